@@ -1,0 +1,103 @@
+#include "host/sim/Clock.h"
+
+#include <algorithm>
+
+namespace sim {
+
+namespace {
+// 100-ns ticks between 1601-01-01 and 1970-01-01.
+constexpr int64_t kUnixEpochAsFileTime = 116444736000000000LL;
+
+int64_t RealUtcFileTime() {
+    auto sinceUnix = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return kUnixEpochAsFileTime + sinceUnix.count() / 100;
+}
+
+// How long a waiter sleeps at most before it looks at the simulated time again, so that a
+// switch of mode or a manual Advance is seen promptly.
+constexpr auto kPollSlice = std::chrono::milliseconds(2);
+}  // namespace
+
+Clock::Clock() : anchorReal_(Steady::now()), utcOffset100ns_(RealUtcFileTime()) {}
+
+uint64_t Clock::ElapsedNsLocked() const {
+    if (mode_ == Mode::Manual) return anchorElapsedNs_;
+    auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - anchorReal_).count();
+    return anchorElapsedNs_ + static_cast<uint64_t>(static_cast<double>(real) * factor_);
+}
+
+void Clock::ReanchorLocked() {
+    anchorElapsedNs_ = ElapsedNsLocked();
+    anchorReal_ = Steady::now();
+}
+
+void Clock::UseRealTime() {
+    std::lock_guard lock(mutex_);
+    ReanchorLocked();
+    mode_ = Mode::Real;
+    factor_ = 1.0;
+    advanceOnSleep_ = false;
+}
+
+void Clock::RunFaster(double factor) {
+    std::lock_guard lock(mutex_);
+    ReanchorLocked();
+    mode_ = Mode::Faster;
+    factor_ = std::max(factor, 1e-3);
+    advanceOnSleep_ = false;
+}
+
+void Clock::UseManual(bool advanceOnSleep) {
+    std::lock_guard lock(mutex_);
+    ReanchorLocked();
+    mode_ = Mode::Manual;
+    advanceOnSleep_ = advanceOnSleep;
+}
+
+void Clock::Advance(uint64_t milliseconds) {
+    std::lock_guard lock(mutex_);
+    ReanchorLocked();
+    anchorElapsedNs_ += milliseconds * 1000000ULL;
+}
+
+uint64_t Clock::TickCountMs() const {
+    std::lock_guard lock(mutex_);
+    return ElapsedNsLocked() / 1000000ULL;
+}
+
+uint64_t Clock::UtcFileTime() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<uint64_t>(utcOffset100ns_ + static_cast<int64_t>(ElapsedNsLocked() / 100));
+}
+
+void Clock::SetUtcFileTime(uint64_t fileTime) {
+    std::lock_guard lock(mutex_);
+    utcOffset100ns_ = static_cast<int64_t>(fileTime) - static_cast<int64_t>(ElapsedNsLocked() / 100);
+}
+
+std::chrono::nanoseconds Clock::RealWaitFor(uint64_t simulatedMs) const {
+    std::lock_guard lock(mutex_);
+    if (mode_ == Mode::Manual) return kPollSlice;
+    double realNs = static_cast<double>(simulatedMs) * 1e6 / factor_;
+    return std::min<std::chrono::nanoseconds>(std::chrono::nanoseconds(static_cast<int64_t>(realNs) + 1),
+                                              kPollSlice * 5);
+}
+
+void Clock::Sleep(uint64_t milliseconds) {
+    {
+        std::lock_guard lock(mutex_);
+        if (mode_ == Mode::Manual && advanceOnSleep_) {
+            anchorElapsedNs_ += milliseconds * 1000000ULL;
+            return;
+        }
+    }
+    if (milliseconds == 0) return;
+    std::mutex m;
+    std::condition_variable cv;
+    std::unique_lock lock(m);
+    uint64_t deadline = milliseconds == kInfinite ? kInfinite : TickCountMs() + milliseconds;
+    WaitUntil(lock, cv, deadline, [] { return false; });
+}
+
+}  // namespace sim

@@ -1,0 +1,100 @@
+#include "host/sim/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(SimClock, ManualTimeStandsStillUntilAdvanced) {
+    sim::Clock clock;
+    clock.UseManual();
+    uint64_t tick = clock.TickCountMs();
+    uint64_t utc = clock.UtcFileTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(clock.TickCountMs(), tick);
+    clock.Advance(120000);
+    EXPECT_EQ(clock.TickCountMs(), tick + 120000);
+    EXPECT_EQ(clock.UtcFileTime(), utc + 120000ULL * 10000);
+}
+
+TEST(SimClock, SleepAdvancesByItselfWhenAskedTo) {
+    sim::Clock clock;
+    clock.UseManual(/*advanceOnSleep=*/true);
+    uint64_t tick = clock.TickCountMs();
+    auto realStart = std::chrono::steady_clock::now();
+    clock.Sleep(2 * 60 * 1000);
+    EXPECT_EQ(clock.TickCountMs(), tick + 120000);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(1));
+}
+
+TEST(SimClock, ManualSleepWakesWhenAnotherThreadAdvances) {
+    sim::Clock clock;
+    clock.UseManual();
+    std::atomic<bool> woke{false};
+    std::thread sleeper([&] {
+        clock.Sleep(1000);
+        woke = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(woke);
+    clock.Advance(999);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(woke);
+    clock.Advance(1);
+    sleeper.join();
+    EXPECT_TRUE(woke);
+}
+
+TEST(SimClock, FasterClockShortensRealWaits) {
+    sim::Clock clock;
+    clock.RunFaster(1000.0);
+    uint64_t tick = clock.TickCountMs();
+    auto realStart = std::chrono::steady_clock::now();
+    clock.Sleep(5000);  // five simulated seconds: five real milliseconds
+    EXPECT_GE(clock.TickCountMs(), tick + 5000);
+    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(2));
+}
+
+TEST(SimClock, WaitUntilReturnsAtOnceWhenSignalled) {
+    sim::Clock clock;
+    clock.UseManual();
+    std::mutex m;
+    std::condition_variable cv;
+    bool ready = false;
+    std::thread signaller([&] {
+        std::lock_guard lock(m);
+        ready = true;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    EXPECT_TRUE(clock.WaitUntil(lock, cv, sim::Clock::kInfinite, [&] { return ready; }));
+    lock.unlock();
+    signaller.join();
+}
+
+TEST(SimClock, WaitUntilTimesOutOnSimulatedDeadline) {
+    sim::Clock clock;
+    clock.UseManual();
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread advancer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        clock.Advance(300);
+    });
+    std::unique_lock lock(m);
+    EXPECT_FALSE(clock.WaitUntil(lock, cv, clock.TickCountMs() + 300, [] { return false; }));
+    advancer.join();
+}
+
+TEST(SimClock, SettingTheWallClockKeepsTheTickCount) {
+    sim::Clock clock;
+    clock.UseManual();
+    uint64_t tick = clock.TickCountMs();
+    clock.SetUtcFileTime(130000000000000000ULL);
+    EXPECT_EQ(clock.UtcFileTime(), 130000000000000000ULL);
+    EXPECT_EQ(clock.TickCountMs(), tick);
+}
+
+}  // namespace

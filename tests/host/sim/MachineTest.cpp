@@ -1,0 +1,29 @@
+#include "host/sim/Machine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SimMachine, ScopedMachineIsCurrentAndRestoresThePrevious) {
+    sim::Machine* outer = &sim::Machine::Current();
+    std::filesystem::path root;
+    {
+        sim::ScopedMachine machine;
+        EXPECT_EQ(&sim::Machine::Current(), &*machine);
+        EXPECT_NE(&sim::Machine::Current(), outer);
+        root = machine->root();
+        EXPECT_TRUE(std::filesystem::is_directory(root));
+    }
+    EXPECT_EQ(&sim::Machine::Current(), outer);
+    EXPECT_FALSE(std::filesystem::exists(root)) << "a test machine's root folder goes with it";
+}
+
+TEST(SimMachine, MachineOverAnExistingFolderKeepsIt) {
+    sim::ScopedMachine scratch;
+    auto folder = scratch->root() / "kept";
+    std::filesystem::create_directory(folder);
+    { sim::Machine machine(folder); }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+}  // namespace
