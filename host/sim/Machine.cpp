@@ -23,6 +23,7 @@ Machine::Machine() : root_(MakeTemporaryRoot()), ownsRoot_(true) {}
 Machine::Machine(std::filesystem::path root) : root_(std::move(root)) {}
 
 Machine::~Machine() {
+    while (!states_.empty()) states_.pop_back();
     if (ownsRoot_) {
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "host/sim/Clock.h"
@@ -61,7 +64,23 @@ public:
     UserIdentity user;
     LocaleIdentity locale;
 
+    // Per-machine state of one area of the world (the registry, named kernel objects, adapters...),
+    // made on first use and destroyed with the machine, in reverse order of creation. Each area
+    // keeps its state in a type of its own, so areas grow without touching this class.
+    template <class T>
+    T& State() {
+        std::lock_guard lock(statesMutex_);
+        for (auto& [type, state] : states_)
+            if (type == std::type_index(typeid(T))) return *static_cast<T*>(state.get());
+        auto state = std::make_shared<T>();
+        T& result = *state;
+        states_.emplace_back(std::type_index(typeid(T)), std::move(state));
+        return result;
+    }
+
 private:
+    std::mutex statesMutex_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> states_;
     Clock clock_;
     Failures failures_;
     std::filesystem::path root_;

@@ -26,4 +26,17 @@ TEST(SimMachine, MachineOverAnExistingFolderKeepsIt) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+struct Counter {
+    int value = 0;
+};
+
+TEST(SimMachine, AreaStateIsPerMachineAndMadeOnce) {
+    sim::ScopedMachine first;
+    first->State<Counter>().value = 7;
+    EXPECT_EQ(&first->State<Counter>(), &first->State<Counter>());
+    sim::ScopedMachine second;
+    EXPECT_EQ(second->State<Counter>().value, 0);
+    EXPECT_EQ(first->State<Counter>().value, 7);
+}
+
 }  // namespace
