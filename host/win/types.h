@@ -157,3 +157,54 @@ constexpr WORD MAKEWORD(BYTE lo, BYTE hi) { return static_cast<WORD>(lo | (hi <<
 // The calling thread's last-error code.
 DWORD GetLastError();
 void SetLastError(DWORD error);
+
+// ---- Kernel objects, waits, registry and messages (shared by several stand-in areas) ----
+using HWND = struct HWND__*;
+using HKEY = struct HKEY__*;
+using PHKEY = HKEY*;
+using REGSAM = DWORD;
+using ACCESS_MASK = DWORD;
+using LPDWORD = DWORD*;
+using LPBYTE = BYTE*;
+using LPLONG = LONG*;
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+// Standard access rights of every kernel object.
+constexpr DWORD DELETE = 0x00010000;
+constexpr DWORD READ_CONTROL = 0x00020000;
+constexpr DWORD WRITE_DAC = 0x00040000;
+constexpr DWORD WRITE_OWNER = 0x00080000;
+constexpr DWORD SYNCHRONIZE = 0x00100000;
+constexpr DWORD STANDARD_RIGHTS_REQUIRED = 0x000F0000;
+constexpr DWORD STANDARD_RIGHTS_READ = READ_CONTROL;
+constexpr DWORD STANDARD_RIGHTS_WRITE = READ_CONTROL;
+constexpr DWORD STANDARD_RIGHTS_ALL = 0x001F0000;
+constexpr DWORD MAXIMUM_ALLOWED = 0x02000000;
+
+// Results of the wait functions.
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_ABANDONED = 0x80;
+constexpr DWORD WAIT_ABANDONED_0 = 0x80;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
+constexpr DWORD STILL_ACTIVE = 259;
+
+constexpr DWORD ERROR_BAD_LENGTH = 24;
+constexpr DWORD ERROR_BAD_PATHNAME = 161;
+constexpr DWORD ERROR_TOO_MANY_POSTS = 298;
+constexpr DWORD ERROR_BADKEY = 1010;
+constexpr DWORD ERROR_KEY_DELETED = 1018;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
+constexpr DWORD ERROR_TIMEOUT = 1460;

@@ -1,0 +1,50 @@
+#pragma once
+// A body run on a thread of its own, for tests of blocking calls: the test checks that the body is
+// still blocked, changes something (an event, the simulated clock), and waits for the body's result.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "host/win/types.h"
+
+namespace testing_support {
+
+class Background {
+public:
+    explicit Background(std::function<DWORD()> body)
+        : thread_([this, body = std::move(body)] {
+              started_ = true;
+              result_ = body();
+              done_ = true;
+          }) {
+        while (!started_) std::this_thread::yield();
+        Settle();
+    }
+    ~Background() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    // Gives the body a moment of real time to reach its wait (or to finish).
+    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
+    bool Done() const { return done_; }
+    // Waits up to `limit` of real time; true when the body finished.
+    bool Finish(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (!done_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (done_ && thread_.joinable()) thread_.join();
+        return done_;
+    }
+    DWORD Result() const { return result_; }
+
+private:
+    std::atomic<bool> started_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<DWORD> result_{0};
+    std::thread thread_;
+};
+
+}  // namespace testing_support
