@@ -259,19 +259,20 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section) {
 
 void EnterCriticalSection(LPCRITICAL_SECTION section) {
     static_cast<std::recursive_mutex*>(section->Lock)->lock();
-    section->OwningThread = ThreadId();
+    __atomic_store_n(&section->OwningThread, ThreadId(), __ATOMIC_RELAXED);
     ++section->RecursionCount;
 }
 
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
     if (!static_cast<std::recursive_mutex*>(section->Lock)->try_lock()) return FALSE;
-    section->OwningThread = ThreadId();
+    __atomic_store_n(&section->OwningThread, ThreadId(), __ATOMIC_RELAXED);
     ++section->RecursionCount;
     return TRUE;
 }
 
 void LeaveCriticalSection(LPCRITICAL_SECTION section) {
-    if (--section->RecursionCount == 0) section->OwningThread = 0;
+    // The owner's id is read by other threads asking whether they hold the lock.
+    if (--section->RecursionCount == 0) __atomic_store_n(&section->OwningThread, DWORD{0}, __ATOMIC_RELAXED);
     static_cast<std::recursive_mutex*>(section->Lock)->unlock();
 }
 
