@@ -208,3 +208,6 @@ constexpr DWORD ERROR_KEY_DELETED = 1018;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_TIMEOUT = 1460;
+
+// Codes of the locale functions (host/win/nls.h).
+constexpr DWORD ERROR_INVALID_FLAGS = 1004;

@@ -1,0 +1,169 @@
+#pragma once
+// Sxi::String: the text type of the whole system. An immutable sequence of UTF-16 units in one
+// shared, reference-counted block, so a copy is one interlocked increment and Strings cross
+// threads freely. The null block is the empty String; there is no other empty form.
+//
+// Conventions: positions and lengths count UTF-16 units; searches answer -1; nothing throws;
+// text taken from outside is made well-formed (bad characters become U+FFFD), so every String
+// holds only valid code points and complete surrogate pairs.
+#include <atomic>
+#include <cstdint>
+
+#include "sxi/core/Locale.h"
+#include "sxi/core/Unicode.h"
+
+namespace Sxi {
+
+class ByteArray;
+
+class String {
+    struct Block {
+        // Counted with interlocked operations; the units never change once the block is shared.
+        std::atomic<int32_t> refs;
+        uint32_t byteCount;  // 2 x the number of units, without the terminator
+        // The units and a terminating 0 unit follow.
+    };
+
+public:
+    // --- Lifetime and construction -------------------------------------------------------------
+
+    String() noexcept = default;
+    String(const String& other) noexcept;
+    String(String&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    String& operator=(const String& other) noexcept;
+    String& operator=(String&& other) noexcept;
+    ~String();
+
+    // 7-bit text up to its NUL byte (the form in which the program writes its literals).
+    String(const char* ascii) : String(FromAscii(ascii, -1)) {}  // NOLINT: implicit by design
+    // Wide text: `count` units, or up to the first 0 unit for -1; made well-formed.
+    String(const char16_t* units, int32_t count = -1);  // NOLINT: implicit by design
+
+    static String Empty() { return String(); }
+    // Bytes 0x01..0x7F become the same unit, every other byte U+FFFD; length -1: up to a NUL byte.
+    static String FromAscii(const char* text, int32_t length = -1);
+    // UTF-8 with each ill-formed sequence replaced (one U+FFFD per bad lead byte, then decoding
+    // goes on right after it); length -1: up to a NUL byte.
+    static String FromUtf8(const char* bytes, int32_t length = -1);
+    static String FromWide(const char16_t* units) { return String(units, -1); }
+    // 16-bit units stored little- or big-endian (need not be aligned); count -1: up to a 0 unit.
+    static String FromUtf16LE(const void* units, int32_t count = -1);
+    static String FromUtf16BE(const void* units, int32_t count = -1);
+    // 32-bit values stored little- or big-endian (need not be aligned); count -1: up to a 0 value.
+    static String FromUtf32LE(const void* values, int32_t count = -1);
+    static String FromUtf32BE(const void* values, int32_t count = -1);
+    // A valid code point's one unit or surrogate pair; the empty String otherwise.
+    static String FromCodePoint(uint32_t codePoint);
+    // Text that starts with a byte-order mark (UTF-8, UTF-16 or UTF-32 in either order); the
+    // encoding found, or TextEncoding::None when there is no mark or the length does not fit it
+    // (then the result is empty). Text without a mark is never guessed.
+    static String FromBytes(const void* bytes, int32_t length);
+    static String FromBytes(const void* bytes, int32_t length, TextEncoding& found);
+
+    // A String of `length` uninitialised units (plus the terminating 0) for the caller to fill
+    // before the String is shared: the count-then-fill pattern of every builder of text.
+    // The caller writes well-formed text. length <= 0 gives the empty String and a null pointer.
+    static String Allocate(int32_t length, char16_t*& units);
+
+    // --- Access ---------------------------------------------------------------------------------
+
+    int32_t Length() const { return block_ ? static_cast<int32_t>(block_->byteCount / 2) : 0; }
+    bool IsEmpty() const { return block_ == nullptr; }
+    // NUL-terminated units; never null (the empty String gives a static empty text).
+    const char16_t* Units() const;
+    // The unit at an index in 0..Length()-1 (not checked).
+    char16_t At(int32_t index) const { return UnitsOf(block_)[index]; }
+    char16_t operator[](int32_t index) const { return At(index); }
+    // At a high surrogate the code point of its pair, at a low surrogate 0, otherwise the unit.
+    uint32_t CodePointAt(int32_t index) const;
+    int32_t HashCode() const;
+
+    // --- Comparison -----------------------------------------------------------------------------
+
+    bool Equals(const String& other) const;
+    friend bool operator==(const String& a, const String& b) { return a.Equals(b); }
+    friend bool operator!=(const String& a, const String& b) { return !a.Equals(b); }
+    // Ordinal order of UTF-16 units (so Map<String, ...> keys sort by it).
+    friend bool operator<(const String& a, const String& b) { return Compare(a, b) < 0; }
+
+    // Ordinal comparison of the units: -1, 0 or 1; an empty String sorts first.
+    static int Compare(const String& a, const String& b);
+    // As Compare with 'A'..'Z' taken as 'a'..'z'; nothing else is folded.
+    static int CompareIgnoreCase(const String& a, const String& b);
+    // Linguistic comparison by the platform under the locale; flag bit 0 ignores case.
+    // A null locale and any failure give 0.
+    static int Compare(const String& a, const String& b, Locale locale, uint32_t flags = 0);
+
+    // --- Search ---------------------------------------------------------------------------------
+    // Every search takes a start and a direction (backward = true). A negative start is the last
+    // index backward and 0 forward; a start at or beyond the length, and the empty String, give -1.
+
+    int32_t IndexOf(uint32_t codePoint, int32_t start = -1, bool backward = false) const;
+    int32_t IndexOf(const String& text, int32_t start = -1, bool backward = false) const;
+    bool Contains(uint32_t codePoint) const { return IndexOf(codePoint, 0) != -1; }
+    int32_t IndexOfAny(const String& set, int32_t start = -1, bool backward = false) const;
+    int32_t IndexOfNotAny(const String& set, int32_t start = -1, bool backward = false) const;
+    int32_t IndexOfWhiteSpace(int32_t start = -1, bool backward = false) const;
+    int32_t IndexOfNonWhiteSpace(int32_t start = -1, bool backward = false) const;
+    // CR or LF; backward from the LF of a CR LF pair, the index of its CR.
+    int32_t IndexOfLineBreak(int32_t start = -1, bool backward = false) const;
+    // 2 for CR LF at the index, 1 for a lone CR or LF, 0 otherwise.
+    int32_t LineBreakLength(int32_t index) const;
+    bool StartsWith(const String& text) const;
+    bool StartsWith(uint32_t codePoint) const;
+    bool EndsWith(const String& text) const;
+    bool EndsWith(uint32_t codePoint) const;
+    // Non-overlapping occurrences, found from the start.
+    int32_t CountOf(const String& text) const;
+    int32_t CountOf(uint32_t codePoint) const;
+    // Wildcard match of the whole String: `single` matches one unit not in `excluded`, `multi`
+    // any run of units.
+    bool MatchesWildcard(const String& pattern, char16_t single, char16_t multi, const String& excluded,
+                         bool ignoreCase) const;
+
+    // --- Whole-string tests (true for the empty String) ----------------------------------------
+
+    bool IsAscii() const;
+    bool IsPrintableAscii() const;
+    bool IsAsciiDigits() const;
+    bool IsDigits() const;  // decimal digits of any script
+    bool IsHexDigits() const;
+    bool IsBinaryDigits() const;
+    bool IsAsciiLower() const;
+    bool IsAsciiUpper() const;
+    bool IsAsciiLetters() const;
+    bool IsLettersOrDigits() const;  // ASCII letters and decimal digits of any script
+    bool IsBlank() const { return IndexOfNonWhiteSpace(0) == -1; }
+    // Usable as one file-name component (also the name of a named system object).
+    bool IsValidFileName() const;
+
+    // --- Substrings -----------------------------------------------------------------------------
+
+    // `count` units from `start` (-1: to the end), clamped so that no surrogate pair is split;
+    // the String itself when the range is all of it.
+    String Mid(int32_t start, int32_t count = -1) const;
+
+    // --- Conversion to bytes (see TextEncoding and EncodeFlag) ----------------------------------
+
+    // The String in an encoding; an empty ByteArray for a code outside Ascii7..Utf32BE.
+    ByteArray Encode(TextEncoding encoding, uint32_t flags) const;
+    // One byte per unit when every unit is 0x01..0x7F, otherwise an empty ByteArray.
+    ByteArray ToAscii(uint32_t flags = 0) const;
+    ByteArray ToUtf8(uint32_t flags) const;
+    ByteArray ToUtf16LE(uint32_t flags) const;
+    ByteArray ToUtf16BE(uint32_t flags) const;
+    ByteArray ToUtf32LE(uint32_t flags) const;
+    ByteArray ToUtf32BE(uint32_t flags) const;
+
+private:
+    explicit String(Block* block) : block_(block) {}
+    static const char16_t* UnitsOf(const Block* block);
+    static void Release(Block* block);
+    int32_t ClampStart(int32_t start, bool backward) const;
+
+    Block* block_ = nullptr;
+};
+
+inline const char16_t* String::UnitsOf(const Block* block) { return reinterpret_cast<const char16_t*>(block + 1); }
+
+}  // namespace Sxi
