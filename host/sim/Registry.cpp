@@ -155,6 +155,11 @@ bool Registry::Key::RemoveSubkey(std::u16string_view name) {
 
 Registry::Registry() {
     for (auto& root : roots_) root = std::make_shared<Key>();
+    // The keys every installation has.
+    WalkOrCreateLocked(Root::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion");
+    WalkOrCreateLocked(Root::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+    WalkOrCreateLocked(Root::LocalMachine, "SYSTEM\\CurrentControlSet\\Control");
+    WalkOrCreateLocked(Root::LocalMachine, "SYSTEM\\CurrentControlSet\\Services");
     SeedTimeZones();
 }
 

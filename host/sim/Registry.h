@@ -9,8 +9,10 @@
 // Keys live behind shared pointers so that an open handle outlives the key's deletion and can
 // tell that its key is gone.
 //
-// Attach it with machine.State<sim::Registry>(). A new registry holds a small time-zone database
-// (a handful of real zones) under the local machine's "Time Zones" key.
+// Attach it with machine.State<sim::Registry>(). A new registry holds the top keys every
+// installation has ("Software\Microsoft\Windows\CurrentVersion" under the user and the local
+// machine, "SYSTEM\CurrentControlSet") and a small time-zone database (a handful of real zones)
+// under the local machine's "Time Zones" key.
 #include <cstdint>
 #include <memory>
 #include <mutex>
