@@ -1,0 +1,1005 @@
+#include "quill/runtime/JsonReader.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Lexer states.
+enum : uint8_t {
+    LEX_BETWEEN,
+    LEX_KEYWORD,
+    LEX_STRING,
+    LEX_ESCAPE,
+    LEX_UNICODE,       // \u digits
+    LEX_AFTER_HIGH,    // a high surrogate escape is complete: a backslash must follow
+    LEX_AFTER_HIGH_BS, // ... then "u"
+    LEX_MINUS,
+    LEX_INTEGER,
+    LEX_FRACTION_START,
+    LEX_FRACTION,
+    LEX_EXPONENT_START,
+    LEX_EXPONENT_SIGN,
+    LEX_EXPONENT,
+};
+
+// Token kinds (also the terminal symbols of the grammar) and non-terminals.
+enum : uint8_t {
+    TOKEN_KEYWORD = 0,
+    TOKEN_STRING = 1,
+    TOKEN_NUMBER = 2,
+    TOKEN_LBRACE = 3,
+    TOKEN_RBRACE = 4,
+    TOKEN_LBRACKET = 5,
+    TOKEN_RBRACKET = 6,
+    TOKEN_COLON = 7,
+    TOKEN_COMMA = 8,
+    SYMBOL_VALUE = 9,
+    SYMBOL_OBJECT_START,
+    SYMBOL_MEMBER,
+    SYMBOL_AFTER_MEMBER,
+    SYMBOL_ARRAY_START,
+    SYMBOL_ITEM,
+    SYMBOL_AFTER_ITEM,
+};
+
+// Status flags beyond the public ones: the number being read.
+enum : uint32_t {
+    NUMBER_NEGATIVE = 0x4,
+    NUMBER_LEADING_ZERO = 0x8,
+    NUMBER_FRACTION = 0x10,
+    NUMBER_EXPONENT_NEGATIVE = 0x20,
+    NUMBER_EXPONENT_DIGITS = 0x40,
+    NUMBER_FLAGS = 0x7C,
+};
+
+const size_t kInlineToken = 64;
+const size_t kInlineStack = 32;
+
+}  // namespace
+
+struct JsonReader {
+    JsonReader_Handlers handlers;
+    JsonReader_Allocator allocator;
+    void* user;
+    size_t consumed;  // bytes decoded so far
+    int error;
+    size_t errorOffset;
+    int encoding;
+    uint32_t flags;
+
+    // Encoding detection: the first bytes, held until the encoding is known.
+    uint8_t head[4];
+    int headLength;
+
+    // Decoder: the partial character.
+    uint8_t partial[4];
+    int partialSeen;
+    int partialExpected;
+    uint32_t partialCodePoint;
+    size_t partialStart;
+    uint32_t highUnit;  // UTF-16 high surrogate waiting for its low half
+    size_t highUnitStart;
+
+    // Current token.
+    uint8_t lexState;
+    size_t tokenStart;
+    size_t offset;  // offset of the character being examined
+    const char* keyword;
+    int keywordLength;
+    int keywordPosition;
+    int unicodeDigits;
+    uint32_t unicodeValue;
+    uint32_t highSurrogate;
+    size_t escapeStart;
+    size_t highEscapeStart;
+
+    // Number accumulators.
+    uint64_t mantissa;
+    int significantDigits;
+    int trailingZeros;
+    int64_t exponentAdjust;
+    int32_t exponent;
+    bool lostDigit;
+    double numberDouble;
+    int64_t numberInteger;
+    unsigned numberFlags;
+
+    // Token text.
+    char* token;
+    size_t tokenLength;
+    size_t tokenCapacity;
+    unsigned stringFlags;
+
+    // Grammar stack.
+    uint8_t* stack;
+    size_t stackLength;
+    size_t stackCapacity;
+
+    char tokenInline[kInlineToken];
+    uint8_t stackInline[kInlineStack];
+};
+
+namespace {
+
+void* DefaultAllocate(JsonReader*, size_t size) { return malloc(size); }
+void* DefaultReallocate(JsonReader*, void* pointer, size_t size) { return realloc(pointer, size); }
+void DefaultFree(JsonReader*, void* pointer) { free(pointer); }
+
+const JsonReader_Allocator kDefaultAllocator = {DefaultAllocate, DefaultReallocate, DefaultFree};
+
+void* Allocate(JsonReader* r, size_t size) {
+    r->flags |= JSON_STATUS_IN_ALLOCATOR;
+    void* p = r->allocator.allocate(r, size);
+    r->flags &= ~JSON_STATUS_IN_ALLOCATOR;
+    return p;
+}
+
+void* Reallocate(JsonReader* r, void* pointer, size_t size) {
+    r->flags |= JSON_STATUS_IN_ALLOCATOR;
+    void* p = r->allocator.reallocate(r, pointer, size);
+    r->flags &= ~JSON_STATUS_IN_ALLOCATOR;
+    return p;
+}
+
+void Release(JsonReader* r, void* pointer) {
+    r->flags |= JSON_STATUS_IN_ALLOCATOR;
+    r->allocator.free(r, pointer);
+    r->flags &= ~JSON_STATUS_IN_ALLOCATOR;
+}
+
+bool Fail(JsonReader* r, int error, size_t offset) {
+    r->error = error;
+    r->errorOffset = offset;
+    return false;
+}
+
+void FreeBuffers(JsonReader* r) {
+    if (r->token != r->tokenInline) Release(r, r->token);
+    if (r->stack != r->stackInline) Release(r, r->stack);
+    r->token = r->tokenInline;
+    r->tokenCapacity = kInlineToken;
+    r->stack = r->stackInline;
+    r->stackCapacity = kInlineStack;
+}
+
+// Token and grammar back to the start: the stack holds the single symbol "value".
+void ResetTokenState(JsonReader* r) {
+    r->lexState = LEX_BETWEEN;
+    r->tokenStart = 0;
+    r->tokenLength = 0;
+    r->stringFlags = 0;
+    r->highSurrogate = 0;
+    r->partialSeen = 0;
+    r->highUnit = 0;
+    r->stack[0] = SYMBOL_VALUE;
+    r->stackLength = 1;
+}
+
+void InitState(JsonReader* r) {
+    r->user = nullptr;
+    r->consumed = 0;
+    r->error = JSON_ERROR_NONE;
+    r->errorOffset = 0;
+    r->encoding = JSON_ENCODING_UNKNOWN;
+    r->flags = 0;
+    r->headLength = 0;
+    r->token = r->tokenInline;
+    r->tokenCapacity = kInlineToken;
+    r->stack = r->stackInline;
+    r->stackCapacity = kInlineStack;
+    ResetTokenState(r);
+}
+
+bool Push(JsonReader* r, uint8_t symbol) {
+    if (r->stackLength == r->stackCapacity) {
+        size_t capacity = r->stackCapacity * 2;
+        uint8_t* stack;
+        if (r->stack == r->stackInline) {
+            stack = static_cast<uint8_t*>(Allocate(r, capacity));
+            if (stack) memcpy(stack, r->stackInline, r->stackLength);
+        } else {
+            stack = static_cast<uint8_t*>(Reallocate(r, r->stack, capacity));
+        }
+        if (!stack) return Fail(r, JSON_ERROR_OUT_OF_MEMORY, r->offset);
+        r->stack = stack;
+        r->stackCapacity = capacity;
+    }
+    r->stack[r->stackLength++] = symbol;
+    return true;
+}
+
+bool GrowToken(JsonReader* r, size_t needed) {
+    size_t capacity = r->tokenCapacity * 2;
+    if (capacity < needed) capacity = needed;
+    char* token;
+    if (r->token == r->tokenInline) {
+        token = static_cast<char*>(Allocate(r, capacity));
+        if (token) memcpy(token, r->tokenInline, r->tokenLength);
+    } else {
+        token = static_cast<char*>(Reallocate(r, r->token, capacity));
+    }
+    if (!token) return Fail(r, JSON_ERROR_OUT_OF_MEMORY, r->offset);
+    r->token = token;
+    r->tokenCapacity = capacity;
+    return true;
+}
+
+inline bool AppendBytes(JsonReader* r, const char* bytes, size_t count) {
+    if (r->tokenLength + count + 1 > r->tokenCapacity && !GrowToken(r, r->tokenLength + count + 1)) return false;
+    memcpy(r->token + r->tokenLength, bytes, count);
+    r->tokenLength += count;
+    return true;
+}
+
+// Appends one character as UTF-8 (code points up to 0x1FFFFF fit four bytes) and notes its class.
+bool AppendCodePoint(JsonReader* r, uint32_t c) {
+    char bytes[4];
+    size_t count;
+    if (c < 0x80) {
+        bytes[0] = static_cast<char>(c);
+        count = 1;
+        if (c < 0x20) r->stringFlags |= JSON_STRING_HAS_CONTROL | (c == 0 ? JSON_STRING_HAS_NUL : 0);
+    } else if (c < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        count = 2;
+        r->stringFlags |= JSON_STRING_HAS_NON_ASCII;
+    } else if (c < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        count = 3;
+        r->stringFlags |= JSON_STRING_HAS_NON_ASCII;
+    } else {
+        bytes[0] = static_cast<char>(0xF0 | ((c >> 18) & 0x07));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+        count = 4;
+        r->stringFlags |= JSON_STRING_HAS_NON_ASCII | JSON_STRING_HAS_SUPPLEMENTARY;
+    }
+    return AppendBytes(r, bytes, count);
+}
+
+bool IsWordCharacter(uint32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+int HexDigit(uint32_t c) {
+    if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+    return -1;
+}
+
+// ---- Handlers and grammar ----
+
+#define CALL_HANDLER(call)                                       \
+    do {                                                         \
+        r->flags |= JSON_STATUS_IN_HANDLER;                      \
+        int ok_ = (call);                                        \
+        r->flags &= ~JSON_STATUS_IN_HANDLER;                     \
+        if (!ok_) return Fail(r, JSON_ERROR_ABORTED, r->tokenStart); \
+    } while (0)
+
+bool CallValue(JsonReader* r, uint8_t kind) {
+    switch (kind) {
+    case TOKEN_KEYWORD:
+        if (r->keyword[0] == 'n') {
+            CALL_HANDLER(r->handlers.null(r->user));
+        } else {
+            CALL_HANDLER(r->handlers.boolean(r->user, r->keyword[0] == 't'));
+        }
+        return true;
+    case TOKEN_STRING:
+        r->token[r->tokenLength] = '\0';
+        CALL_HANDLER(r->handlers.string(r->user, r->token, r->tokenLength, r->stringFlags));
+        return true;
+    default:
+        CALL_HANDLER(r->handlers.number(r->user, r->numberDouble, r->numberInteger, r->numberFlags));
+        return true;
+    }
+}
+
+bool StartsValue(uint8_t kind) { return kind <= TOKEN_NUMBER || kind == TOKEN_LBRACE || kind == TOKEN_LBRACKET; }
+
+bool Grammar(JsonReader* r, uint8_t kind) {
+    for (;;) {
+        if (r->stackLength == 0) return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
+        uint8_t& top = r->stack[r->stackLength - 1];
+        if (top < SYMBOL_VALUE) {
+            if (top != kind) return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
+            --r->stackLength;
+            if (kind == TOKEN_RBRACE) CALL_HANDLER(r->handlers.endObject(r->user));
+            if (kind == TOKEN_RBRACKET) CALL_HANDLER(r->handlers.endArray(r->user));
+            return true;
+        }
+        switch (top) {
+        case SYMBOL_VALUE:
+            if (kind <= TOKEN_NUMBER) {
+                --r->stackLength;
+                return CallValue(r, kind);
+            }
+            if (kind == TOKEN_LBRACE) {
+                CALL_HANDLER(r->handlers.startObject(r->user));
+                r->stack[r->stackLength - 1] = TOKEN_RBRACE;
+                return Push(r, SYMBOL_OBJECT_START);
+            }
+            if (kind == TOKEN_LBRACKET) {
+                CALL_HANDLER(r->handlers.startArray(r->user));
+                r->stack[r->stackLength - 1] = TOKEN_RBRACKET;
+                return Push(r, SYMBOL_ARRAY_START);
+            }
+            return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
+        case SYMBOL_OBJECT_START:
+            if (kind == TOKEN_STRING) {
+                top = SYMBOL_AFTER_MEMBER;
+                if (!Push(r, SYMBOL_MEMBER)) return false;
+                continue;
+            }
+            if (kind == TOKEN_RBRACE) {
+                --r->stackLength;
+                continue;
+            }
+            return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
+        case SYMBOL_MEMBER:
+            if (kind != TOKEN_STRING) return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
+            r->token[r->tokenLength] = '\0';
+            CALL_HANDLER(r->handlers.memberName(r->user, r->token, r->tokenLength, r->stringFlags));
+            r->stack[r->stackLength - 1] = SYMBOL_VALUE;
+            return Push(r, TOKEN_COLON);
+        case SYMBOL_AFTER_MEMBER:
+            if (kind == TOKEN_RBRACE) {
+                --r->stackLength;
+                continue;
+            }
+            if (kind == TOKEN_COMMA) return Push(r, SYMBOL_MEMBER);
+            return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
+        case SYMBOL_ARRAY_START:
+            if (StartsValue(kind)) {
+                top = SYMBOL_AFTER_ITEM;
+                if (!Push(r, SYMBOL_ITEM)) return false;
+                continue;
+            }
+            if (kind == TOKEN_RBRACKET) {
+                --r->stackLength;
+                continue;
+            }
+            return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
+        case SYMBOL_ITEM:
+            if (!StartsValue(kind)) return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
+            CALL_HANDLER(r->handlers.arrayItem(r->user));
+            r->stack[r->stackLength - 1] = SYMBOL_VALUE;
+            continue;
+        default:  // SYMBOL_AFTER_ITEM
+            if (kind == TOKEN_RBRACKET) {
+                --r->stackLength;
+                continue;
+            }
+            if (kind == TOKEN_COMMA) return Push(r, SYMBOL_ITEM);
+            return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
+        }
+    }
+}
+
+// ---- Numbers ----
+
+inline void StartNumber(JsonReader* r) {
+    r->flags &= ~NUMBER_FLAGS;
+    r->mantissa = 0;
+    r->significantDigits = 0;
+    r->trailingZeros = 0;
+    r->exponentAdjust = 0;
+    r->exponent = 0;
+    r->lostDigit = false;
+}
+
+inline void AccumulateDigit(JsonReader* r, unsigned digit, bool fraction) {
+    if (r->significantDigits == 0 && digit == 0) {
+        if (fraction) --r->exponentAdjust;  // zeros before the first significant digit of a fraction
+        return;
+    }
+    if (r->significantDigits < 19) {
+        r->mantissa = r->mantissa * 10 + digit;
+        ++r->significantDigits;
+        if (fraction) --r->exponentAdjust;
+    } else {
+        // Beyond 19 significant digits: integer digits only raise the exponent, fraction digits are dropped.
+        if (!fraction) ++r->exponentAdjust;
+        if (digit != 0) r->lostDigit = true;
+    }
+    r->trailingZeros = digit == 0 ? r->trailingZeros + 1 : 0;
+}
+
+inline void AccumulateExponent(JsonReader* r, unsigned digit) {
+    r->flags |= NUMBER_EXPONENT_DIGITS;
+    if (r->exponent > (INT32_MAX - static_cast<int32_t>(digit)) / 10) {
+        r->exponent = INT32_MAX;
+    } else {
+        r->exponent = r->exponent * 10 + static_cast<int32_t>(digit);
+    }
+}
+
+double PowerOfTen(int64_t exponent) {
+    static const double kPowers[] = {1e1, 1e2, 1e4, 1e8, 1e16, 1e32, 1e64, 1e128, 1e256};
+    if (exponent > 511) return HUGE_VAL;
+    double result = 1.0;
+    for (int bit = 0; exponent != 0 && bit < 9; ++bit, exponent >>= 1) {
+        if (exponent & 1) result *= kPowers[bit];
+    }
+    return result;
+}
+
+bool EmitNumber(JsonReader* r) {
+    bool negative = r->flags & NUMBER_NEGATIVE;
+    int64_t exponent = r->exponentAdjust + ((r->flags & NUMBER_EXPONENT_NEGATIVE) ? -int64_t{r->exponent}
+                                                                                   : int64_t{r->exponent});
+    // The integer.
+    uint64_t m = r->mantissa;
+    bool lost = r->lostDigit;
+    bool overflow = false;
+    if (m != 0) {
+        int digits = r->significantDigits;
+        int64_t e = exponent;
+        while (e > 0 && digits < 19) {
+            m *= 10;
+            ++digits;
+            --e;
+        }
+        while (e < 0 && m != 0) {
+            if (m % 10 != 0) lost = true;
+            m /= 10;
+            ++e;
+        }
+        overflow = e > 0 || (negative ? m > uint64_t{INT64_MAX} + 1 : m > uint64_t{INT64_MAX});
+    }
+    if (overflow) {
+        r->numberInteger = negative ? INT64_MIN : INT64_MAX;
+        r->numberFlags = JSON_NUMBER_INEXACT | JSON_NUMBER_OVERFLOW;
+    } else {
+        r->numberInteger = negative ? static_cast<int64_t>(0 - m) : static_cast<int64_t>(m);
+        r->numberFlags = lost ? JSON_NUMBER_INEXACT : 0;
+    }
+    // The double: the mantissa without its trailing zeros times a power of ten.
+    uint64_t dm = r->mantissa;
+    int64_t de = exponent;
+    while (dm != 0 && dm % 10 == 0) {
+        dm /= 10;
+        ++de;
+    }
+    double value = 0.0;
+    if (dm != 0) {
+        value = static_cast<double>(dm);
+        if (de > 0) {
+            value *= PowerOfTen(de);
+        } else if (de < 0) {
+            value = de < -511 ? 0.0 : value / PowerOfTen(-de);
+        }
+    }
+    r->numberDouble = negative ? -value : value;
+    return Grammar(r, TOKEN_NUMBER);
+}
+
+// ---- Lexer over code points ----
+
+bool LexCharacter(JsonReader* r, uint32_t c, size_t offset) {
+    r->offset = offset;
+    for (;;) {
+        switch (r->lexState) {
+        case LEX_BETWEEN:
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return true;
+            if (r->stackLength == 0) return Fail(r, JSON_ERROR_TRAILING, offset);
+            r->tokenStart = offset;
+            switch (c) {
+            case '"':
+                r->lexState = LEX_STRING;
+                r->tokenLength = 0;
+                r->stringFlags = 0;
+                return true;
+            case '-':
+                StartNumber(r);
+                r->flags |= NUMBER_NEGATIVE;
+                r->lexState = LEX_MINUS;
+                return true;
+            case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+                StartNumber(r);
+                if (c == '0') r->flags |= NUMBER_LEADING_ZERO;
+                AccumulateDigit(r, c - '0', false);
+                r->lexState = LEX_INTEGER;
+                return true;
+            case 't':
+            case 'f':
+            case 'n':
+                r->keyword = c == 't' ? "true" : c == 'f' ? "false" : "null";
+                r->keywordLength = c == 'f' ? 5 : 4;
+                r->keywordPosition = 1;
+                r->lexState = LEX_KEYWORD;
+                return true;
+            case '{': return Grammar(r, TOKEN_LBRACE);
+            case '}': return Grammar(r, TOKEN_RBRACE);
+            case '[': return Grammar(r, TOKEN_LBRACKET);
+            case ']': return Grammar(r, TOKEN_RBRACKET);
+            case ':': return Grammar(r, TOKEN_COLON);
+            case ',': return Grammar(r, TOKEN_COMMA);
+            default:
+                return Fail(r, IsWordCharacter(c) ? JSON_ERROR_UNKNOWN_KEYWORD : JSON_ERROR_UNKNOWN_SYMBOL, offset);
+            }
+        case LEX_KEYWORD:
+            if (r->keywordPosition < r->keywordLength) {
+                if (c != static_cast<unsigned char>(r->keyword[r->keywordPosition])) {
+                    return Fail(r, JSON_ERROR_UNKNOWN_KEYWORD, r->tokenStart);
+                }
+                ++r->keywordPosition;
+                return true;
+            }
+            if (IsWordCharacter(c)) return Fail(r, JSON_ERROR_UNKNOWN_KEYWORD, r->tokenStart);
+            r->lexState = LEX_BETWEEN;
+            if (!Grammar(r, TOKEN_KEYWORD)) return false;
+            continue;  // the character after the keyword starts the next token
+        case LEX_STRING:
+            if (c == '"') {
+                r->lexState = LEX_BETWEEN;
+                return Grammar(r, TOKEN_STRING);
+            }
+            if (c == '\\') {
+                r->escapeStart = offset;
+                r->lexState = LEX_ESCAPE;
+                return true;
+            }
+            if (c < 0x20) return Fail(r, JSON_ERROR_CONTROL_CHARACTER, offset);
+            return AppendCodePoint(r, c);
+        case LEX_ESCAPE: {
+            uint32_t decoded;
+            switch (c) {
+            case '"': decoded = '"'; break;
+            case '\\': decoded = '\\'; break;
+            case '/': decoded = '/'; break;
+            case 'b': decoded = '\b'; break;
+            case 'f': decoded = '\f'; break;
+            case 'n': decoded = '\n'; break;
+            case 'r': decoded = '\r'; break;
+            case 't': decoded = '\t'; break;
+            case 'u':
+                r->unicodeDigits = 0;
+                r->unicodeValue = 0;
+                r->lexState = LEX_UNICODE;
+                return true;
+            default: return Fail(r, JSON_ERROR_INVALID_ESCAPE, r->escapeStart);
+            }
+            r->lexState = LEX_STRING;
+            return AppendCodePoint(r, decoded);
+        }
+        case LEX_UNICODE: {
+            int digit = HexDigit(c);
+            if (digit < 0) return Fail(r, JSON_ERROR_INVALID_ESCAPE, r->escapeStart);
+            r->unicodeValue = (r->unicodeValue << 4) | static_cast<uint32_t>(digit);
+            if (++r->unicodeDigits < 4) return true;
+            uint32_t unit = r->unicodeValue;
+            if (r->highSurrogate) {
+                if (unit < 0xDC00 || unit > 0xDFFF) return Fail(r, JSON_ERROR_LONE_HIGH_SURROGATE, r->escapeStart);
+                uint32_t combined = 0x10000 + ((r->highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+                r->highSurrogate = 0;
+                r->lexState = LEX_STRING;
+                return AppendCodePoint(r, combined);
+            }
+            if (unit >= 0xDC00 && unit <= 0xDFFF) return Fail(r, JSON_ERROR_LONE_LOW_SURROGATE, r->escapeStart);
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                r->highSurrogate = unit;
+                r->highEscapeStart = r->escapeStart;
+                r->lexState = LEX_AFTER_HIGH;
+                return true;
+            }
+            r->lexState = LEX_STRING;
+            return AppendCodePoint(r, unit);
+        }
+        case LEX_AFTER_HIGH:
+            if (c != '\\') return Fail(r, JSON_ERROR_LONE_HIGH_SURROGATE, r->highEscapeStart);
+            r->escapeStart = offset;
+            r->lexState = LEX_AFTER_HIGH_BS;
+            return true;
+        case LEX_AFTER_HIGH_BS:
+            if (c != 'u') return Fail(r, JSON_ERROR_LONE_HIGH_SURROGATE, r->highEscapeStart);
+            r->unicodeDigits = 0;
+            r->unicodeValue = 0;
+            r->lexState = LEX_UNICODE;
+            return true;
+        case LEX_MINUS:
+            if (c < '0' || c > '9') return Fail(r, JSON_ERROR_INVALID_NUMBER, r->tokenStart);
+            if (c == '0') r->flags |= NUMBER_LEADING_ZERO;
+            AccumulateDigit(r, c - '0', false);
+            r->lexState = LEX_INTEGER;
+            return true;
+        case LEX_INTEGER:
+            if (c >= '0' && c <= '9') {
+                if (r->flags & NUMBER_LEADING_ZERO) return Fail(r, JSON_ERROR_INVALID_NUMBER, r->tokenStart);
+                AccumulateDigit(r, c - '0', false);
+                return true;
+            }
+            if (c == '.') {
+                r->lexState = LEX_FRACTION_START;
+                return true;
+            }
+            if (c == 'e' || c == 'E') {
+                r->lexState = LEX_EXPONENT_START;
+                return true;
+            }
+            r->lexState = LEX_BETWEEN;
+            if (!EmitNumber(r)) return false;
+            continue;
+        case LEX_FRACTION_START:
+            if (c < '0' || c > '9') return Fail(r, JSON_ERROR_INVALID_NUMBER, r->tokenStart);
+            r->flags |= NUMBER_FRACTION;
+            AccumulateDigit(r, c - '0', true);
+            r->lexState = LEX_FRACTION;
+            return true;
+        case LEX_FRACTION:
+            if (c >= '0' && c <= '9') {
+                AccumulateDigit(r, c - '0', true);
+                return true;
+            }
+            if (c == 'e' || c == 'E') {
+                r->lexState = LEX_EXPONENT_START;
+                return true;
+            }
+            r->lexState = LEX_BETWEEN;
+            if (!EmitNumber(r)) return false;
+            continue;
+        case LEX_EXPONENT_START:
+            if (c == '+' || c == '-') {
+                if (c == '-') r->flags |= NUMBER_EXPONENT_NEGATIVE;
+                r->lexState = LEX_EXPONENT_SIGN;
+                return true;
+            }
+            [[fallthrough]];
+        case LEX_EXPONENT_SIGN:
+            if (c < '0' || c > '9') return Fail(r, JSON_ERROR_INVALID_NUMBER, r->tokenStart);
+            AccumulateExponent(r, c - '0');
+            r->lexState = LEX_EXPONENT;
+            return true;
+        default:  // LEX_EXPONENT
+            if (c >= '0' && c <= '9') {
+                AccumulateExponent(r, c - '0');
+                return true;
+            }
+            r->lexState = LEX_BETWEEN;
+            if (!EmitNumber(r)) return false;
+            continue;
+        }
+    }
+}
+
+// The end-of-input mark.
+bool LexEnd(JsonReader* r) {
+    r->offset = r->consumed;
+    switch (r->lexState) {
+    case LEX_BETWEEN:
+        break;
+    case LEX_KEYWORD:
+        if (r->keywordPosition < r->keywordLength) return Fail(r, JSON_ERROR_INCOMPLETE, r->consumed);
+        r->lexState = LEX_BETWEEN;
+        if (!Grammar(r, TOKEN_KEYWORD)) return false;
+        break;
+    case LEX_INTEGER:
+    case LEX_FRACTION:
+    case LEX_EXPONENT:
+        r->lexState = LEX_BETWEEN;
+        if (!EmitNumber(r)) return false;
+        break;
+    default:
+        return Fail(r, JSON_ERROR_INCOMPLETE, r->consumed);
+    }
+    if (r->stackLength != 0) return Fail(r, JSON_ERROR_INCOMPLETE, r->consumed);
+    return true;
+}
+
+// ---- Decoders ----
+
+// One byte of UTF-8 through the byte-at-a-time decoder.
+bool DecodeUtf8Byte(JsonReader* r, uint8_t b, size_t offset) {
+    if (r->partialSeen == 0) {
+        if (b < 0x80) return LexCharacter(r, b, offset);
+        if (b >= 0xC0 && b <= 0xDF) {
+            r->partialExpected = 2;
+            r->partialCodePoint = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            r->partialExpected = 3;
+            r->partialCodePoint = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF7) {
+            r->partialExpected = 4;
+            r->partialCodePoint = b & 0x07;
+        } else {
+            return Fail(r, JSON_ERROR_INVALID_UTF8, offset);
+        }
+        r->partialSeen = 1;
+        r->partialStart = offset;
+        return true;
+    }
+    if ((b & 0xC0) != 0x80) return Fail(r, JSON_ERROR_INCOMPLETE_UTF8, r->partialStart);
+    r->partialCodePoint = (r->partialCodePoint << 6) | (b & 0x3F);
+    if (++r->partialSeen < r->partialExpected) return true;
+    r->partialSeen = 0;
+    uint32_t c = r->partialCodePoint;
+    static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kMinimum[r->partialExpected]) return Fail(r, JSON_ERROR_OVERLONG_UTF8, r->partialStart);
+    if (r->partialExpected == 3 && c >= 0xD800 && c <= 0xDFFF) {
+        return Fail(r, JSON_ERROR_ENCODED_SURROGATE, r->partialStart);
+    }
+    return LexCharacter(r, c, r->partialStart);
+}
+
+// Bytes that pass unchanged inside a string: printable ASCII other than '"' and '\'.
+struct PlainTable {
+    bool plain[256];
+    constexpr PlainTable() : plain() {
+        for (int i = 0x20; i < 0x80; ++i) plain[i] = i != '"' && i != '\\';
+    }
+};
+constexpr PlainTable kPlain;
+
+// UTF-8 input, with fast paths for the common states; anything unusual goes through the byte decoder,
+// so both routes report the same events and errors.
+bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
+    size_t i = 0;
+    while (i < n) {
+        if (r->partialSeen == 0) {
+            switch (r->lexState) {
+            case LEX_STRING: {
+                size_t j = i;
+                while (j < n && kPlain.plain[p[j]]) ++j;
+                if (j > i) {
+                    r->offset = base + i;
+                    if (!AppendBytes(r, reinterpret_cast<const char*>(p + i), j - i)) return false;
+                    i = j;
+                    if (i == n) return true;
+                }
+                uint8_t b = p[i];
+                if (b >= 0xC2 && b <= 0xF4) {
+                    // A whole, valid multi-byte character within the chunk is copied as it is.
+                    size_t length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                    if (i + length <= n) {
+                        bool valid = (p[i + 1] & 0xC0) == 0x80;
+                        if (length >= 3) valid = valid && (p[i + 2] & 0xC0) == 0x80;
+                        if (length == 4) valid = valid && (p[i + 3] & 0xC0) == 0x80;
+                        if (valid && length == 3) {
+                            uint32_t c = ((b & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+                            valid = c >= 0x800 && (c < 0xD800 || c > 0xDFFF);
+                        } else if (valid && length == 4) {
+                            valid = b > 0xF0 || p[i + 1] >= 0x90;  // not overlong
+                        }
+                        if (valid) {
+                            r->offset = base + i;
+                            r->stringFlags |= JSON_STRING_HAS_NON_ASCII |
+                                              (length == 4 ? JSON_STRING_HAS_SUPPLEMENTARY : 0);
+                            if (!AppendBytes(r, reinterpret_cast<const char*>(p + i), length)) return false;
+                            i += length;
+                            continue;
+                        }
+                    }
+                }
+                break;
+            }
+            case LEX_BETWEEN:
+                while (i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) ++i;
+                if (i == n) return true;
+                break;
+            case LEX_INTEGER:
+                if (!(r->flags & NUMBER_LEADING_ZERO)) {
+                    while (i < n && p[i] >= '0' && p[i] <= '9') AccumulateDigit(r, p[i++] - '0', false);
+                    if (i == n) return true;
+                }
+                break;
+            case LEX_FRACTION:
+                while (i < n && p[i] >= '0' && p[i] <= '9') AccumulateDigit(r, p[i++] - '0', true);
+                if (i == n) return true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!DecodeUtf8Byte(r, p[i], base + i)) return false;
+        ++i;
+    }
+    return true;
+}
+
+bool DecodeUnit16(JsonReader* r, uint32_t unit, size_t offset) {
+    if (r->highUnit) {
+        if (unit < 0xDC00 || unit > 0xDFFF) return Fail(r, JSON_ERROR_LONE_HIGH_SURROGATE, r->highUnitStart);
+        uint32_t c = 0x10000 + ((r->highUnit - 0xD800) << 10) + (unit - 0xDC00);
+        r->highUnit = 0;
+        return LexCharacter(r, c, r->highUnitStart);
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return Fail(r, JSON_ERROR_LONE_LOW_SURROGATE, offset);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        r->highUnit = unit;
+        r->highUnitStart = offset;
+        return true;
+    }
+    return LexCharacter(r, unit, offset);
+}
+
+bool ParseWide(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
+    int unitSize = r->encoding <= JSON_ENCODING_UTF16BE ? 2 : 4;
+    bool little = r->encoding == JSON_ENCODING_UTF16LE || r->encoding == JSON_ENCODING_UTF32LE;
+    for (size_t i = 0; i < n; ++i) {
+        if (r->partialSeen == 0) r->partialStart = base + i;
+        r->partial[r->partialSeen++] = p[i];
+        if (r->partialSeen < unitSize) continue;
+        r->partialSeen = 0;
+        const uint8_t* u = r->partial;
+        if (unitSize == 2) {
+            uint32_t unit = little ? (u[0] | (uint32_t{u[1]} << 8)) : ((uint32_t{u[0]} << 8) | u[1]);
+            if (!DecodeUnit16(r, unit, r->partialStart)) return false;
+        } else {
+            uint32_t c = little ? (u[0] | (uint32_t{u[1]} << 8) | (uint32_t{u[2]} << 16) | (uint32_t{u[3]} << 24))
+                                : ((uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | u[3]);
+            if (c >= 0xD800 && c <= 0xDFFF) return Fail(r, JSON_ERROR_ENCODED_SURROGATE, r->partialStart);
+            if (c > 0x10FFFF) return Fail(r, JSON_ERROR_OUT_OF_RANGE, r->partialStart);
+            if (!LexCharacter(r, c, r->partialStart)) return false;
+        }
+    }
+    return true;
+}
+
+bool Decode(JsonReader* r, const uint8_t* p, size_t n) {
+    size_t base = r->consumed;
+    r->consumed += n;
+    if (r->encoding == JSON_ENCODING_UTF8) return ParseUtf8(r, p, n, base);
+    return ParseWide(r, p, n, base);
+}
+
+// Chooses the encoding from the first bytes; final settles it with what there is.
+bool Detect(JsonReader* r, bool final) {
+    const uint8_t* h = r->head;
+    int n = r->headLength;
+    if (n >= 2) {
+        if (h[0] && h[1]) {
+            r->encoding = JSON_ENCODING_UTF8;
+        } else if (h[0]) {
+            if (n >= 3) {
+                r->encoding = h[2] ? JSON_ENCODING_UTF16LE : JSON_ENCODING_UTF32LE;
+            } else if (final) {
+                r->encoding = JSON_ENCODING_UTF16LE;
+            }
+        } else {
+            r->encoding = h[1] ? JSON_ENCODING_UTF16BE : JSON_ENCODING_UTF32BE;
+        }
+    } else if (final) {
+        r->encoding = JSON_ENCODING_UTF8;
+    }
+    return r->encoding != JSON_ENCODING_UNKNOWN;
+}
+
+bool Feed(JsonReader* r, const uint8_t* p, size_t n, bool final) {
+    if (r->encoding == JSON_ENCODING_UNKNOWN) {
+        while (n > 0 && r->headLength < 3 && !Detect(r, false)) {
+            r->head[r->headLength++] = *p++;
+            --n;
+        }
+        if (!Detect(r, final)) return true;
+        uint8_t head[4];
+        int headLength = r->headLength;
+        memcpy(head, r->head, sizeof head);
+        r->headLength = 0;
+        if (headLength && !Decode(r, head, static_cast<size_t>(headLength))) return false;
+    }
+    return n == 0 || Decode(r, p, n);
+}
+
+bool Finish(JsonReader* r) {
+    if (r->encoding == JSON_ENCODING_UNKNOWN && !Feed(r, nullptr, 0, true)) return false;
+    if (r->partialSeen != 0 || r->highUnit != 0) return Fail(r, JSON_ERROR_INCOMPLETE, r->consumed);
+    return LexEnd(r);
+}
+
+const char* const kErrorTexts[] = {
+    "no error",
+    "the parser ran out of memory",
+    "no more input can be parsed because parsing finished during a previous call",
+    "parsing was aborted by a callback",
+    "the input is incomplete",
+    "the input has trailing garbage",
+    "the input contains a syntax error",
+    "the input contains an unknown symbol",
+    "the input contains an unknown keyword",
+    "the input contains an invalid number",
+    "the input contains an invalid escape sequence",
+    "the string value contains an unescaped control character (U+0000 - U+001F)",
+    "the input contains a Unicode high surrogate that is not followed by a low surrogate",
+    "the input contains a Unicode low surrogate that is not preceded by a high surrogate",
+    "the input contains an invalid UTF-8 sequence",
+    "the input contains an incomplete UTF-8 sequence",
+    "the input contains an overlong UTF-8 sequence",
+    "the input contains an encoded Unicode surrogate codepoint",
+    "the input contains a codepoint outside the Unicode range (U+0000 - U+10FFFF)",
+};
+
+const unsigned kGuardFlags = JSON_STATUS_IN_ALLOCATOR | JSON_STATUS_IN_HANDLER;
+
+}  // namespace
+
+JsonReader* JsonReader_Create(const JsonReader_Handlers* handlers, const JsonReader_Allocator* allocator) {
+    if (!handlers || !handlers->null || !handlers->boolean || !handlers->string || !handlers->number ||
+        !handlers->startObject || !handlers->endObject || !handlers->memberName || !handlers->startArray ||
+        !handlers->endArray || !handlers->arrayItem) {
+        return nullptr;
+    }
+    if (!allocator) allocator = &kDefaultAllocator;
+    if (!allocator->allocate || !allocator->reallocate || !allocator->free) return nullptr;
+    auto* r = static_cast<JsonReader*>(allocator->allocate(nullptr, sizeof(JsonReader)));
+    if (!r) return nullptr;
+    memset(static_cast<void*>(r), 0, sizeof *r);
+    r->handlers = *handlers;
+    r->allocator = *allocator;
+    InitState(r);
+    return r;
+}
+
+unsigned JsonReader_Free(JsonReader* r) {
+    if (!r) return 0;
+    if (r->flags & kGuardFlags) return r->flags & kGuardFlags;
+    FreeBuffers(r);
+    JsonReader_Allocator allocator = r->allocator;
+    allocator.free(nullptr, r);
+    return 0;
+}
+
+unsigned JsonReader_Reset(JsonReader* r) {
+    if (!r) return 0;
+    if (r->flags & kGuardFlags) return r->flags & kGuardFlags;
+    FreeBuffers(r);
+    InitState(r);
+    return 0;
+}
+
+void JsonReader_SetUserData(JsonReader* r, void* user) {
+    if (r) r->user = user;
+}
+
+void* JsonReader_GetUserData(const JsonReader* r) { return r ? r->user : nullptr; }
+
+int JsonReader_SetEncoding(JsonReader* r, int encoding) {
+    if (!r || (r->flags & JSON_STATUS_STARTED) || encoding < JSON_ENCODING_UNKNOWN || encoding > JSON_ENCODING_UTF32BE) {
+        return 0;
+    }
+    r->encoding = encoding;
+    return 1;
+}
+
+int JsonReader_GetEncoding(const JsonReader* r) { return r ? r->encoding : 0; }
+
+int JsonReader_Parse(JsonReader* r, const void* bytes, size_t length, int final) {
+    if (!r || (r->flags & kGuardFlags)) return 0;
+    r->flags |= JSON_STATUS_STARTED;
+    if (r->flags & JSON_STATUS_FINISHED) {
+        r->error = JSON_ERROR_FINISHED;
+        r->errorOffset = 0;
+        return 0;
+    }
+    if (!bytes) length = 0;
+    bool ok = Feed(r, static_cast<const uint8_t*>(bytes), length, final != 0);
+    if (ok && final) ok = Finish(r);
+    if (!ok || final) {
+        FreeBuffers(r);
+        ResetTokenState(r);
+        r->flags |= JSON_STATUS_FINISHED;
+    }
+    return ok ? 1 : 0;
+}
+
+int JsonReader_GetError(const JsonReader* r) { return r ? r->error : JSON_ERROR_OUT_OF_MEMORY; }
+size_t JsonReader_GetErrorOffset(const JsonReader* r) { return r ? r->errorOffset : 0; }
+int JsonReader_IsStarted(const JsonReader* r) { return r && (r->flags & JSON_STATUS_STARTED) ? 1 : 0; }
+int JsonReader_IsFinished(const JsonReader* r) { return r && (r->flags & JSON_STATUS_FINISHED) ? 1 : 0; }
+
+size_t JsonReader_GetTokenOffset(const JsonReader* r) {
+    return r && (r->flags & JSON_STATUS_IN_HANDLER) ? r->tokenStart : 0;
+}
+
+const char* JsonReader_ErrorString(int error) {
+    if (error < 0 || error >= static_cast<int>(sizeof kErrorTexts / sizeof kErrorTexts[0])) return "";
+    return kErrorTexts[error];
+}
