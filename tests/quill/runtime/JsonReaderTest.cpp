@@ -1,0 +1,300 @@
+// The streaming JSON reader: events, numbers, strings, encodings, errors with their offsets,
+// chunking, re-entry guards and allocator hooks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "quill/runtime/JsonReader.h"
+#include "tests/quill/runtime/JsonTranscript.h"
+
+namespace {
+
+using quilltest::JsonTranscript;
+
+struct ReaderCase {
+    std::string input;
+    std::string transcript;
+};
+
+std::string S(const char* bytes, size_t length) { return std::string(bytes, length); }
+
+const ReaderCase kCases[] = {
+    {"[1, 2]", "start_array\nitem\nnumber 1 integer=1 flags=0\nitem\nnumber 2 integer=2 flags=0\nend_array\naccepted"},
+    {"{}", "start_object\nend_object\naccepted"},
+    {" [ ] ", "start_array\nend_array\naccepted"},
+    {"{\"a\":[true,false,null],\"b\":{}}",
+     "start_object\nmember \"a\" flags=0\nstart_array\nitem\nboolean true\nitem\nboolean false\nitem\nnull\n"
+     "end_array\nmember \"b\" flags=0\nstart_object\nend_object\nend_object\naccepted"},
+    // Top-level values of any kind; one value only.
+    {"\"x\"", "string \"x\" flags=0\naccepted"},
+    {"-12", "number -12 integer=-12 flags=0\naccepted"},
+    {"true", "boolean true\naccepted"},
+    {"1 2", "number 1 integer=1 flags=0\nrejected error=5 offset=2"},
+    {"{} x", "start_object\nend_object\nrejected error=5 offset=3"},
+    {"", "rejected error=4 offset=0"},
+    {"  ", "rejected error=4 offset=2"},
+    // Syntax
+    {"{\"a\":}", "start_object\nmember \"a\" flags=0\nrejected error=6 offset=5"},
+    {"[1,]", "start_array\nitem\nnumber 1 integer=1 flags=0\nrejected error=6 offset=3"},
+    {"{\"a\" 1}", "start_object\nmember \"a\" flags=0\nrejected error=6 offset=5"},
+    {"{1:2}", "start_object\nrejected error=6 offset=1"},
+    {"[", "start_array\nrejected error=4 offset=1"},
+    {"]", "rejected error=6 offset=0"},
+    {"@", "rejected error=7 offset=0"},
+    {"\xEF\xBB\xBF{}", "rejected error=7 offset=0"},  // a byte-order mark is no white space
+    {"[x]", "start_array\nrejected error=8 offset=1"},
+    {"truex", "rejected error=8 offset=0"},
+    {"trUe", "rejected error=8 offset=0"},
+    {"tru", "rejected error=4 offset=3"},
+    {"[true1]", "start_array\nrejected error=8 offset=1"},
+    // Numbers
+    {"01", "rejected error=9 offset=0"},
+    {"-a", "rejected error=9 offset=0"},
+    {"1.", "rejected error=4 offset=2"},
+    {"[1.]", "start_array\nrejected error=9 offset=1"},
+    {"1e", "rejected error=4 offset=2"},
+    {"1e+", "rejected error=4 offset=3"},
+    {"[1.e1]", "start_array\nrejected error=9 offset=1"},
+    {"12345678901234567890", "number 1.2345678901234567e+19 integer=9223372036854775807 flags=3\naccepted"},
+    {"1e19", "number 1e+19 integer=9223372036854775807 flags=3\naccepted"},
+    {"-1e19", "number -1e+19 integer=-9223372036854775808 flags=3\naccepted"},
+    {"0.000", "number 0 integer=0 flags=0\naccepted"},
+    {"-0", "number -0 integer=0 flags=0\naccepted"},
+    {"1.0", "number 1 integer=1 flags=0\naccepted"},
+    {"1.5e1", "number 15 integer=15 flags=0\naccepted"},
+    {"1.5", "number 1.5 integer=1 flags=1\naccepted"},
+    {"25E-1", "number 2.5 integer=2 flags=1\naccepted"},
+    {"0e99999999999", "number 0 integer=0 flags=0\naccepted"},
+    {"-9223372036854775808", "number -9.2233720368547758e+18 integer=-9223372036854775808 flags=0\naccepted"},
+    {"9223372036854775807", "number 9.2233720368547758e+18 integer=9223372036854775807 flags=0\naccepted"},
+    {"9223372036854775808", "number 9.2233720368547758e+18 integer=9223372036854775807 flags=3\naccepted"},
+    {"100000000000000000000e-2", "number 1e+18 integer=1000000000000000000 flags=0\naccepted"},
+    {"100000000000000000001e-2", "number 1e+18 integer=1000000000000000000 flags=1\naccepted"},
+    {"0.0000000000000000000000012345", "number 1.2345000000000001e-24 integer=0 flags=1\naccepted"},
+    // Strings and escapes
+    {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "string \"\\x22\\x5C/\\x08\\x0C\\x0A\\x0D\\x09\" flags=2\naccepted"},
+    {"\"\\u00e9\\u20AC\"", "string \"\\xC3\\xA9\\xE2\\x82\\xAC\" flags=4\naccepted"},
+    {"\"\\uD83D\\uDE00\"", "string \"\\xF0\\x9F\\x98\\x80\" flags=12\naccepted"},
+    {"\"\\u0000\"", "string \"\\x00\" flags=3\naccepted"},
+    {"\"\\uDE00\"", "rejected error=13 offset=1"},
+    {"\"\\uD83Dx\"", "rejected error=12 offset=1"},
+    {"\"\\uD83D\"", "rejected error=12 offset=1"},
+    {"\"\\uD83D\\n\"", "rejected error=12 offset=1"},
+    {"\"\\uD83D\\u0041\"", "rejected error=12 offset=7"},
+    {"\"\\u12G4\"", "rejected error=10 offset=1"},
+    {"\"ab\\q\"", "rejected error=10 offset=3"},
+    {"\"a\x01\"", "rejected error=11 offset=2"},
+    {"\"abc", "rejected error=4 offset=4"},
+    {"\"\\u12", "rejected error=4 offset=5"},
+    // UTF-8 checks: the offset is where the character starts
+    {"\"\xC3\xA9\xF0\x9F\x98\x80\"", "string \"\\xC3\\xA9\\xF0\\x9F\\x98\\x80\" flags=12\naccepted"},
+    {"\"a\xFF\"", "rejected error=14 offset=2"},
+    {"\"a\x80\"", "rejected error=14 offset=2"},
+    {"\"a\xC3x\"", "rejected error=15 offset=2"},
+    {"\"\xE2\x82\"", "rejected error=15 offset=1"},
+    {"\"\xC0\x80\"", "rejected error=16 offset=1"},
+    {"\"\xE0\x80\x80\"", "rejected error=16 offset=1"},
+    {"\"\xF0\x80\x80\x80\"", "rejected error=16 offset=1"},
+    {"\"\xED\xA0\x80\"", "rejected error=17 offset=1"},
+    {"\"\xF4\x90\x80\x80\"", "string \"\\xF4\\x90\\x80\\x80\" flags=12\naccepted"},  // U+10FFFF is not checked
+    {"\"\xF7\xBF\xBF\xBF\"", "string \"\\xF7\\xBF\\xBF\\xBF\" flags=12\naccepted"},
+    {"\"\xC3", "rejected error=4 offset=2"},
+    // Other encodings, detected from the first bytes
+    {S("1\0", 2), "number 1 integer=1 flags=0\naccepted"},
+    {S("\0001", 2), "number 1 integer=1 flags=0\naccepted"},
+    {S("1\0\0\0", 4), "number 1 integer=1 flags=0\naccepted"},
+    {S("\0\0\0001", 4), "number 1 integer=1 flags=0\naccepted"},
+    {S("[\0\"\0=\xD8\0\xDE\"\0]\0", 12), "start_array\nitem\nstring \"\\xF0\\x9F\\x98\\x80\" flags=12\nend_array\naccepted"},
+    {S("[\0\"\0\0\xDC\"\0]\0", 10), "start_array\nrejected error=13 offset=4"},
+    {S("\"\0=\xD8\"\0", 6), "rejected error=12 offset=2"},
+    {S("\"\0=\xD8", 4), "rejected error=4 offset=4"},
+    {S("1\0\0", 3), "rejected error=4 offset=3"},
+    {S("\"\0\0\0\0\xD8\0\0\"\0\0\0", 12), "rejected error=17 offset=4"},
+    {S("\"\0\0\0\0\0\x11\0\"\0\0\0", 12), "rejected error=18 offset=4"},
+    {S("\"\0\0\0\0\xF6\x01\0\"\0\0\0", 12), "string \"\\xF0\\x9F\\x98\\x80\" flags=12\naccepted"},
+    {S("1", 1), "number 1 integer=1 flags=0\naccepted"},
+    {S("\0", 1), "rejected error=7 offset=0"},
+};
+
+class ReaderTable : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderTable, SameTranscriptInEveryChunking) {
+    const ReaderCase& c = GetParam();
+    EXPECT_EQ(JsonTranscript(c.input), c.transcript);
+    for (size_t chunk : {1, 2, 3, 5}) EXPECT_EQ(JsonTranscript(c.input, chunk), c.transcript) << "chunk " << chunk;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderTable, ::testing::ValuesIn(kCases));
+
+// ---- Lifecycle, guards and hooks ----
+
+struct Probe {
+    JsonReader* parser = nullptr;
+    size_t tokenOffset = 0;
+    unsigned freeResult = 0;
+    unsigned resetResult = 0;
+    int parseResult = -1;
+    int abortOn = -1;  // number value that aborts
+};
+
+int ProbeNumber(void* user, double, int64_t integer, unsigned) {
+    auto* probe = static_cast<Probe*>(user);
+    probe->tokenOffset = JsonReader_GetTokenOffset(probe->parser);
+    probe->freeResult = JsonReader_Free(probe->parser);
+    probe->resetResult = JsonReader_Reset(probe->parser);
+    probe->parseResult = JsonReader_Parse(probe->parser, "1", 1, 0);
+    return integer != probe->abortOn;
+}
+int Go(void*) { return 1; }
+int GoBool(void*, int) { return 1; }
+int GoText(void*, const char*, size_t, unsigned) { return 1; }
+
+const JsonReader_Handlers kProbeHandlers = {Go, GoBool, GoText, ProbeNumber, Go, Go, GoText, Go, Go, Go};
+
+TEST(ReaderLifecycle, HandlersCannotFreeResetOrReenter) {
+    Probe probe;
+    probe.parser = JsonReader_Create(&kProbeHandlers, nullptr);
+    ASSERT_NE(probe.parser, nullptr);
+    JsonReader_SetUserData(probe.parser, &probe);
+    EXPECT_EQ(JsonReader_GetUserData(probe.parser), &probe);
+    EXPECT_FALSE(JsonReader_IsStarted(probe.parser));
+    ASSERT_TRUE(JsonReader_Parse(probe.parser, "[7, 42 ", 7, 0));
+    EXPECT_EQ(probe.tokenOffset, 4u);
+    EXPECT_EQ(probe.freeResult, static_cast<unsigned>(JSON_STATUS_IN_HANDLER));
+    EXPECT_EQ(probe.resetResult, static_cast<unsigned>(JSON_STATUS_IN_HANDLER));
+    EXPECT_EQ(probe.parseResult, 0);
+    EXPECT_EQ(JsonReader_GetTokenOffset(probe.parser), 0u);  // outside a handler
+    EXPECT_TRUE(JsonReader_IsStarted(probe.parser));
+    EXPECT_FALSE(JsonReader_IsFinished(probe.parser));
+    ASSERT_TRUE(JsonReader_Parse(probe.parser, "]", 1, 1));
+    EXPECT_TRUE(JsonReader_IsFinished(probe.parser));
+    // After the final chunk nothing more is taken.
+    EXPECT_FALSE(JsonReader_Parse(probe.parser, "1", 1, 1));
+    EXPECT_EQ(JsonReader_GetError(probe.parser), JSON_ERROR_FINISHED);
+    EXPECT_EQ(JsonReader_GetErrorOffset(probe.parser), 0u);
+    // Reset makes it new: user data and encoding cleared.
+    EXPECT_EQ(JsonReader_Reset(probe.parser), 0u);
+    EXPECT_EQ(JsonReader_GetUserData(probe.parser), nullptr);
+    EXPECT_EQ(JsonReader_GetError(probe.parser), JSON_ERROR_NONE);
+    EXPECT_EQ(JsonReader_Free(probe.parser), 0u);
+}
+
+TEST(ReaderLifecycle, HandlerAbortIsErrorThreeAtTheToken) {
+    Probe probe;
+    probe.abortOn = 42;
+    probe.parser = JsonReader_Create(&kProbeHandlers, nullptr);
+    JsonReader_SetUserData(probe.parser, &probe);
+    EXPECT_FALSE(JsonReader_Parse(probe.parser, "[7, 42]", 7, 1));
+    EXPECT_EQ(JsonReader_GetError(probe.parser), JSON_ERROR_ABORTED);
+    EXPECT_EQ(JsonReader_GetErrorOffset(probe.parser), 4u);
+    EXPECT_TRUE(JsonReader_IsFinished(probe.parser));
+    JsonReader_Free(probe.parser);
+}
+
+TEST(ReaderLifecycle, MissingHandlersAndEncodingSetting) {
+    JsonReader_Handlers missing = kProbeHandlers;
+    missing.arrayItem = nullptr;
+    EXPECT_EQ(JsonReader_Create(&missing, nullptr), nullptr);
+    JsonReader_Allocator partial = {[](JsonReader*, size_t size) { return malloc(size); }, nullptr, nullptr};
+    EXPECT_EQ(JsonReader_Create(&kProbeHandlers, &partial), nullptr);
+    EXPECT_EQ(JsonReader_GetError(nullptr), JSON_ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(JsonReader_Parse(nullptr, "1", 1, 1), 0);
+
+    JsonReader* parser = JsonReader_Create(&kProbeHandlers, nullptr);
+    ASSERT_TRUE(JsonReader_SetEncoding(parser, JSON_ENCODING_UTF16BE));
+    EXPECT_EQ(JsonReader_GetEncoding(parser), JSON_ENCODING_UTF16BE);
+    ASSERT_TRUE(JsonReader_Parse(parser, "\0[", 2, 0));
+    EXPECT_FALSE(JsonReader_SetEncoding(parser, JSON_ENCODING_UTF8));
+    EXPECT_TRUE(JsonReader_Parse(parser, "\0]", 2, 1));
+    JsonReader_Free(parser);
+}
+
+TEST(ReaderErrors, Texts) {
+    EXPECT_STREQ(JsonReader_ErrorString(0), "no error");
+    EXPECT_STREQ(JsonReader_ErrorString(5), "the input has trailing garbage");
+    EXPECT_STREQ(JsonReader_ErrorString(11),
+                 "the string value contains an unescaped control character (U+0000 - U+001F)");
+    EXPECT_STREQ(JsonReader_ErrorString(18),
+                 "the input contains a codepoint outside the Unicode range (U+0000 - U+10FFFF)");
+    EXPECT_STREQ(JsonReader_ErrorString(19), "");
+    EXPECT_STREQ(JsonReader_ErrorString(-1), "");
+}
+
+// Allocator hooks: counts what the parser asks for, and can refuse after a number of calls.
+struct Heap {
+    int allocations = 0;
+    int reallocations = 0;
+    int frees = 0;
+    int nullParser = 0;  // calls made for the parser's own record
+    int failAfter = -1;
+};
+Heap g_heap;
+
+void* HeapAllocate(JsonReader* parser, size_t size) {
+    if (!parser) ++g_heap.nullParser;
+    if (g_heap.failAfter == 0) return nullptr;
+    if (g_heap.failAfter > 0) --g_heap.failAfter;
+    ++g_heap.allocations;
+    return malloc(size);
+}
+void* HeapReallocate(JsonReader*, void* pointer, size_t size) {
+    if (g_heap.failAfter == 0) return nullptr;
+    if (g_heap.failAfter > 0) --g_heap.failAfter;
+    ++g_heap.reallocations;
+    return realloc(pointer, size);
+}
+void HeapFree(JsonReader* parser, void* pointer) {
+    if (!parser) ++g_heap.nullParser;
+    ++g_heap.frees;
+    free(pointer);
+}
+const JsonReader_Allocator kHeap = {HeapAllocate, HeapReallocate, HeapFree};
+
+int Feed(const std::string& input, size_t chunk) {
+    JsonReader* parser = JsonReader_Create(&kProbeHandlers, &kHeap);
+    if (!parser) return -1;
+    Probe probe;
+    probe.parser = parser;
+    JsonReader_SetUserData(parser, &probe);
+    bool ok = true;
+    for (size_t at = 0; ok && at < input.size(); at += chunk) {
+        ok = JsonReader_Parse(parser, input.data() + at, std::min(chunk, input.size() - at), 0);
+    }
+    if (ok) ok = JsonReader_Parse(parser, nullptr, 0, 1);
+    int error = JsonReader_GetError(parser);
+    JsonReader_Free(parser);
+    return error;
+}
+
+TEST(ReaderAllocation, InlineBuffersBeforeTheHeap) {
+    g_heap = {};
+    // Tokens under 64 bytes and nesting under 32 symbols: only the record itself.
+    std::string small = "{\"" + std::string(60, 'k') + "\":[[[[[[[[[[1]]]]]]]]]]}";
+    EXPECT_EQ(Feed(small, 1), JSON_ERROR_NONE);
+    EXPECT_EQ(g_heap.allocations, 1);
+    EXPECT_EQ(g_heap.reallocations, 0);
+    EXPECT_EQ(g_heap.frees, 1);
+    EXPECT_EQ(g_heap.nullParser, 2);
+
+    g_heap = {};
+    std::string big = "[\"" + std::string(300, 'v') + "\"," + std::string(100, '[') + std::string(100, ']') + "]";
+    EXPECT_EQ(Feed(big, 7), JSON_ERROR_NONE);
+    EXPECT_EQ(g_heap.allocations, 3);  // record, token buffer, stack
+    EXPECT_GE(g_heap.reallocations, 2);
+    EXPECT_EQ(g_heap.frees, 3);
+}
+
+TEST(ReaderAllocation, RefusedMemoryIsErrorOne) {
+    g_heap = {};
+    g_heap.failAfter = 1;  // the record only
+    std::string big = "\"" + std::string(100, 'v') + "\"";
+    EXPECT_EQ(Feed(big, 1000), JSON_ERROR_OUT_OF_MEMORY);
+    EXPECT_EQ(g_heap.frees, 1);
+    g_heap = {};
+    g_heap.failAfter = 0;
+    EXPECT_EQ(Feed("1", 1), -1);
+}
+
+}  // namespace
