@@ -2,7 +2,9 @@
 // chunking, re-entry guards and allocator hooks.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <ostream>
 #include <cstring>
 #include <string>
 
@@ -117,6 +119,15 @@ const ReaderCase kCases[] = {
     {S("1", 1), "number 1 integer=1 flags=0\naccepted"},
     {S("\0", 1), "rejected error=7 offset=0"},
 };
+
+// Readable test names: the input's printable characters, anything else as '_'.
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    std::string text = c.input.substr(0, 40);
+    for (char& ch : text) {
+        if (!isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-') ch = '_';
+    }
+    *os << text;
+}
 
 class ReaderTable : public ::testing::TestWithParam<ReaderCase> {};
 

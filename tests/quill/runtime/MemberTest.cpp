@@ -1,7 +1,9 @@
 // Member trees: the text forms of every value type (strict and not), Base64, and the accessors.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <ostream>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -167,6 +169,15 @@ const CodecCase kCodecCases[] = {
     {sample::kKindEnum, " Router", false, true, ""},
     {sample::kKindEnum, "computer", true, false, nullptr},
 };
+
+// Readable test names: the type, strictness and the text with anything unusual as '_'.
+void PrintTo(const CodecCase& c, std::ostream* os) {
+    std::string text = c.text;
+    for (char& ch : text) {
+        if (!isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != ':' && ch != '-') ch = '_';
+    }
+    *os << "type" << c.type << (c.strict ? "_strict_" : "_") << text;
+}
 
 class ValueCodec : public PinnedZone, public ::testing::WithParamInterface<CodecCase> {};
 
