@@ -211,3 +211,32 @@ constexpr DWORD ERROR_TIMEOUT = 1460;
 
 // Codes of the locale functions (host/win/nls.h).
 constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+// Further system error codes of the file, time, security and library stand-ins.
+constexpr DWORD ERROR_BAD_FORMAT = 11;
+constexpr DWORD ERROR_INVALID_ACCESS = 12;
+constexpr DWORD ERROR_INVALID_DRIVE = 15;
+constexpr DWORD ERROR_CURRENT_DIRECTORY = 16;
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+constexpr DWORD ERROR_BAD_NETPATH = 53;
+constexpr DWORD ERROR_CANNOT_MAKE = 82;
+constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
+constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
+constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+constexpr DWORD ERROR_NO_TOKEN = 1008;
+constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
+constexpr DWORD ERROR_PRIVILEGE_NOT_HELD = 1314;
+constexpr DWORD ERROR_NONE_MAPPED = 1332;
+constexpr DWORD ERROR_INVALID_SID = 1337;
+constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
+constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
+constexpr DWORD NERR_UserNotFound = 2221;
+constexpr DWORD ERROR_MUI_FILE_NOT_FOUND = 15100;
+
+// Local memory: the buffers the system allocates for a caller.
+using HLOCAL = void*;
+constexpr DWORD ERROR_INVALID_LEVEL = 124;

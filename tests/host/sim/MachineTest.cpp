@@ -40,3 +40,57 @@ TEST(SimMachine, AreaStateIsPerMachineAndMadeOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NeedsMachine {
+    explicit NeedsMachine(sim::Machine& machine) : user(machine.user.name) {}
+    std::string user;
+};
+
+TEST(SimMachine, AreaStateMayReadItsMachine) {
+    sim::ScopedMachine machine;
+    machine->user.name = "area-reader";
+    EXPECT_EQ(machine->State<NeedsMachine>().user, "area-reader");
+}
+
+TEST(SimMachine, FolderLayoutFollowsTheRelease) {
+    sim::ScopedMachine machine;
+    machine->user.name = "anna";
+    EXPECT_EQ(machine->Folder("desktop"), "C:\\Users\\anna\\Desktop");
+    EXPECT_EQ(machine->Folder("localAppData"), "C:\\Users\\anna\\AppData\\Local");
+    EXPECT_EQ(machine->Folder("commonAppData"), "C:\\ProgramData");
+    EXPECT_EQ(machine->Folder("temp"), "C:\\Users\\anna\\AppData\\Local\\Temp");
+    EXPECT_EQ(machine->ProgramFilesForProcess(), "C:\\Program Files (x86)") << "a 32-bit program on 64-bit Windows";
+    machine->os.major = 5;
+    machine->os.minor = 1;
+    machine->os.is64Bit = false;
+    EXPECT_EQ(machine->Folder("documents"), "C:\\Documents and Settings\\anna\\My Documents");
+    EXPECT_EQ(machine->Folder("localAppData"), "C:\\Documents and Settings\\anna\\Local Settings\\Application Data");
+    EXPECT_EQ(machine->Folder("commonAppData"), "C:\\Documents and Settings\\All Users\\Application Data");
+    EXPECT_EQ(machine->Folder("programFilesX86"), "");
+    EXPECT_EQ(machine->ProgramFilesForProcess(), "C:\\Program Files");
+    machine->SetFolder("desktop", "D:\\Desk");
+    EXPECT_EQ(machine->Folder("desktop"), "D:\\Desk");
+}
+
+TEST(SimMachine, EnvironmentFollowsTheIdentityAndOverrides) {
+    sim::ScopedMachine machine;
+    EXPECT_EQ(machine->Getenv("userprofile"), "C:\\Users\\tester");
+    EXPECT_EQ(machine->Getenv("ProgramFiles"), "C:\\Program Files (x86)");
+    EXPECT_EQ(machine->Getenv("ProgramFiles(x86)"), "C:\\Program Files (x86)");
+    EXPECT_EQ(machine->Getenv("ProgramW6432"), "C:\\Program Files");
+    machine->os.minor = 0;  // Vista has no ProgramW6432
+    EXPECT_FALSE(machine->Getenv("ProgramW6432"));
+    machine->os.is64Bit = false;
+    EXPECT_FALSE(machine->Getenv("ProgramFiles(x86)"));
+    machine->Setenv("Corvane", "1");
+    machine->Setenv("TEMP", std::nullopt);
+    EXPECT_EQ(machine->Getenv("CORVANE"), "1");
+    EXPECT_FALSE(machine->Getenv("temp"));
+    bool listed = false;
+    for (auto& [name, value] : machine->Environment()) listed |= name == "Corvane" && value == "1";
+    EXPECT_TRUE(listed);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include "host/sim/Disk.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+namespace sim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return true;
+}
+
+bool InvalidNameChar(unsigned char c) {
+    return c < 32 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
+}
+
+// Splits a path text at '\' and '/', folding "." and ".." and dropping trailing dots and spaces
+// of each name, as the system does when it makes a full path.
+bool AppendComponents(std::string_view text, std::vector<std::string>& parts) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view name = text.substr(start, end - start);
+        if (name == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!name.empty() && name != ".") {
+            while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+            if (!name.empty()) {
+                for (unsigned char c : name)
+                    if (InvalidNameChar(c)) return false;
+                parts.emplace_back(name);
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsUnder(const std::string& candidate, const std::string& base) {
+    return candidate == base || (candidate.size() > base.size() && candidate.compare(0, base.size(), base) == 0 &&
+                                 candidate[base.size()] == '/');
+}
+
+}  // namespace
+
+Disk::Disk(fs::path root) : root_(std::move(root)) {
+    drives_['C'] = root_ / "C";
+    std::error_code ignored;
+    fs::create_directories(drives_['C'], ignored);
+}
+
+void Disk::MapDrive(char letter, fs::path hostFolder) {
+    if (hostFolder.is_relative()) hostFolder = root_ / hostFolder;
+    fs::create_directories(hostFolder);
+    std::lock_guard lock(mutex_);
+    drives_[UpperAscii(letter)] = std::move(hostFolder);
+}
+
+void Disk::UnmapDrive(char letter) {
+    std::lock_guard lock(mutex_);
+    drives_.erase(UpperAscii(letter));
+}
+
+std::optional<fs::path> Disk::DriveFolder(char letter) const {
+    std::lock_guard lock(mutex_);
+    auto it = drives_.find(UpperAscii(letter));
+    if (it == drives_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<char> Disk::Drives() const {
+    std::lock_guard lock(mutex_);
+    std::vector<char> letters;
+    for (auto& [letter, folder] : drives_) letters.push_back(letter);
+    return letters;
+}
+
+ResolvedPath Disk::Resolve(std::string_view text, std::string_view currentDirectory) const {
+    ResolvedPath result;
+    if (text.empty()) {
+        result.problem = PathProblem::InvalidName;
+        return result;
+    }
+    // The long-path prefix asks for no further interpretation; we only drop it.
+    if (text.size() >= 4 && (text.substr(0, 4) == "\\\\?\\" || text.substr(0, 4) == "//?/")) text.remove_prefix(4);
+    if (text.size() >= 2 && (text[0] == '\\' || text[0] == '/') && (text[1] == '\\' || text[1] == '/')) {
+        result.problem = PathProblem::Unsupported;  // \\server\share or \\.\device
+        return result;
+    }
+    result.trailingSeparator = text.back() == '\\' || text.back() == '/';
+
+    char drive = 0;
+    std::vector<std::string> parts;
+    bool absolute = text.size() >= 2 && IsLetter(text[0]) && text[1] == ':';
+    if (absolute) {
+        drive = UpperAscii(text[0]);
+        text.remove_prefix(2);
+        bool rooted = !text.empty() && (text[0] == '\\' || text[0] == '/');
+        // "D:name" is relative to the current folder when that is on drive D, else to D's root.
+        if (!rooted && currentDirectory.size() >= 2 && UpperAscii(currentDirectory[0]) == drive) {
+            if (!AppendComponents(currentDirectory.substr(2), parts)) result.problem = PathProblem::InvalidName;
+        }
+    } else {
+        if (currentDirectory.size() < 2 || !IsLetter(currentDirectory[0]) || currentDirectory[1] != ':') {
+            result.problem = PathProblem::InvalidName;
+            return result;
+        }
+        drive = UpperAscii(currentDirectory[0]);
+        bool rooted = text[0] == '\\' || text[0] == '/';
+        if (!rooted && !AppendComponents(currentDirectory.substr(2), parts)) result.problem = PathProblem::InvalidName;
+    }
+    if (!AppendComponents(text, parts)) result.problem = PathProblem::InvalidName;
+
+    result.machine = std::string(1, drive) + ":\\";
+    for (size_t i = 0; i < parts.size(); ++i) result.machine += (i ? "\\" : "") + parts[i];
+    if (result.problem != PathProblem::None) return result;
+
+    auto folder = DriveFolder(drive);
+    if (!folder) {
+        result.problem = PathProblem::NoSuchDrive;
+        return result;
+    }
+    // Each existing component takes the name it has on disk; the rest keeps the given spelling.
+    fs::path host = *folder;
+    bool existing = true;
+    for (const std::string& name : parts) {
+        if (existing) {
+            std::error_code error;
+            if (fs::exists(host / name, error)) {
+                host /= name;
+                continue;
+            }
+            std::string found;
+            if (fs::is_directory(host, error)) {
+                for (auto& entry : fs::directory_iterator(host, error)) {
+                    std::string candidate = entry.path().filename().string();
+                    if (SameNoCase(candidate, name)) {
+                        found = candidate;
+                        break;
+                    }
+                }
+            }
+            if (!found.empty()) {
+                host /= found;
+                continue;
+            }
+            existing = false;
+        }
+        host /= name;
+    }
+    result.host = host;
+    return result;
+}
+
+std::string Disk::MachinePath(const fs::path& host) const {
+    std::string text = host.lexically_normal().string();
+    std::lock_guard lock(mutex_);
+    for (auto& [letter, folder] : drives_) {
+        std::string base = folder.lexically_normal().string();
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        if (!IsUnder(text, base)) continue;
+        std::string rest = text.substr(base.size());
+        for (char& c : rest)
+            if (c == '/') c = '\\';
+        if (rest.empty()) rest = "\\";
+        return std::string(1, letter) + ":" + rest;
+    }
+    return {};
+}
+
+FileMeta Disk::Meta(const fs::path& host) const {
+    std::lock_guard lock(mutex_);
+    auto it = meta_.find(host.lexically_normal().string());
+    return it == meta_.end() ? FileMeta{} : it->second;
+}
+
+void Disk::SetAttributes(const fs::path& host, uint32_t attributes) {
+    std::lock_guard lock(mutex_);
+    meta_[host.lexically_normal().string()].attributes = attributes;
+}
+
+void Disk::SetCreationTime(const fs::path& host, uint64_t fileTime) {
+    std::lock_guard lock(mutex_);
+    meta_[host.lexically_normal().string()].creationTime = fileTime;
+}
+
+void Disk::Forget(const fs::path& host) {
+    std::string base = host.lexically_normal().string();
+    std::lock_guard lock(mutex_);
+    for (auto it = meta_.begin(); it != meta_.end();) {
+        if (IsUnder(it->first, base))
+            it = meta_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void Disk::Moved(const fs::path& from, const fs::path& to) {
+    std::string base = from.lexically_normal().string();
+    std::string target = to.lexically_normal().string();
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::string, FileMeta>> moving;
+    for (auto it = meta_.begin(); it != meta_.end();) {
+        if (IsUnder(it->first, base)) {
+            moving.emplace_back(target + it->first.substr(base.size()), it->second);
+            it = meta_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [path, meta] : moving) meta_[path] = meta;
+}
+
+fs::path Disk::Require(std::string_view machinePath) const {
+    ResolvedPath resolved = Resolve(machinePath);
+    if (!resolved) throw std::invalid_argument("not a machine path: " + std::string(machinePath));
+    return resolved.host;
+}
+
+fs::path Disk::WriteFile(std::string_view machinePath, std::string_view bytes) {
+    fs::path host = Require(machinePath);
+    fs::create_directories(host.parent_path());
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + host.string());
+    return host;
+}
+
+std::optional<std::string> Disk::ReadFile(std::string_view machinePath) const {
+    ResolvedPath resolved = Resolve(machinePath);
+    if (!resolved) return std::nullopt;
+    std::ifstream in(resolved.host, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+fs::path Disk::CreateFolder(std::string_view machinePath) {
+    fs::path host = Require(machinePath);
+    fs::create_directories(host);
+    return host;
+}
+
+bool Disk::Exists(std::string_view machinePath) const {
+    ResolvedPath resolved = Resolve(machinePath);
+    std::error_code error;
+    return resolved && fs::exists(resolved.host, error);
+}
+
+}  // namespace sim

@@ -1,0 +1,37 @@
+// The system libraries the stand-in can load and the functions they export by name. Areas add
+// the functions that the product binds at run time (GetProcAddress) here.
+#include "host/win/library.h"
+#include "host/win/sysinfo.h"
+#include "host/win/wow64.h"
+
+namespace hostwin {
+
+namespace {
+const LibraryExport kExports[] = {
+    {"kernel32.dll", "IsWow64Process", ExportOf(&IsWow64Process)},
+    {"kernel32.dll", "Wow64DisableWow64FsRedirection", ExportOf(&Wow64DisableWow64FsRedirection)},
+    {"kernel32.dll", "Wow64RevertWow64FsRedirection", ExportOf(&Wow64RevertWow64FsRedirection)},
+    {"ntdll.dll", nullptr, nullptr},
+    {"user32.dll", nullptr, nullptr},
+    {"advapi32.dll", nullptr, nullptr},
+    {"shell32.dll", nullptr, nullptr},
+    {"ole32.dll", nullptr, nullptr},
+    {"oleaut32.dll", nullptr, nullptr},
+    {"version.dll", nullptr, nullptr},
+    {"psapi.dll", nullptr, nullptr},
+    {"netapi32.dll", nullptr, nullptr},
+    {"iphlpapi.dll", nullptr, nullptr},
+    {"dnsapi.dll", nullptr, nullptr},
+    {"wlanapi.dll", nullptr, nullptr},
+    {"wtsapi32.dll", nullptr, nullptr},
+    {"setupapi.dll", nullptr, nullptr},
+    {"shlwapi.dll", nullptr, nullptr},
+};
+}  // namespace
+
+const LibraryExport* Exports(size_t& count) {
+    count = sizeof kExports / sizeof kExports[0];
+    return kExports;
+}
+
+}  // namespace hostwin

@@ -1,0 +1,46 @@
+#pragma once
+// Dynamic libraries of the Windows stand-in. A library is "loaded" from the stand-in's own table
+// of system libraries and their exports (host/win/exports.cpp); the machine can lack a library
+// or an export (an older release), so run-time binding by name reports ERROR_MOD_NOT_FOUND or
+// ERROR_PROC_NOT_FOUND as the system does.
+#include "host/win/types.h"
+
+HMODULE LoadLibraryW(LPCWSTR fileName);
+BOOL FreeLibrary(HMODULE module);
+// A library that is loaded already (null: the program's own module); no reference is added.
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+// The module's path (null: the program's executable). A text that does not fit is cut to
+// size - 1 units with a NUL and ERROR_INSUFFICIENT_BUFFER (before Vista: cut to size units
+// without NUL); the return value is the units copied.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+
+namespace hostwin {
+
+// One export of a system library, as the stand-in offers it.
+struct LibraryExport {
+    const char* library;  // lower case, with ".dll"
+    const char* name;
+    FARPROC address;
+};
+// The table of exports (host/win/exports.cpp); an entry with a null name only makes a library known.
+const LibraryExport* Exports(size_t& count);
+
+// The pointer of an export. (Function pointers of other types pass through void (*)(), the
+// generic function type, in both directions: see ProcAs.)
+template <class F>
+FARPROC ExportOf(F* function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
+}  // namespace hostwin
+
+// A bound function pointer as its real type: `auto f = ProcAs<BOOL(HANDLE, BOOL*)>(proc)`.
+template <class F>
+F* ProcAs(FARPROC proc) {
+    return reinterpret_cast<F*>(reinterpret_cast<void (*)()>(proc));
+}
+
+namespace hostwin {
+
+}  // namespace hostwin

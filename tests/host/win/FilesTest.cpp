@@ -1,0 +1,334 @@
+#include "host/win/files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/sim/Machine.h"
+#include "host/win/handles.h"
+#include "host/win/time.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+HANDLE Open(const char16_t* path, DWORD access, DWORD disposition, DWORD share = FILE_SHARE_READ,
+            DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    return CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
+}
+
+std::string ReadAll(const char16_t* path) {
+    HANDLE file = Open(path, GENERIC_READ, OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE) return "<cannot open>";
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    return bytes.substr(0, read);
+}
+
+bool Write(const char16_t* path, const std::string& bytes, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    HANDLE file = Open(path, GENERIC_WRITE, CREATE_ALWAYS, FILE_SHARE_READ, flags);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+uint64_t Ticks(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+
+TEST(WinFiles, CreationDispositionsAndTheirErrors) {
+    sim::ScopedMachine machine;
+    machine->disk().WriteFile("C:\\data\\old.txt", "old");
+    struct Case {
+        const char16_t* path;
+        DWORD disposition;
+        DWORD error;  // last error after the call
+        bool opens;
+    } cases[] = {
+        {u"C:\\data\\old.txt", CREATE_NEW, ERROR_FILE_EXISTS, false},
+        {u"C:\\data\\missing.txt", OPEN_EXISTING, ERROR_FILE_NOT_FOUND, false},
+        {u"C:\\nowhere\\missing.txt", OPEN_EXISTING, ERROR_PATH_NOT_FOUND, false},
+        {u"C:\\nowhere\\new.txt", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND, false},
+        {u"Q:\\new.txt", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND, false},
+        {u"C:\\data\\bad|name.txt", CREATE_ALWAYS, ERROR_INVALID_NAME, false},
+        {u"C:\\data\\old.txt", OPEN_ALWAYS, ERROR_ALREADY_EXISTS, true},
+        {u"C:\\data\\fresh.txt", OPEN_ALWAYS, ERROR_SUCCESS, true},
+        {u"C:\\data\\OLD.TXT", OPEN_EXISTING, ERROR_SUCCESS, true},
+        {u"C:\\data", OPEN_EXISTING, ERROR_ACCESS_DENIED, false},  // a folder without backup semantics
+    };
+    for (const Case& c : cases) {
+        SetLastError(12345);
+        HANDLE file = Open(c.path, GENERIC_READ | GENERIC_WRITE, c.disposition);
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens) << std::string(c.path, c.path + 20);
+        EXPECT_EQ(GetLastError(), c.error) << std::string(c.path, c.path + 20);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+    // Replacing an existing file truncates it and says that it existed.
+    HANDLE file = Open(u"C:\\data\\old.txt", GENERIC_WRITE, CREATE_ALWAYS);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    CloseHandle(file);
+    EXPECT_EQ(ReadAll(u"C:\\data\\old.txt"), "");
+}
+
+TEST(WinFiles, ReadWriteSeekAndSize) {
+    sim::ScopedMachine machine;
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\data", nullptr));
+    HANDLE file = Open(u"C:\\data\\f.bin", GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(file, "0123456789", 10, &done, nullptr));
+    EXPECT_EQ(done, 10u);
+    DWORD high = 7;
+    EXPECT_EQ(GetFileSize(file, &high), 10u);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(SetFilePointer(file, 4, nullptr, FILE_BEGIN), 4u);
+    EXPECT_EQ(SetFilePointer(file, -2, nullptr, FILE_END), 8u);
+    EXPECT_EQ(SetFilePointer(file, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+    char buffer[8] = {};
+    ASSERT_TRUE(ReadFile(file, buffer, 8, &done, nullptr));
+    EXPECT_EQ(std::string(buffer, done), "89") << "a read at the end gives what is left";
+    ASSERT_TRUE(ReadFile(file, buffer, 8, &done, nullptr));
+    EXPECT_EQ(done, 0u) << "reading at the end of the file succeeds with no bytes";
+    SetFilePointer(file, 3, nullptr, FILE_BEGIN);
+    ASSERT_TRUE(SetEndOfFile(file));
+    LARGE_INTEGER size{};
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size.QuadPart, 3);
+    CloseHandle(file);
+
+    HANDLE reader = Open(u"C:\\data\\f.bin", GENERIC_READ, OPEN_EXISTING);
+    EXPECT_FALSE(WriteFile(reader, "x", 1, &done, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(FlushFileBuffers(reader));
+    CloseHandle(reader);
+    EXPECT_FALSE(ReadFile(reader, buffer, 1, &done, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(WinFiles, HiddenAndReadOnlyFilesBehaveAsOnWindows) {
+    sim::ScopedMachine machine;
+    CreateDirectoryW(u"C:\\data", nullptr);
+    ASSERT_TRUE(Write(u"C:\\data\\h.txt", "secret", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\h.txt"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    // Replacing a hidden file must name the attribute again.
+    EXPECT_FALSE(Write(u"C:\\data\\h.txt", "x"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(Write(u"C:\\data\\h.txt", "new", FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(ReadAll(u"C:\\data\\h.txt"), "new");
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\h.txt") & FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN);
+
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\data\\h.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\h.txt"), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(Open(u"C:\\data\\h.txt", GENERIC_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(DeleteFileW(u"C:\\data\\h.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadAll(u"C:\\data\\h.txt"), "new") << "reading a read-only file is fine";
+    ASSERT_TRUE(SetFileAttributesW(u"C:\\data\\h.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\h.txt"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(DeleteFileW(u"C:\\data\\h.txt"));
+}
+
+TEST(WinFiles, AttributesOfFoldersRootsAndMissingPaths) {
+    sim::ScopedMachine machine;
+    machine->disk().WriteFile("C:\\data\\f.txt", "x");
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\f.txt"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\f.txt\\"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\none.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\none\\none.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(GetFileAttributesW(u"\\\\server\\share\\f.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_BAD_NETPATH);
+}
+
+TEST(WinFiles, ShareModesAreEnforced) {
+    sim::ScopedMachine machine;
+    CreateDirectoryW(u"C:\\data", nullptr);
+    HANDLE writer = Open(u"C:\\data\\log.txt", GENERIC_WRITE, CREATE_ALWAYS, FILE_SHARE_READ);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Open(u"C:\\data\\log.txt", GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(Open(u"C:\\data\\log.txt", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ), INVALID_HANDLE_VALUE)
+        << "a reader must let the writer go on writing";
+    HANDLE reader = Open(u"C:\\data\\log.txt", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(DeleteFileW(u"C:\\data\\log.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\data"));
+    CloseHandle(reader);
+    CloseHandle(writer);
+    EXPECT_TRUE(DeleteFileW(u"C:\\data\\log.txt"));
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\data"));
+}
+
+TEST(WinFiles, FileTimesComeFromTheSimulatedClock) {
+    sim::ScopedMachine machine;
+    machine->clock().UseManual();
+    const uint64_t start = 129803418000000000ULL;  // 2012-05-01 10:30 UTC
+    machine->clock().SetUtcFileTime(start);
+    CreateDirectoryW(u"C:\\data", nullptr);
+    ASSERT_TRUE(Write(u"C:\\data\\t.txt", "one"));
+    machine->clock().Advance(3600 * 1000);
+    HANDLE file = Open(u"C:\\data\\t.txt", GENERIC_WRITE, OPEN_EXISTING);
+    DWORD done = 0;
+    WriteFile(file, "two", 3, &done, nullptr);
+    FILETIME created{}, accessed{}, written{};
+    ASSERT_TRUE(GetFileTime(file, &created, &accessed, &written));
+    CloseHandle(file);
+    EXPECT_EQ(Ticks(created), start);
+    EXPECT_EQ(Ticks(written), start + 3600ULL * 10000000);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(u"C:\\data\\t.txt", GetFileExInfoStandard, &data));
+    EXPECT_EQ(Ticks(data.ftCreationTime), start);
+    EXPECT_EQ(Ticks(data.ftLastWriteTime), start + 3600ULL * 10000000);
+    EXPECT_EQ(data.nFileSizeLow, 3u);
+}
+
+TEST(WinFiles, FoldersAreMadeAndRemovedOneLevelAtATime) {
+    sim::ScopedMachine machine;
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\a\\b", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_TRUE(CreateDirectoryW(u"C:\\a", nullptr));
+    EXPECT_TRUE(CreateDirectoryW(u"C:\\a\\b", nullptr));
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\A\\B", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\a"));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    machine->disk().WriteFile("C:\\a\\file", "x");
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\a\\file"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    EXPECT_FALSE(DeleteFileW(u"C:\\a\\b"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\a\\b"));
+    EXPECT_TRUE(fs::exists(machine->root() / "C" / "a" / "file")) << "everything stays inside the machine's root";
+}
+
+TEST(WinFiles, CopyAndMoveKeepWhatTheSystemKeeps) {
+    sim::ScopedMachine machine;
+    machine->clock().UseManual();
+    machine->clock().SetUtcFileTime(129803418000000000ULL);
+    machine->disk().MapDrive('D', "d");
+    CreateDirectoryW(u"C:\\data", nullptr);
+    ASSERT_TRUE(Write(u"C:\\data\\a.txt", "alpha", FILE_ATTRIBUTE_HIDDEN));
+    machine->clock().Advance(60000);
+    EXPECT_TRUE(CopyFileW(u"C:\\data\\a.txt", u"C:\\data\\b.txt", TRUE));
+    EXPECT_FALSE(CopyFileW(u"C:\\data\\a.txt", u"C:\\data\\b.txt", TRUE));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    EXPECT_FALSE(CopyFileW(u"C:\\data\\none.txt", u"C:\\data\\c.txt", FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    WIN32_FILE_ATTRIBUTE_DATA a{}, b{};
+    GetFileAttributesExW(u"C:\\data\\a.txt", GetFileExInfoStandard, &a);
+    GetFileAttributesExW(u"C:\\data\\b.txt", GetFileExInfoStandard, &b);
+    EXPECT_EQ(Ticks(b.ftLastWriteTime), Ticks(a.ftLastWriteTime)) << "a copy keeps the last-write time";
+    EXPECT_EQ(Ticks(b.ftCreationTime), Ticks(a.ftCreationTime) + 60000ULL * 10000) << "and is created now";
+    EXPECT_TRUE(b.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+
+    EXPECT_FALSE(MoveFileExW(u"C:\\data\\b.txt", u"C:\\data\\a.txt", 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    SetFileAttributesW(u"C:\\data\\a.txt", FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(MoveFileExW(u"C:\\data\\b.txt", u"C:\\data\\a.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(GetFileAttributesW(u"C:\\data\\a.txt") & FILE_ATTRIBUTE_HIDDEN) << "attributes move with the file";
+    EXPECT_FALSE(MoveFileExW(u"C:\\data\\a.txt", u"D:\\a.txt", 0));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SAME_DEVICE);
+    EXPECT_TRUE(MoveFileW(u"C:\\data\\a.txt", u"D:\\a.txt"));
+    EXPECT_EQ(ReadAll(u"D:\\a.txt"), "alpha");
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\a.txt"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(MoveFileW(u"C:\\data", u"C:\\moved"));
+    EXPECT_EQ(GetFileAttributesW(u"C:\\moved"), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(WinFiles, PathQueriesAndTheCurrentFolder) {
+    sim::ScopedMachine machine;
+    WCHAR buffer[MAX_PATH];
+    LPWSTR name = nullptr;
+    machine->SetCurrentDirectory("C:\\work");
+    CreateDirectoryW(u"C:\\work", nullptr);
+    EXPECT_EQ(GetFullPathNameW(u"sub\\..\\f.txt", MAX_PATH, buffer, &name), 13u);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\work\\f.txt");
+    EXPECT_EQ(std::u16string(name), u"f.txt");
+    EXPECT_EQ(GetFullPathNameW(u"f.txt", 5, buffer, nullptr), 14u) << "too small: the size needed";
+
+    EXPECT_EQ(GetTempPathW(MAX_PATH, buffer), 35u);
+    EXPECT_EQ(std::u16string(buffer), u"C:\\Users\\tester\\AppData\\Local\\Temp\\");
+    EXPECT_EQ(GetFileAttributesW(buffer), FILE_ATTRIBUTE_DIRECTORY) << "the machine's standard folders exist";
+    EXPECT_EQ(GetTempPathW(10, buffer), 36u);
+    machine->Setenv("TMP", "D:\\T");
+    GetTempPathW(MAX_PATH, buffer);
+    EXPECT_EQ(std::u16string(buffer), u"D:\\T\\");
+
+    ASSERT_TRUE(Write(u"here.txt", "relative"));
+    EXPECT_EQ(machine->disk().ReadFile("C:\\work\\here.txt"), "relative");
+    EXPECT_EQ(GetLongPathNameW(u"C:\\work\\here.txt", buffer, MAX_PATH), 16u);
+    EXPECT_EQ(GetLongPathNameW(u"C:\\work\\gone.txt", buffer, MAX_PATH), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    EXPECT_FALSE(SetCurrentDirectoryW(u"C:\\work\\here.txt"));
+    EXPECT_TRUE(SetCurrentDirectoryW(u"C:\\Users"));
+    EXPECT_EQ(GetCurrentDirectoryW(MAX_PATH, buffer), 8u);
+    char narrow[MAX_PATH];
+    ASSERT_NE(_getcwd(narrow, MAX_PATH), nullptr);
+    EXPECT_STREQ(narrow, "C:\\Users");
+    EXPECT_EQ(_getcwd(narrow, 4), nullptr);
+}
+
+TEST(WinFiles, TemporaryFileNames) {
+    sim::ScopedMachine machine;
+    CreateDirectoryW(u"C:\\tmp", nullptr);
+    WCHAR name[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameW(u"C:\\tmp", u"corvane", 0x1A2B, name), 0x1A2Bu);
+    EXPECT_EQ(std::u16string(name), u"C:\\tmp\\cor1A2B.tmp");
+    EXPECT_EQ(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES) << "a given number makes no file";
+    UINT first = GetTempFileNameW(u"C:\\tmp", u"upd", 0, name);
+    ASSERT_NE(first, 0u);
+    EXPECT_NE(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES) << "without one a new empty file is made";
+    std::u16string firstName = name;
+    EXPECT_NE(GetTempFileNameW(u"C:\\tmp", u"upd", 0, name), 0u);
+    EXPECT_NE(std::u16string(name), firstName);
+}
+
+TEST(WinFiles, FailureSwitches) {
+    sim::ScopedMachine machine;
+    CreateDirectoryW(u"C:\\data", nullptr);
+    machine->failures().Fail("CreateFileW", ERROR_ACCESS_DENIED, 1);
+    EXPECT_EQ(Open(u"C:\\data\\x", GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    HANDLE file = Open(u"C:\\data\\x", GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    machine->failures().Fail("WriteFile", ERROR_DISK_FULL);
+    DWORD done = 99;
+    EXPECT_FALSE(WriteFile(file, "abc", 3, &done, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_EQ(done, 0u);
+    CloseHandle(file);
+    machine->failures().Fail("GetFileAttributesW", ERROR_NOT_READY);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\x"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+}
+
+TEST(WinFiles, DeleteOnCloseAndFolderHandles) {
+    sim::ScopedMachine machine;
+    CreateDirectoryW(u"C:\\data", nullptr);
+    HANDLE temp = Open(u"C:\\data\\t", GENERIC_WRITE, CREATE_NEW, 0, FILE_FLAG_DELETE_ON_CLOSE);
+    EXPECT_NE(GetFileAttributesW(u"C:\\data\\t"), INVALID_FILE_ATTRIBUTES);
+    CloseHandle(temp);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\data\\t"), INVALID_FILE_ATTRIBUTES);
+    HANDLE folder = Open(u"C:\\data", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ, FILE_FLAG_BACKUP_SEMANTICS);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+    FILETIME written{};
+    EXPECT_TRUE(GetFileTime(folder, nullptr, nullptr, &written));
+    char byte;
+    DWORD done;
+    EXPECT_FALSE(ReadFile(folder, &byte, 1, &done, nullptr));
+    CloseHandle(folder);
+}
+
+}  // namespace
