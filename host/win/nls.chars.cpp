@@ -3,7 +3,8 @@
 //
 // The tables were derived from the Unicode 14 character database: the simple (one unit to one
 // unit) case mappings of the Basic Multilingual Plane, kept as runs of code points that share one
-// offset, and the canonical decompositions of the lower-case Latin, Greek and Cyrillic letters.
+// offset; the full mappings that need more than one unit (ß to SS); and the canonical
+// decompositions of the lower-case Latin, Greek and Cyrillic letters.
 #include "host/win/nls.chars.h"
 
 #include <algorithm>
@@ -18,6 +19,12 @@ struct CaseRun {
     uint16_t first, last;
     int32_t delta;
     uint8_t stride;
+};
+
+// A character whose full case mapping has more than one unit.
+struct Expansion {
+    uint16_t letter;
+    const char16_t* mapped;
 };
 
 // A lower-case letter, its base letter and up to two combining marks (U+0300 + mark - 1 each,
@@ -197,6 +204,44 @@ constexpr Decomposition kDecompositions[] = {
     {0x1EF7, 0x0079, 0x000A}, {0x1EF9, 0x0079, 0x0004},
 };
 
+constexpr Expansion kFullUpper[] = {
+    {0x00DF, u"\u0053\u0053"}, {0x0149, u"\u02BC\u004E"}, {0x01F0, u"\u004A\u030C"}, {0x0390, u"\u0399\u0308\u0301"},
+    {0x03B0, u"\u03A5\u0308\u0301"}, {0x0587, u"\u0535\u0552"}, {0x1E96, u"\u0048\u0331"}, {0x1E97, u"\u0054\u0308"},
+    {0x1E98, u"\u0057\u030A"}, {0x1E99, u"\u0059\u030A"}, {0x1E9A, u"\u0041\u02BE"}, {0x1F50, u"\u03A5\u0313"},
+    {0x1F52, u"\u03A5\u0313\u0300"}, {0x1F54, u"\u03A5\u0313\u0301"}, {0x1F56, u"\u03A5\u0313\u0342"},
+    {0x1F80, u"\u1F08\u0399"}, {0x1F81, u"\u1F09\u0399"}, {0x1F82, u"\u1F0A\u0399"}, {0x1F83, u"\u1F0B\u0399"},
+    {0x1F84, u"\u1F0C\u0399"}, {0x1F85, u"\u1F0D\u0399"}, {0x1F86, u"\u1F0E\u0399"}, {0x1F87, u"\u1F0F\u0399"},
+    {0x1F88, u"\u1F08\u0399"}, {0x1F89, u"\u1F09\u0399"}, {0x1F8A, u"\u1F0A\u0399"}, {0x1F8B, u"\u1F0B\u0399"},
+    {0x1F8C, u"\u1F0C\u0399"}, {0x1F8D, u"\u1F0D\u0399"}, {0x1F8E, u"\u1F0E\u0399"}, {0x1F8F, u"\u1F0F\u0399"},
+    {0x1F90, u"\u1F28\u0399"}, {0x1F91, u"\u1F29\u0399"}, {0x1F92, u"\u1F2A\u0399"}, {0x1F93, u"\u1F2B\u0399"},
+    {0x1F94, u"\u1F2C\u0399"}, {0x1F95, u"\u1F2D\u0399"}, {0x1F96, u"\u1F2E\u0399"}, {0x1F97, u"\u1F2F\u0399"},
+    {0x1F98, u"\u1F28\u0399"}, {0x1F99, u"\u1F29\u0399"}, {0x1F9A, u"\u1F2A\u0399"}, {0x1F9B, u"\u1F2B\u0399"},
+    {0x1F9C, u"\u1F2C\u0399"}, {0x1F9D, u"\u1F2D\u0399"}, {0x1F9E, u"\u1F2E\u0399"}, {0x1F9F, u"\u1F2F\u0399"},
+    {0x1FA0, u"\u1F68\u0399"}, {0x1FA1, u"\u1F69\u0399"}, {0x1FA2, u"\u1F6A\u0399"}, {0x1FA3, u"\u1F6B\u0399"},
+    {0x1FA4, u"\u1F6C\u0399"}, {0x1FA5, u"\u1F6D\u0399"}, {0x1FA6, u"\u1F6E\u0399"}, {0x1FA7, u"\u1F6F\u0399"},
+    {0x1FA8, u"\u1F68\u0399"}, {0x1FA9, u"\u1F69\u0399"}, {0x1FAA, u"\u1F6A\u0399"}, {0x1FAB, u"\u1F6B\u0399"},
+    {0x1FAC, u"\u1F6C\u0399"}, {0x1FAD, u"\u1F6D\u0399"}, {0x1FAE, u"\u1F6E\u0399"}, {0x1FAF, u"\u1F6F\u0399"},
+    {0x1FB2, u"\u1FBA\u0399"}, {0x1FB3, u"\u0391\u0399"}, {0x1FB4, u"\u0386\u0399"}, {0x1FB6, u"\u0391\u0342"},
+    {0x1FB7, u"\u0391\u0342\u0399"}, {0x1FBC, u"\u0391\u0399"}, {0x1FC2, u"\u1FCA\u0399"}, {0x1FC3, u"\u0397\u0399"},
+    {0x1FC4, u"\u0389\u0399"}, {0x1FC6, u"\u0397\u0342"}, {0x1FC7, u"\u0397\u0342\u0399"}, {0x1FCC, u"\u0397\u0399"},
+    {0x1FD2, u"\u0399\u0308\u0300"}, {0x1FD3, u"\u0399\u0308\u0301"}, {0x1FD6, u"\u0399\u0342"},
+    {0x1FD7, u"\u0399\u0308\u0342"}, {0x1FE2, u"\u03A5\u0308\u0300"}, {0x1FE3, u"\u03A5\u0308\u0301"},
+    {0x1FE4, u"\u03A1\u0313"}, {0x1FE6, u"\u03A5\u0342"}, {0x1FE7, u"\u03A5\u0308\u0342"}, {0x1FF2, u"\u1FFA\u0399"},
+    {0x1FF3, u"\u03A9\u0399"}, {0x1FF4, u"\u038F\u0399"}, {0x1FF6, u"\u03A9\u0342"}, {0x1FF7, u"\u03A9\u0342\u0399"},
+    {0x1FFC, u"\u03A9\u0399"}, {0xFB00, u"\u0046\u0046"}, {0xFB01, u"\u0046\u0049"}, {0xFB02, u"\u0046\u004C"},
+    {0xFB03, u"\u0046\u0046\u0049"}, {0xFB04, u"\u0046\u0046\u004C"}, {0xFB05, u"\u0053\u0054"},
+    {0xFB06, u"\u0053\u0054"}, {0xFB13, u"\u0544\u0546"}, {0xFB14, u"\u0544\u0535"}, {0xFB15, u"\u0544\u053B"},
+    {0xFB16, u"\u054E\u0546"}, {0xFB17, u"\u0544\u053D"},
+};
+
+// The one full lower-case mapping with more units: capital I with dot above.
+constexpr Expansion kFullLower[] = {{0x0130, u"i\u0307"}};
+
+const char16_t* FindExpansion(const Expansion* begin, const Expansion* end, uint32_t c) {
+    auto it = std::lower_bound(begin, end, c, [](const Expansion& e, uint32_t v) { return e.letter < v; });
+    return it != end && it->letter == c ? it->mapped : nullptr;
+}
+
 uint32_t MapCase(const CaseRun* begin, const CaseRun* end, uint32_t c) {
     if (c > 0xFFFF) return c;
     auto run = std::upper_bound(begin, end, c, [](uint32_t v, const CaseRun& r) { return v < r.first; });
@@ -211,6 +256,10 @@ uint32_t MapCase(const CaseRun* begin, const CaseRun* end, uint32_t c) {
 uint32_t SimpleLower(uint32_t c) { return MapCase(std::begin(kToLower), std::end(kToLower), c); }
 
 uint32_t SimpleUpper(uint32_t c) { return MapCase(std::begin(kToUpper), std::end(kToUpper), c); }
+
+const char16_t* FullUpper(uint32_t c) { return FindExpansion(std::begin(kFullUpper), std::end(kFullUpper), c); }
+
+const char16_t* FullLower(uint32_t c) { return FindExpansion(std::begin(kFullLower), std::end(kFullLower), c); }
 
 bool Decompose(uint32_t lower, uint32_t& base, uint32_t& firstMark, uint32_t& secondMark) {
     auto it = std::lower_bound(std::begin(kDecompositions), std::end(kDecompositions), lower,

@@ -1,6 +1,6 @@
 #pragma once
-// Locales of the Windows stand-in (National Language Support): the locale identifiers, and the
-// locale-aware string comparison.
+// Locales of the Windows stand-in (National Language Support): locale identifiers and
+// information, locale-aware comparison, number formatting and case mapping.
 //
 // The stand-in knows the locales of its table (host/win/nls.cpp, one row per locale). The default
 // locale identifiers resolve through the simulated machine: LOCALE_USER_DEFAULT (and
@@ -35,3 +35,63 @@ constexpr int CSTR_GREATER_THAN = 3;
 // Fails (0) with ERROR_INVALID_PARAMETER for a null text or an unknown locale and with
 // ERROR_INVALID_FLAGS for a flag other than those above.
 int CompareStringW(LCID locale, DWORD flags, LPCWSTR string1, int count1, LPCWSTR string2, int count2);
+
+// --- Locale information ------------------------------------------------------------------------
+
+using LCTYPE = DWORD;
+constexpr LCTYPE LOCALE_ILANGUAGE = 0x0001;
+constexpr LCTYPE LOCALE_SNATIVELANGNAME = 0x0004;
+constexpr LCTYPE LOCALE_SNATIVECTRYNAME = 0x0008;
+constexpr LCTYPE LOCALE_SDECIMAL = 0x000E;
+constexpr LCTYPE LOCALE_STHOUSAND = 0x000F;
+constexpr LCTYPE LOCALE_SGROUPING = 0x0010;
+constexpr LCTYPE LOCALE_IDIGITS = 0x0011;
+constexpr LCTYPE LOCALE_ILZERO = 0x0012;
+constexpr LCTYPE LOCALE_SNEGATIVESIGN = 0x0051;
+constexpr LCTYPE LOCALE_SISO639LANGNAME = 0x0059;
+constexpr LCTYPE LOCALE_SISO3166CTRYNAME = 0x005A;
+constexpr LCTYPE LOCALE_SNAME = 0x005C;
+constexpr LCTYPE LOCALE_SENGLANGUAGE = 0x1001;
+constexpr LCTYPE LOCALE_SENGCOUNTRY = 0x1002;
+constexpr LCTYPE LOCALE_INEGNUMBER = 0x1010;
+constexpr LCTYPE LOCALE_NOUSEROVERRIDE = 0x80000000;  // accepted; the stand-in has no user overrides
+
+// Writes the text of one kind of information about a locale, with its NUL, and answers the units
+// written. With cchData 0 it answers the units needed (NUL included); with a smaller buffer it
+// fails with ERROR_INSUFFICIENT_BUFFER. An unknown locale fails with ERROR_INVALID_PARAMETER,
+// an unknown type with ERROR_INVALID_FLAGS.
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData);
+
+// --- Number formatting -------------------------------------------------------------------------
+
+struct NUMBERFMTW {
+    UINT NumDigits;      // fractional digits
+    UINT LeadingZero;    // 1: "0.5", 0: ".5"
+    UINT Grouping;       // group sizes from the right as decimal digits: 3 = 3;0, 32 = 3;2;0, 30 = 3
+    LPWSTR lpDecimalSep;
+    LPWSTR lpThousandSep;
+    UINT NegativeOrder;  // 0 "(1.1)", 1 "-1.1", 2 "- 1.1", 3 "1.1-", 4 "1.1 -"
+};
+
+// Formats the number text `value` (an optional '-', digits, optionally '.' and digits) by the
+// given format, or by the locale's own settings when format is null (then flags may hold
+// LOCALE_NOUSEROVERRIDE; with a format they must be 0). The value is rounded to NumDigits
+// fractional digits, halves away from zero. Answers the units written with the NUL; with cchNumber
+// 0 the units needed; ERROR_INSUFFICIENT_BUFFER when the buffer is too small; ERROR_INVALID_PARAMETER
+// for a value that is not a number text or an unknown locale.
+int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR number,
+                     int cchNumber);
+
+// --- Case mapping ------------------------------------------------------------------------------
+
+constexpr DWORD LCMAP_LOWERCASE = 0x00000100;
+constexpr DWORD LCMAP_UPPERCASE = 0x00000200;
+constexpr DWORD LCMAP_LINGUISTIC_CASING = 0x01000000;
+
+// Maps a text to lower or upper case (exactly one of the two flags). A count of -1 reads up to
+// the NUL and maps it too. Answers the units written; with cchDest 0 the units needed;
+// ERROR_INSUFFICIENT_BUFFER when the destination is too small.
+// Plain casing maps each character to one character. Linguistic casing uses the full mappings,
+// in which a few characters become several (upper-case ß is "SS", the ligature ﬁ is "FI",
+// lower-case İ is "i" with a combining dot), so the result can be longer than the source.
+int LCMapStringW(LCID locale, DWORD flags, LPCWSTR source, int cchSource, LPWSTR dest, int cchDest);

@@ -1,6 +1,5 @@
+// The locales the Windows stand-in knows, with the values Windows reports for them.
 #include "host/win/nls.table.h"
-
-#include <iterator>
 
 #include "host/sim/Machine.h"
 #include "host/win/nls.h"
@@ -13,14 +12,53 @@ namespace {
 constexpr OwnLetter kSpanishModern[] = {{u"\u00F1", u'n'}, {nullptr, 0}};
 
 constexpr LocaleRow kLocales[] = {
-    {LOCALE_INVARIANT, u"", nullptr},
-    {0x0401, u"ar-SA", nullptr},
-    {0x0407, u"de-DE", nullptr},
-    {0x0409, u"en-US", nullptr},
-    {0x040C, u"fr-FR", nullptr},
-    {0x040D, u"he-IL", nullptr},
-    {0x0809, u"en-GB", nullptr},
-    {0x0C0A, u"es-ES", kSpanishModern},
+    {.lcid = LOCALE_INVARIANT, .name = u"", .isoLanguage = u"iv", .isoCountry = u"IV",
+     .englishLanguage = u"Invariant Language", .englishCountry = u"Invariant Country",
+     .nativeLanguage = u"Invariant Language", .nativeCountry = u"Invariant Country",
+     .grouping = u"3;0", .decimal = u".", .thousand = u",", .negativeNumber = 1, .fractionalDigits = 2,
+     .leadingZero = 1, .ownLetters = nullptr},
+    {.lcid = 0x0401, .name = u"ar-SA", .isoLanguage = u"ar", .isoCountry = u"SA",
+     .englishLanguage = u"Arabic", .englishCountry = u"Saudi Arabia",
+     .nativeLanguage = u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629",
+     .nativeCountry = u"\u0627\u0644\u0645\u0645\u0644\u0643\u0629 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 "
+                      u"\u0627\u0644\u0633\u0639\u0648\u062F\u064A\u0629",
+     .grouping = u"3;0", .decimal = u".", .thousand = u",", .negativeNumber = 3, .fractionalDigits = 2,
+     .leadingZero = 1, .ownLetters = nullptr},
+    {.lcid = 0x0407, .name = u"de-DE", .isoLanguage = u"de", .isoCountry = u"DE",
+     .englishLanguage = u"German", .englishCountry = u"Germany",
+     .nativeLanguage = u"Deutsch", .nativeCountry = u"Deutschland",
+     .grouping = u"3;0", .decimal = u",", .thousand = u".", .negativeNumber = 1, .fractionalDigits = 2,
+     .leadingZero = 1, .ownLetters = nullptr},
+    {.lcid = 0x0409, .name = u"en-US", .isoLanguage = u"en", .isoCountry = u"US",
+     .englishLanguage = u"English", .englishCountry = u"United States",
+     .nativeLanguage = u"English", .nativeCountry = u"United States",
+     .grouping = u"3;0", .decimal = u".", .thousand = u",", .negativeNumber = 1, .fractionalDigits = 2,
+     .leadingZero = 1, .ownLetters = nullptr},
+    {.lcid = 0x040C, .name = u"fr-FR", .isoLanguage = u"fr", .isoCountry = u"FR",
+     .englishLanguage = u"French", .englishCountry = u"France",
+     .nativeLanguage = u"fran\u00E7ais", .nativeCountry = u"France",
+     .grouping = u"3;0", .decimal = u",", .thousand = u"\u00A0", .negativeNumber = 1, .fractionalDigits = 2,
+     .leadingZero = 1, .ownLetters = nullptr},
+    {.lcid = 0x040D, .name = u"he-IL", .isoLanguage = u"he", .isoCountry = u"IL",
+     .englishLanguage = u"Hebrew", .englishCountry = u"Israel",
+     .nativeLanguage = u"\u05E2\u05D1\u05E8\u05D9\u05EA", .nativeCountry = u"\u05D9\u05E9\u05E8\u05D0\u05DC",
+     .grouping = u"3;0", .decimal = u".", .thousand = u",", .negativeNumber = 1, .fractionalDigits = 2,
+     .leadingZero = 1, .ownLetters = nullptr},
+    {.lcid = 0x0439, .name = u"hi-IN", .isoLanguage = u"hi", .isoCountry = u"IN",
+     .englishLanguage = u"Hindi", .englishCountry = u"India",
+     .nativeLanguage = u"\u0939\u093F\u0902\u0926\u0940", .nativeCountry = u"\u092D\u093E\u0930\u0924",
+     .grouping = u"3;2;0", .decimal = u".", .thousand = u",", .negativeNumber = 1, .fractionalDigits = 2,
+     .leadingZero = 1, .ownLetters = nullptr},
+    {.lcid = 0x0809, .name = u"en-GB", .isoLanguage = u"en", .isoCountry = u"GB",
+     .englishLanguage = u"English", .englishCountry = u"United Kingdom",
+     .nativeLanguage = u"English", .nativeCountry = u"United Kingdom",
+     .grouping = u"3;0", .decimal = u".", .thousand = u",", .negativeNumber = 1, .fractionalDigits = 2,
+     .leadingZero = 1, .ownLetters = nullptr},
+    {.lcid = 0x0C0A, .name = u"es-ES", .isoLanguage = u"es", .isoCountry = u"ES",
+     .englishLanguage = u"Spanish", .englishCountry = u"Spain",
+     .nativeLanguage = u"espa\u00F1ol", .nativeCountry = u"Espa\u00F1a",
+     .grouping = u"3;0", .decimal = u",", .thousand = u".", .negativeNumber = 1, .fractionalDigits = 2,
+     .leadingZero = 1, .ownLetters = kSpanishModern},
 };
 
 }  // namespace

@@ -2,8 +2,8 @@
 // The locale table of the Windows stand-in: one row per locale it knows. Internal to host/win;
 // callers use the Windows functions of host/win/nls.h.
 //
-// To add a locale, add a row to host/win/nls.table.cpp (its LCID, name and sorting); every
-// function of the stand-in then knows it.
+// To add a locale, add a row to host/win/nls.table.cpp; every function of the stand-in then knows
+// it. A new kind of locale information is a new column here and a case in GetLocaleInfoW.
 #include "host/win/types.h"
 
 namespace hostwin::nls {
@@ -17,7 +17,23 @@ struct OwnLetter {
 
 struct LocaleRow {
     LCID lcid;
-    const char16_t* name;  // LOCALE_SNAME, such as "en-US"
+    // Names (LOCALE_SNAME, LOCALE_SISO639LANGNAME, LOCALE_SISO3166CTRYNAME, LOCALE_SENGLANGUAGE,
+    // LOCALE_SENGCOUNTRY, LOCALE_SNATIVELANGNAME, LOCALE_SNATIVECTRYNAME).
+    const char16_t* name;
+    const char16_t* isoLanguage;
+    const char16_t* isoCountry;
+    const char16_t* englishLanguage;
+    const char16_t* englishCountry;
+    const char16_t* nativeLanguage;
+    const char16_t* nativeCountry;
+    // Numbers (LOCALE_SGROUPING, LOCALE_SDECIMAL, LOCALE_STHOUSAND, LOCALE_INEGNUMBER,
+    // LOCALE_IDIGITS, LOCALE_ILZERO).
+    const char16_t* grouping;
+    const char16_t* decimal;
+    const char16_t* thousand;
+    int negativeNumber;
+    int fractionalDigits;
+    int leadingZero;
     // Sorting: the letters this locale sorts on their own, ending with a null entry (null: none).
     const OwnLetter* ownLetters;
 };

@@ -8,13 +8,21 @@
 // holds only valid code points and complete surrogate pairs.
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
+#include "sxi/core/Array.h"
 #include "sxi/core/Locale.h"
 #include "sxi/core/Unicode.h"
 
 namespace Sxi {
 
 class ByteArray;
+
+// Flags of Sxi::String::Split and its relatives.
+namespace SplitFlag {
+constexpr uint32_t Trim = 1;       // trim white space off every piece
+constexpr uint32_t SkipEmpty = 2;  // leave out empty pieces (after trimming)
+}  // namespace SplitFlag
 
 class String {
     struct Block {
@@ -137,11 +145,114 @@ public:
     // Usable as one file-name component (also the name of a named system object).
     bool IsValidFileName() const;
 
-    // --- Substrings -----------------------------------------------------------------------------
+    // --- New Strings from this one ---------------------------------------------------------------
+    // No operation splits a surrogate pair: an index on the second half of a pair moves past it,
+    // and a range shrinks so that it neither starts on a second half nor ends on a first half.
+    // When the result equals the receiver (or an argument), it shares that String's block.
 
-    // `count` units from `start` (-1: to the end), clamped so that no surrogate pair is split;
-    // the String itself when the range is all of it.
+    // `text` inserted at a unit index (clamped to 0..Length()).
+    String Inserted(const String& text, int32_t index) const;
+    // A valid code point inserted at a unit index; an invalid one changes nothing.
+    String Inserted(uint32_t codePoint, int32_t index) const;
+    friend String operator+(const String& a, const String& b) { return a.Inserted(b, a.Length()); }
+    friend String operator+(const String& a, uint32_t codePoint) { return a.Inserted(codePoint, a.Length()); }
+    String& operator+=(const String& text) { return *this = *this + text; }
+    String& operator+=(uint32_t codePoint) { return *this = *this + codePoint; }
+    String Prepended(const String& text) const { return Inserted(text, 0); }
+    String Prepended(uint32_t codePoint) const { return Inserted(codePoint, 0); }
+
+    // Every non-overlapping occurrence of `old`, found from the left, replaced (`with` may be
+    // empty: removal).
+    String Replace(const String& old, const String& with) const;
+    // Every occurrence of a code point replaced by another; `with` 0 removes them.
+    String Replace(uint32_t old, uint32_t with) const;
+
+    // `count` units from `start` (-1: to the end), clamped; the String itself when the range is all.
     String Mid(int32_t start, int32_t count = -1) const;
+    // Without the last n units (empty when n is greater than the length).
+    String Chopped(int32_t n) const;
+    // Without white space at both ends, at the start, at the end.
+    String Trimmed() const;
+    String TrimmedStart() const;
+    String TrimmedEnd() const;
+
+    // 'A'..'Z' to 'a'..'z' (or the reverse); nothing else changes.
+    String ToLowerAscii() const;
+    String ToUpperAscii() const;
+    // The platform's linguistic case mapping under a locale (a null locale changes nothing).
+    // A mapping that fails, or would need more units than the String has, gives the empty String.
+    String ToLower(Locale locale) const;
+    String ToUpper(Locale locale) const;
+    // The first character of every white-space-separated word in upper case, the others in lower
+    // case, each character mapped on its own; any failed mapping gives the empty String.
+    String ToTitleCase(Locale locale) const;
+
+    // The pieces between separators: n separators give n + 1 pieces before SplitFlag::SkipEmpty
+    // (the empty String gives one empty piece). An invalid or empty separator never matches.
+    Array<String> Split(uint32_t separator, uint32_t flags = 0) const;
+    Array<String> Split(const String& separator, uint32_t flags = 0) const;
+    // The pieces between runs of white space; only SplitFlag::SkipEmpty counts.
+    Array<String> SplitAtWhiteSpace(uint32_t flags) const;
+    // SplitAtWhiteSpace(SplitFlag::SkipEmpty): the words of a command line.
+    Array<String> Words() const { return SplitAtWhiteSpace(SplitFlag::SkipEmpty); }
+    // The lines between line breaks (CR LF, LF or a lone CR); a final break gives an empty last line.
+    Array<String> SplitLines(uint32_t flags = 0) const;
+
+    // The Strings one after another with a separator between each two (a code point, 0 for none,
+    // or a String). No Strings, or an invalid separator code point, give the empty String.
+    static String Join(uint32_t separator, const Array<String>& items);
+    static String Join(const String& separator, const Array<String>& items);
+    template <class... Rest>
+        requires(sizeof...(Rest) <= 8 && (std::is_convertible_v<const Rest&, String> && ...))
+    static String Join(uint32_t separator, const String& first, const Rest&... rest) {
+        return Join(separator, Array<String>(std::vector<String>{first, String(rest)...}));
+    }
+    template <class... Rest>
+        requires(sizeof...(Rest) <= 8 && (std::is_convertible_v<const Rest&, String> && ...))
+    static String Join(const String& separator, const String& first, const Rest&... rest) {
+        return Join(separator, Array<String>(std::vector<String>{first, String(rest)...}));
+    }
+
+    // --- Formatting and numbers -----------------------------------------------------------------
+
+    // The format with %1..%9 replaced by the arguments (a missing or empty argument gives nothing)
+    // and %% by '%'. A '%' followed by anything else, or last, makes the result empty; a format
+    // without '%' is returned itself. Only one digit belongs to a placeholder: %10 is %1 then '0'.
+    template <class... Args>
+        requires(sizeof...(Args) >= 1 && sizeof...(Args) <= 9 && (std::is_convertible_v<const Args&, String> && ...))
+    static String Format(const String& format, const Args&... args) {
+        const String list[] = {String(args)...};
+        return Format(format, list, static_cast<int32_t>(sizeof...(Args)));
+    }
+    static String Format(const String& format, const String* args, int32_t count);
+
+    // Decimal text with at least minDigits digits (clamped to 1..10); '-' in front of negatives.
+    static String Number(int32_t value, int32_t minDigits = 1);
+    // Upper-case hexadecimal (minDigits clamped to 1..8) and binary (1..32), no prefix.
+    static String Hex(uint32_t value, int32_t minDigits = 1);
+    static String Binary(uint32_t value, int32_t minDigits = 1);
+    // "%.15g" in the C locale; "inf", "-inf", "nan", "-nan".
+    static String FromDouble(double value);
+    // The value with the locale's digit grouping, by the platform; the plain decimal text when
+    // the platform fails, and the empty String for a null locale.
+    static String FormatNumber(int32_t value, Locale locale);
+
+    // Strict decimal parsing from `start`, over at most maxLength units (-1: to the end): an
+    // optional '-', then '0'..'9' only, without a leading zero, stopping before overflow.
+    // True when a digit was taken, with the value and the units used; else false, 0 and 0.
+    bool ParseInt(int32_t start, int32_t maxLength, int32_t& value, int32_t& used) const;
+    // True when the whole String is one canonical decimal number ("0", "-5"; not "05", "+5", " 5").
+    bool ToInt(int32_t& value) const;
+    // True when the whole String is a number in the C library's form, or "nan", "inf", "-nan",
+    // "-inf"; false (and 0.0) for any other text.
+    bool ToDouble(double& value) const;
+
+    // Text safe in XML content and attribute values (& < > " ' LF CR and U+00A0 as references).
+    String XmlEscaped() const;
+    // Every character but the unreserved URI characters as %XX of its UTF-8 bytes.
+    String PercentEncoded() const;
+    // Bracketed, accented and padded text for testing translated layouts.
+    String PseudoLocalized() const;
 
     // --- Conversion to bytes (see TextEncoding and EncodeFlag) ----------------------------------
 

@@ -1,6 +1,7 @@
 // sxi-text-demo: shows texts and bytes through the Sxi text core: UTF-16 units and code points,
 // the byte encodings with and without byte-order marks, hexadecimal and Base64 forms, the hash,
-// the decoding of bytes (byte-order-mark detection, ill-formed UTF-8) and locale-aware order.
+// the decoding of bytes (byte-order-mark detection, ill-formed UTF-8), locale-aware order,
+// formatting and value types.
 //
 // Usage: sxi-text-demo                      a tour with built-in samples
 //        sxi-text-demo TEXT...              each UTF-8 argument in every form
@@ -13,8 +14,10 @@
 
 #include "sxi/core/Array.h"
 #include "sxi/core/ByteArray.h"
+#include "sxi/core/Guid.h"
+#include "sxi/core/Ip4Address.h"
+#include "sxi/core/OsVersion.h"
 #include "sxi/core/String.h"
-#include "sxi/core/StringBuilder.h"
 
 namespace {
 
@@ -36,30 +39,16 @@ void Line(const char* label, const String& value) {
 }
 
 String Units(const String& s) {
-    Sxi::StringBuilder b(s.Length() * 5);
-    for (int32_t i = 0; i < s.Length(); ++i) {
-        if (i > 0) b.Append(u' ');
-        b.Append(ByteArray(std::vector<uint8_t>{static_cast<uint8_t>(s[i] >> 8), static_cast<uint8_t>(s[i])}.data(), 2)
-                     .ToHex());
-    }
-    return b.ToString();
+    Sxi::Array<String> units;
+    for (int32_t i = 0; i < s.Length(); ++i) units.Append(String::Hex(s[i], 4));
+    return String::Join(u' ', units);
 }
 
 String CodePoints(const String& s) {
-    Sxi::StringBuilder b;
-    for (int32_t i = 0; i < s.Length(); ++i) {
-        uint32_t c = s.CodePointAt(i);
-        if (c == 0) continue;  // the second half of a pair
-        if (!b.IsEmpty()) b.Append(u' ');
-        b.Append(String("U+"));
-        ByteArray digits(std::vector<uint8_t>{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                              static_cast<uint8_t>(c)}
-                             .data(),
-                         3);
-        String hex = digits.ToHex();
-        b.Append(c > 0xFFFF ? hex.Mid(1) : hex.Mid(2));
-    }
-    return b.ToString();
+    Sxi::Array<String> points;
+    for (int32_t i = 0; i < s.Length(); ++i)
+        if (uint32_t c = s.CodePointAt(i)) points.Append("U+" + String::Hex(c, 4));  // 0: second half of a pair
+    return String::Join(u' ', points);
 }
 
 const char* EncodingName(TextEncoding e) {
@@ -127,6 +116,20 @@ void ShowLocaleOrder() {
     }
 }
 
+void ShowFormatting() {
+    Line("Format", String::Format("%1 of %2 steps done (100%%)", String::Number(3), String::Number(7)));
+    for (auto [lcid, name] : {std::pair{0x0409u, "en-US"}, {0x0407u, "de-DE"}, {0x040Cu, "fr-FR"}, {0x0439u, "hi-IN"}})
+        Line(name, String::FormatNumber(-1234567, Sxi::Locale(lcid)));
+    Line("ToTitleCase", String("wI-fI sETUP assistant").ToTitleCase(Sxi::Locale(0x0409)));
+    Line("XmlEscaped", String::FromUtf8("<ssid name=\"Caf\xc3\xa9 & Bar\"/>").XmlEscaped());
+    Line("PercentEncoded", String::FromUtf8("p@ss w\xC3\xB6rd/1").PercentEncoded());
+    Line("Guid::Create", Sxi::Guid::Create().ToString(1));
+    Line("OsVersion", Sxi::OsVersion::Parse("6.1.1.0.7601").ToString());
+    Sxi::Networking::Ip4Address router(String("192.168.1.1"));
+    Line("Ip4Address", Sxi::String::Format("%1 (type %2, usable: %3)", router.ToString(),
+                                           String::Number(router.Type()), router.IsUsable() ? "yes" : "no"));
+}
+
 void Tour() {
     std::printf("Sxi text core: Strings are immutable, shared UTF-16; bytes travel as ByteArrays.\n\n");
     for (const char* sample : {"Corvane Connect Setup", "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln",
@@ -145,6 +148,8 @@ void Tour() {
     }
     std::printf("Locale-aware order (case and accents weigh last; Spanish sorts \xC3\xB1 after n):\n");
     ShowLocaleOrder();
+    std::printf("\nFormatting and values:\n");
+    ShowFormatting();
 }
 
 }  // namespace

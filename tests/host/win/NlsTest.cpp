@@ -103,3 +103,158 @@ TEST(WinNls, CompareStringCountsAndFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string Info(LCID locale, LCTYPE type) {
+    char16_t buffer[100];
+    int n = GetLocaleInfoW(locale, type, buffer, 100);
+    return n > 0 ? std::u16string(buffer, static_cast<size_t>(n - 1)) : u"<failed>";
+}
+
+TEST(WinNls, LocaleInformation) {
+    sim::ScopedMachine machine;
+    EXPECT_EQ(Info(kEnglishUS, LOCALE_SNAME), u"en-US");
+    EXPECT_EQ(Info(kEnglishUS, LOCALE_SGROUPING), u"3;0");
+    EXPECT_EQ(Info(0x0439, LOCALE_SGROUPING), u"3;2;0");
+    EXPECT_EQ(Info(0x0407, LOCALE_SDECIMAL), u",");
+    EXPECT_EQ(Info(0x0407, LOCALE_STHOUSAND), u".");
+    EXPECT_EQ(Info(0x040C, LOCALE_STHOUSAND), u"\u00A0");
+    EXPECT_EQ(Info(kArabic, LOCALE_INEGNUMBER), u"3");
+    EXPECT_EQ(Info(kSpanish, LOCALE_SNATIVELANGNAME), u"espa\u00F1ol");
+    EXPECT_EQ(Info(kHebrew, LOCALE_SISO639LANGNAME), u"he");
+    EXPECT_EQ(Info(0x0809, LOCALE_SISO3166CTRYNAME), u"GB");
+    EXPECT_EQ(Info(0x0407, LOCALE_SENGLANGUAGE | LOCALE_NOUSEROVERRIDE), u"German");
+    EXPECT_EQ(Info(kEnglishUS, LOCALE_ILANGUAGE), u"0409");
+    machine->locale.userLcid = 0x0407;
+    EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SNAME), u"de-DE");
+}
+
+TEST(WinNls, LocaleInformationBufferProtocol) {
+    sim::ScopedMachine machine;
+    EXPECT_EQ(GetLocaleInfoW(kEnglishUS, LOCALE_SNAME, nullptr, 0), 6) << "the size with its NUL";
+    char16_t small[5];
+    SetLastError(0);
+    EXPECT_EQ(GetLocaleInfoW(kEnglishUS, LOCALE_SNAME, small, 5), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    char16_t exact[6];
+    EXPECT_EQ(GetLocaleInfoW(kEnglishUS, LOCALE_SNAME, exact, 6), 6);
+    EXPECT_EQ(std::u16string(exact), u"en-US");
+    EXPECT_EQ(GetLocaleInfoW(0x0999, LOCALE_SNAME, exact, 6), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetLocaleInfoW(kEnglishUS, 0x7777, exact, 6), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
+    machine->failures().Fail("GetLocaleInfoW", ERROR_OUTOFMEMORY, 1);
+    EXPECT_EQ(GetLocaleInfoW(kEnglishUS, LOCALE_SNAME, exact, 6), 0);
+    EXPECT_EQ(GetLastError(), ERROR_OUTOFMEMORY);
+}
+
+std::u16string Formatted(LCID locale, const char16_t* value, const NUMBERFMTW* format) {
+    char16_t buffer[80];
+    int n = GetNumberFormatW(locale, 0, value, format, buffer, 80);
+    return n > 0 ? std::u16string(buffer, static_cast<size_t>(n - 1)) : u"<failed>";
+}
+
+TEST(WinNls, NumberFormat) {
+    sim::ScopedMachine machine;
+    char16_t dot[] = u".", comma[] = u",";
+    auto format = [&](UINT digits, UINT leadingZero, UINT grouping, UINT negativeOrder) {
+        return NUMBERFMTW{digits, leadingZero, grouping, dot, comma, negativeOrder};
+    };
+    const struct {
+        const char16_t* value;
+        NUMBERFMTW format;
+        const char16_t* expected;
+    } cases[] = {
+        {u"1234567", format(0, 0, 3, 1), u"1,234,567"},
+        {u"1234567", format(0, 0, 30, 1), u"1234,567"},      // one group of three, then none
+        {u"123456789", format(0, 0, 32, 1), u"12,34,56,789"}, // three, then twos
+        {u"1234567", format(0, 0, 0, 1), u"1234567"},
+        {u"123", format(0, 0, 3, 1), u"123"},
+        {u"-1234.5", format(2, 1, 3, 0), u"(1,234.50)"},
+        {u"-1234.5", format(1, 1, 3, 1), u"-1,234.5"},
+        {u"-1234.5", format(1, 1, 3, 2), u"- 1,234.5"},
+        {u"-1234.5", format(1, 1, 3, 3), u"1,234.5-"},
+        {u"-1234.5", format(1, 1, 3, 4), u"1,234.5 -"},
+        {u"0.5", format(2, 0, 3, 1), u".50"},
+        {u"0.5", format(2, 1, 3, 1), u"0.50"},
+        {u"2.5", format(0, 0, 3, 1), u"3"},                  // halves away from zero
+        {u"-2.5", format(0, 0, 3, 1), u"-3"},
+        {u"999.96", format(1, 1, 3, 1), u"1,000.0"},
+        {u"-0.4", format(0, 0, 3, 1), u"0"},
+        {u"007", format(0, 0, 3, 1), u"7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Formatted(kEnglishUS, c.value, &c.format), c.expected) << (&c - cases);
+    EXPECT_EQ(Formatted(0x0407, u"-1234567.891", nullptr), u"-1.234.567,89") << "the locale's own settings";
+    EXPECT_EQ(Formatted(0x0439, u"1234567", nullptr), u"12,34,567.00");
+    for (const char16_t* bad : {u"", u"-", u"1e5", u"+1", u" 1", u"1,000", u"0x10"})
+        EXPECT_EQ(Formatted(kEnglishUS, bad, nullptr), u"<failed>") << "not a number text";
+}
+
+TEST(WinNls, NumberFormatBufferProtocolAndErrors) {
+    sim::ScopedMachine machine;
+    EXPECT_EQ(GetNumberFormatW(kEnglishUS, 0, u"1234", nullptr, nullptr, 0), 9) << "1,234.00 and its NUL";
+    char16_t small[8];
+    SetLastError(0);
+    EXPECT_EQ(GetNumberFormatW(kEnglishUS, 0, u"1234", nullptr, small, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    char16_t dot[] = u".", comma[] = u",";
+    NUMBERFMTW format{0, 0, 3, dot, comma, 1};
+    char16_t buffer[20];
+    EXPECT_EQ(GetNumberFormatW(kEnglishUS, LOCALE_NOUSEROVERRIDE, u"1", &format, buffer, 20), 0)
+        << "flags with an explicit format";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
+    format.NegativeOrder = 5;
+    EXPECT_EQ(GetNumberFormatW(kEnglishUS, 0, u"1", &format, buffer, 20), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetNumberFormatW(0x0999, 0, u"1", nullptr, buffer, 20), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    machine->failures().Fail("GetNumberFormatW", ERROR_OUTOFMEMORY, 1);
+    EXPECT_EQ(GetNumberFormatW(kEnglishUS, 0, u"1", nullptr, buffer, 20), 0);
+    EXPECT_EQ(GetLastError(), ERROR_OUTOFMEMORY);
+}
+
+std::u16string Mapped(DWORD flags, const std::u16string& source) {
+    char16_t buffer[64];
+    int n = LCMapStringW(kEnglishUS, flags, source.data(), static_cast<int>(source.size()), buffer, 64);
+    return n > 0 ? std::u16string(buffer, static_cast<size_t>(n)) : u"<failed>";
+}
+
+TEST(WinNls, CaseMapping) {
+    sim::ScopedMachine machine;
+    EXPECT_EQ(Mapped(LCMAP_UPPERCASE, u"abc \u00E9\u00FF\u03C3\u0434 1"), u"ABC \u00C9\u0178\u03A3\u0414 1");
+    EXPECT_EQ(Mapped(LCMAP_LOWERCASE, u"ABC \u00C9\u0178\u03A3\u0414"), u"abc \u00E9\u00FF\u03C3\u0434");
+    EXPECT_EQ(Mapped(LCMAP_UPPERCASE, u"stra\u00DFe"), u"STRA\u00DFE") << "plain casing keeps one unit each";
+    EXPECT_EQ(Mapped(LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING, u"stra\u00DFe"), u"STRASSE");
+    EXPECT_EQ(Mapped(LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING, u"\uFB01x"), u"FIX");
+    EXPECT_EQ(Mapped(LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING, u"\u0130"), u"i\u0307");
+    EXPECT_EQ(Mapped(LCMAP_UPPERCASE, u"\U00010428"), u"\U00010428") << "outside the basic plane: unchanged";
+
+    // A result longer than the source does not fit a buffer of the source's size.
+    char16_t buffer[6];
+    SetLastError(0);
+    EXPECT_EQ(LCMapStringW(kEnglishUS, LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING, u"stra\u00DFe", 6, buffer, 6), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(LCMapStringW(kEnglishUS, LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING, u"stra\u00DFe", 6, nullptr, 0), 7);
+    EXPECT_EQ(LCMapStringW(kEnglishUS, LCMAP_LOWERCASE, u"AB", -1, buffer, 6), 3) << "-1 maps the NUL too";
+    EXPECT_EQ(std::u16string(buffer), u"ab");
+}
+
+TEST(WinNls, CaseMappingErrors) {
+    sim::ScopedMachine machine;
+    char16_t buffer[8];
+    SetLastError(0);
+    EXPECT_EQ(LCMapStringW(kEnglishUS, LCMAP_LOWERCASE | LCMAP_UPPERCASE, u"a", 1, buffer, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
+    EXPECT_EQ(LCMapStringW(kEnglishUS, LCMAP_LINGUISTIC_CASING, u"a", 1, buffer, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
+    EXPECT_EQ(LCMapStringW(kEnglishUS, LCMAP_LOWERCASE, u"a", 0, buffer, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(LCMapStringW(0x0999, LCMAP_LOWERCASE, u"a", 1, buffer, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    machine->failures().Fail("LCMapStringW", ERROR_OUTOFMEMORY, 1);
+    EXPECT_EQ(LCMapStringW(kEnglishUS, LCMAP_LOWERCASE, u"a", 1, buffer, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_OUTOFMEMORY);
+}
+
+}  // namespace

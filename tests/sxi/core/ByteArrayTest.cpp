@@ -143,16 +143,7 @@ TEST(ByteArray, Base64StrictAndLenient) {
 }
 
 // The system's base64 tool as the reference for random data, in the three line modes.
-std::string RunTool(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using texttest::RunTool;
 
 std::string Ascii(const String& s) {
     ByteArray b = s.ToAscii(Sxi::EncodeFlag::NoTerminator);

@@ -1,4 +1,4 @@
-// Locale-aware comparison of the Windows stand-in: a word sort in levels, over the locale table.
+// CompareStringW of the Windows stand-in: a word sort in levels, over the locale table.
 #include "host/win/nls.h"
 
 #include <vector>

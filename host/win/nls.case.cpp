@@ -1,0 +1,61 @@
+// LCMapStringW of the Windows stand-in: lower- and upper-case mapping.
+#include <string>
+
+#include "host/sim/Machine.h"
+#include "host/win/nls.chars.h"
+#include "host/win/nls.h"
+#include "host/win/nls.table.h"
+
+namespace {
+
+int Fail(DWORD error) {
+    SetLastError(error);
+    return 0;
+}
+
+void AppendCodePoint(std::u16string& out, uint32_t c) {
+    if (c > 0xFFFF) {
+        out += static_cast<char16_t>(0xD7C0 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(c);
+    }
+}
+
+}  // namespace
+
+int LCMapStringW(LCID locale, DWORD flags, LPCWSTR source, int cchSource, LPWSTR dest, int cchDest) {
+    if (auto error = sim::Machine::Current().failures().Take("LCMapStringW")) return Fail(*error);
+    DWORD casing = flags & (LCMAP_LOWERCASE | LCMAP_UPPERCASE);
+    if ((flags & ~(LCMAP_LOWERCASE | LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING)) || casing == 0 ||
+        casing == (LCMAP_LOWERCASE | LCMAP_UPPERCASE))
+        return Fail(ERROR_INVALID_FLAGS);
+    if (!hostwin::nls::FindLocale(locale) || !source || cchSource == 0 || cchDest < 0 || (cchDest > 0 && !dest))
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (cchSource < 0) {
+        cchSource = 0;
+        while (source[cchSource] != 0) ++cchSource;
+        ++cchSource;  // the NUL is mapped too
+    }
+    bool upper = casing == LCMAP_UPPERCASE;
+    bool linguistic = flags & LCMAP_LINGUISTIC_CASING;
+    std::u16string mapped;
+    mapped.reserve(static_cast<size_t>(cchSource));
+    for (int i = 0; i < cchSource; ++i) {
+        uint32_t c = source[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < cchSource && source[i + 1] >= 0xDC00 && source[i + 1] <= 0xDFFF)
+            c = (c - 0xD800) * 0x400 + (source[++i] - 0xDC00) + 0x10000;
+        if (linguistic) {
+            if (const char16_t* full = upper ? hostwin::nls::FullUpper(c) : hostwin::nls::FullLower(c)) {
+                mapped += full;
+                continue;
+            }
+        }
+        AppendCodePoint(mapped, upper ? hostwin::nls::SimpleUpper(c) : hostwin::nls::SimpleLower(c));
+    }
+    int needed = static_cast<int>(mapped.size());
+    if (cchDest == 0) return needed;
+    if (cchDest < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    mapped.copy(dest, mapped.size());
+    return needed;
+}

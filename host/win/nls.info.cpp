@@ -1,0 +1,190 @@
+// GetLocaleInfoW and GetNumberFormatW of the Windows stand-in, over the locale table.
+#include <string>
+#include <vector>
+
+#include "host/sim/Machine.h"
+#include "host/win/nls.h"
+#include "host/win/nls.table.h"
+
+namespace {
+
+using hostwin::nls::LocaleRow;
+
+bool Failed(const char* function) {
+    if (auto error = sim::Machine::Current().failures().Take(function)) {
+        SetLastError(*error);
+        return true;
+    }
+    return false;
+}
+
+int Fail(DWORD error) {
+    SetLastError(error);
+    return 0;
+}
+
+// The buffer protocol of the information functions: the text and its NUL, or the size needed.
+int Answer(const std::u16string& text, LPWSTR out, int cch) {
+    int needed = static_cast<int>(text.size()) + 1;
+    if (cch == 0) return needed;
+    if (cch < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    text.copy(out, text.size());
+    out[text.size()] = 0;
+    return needed;
+}
+
+std::u16string Decimal(int value) {
+    std::u16string text;
+    for (char c : std::to_string(value)) text += static_cast<char16_t>(c);
+    return text;
+}
+
+bool Info(const LocaleRow& row, LCTYPE type, std::u16string& text) {
+    switch (type) {
+    case LOCALE_ILANGUAGE: {
+        static const char16_t digits[] = u"0123456789abcdef";
+        text.clear();
+        for (int shift = 12; shift >= 0; shift -= 4) text += digits[(row.lcid >> shift) & 0xF];
+        return true;
+    }
+    case LOCALE_SNAME: text = row.name; return true;
+    case LOCALE_SISO639LANGNAME: text = row.isoLanguage; return true;
+    case LOCALE_SISO3166CTRYNAME: text = row.isoCountry; return true;
+    case LOCALE_SENGLANGUAGE: text = row.englishLanguage; return true;
+    case LOCALE_SENGCOUNTRY: text = row.englishCountry; return true;
+    case LOCALE_SNATIVELANGNAME: text = row.nativeLanguage; return true;
+    case LOCALE_SNATIVECTRYNAME: text = row.nativeCountry; return true;
+    case LOCALE_SGROUPING: text = row.grouping; return true;
+    case LOCALE_SDECIMAL: text = row.decimal; return true;
+    case LOCALE_STHOUSAND: text = row.thousand; return true;
+    case LOCALE_SNEGATIVESIGN: text = u"-"; return true;
+    case LOCALE_INEGNUMBER: text = Decimal(row.negativeNumber); return true;
+    case LOCALE_IDIGITS: text = Decimal(row.fractionalDigits); return true;
+    case LOCALE_ILZERO: text = Decimal(row.leadingZero); return true;
+    default: return false;
+    }
+}
+
+// The NUMBERFMTW grouping of a locale's grouping text: "3;0" is 3, "3;2;0" is 32, "3" is 30.
+UINT GroupingNumber(const char16_t* text) {
+    UINT value = 0;
+    bool endsWithZero = false;
+    for (const char16_t* p = text; *p; ++p) {
+        if (*p == u';') continue;
+        if (*p == u'0') {
+            endsWithZero = true;
+            break;
+        }
+        value = value * 10 + (*p - u'0');
+    }
+    return endsWithZero ? value : value * 10;
+}
+
+// Inserts the thousands separator into the integer digits by the NUMBERFMTW grouping.
+std::u16string Group(const std::u16string& digits, UINT grouping, const std::u16string& separator) {
+    std::vector<UINT> sizes;  // group sizes from the right
+    for (std::string d = std::to_string(grouping); char c : d) sizes.push_back(static_cast<UINT>(c - '0'));
+    std::vector<std::u16string> groups;  // from the right
+    size_t end = digits.size();
+    for (size_t index = 0; end > 0; ++index) {
+        UINT size = index < sizes.size() ? sizes[index] : sizes.back();
+        if (size == 0) break;  // no further grouping
+        size_t start = end > size ? end - size : 0;
+        groups.push_back(digits.substr(start, end - start));
+        end = start;
+    }
+    std::u16string result = digits.substr(0, end);
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        if (!result.empty()) result += separator;
+        result += *it;
+    }
+    return result;
+}
+
+// Formats a number text by a format; false when the text is not a number.
+bool FormatNumberText(LPCWSTR value, const NUMBERFMTW& format, std::u16string& out) {
+    const char16_t* p = value;
+    bool negative = *p == u'-';
+    if (negative) ++p;
+    std::u16string integer, fraction;
+    while (*p >= u'0' && *p <= u'9') integer += *p++;
+    if (*p == u'.') {
+        ++p;
+        while (*p >= u'0' && *p <= u'9') fraction += *p++;
+    }
+    if (*p != 0 || (integer.empty() && fraction.empty())) return false;
+
+    // Round to NumDigits fractional digits, halves away from zero.
+    bool roundUp = fraction.size() > format.NumDigits && fraction[format.NumDigits] >= u'5';
+    fraction.resize(format.NumDigits, u'0');
+    std::u16string all = integer + fraction;
+    if (roundUp) {
+        size_t i = all.size();
+        while (i > 0 && all[i - 1] == u'9') all[--i] = u'0';
+        if (i == 0) {
+            all.insert(all.begin(), u'1');  // one more integer digit
+        } else {
+            ++all[i - 1];
+        }
+    }
+    integer = all.substr(0, all.size() - format.NumDigits);
+    fraction = all.substr(all.size() - format.NumDigits);
+    size_t firstNonZero = integer.find_first_not_of(u'0');
+    integer = firstNonZero == std::u16string::npos ? u"" : integer.substr(firstNonZero);
+    bool zero = integer.empty() && fraction.find_first_not_of(u'0') == std::u16string::npos;
+
+    std::u16string text;
+    if (integer.empty()) {
+        if (format.LeadingZero || format.NumDigits == 0) text = u"0";
+    } else {
+        text = Group(integer, format.Grouping, format.lpThousandSep);
+    }
+    if (format.NumDigits > 0) text += std::u16string(format.lpDecimalSep) + fraction;
+    if (!negative || zero) {
+        out = text;
+        return true;
+    }
+    switch (format.NegativeOrder) {
+    case 0: out = u"(" + text + u")"; break;
+    case 1: out = u"-" + text; break;
+    case 2: out = u"- " + text; break;
+    case 3: out = text + u"-"; break;
+    default: out = text + u" -"; break;
+    }
+    return true;
+}
+
+}  // namespace
+
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData) {
+    if (Failed("GetLocaleInfoW")) return 0;
+    const LocaleRow* row = hostwin::nls::FindLocale(locale);
+    if (!row || cchData < 0 || (cchData > 0 && !data)) return Fail(ERROR_INVALID_PARAMETER);
+    std::u16string text;
+    if (!Info(*row, type & ~LOCALE_NOUSEROVERRIDE, text)) return Fail(ERROR_INVALID_FLAGS);
+    return Answer(text, data, cchData);
+}
+
+int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR number,
+                     int cchNumber) {
+    if (Failed("GetNumberFormatW")) return 0;
+    const LocaleRow* row = hostwin::nls::FindLocale(locale);
+    if (!row || !value || cchNumber < 0 || (cchNumber > 0 && !number)) return Fail(ERROR_INVALID_PARAMETER);
+    if ((format && flags != 0) || (flags & ~LOCALE_NOUSEROVERRIDE)) return Fail(ERROR_INVALID_FLAGS);
+    NUMBERFMTW own{};
+    if (!format) {
+        own.NumDigits = static_cast<UINT>(row->fractionalDigits);
+        own.LeadingZero = static_cast<UINT>(row->leadingZero);
+        own.Grouping = GroupingNumber(row->grouping);
+        own.lpDecimalSep = const_cast<LPWSTR>(row->decimal);
+        own.lpThousandSep = const_cast<LPWSTR>(row->thousand);
+        own.NegativeOrder = static_cast<UINT>(row->negativeNumber);
+        format = &own;
+    }
+    if (format->NumDigits > 9 || format->LeadingZero > 1 || format->NegativeOrder > 4 || !format->lpDecimalSep ||
+        !format->lpThousandSep)
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::u16string text;
+    if (!FormatNumberText(value, *format, text)) return Fail(ERROR_INVALID_PARAMETER);
+    return Answer(text, number, cchNumber);
+}

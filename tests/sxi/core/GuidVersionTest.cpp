@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <sstream>
+
+#include "host/sim/Machine.h"
+#include "sxi/core/Guid.h"
+#include "sxi/core/OsVersion.h"
+#include "sxi/core/Version.h"
+#include "tests/sxi/core/TextTestSupport.h"
+
+namespace {
+
+using Sxi::Guid;
+using Sxi::OsVersion;
+using Sxi::String;
+using Sxi::Version;
+using texttest::Units;
+
+constexpr const char16_t* kText = u"6B29FC40-CA47-1067-B31D-00DD010662DA";
+
+TEST(Guid, ParseAcceptsExactlyTheTwoForms) {
+    Guid plain = Guid::Parse(kText);
+    EXPECT_FALSE(plain.IsNull());
+    EXPECT_EQ(Guid::Parse(u"{6b29fc40-ca47-1067-b31d-00dd010662da}"), plain);
+    EXPECT_EQ(Units(Guid::Parse(u"6b29fc40-ca47-1067-b31d-00dd010662da").ToString()), kText) << "upper case out";
+    EXPECT_EQ(Units(plain.ToString(1)), u"{6B29FC40-CA47-1067-B31D-00DD010662DA}");
+    for (const char16_t* bad : {u"6B29FC40CA47-1067-B31D-00DD010662DA-", u"{6B29FC40-CA47-1067-B31D-00DD010662DA",
+                                u"6B29FC40-CA47-1067-B31D-00DD010662DA}", u" 6B29FC40-CA47-1067-B31D-00DD010662D",
+                                u"6B29FC40-CA47-1067-B31D-00DD010662DG", u"6B29FC40-CA47-1067-B31D 00DD010662DA",
+                                u"0x29FC40-CA47-1067-B31D-00DD010662DA", u"", u"{}"})
+        EXPECT_TRUE(Guid::Parse(bad).IsNull()) << texttest::Utf8(String(bad));
+}
+
+TEST(Guid, NullForms) {
+    Guid none;
+    EXPECT_TRUE(none.IsNull());
+    EXPECT_EQ(Units(none.ToString()), u"00000000-0000-0000-0000-000000000000");
+    uint8_t zeros[16] = {};
+    Guid zero(zeros);
+    EXPECT_TRUE(zero.IsNull());
+    EXPECT_EQ(zero, none) << "16 zero bytes equal the empty Guid";
+    EXPECT_NE(zero, Guid::Parse(kText));
+    EXPECT_TRUE(Guid::FromBytes(zeros, 15).Bytes().IsNull());
+    EXPECT_TRUE(Guid::FromBytes(nullptr, 16).Bytes().IsNull());
+    EXPECT_TRUE(Guid(static_cast<const uint8_t*>(nullptr)).Bytes().IsNull());
+    Guid ensured = none.EnsureBytes();
+    EXPECT_EQ(none.Bytes().Size(), 16);
+    EXPECT_EQ(ensured.Bytes().Size(), 16);
+    EXPECT_TRUE(none.Bytes().IsReadOnly());
+    EXPECT_TRUE(none.IsNull());
+}
+
+TEST(Guid, WindowsFieldsRoundTrip) {
+    GUID windows{0x6B29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
+    Guid guid = Guid::FromGUID(windows);
+    EXPECT_EQ(Units(guid.ToString()), kText) << "reads like the system's own text";
+    EXPECT_EQ(guid.Bytes()[0], 0x6B) << "the first field most significant byte first";
+    GUID back = guid.ToGUID();
+    EXPECT_EQ(std::memcmp(&back, &windows, sizeof windows), 0);
+    GUID zero = Guid().ToGUID();
+    EXPECT_EQ(zero.Data1, 0u);
+    EXPECT_TRUE(guid.Bytes().IsReadOnly());
+}
+
+// Python's uuid module: `bytes` is the text order, `bytes_le` the Windows GUID's memory layout.
+TEST(Guid, ByteOrderAgreesWithPythonUuid) {
+    sim::ScopedMachine machine;
+    std::vector<Guid> guids = {Guid::Parse(kText)};
+    for (int i = 0; i < 8; ++i) guids.push_back(Guid::Create());
+    std::string arguments;
+    for (const Guid& g : guids) arguments += " " + texttest::Utf8(g.ToString());
+    std::string output = texttest::RunTool(
+        "python3 -c \"import sys, uuid\nfor t in sys.argv[1:]: u = uuid.UUID(t); print(u.bytes.hex(), "
+        "u.bytes_le.hex(), str(u).upper(), u.version)\"" + arguments);
+    std::istringstream lines(output);
+    for (const Guid& g : guids) {
+        std::string bytes, bytesLe, text;
+        int version = 0;
+        lines >> bytes >> bytesLe >> text >> version;
+        EXPECT_EQ(String::CompareIgnoreCase(g.Bytes().ToHex(), String(bytes.c_str())), 0);
+        GUID windows = g.ToGUID();
+        EXPECT_EQ(String::CompareIgnoreCase(Sxi::ByteArray(&windows, 16).ToHex(), String(bytesLe.c_str())), 0);
+        EXPECT_EQ(texttest::Utf8(g.ToString()), text);
+        if (&g != &guids[0]) {
+            EXPECT_EQ(version, 4) << "new identifiers are random (version 4)";
+        }
+    }
+}
+
+TEST(Guid, CreateGivesNewIdentifiersOrNullOnFailure) {
+    sim::ScopedMachine machine;
+    std::set<std::u16string> seen;
+    for (int i = 0; i < 100; ++i) seen.insert(Units(Guid::Create().ToString()));
+    EXPECT_EQ(seen.size(), 100u);
+    machine->failures().Fail("CoCreateGuid", static_cast<uint32_t>(E_OUTOFMEMORY), 1);
+    EXPECT_TRUE(Guid::Create().IsNull());
+    EXPECT_FALSE(Guid::Create().IsNull());
+}
+
+TEST(Version, ParseAndText) {
+    const struct {
+        const char* text;
+        Version expected;
+    } cases[] = {
+        {"6.1.7601", Version(6, 1, 7601, 0)}, {"1.x.3", Version(1, 0, 3, 0)},
+        {"1.2.3.4.5", Version(1, 2, 3, 4)},   {"1.-2", Version(1, 0, 0, 0)},
+        {"01.2", Version(0, 2, 0, 0)},         {"", Version()},
+        {"2147483647", Version(2147483647, 0, 0, 0)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Version::Parse(c.text), c.expected) << c.text;
+    EXPECT_EQ(Units(Version(0, 7, 14212, 1).ToString()), u"0.7.14212.1");
+    EXPECT_EQ(Units(Version().ToString()), u"0.0.0.0");
+    EXPECT_EQ(Units(Version(4294967295u, 0, 0, 1).ToString()), u"4294967295.0.0.1");
+    EXPECT_TRUE(Version().IsNull());
+    EXPECT_EQ(Version::Compare(Version(1, 2, 3, 4), Version(1, 2, 4, 0)), -1);
+    EXPECT_EQ(Version::Compare(Version(2, 0, 0, 0), Version(1, 9, 9, 9)), 1);
+    EXPECT_EQ(Version::Compare(Version(0x80000000u, 0, 0, 0), Version(1, 0, 0, 0)), 1) << "unsigned";
+    EXPECT_EQ(Version::Compare(Version(1, 2, 3, 4), Version(1, 2, 3, 4)), 0);
+}
+
+TEST(OsVersion, ParseTextAndOrder) {
+    OsVersion xp = OsVersion::Parse("5.1.3.0.2600");
+    EXPECT_EQ(xp, OsVersion(5, 1, 3, 0, 2600));
+    EXPECT_EQ(xp.Build(), 2600);
+    EXPECT_EQ(OsVersion::Parse("70000.1"), OsVersion(0, 1, 0, 0, 0));
+    EXPECT_EQ(OsVersion::Parse("6.1.-1"), OsVersion(6, 1, 0, 0, 0));
+    EXPECT_EQ(Units(OsVersion(6, 0, 0, 0, 6000).ToString()), u"6.0.0.0.6000");
+    EXPECT_EQ(Units(OsVersion(6, 1, 0, 0, 0).ToString()), u"6.1");
+    EXPECT_EQ(Units(OsVersion().ToString()), u"0");
+    EXPECT_EQ(Units(xp.ToString()), u"5.1.3.0.2600");
+
+    EXPECT_LT(OsVersion(6, 0, 0, 0, 0), OsVersion(6, 0, 1, 0, 0));
+    EXPECT_LT(OsVersion(5, 2, 0, 0, 0), OsVersion(6, 0, 0, 0, 0));
+    EXPECT_EQ(OsVersion::Compare(OsVersion(6, 1, 0, 0, 7601), OsVersion(6, 1, 0, 0, 7600)), 1);
+    EXPECT_TRUE(OsVersion(6, 1, 1, 0, 7601) >= OsVersion(6, 0, 0, 0, 0)) << "Windows 7 counts as Vista or later";
+
+    EXPECT_EQ(OsVersion::FromKind(5, 2, 0), OsVersion(6, 0, 2, 0, 0));
+    EXPECT_EQ(OsVersion::FromKind(9, 2, 0), OsVersion(0, 0, 2, 0, 0));
+    EXPECT_EQ(OsVersion::FromKind(2, 3, 0), OsVersion(5, 1, 3, 0, 0));
+    EXPECT_EQ(OsVersion::FromKind(7, 0, 0), OsVersion(6, 2, 0, 0, 0));
+    EXPECT_EQ(OsVersion::FromVersion(Version(6, 1, 1, 0)), OsVersion(6, 1, 1, 0, 0));
+    EXPECT_TRUE(OsVersion().IsNull());
+}
+
+}  // namespace
