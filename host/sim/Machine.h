@@ -74,6 +74,8 @@ struct ProcessIdentity {
 struct LibrarySet {
     std::set<std::string> missing;                              // "wlanapi.dll"
     std::set<std::pair<std::string, std::string>> missingExports;  // {"kernel32.dll", "IsWow64Process"}
+    // COM classes that are not registered, by their upper-case braced CLSID text.
+    std::set<std::string> missingComClasses;
 
     void RemoveLibrary(std::string_view library);
     void RemoveExport(std::string_view library, std::string_view name);

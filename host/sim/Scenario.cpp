@@ -293,6 +293,8 @@ void LoadLibraries(Machine& machine, const json& section, const ScenarioContext&
         for (auto& [library, names] : exports->items())
             for (auto& name : names) machine.libraries.RemoveExport(library, name.get<std::string>());
     }
+    if (auto classes = section.find("missingComClasses"); classes != section.end())
+        for (auto& clsid : *classes) machine.libraries.missingComClasses.insert(AsciiUpper(clsid.get<std::string>()));
 }
 
 void LoadProcesses(Machine& machine, const json& section, const ScenarioContext&) {

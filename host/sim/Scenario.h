@@ -26,7 +26,8 @@
 //   "environment": {"NAME": "value" | null}
 //   "files":       {"C:\\path\\file.txt": "text" | {"text" | "base64" | "hostFile", "attributes":
 //                   ["readOnly", "hidden", "system"], "version": "1.2.3.4", "folder": true}}
-//   "libraries":   {"missing": ["wlanapi.dll"], "missingExports": {"kernel32.dll": ["IsWow64Process"]}}
+//   "libraries":   {"missing": ["wlanapi.dll"], "missingExports": {"kernel32.dll": ["IsWow64Process"]},
+//                   "missingComClasses": ["{4590F811-1D3A-11D0-891F-00AA004B2E24}"]}
 //   "processes":   [{"executablePath": "C:\\Tools\\tool.exe", "denyAccess": true, "exitCode": 3}]
 //                  (started in order; with an exit code the process has ended)
 //   "failures":    {"CreateFileW": 5} or [{"point", "error", "times", "skip"}]

@@ -1,0 +1,52 @@
+#pragma once
+// Automation values of the Windows stand-in: length-prefixed BSTR texts and VARIANT holders.
+#include "host/win/com.h"
+
+using BSTR = OLECHAR*;
+using VARTYPE = uint16_t;
+using VARIANT_BOOL = int16_t;
+constexpr VARIANT_BOOL VARIANT_TRUE = -1;
+constexpr VARIANT_BOOL VARIANT_FALSE = 0;
+
+enum VARENUM : VARTYPE {
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_BSTR = 8,
+    VT_BOOL = 11,
+    VT_UNKNOWN = 13,
+    VT_UI1 = 17,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
+};
+
+struct VARIANT {
+    VARTYPE vt;
+    WORD wReserved1;
+    WORD wReserved2;
+    WORD wReserved3;
+    union {
+        LONGLONG llVal;
+        ULONGLONG ullVal;
+        LONG lVal;
+        ULONG ulVal;
+        BYTE bVal;
+        SHORT iVal;
+        VARIANT_BOOL boolVal;
+        BSTR bstrVal;
+        IUnknown* punkVal;
+    };
+};
+using VARIANTARG = VARIANT;
+
+// A BSTR: the text after a 32-bit byte count, with a NUL; null text gives a null BSTR.
+BSTR SysAllocString(const OLECHAR* text);
+BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
+void SysFreeString(BSTR text);
+UINT SysStringLen(BSTR text);
+
+void VariantInit(VARIANT* value);
+// Frees what the value owns (a BSTR, an interface reference) and makes it VT_EMPTY.
+HRESULT VariantClear(VARIANT* value);

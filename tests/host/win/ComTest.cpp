@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "host/sim/Machine.h"
+#include "host/win/com.h"
+#include "host/win/files.h"
+#include "host/win/shelllink.h"
+#include "host/win/variant.h"
+#include "host/win/wmi.h"
+
+namespace {
+
+TEST(WinCom, InitialisationIsCountedPerThreadAndKind) {
+    sim::ScopedMachine machine;
+    EXPECT_EQ(hostwin::ComInitCount(), 0);
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator, &object),
+              CO_E_NOTINITIALIZED);
+    EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+    EXPECT_EQ(hostwin::ComInitCount(), 2);
+    std::thread other([] { EXPECT_EQ(hostwin::ComInitCount(), 0); });
+    other.join();
+    CoUninitialize();
+    CoUninitialize();
+    EXPECT_EQ(hostwin::ComInitCount(), 0);
+    machine->failures().Fail("CoInitializeEx", static_cast<uint32_t>(E_OUTOFMEMORY), 1);
+    EXPECT_EQ(CoInitialize(nullptr), E_OUTOFMEMORY);
+    EXPECT_EQ(hostwin::ComInitCount(), 0);
+}
+
+TEST(WinCom, StringsAndVariants) {
+    BSTR text = SysAllocString(u"Corvane");
+    EXPECT_EQ(SysStringLen(text), 7u);
+    EXPECT_EQ(std::u16string(text), u"Corvane");
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_EQ(value.vt, VT_EMPTY);
+    value.vt = VT_BSTR;
+    value.bstrVal = text;
+    EXPECT_EQ(VariantClear(&value), S_OK);  // frees the text (the sanitizer checks)
+    EXPECT_EQ(value.vt, VT_EMPTY);
+    EXPECT_EQ(SysAllocString(nullptr), nullptr);
+    EXPECT_EQ(SysStringLen(nullptr), 0u);
+}
+
+// One WMI property the way a caller reads it: locator, services, query, first object.
+HRESULT QueryOne(const char16_t* query, const char16_t* property, VARIANT* value) {
+    IWbemLocator* locator = nullptr;
+    HRESULT hr = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
+                                  reinterpret_cast<void**>(&locator));
+    if (FAILED(hr)) return hr;
+    BSTR space = SysAllocString(u"\\\\.\\root\\cimv2"), language = SysAllocString(u"WQL"),
+         text = SysAllocString(query);
+    IWbemServices* services = nullptr;
+    IEnumWbemClassObject* rows = nullptr;
+    hr = locator->ConnectServer(space, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services);
+    if (SUCCEEDED(hr)) {
+        DWORD authn = 0, authz = 0, level = 0, imp = 0, caps = 0;
+        EXPECT_EQ(CoQueryProxyBlanket(services, &authn, &authz, nullptr, &level, &imp, nullptr, &caps), S_OK);
+        EXPECT_EQ(CoSetProxyBlanket(services, authn, authz, nullptr, level, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
+                                    EOAC_DYNAMIC_CLOAKING),
+                  S_OK);
+        hr = services->ExecQuery(language, text, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr, &rows);
+    }
+    if (SUCCEEDED(hr)) {
+        IWbemClassObject* row = nullptr;
+        ULONG count = 0;
+        hr = rows->Next(WBEM_INFINITE, 1, &row, &count);
+        if (count == 1) {
+            hr = row->Get(property, 0, value, nullptr, nullptr);
+            row->Release();
+        }
+        IWbemClassObject* none = nullptr;
+        EXPECT_EQ(rows->Next(WBEM_INFINITE, 1, &none, &count), WBEM_S_FALSE) << "one row per query";
+        EXPECT_EQ(count, 0u);
+        rows->Release();
+    }
+    if (services) services->Release();
+    locator->Release();
+    SysFreeString(space);
+    SysFreeString(language);
+    SysFreeString(text);
+    return hr;
+}
+
+TEST(WinWmi, ComputerFactsAnswerQueries) {
+    sim::ScopedMachine machine;
+    machine->computer.manufacturer = "Contoso";
+    machine->computer.serialNumber = "";
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    VARIANT value;
+    VariantInit(&value);
+    ASSERT_EQ(QueryOne(u"SELECT Manufacturer FROM Win32_ComputerSystem", u"Manufacturer", &value), S_OK);
+    ASSERT_EQ(value.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(value.bstrVal), u"Contoso");
+    VariantClear(&value);
+    ASSERT_EQ(QueryOne(u"select * from win32_computersystem", u"SystemType", &value), S_OK);
+    EXPECT_EQ(std::u16string(value.bstrVal), u"x64-based PC");
+    VariantClear(&value);
+    ASSERT_EQ(QueryOne(u"SELECT SerialNumber FROM Win32_SystemEnclosure", u"SerialNumber", &value), S_OK);
+    EXPECT_EQ(value.vt, VT_NULL) << "a fact the machine lacks is a null value";
+    VariantClear(&value);
+    EXPECT_EQ(QueryOne(u"SELECT Model FROM Win32_ComputerSystem", u"Manufacturer", &value), WBEM_E_NOT_FOUND);
+    EXPECT_EQ(QueryOne(u"SELECT Model FROM Win32_Nothing", u"Model", &value), WBEM_E_INVALID_CLASS);
+    EXPECT_EQ(QueryOne(u"DELETE EVERYTHING", u"Model", &value), WBEM_E_INVALID_QUERY);
+    machine->failures().Fail("IWbemLocator::ConnectServer", 0x80041003u, 1);
+    EXPECT_EQ(QueryOne(u"SELECT Model FROM Win32_ComputerSystem", u"Model", &value), static_cast<HRESULT>(0x80041003u));
+    machine->libraries.missingComClasses.insert(hostwin::GuidText(CLSID_WbemLocator));
+    EXPECT_EQ(QueryOne(u"SELECT Model FROM Win32_ComputerSystem", u"Model", &value), REGDB_E_CLASSNOTREG);
+    CoUninitialize();
+}
+
+TEST(WinShellLink, LinksAreSavedLoadedAndResolved) {
+    sim::ScopedMachine machine;
+    machine->disk().WriteFile("C:\\Program Files\\Corvane\\Setup.exe", "MZ");
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    IShellLinkW* link = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                               reinterpret_cast<void**>(&link)),
+              S_OK);
+    link->SetPath(u"C:\\Program Files\\Corvane\\Setup.exe");
+    link->SetDescription(u"Corvane Connect Setup");
+    link->SetArguments(u"-lcid 1033");
+    IPersistFile* file = nullptr;
+    ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+    ASSERT_EQ(file->Save(u"C:\\Users\\tester\\Desktop\\Setup.lnk", TRUE), S_OK);
+    file->Release();
+    link->Release();
+    EXPECT_EQ(machine->disk().ReadFile("C:\\Users\\tester\\Desktop\\Setup.lnk")->substr(0, 4), std::string("L\0\0\0", 4));
+
+    IShellLinkW* loaded = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                               reinterpret_cast<void**>(&loaded)),
+              S_OK);
+    IPersistFile* loader = nullptr;
+    loaded->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&loader));
+    ASSERT_EQ(loader->Load(u"C:\\Users\\tester\\Desktop\\Setup.lnk", STGM_READ), S_OK);
+    EXPECT_EQ(loaded->Resolve(nullptr, SLR_NO_UI | SLR_NOUPDATE | SLR_NOSEARCH | SLR_NOTRACK | SLR_NOLINKINFO), S_OK);
+    WCHAR text[MAX_PATH];
+    ASSERT_EQ(loaded->GetPath(text, MAX_PATH, nullptr, SLGP_SHORTPATH), S_OK);
+    EXPECT_EQ(std::u16string(text), u"C:\\Program Files\\Corvane\\Setup.exe");
+    loaded->GetArguments(text, MAX_PATH);
+    EXPECT_EQ(std::u16string(text), u"-lcid 1033");
+    loaded->GetDescription(text, MAX_PATH);
+    EXPECT_EQ(std::u16string(text), u"Corvane Connect Setup");
+
+    DeleteFileW(u"C:\\Program Files\\Corvane\\Setup.exe");
+    EXPECT_EQ(loaded->Resolve(nullptr, SLR_NO_UI), S_FALSE) << "a target that is gone is not found";
+    machine->disk().WriteFile("C:\\junk.lnk", "not a link");
+    EXPECT_EQ(loader->Load(u"C:\\junk.lnk", STGM_READ), E_FAIL);
+    EXPECT_EQ(loader->Load(u"C:\\none.lnk", STGM_READ), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    loader->Release();
+    loaded->Release();
+    CoUninitialize();
+}
+
+}  // namespace
