@@ -1,0 +1,52 @@
+// MD5 through OpenSSL's digest interface.
+#include <openssl/evp.h>
+
+#include "sxi/core/Hash.h"
+
+namespace Sxi::Crypto {
+
+Md5::Md5() {
+    // The digest is fetched by name from the default provider; nothing global is set up or torn
+    // down here, so MD5 objects on several threads do not disturb each other or other OpenSSL users.
+    md_ = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    context_ = EVP_MD_CTX_new();
+    initialised_ = md_ != nullptr && context_ != nullptr && EVP_DigestInit_ex(context_, md_, nullptr) == 1;
+    if (!initialised_) {
+        EVP_MD_CTX_free(context_);
+        context_ = nullptr;
+        EVP_MD_free(md_);
+        md_ = nullptr;
+    }
+}
+
+Md5::~Md5() {
+    EVP_MD_CTX_free(context_);
+    EVP_MD_free(md_);
+}
+
+bool Md5::Update(const void* bytes, int32_t length) {
+    if (finished_ || !initialised_ || length < 0 || (length > 0 && bytes == nullptr)) return false;
+    if (length == 0) return true;
+    return EVP_DigestUpdate(context_, bytes, static_cast<size_t>(length)) == 1;
+}
+
+ByteArray Md5::Final() {
+    if (!finished_) {
+        finished_ = true;
+        if (initialised_) {
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int size = 0;
+            if (EVP_DigestFinal_ex(context_, digest, &size) == 1 && size == kMd5DigestSize)
+                digest_ = ByteArray(digest, static_cast<int32_t>(size));
+        }
+    }
+    return digest_;
+}
+
+ByteArray Md5OfBytes(const ByteArray& bytes) {
+    Md5 md5;
+    if (!md5.Update(bytes.Data(), bytes.Size())) return ByteArray();
+    return md5.Final();
+}
+
+}  // namespace Sxi::Crypto
