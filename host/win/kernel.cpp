@@ -70,6 +70,17 @@ void TouchDomain(const std::shared_ptr<SyncDomain>& domain) {
     domains.push_back(domain);
 }
 
+void SyncDomain::WaitForChangeLocked(std::unique_lock<std::mutex>& lock, uint64_t until) {
+    sim::Clock& clock = sim::Machine::Current().clock();
+    // The clock turns a simulated deadline into a real sleep; one without limit (or very far) is
+    // taken in steps, which the callers' loops repeat.
+    constexpr uint64_t kLongestSleepMs = 60000;
+    uint64_t now = clock.TickCountMs();
+    if (until == kNever || (until > now && until - now > kLongestSleepMs)) until = now + kLongestSleepMs;
+    uint64_t seen = generation;
+    clock.WaitUntil(lock, changed, until, [&] { return generation != seen; });
+}
+
 MessageQueue& SyncDomain::OwnQueueLocked() { return queues[ThreadId()]; }
 
 void SyncDomain::AbandonLocked(std::function<bool(const MutexObject&)> heldBy) {
@@ -151,8 +162,7 @@ DWORD WaitCore(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitA
 
         uint64_t until = deadline;
         for (auto& o : objects) until = std::min(until, o->DueLocked());
-        uint64_t seen = domain->generation;
-        clock.WaitUntil(lock, domain->changed, until, [&] { return domain->generation != seen; });
+        domain->WaitForChangeLocked(lock, until);
     }
 }
 

@@ -53,6 +53,9 @@ struct SyncDomain {
         ++generation;
         changed.notify_all();
     }
+    // Sleeps (lock held by the caller, released while asleep) until any change or the tick count
+    // `until` (kNever: no limit).
+    void WaitForChangeLocked(std::unique_lock<std::mutex>& lock, uint64_t until);
     // The calling thread's queue, made on first use (caller holds mutex).
     MessageQueue& OwnQueueLocked();
     // A thread ended, or every thread of a process: its mutexes become abandoned.

@@ -126,24 +126,20 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
-    sim::Clock& clock = sim::Machine::Current().clock();
     std::unique_lock lock(domain->mutex);
     while (true) {
         MessageQueue& queue = domain->OwnQueueLocked();
         queue.newBits = 0;
         if (TakeLocked(queue, message, window, filterMin, filterMax, true)) return message->message == WM_QUIT ? 0 : 1;
-        uint64_t seen = domain->generation;
-        clock.WaitUntil(lock, domain->changed, sim::Clock::kInfinite, [&] { return domain->generation != seen; });
+        domain->WaitForChangeLocked(lock, kNever);
     }
 }
 
 BOOL WaitMessage() {
     auto domain = Domain();
     TouchDomain(domain);
-    sim::Clock& clock = sim::Machine::Current().clock();
     std::unique_lock lock(domain->mutex);
-    clock.WaitUntil(lock, domain->changed, sim::Clock::kInfinite,
-                    [&] { return domain->OwnQueueLocked().newBits != 0; });
+    while (domain->OwnQueueLocked().newBits == 0) domain->WaitForChangeLocked(lock, kNever);
     domain->OwnQueueLocked().newBits = 0;
     return TRUE;
 }

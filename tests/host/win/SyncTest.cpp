@@ -262,3 +262,18 @@ TEST(WinCriticalSection, IsReentrantAndExcludesOtherThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WinWaits, AnEndlessWaitInRealTimeWakesWhenSignalled) {
+    sim::ScopedMachine machine;  // the clock runs in real time
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    Background waiter([event] { return WaitForSingleObject(event, INFINITE); });
+    EXPECT_FALSE(waiter.Done());
+    SetEvent(event);
+    ASSERT_TRUE(waiter.Finish(std::chrono::seconds(2)));
+    EXPECT_EQ(waiter.Result(), WAIT_OBJECT_0);
+    CloseHandle(event);
+}
+
+}  // namespace

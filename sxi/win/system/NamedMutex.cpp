@@ -1,0 +1,75 @@
+#include "sxi/win/system/NamedMutex.h"
+
+#include "host/win/handles.h"
+#include "host/win/sync.h"
+
+namespace Sxi {
+
+NamedMutex::Record::~Record() {
+    if (handle) CloseHandle(handle);
+}
+
+bool NamedMutex::IsValidName(const String& name) {
+    String rest = name;
+    if (name.StartsWith(String("Global\\")))
+        rest = name.Mid(7);
+    else if (name.StartsWith(String("Local\\")))
+        rest = name.Mid(6);
+    return rest.IsValidFileName() && !rest.Contains(u'\\');
+}
+
+NamedMutex::NamedMutex(const String& name) {
+    if (!IsValidName(name)) return;
+    record_.MakeNew();
+    record_->name = name;
+}
+
+bool NamedMutex::Exists() const {
+    if (IsNull()) return false;
+    HANDLE handle = OpenMutexW(SYNCHRONIZE, FALSE, record_->name.Units());
+    if (!handle) return false;
+    CloseHandle(handle);
+    return true;
+}
+
+bool NamedMutex::TryCreate() {
+    if (IsNull()) return false;
+    // Taking it again would leave the first handle open and the mutex owned twice, so that one
+    // Unlock could never free it for the others.
+    if (IsLocked()) return true;
+    HANDLE handle = CreateMutexW(nullptr, TRUE, record_->name.Units());
+    DWORD error = GetLastError();
+    if (!handle) return false;
+    if (error == ERROR_ALREADY_EXISTS) {
+        CloseHandle(handle);
+        return false;
+    }
+    record_->handle = handle;
+    return true;
+}
+
+bool NamedMutex::Lock() {
+    if (IsNull()) return false;
+    if (IsLocked()) return true;
+    HANDLE handle = CreateMutexW(nullptr, TRUE, record_->name.Units());
+    DWORD error = GetLastError();
+    if (!handle) return false;
+    if (error == ERROR_ALREADY_EXISTS) {
+        DWORD result = WaitForSingleObject(handle, INFINITE);
+        if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED_0) {
+            CloseHandle(handle);
+            return false;
+        }
+    }
+    record_->handle = handle;
+    return true;
+}
+
+void NamedMutex::Unlock() {
+    if (!IsLocked()) return;
+    ReleaseMutex(record_->handle);
+    CloseHandle(record_->handle);
+    record_->handle = nullptr;
+}
+
+}  // namespace Sxi

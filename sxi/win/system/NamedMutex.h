@@ -1,0 +1,58 @@
+#pragma once
+// Sxi::NamedMutex: a mutex with a name that other processes see (the application's single-instance
+// guard, the IP Helper lock). Copies share one record {name, held handle}, so a copy sees and
+// releases the same handle. Constructing one creates no system object: TryCreate takes the mutex
+// only when nobody has created it yet, Lock waits for it without limit, Unlock releases it.
+// An invalid name gives the null mutex, whose operations all answer false or empty.
+//
+// A valid name is a valid file name (Sxi::String::IsValidFileName) without a backslash, optionally
+// after the prefix "Global\" (visible across logon sessions) or "Local\" (this session).
+//
+// The record is not locked: one object must not be used by two threads at once; two threads (or
+// processes) each with its own object contend as the system's mutex lets them.
+#include "host/win/types.h"
+#include "sxi/core/RefCounted.h"
+#include "sxi/core/String.h"
+
+namespace Sxi {
+
+class NamedMutex {
+public:
+    NamedMutex() = default;
+    explicit NamedMutex(const String& name);
+    NamedMutex(const NamedMutex&) = default;
+    NamedMutex& operator=(const NamedMutex&) = default;
+    virtual ~NamedMutex() = default;
+
+    static bool IsValidName(const String& name);
+
+    bool IsNull() const { return record_.IsNull(); }
+    bool IsLocked() const { return !record_.IsNull() && record_->handle != nullptr; }
+    String Name() const { return record_.IsNull() ? String() : record_->name; }
+
+    // Whether a mutex of this name exists in the system now (held by anyone, this object included).
+    bool Exists() const;
+    // Takes the mutex only when nobody has created it yet; true when this object holds it.
+    bool TryCreate();
+    // Takes the mutex, waiting without limit while another holder has it; an abandoned mutex
+    // counts as taken. True when this object holds it.
+    bool Lock();
+    // Releases and closes the held handle; nothing when none is held.
+    void Unlock();
+
+private:
+    struct Record {
+        Record() = default;
+        Record(const Record&) = delete;
+        Record& operator=(const Record&) = delete;
+        // The last copy closes a still-held handle without releasing it (the system abandons it
+        // when the owning thread ends).
+        ~Record();
+
+        String name;
+        HANDLE handle = nullptr;
+    };
+    RefCounted<Record> record_;
+};
+
+}  // namespace Sxi
