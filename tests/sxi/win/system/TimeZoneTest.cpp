@@ -1,0 +1,207 @@
+#include "sxi/win/system/TimeZone.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "host/sim/Machine.h"
+#include "sxi/core/ByteArray.h"
+#include "tests/support/PythonReference.h"
+
+namespace {
+
+using Sxi::DateTime;
+using Sxi::DateTimeParts;
+using Sxi::String;
+using Sxi::TimeZone;
+using Rule = Sxi::TimeZone::TransitionRule;
+
+std::string Text(const String& s) {
+    auto bytes = s.ToUtf8(Sxi::EncodeFlag::NoTerminator);
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
+}
+
+DateTime At(uint32_t y, uint8_t mo, uint8_t d, uint8_t h = 0, uint8_t mi = 0) {
+    return DateTime::FromParts(DateTimeParts(y, mo, d, h, mi));
+}
+
+TEST(SxiTransitionRule, TextsAndMoments) {
+    Rule october = Rule::Parse(String("M10.5.0"));
+    EXPECT_EQ(october, Rule(0, 2, 7, 5, 10)) << "last Sunday of October at 02:00";
+    EXPECT_EQ(Text(october.ToString()), "M10.5.0/02:00:00");
+    EXPECT_EQ(Rule::Parse(String("M3.5.0/02:00")).InYear(2012), At(2012, 3, 25, 2));
+    EXPECT_EQ(Rule::Parse(String("M3.2.0/02:00:00")).InYear(2012), At(2012, 3, 11, 2));
+    EXPECT_EQ(Rule::Parse(String("M9.1.6/00:30")).InYear(2012), At(2012, 9, 1, 0, 30)) << "first Saturday";
+    EXPECT_EQ(Rule::Parse(String("M2.5.3")).InYear(2012), At(2012, 2, 29, 2)) << "last Wednesday, leap year";
+    for (const char* bad : {"M13.1.0", "M3.6.0", "M3.5.7", "M0.1.0", "M3.5.0/24:00", "M3.5.0/02:60", "M3.5.0/2:00",
+                            "M3.5.0/02:00:0", "3.5.0", "M3.5", "M3.5.0x"})
+        EXPECT_TRUE(Rule::Parse(String(bad)).IsNull()) << bad;
+    EXPECT_TRUE(Rule().InYear(2012).IsInvalid());
+    EXPECT_EQ(Text(Rule().ToString()), "");
+
+    SYSTEMTIME st = october.ToSystemTime();
+    EXPECT_EQ(st.wMonth, 10);
+    EXPECT_EQ(st.wDayOfWeek, 0) << "Sunday is 0 in the record";
+    EXPECT_EQ(st.wDay, 5);
+    EXPECT_EQ(Rule::FromSystemTime(st), october);
+    SYSTEMTIME absolute{2012, 3, 0, 25, 2, 0, 0, 0};
+    EXPECT_EQ(Rule::FromSystemTime(absolute).Week(), 0) << "a day above 5 is no week";
+    EXPECT_EQ(At(2012, 10, 28, 3).ToTransitionRule(), Rule(0, 3, 7, 4, 10));
+}
+
+TEST(SxiTimeZone, OffsetsAndNames) {
+    struct Case {
+        const char* text;
+        int offset;  // or 9999 for the null zone
+    } cases[] = {{"+05", 300}, {"+1", 60}, {"+01:", 60}, {"+1:30", 90}, {"-05:30", -330}, {"Z", 0},
+                 {"+18", 1080}, {"+19", 9999}, {"+0130", 9999}, {"+", 9999}, {"", 9999}, {"05", 9999},
+                 {"+01:3", 9999}, {"+01:60", 9999}, {"z", 9999}, {"+01:00 ", 9999}};
+    for (const Case& c : cases) {
+        TimeZone zone = TimeZone::ParseOffset(String(c.text));
+        if (c.offset == 9999) {
+            EXPECT_TRUE(zone.IsNull()) << c.text;
+        } else {
+            ASSERT_FALSE(zone.IsNull()) << c.text;
+            EXPECT_EQ(zone.StandardOffset(), c.offset) << c.text;
+        }
+    }
+    EXPECT_EQ(Text(TimeZone::ParseOffset(String("-05:30")).OffsetText(0)), "-05:30");
+    EXPECT_EQ(Text(TimeZone::ParseOffset(String("+1")).OffsetText(0)), "+01");
+    EXPECT_EQ(Text(TimeZone::ParseOffset(String("+1")).OffsetText(0x08)), "+01:00");
+    EXPECT_EQ(Text(TimeZone::Utc().OffsetText(0)), "Z");
+    EXPECT_EQ(Text(TimeZone().OffsetText(0)), "");
+    EXPECT_EQ(TimeZone::Parse(String("UTC+01:00")).StandardOffset(), 60);
+    EXPECT_EQ(TimeZone::Parse(String("UTC")), TimeZone::Utc());
+    EXPECT_TRUE(TimeZone::Parse(String("utc")).IsNull());
+    EXPECT_TRUE(TimeZone::Parse(String("UTC+1")).IsNull());
+    EXPECT_TRUE(TimeZone::Parse(String("GMT+01:00")).IsNull());
+
+    Rule start = Rule::Parse(String("M3.5.0/02:00")), end = Rule::Parse(String("M10.5.0/03:00"));
+    TimeZone berlin = TimeZone::Create(60, start, end, 60);
+    EXPECT_EQ(Text(berlin.Name(false)), "UTC+01:00");
+    EXPECT_EQ(Text(berlin.Name(true)), "UTC+02:00");
+    EXPECT_EQ(Text(berlin.OffsetText(0x10)), "+02");
+    EXPECT_EQ(Text(TimeZone::Create(0, start, end, 60).Name(false)), "UTC") << "offset 0 is UTC, daylight or not";
+    EXPECT_EQ(Text(TimeZone::ParseOffset(String("-05")).Name(false)), "UTC-05:00");
+}
+
+TEST(SxiTimeZone, CreationRules) {
+    Rule a = Rule::Parse(String("M3.5.0/02:00")), b = Rule::Parse(String("M10.5.0/03:00"));
+    EXPECT_TRUE(TimeZone::Create(60, a, a, 60).IsNull()) << "the same rule twice";
+    EXPECT_TRUE(TimeZone::Create(60, a, Rule(), 60).IsNull());
+    EXPECT_TRUE(TimeZone::Create(1081, Rule(), Rule(), 0).IsNull());
+    TimeZone plain = TimeZone::Create(60, a, b, 0);
+    ASSERT_FALSE(plain.IsNull());
+    EXPECT_FALSE(plain.HasDaylightSaving()) << "no delta, no daylight saving";
+    EXPECT_TRUE(plain.DaylightStartRule().IsNull());
+    TimeZone berlin = TimeZone::Create(60, a, b, 60);
+    EXPECT_TRUE(berlin.HasDaylightSaving());
+    EXPECT_EQ(berlin.DaylightDelta(), 60);
+    EXPECT_EQ(berlin.DaylightStartRule(), a);
+    EXPECT_EQ(berlin.StandardStartRule(), b);
+    EXPECT_EQ(berlin.Record().Bias, -60);
+    EXPECT_EQ(berlin.Record().DaylightBias, -60);
+    EXPECT_EQ(berlin, TimeZone::ParseOffset(String("+01:00"), a, b, 60));
+    EXPECT_NE(berlin, TimeZone::Create(60, a, b, 30));
+    EXPECT_NE(berlin, TimeZone());
+    EXPECT_EQ(TimeZone(), TimeZone());
+    EXPECT_EQ(TimeZone::Utc(), TimeZone()) << "a null right side counts as UTC";
+    TimeZone copy = berlin;
+    copy = copy;
+    EXPECT_EQ(copy, berlin);
+}
+
+TEST(SxiTimeZone, ConversionsOfTheSpecifiedExample) {
+    TimeZone zone = TimeZone::Create(60, Rule::Parse(String("M3.5.0/02:00")), Rule::Parse(String("M10.5.0/03:00")), 60);
+    EXPECT_EQ(At(2012, 7, 1, 12).ConvertZone(TimeZone::Utc(), zone), At(2012, 7, 1, 14));
+    EXPECT_EQ(At(2012, 1, 15, 12).ConvertZone(TimeZone::Utc(), zone), At(2012, 1, 15, 13));
+    EXPECT_EQ(zone.OffsetAt(At(2012, 7, 1, 12)), 120);
+    EXPECT_EQ(At(2012, 7, 1, 14).ConvertZone(zone, TimeZone::Utc()), At(2012, 7, 1, 12));
+    EXPECT_TRUE(At(2012, 7, 1).ConvertZone(TimeZone(), zone).IsInvalid());
+    EXPECT_TRUE(DateTime().ConvertZone(zone, zone).IsInvalid());
+}
+
+// Conversions across whole years of transitions against Python's zoneinfo, for zones whose rules
+// were these POSIX rules in 2012-2014: UTC to local everywhere, and local to UTC for every local
+// reading that is neither skipped nor repeated.
+TEST(SxiTimeZone, ConversionsAgreeWithZoneinfo) {
+    struct Zone {
+        const char* name;
+        int offset, delta;
+        const char *start, *end;
+    } zones[] = {
+        {"Europe/Berlin", 60, 60, "M3.5.0/02:00", "M10.5.0/03:00"},
+        {"America/New_York", -300, 60, "M3.2.0/02:00", "M11.1.0/02:00"},
+        {"Australia/Sydney", 600, 60, "M10.1.0/02:00", "M4.1.0/03:00"},
+        {"Asia/Kolkata", 330, 0, "", ""},
+    };
+    std::ostringstream script;
+    script << "from datetime import datetime, timedelta, timezone\n"
+              "from zoneinfo import ZoneInfo\n"
+              "for name in [";
+    for (const Zone& z : zones) script << "'" << z.name << "',";
+    script << "]:\n"
+              "    zone = ZoneInfo(name)\n"
+              "    t = datetime(2012, 1, 1, tzinfo=timezone.utc)\n"
+              "    out = []\n"
+              "    while t < datetime(2015, 1, 1, tzinfo=timezone.utc):\n"
+              "        out.append(str(int(t.astimezone(zone).utcoffset().total_seconds() // 60)))\n"
+              "        t += timedelta(minutes=30)\n"
+              "    print(name, ' '.join(out))\n";
+    auto output = testsupport::RunPython(script.str());
+    if (!output) GTEST_SKIP() << "python3 with zoneinfo is not available";
+    std::istringstream lines(*output);
+    for (const Zone& z : zones) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        std::istringstream fields(line);
+        std::string name;
+        fields >> name;
+        ASSERT_EQ(name, z.name);
+        TimeZone zone = TimeZone::Create(static_cast<int16_t>(z.offset), Rule::Parse(String(z.start)),
+                                         Rule::Parse(String(z.end)), static_cast<int16_t>(z.delta));
+        DateTime utc = At(2012, 1, 1);
+        int previous = 99999, mismatches = 0, localMismatches = 0;
+        int offset;
+        while (fields >> offset) {
+            if (zone.OffsetAt(utc) != offset) ++mismatches;
+            DateTime local = utc.ConvertZone(TimeZone::Utc(), zone);
+            if (DateTime::MillisecondsBetween(utc, local) != offset * 60000LL) ++mismatches;
+            // A local reading taken unambiguously (the offset was the same half an hour earlier
+            // and the reading is not repeated later) converts back.
+            bool steady = offset == previous;
+            DateTime back = local.ConvertZone(zone, TimeZone::Utc());
+            if (steady && back != utc && zone.OffsetAt(utc.AddMilliseconds(3600000)) == offset) ++localMismatches;
+            previous = offset;
+            utc = utc.AddMilliseconds(30 * 60000);
+        }
+        EXPECT_EQ(mismatches, 0) << z.name;
+        EXPECT_EQ(localMismatches, 0) << z.name;
+        EXPECT_EQ(utc, At(2015, 1, 1)) << z.name << ": three years of half hours";
+    }
+}
+
+TEST(SxiTimeZone, LocalZoneOfTheMachine) {
+    sim::ScopedMachine machine;
+    machine->clock().UseManual();
+    machine->clock().SetUtcFileTime(129803418150420000ULL);  // 2012-05-01
+    machine->timeZone = *sim::TimeZoneRecord::FromPosix("AEST-10AEDT,M10.1.0,M4.1.0/3");
+    machine->timeZone.standardName = "AUS Eastern Standard Time";
+    TimeZone local = TimeZone::Local();
+    ASSERT_FALSE(local.IsNull());
+    EXPECT_EQ(local.StandardOffset(), 600);
+    EXPECT_EQ(local.DaylightDelta(), 60);
+    EXPECT_EQ(std::u16string(local.Record().StandardName), u"AUS Eastern Standard Time");
+    EXPECT_EQ(local.DaylightStartRule(), Rule::Parse(String("M10.1.0/02:00")));
+    EXPECT_EQ(local.DayAfterDaylightStart(), At(2012, 10, 8, 2));
+    EXPECT_EQ(local.DayAfterStandardStart(), At(2012, 4, 2, 3));
+    EXPECT_TRUE(TimeZone::Utc().DayAfterDaylightStart().IsInvalid());
+    EXPECT_EQ(TimeZone::Utc().DayAfterStandardStart(), DateTime::Now());
+    EXPECT_TRUE(TimeZone().DayAfterStandardStart().IsInvalid());
+    EXPECT_TRUE(Rule::Parse(String("M4.1.0")) < Rule::Parse(String("M10.1.0")));
+    machine->failures().Fail("GetTimeZoneInformation", ERROR_ACCESS_DENIED, 1);
+    EXPECT_TRUE(TimeZone::Local().IsNull());
+}
+
+}  // namespace
