@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Lexer states.
@@ -423,6 +427,31 @@ inline void AccumulateExponent(JsonReader* r, unsigned digit) {
     }
 }
 
+const uint64_t kIntegerPowers[20] = {1ULL,
+                                     10ULL,
+                                     100ULL,
+                                     1000ULL,
+                                     10000ULL,
+                                     100000ULL,
+                                     1000000ULL,
+                                     10000000ULL,
+                                     100000000ULL,
+                                     1000000000ULL,
+                                     10000000000ULL,
+                                     100000000000ULL,
+                                     1000000000000ULL,
+                                     10000000000000ULL,
+                                     100000000000000ULL,
+                                     1000000000000000ULL,
+                                     10000000000000000ULL,
+                                     100000000000000000ULL,
+                                     1000000000000000000ULL,
+                                     10000000000000000000ULL};
+
+// Powers of ten that a double holds exactly.
+const double kExactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 double PowerOfTen(int64_t exponent) {
     static const double kPowers[] = {1e1, 1e2, 1e4, 1e8, 1e16, 1e32, 1e64, 1e128, 1e256};
     if (exponent > 511) return HUGE_VAL;
@@ -437,25 +466,27 @@ bool EmitNumber(JsonReader* r) {
     bool negative = r->flags & NUMBER_NEGATIVE;
     int64_t exponent = r->exponentAdjust + ((r->flags & NUMBER_EXPONENT_NEGATIVE) ? -int64_t{r->exponent}
                                                                                    : int64_t{r->exponent});
-    // The integer.
+    // The integer: the mantissa scaled by the exponent. Multiplying stops at 19 digits (any exponent
+    // left then is an overflow); dividing notes whether a non-zero digit was lost.
     uint64_t m = r->mantissa;
     bool lost = r->lostDigit;
     bool overflow = false;
-    if (m != 0) {
-        int digits = r->significantDigits;
-        int64_t e = exponent;
-        while (e > 0 && digits < 19) {
-            m *= 10;
-            ++digits;
-            --e;
+    if (m != 0 && exponent != 0) {
+        if (exponent > 0) {
+            int64_t room = 19 - r->significantDigits;
+            int64_t k = exponent < room ? exponent : room;
+            if (k > 0) m *= kIntegerPowers[k];
+            overflow = exponent > k;
+        } else if (exponent >= -19) {
+            uint64_t power = kIntegerPowers[-exponent];
+            if (m % power != 0) lost = true;
+            m /= power;
+        } else {
+            lost = true;  // every digit is below the unit
+            m = 0;
         }
-        while (e < 0 && m != 0) {
-            if (m % 10 != 0) lost = true;
-            m /= 10;
-            ++e;
-        }
-        overflow = e > 0 || (negative ? m > uint64_t{INT64_MAX} + 1 : m > uint64_t{INT64_MAX});
     }
+    overflow = overflow || (negative ? m > uint64_t{INT64_MAX} + 1 : m > uint64_t{INT64_MAX});
     if (overflow) {
         r->numberInteger = negative ? INT64_MIN : INT64_MAX;
         r->numberFlags = JSON_NUMBER_INEXACT | JSON_NUMBER_OVERFLOW;
@@ -463,20 +494,26 @@ bool EmitNumber(JsonReader* r) {
         r->numberInteger = negative ? static_cast<int64_t>(0 - m) : static_cast<int64_t>(m);
         r->numberFlags = lost ? JSON_NUMBER_INEXACT : 0;
     }
-    // The double: the mantissa without its trailing zeros times a power of ten.
+    // The double: the mantissa times a power of ten; one exact operation when both fit a double
+    // exactly, otherwise the mantissa without its trailing zeros and a power from the binary table.
     uint64_t dm = r->mantissa;
-    int64_t de = exponent;
-    while (dm != 0 && dm % 10 == 0) {
-        dm /= 10;
-        ++de;
-    }
     double value = 0.0;
     if (dm != 0) {
-        value = static_cast<double>(dm);
-        if (de > 0) {
-            value *= PowerOfTen(de);
-        } else if (de < 0) {
-            value = de < -511 ? 0.0 : value / PowerOfTen(-de);
+        if (dm < (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+            value = exponent >= 0 ? static_cast<double>(dm) * kExactPowers[exponent]
+                                  : static_cast<double>(dm) / kExactPowers[-exponent];
+        } else {
+            int64_t de = exponent;
+            while (dm % 10 == 0) {
+                dm /= 10;
+                ++de;
+            }
+            value = static_cast<double>(dm);
+            if (de > 0) {
+                value *= PowerOfTen(de);
+            } else if (de < 0) {
+                value = de < -511 ? 0.0 : value / PowerOfTen(-de);
+            }
         }
     }
     r->numberDouble = negative ? -value : value;
@@ -739,6 +776,68 @@ struct PlainTable {
 };
 constexpr PlainTable kPlain;
 
+// Index of the first byte at or after i that is not plain string content (or n).
+inline size_t ScanPlain(const uint8_t* p, size_t i, size_t n) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a quote, a backslash, or (as signed bytes) anything below 0x20, which
+    // takes in the bytes of 0x80 and above.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (i + 16 <= n) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                       _mm_cmplt_epi8(v, space));
+        int mask = _mm_movemask_epi8(special);
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
+    while (i < n && kPlain.plain[p[i]]) ++i;
+    return i;
+}
+
+inline bool IsDigitByte(uint8_t b) { return b >= '0' && b <= '9'; }
+
+// Reads a whole number token that ends inside the chunk, with the accumulation of the state machine.
+// Answers false, having taken nothing, for anything unusual (an error, or a token that reaches the end
+// of the chunk): the state machine then reads it character by character and reports it exactly.
+bool ScanNumber(JsonReader* r, const uint8_t* p, size_t i, size_t n, size_t* end) {
+    StartNumber(r);
+    size_t j = i;
+    if (p[j] == '-') {
+        r->flags |= NUMBER_NEGATIVE;
+        if (++j == n) return false;
+    }
+    if (!IsDigitByte(p[j])) return false;
+    if (p[j] == '0') {
+        r->flags |= NUMBER_LEADING_ZERO;
+        AccumulateDigit(r, 0, false);
+        if (++j == n || IsDigitByte(p[j])) return false;
+    } else {
+        while (j < n && IsDigitByte(p[j])) AccumulateDigit(r, p[j++] - '0', false);
+        if (j == n) return false;
+    }
+    if (p[j] == '.') {
+        if (++j == n || !IsDigitByte(p[j])) return false;
+        r->flags |= NUMBER_FRACTION;
+        while (j < n && IsDigitByte(p[j])) AccumulateDigit(r, p[j++] - '0', true);
+        if (j == n) return false;
+    }
+    if (p[j] == 'e' || p[j] == 'E') {
+        if (++j == n) return false;
+        if (p[j] == '+' || p[j] == '-') {
+            if (p[j] == '-') r->flags |= NUMBER_EXPONENT_NEGATIVE;
+            if (++j == n) return false;
+        }
+        if (!IsDigitByte(p[j])) return false;
+        while (j < n && IsDigitByte(p[j])) AccumulateExponent(r, p[j++] - '0');
+        if (j == n) return false;
+    }
+    *end = j;
+    return true;
+}
+
 // UTF-8 input, with fast paths for the common states; anything unusual goes through the byte decoder,
 // so both routes report the same events and errors.
 bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
@@ -747,8 +846,7 @@ bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
         if (r->partialSeen == 0) {
             switch (r->lexState) {
             case LEX_STRING: {
-                size_t j = i;
-                while (j < n && kPlain.plain[p[j]]) ++j;
+                size_t j = ScanPlain(p, i, n);
                 if (j > i) {
                     r->offset = base + i;
                     if (!AppendBytes(r, reinterpret_cast<const char*>(p + i), j - i)) return false;
@@ -781,10 +879,37 @@ bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
                 }
                 break;
             }
-            case LEX_BETWEEN:
+            case LEX_BETWEEN: {
                 while (i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) ++i;
                 if (i == n) return true;
+                if (r->stackLength == 0) break;
+                uint8_t b = p[i];
+                if (b == '-' || IsDigitByte(b)) {
+                    size_t end;
+                    if (ScanNumber(r, p, i, n, &end)) {
+                        r->tokenStart = base + i;
+                        r->offset = base + end;
+                        if (!EmitNumber(r)) return false;
+                        i = end;
+                        continue;
+                    }
+                } else if (b == 't' || b == 'f' || b == 'n') {
+                    // A whole keyword followed by a character that cannot continue it.
+                    const char* keyword = b == 't' ? "true" : b == 'f' ? "false" : "null";
+                    size_t length = b == 'f' ? 5 : 4;
+                    if (i + length < n && memcmp(p + i, keyword, length) == 0 && !IsWordCharacter(p[i + length])) {
+                        r->tokenStart = base + i;
+                        r->offset = base + i + length;
+                        r->keyword = keyword;
+                        r->keywordLength = static_cast<int>(length);
+                        r->keywordPosition = static_cast<int>(length);
+                        if (!Grammar(r, TOKEN_KEYWORD)) return false;
+                        i += length;
+                        continue;
+                    }
+                }
                 break;
+            }
             case LEX_INTEGER:
                 if (!(r->flags & NUMBER_LEADING_ZERO)) {
                     while (i < n && p[i] >= '0' && p[i] <= '9') AccumulateDigit(r, p[i++] - '0', false);
