@@ -103,7 +103,6 @@ struct JsonReader {
     // Number accumulators.
     uint64_t mantissa;
     int significantDigits;
-    int trailingZeros;
     int64_t exponentAdjust;
     int32_t exponent;
     bool lostDigit;
@@ -197,20 +196,23 @@ void InitState(JsonReader* r) {
     ResetTokenState(r);
 }
 
-bool Push(JsonReader* r, uint8_t symbol) {
-    if (r->stackLength == r->stackCapacity) {
-        size_t capacity = r->stackCapacity * 2;
-        uint8_t* stack;
-        if (r->stack == r->stackInline) {
-            stack = static_cast<uint8_t*>(Allocate(r, capacity));
-            if (stack) memcpy(stack, r->stackInline, r->stackLength);
-        } else {
-            stack = static_cast<uint8_t*>(Reallocate(r, r->stack, capacity));
-        }
-        if (!stack) return Fail(r, JSON_ERROR_OUT_OF_MEMORY, r->offset);
-        r->stack = stack;
-        r->stackCapacity = capacity;
+bool GrowStack(JsonReader* r) {
+    size_t capacity = r->stackCapacity * 2;
+    uint8_t* stack;
+    if (r->stack == r->stackInline) {
+        stack = static_cast<uint8_t*>(Allocate(r, capacity));
+        if (stack) memcpy(stack, r->stackInline, r->stackLength);
+    } else {
+        stack = static_cast<uint8_t*>(Reallocate(r, r->stack, capacity));
     }
+    if (!stack) return Fail(r, JSON_ERROR_OUT_OF_MEMORY, r->offset);
+    r->stack = stack;
+    r->stackCapacity = capacity;
+    return true;
+}
+
+inline bool Push(JsonReader* r, uint8_t symbol) {
+    if (r->stackLength == r->stackCapacity && !GrowStack(r)) return false;
     r->stack[r->stackLength++] = symbol;
     return true;
 }
@@ -310,7 +312,7 @@ bool CallValue(JsonReader* r, uint8_t kind) {
 
 bool StartsValue(uint8_t kind) { return kind <= TOKEN_NUMBER || kind == TOKEN_LBRACE || kind == TOKEN_LBRACKET; }
 
-bool Grammar(JsonReader* r, uint8_t kind) {
+inline __attribute__((always_inline)) bool Grammar(JsonReader* r, uint8_t kind) {
     for (;;) {
         if (r->stackLength == 0) return Fail(r, JSON_ERROR_SYNTAX, r->tokenStart);
         uint8_t& top = r->stack[r->stackLength - 1];
@@ -395,7 +397,6 @@ inline void StartNumber(JsonReader* r) {
     r->flags &= ~NUMBER_FLAGS;
     r->mantissa = 0;
     r->significantDigits = 0;
-    r->trailingZeros = 0;
     r->exponentAdjust = 0;
     r->exponent = 0;
     r->lostDigit = false;
@@ -415,7 +416,6 @@ inline void AccumulateDigit(JsonReader* r, unsigned digit, bool fraction) {
         if (!fraction) ++r->exponentAdjust;
         if (digit != 0) r->lostDigit = true;
     }
-    r->trailingZeros = digit == 0 ? r->trailingZeros + 1 : 0;
 }
 
 inline void AccumulateExponent(JsonReader* r, unsigned digit) {
@@ -462,18 +462,33 @@ double PowerOfTen(int64_t exponent) {
     return result;
 }
 
-bool EmitNumber(JsonReader* r) {
-    bool negative = r->flags & NUMBER_NEGATIVE;
-    int64_t exponent = r->exponentAdjust + ((r->flags & NUMBER_EXPONENT_NEGATIVE) ? -int64_t{r->exponent}
-                                                                                   : int64_t{r->exponent});
+// What a number token leaves for its values: the kept significant digits, the final power of ten,
+// the sign, whether a non-zero digit was dropped, and (when the scanner read it directly) the integer part.
+struct NumberParts {
+    uint64_t mantissa;
+    int significant;
+    int64_t exponent;
+    bool negative;
+    bool lost;
+    bool integerKnown;
+    bool fractionNonZero;
+    uint64_t integerPart;
+};
+
+inline __attribute__((always_inline)) bool EmitNumberParts(JsonReader* r, const NumberParts& parts) {
+    bool negative = parts.negative;
+    int64_t exponent = parts.exponent;
     // The integer: the mantissa scaled by the exponent. Multiplying stops at 19 digits (any exponent
     // left then is an overflow); dividing notes whether a non-zero digit was lost.
-    uint64_t m = r->mantissa;
-    bool lost = r->lostDigit;
+    uint64_t m = parts.mantissa;
+    bool lost = parts.lost;
     bool overflow = false;
-    if (m != 0 && exponent != 0) {
+    if (parts.integerKnown) {
+        m = parts.integerPart;
+        lost = lost || parts.fractionNonZero;
+    } else if (m != 0 && exponent != 0) {
         if (exponent > 0) {
-            int64_t room = 19 - r->significantDigits;
+            int64_t room = 19 - parts.significant;
             int64_t k = exponent < room ? exponent : room;
             if (k > 0) m *= kIntegerPowers[k];
             overflow = exponent > k;
@@ -496,7 +511,7 @@ bool EmitNumber(JsonReader* r) {
     }
     // The double: the mantissa times a power of ten; one exact operation when both fit a double
     // exactly, otherwise the mantissa without its trailing zeros and a power from the binary table.
-    uint64_t dm = r->mantissa;
+    uint64_t dm = parts.mantissa;
     double value = 0.0;
     if (dm != 0) {
         if (dm < (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
@@ -518,6 +533,21 @@ bool EmitNumber(JsonReader* r) {
     }
     r->numberDouble = negative ? -value : value;
     return Grammar(r, TOKEN_NUMBER);
+}
+
+// A number read character by character by the state machine.
+bool EmitNumber(JsonReader* r) {
+    NumberParts parts;
+    parts.mantissa = r->mantissa;
+    parts.significant = r->significantDigits;
+    parts.exponent = r->exponentAdjust + ((r->flags & NUMBER_EXPONENT_NEGATIVE) ? -int64_t{r->exponent}
+                                                                               : int64_t{r->exponent});
+    parts.negative = r->flags & NUMBER_NEGATIVE;
+    parts.lost = r->lostDigit;
+    parts.integerKnown = false;
+    parts.fractionNonZero = false;
+    parts.integerPart = 0;
+    return EmitNumberParts(r, parts);
 }
 
 // ---- Lexer over code points ----
@@ -776,6 +806,21 @@ struct PlainTable {
 };
 constexpr PlainTable kPlain;
 
+// Token kinds of the one-character tokens, 0xFF for every other byte.
+struct StructuralTable {
+    uint8_t kind[256];
+    constexpr StructuralTable() : kind() {
+        for (int i = 0; i < 256; ++i) kind[i] = 0xFF;
+        kind['{'] = TOKEN_LBRACE;
+        kind['}'] = TOKEN_RBRACE;
+        kind['['] = TOKEN_LBRACKET;
+        kind[']'] = TOKEN_RBRACKET;
+        kind[':'] = TOKEN_COLON;
+        kind[','] = TOKEN_COMMA;
+    }
+};
+constexpr StructuralTable kStructural;
+
 // Index of the first byte at or after i that is not plain string content (or n).
 inline size_t ScanPlain(const uint8_t* p, size_t i, size_t n) {
 #if defined(__SSE2__)
@@ -799,41 +844,124 @@ inline size_t ScanPlain(const uint8_t* p, size_t i, size_t n) {
 
 inline bool IsDigitByte(uint8_t b) { return b >= '0' && b <= '9'; }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define JSON_EIGHT_DIGITS 1
+// Eight ASCII digits at once (little-endian loads): whether all eight bytes are digits, and their value.
+inline bool EightDigits(const uint8_t* p, uint32_t* value) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    if ((((v & 0xF0F0F0F0F0F0F0F0ULL) | (((v + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4))) !=
+        0x3333333333333333ULL) {
+        return false;
+    }
+    v -= 0x3030303030303030ULL;
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+         (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >> 32;
+    *value = static_cast<uint32_t>(v);
+    return true;
+}
+#endif
+
 // Reads a whole number token that ends inside the chunk, with the accumulation of the state machine.
 // Answers false, having taken nothing, for anything unusual (an error, or a token that reaches the end
 // of the chunk): the state machine then reads it character by character and reports it exactly.
-bool ScanNumber(JsonReader* r, const uint8_t* p, size_t i, size_t n, size_t* end) {
-    StartNumber(r);
+bool ScanNumber(const uint8_t* p, size_t i, size_t n, size_t* end, NumberParts* parts) {
+    // The accumulators live in locals here (the input bytes could alias the record otherwise) and are
+    // stored once at the end; the digit rules are AccumulateDigit's.
+    uint64_t mantissa = 0;
+    int significant = 0;
+    int64_t adjust = 0;
+    bool lost = false;
+    uint32_t flags = 0;
+    int32_t exponent = 0;
     size_t j = i;
     if (p[j] == '-') {
-        r->flags |= NUMBER_NEGATIVE;
+        flags |= NUMBER_NEGATIVE;
         if (++j == n) return false;
     }
     if (!IsDigitByte(p[j])) return false;
     if (p[j] == '0') {
-        r->flags |= NUMBER_LEADING_ZERO;
-        AccumulateDigit(r, 0, false);
+        flags |= NUMBER_LEADING_ZERO;
         if (++j == n || IsDigitByte(p[j])) return false;
     } else {
-        while (j < n && IsDigitByte(p[j])) AccumulateDigit(r, p[j++] - '0', false);
+        // Integer digits after a non-zero first digit are all significant; beyond 19 they only
+        // raise the exponent.
+#ifdef JSON_EIGHT_DIGITS
+        uint32_t eight;
+        while (significant <= 11 && j + 8 <= n && EightDigits(p + j, &eight)) {
+            mantissa = mantissa * 100000000 + eight;
+            significant += 8;
+            j += 8;
+        }
+#endif
+        for (; j < n && IsDigitByte(p[j]) && significant < 19; ++j) {
+            mantissa = mantissa * 10 + (p[j] - '0');
+            ++significant;
+        }
+        for (; j < n && IsDigitByte(p[j]); ++j) {
+            ++adjust;
+            lost |= p[j] != '0';
+        }
         if (j == n) return false;
     }
+    // Without an exponent the integer is the integer part, exact unless a fraction digit is not zero:
+    // kept here so the value needs no division later.
+    uint64_t integerPart = mantissa;
+    bool integerKnown = adjust == 0;
+    bool fractionNonZero = false;
     if (p[j] == '.') {
         if (++j == n || !IsDigitByte(p[j])) return false;
-        r->flags |= NUMBER_FRACTION;
-        while (j < n && IsDigitByte(p[j])) AccumulateDigit(r, p[j++] - '0', true);
+        flags |= NUMBER_FRACTION;
+        if (significant == 0) {
+            for (; j < n && p[j] == '0'; ++j) --adjust;  // zeros before the first significant digit
+        }
+#ifdef JSON_EIGHT_DIGITS
+        uint32_t eight;
+        while (significant <= 11 && j + 8 <= n && EightDigits(p + j, &eight)) {
+            mantissa = mantissa * 100000000 + eight;
+            fractionNonZero |= eight != 0;
+            significant += 8;
+            adjust -= 8;
+            j += 8;
+        }
+#endif
+        for (; j < n && IsDigitByte(p[j]) && significant < 19; ++j) {
+            unsigned d = p[j] - '0';
+            fractionNonZero |= d != 0;
+            mantissa = mantissa * 10 + d;
+            ++significant;
+            --adjust;
+        }
+        for (; j < n && IsDigitByte(p[j]); ++j) {
+            lost |= p[j] != '0';  // dropped beyond 19 significant digits
+        }
+        fractionNonZero |= lost;
         if (j == n) return false;
     }
     if (p[j] == 'e' || p[j] == 'E') {
         if (++j == n) return false;
         if (p[j] == '+' || p[j] == '-') {
-            if (p[j] == '-') r->flags |= NUMBER_EXPONENT_NEGATIVE;
+            if (p[j] == '-') flags |= NUMBER_EXPONENT_NEGATIVE;
             if (++j == n) return false;
         }
         if (!IsDigitByte(p[j])) return false;
-        while (j < n && IsDigitByte(p[j])) AccumulateExponent(r, p[j++] - '0');
+        flags |= NUMBER_EXPONENT_DIGITS;
+        integerKnown = false;
+        while (j < n && IsDigitByte(p[j])) {
+            int32_t d = p[j++] - '0';
+            exponent = exponent > (INT32_MAX - d) / 10 ? INT32_MAX : exponent * 10 + d;
+        }
         if (j == n) return false;
     }
+    parts->mantissa = mantissa;
+    parts->significant = significant;
+    parts->exponent = adjust + ((flags & NUMBER_EXPONENT_NEGATIVE) ? -int64_t{exponent} : int64_t{exponent});
+    parts->negative = flags & NUMBER_NEGATIVE;
+    parts->lost = lost;
+    parts->integerKnown = integerKnown;
+    parts->fractionNonZero = fractionNonZero;
+    parts->integerPart = integerPart;
     *end = j;
     return true;
 }
@@ -854,6 +982,13 @@ bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
                     if (i == n) return true;
                 }
                 uint8_t b = p[i];
+                if (b == '"') {
+                    r->offset = base + i;
+                    r->lexState = LEX_BETWEEN;
+                    ++i;
+                    if (!Grammar(r, TOKEN_STRING)) return false;
+                    continue;
+                }
                 if (b >= 0xC2 && b <= 0xF4) {
                     // A whole, valid multi-byte character within the chunk is copied as it is.
                     size_t length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
@@ -884,12 +1019,28 @@ bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
                 if (i == n) return true;
                 if (r->stackLength == 0) break;
                 uint8_t b = p[i];
+                uint8_t kind = kStructural.kind[b];
+                if (kind != 0xFF) {
+                    r->tokenStart = r->offset = base + i;
+                    ++i;
+                    if (!Grammar(r, kind)) return false;
+                    continue;
+                }
+                if (b == '"') {
+                    r->tokenStart = r->offset = base + i;
+                    r->lexState = LEX_STRING;
+                    r->tokenLength = 0;
+                    r->stringFlags = 0;
+                    ++i;
+                    continue;
+                }
                 if (b == '-' || IsDigitByte(b)) {
                     size_t end;
-                    if (ScanNumber(r, p, i, n, &end)) {
+                    NumberParts parts;
+                    if (ScanNumber(p, i, n, &end, &parts)) {
                         r->tokenStart = base + i;
                         r->offset = base + end;
-                        if (!EmitNumber(r)) return false;
+                        if (!EmitNumberParts(r, parts)) return false;
                         i = end;
                         continue;
                     }

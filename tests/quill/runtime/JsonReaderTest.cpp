@@ -74,6 +74,16 @@ const ReaderCase kCases[] = {
     {"9223372036854775808", "number 9.2233720368547758e+18 integer=9223372036854775807 flags=3\naccepted"},
     {"100000000000000000000e-2", "number 1e+18 integer=1000000000000000000 flags=0\naccepted"},
     {"100000000000000000001e-2", "number 1e+18 integer=1000000000000000000 flags=1\naccepted"},
+    // Long digit runs (read eight at a time when the whole token is in the chunk)
+    {"12345678901234567", "number 12345678901234568 integer=12345678901234567 flags=0\naccepted"},
+    {"0.00000000123456789012345678", "number 1.2345678901234568e-09 integer=0 flags=1\naccepted"},
+    {"1.12345678901234567890123", "number 1.1234567890123457 integer=1 flags=1\naccepted"},
+    {"1.0000000000000000000000000001", "number 1 integer=1 flags=1\naccepted"},
+    {"123456789012345678901234567890", "number 1.2345678901234568e+29 integer=9223372036854775807 flags=3\naccepted"},
+    {"99999999999999999999.99999999e-2", "number 1e+18 integer=999999999999999999 flags=1\naccepted"},
+    {"[12345678.87654321e-3,-0.10000000000000000000000]",
+     "start_array\nitem\nnumber 12345.67887654321 integer=12345 flags=1\nitem\nnumber -0.10000000000000001 "
+     "integer=0 flags=1\nend_array\naccepted"},
     {"0.0000000000000000000000012345", "number 1.2345000000000001e-24 integer=0 flags=1\naccepted"},
     // Strings and escapes
     {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "string \"\\x22\\x5C/\\x08\\x0C\\x0A\\x0D\\x09\" flags=2\naccepted"},
