@@ -231,6 +231,12 @@ bool Registry::DeleteTree(Root root, std::string_view path) {
     return key->parent->RemoveSubkey(key->name);
 }
 
+bool Registry::DeleteValue(Root root, std::string_view path, std::string_view name) {
+    std::lock_guard lock(mutex_);
+    Key* key = WalkLocked(root, path);
+    return key && key->RemoveValue(Utf8ToUtf16(name));
+}
+
 void Registry::SetRaw(Root root, std::string_view path, std::string_view name, uint32_t type,
                       std::vector<uint8_t> data) {
     std::lock_guard lock(mutex_);

@@ -86,6 +86,7 @@ public:
     void CreateKey(Root root, std::string_view path);
     bool KeyExists(Root root, std::string_view path);
     bool DeleteTree(Root root, std::string_view path);
+    bool DeleteValue(Root root, std::string_view path, std::string_view name);
     void SetRaw(Root root, std::string_view path, std::string_view name, uint32_t type, std::vector<uint8_t> data);
     // REG_SZ with its terminating NUL (the usual way strings are stored).
     void SetString(Root root, std::string_view path, std::string_view name, std::string_view value);
