@@ -1,0 +1,37 @@
+#pragma once
+// Sxi::Path: the text toolkit for Windows paths (backslash-separated; a drive root is a letter, a
+// colon and a backslash). It works on the text only and never touches the disk.
+#include "sxi/core/Array.h"
+#include "sxi/core/String.h"
+
+namespace Sxi {
+
+class Path {
+public:
+    static bool IsRooted(const String& path);
+    static bool IsDriveRoot(const String& path);
+    static String AddTrailingBackslash(const String& path);
+    // Drive roots keep theirs.
+    static String RemoveTrailingBackslash(const String& path);
+    // The two parts with exactly one backslash between them; an empty part gives the other.
+    static String Combine(const String& a, const String& b);
+    // The last component (of C:\a\b\ it is b); empty paths and drive roots are given back.
+    static String FileName(const String& path);
+    // Everything before the last component (C:\ for C:\a); a bare name is its own directory.
+    static String Directory(const String& path);
+    // After the last dot of the file name (.profile has the extension profile).
+    static String Extension(const String& path);
+    // Without the extension and its dot (.profile stays .profile).
+    static String RemoveExtension(const String& path);
+    static String AddExtension(const String& path, const String& extension);
+    static String ChangeExtension(const String& path, const String& extension);
+    // The drive root of a rooted path; empty for a path without one.
+    static String Root(const String& path);
+    // The components, root first (C:\a\b gives C:, a, b); a relative path gives its names.
+    static Array<String> Split(const String& path);
+    // The inverse of Split for a rooted path without a trailing backslash.
+    static String Join(const Array<String>& parts);
+    static String ToBackslashes(const String& path);
+};
+
+}  // namespace Sxi
