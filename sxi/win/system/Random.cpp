@@ -1,0 +1,97 @@
+#include "sxi/win/system/Random.h"
+
+#include <cstring>
+
+#include "host/win/crypt.h"
+
+namespace Sxi::Random {
+
+namespace {
+
+constexpr DWORD kContextFlags = CRYPT_VERIFYCONTEXT | CRYPT_SILENT;
+
+// One provider context for the duration of a fill.
+class ProviderContext {
+public:
+    ProviderContext() {
+        if (!CryptAcquireContextW(&handle_, nullptr, nullptr, PROV_RSA_FULL, kContextFlags)) {
+            handle_ = 0;
+            if (GetLastError() == NTE_BAD_KEYSET &&
+                !CryptAcquireContextW(&handle_, nullptr, nullptr, PROV_RSA_FULL, kContextFlags | CRYPT_NEWKEYSET))
+                handle_ = 0;
+        }
+    }
+    ~ProviderContext() {
+        if (handle_ != 0) CryptReleaseContext(handle_, 0);
+    }
+    ProviderContext(const ProviderContext&) = delete;
+    ProviderContext& operator=(const ProviderContext&) = delete;
+
+    bool IsOpen() const { return handle_ != 0; }
+    HCRYPTPROV Handle() const { return handle_; }
+
+private:
+    HCRYPTPROV handle_ = 0;
+};
+
+template <class T>
+bool Value(T& value) {
+    uint8_t bytes[sizeof(T)];
+    if (!Fill(bytes, sizeof bytes)) {
+        value = 0;
+        return false;
+    }
+    T result = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) result = static_cast<T>(result | (T(bytes[i]) << (8 * i)));
+    value = result;
+    return true;
+}
+
+}  // namespace
+
+bool Fill(void* buffer, int32_t length) {
+    if (buffer == nullptr || length <= 0) return false;
+    ProviderContext context;
+    if (!context.IsOpen()) return false;
+    // The buffer is only written by a successful call, so a failure leaves it as it was.
+    ByteArray staging(length);
+    uint8_t* bytes = staging.MutableData();
+    if (bytes == nullptr || !CryptGenRandom(context.Handle(), static_cast<DWORD>(length), bytes)) return false;
+    std::memcpy(buffer, bytes, static_cast<size_t>(length));
+    std::memset(bytes, 0, static_cast<size_t>(length));
+    return true;
+}
+
+ByteArray Bytes(int32_t count) {
+    if (count <= 0) return ByteArray();
+    ByteArray result(count);
+    uint8_t* bytes = result.MutableData();
+    if (bytes == nullptr) return ByteArray();
+    ProviderContext context;
+    if (!context.IsOpen() || !CryptGenRandom(context.Handle(), static_cast<DWORD>(count), bytes)) return ByteArray();
+    return result;
+}
+
+bool UInt32(uint32_t& value) { return Value(value); }
+bool UInt16(uint16_t& value) { return Value(value); }
+bool UInt8(uint8_t& value) { return Value(value); }
+
+uint32_t UInt32() {
+    uint32_t value;
+    Value(value);
+    return value;
+}
+
+uint16_t UInt16() {
+    uint16_t value;
+    Value(value);
+    return value;
+}
+
+uint8_t UInt8() {
+    uint8_t value;
+    Value(value);
+    return value;
+}
+
+}  // namespace Sxi::Random
