@@ -3,6 +3,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define SXI_SHA1_X86 1
 #endif
@@ -54,8 +55,13 @@ void Sha1BlocksPortable(uint32_t state[5], const uint8_t* blocks, size_t count) 
 #if SXI_SHA1_X86
 
 bool HasSha1Instructions() {
-    static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("ssse3") &&
-                            __builtin_cpu_supports("sse4.1");
+    static const bool has = [] {
+        unsigned a, b, c, d;
+        if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+        bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
+        if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+        return ssse3 && sse41 && (b & (1u << 29)) != 0;  // leaf 7 EBX bit 29: SHA extensions
+    }();
     return has;
 }
 
