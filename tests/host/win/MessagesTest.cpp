@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Background.h"
+#include "tests/support/Background.h"
 #include "host/sim/Machine.h"
 #include "host/win/handles.h"
 #include "host/win/sync.h"

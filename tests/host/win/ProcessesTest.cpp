@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Background.h"
+#include "tests/support/Background.h"
 #include "host/sim/Machine.h"
 #include "host/sim/Processes.h"
 #include "host/win/handles.h"
