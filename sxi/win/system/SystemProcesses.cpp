@@ -7,11 +7,33 @@
 #include "host/win/processes.h"
 #include "host/win/sync.h"
 #include "host/win/time.h"
+#include "host/win/toolhelp.h"
 #include "sxi/core/Trace.h"
+#include "sxi/win/system/Path.h"
+#include "sxi/win/system/System.h"
 
-namespace Sxi {
+namespace Sxi::System {
 
-int SystemProcesses::GetProcessState(DWORD processId) {
+DWORD FindProcessId(const String& executablePath) {
+    if (executablePath.IsEmpty()) return 0;
+    const String fileName = Path::FileName(executablePath);
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    DWORD found = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (String::CompareIgnoreCase(String(entry.szExeFile), fileName) != 0) continue;
+        if (String::CompareIgnoreCase(ProcessPath(entry.th32ProcessID), executablePath) == 0) {
+            found = entry.th32ProcessID;
+            break;
+        }
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+int GetProcessState(DWORD processId) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
     if (!process) return 0;
     int state = 1;
@@ -27,7 +49,7 @@ int SystemProcesses::GetProcessState(DWORD processId) {
     return state;
 }
 
-bool SystemProcesses::WaitForProcessExit(DWORD processId, uint64_t milliseconds) {
+bool WaitForProcessExit(DWORD processId, uint64_t milliseconds) {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
     if (!process || process == INVALID_HANDLE_VALUE) return true;
     DWORD timeout = milliseconds >= INFINITE ? INFINITE : static_cast<DWORD>(milliseconds);
@@ -36,7 +58,7 @@ bool SystemProcesses::WaitForProcessExit(DWORD processId, uint64_t milliseconds)
     return result != WAIT_TIMEOUT && result != WAIT_FAILED;
 }
 
-int SystemProcesses::WaitPumpingMessages(const std::function<bool()>& condition, int64_t milliseconds) {
+int WaitPumpingMessages(const std::function<bool()>& condition, int64_t milliseconds) {
     constexpr int64_t kSliceMs = 2000;
     constexpr int kNoResult = -1;
     if (milliseconds < 0) milliseconds = INT64_MAX;
@@ -88,4 +110,4 @@ int SystemProcesses::WaitPumpingMessages(const std::function<bool()>& condition,
     return result;
 }
 
-}  // namespace Sxi
+}  // namespace Sxi::System

@@ -1,7 +1,7 @@
 #pragma once
-// Process queries and the pumping wait of the system services: queries about other processes by
-// id or executable path, and a wait that keeps the calling thread's window messages flowing while
-// it waits for a condition. They belong with Sxi::System's static services.
+// Process queries and the pumping wait of Sxi::System: queries about other processes by id or
+// executable path, and a wait that keeps the calling thread's window messages flowing while it
+// waits for a condition.
 #include <cstdint>
 #include <functional>
 
@@ -18,19 +18,24 @@ constexpr int TimedOut = 2;      // the time-out passed
 constexpr int ConditionMet = 3;  // the condition became true
 }  // namespace PumpingWait
 
-class SystemProcesses {
-public:
-    // 0: not running (cannot be opened, or has ended); 1: running (still active, or its exit code
-    // could not be read, which is traced).
-    static int GetProcessState(DWORD processId);
-    // True when the process has ended (or cannot be opened) within the time; 0xFFFFFFFF
-    // milliseconds or more wait without limit.
-    static bool WaitForProcessExit(DWORD processId, uint64_t milliseconds);
-    // Waits, handling the calling thread's messages as they come, until the condition (asked after
-    // every wake-up, never before the first; may be empty) is true, WM_QUIT arrives, or the
-    // time-out (negative: none) has passed. The time-out is measured on the clock, so a steady
-    // stream of messages does not stretch it. One of the PumpingWait results.
-    static int WaitPumpingMessages(const std::function<bool()>& condition, int64_t milliseconds);
-};
+namespace System {
+
+// The id of a running process whose executable is this path (compared without regard to ASCII
+// case); 0 when none is.
+DWORD FindProcessId(const String& executablePath);
+// 0: not running (cannot be opened, or has ended); 1: running (still active, or its exit code
+// could not be read, which is traced).
+int GetProcessState(DWORD processId);
+// True when the process has ended (or cannot be opened) within the time; 0xFFFFFFFF
+// milliseconds or more wait without limit.
+bool WaitForProcessExit(DWORD processId, uint64_t milliseconds);
+// Waits, handling the calling thread's messages as they come, until the condition (asked after
+// every wake-up, never before the first; may be empty) is true, WM_QUIT arrives, or the time-out
+// (negative: none) has passed. The time-out is measured on the clock, so a steady stream of
+// messages does not stretch it. One of the PumpingWait results. Runs on a thread that owns the
+// windows whose messages it dispatches; their procedures run inside the wait.
+int WaitPumpingMessages(const std::function<bool()>& condition, int64_t milliseconds);
+
+}  // namespace System
 
 }  // namespace Sxi

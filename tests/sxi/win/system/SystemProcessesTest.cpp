@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(SxiPumpingWait, ATimeOutPassesInSlicesOfAtMostTwoSeconds) {
-    Background waiter([] { return static_cast<DWORD>(Sxi::SystemProcesses::WaitPumpingMessages({}, 4500)); });
+    Background waiter([] { return static_cast<DWORD>(Sxi::System::WaitPumpingMessages({}, 4500)); });
     EXPECT_EQ(Slices(), 1);
     machine->clock().Advance(2000);
     ASSERT_TRUE(ReachCalls(*machine, "CreateWaitableTimerW", 2));
@@ -54,11 +54,11 @@ TEST_F(SxiPumpingWait, ATimeOutPassesInSlicesOfAtMostTwoSeconds) {
 }
 
 TEST_F(SxiPumpingWait, AZeroTimeOutAndATrueConditionStillWaitOneSlice) {
-    EXPECT_EQ(Sxi::SystemProcesses::WaitPumpingMessages({}, 0), Sxi::PumpingWait::TimedOut);
+    EXPECT_EQ(Sxi::System::WaitPumpingMessages({}, 0), Sxi::PumpingWait::TimedOut);
     EXPECT_EQ(Slices(), 1);
     int asked = 0;
     Background waiter([&asked] {
-        return static_cast<DWORD>(Sxi::SystemProcesses::WaitPumpingMessages([&asked] { return ++asked > 0; }, -1));
+        return static_cast<DWORD>(Sxi::System::WaitPumpingMessages([&asked] { return ++asked > 0; }, -1));
     });
     EXPECT_EQ(asked, 0) << "not asked before the first wait";
     machine->clock().Advance(2000);
@@ -80,7 +80,7 @@ TEST_F(SxiPumpingWait, MessagesAreDispatchedAndTheConditionAskedAfterEachBatch) 
     Background waiter([&] {
         owner = GetCurrentThreadId();
         return static_cast<DWORD>(
-            Sxi::SystemProcesses::WaitPumpingMessages([&] { return dispatched.load() >= 2; }, 60000));
+            Sxi::System::WaitPumpingMessages([&] { return dispatched.load() >= 2; }, 60000));
     });
     while (owner == 0) std::this_thread::yield();
     PostMessageW(window, WM_USER, 0, 0);
@@ -100,7 +100,7 @@ TEST_F(SxiPumpingWait, QuitIsPostedAgainForTheCallersLoop) {
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue
         thread = GetCurrentThreadId();
-        auto result = Sxi::SystemProcesses::WaitPumpingMessages({}, -1);
+        auto result = Sxi::System::WaitPumpingMessages({}, -1);
         if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) && message.message == WM_QUIT)
             quitSeenAfter = static_cast<int>(message.wParam);
         return static_cast<DWORD>(result);
@@ -120,7 +120,7 @@ TEST_F(SxiPumpingWait, MessagesEveryFewHundredMillisecondsDoNotStretchTheTimeOut
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
         thread = GetCurrentThreadId();
-        return static_cast<DWORD>(Sxi::SystemProcesses::WaitPumpingMessages({}, 4500));
+        return static_cast<DWORD>(Sxi::System::WaitPumpingMessages({}, 4500));
     });
     while (thread == 0) std::this_thread::yield();
     int elapsed = 0;
@@ -141,13 +141,13 @@ TEST_F(SxiPumpingWait, MessagesEveryFewHundredMillisecondsDoNotStretchTheTimeOut
 
 TEST_F(SxiPumpingWait, FailuresOfTheTimerOrTheWaitEndItWithFailed) {
     machine->failures().Fail("CreateWaitableTimerW", ERROR_NOT_ENOUGH_MEMORY, 1);
-    EXPECT_EQ(Sxi::SystemProcesses::WaitPumpingMessages({}, 1000), Sxi::PumpingWait::Failed);
+    EXPECT_EQ(Sxi::System::WaitPumpingMessages({}, 1000), Sxi::PumpingWait::Failed);
     machine->failures().Fail("SetWaitableTimer", ERROR_INVALID_PARAMETER, 1);
-    EXPECT_EQ(Sxi::SystemProcesses::WaitPumpingMessages({}, 1000), Sxi::PumpingWait::Failed);
+    EXPECT_EQ(Sxi::System::WaitPumpingMessages({}, 1000), Sxi::PumpingWait::Failed);
     machine->failures().Fail("MsgWaitForMultipleObjects", ERROR_INVALID_HANDLE, 1);
-    EXPECT_EQ(Sxi::SystemProcesses::WaitPumpingMessages({}, 1000), Sxi::PumpingWait::Failed);
+    EXPECT_EQ(Sxi::System::WaitPumpingMessages({}, 1000), Sxi::PumpingWait::Failed);
     machine->failures().Fail("MsgWaitForMultipleObjects:result", WAIT_ABANDONED_0, 1);
-    EXPECT_EQ(Sxi::SystemProcesses::WaitPumpingMessages({}, 1000), Sxi::PumpingWait::Failed);
+    EXPECT_EQ(Sxi::System::WaitPumpingMessages({}, 1000), Sxi::PumpingWait::Failed);
 }
 
 struct Lines : Sxi::ITraceCallback {
@@ -169,33 +169,48 @@ protected:
 };
 
 TEST_F(SxiProcessQueries, StateOfAProcess) {
-    EXPECT_EQ(Sxi::SystemProcesses::GetProcessState(GetCurrentProcessId()), 1);
-    EXPECT_EQ(Sxi::SystemProcesses::GetProcessState(0x7FFF0000), 0);
+    EXPECT_EQ(Sxi::System::GetProcessState(GetCurrentProcessId()), 1);
+    EXPECT_EQ(Sxi::System::GetProcessState(0x7FFF0000), 0);
     uint32_t child = processes().Start("C:\\Windows\\System32\\ipconfig.exe");
-    EXPECT_EQ(Sxi::SystemProcesses::GetProcessState(child), 1);
+    EXPECT_EQ(Sxi::System::GetProcessState(child), 1);
     processes().End(child, 0);
-    EXPECT_EQ(Sxi::SystemProcesses::GetProcessState(child), 0);
+    EXPECT_EQ(Sxi::System::GetProcessState(child), 0);
 
     Sxi::Trace::AddCallback(&traced);
     uint32_t other = processes().Start("C:\\Other.exe");
     machine->failures().Fail("GetExitCodeProcess", ERROR_ACCESS_DENIED, 1);
-    EXPECT_EQ(Sxi::SystemProcesses::GetProcessState(other), 1) << "unreadable counts as running";
+    EXPECT_EQ(Sxi::System::GetProcessState(other), 1) << "unreadable counts as running";
     ASSERT_EQ(traced.lines.size(), 1u);
     EXPECT_EQ(traced.lines[0], "0 System::GetProcessState(" + std::to_string(other) +
                                    ") - GetExitCodeProcess failed! ::GetLastError() == 5");
 }
 
+TEST_F(SxiProcessQueries, FindingAProcessByItsExecutable) {
+    EXPECT_EQ(Sxi::System::FindProcessId("C:\\Program Files\\Corvane\\Corvane Connect Setup\\Setup.exe"),
+              GetCurrentProcessId());
+    uint32_t same = processes().Start("C:\\Tools\\Setup.exe");  // the same file name elsewhere
+    uint32_t tool = processes().Start("C:\\Tools\\netsh.exe");
+    EXPECT_EQ(Sxi::System::FindProcessId("c:\\tools\\NETSH.EXE"), tool);
+    EXPECT_EQ(Sxi::System::FindProcessId("C:\\Tools\\Setup.exe"), same);
+    EXPECT_EQ(Sxi::System::FindProcessId("C:\\Other\\netsh.exe"), 0u);
+    EXPECT_EQ(Sxi::System::FindProcessId(""), 0u);
+    processes().End(tool, 0);
+    EXPECT_EQ(Sxi::System::FindProcessId("C:\\Tools\\netsh.exe"), 0u);
+    machine->failures().Fail("CreateToolhelp32Snapshot", ERROR_NOT_ENOUGH_MEMORY, 1);
+    EXPECT_EQ(Sxi::System::FindProcessId("C:\\Tools\\Setup.exe"), 0u);
+}
+
 TEST_F(SxiProcessQueries, WaitingForAProcessToEnd) {
     machine->clock().UseManual();
-    EXPECT_TRUE(Sxi::SystemProcesses::WaitForProcessExit(0x7FFF0000, 1000)) << "cannot be opened: at once";
+    EXPECT_TRUE(Sxi::System::WaitForProcessExit(0x7FFF0000, 1000)) << "cannot be opened: at once";
     uint32_t child = processes().Start("C:\\Windows\\System32\\netsh.exe");
-    Background timesOut([child] { return static_cast<DWORD>(Sxi::SystemProcesses::WaitForProcessExit(child, 1000)); });
+    Background timesOut([child] { return static_cast<DWORD>(Sxi::System::WaitForProcessExit(child, 1000)); });
     machine->clock().Advance(1000);
     ASSERT_TRUE(timesOut.Finish());
     EXPECT_EQ(timesOut.Result(), 0u);
 
     Background ends([child] {
-        return static_cast<DWORD>(Sxi::SystemProcesses::WaitForProcessExit(child, UINT64_MAX));
+        return static_cast<DWORD>(Sxi::System::WaitForProcessExit(child, UINT64_MAX));
     });
     EXPECT_FALSE(ends.Done());
     processes().End(child, 0);
