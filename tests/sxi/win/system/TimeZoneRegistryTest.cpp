@@ -1,0 +1,70 @@
+#include "sxi/win/system/TimeZoneRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "host/sim/Machine.h"
+#include "host/sim/Registry.h"
+#include "sxi/win/system/DateTime.h"
+
+namespace {
+
+using Root = sim::Registry::Root;
+using Rule = Sxi::TimeZone::TransitionRule;
+const char* const kZones = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones";
+
+class SxiTimeZoneRegistry : public ::testing::Test {
+protected:
+    sim::Registry& store() { return machine->State<sim::Registry>(); }
+    sim::ScopedMachine machine;
+};
+
+TEST_F(SxiTimeZoneRegistry, NamesAreTheZoneKeysInRegistryOrder) {
+    Sxi::Array<Sxi::String> names = Sxi::TimeZoneRegistry::RegistryNames();
+    std::vector<std::string> expected = store().SubkeyNames(Root::LocalMachine, kZones);
+    ASSERT_EQ(names.Count(), expected.size());
+    for (uint32_t i = 0; i < names.Count(); ++i) EXPECT_EQ(names[i], Sxi::String(expected[i].c_str()));
+    EXPECT_NE(names.Find(Sxi::String("W. Europe Standard Time")), names.End());
+
+    machine->failures().Fail("RegOpenKeyExW", ERROR_ACCESS_DENIED, 1);
+    EXPECT_TRUE(Sxi::TimeZoneRegistry::RegistryNames().IsEmpty());
+}
+
+TEST_F(SxiTimeZoneRegistry, AZoneComesFromItsTziValue) {
+    Sxi::TimeZone berlin = Sxi::TimeZoneRegistry::FromRegistry("W. Europe Standard Time");
+    ASSERT_FALSE(berlin.IsNull());
+    EXPECT_EQ(berlin.StandardOffset(), 60);
+    EXPECT_TRUE(berlin.HasDaylightSaving());
+    EXPECT_EQ(berlin.DaylightDelta(), 60);
+    EXPECT_EQ(berlin.DaylightStartRule(), Rule::Parse("M3.5.0/02:00"));
+    EXPECT_EQ(berlin.StandardStartRule(), Rule::Parse("M10.5.0/03:00"));
+    EXPECT_EQ(berlin.Name(false), Sxi::String("UTC+01:00")) << "the record's names stay empty";
+    EXPECT_EQ(berlin.OffsetAt(Sxi::DateTime::FromParts(Sxi::DateTimeParts(2012, 7, 1, 12, 0))), 120);
+
+    Sxi::TimeZone newYork = Sxi::TimeZoneRegistry::FromRegistry("Eastern Standard Time");
+    EXPECT_EQ(newYork.StandardOffset(), -300);
+    EXPECT_EQ(newYork.DaylightStartRule(), Rule::Parse("M3.2.0/02:00"));
+
+    Sxi::TimeZone tokyo = Sxi::TimeZoneRegistry::FromRegistry("Tokyo Standard Time");
+    EXPECT_EQ(tokyo.StandardOffset(), 540);
+    EXPECT_FALSE(tokyo.HasDaylightSaving());
+}
+
+TEST_F(SxiTimeZoneRegistry, AMissingOrMisSizedRecordGivesTheNullZone) {
+    EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Atlantis Standard Time").IsNull());
+    EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("").IsNull());
+    auto tzi = store().GetValue(Root::LocalMachine, std::string(kZones) + "\\UTC", "TZI")->data;
+    tzi.pop_back();
+    store().SetBinary(Root::LocalMachine, std::string(kZones) + "\\Short", "TZI", tzi);
+    EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Short").IsNull()) << "43 bytes";
+    tzi.push_back(0);
+    tzi.push_back(0);
+    store().SetBinary(Root::LocalMachine, std::string(kZones) + "\\Long", "TZI", tzi);
+    EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Long").IsNull()) << "45 bytes";
+    store().SetDword(Root::LocalMachine, std::string(kZones) + "\\Typed", "TZI", 0);
+    EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Typed").IsNull());
+}
+
+}  // namespace
