@@ -1,0 +1,28 @@
+#include "sxi/win/system/FileVersion.h"
+
+#include <string>
+
+#include "host/win/versioninfo.h"
+#include "sxi/win/system/FileSystem.h"
+
+namespace Sxi {
+
+Version FileVersionOf(const String& path) {
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.Units(), &handle);
+    if (size == 0) return {};
+    std::string block(size, '\0');
+    if (!GetFileVersionInfoW(path.Units(), handle, size, block.data())) return {};
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), u"\\", &value, &length) || length == 0 || length < sizeof(VS_FIXEDFILEINFO))
+        return {};
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    if (fixed->dwSignature != 0xFEEF04BDu) return {};
+    return Version(fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16,
+                   fixed->dwFileVersionLS & 0xFFFF);
+}
+
+Version ExecutableVersion() { return FileVersionOf(FileSystem::ExecutablePath()); }
+
+}  // namespace Sxi
