@@ -11,6 +11,14 @@ namespace hostwin {
 namespace {
 
 struct SyncHolder {
+    // Mutexes still owned hold the domain, and the domain holds them: the machine's end breaks
+    // that circle.
+    ~SyncHolder() {
+        std::vector<std::shared_ptr<MutexObject>> held;
+        std::lock_guard lock(domain->mutex);
+        held.swap(domain->held);
+    }
+
     std::shared_ptr<SyncDomain> domain = std::make_shared<SyncDomain>();
     std::once_flag subscribed;
 };

@@ -2,6 +2,7 @@
 
 #include "host/win/handles.h"
 #include "host/win/sync.h"
+#include "sxi/win/system/Path.h"
 
 namespace Sxi {
 
@@ -71,5 +72,17 @@ void NamedMutex::Unlock() {
     CloseHandle(record_->handle);
     record_->handle = nullptr;
 }
+
+namespace {
+
+String GuidName(const char* prefix, const Guid& guid) {
+    return guid.IsNull() ? String() : Path::Combine(prefix, guid.ToString(1));
+}
+
+}  // namespace
+
+SystemMutex::SystemMutex(const Guid& guid) : NamedMutex(GuidName("Global\\", guid)) {}
+
+UserMutex::UserMutex(const Guid& guid) : NamedMutex(GuidName("Local\\", guid)) {}
 
 }  // namespace Sxi

@@ -11,6 +11,7 @@
 // The record is not locked: one object must not be used by two threads at once; two threads (or
 // processes) each with its own object contend as the system's mutex lets them.
 #include "host/win/types.h"
+#include "sxi/core/Guid.h"
 #include "sxi/core/RefCounted.h"
 #include "sxi/core/String.h"
 
@@ -53,6 +54,21 @@ private:
         HANDLE handle = nullptr;
     };
     RefCounted<Record> record_;
+};
+
+// The mutex named "Global\" and the braced upper-case GUID: one per computer, seen across logon
+// sessions (the application's single-instance guard). A null GUID gives the null mutex.
+class SystemMutex : public NamedMutex {
+public:
+    SystemMutex() = default;
+    explicit SystemMutex(const Guid& guid);
+};
+
+// The mutex named "Local\" and the braced upper-case GUID: one per logon session.
+class UserMutex : public NamedMutex {
+public:
+    UserMutex() = default;
+    explicit UserMutex(const Guid& guid);
 };
 
 }  // namespace Sxi

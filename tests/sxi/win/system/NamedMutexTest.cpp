@@ -33,6 +33,20 @@ TEST_F(SxiNamedMutex, NamesAreCheckedAfterTheirPrefix) {
     EXPECT_EQ(Sxi::NamedMutex("Local\\abc").Name(), Sxi::String("Local\\abc"));
 }
 
+TEST_F(SxiNamedMutex, SystemAndUserMutexesAreNamedAfterTheirGuid) {
+    Sxi::Guid guid = Sxi::Guid::Parse("{6b29fc40-ca47-1067-b31d-00dd010662da}");
+    EXPECT_EQ(Sxi::SystemMutex(guid).Name(), Sxi::String("Global\\{6B29FC40-CA47-1067-B31D-00DD010662DA}"));
+    EXPECT_EQ(Sxi::UserMutex(guid).Name(), Sxi::String("Local\\{6B29FC40-CA47-1067-B31D-00DD010662DA}"));
+    EXPECT_TRUE(Sxi::SystemMutex(Sxi::Guid()).IsNull());
+    EXPECT_TRUE(Sxi::UserMutex().IsNull());
+
+    Sxi::SystemMutex instance(guid);
+    ASSERT_TRUE(instance.TryCreate());
+    EXPECT_FALSE(Sxi::SystemMutex(guid).TryCreate()) << "a second instance";
+    EXPECT_TRUE(Sxi::UserMutex(guid).TryCreate()) << "the session namespace is another";
+    instance.Unlock();
+}
+
 TEST_F(SxiNamedMutex, OnlyTheFirstCreatorTakesIt) {
     Sxi::NamedMutex first("Global\\single"), second("Global\\single");
     EXPECT_FALSE(first.Exists());
