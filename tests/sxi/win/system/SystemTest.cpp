@@ -116,10 +116,14 @@ TEST_F(SxiSystem, UserAndAdministratorRights) {
     };
     for (const Case& c : cases) {
         Use(c.release);
+        int tokenQueries = machine->failures().Calls("OpenProcessToken");
         machine->user.isAdministrator = c.admin;
         machine->user.isElevated = c.elevated;
         EXPECT_EQ(System::IsUserAdmin(), c.isAdmin) << c.release.major << c.admin << c.elevated;
         EXPECT_EQ(System::IsElevatedAdmin(), c.isElevatedAdmin) << c.release.major << c.admin << c.elevated;
+        if (c.release.major == 5) {
+            EXPECT_EQ(machine->failures().Calls("OpenProcessToken"), tokenQueries) << "no token query before Vista";
+        }
     }
     Use({6, 1, 7601, 1, 1, true});
     machine->failures().Fail("OpenProcessToken", ERROR_ACCESS_DENIED);
