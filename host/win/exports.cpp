@@ -1,6 +1,8 @@
 // The system libraries the stand-in can load and the functions they export by name. Areas add
 // the functions that the product binds at run time (GetProcAddress) here.
 #include "host/win/library.h"
+#include "host/win/nls.h"
+#include "host/win/power.h"
 #include "host/win/sysinfo.h"
 #include "host/win/wow64.h"
 
@@ -26,6 +28,9 @@ const LibraryExport kExports[] = {
     {"wtsapi32.dll", nullptr, nullptr},
     {"setupapi.dll", nullptr, nullptr},
     {"shlwapi.dll", nullptr, nullptr},
+    {"kernel32.dll", "LocaleNameToLCID", ExportOf(&LocaleNameToLCID)},
+    {"user32.dll", "RegisterPowerSettingNotification", ExportOf(&RegisterPowerSettingNotification)},
+    {"user32.dll", "UnregisterPowerSettingNotification", ExportOf(&UnregisterPowerSettingNotification)},
 };
 }  // namespace
 

@@ -2,10 +2,12 @@
 // Locales of the Windows stand-in (National Language Support): locale identifiers and
 // information, locale-aware comparison, number formatting and case mapping.
 //
-// The stand-in knows the locales of its table (host/win/nls.cpp, one row per locale). The default
-// locale identifiers resolve through the simulated machine: LOCALE_USER_DEFAULT (and
+// The stand-in knows the locales of its table (host/win/nls.table.cpp, one row per locale). The
+// default locale identifiers resolve through the simulated machine: LOCALE_USER_DEFAULT (and
 // LOCALE_NEUTRAL, LOCALE_CUSTOM_DEFAULT) to its user locale, LOCALE_SYSTEM_DEFAULT to its system
 // locale. Any other identifier that is not in the table fails with ERROR_INVALID_PARAMETER.
+// Information that Windows offers from Vista on (LOCALE_SNAME, LOCALE_SSCRIPTS) fails with
+// ERROR_INVALID_FLAGS on an older simulated system.
 #include "host/win/types.h"
 
 constexpr LCID LOCALE_NEUTRAL = 0x0000;
@@ -50,17 +52,74 @@ constexpr LCTYPE LOCALE_ILZERO = 0x0012;
 constexpr LCTYPE LOCALE_SNEGATIVESIGN = 0x0051;
 constexpr LCTYPE LOCALE_SISO639LANGNAME = 0x0059;
 constexpr LCTYPE LOCALE_SISO3166CTRYNAME = 0x005A;
+constexpr LCTYPE LOCALE_FONTSIGNATURE = 0x0058;
 constexpr LCTYPE LOCALE_SNAME = 0x005C;
+constexpr LCTYPE LOCALE_SSCRIPTS = 0x006C;
 constexpr LCTYPE LOCALE_SENGLANGUAGE = 0x1001;
 constexpr LCTYPE LOCALE_SENGCOUNTRY = 0x1002;
+constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x1004;
 constexpr LCTYPE LOCALE_INEGNUMBER = 0x1010;
+constexpr LCTYPE LOCALE_RETURN_NUMBER = 0x20000000;   // a number type as a DWORD in two units
 constexpr LCTYPE LOCALE_NOUSEROVERRIDE = 0x80000000;  // accepted; the stand-in has no user overrides
+
+// The font signature of a locale (LOCALE_FONTSIGNATURE, 16 units of binary data, no NUL): the
+// Unicode subsets its scripts need (bit 123 of lsUsb: the locale is written right to left), and
+// its ANSI code page as a code-page bit.
+struct LOCALESIGNATURE {
+    DWORD lsUsb[4];
+    DWORD lsCsbDefault[2];
+    DWORD lsCsbSupported[2];
+};
 
 // Writes the text of one kind of information about a locale, with its NUL, and answers the units
 // written. With cchData 0 it answers the units needed (NUL included); with a smaller buffer it
 // fails with ERROR_INSUFFICIENT_BUFFER. An unknown locale fails with ERROR_INVALID_PARAMETER,
-// an unknown type with ERROR_INVALID_FLAGS.
+// an unknown type with ERROR_INVALID_FLAGS. With LOCALE_RETURN_NUMBER a number type
+// (LOCALE_ILANGUAGE, LOCALE_IDIGITS, LOCALE_ILZERO, LOCALE_INEGNUMBER,
+// LOCALE_IDEFAULTANSICODEPAGE) is written as a DWORD in two units; for a text type it fails with
+// ERROR_INVALID_FLAGS.
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData);
+
+// --- Default locales, enumeration, names -------------------------------------------------------
+
+// The simulated machine's user and system locales (sim::Machine::locale), as they are set: a
+// custom locale is reported as LOCALE_CUSTOM_DEFAULT.
+LCID GetUserDefaultLCID();
+LCID GetSystemDefaultLCID();
+LANGID GetUserDefaultLangID();
+LANGID GetSystemDefaultLangID();
+// The user's first preferred user-interface language (the user locale's language when the machine
+// lists none); the system's is the language of the system locale.
+LANGID GetUserDefaultUILanguage();
+LANGID GetSystemDefaultUILanguage();
+
+constexpr DWORD LCID_INSTALLED = 0x00000001;
+constexpr DWORD LCID_SUPPORTED = 0x00000002;
+constexpr DWORD LCID_ALTERNATE_SORTS = 0x00000004;
+
+// Reports each locale of the table (not the invariant one) as eight upper-case hexadecimal digits
+// ("00000409"), in the table's order, until the procedure answers FALSE. LCID_INSTALLED reports
+// the installed locales, LCID_SUPPORTED all; alternate sorts are not kept (nothing is reported
+// for LCID_ALTERNATE_SORTS). Other flags fail with ERROR_INVALID_FLAGS.
+using LOCALE_ENUMPROCW = BOOL (*)(LPWSTR localeText);
+BOOL EnumSystemLocalesW(LOCALE_ENUMPROCW enumProc, DWORD flags);
+// Whether the table holds the locale (LCID_SUPPORTED) or holds it installed (LCID_INSTALLED).
+BOOL IsValidLocale(LCID locale, DWORD flags);
+
+using LGRPID = DWORD;
+constexpr LGRPID LGRPID_WESTERN_EUROPE = 1;
+constexpr LGRPID LGRPID_ARMENIAN = 17;
+// Reports every locale of a language group (1 to 17; ERROR_INVALID_PARAMETER otherwise) with its
+// identifier as eight hexadecimal digits, until the procedure answers FALSE. Flags must be 0.
+using LANGGROUPLOCALE_ENUMPROCW = BOOL (*)(LGRPID group, LCID locale, LPWSTR localeText, LONG_PTR lParam);
+BOOL EnumLanguageGroupLocalesW(LANGGROUPLOCALE_ENUMPROCW enumProc, LGRPID group, DWORD flags, LONG_PTR lParam);
+
+// The identifier of a locale name ("en-US", "es-ES_tradnl"; without regard to case; "" is the
+// invariant locale); 0 with ERROR_INVALID_PARAMETER for a name the table does not hold (neutral
+// names such as "en" included). Flags must be 0 or LOCALE_ALLOW_NEUTRAL_NAMES. A kernel32.dll
+// export (Vista and later) for binding by name.
+constexpr DWORD LOCALE_ALLOW_NEUTRAL_NAMES = 0x08000000;
+LCID LocaleNameToLCID(LPCWSTR name, DWORD flags);
 
 // --- Number formatting -------------------------------------------------------------------------
 

@@ -1,4 +1,7 @@
 // GetLocaleInfoW and GetNumberFormatW of the Windows stand-in, over the locale table.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,14 +26,59 @@ int Fail(DWORD error) {
     return 0;
 }
 
-// The buffer protocol of the information functions: the text and its NUL, or the size needed.
-int Answer(const std::u16string& text, LPWSTR out, int cch) {
-    int needed = static_cast<int>(text.size()) + 1;
+// The buffer protocol of the information functions: the units (a text with its NUL, or binary
+// data), or the size needed.
+int AnswerUnits(const char16_t* units, size_t count, LPWSTR out, int cch) {
+    int needed = static_cast<int>(count);
     if (cch == 0) return needed;
     if (cch < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
-    text.copy(out, text.size());
-    out[text.size()] = 0;
+    std::copy(units, units + count, out);
     return needed;
+}
+
+int Answer(const std::u16string& text, LPWSTR out, int cch) { return AnswerUnits(text.c_str(), text.size() + 1, out, cch); }
+
+// The information types of the number kind, for LOCALE_RETURN_NUMBER.
+bool Number(const LocaleRow& row, LCTYPE type, DWORD& value) {
+    switch (type) {
+    case LOCALE_ILANGUAGE: value = row.lcid & 0xFFFF; return true;
+    case LOCALE_IDIGITS: value = static_cast<DWORD>(row.fractionalDigits); return true;
+    case LOCALE_ILZERO: value = static_cast<DWORD>(row.leadingZero); return true;
+    case LOCALE_INEGNUMBER: value = static_cast<DWORD>(row.negativeNumber); return true;
+    case LOCALE_IDEFAULTANSICODEPAGE: value = row.ansiCodePage; return true;
+    default: return false;
+    }
+}
+
+// The font signature: Unicode subset bits for the scripts the locale writes (and bit 123 for
+// right-to-left layout), and the code-page bit of its ANSI code page.
+LOCALESIGNATURE Signature(const LocaleRow& row) {
+    LOCALESIGNATURE signature{};
+    auto set = [&](int bit) { signature.lsUsb[bit / 32] |= 1u << (bit % 32); };
+    set(0);  // Basic Latin: every locale's digits and punctuation
+    static const struct {
+        const char16_t* script;
+        int first, last;  // Unicode subset bits
+    } kSubsets[] = {{u"Latn", 1, 3},   {u"Grek", 7, 7},   {u"Cyrl", 9, 9},   {u"Armn", 10, 10}, {u"Hebr", 11, 11},
+                    {u"Arab", 13, 13}, {u"Deva", 15, 15}, {u"Thai", 24, 24}, {u"Geor", 26, 26}, {u"Hira", 49, 49},
+                    {u"Kana", 50, 50}, {u"Hang", 56, 56}, {u"Hani", 59, 59}};
+    std::u16string scripts = row.scripts;
+    for (size_t start = 0; start + 4 <= scripts.size(); start += 5)
+        for (auto& subset : kSubsets)
+            if (scripts.compare(start, 4, subset.script) == 0)
+                for (int bit = subset.first; bit <= subset.last; ++bit) set(bit);
+    if (row.rightToLeft) set(123);
+    static const struct {
+        UINT codePage;
+        int bit;
+    } kCodePages[] = {{1252, 0}, {1250, 1}, {1251, 2}, {1253, 3}, {1254, 4}, {1255, 5}, {1256, 6},
+                      {1257, 7}, {1258, 8}, {874, 16}, {932, 17}, {936, 18}, {949, 19}, {950, 20}};
+    for (auto& page : kCodePages)
+        if (page.codePage == row.ansiCodePage) {
+            signature.lsCsbDefault[0] = 1u << page.bit;
+            signature.lsCsbSupported[0] = 1u << page.bit;
+        }
+    return signature;
 }
 
 std::u16string Decimal(int value) {
@@ -61,6 +109,8 @@ bool Info(const LocaleRow& row, LCTYPE type, std::u16string& text) {
     case LOCALE_INEGNUMBER: text = Decimal(row.negativeNumber); return true;
     case LOCALE_IDIGITS: text = Decimal(row.fractionalDigits); return true;
     case LOCALE_ILZERO: text = Decimal(row.leadingZero); return true;
+    case LOCALE_IDEFAULTANSICODEPAGE: text = Decimal(static_cast<int>(row.ansiCodePage)); return true;
+    case LOCALE_SSCRIPTS: text = row.scripts; return true;
     default: return false;
     }
 }
@@ -160,8 +210,24 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData) {
     if (Failed("GetLocaleInfoW")) return 0;
     const LocaleRow* row = hostwin::nls::FindLocale(locale);
     if (!row || cchData < 0 || (cchData > 0 && !data)) return Fail(ERROR_INVALID_PARAMETER);
+    LCTYPE base = type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
+    if ((base == LOCALE_SNAME || base == LOCALE_SSCRIPTS) && !sim::Machine::Current().os.IsVistaOrLater())
+        return Fail(ERROR_INVALID_FLAGS);
+    if (type & LOCALE_RETURN_NUMBER) {
+        DWORD value = 0;
+        if (!Number(*row, base, value)) return Fail(ERROR_INVALID_FLAGS);
+        char16_t units[2];
+        std::memcpy(units, &value, sizeof value);
+        return AnswerUnits(units, 2, data, cchData);
+    }
+    if (base == LOCALE_FONTSIGNATURE) {
+        LOCALESIGNATURE signature = Signature(*row);
+        char16_t units[sizeof signature / sizeof(char16_t)];
+        std::memcpy(units, &signature, sizeof signature);
+        return AnswerUnits(units, std::size(units), data, cchData);
+    }
     std::u16string text;
-    if (!Info(*row, type & ~LOCALE_NOUSEROVERRIDE, text)) return Fail(ERROR_INVALID_FLAGS);
+    if (!Info(*row, base, text)) return Fail(ERROR_INVALID_FLAGS);
     return Answer(text, data, cchData);
 }
 

@@ -26,20 +26,32 @@ struct LocaleRow {
     const char16_t* englishCountry;
     const char16_t* nativeLanguage;
     const char16_t* nativeCountry;
+    // The language group (LGRPID_...) of EnumLanguageGroupLocalesW, the ANSI code page
+    // (LOCALE_IDEFAULTANSICODEPAGE; 0 for a locale that has none), the scripts the locale writes
+    // (LOCALE_SSCRIPTS, each name followed by ';') and whether it is written right to left. The
+    // font signature (LOCALE_FONTSIGNATURE) is made from these.
+    DWORD languageGroup;
+    UINT ansiCodePage;
+    const char16_t* scripts;
+    bool rightToLeft = false;
+    // Installed on the machine (EnumSystemLocalesW with LCID_INSTALLED); otherwise only supported.
+    bool installed = true;
     // Numbers (LOCALE_SGROUPING, LOCALE_SDECIMAL, LOCALE_STHOUSAND, LOCALE_INEGNUMBER,
     // LOCALE_IDIGITS, LOCALE_ILZERO).
-    const char16_t* grouping;
-    const char16_t* decimal;
-    const char16_t* thousand;
-    int negativeNumber;
-    int fractionalDigits;
-    int leadingZero;
+    const char16_t* grouping = u"3;0";
+    const char16_t* decimal = u".";
+    const char16_t* thousand = u",";
+    int negativeNumber = 1;
+    int fractionalDigits = 2;
+    int leadingZero = 1;
     // Sorting: the letters this locale sorts on their own, ending with a null entry (null: none).
-    const OwnLetter* ownLetters;
+    const OwnLetter* ownLetters = nullptr;
 };
 
 // The row of a locale identifier; the default identifiers resolve through the simulated machine.
 // Null for an identifier the table does not hold.
 const LocaleRow* FindLocale(LCID locale);
+// Every row of the table (the invariant locale first), for enumeration.
+const LocaleRow* AllLocales(size_t& count);
 
 }  // namespace hostwin::nls

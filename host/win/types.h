@@ -240,3 +240,17 @@ constexpr DWORD ERROR_MUI_FILE_NOT_FOUND = 15100;
 // Local memory: the buffers the system allocates for a caller.
 using HLOCAL = void*;
 constexpr DWORD ERROR_INVALID_LEVEL = 124;
+
+// ---- Windows and their classes (host/win/windows.h), power and device notifications ----
+using ATOM = WORD;
+using HICON = struct HICON__*;
+using HCURSOR = HICON;
+using HBRUSH = struct HBRUSH__*;
+using HMENU = struct HMENU__*;
+using LPCGUID = const GUID*;
+constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
+constexpr DWORD ERROR_INVALID_INDEX = 1413;
