@@ -29,6 +29,12 @@ public:
     friend bool operator!=(const Version& a, const Version& b) { return Compare(a, b) != 0; }
     friend bool operator<(const Version& a, const Version& b) { return Compare(a, b) < 0; }
 
+    // The version resource of an executable file; 0.0.0.0 when it has none or cannot be read.
+    // Read through the platform's version-information calls (sxi/win/system/FileVersion.cpp).
+    static Version FileVersion(const String& path);
+    // FileVersion of the running program.
+    static Version OfExecutable();
+
 private:
     uint32_t major_ = 0, minor_ = 0, build_ = 0, revision_ = 0;
 };

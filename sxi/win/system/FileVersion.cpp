@@ -1,4 +1,4 @@
-#include "sxi/win/system/FileVersion.h"
+#include "sxi/core/Version.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 
 namespace Sxi {
 
-Version FileVersionOf(const String& path) {
+Version Version::FileVersion(const String& path) {
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeW(path.Units(), &handle);
     if (size == 0) return {};
@@ -23,6 +23,6 @@ Version FileVersionOf(const String& path) {
                    fixed->dwFileVersionLS & 0xFFFF);
 }
 
-Version ExecutableVersion() { return FileVersionOf(FileSystem::ExecutablePath()); }
+Version Version::OfExecutable() { return FileVersion(FileSystem::ExecutablePath()); }
 
 }  // namespace Sxi

@@ -8,7 +8,7 @@
 #include "host/sim/PeImage.h"
 #include "host/sim/Processes.h"
 #include "host/win/files.h"
-#include "sxi/win/system/FileVersion.h"
+#include "sxi/core/Version.h"
 #include "tests/sxi/win/system/TextSupport.h"
 
 namespace {
@@ -152,12 +152,12 @@ TEST_F(SxiFile, VersionsOfExecutables) {
                               sim::MakeExecutableImage(sim::MakeVersionResource({2, 1, 14212, 3})));
     machine->disk().WriteFile("C:\\app\\plain.exe", sim::MakeExecutableImage(""));
     machine->disk().WriteFile("C:\\app\\readme.txt", "text");
-    EXPECT_EQ(Utf8(Sxi::FileVersionOf(String("C:\\app\\Setup.exe")).ToString()), "2.1.14212.3");
-    EXPECT_TRUE(Sxi::FileVersionOf(String("C:\\app\\plain.exe")).IsNull()) << "no version resource";
-    EXPECT_TRUE(Sxi::FileVersionOf(String("C:\\app\\readme.txt")).IsNull());
-    EXPECT_TRUE(Sxi::FileVersionOf(String("C:\\app\\missing.exe")).IsNull());
+    EXPECT_EQ(Utf8(Sxi::Version::FileVersion(String("C:\\app\\Setup.exe")).ToString()), "2.1.14212.3");
+    EXPECT_TRUE(Sxi::Version::FileVersion(String("C:\\app\\plain.exe")).IsNull()) << "no version resource";
+    EXPECT_TRUE(Sxi::Version::FileVersion(String("C:\\app\\readme.txt")).IsNull());
+    EXPECT_TRUE(Sxi::Version::FileVersion(String("C:\\app\\missing.exe")).IsNull());
     machine->State<sim::Processes>().SetOwnPath("C:\\app\\Setup.exe");
-    EXPECT_EQ(Utf8(Sxi::ExecutableVersion().ToString()), "2.1.14212.3");
+    EXPECT_EQ(Utf8(Sxi::Version::OfExecutable().ToString()), "2.1.14212.3");
 }
 
 }  // namespace
