@@ -5,7 +5,10 @@
 
 #include "sxi/core/Array.h"
 #include "sxi/core/CriticalSection.h"
+#include "sxi/core/LogFile.h"
 #include "sxi/core/TraceLockOrder.h"
+#include "sxi/win/system/DateTime.h"
+#include "sxi/win/system/TimeZone.h"
 
 namespace Sxi {
 
@@ -17,6 +20,7 @@ namespace {
 
 struct TraceState {
     CriticalSection lock;
+    LogFile log;
     Array<ITraceCallback*> listeners;
 };
 
@@ -31,8 +35,10 @@ ByteArray Frozen(ByteArray bytes) {
     return bytes;
 }
 
-// Under the trace lock: every listener in order.
+// Under the trace lock: the log (the message as the one argument, so it is written verbatim),
+// then every listener in order.
 void DispatchLocked(int level, const String& message) {
+    State().log.Write(level, "%1", TraceArg(message));
     for (ITraceCallback* listener : State().listeners) listener->Trace(level, message);
 }
 
@@ -59,6 +65,9 @@ TraceArg::TraceArg(const Guid& guid) : TraceArg(guid.ToString(1)) {}
 
 TraceArg::TraceArg(const Version& version) : TraceArg(version.ToString()) {}
 
+TraceArg::TraceArg(const DateTime& time)
+    : TraceArg(time.ToString(DateTimeFlag::NoOffset | DateTimeFlag::SpaceSeparator, TimeZone::Utc())) {}
+
 String TraceArg::ToString() const {
     return String::FromUtf8(reinterpret_cast<const char*>(bytes_.Data()), bytes_.Size());
 }
@@ -77,6 +86,11 @@ void Trace::Formatted(int level, const char* format, const TraceArg* args, int32
     String texts[9];
     for (int32_t i = 0; i < count; ++i) texts[i] = args[i].ToString();
     DispatchLocked(level, String::Format(String::FromAscii(format), texts, count));
+}
+
+void Trace::SetLog(const LogFile& log) {
+    ScopedLock lock(State().lock);
+    State().log = log;
 }
 
 void Trace::AddCallback(ITraceCallback* callback) {

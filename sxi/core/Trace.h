@@ -26,6 +26,9 @@
 
 namespace Sxi {
 
+class DateTime;
+class LogFile;
+
 // The UTF-8 text of one trace argument, read-only once made (so it can be shared between threads).
 class TraceArg {
 public:
@@ -41,6 +44,8 @@ public:
     TraceArg(const Guid& guid);
     // major.minor.build.revision.
     TraceArg(const Version& version);
+    // Date, a space and the time with milliseconds, without offset (2012-05-01 10:30:15.042).
+    TraceArg(const DateTime& time);
 
     const ByteArray& Bytes() const { return bytes_; }
     // The bytes decoded as UTF-8.
@@ -74,6 +79,9 @@ public:
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
+    // The log that free traces write to (each message verbatim, filtered by the log's level); a null
+    // LogFile stops file output.
+    static void SetLog(const LogFile& log);
     // Adds a listener (not owned) unless it is null or already registered.
     static void AddCallback(ITraceCallback* callback);
     // Calls Release on each listener in order and empties the list (library shut-down).
