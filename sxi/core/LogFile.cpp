@@ -11,7 +11,6 @@
 #include "sxi/core/Version.h"
 #include "sxi/win/system/DateTime.h"
 #include "sxi/win/system/FileSystem.h"
-#include "sxi/win/system/FileVersion.h"
 #include "sxi/win/system/Path.h"
 #include "sxi/win/system/System.h"
 #include "sxi/win/system/TimeZone.h"
@@ -298,7 +297,7 @@ LogFile LogFile::Create(const String& folder, const String& company, const Strin
     log.Write(level, "New '%1:%2:%3' logging session started.", company, product, component);
     log.Write(level, "Operating system: %1.", System::OsName());
     log.Write(level, "Sxi version: %1.", kLibraryVersion);
-    Version application = ExecutableVersion();
+    Version application = Version::OfExecutable();
     if (!application.IsNull()) log.Write(level, "Application version: %1.", application);
     return log;
 }
