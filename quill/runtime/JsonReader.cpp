@@ -962,6 +962,9 @@ bool ScanNumber(const uint8_t* p, size_t i, size_t n, size_t* end, NumberParts* 
     parts->integerKnown = integerKnown;
     parts->fractionNonZero = fractionNonZero;
     parts->integerPart = integerPart;
+    // A terminator of 0x80 or above is left to the byte decoder, which checks it before the number
+    // may end (an invalid byte there is an encoding error with no number event).
+    if (p[j] >= 0x80) return false;
     *end = j;
     return true;
 }
@@ -1048,7 +1051,8 @@ bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
                     // A whole keyword followed by a character that cannot continue it.
                     const char* keyword = b == 't' ? "true" : b == 'f' ? "false" : "null";
                     size_t length = b == 'f' ? 5 : 4;
-                    if (i + length < n && memcmp(p + i, keyword, length) == 0 && !IsWordCharacter(p[i + length])) {
+                    if (i + length < n && memcmp(p + i, keyword, length) == 0 && p[i + length] < 0x80 &&
+                        !IsWordCharacter(p[i + length])) {
                         r->tokenStart = base + i;
                         r->offset = base + i + length;
                         r->keyword = keyword;

@@ -113,6 +113,12 @@ const ReaderCase kCases[] = {
     {"\"\xF4\x90\x80\x80\"", "string \"\\xF4\\x90\\x80\\x80\" flags=12\naccepted"},  // U+10FFFF is not checked
     {"\"\xF7\xBF\xBF\xBF\"", "string \"\\xF7\\xBF\\xBF\\xBF\" flags=12\naccepted"},
     {"\"\xC3", "rejected error=4 offset=2"},
+    // The byte after a number or keyword is decoded before the token may end
+    {"[1\xFF", "start_array\nrejected error=14 offset=2"},
+    {"true\xFF", "rejected error=14 offset=4"},
+    {"1\xC3\xA9", "number 1 integer=1 flags=0\nrejected error=5 offset=1"},
+    {"[1\xC3", "start_array\nrejected error=4 offset=3"},
+    {"[null\xE0\x80]", "start_array\nrejected error=15 offset=5"},
     // Other encodings, detected from the first bytes
     {S("1\0", 2), "number 1 integer=1 flags=0\naccepted"},
     {S("\0001", 2), "number 1 integer=1 flags=0\naccepted"},
