@@ -86,7 +86,15 @@ void SyncDomain::WaitForChangeLocked(std::unique_lock<std::mutex>& lock, uint64_
     uint64_t now = clock.TickCountMs();
     if (until == kNever || (until > now && until - now > kLongestSleepMs)) until = now + kLongestSleepMs;
     uint64_t seen = generation;
+    ++asleep;
     clock.WaitUntil(lock, changed, until, [&] { return generation != seen; });
+    --asleep;
+}
+
+int ThreadsAsleep() {
+    auto domain = Domain();
+    std::lock_guard lock(domain->mutex);
+    return domain->asleep;
 }
 
 MessageQueue& SyncDomain::OwnQueueLocked() { return queues[ThreadId()]; }

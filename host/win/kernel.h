@@ -39,6 +39,7 @@ struct SyncDomain {
     std::mutex mutex;
     std::condition_variable changed;
     uint64_t generation = 0;  // bumped by every change a waiter may care about
+    int asleep = 0;           // threads inside WaitForChangeLocked (for tests)
 
     std::map<std::u16string, std::weak_ptr<KernelObject>> names;  // named objects by full name
     std::vector<std::weak_ptr<MutexObject>> mutexes;               // for abandonment

@@ -60,3 +60,9 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section);
 void LeaveCriticalSection(LPCRITICAL_SECTION section);
 
 DWORD GetCurrentThreadId();
+
+namespace hostwin {
+// For tests: how many threads of the current machine are asleep in a wait, a GetMessageW or a
+// WaitMessage, their time-outs already fixed.
+int ThreadsAsleep();
+}  // namespace hostwin

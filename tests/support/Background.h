@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "host/win/sync.h"
 #include "host/win/types.h"
 
 namespace testing_support {
@@ -29,6 +30,14 @@ public:
 
     // Gives the body a moment of real time to reach its wait (or to finish).
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
+    // Waits (really, up to five seconds) until `count` threads of the current machine sleep in a
+    // wait of the stand-in: from then on their time-outs are fixed and the clock may be stepped.
+    static bool Asleep(int count = 1) {
+        for (int i = 0; i < 5000 && hostwin::ThreadsAsleep() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return hostwin::ThreadsAsleep() >= count;
+    }
 
     bool Done() const { return done_; }
     // Waits up to `limit` of real time; true when the body finished.

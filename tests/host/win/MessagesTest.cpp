@@ -59,6 +59,7 @@ TEST_F(WinMessages, InputAlreadySeenDoesNotEndAWait) {
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE));
     Background waiter([] { return MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT); });
+    ASSERT_TRUE(Background::Asleep());
     machine->clock().Advance(1000);
     ASSERT_TRUE(waiter.Finish());
     EXPECT_EQ(waiter.Result(), WAIT_TIMEOUT) << "the waiting thread has no new input";

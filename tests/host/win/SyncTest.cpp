@@ -130,6 +130,7 @@ TEST_F(WinSync, ASecondProcessOfTheMachineContendsAndItsEndAbandonsTheMutex) {
 TEST_F(WinSync, TimeOutsFollowTheMachineClock) {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     Background waiter([event] { return WaitForSingleObject(event, 5000); });
+    ASSERT_TRUE(Background::Asleep());
     machine->clock().Advance(4999);
     Background::Settle();
     EXPECT_FALSE(waiter.Done());

@@ -39,11 +39,14 @@ protected:
 
 TEST_F(SxiPumpingWait, ATimeOutPassesInSlicesOfAtMostTwoSeconds) {
     Background waiter([] { return static_cast<DWORD>(Sxi::System::WaitPumpingMessages({}, 4500)); });
+    ASSERT_TRUE(Background::Asleep());
     EXPECT_EQ(Slices(), 1);
     machine->clock().Advance(2000);
     ASSERT_TRUE(ReachCalls(*machine, "CreateWaitableTimerW", 2));
+    ASSERT_TRUE(Background::Asleep());
     machine->clock().Advance(2000);
     ASSERT_TRUE(ReachCalls(*machine, "CreateWaitableTimerW", 3));
+    ASSERT_TRUE(Background::Asleep());
     machine->clock().Advance(499);
     Background::Settle();
     EXPECT_FALSE(waiter.Done());
@@ -60,6 +63,7 @@ TEST_F(SxiPumpingWait, AZeroTimeOutAndATrueConditionStillWaitOneSlice) {
     Background waiter([&asked] {
         return static_cast<DWORD>(Sxi::System::WaitPumpingMessages([&asked] { return ++asked > 0; }, -1));
     });
+    ASSERT_TRUE(Background::Asleep());
     EXPECT_EQ(asked, 0) << "not asked before the first wait";
     machine->clock().Advance(2000);
     ASSERT_TRUE(waiter.Finish());
@@ -123,14 +127,16 @@ TEST_F(SxiPumpingWait, MessagesEveryFewHundredMillisecondsDoNotStretchTheTimeOut
         return static_cast<DWORD>(Sxi::System::WaitPumpingMessages({}, 4500));
     });
     while (thread == 0) std::this_thread::yield();
+    ASSERT_TRUE(Background::Asleep());
     int elapsed = 0;
     while (!waiter.Done() && elapsed < 20000) {
         int slices = Slices();
         machine->clock().Advance(300);
         elapsed += 300;
         PostThreadMessageW(thread, WM_USER, 0, 0);
-        ReachCalls(*machine, "CreateWaitableTimerW", slices + 1);  // woken and waiting again (or done)
-        Background::Settle();
+        // Woken, the message handled, and asleep on a new slice again (or done).
+        for (int i = 0; i < 5000 && !waiter.Done() && (Slices() == slices || hostwin::ThreadsAsleep() == 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!waiter.Done()) PostThreadMessageW(thread, WM_QUIT, 0, 0);  // ends a wait that would go on
     ASSERT_TRUE(waiter.Finish());
@@ -205,6 +211,7 @@ TEST_F(SxiProcessQueries, WaitingForAProcessToEnd) {
     EXPECT_TRUE(Sxi::System::WaitForProcessExit(0x7FFF0000, 1000)) << "cannot be opened: at once";
     uint32_t child = processes().Start("C:\\Windows\\System32\\netsh.exe");
     Background timesOut([child] { return static_cast<DWORD>(Sxi::System::WaitForProcessExit(child, 1000)); });
+    ASSERT_TRUE(Background::Asleep());
     machine->clock().Advance(1000);
     ASSERT_TRUE(timesOut.Finish());
     EXPECT_EQ(timesOut.Result(), 0u);
