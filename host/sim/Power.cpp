@@ -57,7 +57,8 @@ void LoadPower(Machine& machine, const nlohmann::json& section, const ScenarioCo
         uint8_t percent = battery->value("percent", uint8_t{100});
         if (percent > 100) throw ScenarioError("power: battery percent above 100");
         bool onMains = status.acLine != PowerStatus::kAcOffline;
-        PowerStatus laptop = PowerStatus::Laptop(percent, onMains, battery->value("lifeSeconds", PowerStatus::kTimeUnknown));
+        uint32_t lifeSeconds = battery->value("lifeSeconds", PowerStatus::kTimeUnknown);
+        PowerStatus laptop = PowerStatus::Laptop(percent, onMains, lifeSeconds);
         laptop.acLine = status.acLine;
         if (auto charging = battery->find("charging"); charging != battery->end()) {
             laptop.batteryFlag &= static_cast<uint8_t>(~PowerStatus::kBatteryCharging);

@@ -49,7 +49,8 @@ BOOL SendNotifyMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (Injected("SendNotifyMessageW")) return FALSE;
     if (window == HWND_BROADCAST) {
         RecordBroadcast("SendNotifyMessageW", message, wParam, lParam);
-        for (const TopLevelWindow& target : TopLevelWindows()) Notify(target.handle, target.thread, message, wParam, lParam);
+        for (const TopLevelWindow& target : TopLevelWindows())
+            Notify(target.handle, target.thread, message, wParam, lParam);
         return TRUE;
     }
     DWORD owner = GetWindowThreadProcessId(window, nullptr);

@@ -36,7 +36,9 @@ int AnswerUnits(const char16_t* units, size_t count, LPWSTR out, int cch) {
     return needed;
 }
 
-int Answer(const std::u16string& text, LPWSTR out, int cch) { return AnswerUnits(text.c_str(), text.size() + 1, out, cch); }
+int Answer(const std::u16string& text, LPWSTR out, int cch) {
+    return AnswerUnits(text.c_str(), text.size() + 1, out, cch);
+}
 
 // The information types of the number kind, for LOCALE_RETURN_NUMBER.
 bool Number(const LocaleRow& row, LCTYPE type, DWORD& value) {
