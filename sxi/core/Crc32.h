@@ -19,10 +19,22 @@ namespace Crc32 {
 void Update(const void* bytes, int32_t length, uint32_t& value);
 void UpdateByte(uint8_t byte, uint32_t& value);
 void UpdateBytes(const ByteArray& bytes, uint32_t& value);
+// The open file from its current position to its end.
+void UpdateFile(File& file, uint32_t& value);
+// A file by path; a file that cannot be opened changes nothing.
+void UpdatePath(const String& path, uint32_t& value);
+// The files one after the other as one stream; files that cannot be opened are skipped.
+void UpdateFiles(const Array<String>& paths, uint32_t& value);
+void UpdateFiles(const std::vector<String>& paths, uint32_t& value);
 
 uint32_t Of(const void* bytes, int32_t length);
 uint32_t OfByte(uint8_t byte);
 uint32_t OfBytes(const ByteArray& bytes);
+uint32_t OfOpenFile(File& file);
+// 0 when the file cannot be opened.
+uint32_t OfFile(const String& path);
+uint32_t OfFiles(const Array<String>& paths);
+uint32_t OfFiles(const std::vector<String>& paths);
 
 }  // namespace Crc32
 }  // namespace Sxi

@@ -59,6 +59,8 @@ private:
     evp_md_ctx_st* context_ = nullptr;
 };
 
+// MD5 of a file's bytes; empty when the file cannot be opened or read whole, or a step fails.
+ByteArray Md5OfFile(const String& path);
 // MD5 of the bytes (of no bytes for an empty ByteArray); empty on failure.
 ByteArray Md5OfBytes(const ByteArray& bytes);
 

@@ -1,0 +1,327 @@
+#include "sxi/core/Zip.h"
+
+#include <minizip/ioapi.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host/win/files.h"
+#include "sxi/core/Crc32.h"
+#include "sxi/core/Unicode.h"
+#include "sxi/win/system/DateTime.h"
+#include "sxi/win/system/File.h"
+#include "sxi/win/system/FileSystem.h"
+#include "sxi/win/system/Path.h"
+
+namespace Sxi {
+
+namespace {
+
+constexpr int32_t kChunk = 65536;
+constexpr uLong kNameBuffer = 512;
+constexpr uLong kUtf8NamesFlag = 0x800;  // general purpose bit 11: the name is UTF-8
+
+// --- minizip's file access over Sxi::File, so archives live where the system's paths say -------
+
+// What the streams of one archive share with the code that drives minizip: whether any read or
+// write fell short. minizip does not notice every failed read (some header fields are read with
+// their errors dropped), so the extraction checks this itself.
+struct IoState {
+    bool failed = false;
+};
+
+struct Stream {
+    File file;
+    IoState* state;
+};
+
+voidpf OpenStream(voidpf opaque, const void* name, int mode) {
+    const String& path = *static_cast<const String*>(name);
+    bool write = (mode & ZLIB_FILEFUNC_MODE_CREATE) != 0;
+    File file(path, write ? File::kWrite : File::kRead);
+    if (file.IsNull()) return nullptr;
+    return new Stream{file, static_cast<IoState*>(opaque)};
+}
+
+// A read that gives fewer bytes than asked is a failure (minizip never reads past the end of a
+// sound archive), and it sticks: every later read gives nothing.
+uLong ReadStream(voidpf, voidpf stream, void* buffer, uLong size) {
+    auto* s = static_cast<Stream*>(stream);
+    if (s->state->failed) return 0;
+    uLong done = 0;
+    while (done < size) {
+        int32_t piece = static_cast<int32_t>(std::min<uLong>(size - done, 1u << 30));
+        int32_t got = s->file.Read(static_cast<uint8_t*>(buffer) + done, piece);
+        if (got <= 0) break;
+        done += static_cast<uLong>(got);
+    }
+    if (done < size) s->state->failed = true;
+    return done;
+}
+
+uLong WriteStream(voidpf, voidpf stream, const void* buffer, uLong size) {
+    auto* s = static_cast<Stream*>(stream);
+    if (s->state->failed || size > static_cast<uLong>(INT32_MAX)) {
+        s->state->failed = true;
+        return 0;
+    }
+    int32_t written = s->file.Write(buffer, static_cast<int32_t>(size));
+    if (written != static_cast<int32_t>(size)) s->state->failed = true;
+    return written > 0 ? static_cast<uLong>(written) : 0;
+}
+
+ZPOS64_T TellStream(voidpf, voidpf stream) {
+    int32_t position = static_cast<Stream*>(stream)->file.Position();
+    return position < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(position);
+}
+
+long SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    File& file = static_cast<Stream*>(stream)->file;
+    int64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = file.Position();
+    if (origin == ZLIB_FILEFUNC_SEEK_END) base = file.Size();
+    if (base < 0) return -1;
+    int64_t target = base + static_cast<int64_t>(offset);
+    // Files of this library stay below 2 GiB; a seek beyond the end is no seek of a zip reader.
+    if (target < 0 || target > INT32_MAX || target > file.Size()) return -1;
+    return file.Seek(static_cast<int32_t>(target)) == target ? 0 : -1;
+}
+
+int CloseStream(voidpf, voidpf stream) {
+    auto* s = static_cast<Stream*>(stream);
+    bool failed = s->state->failed;
+    delete s;
+    return failed ? -1 : 0;
+}
+
+int StreamError(voidpf, voidpf stream) { return static_cast<Stream*>(stream)->state->failed ? -1 : 0; }
+
+zlib_filefunc64_def FileFunctions(IoState* state) {
+    zlib_filefunc64_def functions{};
+    functions.opaque = state;
+    functions.zopen64_file = OpenStream;
+    functions.zread_file = ReadStream;
+    functions.zwrite_file = WriteStream;
+    functions.ztell64_file = TellStream;
+    functions.zseek64_file = SeekStream;
+    functions.zclose_file = CloseStream;
+    functions.zerror_file = StreamError;
+    return functions;
+}
+
+// --- Extraction -------------------------------------------------------------------------------
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// A stored name that stays inside the destination: not empty, no drive or stream (':'), no
+// leading separator, and no component made only of dots and spaces (".." climbs out; Windows
+// trims trailing dots and spaces, so "..." or ". ." could become one).
+bool IsContainedName(const String& name) {
+    int32_t length = name.Length();
+    if (length == 0 || IsSeparator(name[0]) || name.Contains(u':')) return false;
+    int32_t start = 0;
+    for (int32_t i = 0; i <= length; ++i) {
+        if (i < length && !IsSeparator(name[i])) continue;
+        bool onlyDots = true;
+        for (int32_t k = start; k < i; ++k)
+            if (name[k] != u'.' && name[k] != u' ') onlyDots = false;
+        bool lastAndEmpty = i == start && i == length;  // a folder entry's trailing separator
+        if (i == start ? !lastAndEmpty : onlyDots) return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+String FullPath(const String& path) {
+    DWORD needed = GetFullPathNameW(path.Units(), 0, nullptr, nullptr);
+    if (needed == 0) return String();
+    std::vector<char16_t> buffer(needed + 1);
+    DWORD length = GetFullPathNameW(path.Units(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0 || length >= buffer.size()) return String();
+    return String(buffer.data(), static_cast<int32_t>(length));
+}
+
+// Whether the system resolves the target to a place below the folder.
+bool ResolvesInside(const String& target, const String& folder) {
+    String base = Path::AddTrailingBackslash(FullPath(folder));
+    String full = FullPath(target);
+    if (base.Length() <= 1 || full.Length() <= base.Length()) return false;
+    return String::CompareIgnoreCase(full.Mid(0, base.Length()), base) == 0;
+}
+
+// Extracts the current entry: 0 for success, -1 or minizip's error code otherwise.
+int ExtractCurrent(unzFile archive, const String& folder, const IoState& io) {
+    unz_file_info64 info{};
+    char name[kNameBuffer] = {};
+    int result = unzGetCurrentFileInfo64(archive, &info, name, kNameBuffer, nullptr, 0, nullptr, 0);
+    // A name that filled the buffer is cut short (and unterminated): never a name to write.
+    bool truncated = result == UNZ_OK && info.size_filename >= kNameBuffer;
+    if (truncated) name[kNameBuffer - 1] = '\0';
+    std::printf("Unzip: %s, version %04lx, mode %04lo\n", name, static_cast<unsigned long>(info.version),
+                static_cast<unsigned long>((info.external_fa >> 16) & 0777));
+    std::fflush(stdout);
+    if (result == UNZ_OK && io.failed) result = UNZ_ERRNO;
+    if (result != UNZ_OK) return result;
+    if (truncated) return -1;
+
+    String stored = String::FromUtf8(name, static_cast<int32_t>(info.size_filename));
+    if (!IsContainedName(stored)) return -1;
+    String target = Path::Combine(folder, stored.Replace(u'/', u'\\'));
+    if (!ResolvesInside(target, folder)) return -1;
+
+    if (target.EndsWith(u'\\')) {
+        if (FileSystem::IsDirectory(target)) return 0;
+        return FileSystem::CreateDirectoryPath(Path::RemoveTrailingBackslash(target)) ? 0 : -1;
+    }
+
+    result = unzOpenCurrentFile(archive);
+    if (result != UNZ_OK) {
+        unzCloseCurrentFile(archive);
+        return result;
+    }
+    String parent = Path::Directory(target);
+    if (!FileSystem::IsDirectory(parent) && !FileSystem::CreateDirectoryPath(parent)) {
+        unzCloseCurrentFile(archive);
+        return -1;
+    }
+    File file(target, File::kWrite);
+    if (file.IsNull()) {
+        unzCloseCurrentFile(archive);
+        return -1;
+    }
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
+    for (;;) {
+        int got = unzReadCurrentFile(archive, buffer.get(), kChunk);
+        if (got < 0) {
+            result = got;  // damaged data: the entry fails rather than leave a short file as success
+            break;
+        }
+        if (got == 0) break;
+        if (file.Write(buffer.get(), got) != got) {
+            result = -1;
+            break;
+        }
+    }
+    if (!file.Flush() && result == UNZ_OK) result = -1;
+    file = File();
+    int closed = unzCloseCurrentFile(archive);  // reports a CRC mismatch of a fully read entry
+    if (result == UNZ_OK) result = closed;
+    if (result == UNZ_OK && io.failed) result = UNZ_ERRNO;
+    return result;
+}
+
+}  // namespace
+
+struct Zip::Archive {
+    IoState io;
+    zipFile handle = nullptr;
+    ~Archive() {
+        if (handle) zipClose(handle, nullptr);
+    }
+};
+
+Zip::Zip() = default;
+Zip::Zip(const Zip&) = default;
+Zip& Zip::operator=(const Zip&) = default;
+Zip::~Zip() = default;
+
+Zip Zip::Create(const String& archivePath) {
+    if (!Path::IsRooted(archivePath)) return Zip();
+    String parent = Path::Directory(archivePath);
+    if (!FileSystem::IsDirectory(parent) && !FileSystem::CreateDirectoryPath(parent)) return Zip();
+    Zip zip;
+    zip.archive_.MakeNew();
+    zlib_filefunc64_def functions = FileFunctions(&zip.archive_->io);
+    zip.archive_->handle = zipOpen2_64(&archivePath, APPEND_STATUS_CREATE, nullptr, &functions);
+    if (zip.archive_->handle == nullptr) return Zip();
+    return zip;
+}
+
+bool Zip::ZipFile(const String& path) { return ZipFile(path, Path::FileName(path)); }
+
+bool Zip::ZipFile(const String& path, const String& name) {
+    if (IsNull() || name.Length() == 0 || !Path::IsRooted(path) || !File::Exists(path)) return false;
+    zip_fileinfo info{};
+    // Read before the file is held open: the time is read through a handle that shares nothing.
+    DateTimeParts parts = FileSystem::LastWriteTime(path).ToParts();
+    // The file is opened before the entry: one that cannot be read adds no entry at all.
+    File file(path, File::kRead);
+    if (file.IsNull()) return false;
+    int32_t size = file.Size();
+
+    info.tmz_date.tm_sec = parts.Second();
+    info.tmz_date.tm_min = parts.Minute();
+    info.tmz_date.tm_hour = parts.Hour();
+    info.tmz_date.tm_mday = parts.Day();
+    info.tmz_date.tm_mon = parts.Month() > 0 ? parts.Month() - 1u : 0u;
+    info.tmz_date.tm_year = parts.Year();
+    String stored = name.Replace(u'\\', u'/');
+    ByteArray utf8 = stored.ToUtf8(0);  // with its terminating NUL
+    uLong flags = stored.IsAscii() ? 0 : kUtf8NamesFlag;
+    zipFile handle = archive_->handle;
+    if (zipOpenNewFileInZip4_64(handle, reinterpret_cast<const char*>(utf8.Data()), &info, nullptr, 0, nullptr, 0,
+                                nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
+                                nullptr, 0, 0, flags, 0) != ZIP_OK)
+        return false;
+
+    bool ok = true;
+    int64_t total = 0;
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
+    for (;;) {
+        int32_t got = file.Read(buffer.get(), kChunk);
+        if (got <= 0) break;
+        total += got;
+        if (zipWriteInFileInZip(handle, buffer.get(), static_cast<unsigned>(got)) != ZIP_OK) {
+            ok = false;
+            break;
+        }
+    }
+    // A read that stopped before the file's end is a failure, not a shorter entry.
+    if (total != size) ok = false;
+    if (zipCloseFileInZip(handle) != ZIP_OK) ok = false;
+    return ok;
+}
+
+bool Zip::ZipFolder(const String& folder) {
+    String base = folder;
+    if (base.Length() > 0 && !base.EndsWith(u'\\')) base += u'\\';
+    Array<String> files = FileSystem::ListDirectory(base, String(), ListFlag::Files | ListFlag::Recursive);
+    if (files.IsEmpty()) return false;
+    for (const String& path : files) {
+        if (!ZipFile(path, path.Mid(base.Length()))) return false;
+    }
+    return true;
+}
+
+uint32_t Zip::Crc32OfFile(const String& path) {
+    if (!Path::IsRooted(path)) return 0;
+    File file(path, File::kRead);
+    if (file.IsNull()) return 0;
+    uint32_t crc = 0;
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
+    for (int32_t got; (got = file.Read(buffer.get(), kChunk)) > 0;) Crc32::Update(buffer.get(), got, crc);
+    return crc;
+}
+
+bool Zip::Extract(const String& archivePath, const String& folder) {
+    if (!Path::IsRooted(archivePath) || !Path::IsRooted(folder)) return false;
+    IoState io;
+    zlib_filefunc64_def functions = FileFunctions(&io);
+    unzFile archive = unzOpen2_64(&archivePath, &functions);
+    if (archive == nullptr) return false;
+    unz_global_info64 global{};
+    int result = unzGetGlobalInfo64(archive, &global);
+    for (ZPOS64_T i = 0; result == UNZ_OK && i < global.number_entry; ++i) {
+        result = ExtractCurrent(archive, folder, io);
+        if (result == UNZ_OK && i + 1 < global.number_entry) result = unzGoToNextFile(archive);
+    }
+    int closed = unzClose(archive);
+    if (result == UNZ_OK) result = closed;
+    return result == UNZ_OK && !io.failed;
+}
+
+}  // namespace Sxi

@@ -1,0 +1,55 @@
+#pragma once
+// Sxi::Zip: zip archives over minizip and zlib: writing files and whole folders into a new
+// archive, extracting every entry of an archive into a folder, and the CRC-32 of a file.
+// Paths must be rooted (a drive root such as C:\); names inside an archive use '/', on disk '\'.
+//
+// A Zip is a handle to one archive being written; copies share it and the last one closes it,
+// which writes the central directory. Nothing is traced: failures come back as false, 0 or the
+// null Zip.
+#include <cstdint>
+
+#include "sxi/core/RefCounted.h"
+#include "sxi/core/String.h"
+
+namespace Sxi {
+
+class Zip {
+public:
+    // The null Zip: no archive.
+    Zip();
+    Zip(const Zip&);
+    Zip& operator=(const Zip&);
+    ~Zip();
+
+    // A new archive at the path, replacing any file there; null when the path is not rooted, its
+    // folder neither exists nor can be created, or the file cannot be created.
+    static Zip Create(const String& archivePath);
+
+    bool IsNull() const { return archive_.IsNull(); }
+
+    // Adds a file under its own name, or under a name in the archive ('\' becomes '/'), deflated
+    // and dated with the file's last-write time. False for the null Zip, an empty name, a path
+    // that is not rooted or not an existing file, a file that cannot be read whole, or an
+    // archive error.
+    bool ZipFile(const String& path);
+    bool ZipFile(const String& path, const String& name);
+    // Adds every file below the folder, named relative to it (the folder's own files first, then
+    // each subfolder's). False when there is no file or at the first file that fails.
+    bool ZipFolder(const String& folder);
+
+    // zlib's CRC-32 of a file's bytes; 0 when the path is not rooted or the file cannot be opened.
+    static uint32_t Crc32OfFile(const String& path);
+
+    // Writes every entry of the archive below the folder (created with its parents as needed),
+    // replacing existing files, and prints "Unzip: <name>, version <made by>, mode <permissions>"
+    // for each entry to standard output. Stops at the first entry that fails and answers false;
+    // entries written before it stay. An entry whose name would land outside the folder (a drive,
+    // a leading separator, a ".." component) fails, as does one whose data cannot be read whole.
+    static bool Extract(const String& archivePath, const String& folder);
+
+private:
+    struct Archive;
+    RefCounted<Archive> archive_;
+};
+
+}  // namespace Sxi

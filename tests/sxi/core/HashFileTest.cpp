@@ -1,0 +1,69 @@
+// The file forms of MD5 and CRC-32 against zlib and OpenSSL on files of the simulated disk.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "host/sim/Machine.h"
+#include "sxi/core/Crc32.h"
+#include "sxi/core/Hash.h"
+#include "sxi/win/system/File.h"
+#include "tests/sxi/core/CryptoTestSupport.h"
+
+namespace {
+
+using Sxi::String;
+
+class HashFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::mt19937 random(21);
+        a = cryptotest::RandomBytes(random, 5000);
+        b = cryptotest::RandomBytes(random, 1023);
+        Write("a.bin", a);
+        Write("b.bin", b);
+        Write("empty.bin", "");
+    }
+    void Write(const char* name, const std::string& bytes) {
+        std::ofstream(*machine->disk().DriveFolder('C') / name, std::ios::binary) << bytes;
+    }
+    static uint32_t Zlib(const std::string& bytes) {
+        return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    }
+
+    sim::ScopedMachine machine;
+    std::string a, b;
+};
+
+TEST_F(HashFiles, Crc32OfFilesAndLists) {
+    EXPECT_EQ(Sxi::Crc32::OfFile("C:\\a.bin"), Zlib(a));
+    EXPECT_EQ(Sxi::Crc32::OfFile("C:\\empty.bin"), 0u);
+    EXPECT_EQ(Sxi::Crc32::OfFile("C:\\missing.bin"), 0u);
+    std::vector<String> list{"C:\\a.bin", "C:\\missing.bin", "C:\\b.bin"};
+    EXPECT_EQ(Sxi::Crc32::OfFiles(list), Zlib(a + b)) << "one stream, unopenable files skipped";
+    EXPECT_EQ(Sxi::Crc32::OfFiles(Sxi::Array<String>(list)), Zlib(a + b));
+
+    Sxi::File file("C:\\a.bin", Sxi::File::kRead);
+    file.Seek(1000);
+    EXPECT_EQ(Sxi::Crc32::OfOpenFile(file), Zlib(a.substr(1000))) << "from the current position";
+    uint32_t value = 0x1234;
+    Sxi::Crc32::UpdatePath("C:\\missing.bin", value);
+    EXPECT_EQ(value, 0x1234u);
+}
+
+TEST_F(HashFiles, Md5OfFile) {
+    unsigned char digest[16];
+    unsigned int size = 0;
+    EVP_Digest(a.data(), a.size(), digest, &size, EVP_md5(), nullptr);
+    EXPECT_EQ(cryptotest::ToHex(Sxi::Crypto::Md5OfFile("C:\\a.bin")), cryptotest::ToHex(digest, 16));
+    EXPECT_EQ(cryptotest::ToHex(Sxi::Crypto::Md5OfFile("C:\\empty.bin")), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_TRUE(Sxi::Crypto::Md5OfFile("C:\\missing.bin").IsNull());
+    machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, 1);
+    EXPECT_TRUE(Sxi::Crypto::Md5OfFile("C:\\a.bin").IsNull()) << "a read failure is no digest of part of the file";
+}
+
+}  // namespace

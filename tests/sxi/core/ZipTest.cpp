@@ -1,0 +1,295 @@
+#include "sxi/core/Zip.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+
+#include "host/sim/Machine.h"
+#include "sxi/win/system/File.h"
+#include "sxi/win/system/FileSystem.h"
+#include "tests/sxi/core/CryptoTestSupport.h"
+#include "tests/support/PythonReference.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Sxi::String;
+using Sxi::Zip;
+
+std::string ReadHost(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteHost(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every file (with its bytes) and folder below a host folder, by relative path with '/'.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(root)) return tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string name = fs::relative(entry.path(), root).generic_string();
+        tree[entry.is_directory() ? name + "/" : name] = entry.is_directory() ? "" : ReadHost(entry.path());
+    }
+    return tree;
+}
+
+int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// Extract with the "Unzip:" lines it prints collected apart from the test's own output.
+bool Extract(const String& archive, const String& folder, std::string* printed = nullptr) {
+    testing::internal::CaptureStdout();
+    bool ok = Zip::Extract(archive, folder);
+    std::string lines = testing::internal::GetCapturedStdout();
+    if (printed) *printed = lines;
+    return ok;
+}
+
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class SxiZip : public ::testing::Test {
+protected:
+    void SetUp() override { drive = *machine->disk().DriveFolder('C'); }
+
+    // The host folder behind a machine path under C:.
+    fs::path Host(const std::string& machinePath) { return machine->disk().Resolve(machinePath).host; }
+
+    // A tree with nested folders, an empty file, an empty folder and binary data.
+    std::map<std::string, std::string> MakeSource(const fs::path& root) {
+        std::mt19937 random(3);
+        std::map<std::string, std::string> files = {
+            {"readme.txt", "top level\r\n"},
+            {"empty.dat", ""},
+            {"bin/program.exe", cryptotest::RandomBytes(random, 150000)},
+            {"bin/lang/1033/Strings.sus", std::string(5000, 'x')},
+        };
+        for (const auto& [name, bytes] : files) WriteHost(root / name, bytes);
+        fs::create_directories(root / "logs");
+        return files;
+    }
+
+    sim::ScopedMachine machine;
+    fs::path drive;
+};
+
+TEST_F(SxiZip, ExtractsWhatInfoZipMakes) {
+    if (Shell("zip -v") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    fs::path source = drive / "source";
+    MakeSource(source);
+    ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -r -q ../update.zip ."), 0);
+
+    std::string printed;
+    bool ok = Extract("C:\\update.zip", "C:\\Temp\\update", &printed);
+    ASSERT_TRUE(ok) << printed;
+    EXPECT_EQ(Tree(drive / "Temp" / "update"), Tree(source)) << "files, bytes and empty folders";
+    EXPECT_NE(printed.find("Unzip: bin/program.exe, version 031e, mode 06"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Unzip: logs/, version"), std::string::npos) << printed;
+    size_t lines = 0;
+    for (char c : printed) lines += c == '\n';
+    EXPECT_EQ(lines, 8u) << "one line per entry (5 files, 3 folders) and nothing else:\n" << printed;
+
+    // Extracting again overwrites.
+    WriteHost(drive / "Temp" / "update" / "readme.txt", "changed");
+    EXPECT_TRUE(Extract("C:\\update.zip", "C:\\Temp\\update\\"));
+    EXPECT_EQ(ReadHost(drive / "Temp" / "update" / "readme.txt"), "top level\r\n");
+}
+
+TEST_F(SxiZip, ExtractsWhatPythonMakes) {
+    auto made = testsupport::RunPython(
+        "import zipfile\n"
+        "with zipfile.ZipFile('" + (drive / "py.zip").string() + "', 'w') as z:\n"
+        "    z.writestr('stored.txt', 'plain ' * 100, compress_type=zipfile.ZIP_STORED)\n"
+        "    z.writestr('deflated/tief/Gr\\u00fc\\u00dfe.txt', 'x' * 70000, compress_type=zipfile.ZIP_DEFLATED)\n"
+        "    z.writestr('\\u65e5\\u672c/zero.bin', b'', compress_type=zipfile.ZIP_DEFLATED)\n"
+        "    z.writestr(zipfile.ZipInfo('only/empty/'), '')\n"
+        "print('ok')\n");
+    if (!made) GTEST_SKIP() << "python3 is not available";
+    ASSERT_TRUE(Extract("C:\\py.zip", "C:\\out"));
+    fs::path out = drive / "out";
+    EXPECT_EQ(ReadHost(out / "stored.txt").size(), 600u);
+    EXPECT_EQ(ReadHost(out / "deflated" / "tief" / "Gr\xC3\xBC\xC3\x9F" "e.txt"), std::string(70000, 'x'));
+    EXPECT_TRUE(fs::is_regular_file(out / "\xE6\x97\xA5\xE6\x9C\xAC" / "zero.bin"));
+    EXPECT_TRUE(fs::is_directory(out / "only" / "empty")) << "an explicit folder entry makes the folder";
+    EXPECT_TRUE(Sxi::File::Exists(String::FromUtf8("C:\\out\\deflated\\tief\\Gr\xC3\xBC\xC3\x9F" "e.txt")));
+}
+
+TEST_F(SxiZip, EntriesThatEscapeTheFolderAreRefused) {
+    const char* escapes[] = {"../evil.txt", "/abs.txt", "\\\\server\\share\\x.txt", "C:/evil.txt", "C:evil.txt",
+                             "a/../../evil.txt", "..\\evil.txt", "a/.../evil.txt", "a/. ./evil.txt", "a//b.txt",
+                             "file.txt:stream"};
+    // The names go to Python verbatim through a file, so no quoting gets in the way; archive i
+    // holds a sound entry and then the escaping one.
+    std::string names;
+    for (const char* name : escapes) names += std::string(name) + "\n";
+    WriteHost(drive / "names.txt", names);
+    auto made = testsupport::RunPython(
+        "import zipfile, warnings\nwarnings.simplefilter('ignore')\n"
+        "names = open('" + (drive / "names.txt").string() + "', encoding='utf-8').read().split('\\n')[:-1]\n"
+        "for i, name in enumerate(names):\n"
+        "    with zipfile.ZipFile('" + drive.string() + "/bad%d.zip' % i, 'w') as z:\n"
+        "        z.writestr('fine.txt', 'fine')\n"
+        "        z.writestr(zipfile.ZipInfo(name), 'escaped')\n"
+        "print('ok')\n");
+    if (!made) GTEST_SKIP() << "python3 is not available";
+    for (size_t i = 0; i < std::size(escapes); ++i) {
+        SCOPED_TRACE(escapes[i]);
+        fs::remove_all(drive / "sub");
+        EXPECT_FALSE(Extract(String::FromAscii(("C:\\bad" + std::to_string(i) + ".zip").c_str()), "C:\\sub\\dest"));
+        EXPECT_EQ(ReadHost(drive / "sub" / "dest" / "fine.txt"), "fine") << "entries before the bad one stay";
+        for (const auto& [path, bytes] : Tree(drive))
+            EXPECT_NE(bytes, "escaped") << "written outside or under a mangled name: " << path;
+    }
+}
+
+TEST_F(SxiZip, DamagedDataFailsTheEntry) {
+    std::mt19937 random(9);
+    std::string payload = cryptotest::RandomBytes(random, 100000);
+    payload += std::string(100000, 'a');  // compressible, so a flipped byte breaks the stream
+    WriteHost(drive / "payload.bin", payload);
+    auto made = testsupport::RunPython(
+        "import zipfile\n"
+        "with zipfile.ZipFile('" + (drive / "good.zip").string() + "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.write('" + (drive / "payload.bin").string() + "', 'payload.bin')\n"
+        "    z.writestr('stored.txt', 'stored text', compress_type=zipfile.ZIP_STORED)\n"
+        "print('ok')\n");
+    if (!made) GTEST_SKIP() << "python3 is not available";
+    std::string archive = ReadHost(drive / "good.zip");
+
+    std::string broken = archive;
+    broken[broken.size() / 2] = static_cast<char>(broken[broken.size() / 2] ^ 0x55);
+    WriteHost(drive / "broken.zip", broken);
+    EXPECT_FALSE(Extract("C:\\broken.zip", "C:\\x1"));
+
+    std::string badCrc = archive;
+    size_t stored = badCrc.find("stored text");
+    ASSERT_NE(stored, std::string::npos);
+    badCrc[stored] = 'S';
+    WriteHost(drive / "badcrc.zip", badCrc);
+    EXPECT_FALSE(Extract("C:\\badcrc.zip", "C:\\x2")) << "a CRC mismatch fails";
+
+    WriteHost(drive / "cut.zip", archive.substr(0, archive.size() / 2));
+    EXPECT_FALSE(Extract("C:\\cut.zip", "C:\\x3"));
+    WriteHost(drive / "garbage.zip", "this is not an archive");
+    EXPECT_FALSE(Extract("C:\\garbage.zip", "C:\\x4"));
+    EXPECT_FALSE(Extract("C:\\missing.zip", "C:\\x5"));
+
+    // A read failure of the disk at any point of the data: each read of the archive in turn.
+    int before = machine->failures().Calls("ReadFile");
+    EXPECT_TRUE(Extract("C:\\good.zip", "C:\\x7"));
+    int reads = machine->failures().Calls("ReadFile") - before;
+    ASSERT_GT(reads, 100);
+    for (int skip = 0; skip < reads; skip += 3) {
+        machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, skip);
+        fs::remove_all(drive / "x6");
+        EXPECT_FALSE(Extract("C:\\good.zip", "C:\\x6")) << "a failed read " << skip << " of " << reads;
+        machine->failures().ClearAll();
+    }
+    EXPECT_EQ(ReadHost(drive / "x7" / "payload.bin"), payload) << "the clean run";
+}
+
+TEST_F(SxiZip, RelativePathsAreRefusedWithoutTouchingTheDisk) {
+    WriteHost(drive / "a.zip", "x");
+    EXPECT_FALSE(Extract("a.zip", "C:\\dest"));
+    EXPECT_FALSE(Extract("C:\\a.zip", "dest"));
+    EXPECT_FALSE(fs::exists(drive / "dest"));
+    EXPECT_TRUE(Zip::Create("relative.zip").IsNull());
+    EXPECT_TRUE(Zip().IsNull());
+    EXPECT_FALSE(Zip().ZipFile("C:\\a.zip"));
+}
+
+TEST_F(SxiZip, WrittenArchivesReadBackWithStandardTools) {
+    fs::path source = drive / "tree";
+    std::map<std::string, std::string> files = MakeSource(source);
+    WriteHost(source / "Caf\xC3\xA9" / "r\xC3\xA9sum\xC3\xA9.txt", "accent");
+    files["Caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt"] = "accent";
+    {
+        Zip zip = Zip::Create("C:\\new\\folder\\out.zip");
+        ASSERT_FALSE(zip.IsNull()) << "missing folders are made";
+        Zip copy = zip;
+        ASSERT_TRUE(copy.ZipFolder("C:\\tree"));
+        ASSERT_TRUE(zip.ZipFile("C:\\tree\\readme.txt"));
+        ASSERT_TRUE(zip.ZipFile("C:\\tree\\readme.txt", "docs\\again.txt"));
+        EXPECT_FALSE(zip.ZipFile("C:\\tree\\missing.txt"));
+        EXPECT_FALSE(zip.ZipFile("C:\\tree\\readme.txt", ""));
+        EXPECT_FALSE(zip.ZipFile("tree\\readme.txt", "x"));
+    }  // the last copy closes the archive
+    fs::path archive = Host("C:\\new\\folder\\out.zip");
+    ASSERT_TRUE(fs::exists(archive));
+    if (Shell("unzip -v") == 0) {
+        EXPECT_EQ(Shell("unzip -t " + Quote(archive)), 0) << "unzip -t accepts the archive";
+    }
+
+    auto listed = testsupport::RunPython(
+        "import zipfile\n"
+        "z = zipfile.ZipFile('" + archive.string() + "')\n"
+        "assert z.testzip() is None\n"
+        "for i in z.infolist():\n"
+        "    print(i.filename, i.compress_type, len(z.read(i)), sep='|')\n");
+    if (!listed) GTEST_SKIP() << "python3 is not available";
+    // Every file of the tree is there, named relative to it, deflated, with its bytes.
+    for (const auto& [name, bytes] : files)
+        EXPECT_NE(listed->find(name + "|8|" + std::to_string(bytes.size()) + "\n"), std::string::npos)
+            << name << " in\n" << *listed;
+    EXPECT_NE(listed->find("readme.txt|8|11\n"), std::string::npos);
+    EXPECT_NE(listed->find("docs/again.txt|8|11\n"), std::string::npos);
+
+    // And our own reader gets the same tree back.
+    ASSERT_TRUE(Extract("C:\\new\\folder\\out.zip", "C:\\back"));
+    for (const auto& [name, bytes] : files) EXPECT_EQ(ReadHost(drive / "back" / name), bytes) << name;
+}
+
+TEST_F(SxiZip, EntryDatesAreTheFilesLastWriteTimes) {
+    WriteHost(drive / "dated.txt", "dated");
+    {
+        Zip zip = Zip::Create("C:\\dated.zip");
+        ASSERT_TRUE(zip.ZipFile("C:\\dated.txt"));
+    }
+    auto stamp = testsupport::RunPython("import zipfile\nprint(zipfile.ZipFile('" + Host("C:\\dated.zip").string() +
+                                        "').infolist()[0].date_time)\n");
+    if (!stamp) GTEST_SKIP() << "python3 is not available";
+    Sxi::DateTimeParts parts = Sxi::FileSystem::LastWriteTime("C:\\dated.txt").ToParts();
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "(%u, %u, %u, %u, %u, %u)\n", parts.Year(), parts.Month(), parts.Day(),
+                  parts.Hour(), parts.Minute(), parts.Second() / 2 * 2);
+    EXPECT_EQ(*stamp, expected) << "UTC parts, two-second resolution";
+}
+
+TEST_F(SxiZip, UnreadableFilesAreNotStoredAsEmptyEntries) {
+    std::mt19937 random(4);
+    WriteHost(drive / "big.bin", cryptotest::RandomBytes(random, 300000));
+    WriteHost(drive / "folder" / "only.txt", "x");
+    fs::create_directories(drive / "emptyfolder");
+    Zip zip = Zip::Create("C:\\partial.zip");
+    machine->failures().Fail("CreateFileW", ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(zip.ZipFile("C:\\big.bin")) << "a file that cannot be opened";
+    machine->failures().ClearAll();
+    machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, 2);
+    EXPECT_FALSE(zip.ZipFile("C:\\big.bin")) << "a read that fails part way";
+    machine->failures().ClearAll();
+    EXPECT_FALSE(zip.ZipFolder("C:\\emptyfolder"));
+    EXPECT_FALSE(zip.ZipFolder("C:\\nowhere"));
+    EXPECT_TRUE(zip.ZipFolder("C:\\folder"));
+}
+
+TEST_F(SxiZip, Crc32OfFile) {
+    std::mt19937 random(5);
+    std::string data = cryptotest::RandomBytes(random, 200000);
+    WriteHost(drive / "data.bin", data);
+    WriteHost(drive / "empty.bin", "");
+    EXPECT_EQ(Zip::Crc32OfFile("C:\\data.bin"),
+              crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    EXPECT_EQ(Zip::Crc32OfFile("C:\\empty.bin"), 0u);
+    EXPECT_EQ(Zip::Crc32OfFile("C:\\missing.bin"), 0u);
+    EXPECT_EQ(Zip::Crc32OfFile("data.bin"), 0u) << "not rooted";
+}
+
+}  // namespace
