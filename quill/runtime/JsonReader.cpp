@@ -811,12 +811,12 @@ struct StructuralTable {
     uint8_t kind[256];
     constexpr StructuralTable() : kind() {
         for (int i = 0; i < 256; ++i) kind[i] = 0xFF;
-        kind['{'] = TOKEN_LBRACE;
-        kind['}'] = TOKEN_RBRACE;
-        kind['['] = TOKEN_LBRACKET;
-        kind[']'] = TOKEN_RBRACKET;
-        kind[':'] = TOKEN_COLON;
-        kind[','] = TOKEN_COMMA;
+        kind[static_cast<unsigned char>('{')] = TOKEN_LBRACE;
+        kind[static_cast<unsigned char>('}')] = TOKEN_RBRACE;
+        kind[static_cast<unsigned char>('[')] = TOKEN_LBRACKET;
+        kind[static_cast<unsigned char>(']')] = TOKEN_RBRACKET;
+        kind[static_cast<unsigned char>(':')] = TOKEN_COLON;
+        kind[static_cast<unsigned char>(',')] = TOKEN_COMMA;
     }
 };
 constexpr StructuralTable kStructural;

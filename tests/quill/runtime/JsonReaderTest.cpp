@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "quill/runtime/JsonReader.h"
 #include "tests/quill/runtime/JsonTranscript.h"
@@ -322,6 +325,52 @@ TEST(ReaderAllocation, RefusedMemoryIsErrorOne) {
     g_heap = {};
     g_heap.failAfter = 0;
     EXPECT_EQ(Feed("1", 1), -1);
+}
+
+}  // namespace
+
+// ---- The command-line checker ----
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::string output;
+};
+
+ToolRun RunChecker(const std::string& document, const std::string& options) {
+    char path[] = "/tmp/quill-json-check-XXXXXX";
+    int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, document.data(), document.size()), static_cast<ssize_t>(document.size()));
+    close(fd);
+    std::string command = std::string(SXI_BINARY_DIR) + "/tools/quill-json-check/quill-json-check " + options + " " +
+                          path + " 2>&1";
+    ToolRun run = {-1, ""};
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+        int status = pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    unlink(path);
+    return run;
+}
+
+TEST(QuillJsonCheck, ExitCodesAndTranscript) {
+    EXPECT_EQ(RunChecker("{\"a\": [1, true]}", "").exitCode, 0);
+    EXPECT_EQ(RunChecker("{\"a\": [1, true]", "").exitCode, 1);
+    EXPECT_EQ(RunChecker("", "").exitCode, 1);
+    const std::string document = "{\"k\\u00e9y\": [1.5, \"x\", null]} ";
+    ToolRun whole = RunChecker(document, "--events");
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_EQ(whole.output, quilltest::JsonTranscript(document) + "\n");
+    EXPECT_EQ(RunChecker(document, "--events --chunk 1").output, whole.output);
+    ToolRun rejected = RunChecker("[1, 2", "--events --chunk 2");
+    EXPECT_EQ(rejected.exitCode, 1);
+    EXPECT_NE(rejected.output.find("rejected error=4 offset=5 (the input is incomplete)"), std::string::npos)
+        << rejected.output;
 }
 
 }  // namespace
