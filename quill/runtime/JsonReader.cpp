@@ -291,7 +291,7 @@ int HexDigit(uint32_t c) {
         if (!ok_) return Fail(r, JSON_ERROR_ABORTED, r->tokenStart); \
     } while (0)
 
-bool CallValue(JsonReader* r, uint8_t kind) {
+inline __attribute__((always_inline)) bool CallValue(JsonReader* r, uint8_t kind) {
     switch (kind) {
     case TOKEN_KEYWORD:
         if (r->keyword[0] == 'n') {
