@@ -1,0 +1,77 @@
+#include "setup/engine/ApplicationBase.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "host/sim/Machine.h"
+#include "sxi/core/Hash.h"
+#include "sxi/core/HmacSha1.h"
+
+namespace {
+
+class TestApplication : public ApplicationBase {};
+
+TEST(ApplicationBase, TheFirstApplicationIsTheInstanceForItsLifetime) {
+    sim::ScopedMachine machine;
+    EXPECT_EQ(ApplicationBase::Instance(), nullptr);
+    {
+        TestApplication application;
+        EXPECT_EQ(ApplicationBase::Instance(), &application);
+        EXPECT_TRUE(application.Log().IsNull()) << "no log until one is set";
+        {
+            TestApplication second;
+            EXPECT_EQ(ApplicationBase::Instance(), &application) << "a second object never takes over";
+        }
+        EXPECT_EQ(ApplicationBase::Instance(), &application);
+
+        Sxi::LogFile log = Sxi::LogFile::Create("C:\\Logs", "Corvane", "Connect Setup", "setup", 2);
+        ASSERT_FALSE(log.IsNull());
+        application.SetLog(log);
+        EXPECT_EQ(ApplicationBase::Instance()->Log().Path(), log.Path()) << "the application shares the log";
+    }
+    EXPECT_EQ(ApplicationBase::Instance(), nullptr);
+}
+
+std::string Hex(const uint8_t* bytes, size_t size) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < size; ++i) out += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+    return out;
+}
+
+std::string Mac(const std::string& data, const std::string& key) {
+    uint8_t digest[20] = {};
+    bool ok = HmacSha1(reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size()),
+                       reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()), digest);
+    return ok ? Hex(digest, 20) : "failed";
+}
+
+TEST(ProtocolHmacSha1, Rfc2202VectorsAndTheLibraryForm) {
+    TestApplication application;
+    EXPECT_EQ(Mac("Hi There", std::string(20, '\x0b')), "B617318655057264E28BC0B6FB378C8EF146BE00");
+    EXPECT_EQ(Mac("what do ya want for nothing?", "Jefe"), "EFFCDF6AE5EB2FA2D27416D5F184DF9C259A7C79");
+    EXPECT_EQ(Mac("Test Using Larger Than Block-Size Key - Hash Key First", std::string(80, '\xaa')),
+              "AA4AE5E15272D00E95705637CE8A3B55ED402112");
+    EXPECT_EQ(Mac("Test Using Larger Than Block-Size Key and Larger Than One Block-Size Data",
+                  std::string(80, '\xaa')),
+              "E8E99D0F45237D786D6BBAA7965C7808BBFF1A91");
+
+    std::mt19937 random(6);
+    for (size_t keyLength : {0, 1, 64, 65, 300}) {
+        std::string key(keyLength, '\0'), data(random() % 500, '\0');
+        for (char& c : key) c = static_cast<char>(random());
+        for (char& c : data) c = static_cast<char>(random());
+        uint32_t words[5];
+        Sxi::Crypto::HmacSha1(data.data(), data.size(), key.data(), key.size(), words);
+        EXPECT_EQ(Mac(data, key), Hex(reinterpret_cast<const uint8_t*>(words), 20)) << "key of " << keyLength;
+    }
+}
+
+TEST(ProtocolHmacSha1, WorksWithoutARunningApplication) {
+    ASSERT_EQ(ApplicationBase::Instance(), nullptr);
+    EXPECT_EQ(Mac("Hi There", std::string(20, '\x0b')), "B617318655057264E28BC0B6FB378C8EF146BE00");
+}
+
+}  // namespace
