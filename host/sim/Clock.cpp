@@ -79,9 +79,11 @@ void Clock::SetUtcFileTime(uint64_t fileTime) {
 std::chrono::nanoseconds Clock::RealWaitFor(uint64_t simulatedMs) const {
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::Manual) return kPollSlice;
+    // Compare in floating point before converting: an endless deadline must not overflow.
+    constexpr auto kLongestSlice = kPollSlice * 5;
     double realNs = static_cast<double>(simulatedMs) * 1e6 / factor_;
-    return std::min<std::chrono::nanoseconds>(std::chrono::nanoseconds(static_cast<int64_t>(realNs) + 1),
-                                              kPollSlice * 5);
+    if (realNs >= static_cast<double>(std::chrono::nanoseconds(kLongestSlice).count())) return kLongestSlice;
+    return std::chrono::nanoseconds(static_cast<int64_t>(realNs) + 1);
 }
 
 void Clock::Sleep(uint64_t milliseconds) {

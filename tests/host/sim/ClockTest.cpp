@@ -88,6 +88,29 @@ TEST(SimClock, WaitUntilTimesOutOnSimulatedDeadline) {
     advancer.join();
 }
 
+TEST(SimClock, EndlessWaitSleepsInsteadOfSpinning) {
+    sim::Clock clock;  // real time
+    std::mutex m;
+    std::condition_variable cv;
+    int checks = 0;
+    bool done = false;
+    std::thread finisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    EXPECT_TRUE(clock.WaitUntil(lock, cv, sim::Clock::kInfinite, [&] {
+        ++checks;
+        return done;
+    }));
+    lock.unlock();
+    finisher.join();
+    // Each look at the predicate follows a real sleep of a few milliseconds (or a wake-up).
+    EXPECT_LT(checks, 200);
+}
+
 TEST(SimClock, SettingTheWallClockKeepsTheTickCount) {
     sim::Clock clock;
     clock.UseManual();
