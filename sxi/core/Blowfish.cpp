@@ -121,8 +121,6 @@ void Blowfish::DecryptWords(uint32_t& left, uint32_t& right) const {
     right = l;
 }
 
-#undef SXI_BF_F
-
 void Blowfish::EncryptBlock(uint8_t block[8]) const {
     uint32_t l = Load(block), r = Load(block + 4);
     EncryptWords(l, r);
@@ -137,8 +135,32 @@ void Blowfish::DecryptBlock(uint8_t block[8]) const {
     Store(block + 4, r);
 }
 
+// Two blocks at a time: their rounds are independent, so the processor overlaps the S-box loads
+// of one with those of the other.
 void Blowfish::RunEcb(uint8_t* bytes, int32_t size, bool encrypt) const {
-    for (uint8_t* p = bytes, *end = bytes + size; p < end; p += 8) {
+    const KeyBlock& b = *block_;
+    const auto& s = b.s;
+    uint8_t* p = bytes;
+    uint8_t* end = bytes + size;
+    for (; end - p >= 16; p += 16) {
+        uint32_t l0 = Load(p), r0 = Load(p + 4), l1 = Load(p + 8), r1 = Load(p + 12);
+        const uint32_t first = encrypt ? b.p[0] : b.p[17];
+        l0 ^= first;
+        l1 ^= first;
+        for (int i = 1; i < 17; i += 2) {
+            uint32_t k1 = encrypt ? b.p[i] : b.p[17 - i], k2 = encrypt ? b.p[i + 1] : b.p[16 - i];
+            r0 ^= SXI_BF_F(l0) ^ k1;
+            r1 ^= SXI_BF_F(l1) ^ k1;
+            l0 ^= SXI_BF_F(r0) ^ k2;
+            l1 ^= SXI_BF_F(r1) ^ k2;
+        }
+        const uint32_t last = encrypt ? b.p[17] : b.p[0];
+        Store(p, r0 ^ last);
+        Store(p + 4, l0);
+        Store(p + 8, r1 ^ last);
+        Store(p + 12, l1);
+    }
+    for (; p < end; p += 8) {
         uint32_t l = Load(p), r = Load(p + 4);
         if (encrypt)
             EncryptWords(l, r);
@@ -148,6 +170,8 @@ void Blowfish::RunEcb(uint8_t* bytes, int32_t size, bool encrypt) const {
         Store(p + 4, r);
     }
 }
+
+#undef SXI_BF_F
 
 bool Blowfish::Run(uint8_t* bytes, int32_t size, int mode, bool encrypt) {
     if (bytes == nullptr || size <= 0 || size % 8 != 0) return false;
