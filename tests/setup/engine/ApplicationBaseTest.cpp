@@ -11,7 +11,19 @@
 
 namespace {
 
-class TestApplication : public ApplicationBase {};
+// An application that answers the platform's operations with nothing.
+class TestApplication : public ApplicationBase {
+public:
+    bool IsOsSupported() override { return true; }
+    void LaunchOsUpdate() override {}
+    int32_t GetStartupError() override { return 0; }
+    Sxi::String GetLocalizedString(const Sxi::String&) override { return Sxi::String(); }
+    void RelaunchUpdate(const Sxi::String&) override {}
+    void SetGlobalBoolProperty(const Sxi::String&, bool) override {}
+    void SetGlobalNumberProperty(const Sxi::String&, int32_t) override {}
+    void SetGlobalStringProperty(const Sxi::String&, const Sxi::String&) override {}
+    void QuitUi() override {}
+};
 
 TEST(ApplicationBase, TheFirstApplicationIsTheInstanceForItsLifetime) {
     sim::ScopedMachine machine;

@@ -1,0 +1,5 @@
+#include "setup/engine/SetupLog.h"
+
+void SetupLogStars() {
+    SetupLog(LogInfo, "*********************************************************************************");
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The recording host of the engine tests: a wizard window without a window. It implements every
+// operation of Setup and of the progress animator's element, keeps the elements' state (texts,
+// check boxes, visibility), records every element call, property change, page change, popup and
+// notification, and runs the UI thread's loop: notifications from the setup thread go to
+// Setup::HandleNotification, and a scripted user acts on the pages as they appear.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "setup/engine/ProgressAnimator.h"
+#include "setup/engine/Setup.h"
+#include "tests/setup/engine/support/TestSetupThread.h"
+
+namespace setuptest {
+
+class RecordingSetup : public Setup, public ProgressElement {
+public:
+    RecordingSetup();
+    ~RecordingSetup() override;
+
+    // --- SuiPlatformInterface ----------------------------------------------------------------------
+    void SetFocus(const Sxi::String& elementId) override;
+    void SetElementDisabled(const Sxi::String& elementId, bool disabled) override;
+    bool IsElementVisible(const Sxi::String& elementId) override;
+    void SetElementVisible(const Sxi::String& elementId, bool visible) override;
+    void SetElementProperty(const Sxi::String& elementId, const Sxi::String& property, bool value) override;
+    Sxi::String GetElementText(const Sxi::String& elementId) override;
+    void SetElementText(const Sxi::String& elementId, const Sxi::String& text) override;
+    bool IsCheckBoxChecked(const Sxi::String& elementId) override;
+    void SetCheckBoxChecked(const Sxi::String& elementId, bool checked) override;
+    bool IsRadioButtonChecked(const Sxi::String& elementId) override;
+    void SetRadioButtonChecked(const Sxi::String& elementId, bool checked) override;
+
+    // --- Setup -------------------------------------------------------------------------------------
+    void LoadScreens() override { Record("LoadScreens"); }
+    void SetBooleanProperty(const Sxi::String& name, bool value) override;
+    void SetNumberProperty(const Sxi::String& name, int32_t value) override;
+    void SetStringProperty(const Sxi::String& name, const Sxi::String& value) override;
+    bool GetBooleanProperty(const Sxi::String& name) override;
+    int32_t GetCurrentPageIndex() override { return currentPage_; }
+    void ShowPage(int32_t pageIndex) override;
+    void CloseWizard() override;
+    void StartSetupThread() override;
+    void FillLocaleList() override { Record("FillLocaleList"); }
+    Sxi::Locale GetSelectedLcid() override { return Sxi::Locale(1033); }
+    void FillAvailableHotspots(const Sxi::Array<Sxi::String>& names) override;
+    int32_t GetSelectedHotspotIndex() override { return -1; }
+    bool ShowCancelPrompt() override;
+    bool ShowBackPrompt() override;
+    bool ShowEula() override { return Record("ShowEula"), true; }
+    void ShowCustomerSupport() override { Record("ShowCustomerSupport"); }
+    void ShowErrorDetails(int32_t errorCode) override;
+    void DismissPopup() override { Record("DismissPopup"); }
+    bool IsEditElement(const Sxi::String& elementId) override;
+    // As the Windows host: the progress animator is attached (timer 1, 100 ms) before the rest.
+    void Initialize() override;
+
+    // --- ProgressElement ---------------------------------------------------------------------------
+    void StartTimer(int32_t timerId, int32_t periodMs) override;
+    void KillTimer(int32_t timerId) override;
+    // A tick of a window timer, as the Windows wizard window handles it: timer 1 is one step of the
+    // progress animator, only while the wizard's "Working" property is true.
+    void OnTimer(int32_t timerId);
+
+    // --- The scripted user and the UI loop ---------------------------------------------------------
+
+    // What the user does each time a page has been shown (after the page's update), run from the
+    // UI loop as a user would act on it.
+    void OnPage(int32_t page, std::function<void()> action) { pageActions_[page] = std::move(action); }
+    // What the user does after a notification was handed to the engine (its code).
+    void OnNotification(int32_t code, std::function<void()> action) { notificationActions_[code] = std::move(action); }
+    // Queues an action for the loop.
+    void Later(std::function<void()> action) { pending_.push_back(std::move(action)); }
+    // The UI loop: runs the user's actions and hands the setup thread's notifications to the engine
+    // until the application quits, the wizard window closed or the setup thread ended (and nothing
+    // is left to do). False when nothing happened for `idle` of real time (a hang).
+    bool RunUntilDone(std::chrono::milliseconds idle = std::chrono::seconds(20));
+    // Ends the setup thread (aborting a wait for an answer) and waits for it.
+    void StopThreads();
+
+    // The user's answers to the prompts.
+    bool cancelPromptAnswer = true;
+    bool backPromptAnswer = true;
+
+    // --- What was recorded -------------------------------------------------------------------------
+
+    // Every element and window call in order ("SetFocus(NextButton)", "ShowPage(30)", ...).
+    const std::vector<std::string>& Calls() const { return calls_; }
+    bool Called(const std::string& call) const;
+    const std::vector<int32_t>& PagesShown() const { return pagesShown_; }
+    // Codes handed to Setup::HandleNotification, in order.
+    const std::vector<int32_t>& NotificationsReceived() const { return received_; }
+    bool BoolProperty(const std::string& name) const;
+    int32_t NumberProperty(const std::string& name) const;
+    std::string StringProperty(const std::string& name) const;
+    bool HasProperty(const std::string& name) const;
+    // Every property write in order ("NextButtonEnabled=true").
+    const std::vector<std::string>& PropertyWrites() const { return propertyWrites_; }
+    void ClearRecords();
+    bool WindowClosed() const { return windowClosed_; }
+    bool TimerRunning() const { return timerRunning_; }
+    // Marks an element as an edit field with a text.
+    void AddEdit(const std::string& elementId, const std::string& text);
+
+    // The setup threads started (normally one).
+    const std::vector<std::unique_ptr<TestSetupThread>>& Threads() const { return threads_; }
+    TestSetupThread* Thread() const { return threads_.empty() ? nullptr : threads_.back().get(); }
+    NotificationQueue& Queue() { return queue_; }
+
+    int cancelPrompts = 0;
+    int backPrompts = 0;
+
+private:
+    void Record(std::string call);
+    void Write(const Sxi::String& name, std::string value);
+
+    std::vector<std::string> calls_;
+    std::vector<int32_t> pagesShown_;
+    std::vector<int32_t> received_;
+    std::vector<std::string> propertyWrites_;
+    std::map<std::string, std::string> properties_;
+    std::map<std::string, std::string> texts_;
+    std::set<std::string> edits_;
+    std::map<std::string, bool> checked_;
+    std::map<std::string, bool> radios_;
+    std::set<std::string> hidden_;
+    int32_t currentPage_ = -1;
+    bool windowClosed_ = false;
+    bool timerRunning_ = false;
+
+    std::map<int32_t, std::function<void()>> pageActions_;
+    std::map<int32_t, std::function<void()>> notificationActions_;
+    std::deque<std::function<void()>> pending_;
+
+    NotificationQueue queue_;
+    std::vector<std::unique_ptr<TestSetupThread>> threads_;
+};
+
+}  // namespace setuptest
