@@ -68,7 +68,8 @@ int32_t DoSetup(SetupThread* thread) {
             setupResult.updatePath = thread->GetUpdatePath();
         } else if (result == S_E_OPERATION_CANCELLED_BY_USER) {
             router.UndoChanges();
-        } else if (result == 0) {
+        } else if (result >= 0) {
+            // Every value that is not negative is success (a step may answer 1 for "nothing to do").
             SetupLog(LogInfo, "Setup completed successfully.");
             if (metrics.GetBool(MetricKey::InternetWorked)) {
                 const int32_t lcid = app ? static_cast<int32_t>(app->GetLocale().Lcid()) : 0;

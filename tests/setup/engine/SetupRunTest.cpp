@@ -300,6 +300,18 @@ TEST_F(SetupRun, AnAlreadyConfiguredRouterSkipsTheLanStep) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), SetupNotification::CurrentStep), 6);
 }
 
+TEST_F(SetupRun, APositiveResultOfTheLastStepIsSuccess) {
+    steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
+        const int32_t shown = ShowPageFromStep(step.thread, SetupPage::Success, false);
+        return shown ? shown : 1;
+    });
+    Run();
+    EXPECT_EQ(router.Count("UndoChanges"), 0);
+    EXPECT_TRUE(metrics.Errors().empty());
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"2 Setup completed successfully."}));
+    EXPECT_TRUE(host.WindowClosed());
+}
+
 TEST_F(SetupRun, ASuccessfulLanStepSecuresTheWirelessNetwork) {
     steps.Set(SetupStep::ValidateHotspotSettings, [](StepContext& step) {
         step.wirelessSecured = false;
@@ -322,6 +334,7 @@ TEST_F(SetupRun, AStressRunAnnouncesItselfAndLeavesTheRouterAsItIsOnFailure) {
     app.SetDebugBool("RunStressTest", true);
     app.SetDebugString("SimulateSerialNumber", "SN-42");
     steps.Set(SetupStep::ConfigureLan, [](StepContext&) { return S_E_ORLARESULT_NOTREADY; });
+    host.OnPage(SetupPage::Eula, [] {});  // the unattended run accepts the licence itself
     host.OnPage(SetupPage::Error, [this] { host.HandleSetupNext(); });
     Run();
     // The licence was accepted by the unattended run itself.
