@@ -34,6 +34,8 @@ public:
     static Version FileVersion(const String& path);
     // FileVersion of the running program.
     static Version OfExecutable();
+    // The platform library's own version, 0.7.14212.1 (sxi/core/Library.cpp).
+    static Version Library();
 
 private:
     uint32_t major_ = 0, minor_ = 0, build_ = 0, revision_ = 0;

@@ -1,0 +1,332 @@
+#include "sxi/win/system/CallbackManager.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/sim/Drives.h"
+#include "host/sim/Machine.h"
+#include "host/sim/Power.h"
+#include "host/win/library.h"
+#include "host/win/messages.h"
+#include "host/win/power.h"
+#include "host/win/windows.h"
+#include "sxi/win/system/PowerSource.h"
+#include "sxi/win/system/System.h"
+#include "tests/sxi/win/system/TextSupport.h"
+#include "tests/sxi/win/system/TraceCapture.h"
+
+namespace {
+
+using Sxi::CallbackManager;
+using Sxi::ICallback;
+namespace Kind = Sxi::CallbackKind;
+using testsupport::Utf8;
+
+// Everything the test callbacks hear, in order.
+std::vector<std::string> heard;
+
+class SleepAndWake : public Sxi::ISystemSleepCallback, public Sxi::ISystemWakeCallback {
+public:
+    void OnUnregistered() override { heard.push_back("unregistered sleep/wake"); }
+    void OnSystemSleep() override { heard.push_back("sleep"); }
+    void OnSystemWake() override { heard.push_back("wake"); }
+    ICallback* AsSleep() { return static_cast<Sxi::ISystemSleepCallback*>(this); }
+    ICallback* AsWake() { return static_cast<Sxi::ISystemWakeCallback*>(this); }
+};
+
+class PowerState : public Sxi::IPowerStateChangedCallback {
+public:
+    void OnUnregistered() override { heard.push_back("unregistered power"); }
+    void OnPowerStateChanged(Sxi::PowerSource* source) override {
+        heard.push_back("power " + std::to_string(source->BatteryPercent()) + (source->IsOnBattery() ? " battery" : " mains"));
+    }
+};
+
+class Drives : public Sxi::IDriveInsertedCallback, public Sxi::IDriveRemovedCallback {
+public:
+    void OnUnregistered() override { heard.push_back("unregistered drives"); }
+    void OnDriveInserted(const Sxi::String* root) override { heard.push_back("inserted " + Utf8(*root)); }
+    void OnDriveRemoved(const Sxi::String* root) override { heard.push_back("removed " + Utf8(*root)); }
+    ICallback* AsInserted() { return static_cast<Sxi::IDriveInsertedCallback*>(this); }
+    ICallback* AsRemoved() { return static_cast<Sxi::IDriveRemovedCallback*>(this); }
+};
+
+class SxiCallbackManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        heard.clear();
+        Sxi::System::ResetCachedFacts();
+    }
+    void TearDown() override {
+        CallbackManager::Uninitialize();
+        Sxi::System::ResetCachedFacts();
+    }
+
+    static HWND Listener() { return FindWindowW(u"SXI Event Listener Window", nullptr); }
+    static bool User32Loaded() { return GetModuleHandleW(u"user32.dll") != nullptr; }
+    // Handles this thread's messages, as the program's message loop does.
+    static void Pump() {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    sim::ScopedMachine machine;
+    // Outlive TearDown, whose Uninitialize tells the callbacks still registered.
+    SleepAndWake sleeper;
+    PowerState power;
+    Drives drives;
+};
+
+TEST_F(SxiCallbackManager, NothingIsRegisteredBeforeInitialisation) {
+    EXPECT_FALSE(CallbackManager::IsInitialized());
+    EXPECT_FALSE(CallbackManager::RegisterSleep(sleeper.AsSleep()));
+    EXPECT_FALSE(CallbackManager::Register(sleeper.AsWake(), Kind::kWake));
+    EXPECT_EQ(CallbackManager::TotalCallbackCount(), 0u);
+    EXPECT_FALSE(CallbackManager::UnregisterAll());
+    EXPECT_TRUE(CallbackManager::Uninitialize()) << "not initialised: nothing to undo";
+    EXPECT_EQ(Listener(), nullptr);
+}
+
+TEST_F(SxiCallbackManager, OnDemandListenersExistOnlyWhileTheirCallbacksDo) {
+    ASSERT_TRUE(CallbackManager::Initialize(true));
+    EXPECT_EQ(Listener(), nullptr) << "no callback, no window";
+    EXPECT_FALSE(User32Loaded());
+
+    ASSERT_TRUE(CallbackManager::RegisterPowerState(&power));
+    EXPECT_NE(Listener(), nullptr);
+    EXPECT_EQ(hostwin::PowerSettingRegistrations(), 1u);
+    EXPECT_TRUE(User32Loaded());
+
+    ASSERT_TRUE(CallbackManager::RegisterSleep(sleeper.AsSleep()));
+    ASSERT_TRUE(CallbackManager::UnregisterPowerState(&power));
+    EXPECT_NE(Listener(), nullptr) << "the sleep callback still needs the window";
+    EXPECT_EQ(hostwin::PowerSettingRegistrations(), 0u);
+    EXPECT_FALSE(User32Loaded());
+    EXPECT_EQ(heard, std::vector<std::string>{"unregistered power"});
+
+    ASSERT_TRUE(CallbackManager::UnregisterSleep(sleeper.AsSleep()));
+    EXPECT_EQ(Listener(), nullptr);
+    EXPECT_FALSE(CallbackManager::UnregisterSleep(sleeper.AsSleep())) << "no longer registered";
+}
+
+TEST_F(SxiCallbackManager, RegistrationRules) {
+    ASSERT_TRUE(CallbackManager::Initialize(true));
+    SleepAndWake& callback = sleeper;
+    EXPECT_TRUE(CallbackManager::RegisterSleep(callback.AsSleep()));
+    EXPECT_TRUE(CallbackManager::RegisterSleep(callback.AsSleep())) << "again: kept once";
+    EXPECT_EQ(CallbackManager::CallbackCount(Kind::kSleep), 1u);
+    EXPECT_FALSE(CallbackManager::RegisterPowerState(callback.AsSleep())) << "not a power-state callback";
+    EXPECT_FALSE(CallbackManager::Register(nullptr, Kind::kSleep));
+    EXPECT_FALSE(CallbackManager::Register(callback.AsSleep(), 5));
+    EXPECT_EQ(CallbackManager::CallbackCount(7), 0u);
+
+    bool fromOther = true, unregisterFromOther = true;
+    std::thread other([&] {
+        fromOther = CallbackManager::RegisterWake(callback.AsWake());
+        unregisterFromOther = CallbackManager::UnregisterSleep(callback.AsSleep());
+        EXPECT_EQ(CallbackManager::CallbackCount(Kind::kSleep), 1u) << "counts may be read from any thread";
+    });
+    other.join();
+    EXPECT_FALSE(fromOther);
+    EXPECT_FALSE(unregisterFromOther);
+
+    ASSERT_TRUE(CallbackManager::RegisterWake(callback.AsWake()));
+    ASSERT_TRUE(CallbackManager::RegisterPowerState(&power));
+    EXPECT_EQ(CallbackManager::CountPowerCallbacks(), 3u);
+    EXPECT_EQ(CallbackManager::TotalCallbackCount(), 3u);
+    ASSERT_TRUE(CallbackManager::UnregisterPowerCallbacks());
+    EXPECT_EQ(CallbackManager::TotalCallbackCount(), 0u);
+    EXPECT_EQ(heard, (std::vector<std::string>{"unregistered sleep/wake", "unregistered sleep/wake",
+                                               "unregistered power"}));
+}
+
+TEST_F(SxiCallbackManager, OnlyTheInitialisingThreadMayUninitialise) {
+    ASSERT_TRUE(CallbackManager::Initialize(true));
+    ASSERT_TRUE(CallbackManager::RegisterPowerState(&power));
+    bool result = true;
+    std::thread other([&] { result = CallbackManager::Uninitialize(); });
+    other.join();
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(CallbackManager::IsInitialized());
+    EXPECT_TRUE(heard.empty());
+
+    EXPECT_TRUE(CallbackManager::Uninitialize());
+    EXPECT_FALSE(CallbackManager::IsInitialized());
+    EXPECT_EQ(heard, std::vector<std::string>{"unregistered power"});
+    EXPECT_EQ(Listener(), nullptr);
+    EXPECT_EQ(hostwin::PowerSettingRegistrations(), 0u);
+}
+
+TEST_F(SxiCallbackManager, PowerEventsReachTheirCallbacksInOrderOnTheInitialisingThread) {
+    ASSERT_TRUE(CallbackManager::Initialize(true));
+    ASSERT_TRUE(CallbackManager::RegisterSleep(sleeper.AsSleep()));
+    ASSERT_TRUE(CallbackManager::RegisterWake(sleeper.AsWake()));
+    ASSERT_TRUE(CallbackManager::RegisterPowerState(&power));
+
+    auto& supply = machine->State<sim::Power>();
+    supply.Suspend();
+    supply.Resume();
+    supply.Change(sim::PowerStatus::Laptop(80, false, 3600));  // status change, then the percentage
+    EXPECT_TRUE(heard.empty()) << "events wait for the message loop";
+    Pump();
+    supply.Change(sim::PowerStatus::Laptop(80, true));  // back on mains, same charge
+    Pump();
+    EXPECT_EQ(heard, (std::vector<std::string>{"sleep", "wake", "power 80 battery", "power 80 battery",
+                                               "power 80 mains"}));
+}
+
+TEST_F(SxiCallbackManager, DriveEventsReportEachLetterOnce) {
+    ASSERT_TRUE(CallbackManager::Initialize(true));
+    ASSERT_TRUE(CallbackManager::Register(drives.AsInserted(), Kind::kDriveInserted));
+    ASSERT_TRUE(CallbackManager::Register(drives.AsRemoved(), Kind::kDriveRemoved));
+    testsupport::TraceCapture trace;
+
+    machine->disk().MapDrive('G', "g");
+    sim::InsertDrive(*machine, 'E', "e");  // both appear before the program looks
+    Pump();
+    sim::RemoveDrive(*machine, 'E');
+    Pump();
+    EXPECT_EQ(heard, (std::vector<std::string>{"inserted E:\\", "inserted G:\\", "removed E:\\"}));
+    EXPECT_EQ(trace.lines,
+              (std::vector<std::string>{"2 Sxi::CallbackManager::_HandleDriveNodesChanged - DriveInserted - E:\\",
+                                        "2 Sxi::CallbackManager::_HandleDriveNodesChanged - DriveInserted - G:\\",
+                                        "2 Sxi::CallbackManager::_HandleDriveNodesChanged - DriveRemoved - E:\\"}));
+
+    // A failed drive query reports nothing (rather than every drive gone).
+    heard.clear();
+    machine->failures().Fail("GetLogicalDrives", ERROR_NOT_READY, 1);
+    sim::InsertDrive(*machine, 'F', "f");
+    Pump();
+    EXPECT_TRUE(heard.empty());
+    sim::RemoveDrive(*machine, 'F');
+    Pump();
+    EXPECT_TRUE(heard.empty()) << "F: was never seen";
+}
+
+TEST_F(SxiCallbackManager, BeforeVistaThePowerStateNeedsOnlyTheWindow) {
+    machine->os.major = 5;
+    machine->os.minor = 1;
+    machine->os.build = 2600;
+    Sxi::System::ResetCachedFacts();
+    ASSERT_TRUE(CallbackManager::Initialize(true));
+    ASSERT_TRUE(CallbackManager::RegisterPowerState(&power));
+    EXPECT_NE(Listener(), nullptr);
+    EXPECT_EQ(hostwin::PowerSettingRegistrations(), 0u);
+    EXPECT_FALSE(User32Loaded());
+    machine->State<sim::Power>().Change(sim::PowerStatus::Laptop(40, false, 600));
+    Pump();
+    EXPECT_EQ(heard, std::vector<std::string>{"power 40 battery"}) << "only the status broadcast";
+}
+
+TEST_F(SxiCallbackManager, AListenerThatCannotBeBuiltKeepsNoCallback) {
+    ASSERT_TRUE(CallbackManager::Initialize(true));
+    testsupport::TraceCapture trace;
+    machine->failures().Fail("CreateWindowExW", ERROR_NOT_ENOUGH_MEMORY, 1);
+    EXPECT_FALSE(CallbackManager::RegisterPowerState(&power));
+    EXPECT_EQ(CallbackManager::TotalCallbackCount(), 0u);
+    machine->failures().Fail("RegisterClassExW", ERROR_NOT_ENOUGH_MEMORY, 1);
+    EXPECT_FALSE(CallbackManager::RegisterPowerState(&power));
+    machine->failures().Fail("RegisterPowerSettingNotification", ERROR_NOT_ENOUGH_MEMORY, 1);
+    EXPECT_FALSE(CallbackManager::RegisterPowerState(&power));
+    EXPECT_EQ(Listener(), nullptr) << "the window made for it is gone again";
+    EXPECT_EQ(trace.lines,
+              (std::vector<std::string>{"0 Sxi::CallbackManager::_BuildListenerProc - CallbackManager Failed to CreateWindowEx",
+                                        "0 Sxi::CallbackManager::_BuildListenerProc - CallbackManager Failed to RegisterClassEx"}));
+    EXPECT_TRUE(CallbackManager::Uninitialize());
+    EXPECT_TRUE(heard.empty()) << "a callback that was refused is never told anything";
+}
+
+TEST_F(SxiCallbackManager, TeardownFailuresAreTracedAndReported) {
+    ASSERT_TRUE(CallbackManager::Initialize(true));
+    ASSERT_TRUE(CallbackManager::RegisterPowerState(&power));
+    testsupport::TraceCapture trace;
+    machine->failures().Fail("UnregisterPowerSettingNotification", ERROR_INVALID_HANDLE, 1);
+    machine->failures().Fail("DestroyWindow", ERROR_ACCESS_DENIED, 1);
+    EXPECT_FALSE(CallbackManager::UnregisterPowerState(&power)) << "dropped, but the listeners stayed";
+    EXPECT_EQ(CallbackManager::TotalCallbackCount(), 0u);
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{
+                               "0 Sxi::CallbackManager::_UnregisterPowerSettings - CallbackManager failed to "
+                               "UnregisterPowerSettingNotification!",
+                               "0 Sxi::CallbackManager::_TearDownListenerProc - CallbackManager failed to DestroyWindow!"}));
+    EXPECT_TRUE(CallbackManager::Uninitialize());
+    EXPECT_EQ(Listener(), nullptr) << "the next try succeeded";
+    EXPECT_EQ(hostwin::PowerSettingRegistrations(), 0u);
+}
+
+TEST_F(SxiCallbackManager, WithoutOnDemandEveryListenerIsBuiltAtOnce) {
+    ASSERT_TRUE(CallbackManager::Initialize(false));
+    EXPECT_NE(Listener(), nullptr);
+    EXPECT_EQ(hostwin::PowerSettingRegistrations(), 1u);
+    EXPECT_TRUE(CallbackManager::Uninitialize());
+    EXPECT_EQ(Listener(), nullptr);
+    EXPECT_EQ(hostwin::PowerSettingRegistrations(), 0u);
+}
+
+TEST(SxiPowerSource, ReadsTheSystemsStatus) {
+    sim::ScopedMachine machine;
+    constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
+    struct Case {
+        sim::PowerStatus status;
+        bool hasBattery, onBattery;
+        int percent;
+        int64_t remaining;
+    } cases[] = {
+        {sim::PowerStatus::Desktop(), false, false, 255, kNoTime},
+        {sim::PowerStatus::Laptop(90, true), true, false, 90, kUnlimited},
+        {sim::PowerStatus::Laptop(30, false, 1800), true, true, 30, 1800000},
+        {sim::PowerStatus::Laptop(30, false), true, true, 30, kNoTime},  // time unknown
+        {{1, 255, 255, 0xFFFFFFFF, 0xFFFFFFFF}, false, false, 255, kNoTime},  // status unknown
+        {{0, 2, 200, 60, 0xFFFFFFFF}, true, true, 255, 60000},                // a charge above 100
+    };
+    for (const Case& c : cases) {
+        machine->State<sim::Power>().SetStatus(c.status);
+        Sxi::PowerSource source = Sxi::PowerSource::Current();
+        EXPECT_EQ(source.HasBattery(), c.hasBattery);
+        EXPECT_EQ(source.IsOnBattery(), c.onBattery);
+        EXPECT_EQ(source.BatteryPercent(), c.percent);
+        EXPECT_EQ(source.RemainingMilliseconds(), c.remaining);
+    }
+    machine->failures().Fail("GetSystemPowerStatus", ERROR_GEN_FAILURE, 1);
+    Sxi::PowerSource failed = Sxi::PowerSource::Current();
+    EXPECT_FALSE(failed.HasBattery());
+    EXPECT_EQ(failed.RemainingMilliseconds(), kNoTime);
+    EXPECT_TRUE(failed == Sxi::PowerSource());
+}
+
+TEST(SxiPowerSource, OrderPutsTheWeakerSupplyFirst) {
+    sim::ScopedMachine machine;
+    auto source = [&](const sim::PowerStatus& status) {
+        machine->State<sim::Power>().SetStatus(status);
+        return Sxi::PowerSource::Current();
+    };
+    // From the weakest to the strongest supply.
+    std::vector<Sxi::PowerSource> ordered = {
+        source(sim::PowerStatus::Laptop(10, false)),        // on battery, time unknown
+        source(sim::PowerStatus::Laptop(10, false, 600)),
+        source(sim::PowerStatus::Laptop(10, false, 1200)),
+        source(sim::PowerStatus::Laptop(50, false, 60)),    // more charge beats more time
+        source(sim::PowerStatus::Laptop(20, true)),         // on mains
+        source(sim::PowerStatus::Laptop(60, true)),
+        source(sim::PowerStatus::Desktop()),                // no battery at all
+    };
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        EXPECT_TRUE(ordered[i] == ordered[i]);
+        for (size_t j = i + 1; j < ordered.size(); ++j) {
+            EXPECT_TRUE(ordered[i] < ordered[j]) << i << " < " << j;
+            EXPECT_TRUE(ordered[j] > ordered[i]) << j << " > " << i;
+            EXPECT_EQ(Sxi::PowerSource::Compare(ordered[j], ordered[i]), 1);
+        }
+    }
+    Sxi::PowerSource copy = ordered[1];
+    EXPECT_EQ(Sxi::PowerSource::Compare(copy, ordered[1]), 0);
+}
+
+}  // namespace
