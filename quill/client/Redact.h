@@ -1,0 +1,41 @@
+#pragma once
+// Keeps secrets out of the log. The transport logs the traffic at the verbose level; before a line
+// reaches the log hook, authorization headers lose their value, URLs lose their user information and
+// JSON string values of secret members (passwords, Wi-Fi keys, session tokens, PINs) are replaced by
+// "***". The JSON scanner keeps its state between chunks, so a secret split across two network
+// reads is still hidden.
+#include <cstddef>
+#include <string>
+
+// True for the member names whose values are secrets.
+bool QUILL_Redact_IsSecretMember(const char* name, size_t length);
+
+// The redacted form of a block of HTTP header lines.
+std::string QUILL_Redact_Headers(const char* bytes, size_t count);
+
+// The URL without the user name and password of its authority part.
+std::string QUILL_Redact_Url(const char* url);
+
+// A streaming scanner over one JSON body.
+class QUILL_JsonRedactor {
+public:
+    QUILL_JsonRedactor() { Reset(); }
+    void Reset();
+    // Appends the redacted form of the next chunk to out.
+    void Feed(const char* bytes, size_t count, std::string* out);
+
+private:
+    enum { kMaxDepth = 64, kMaxKey = 64 };
+    bool objectAt_[kMaxDepth];
+    int depth_;
+    bool expectKey_;
+    bool inString_;
+    bool escape_;
+    bool stringIsKey_;
+    bool hiding_;        // inside the string value of a secret member
+    bool secretValue_;   // the next value belongs to a secret member
+    char key_[kMaxKey];
+    size_t keyLength_;
+    bool keyOverflow_;
+    bool keyEscaped_;
+};
