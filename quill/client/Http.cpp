@@ -101,11 +101,14 @@ struct TransferContext {
     void* writeContext;
     bool bodyChecked;
     bool discardBody;
+    bool sawLocation;  // the current reply's header block has a Location line
 };
 
 size_t HeaderAdapter(char* bytes, size_t size, size_t count, void* user) {
     TransferContext* context = static_cast<TransferContext*>(user);
     size_t total = size * count;
+    if (total >= 5 && strncmp(bytes, "HTTP/", 5) == 0) context->sawLocation = false;
+    if (total >= 9 && strncasecmp(bytes, "location:", 9) == 0) context->sawLocation = true;
     if (!context->headerFunction) return total;
     return context->headerFunction(context->headerContext, bytes, total);
 }
@@ -116,10 +119,8 @@ size_t WriteAdapter(char* bytes, size_t size, size_t count, void* user) {
     if (!context->bodyChecked) {
         context->bodyChecked = true;
         long status = 0;
-        char* location = nullptr;
         curl_easy_getinfo(context->request->handle, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_getinfo(context->request->handle, CURLINFO_REDIRECT_URL, &location);
-        context->discardBody = IsRedirectStatus(status) && location;
+        context->discardBody = IsRedirectStatus(status) && context->sawLocation;
     }
     if (context->discardBody) return total;
     if (!context->writeFunction) return total;
@@ -398,7 +399,7 @@ int QUILL_Http_Perform(long* status, QUILL_HttpRequest* request, QUILL_HttpDataF
         if (!QUILL_CurlAppendHeader(&request->headers, "Expect:")) QUILL_ClientLog(0, "failed to disable \"Expect\" header\n");
     }
 
-    TransferContext context = {request, headerFunction, headerContext, writeFunction, writeContext, false, false};
+    TransferContext context = {request, headerFunction, headerContext, writeFunction, writeContext, false, false, false};
     code = curl_easy_setopt(handle, CURLOPT_WRITEHEADER, static_cast<void*>(&context));
     if (code != CURLE_OK) {
         return LogSetoptFailure(code, "curl_easy_setopt(%p, CURLOPT_WRITEHEADER) failed with error %d ('%s')\n", handle);
@@ -430,6 +431,7 @@ int QUILL_Http_Perform(long* status, QUILL_HttpRequest* request, QUILL_HttpDataF
     for (int hops = 0;; ++hops) {
         context.bodyChecked = false;
         context.discardBody = false;
+        context.sawLocation = false;
         request->sentBody.Reset();
         request->receivedBody.Reset();
         code = curl_easy_perform(handle);

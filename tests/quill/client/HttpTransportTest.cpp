@@ -1,0 +1,273 @@
+// The HTTP transport: how network, TLS and HTTP failures map to client result codes, which redirects
+// are followed (and that credentials never go to another host), and the redaction of the verbose log.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "quill/client/Client.h"
+#include "quill/client/Http.h"
+#include "quill/client/Redact.h"
+#include "quill/generated/Orla.h"
+#include "tests/quill/client/RawHttpServer.h"
+#include "tests/quill/client/TestSupport.h"
+
+namespace {
+
+using quilltest::RawHttpServer;
+using namespace QUILL::Velmor_orla_core;
+
+const char kOkReply[] = "{\"result\": \"OK\"}";
+
+// An HTTPS server (cpp-httplib) on a loopback address that answers every POST with a fixed reply and
+// remembers the bodies it got.
+class HttpsServer {
+public:
+    HttpsServer(const std::string& address, const std::string& certificate, const std::string& key,
+                const std::string& reply, const std::string& redirectTo = "")
+        : server_(certificate.c_str(), key.c_str()), address_(address) {
+        server_.Post(".*", [this, reply, redirectTo](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                bodies_.push_back(request.body);
+            }
+            if (!redirectTo.empty()) {
+                response.status = 302;
+                response.set_header("Location", redirectTo);
+                return;
+            }
+            response.set_content(reply, "application/json");
+        });
+        // Connections that fail the handshake must not keep a worker (and the test) waiting.
+        server_.set_read_timeout(0, 300000);
+        server_.set_keep_alive_max_count(1);
+        port_ = server_.bind_to_any_port(address.c_str());
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running() && server_.is_valid() && port_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~HttpsServer() {
+        server_.stop();
+        thread_.join();
+    }
+    bool ok() const { return server_.is_valid() && port_ > 0; }
+    std::string Url() const { return "https://" + address_ + ":" + std::to_string(port_); }
+    std::vector<std::string> Bodies() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return bodies_;
+    }
+
+private:
+    httplib::SSLServer server_;
+    std::string address_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> bodies_;
+};
+
+class HttpTransportTest : public testing::Test {
+protected:
+    void SetUp() override { client_ = QUILL_Client_New(); }
+    void TearDown() override { QUILL_Client_Free(client_); }
+
+    // CheckAdminPassword: an action that sends credentials and takes a reply without output.
+    int Check(const std::string& url, const QUILL_TlsOptions* tls = nullptr, int timeoutSeconds = 5) {
+        CheckAdminPasswordStruct input;
+        CheckAdminPasswordResponseStruct response;
+        return QUILL_Client_Request(client_, url.c_str(), "kelpo", "secret", tls, timeoutSeconds, OrlaModule(),
+                                    QUILL::OrlaAction::CheckAdminPassword, input.Get(), response.Get());
+    }
+
+    QUILL_Client* client_ = nullptr;
+};
+
+TEST_F(HttpTransportTest, NetworkFailuresMapToTheirCodes) {
+    EXPECT_EQ(Check("http://127.1.0.9:" + std::to_string(quilltest::FreePort("127.1.0.9"))), QUILL_CLIENT_CONNECTION);
+    EXPECT_EQ(Check("http://router.invalid:80"), QUILL_CLIENT_UNKNOWNHOST);
+    EXPECT_EQ(Check("http://[not a url"), QUILL_CLIENT_INVALID_ARG);
+    EXPECT_EQ(Check("ftp://127.1.0.9/"), QUILL_CLIENT_UNKNOWN);  // only HTTP and HTTPS are allowed
+}
+
+TEST_F(HttpTransportTest, ASilentServerRunsIntoTheTimeout) {
+    RawHttpServer server;
+    server.SetMode(RawHttpServer::Mode::kSilent);
+    EXPECT_EQ(Check(server.Url(), nullptr, 1), QUILL_CLIENT_TIMEOUT);
+}
+
+TEST_F(HttpTransportTest, AServerThatHangsUpIsNotASuccess) {
+    RawHttpServer server;
+    server.SetMode(RawHttpServer::Mode::kHangUp);
+    int result = Check(server.Url());
+    EXPECT_NE(result, QUILL_CLIENT_OK);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(HttpTransportTest, ASelfSignedCertificateFailsVerificationAgainstOpensslServer) {
+    quilltest::TempDir dir;
+    ASSERT_TRUE(quilltest::MakeCertificate(dir, "127.1.0.7"));
+    int port = quilltest::FreePort("127.1.0.7");
+    quilltest::ChildProcess server({"openssl", "s_server", "-accept", "127.1.0.7:" + std::to_string(port), "-cert",
+                                    dir.File("cert.pem"), "-key", dir.File("key.pem"), "-www", "-quiet"});
+    ASSERT_TRUE(server.ok());
+    ASSERT_TRUE(quilltest::WaitForListener("127.1.0.7", port));
+    std::string url = "https://127.1.0.7:" + std::to_string(port);
+    EXPECT_EQ(Check(url), QUILL_CLIENT_TLSCONNECTION);
+    QUILL_TlsOptions strict = {QUILL_TLS_VERIFY_HOST_STRICT, nullptr, nullptr, nullptr, nullptr, nullptr};
+    EXPECT_EQ(Check(url, &strict), QUILL_CLIENT_TLSCONNECTION);
+    std::string missing = dir.File("missing.pem");
+    QUILL_TlsOptions missingCa = {0, nullptr, nullptr, nullptr, missing.c_str(), nullptr};
+    EXPECT_EQ(Check(url, &missingCa), QUILL_CLIENT_INVALID_ARG);
+}
+
+TEST_F(HttpTransportTest, TlsFlagsDecideWhichCertificatesAreAccepted) {
+    // The certificate names another address than the one served, and is its own authority.
+    quilltest::TempDir dir;
+    ASSERT_TRUE(quilltest::MakeCertificate(dir, "127.1.0.99"));
+    HttpsServer server("127.1.0.7", dir.File("cert.pem"), dir.File("key.pem"), kOkReply);
+    ASSERT_TRUE(server.ok());
+    std::string ca = dir.File("cert.pem");
+    struct Case {
+        int32_t flags;
+        const char* caFile;
+        int expected;
+    } cases[] = {
+        {0, nullptr, QUILL_CLIENT_TLSCONNECTION},                               // unknown authority
+        {0, ca.c_str(), QUILL_CLIENT_TLSCONNECTION},                            // known authority, wrong name
+        {QUILL_TLS_VERIFY_HOST_STRICT, ca.c_str(), QUILL_CLIENT_TLSCONNECTION},
+        {QUILL_TLS_NO_VERIFY_HOST, ca.c_str(), QUILL_CLIENT_OK},
+        {QUILL_TLS_NO_VERIFY_HOST, nullptr, QUILL_CLIENT_TLSCONNECTION},
+        {QUILL_TLS_NO_VERIFY_PEER | QUILL_TLS_NO_VERIFY_HOST, nullptr, QUILL_CLIENT_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << (c.caFile ? " with CA" : ""));
+        QUILL_TlsOptions tls = {c.flags, nullptr, nullptr, nullptr, c.caFile, nullptr};
+        EXPECT_EQ(Check(server.Url(), &tls), c.expected);
+    }
+}
+
+TEST_F(HttpTransportTest, RedirectsOnTheSameHostAreFollowedWithTheBody) {
+    RawHttpServer server;
+    server.Reply(RawHttpServer::Redirect(302, server.Url() + "/ORLA/again"));
+    server.Reply(RawHttpServer::Response(200, kOkReply));
+    SetAdminPasswordStruct input;
+    input.SetAdminPassword("abc");
+    SetAdminPasswordResponseStruct response;
+    ASSERT_EQ(QUILL_Client_Request(client_, server.Url().c_str(), "kelpo", "secret", nullptr, 5, OrlaModule(),
+                                   QUILL::OrlaAction::SetAdminPassword, input.Get(), response.Get()),
+              QUILL_CLIENT_OK);
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].rfind("POST /ORLA/again HTTP/1.1\r\n", 0), 0u);
+    EXPECT_NE(requests[1].find("X-ORLA-Authorization: Basic"), std::string::npos);
+    EXPECT_EQ(requests[1].substr(requests[1].find("\r\n\r\n") + 4), "{\n\"adminPassword\": \"abc\"\n}");
+    EXPECT_EQ(response.GetResult(), SetAdminPasswordResult::kOK);
+
+    // 303 turns the POST into a GET, as libcurl does.
+    server.Reply(RawHttpServer::Redirect(303, "/ORLA/seeother"));
+    server.Reply(RawHttpServer::Response(200, kOkReply));
+    EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_OK);
+    EXPECT_EQ(server.LastRequest().rfind("GET /ORLA/seeother HTTP/1.1\r\n", 0), 0u) << server.LastRequest();
+}
+
+TEST_F(HttpTransportTest, RedirectsToAnotherHostOrProtocolAreNotFollowed) {
+    RawHttpServer server("127.1.0.5");
+    RawHttpServer elsewhere("127.1.0.6");
+    elsewhere.Reply(RawHttpServer::Response(200, kOkReply));
+    server.Reply(RawHttpServer::Redirect(307, elsewhere.Url() + "/ORLA/"));
+    EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_HTTP_UNKNOWN);
+    EXPECT_TRUE(elsewhere.Requests().empty());
+
+    server.Reply(RawHttpServer::Redirect(302, "ftp://127.1.0.5/ORLA/"));
+    EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_UNKNOWN);
+
+    // An endless chain on the same host ends after ten hops.
+    server.Reply(RawHttpServer::Redirect(302, "/ORLA/"));
+    EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_UNKNOWN);
+}
+
+TEST_F(HttpTransportTest, RedirectsMayUpgradeToHttpsButNeverDowngrade) {
+    quilltest::TempDir dir;
+    ASSERT_TRUE(quilltest::MakeCertificate(dir, "127.1.0.5"));
+    QUILL_TlsOptions tls = {0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    std::string ca = dir.File("cert.pem");
+    tls.caFile = ca.c_str();
+
+    HttpsServer secure("127.1.0.5", dir.File("cert.pem"), dir.File("key.pem"), kOkReply);
+    ASSERT_TRUE(secure.ok());
+    RawHttpServer plain("127.1.0.5");
+    plain.Reply(RawHttpServer::Redirect(301, secure.Url() + "/ORLA/"));
+    EXPECT_EQ(Check(plain.Url(), &tls), QUILL_CLIENT_OK);
+    ASSERT_EQ(secure.Bodies().size(), 1u);
+    EXPECT_EQ(secure.Bodies()[0], "{}");
+
+    RawHttpServer target("127.1.0.5");
+    target.Reply(RawHttpServer::Response(200, kOkReply));
+    HttpsServer downgrading("127.1.0.5", dir.File("cert.pem"), dir.File("key.pem"), kOkReply, target.Url() + "/ORLA/");
+    ASSERT_TRUE(downgrading.ok());
+    EXPECT_EQ(Check(downgrading.Url(), &tls), QUILL_CLIENT_HTTP_UNKNOWN);
+    EXPECT_TRUE(target.Requests().empty());
+}
+
+size_t RefuseEverything(void*, const char*, size_t) { return 0; }
+
+TEST_F(HttpTransportTest, AWriteFunctionThatStopsTheTransferStillGetsTheStatus) {
+    RawHttpServer server;
+    server.Reply(RawHttpServer::Response(200, kOkReply));
+    QUILL_HttpRequest* request = QUILL_Http_New();
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(QUILL_Http_SetUrl(request, (server.Url() + "/ORLA/").c_str(), 0), QUILL_CLIENT_OK);
+    long status = -1;
+    EXPECT_EQ(QUILL_Http_Perform(&status, request, nullptr, nullptr, &RefuseEverything, nullptr), QUILL_CLIENT_OK);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(QUILL_Http_SetVerifyHost(request, 3), QUILL_CLIENT_INVALID_ARG);
+    EXPECT_EQ(QUILL_Http_SetVerifyHost(request, 2), QUILL_CLIENT_OK);
+    QUILL_Http_Free(request);
+    QUILL_Http_Free(nullptr);
+}
+
+TEST(HttpErrorMapping, LibcurlCodesMapToClientCodes) {
+    const int cases[][2] = {
+        {0, QUILL_CLIENT_OK},          {3, QUILL_CLIENT_INVALID_ARG},   {43, QUILL_CLIENT_INVALID_ARG},
+        {58, QUILL_CLIENT_INVALID_ARG}, {77, QUILL_CLIENT_INVALID_ARG}, {82, QUILL_CLIENT_INVALID_ARG},
+        {6, QUILL_CLIENT_UNKNOWNHOST},  {7, QUILL_CLIENT_CONNECTION},   {55, QUILL_CLIENT_CONNECTION},
+        {56, QUILL_CLIENT_CONNECTION},  {18, QUILL_CLIENT_RESPONSE_INVALID}, {27, QUILL_CLIENT_OUT_OF_MEMORY},
+        {28, QUILL_CLIENT_TIMEOUT},     {35, QUILL_CLIENT_TLSCONNECTION}, {60, QUILL_CLIENT_TLSCONNECTION},
+        {83, QUILL_CLIENT_TLSCONNECTION}, {1, QUILL_CLIENT_UNKNOWN},    {52, QUILL_CLIENT_UNKNOWN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QUILL_Http_MapCurlError(c[0]), c[1]) << "libcurl code " << c[0];
+}
+
+TEST(Redaction, AuthorizationHeadersAndUrlUserInfoAreHidden) {
+    std::string headers = "POST /ORLA/ HTTP/1.1\r\nX-ORLA-Authorization: Basic a2VscG86c2VjcmV0\r\n"
+                          "authorization: Basic abc\r\nX-ORLA-Action: \"x\"\r\n\r\n";
+    EXPECT_EQ(QUILL_Redact_Headers(headers.data(), headers.size()),
+              "POST /ORLA/ HTTP/1.1\r\nX-ORLA-Authorization: ***\r\nauthorization: ***\r\nX-ORLA-Action: \"x\"\r\n\r\n");
+    EXPECT_EQ(QUILL_Redact_Url("http://user:pw@127.1.0.1:80/ORLA/?a@b"), "http://***@127.1.0.1:80/ORLA/?a@b");
+    EXPECT_EQ(QUILL_Redact_Url("http://127.1.0.1/x@y"), "http://127.1.0.1/x@y");
+}
+
+TEST(Redaction, SecretMembersAreHiddenWhereverTheBodyIsSplit) {
+    const std::string body =
+        "{\"radios\": [{\"ssid\": \"Home\", \"passphrase\": \"p\\\"ss:{,}\"}], \"adminPassword\":\"x\","
+        " \"key1\": \"k\", \"name\": \"password\", \"guestPassword\": \"g\", \"mtu\": 1500}";
+    const std::string expected =
+        "{\"radios\": [{\"ssid\": \"Home\", \"passphrase\": \"***\"}], \"adminPassword\":\"***\","
+        " \"key1\": \"***\", \"name\": \"password\", \"guestPassword\": \"***\", \"mtu\": 1500}";
+    for (size_t split = 0; split <= body.size(); ++split) {
+        QUILL_JsonRedactor redactor;
+        std::string out;
+        redactor.Feed(body.data(), split, &out);
+        redactor.Feed(body.data() + split, body.size() - split, &out);
+        ASSERT_EQ(out, expected) << "split at " << split;
+    }
+    // A member name spelled with escapes may be a secret; its value is hidden too.
+    QUILL_JsonRedactor redactor;
+    std::string out;
+    const std::string escaped = "{\"pass\\u0077ord\": \"secret\"}";
+    redactor.Feed(escaped.data(), escaped.size(), &out);
+    EXPECT_EQ(out.find("secret"), std::string::npos);
+}
+
+}  // namespace
