@@ -717,9 +717,19 @@ class Emitter:
         emitted = set()
         # Classes must follow their dependencies across namespaces, so emit in class order and
         # open a namespace block per run.
+        for _, _, cxx in m.namespaces:
+            if cxx:
+                by_ns.setdefault(cxx, {'enums': [], 'classes': []})
         for ns in [n for _, _, n in m.namespaces if n in by_ns]:
             out.append('namespace QUILL {')
             out.append('namespace %s {' % ns)
+            ns_index = [i for i, (_, _, cxx) in enumerate(m.namespaces) if cxx == ns][0]
+            out.append('// Element ids of the names of this namespace.')
+            out.append('namespace Element {')
+            for element, (index, name) in enumerate(g.names):
+                if index == ns_index:
+                    out.append('constexpr int32_t k_%s = %d;' % (name, element))
+            out.append('}  // namespace Element')
             for number, name, texts in by_ns[ns]['enums']:
                 out.append('// Enum type -%d.' % number)
                 out.append('struct %s {' % name)

@@ -1,0 +1,202 @@
+// orla-call: calls one ORLA action on a router (or a simulated one) and prints the typed reply, or
+// the client error with its name. The input is JSON text holding the action's input members (the
+// outer braces may be left out); it is read and checked against the action's input schema.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "quill/client/Action.h"
+#include "quill/client/Client.h"
+#include "quill/client/Device.h"
+#include "quill/client/Struct.h"
+#include "quill/generated/Orla.h"
+#include "quill/runtime/Log.h"
+#include "quill/runtime/ReplyReader.h"
+#include "quill/runtime/Writer.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: orla-call [options] ACTION [INPUT]\n"
+    "       orla-call --list\n"
+    "  --url URL          the router's base URL (default http://ADDRESS:PORT)\n"
+    "  --address A        the router's address (default 127.1.0.1)\n"
+    "  --port N           its port (default 80)\n"
+    "  --https            use HTTPS; --insecure also skips the certificate checks\n"
+    "  --user U           administrator user name (default kelpo)\n"
+    "  --password P       administrator password (default: $ORLA_PASSWORD, else kelpo)\n"
+    "  --timeout S        time-out in seconds (default 10)\n"
+    "  --verbose          the client's log on standard error (credentials and keys blanked out)\n"
+    "INPUT is JSON with the action's input members, e.g. '{\"adminPassword\": \"n3w-Pass\"}'.\n"
+    "Exit status: 0 OK, 1 client error, 2 the router answered an error result, 64 usage.\n";
+
+const char* ActionName(int index) {
+    const char* uri = OrlaModule()->methods[index].actionUri;
+    const char* slash = strrchr(uri, '/');
+    return slash ? slash + 1 : uri;
+}
+
+int FindAction(const char* name) {
+    for (int i = 0; i < QUILL::OrlaAction::Count; ++i) {
+        if (strcmp(ActionName(i), name) == 0) return i;
+    }
+    return -1;
+}
+
+void LogToStderr(int level, uint32_t, const char* text) {
+    static const char* const kLevels[] = {"error", "warning", "info", "verbose"};
+    fprintf(stderr, "[%s] %s", kLevels[level >= 0 && level <= 3 ? level : 3], text);
+    size_t length = strlen(text);
+    if (length == 0 || text[length - 1] != '\n') fputc('\n', stderr);
+}
+
+bool ReadInput(const QUILL_Schema* schema, const std::string& text, QUILL_Member* input, std::string* problem) {
+    std::string json = text;
+    size_t first = json.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || json[first] != '{') json = "{" + json + "}";
+    QUILL_MemoryReader reader = {json.data(), json.size(), 0};
+    char message[512];
+    int status = QUILL_Parse_Stream(&QUILL_MemoryReader_Read, &reader, schema, input, 0, QUILL_PARSE_JSON, 0, 0, message,
+                                    sizeof message);
+    if (status != QUILL_PARSE_OK) {
+        *problem = message;
+        return false;
+    }
+    if (!QUILL_ValidateEx(schema, input, 0, 0, message, sizeof message)) {
+        *problem = message;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string url;
+    std::string address = "127.1.0.1";
+    int port = 80;
+    bool https = false;
+    bool insecure = false;
+    std::string user = "kelpo";
+    const char* environmentPassword = getenv("ORLA_PASSWORD");
+    std::string password = environmentPassword ? environmentPassword : "kelpo";
+    int timeout = 10;
+    bool verbose = false;
+    std::string action;
+    std::string inputText;
+    bool haveInput = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "orla-call: %s needs a value\n%s", option.c_str(), kUsage);
+                exit(64);
+            }
+            *out = argv[++i];
+        };
+        std::string text;
+        if (option == "--help" || option == "-h") {
+            fputs(kUsage, stdout);
+            return 0;
+        } else if (option == "--list") {
+            for (int index = 0; index < QUILL::OrlaAction::Count; ++index) {
+                bool credentials = !(OrlaModule()->methods[index].flags & QUILL_METHOD_NO_AUTHORIZATION);
+                printf("%2d %s%s\n", index, ActionName(index), credentials ? "" : " (no credentials)");
+            }
+            return 0;
+        } else if (option == "--url") {
+            value(&url);
+        } else if (option == "--address") {
+            value(&address);
+        } else if (option == "--port") {
+            value(&text);
+            port = atoi(text.c_str());
+        } else if (option == "--https") {
+            https = true;
+        } else if (option == "--insecure") {
+            insecure = true;
+        } else if (option == "--user") {
+            value(&user);
+        } else if (option == "--password") {
+            value(&password);
+        } else if (option == "--timeout") {
+            value(&text);
+            timeout = atoi(text.c_str());
+        } else if (option == "--verbose") {
+            verbose = true;
+        } else if (option.rfind("--", 0) == 0) {
+            fprintf(stderr, "orla-call: unknown option '%s'\n%s", option.c_str(), kUsage);
+            return 64;
+        } else if (action.empty()) {
+            action = option;
+        } else if (!haveInput) {
+            inputText = option;
+            haveInput = true;
+        } else {
+            fprintf(stderr, "orla-call: unexpected argument '%s'\n%s", option.c_str(), kUsage);
+            return 64;
+        }
+    }
+    if (action.empty()) {
+        fputs(kUsage, stderr);
+        return 64;
+    }
+    int index = FindAction(action.c_str());
+    if (index < 0) {
+        fprintf(stderr, "orla-call: unknown action '%s' (orla-call --list shows them)\n", action.c_str());
+        return 64;
+    }
+    const QUILL_MethodInfo* method = &OrlaModule()->methods[index];
+    QUILL::Struct input(method->inputSchema->rows[0].element);
+    if (haveInput) {
+        std::string problem;
+        if (!ReadInput(method->inputSchema, inputText, input.Get(), &problem)) {
+            fprintf(stderr, "orla-call: the input does not fit %s: %s\n", action.c_str(), problem.c_str());
+            return 64;
+        }
+    }
+
+    if (verbose) {
+        QUILL_ClientLog_SetHook(&LogToStderr, 0);
+        QUILL_Log_SetHook(&LogToStderr, 0);
+    }
+    QUILL_Client_Init();
+    QUILL::Device device;
+    if (!url.empty()) {
+        device.SetUrl(url.c_str());
+    } else {
+        QUILL::IPAddressValue host;
+        if (!host.Parse(address.c_str())) {
+            fprintf(stderr, "orla-call: '%s' is not a dotted IPv4 address (use --url for names)\n", address.c_str());
+            return 64;
+        }
+        device.SetHostAddress(host);
+        device.SetPort(static_cast<uint16_t>(port));
+        device.SetHttps(https);
+    }
+    if (insecure) device.SetTlsFlags(QUILL_TLS_NO_VERIFY_HOST | QUILL_TLS_NO_VERIFY_PEER);
+    device.SetUsername(user.c_str());
+    device.SetPassword(password.c_str());
+
+    QUILL::Struct response(method->outputSchema->rows[0].element);
+    int result = -1;
+    int code = QUILL::CallAction(&device, OrlaModule(), index, input.Get(), &response, &result, timeout);
+    int exitCode = 0;
+    if (code != QUILL_CLIENT_OK && code != QUILL_CLIENT_RESULT_NOT_OK) {
+        printf("error %d %s\n", code, QUILL_Client_ResultName(code));
+        exitCode = 1;
+    } else {
+        const char* text = QUILL_Client_ResultText(OrlaModule(), index, result);
+        printf("result %d %s\n", result, text ? text : "(not in the action's list)");
+        QUILL::GrowBuffer buffer;
+        if (QUILL_XML_WriteDocument(nullptr, &QUILL_Buffer_Append, buffer.Buffer(), method->outputSchema,
+                                    response.Get(), QUILL_WRITE_JSON, 0)) {
+            printf("%s\n", buffer.Data() ? buffer.Data() : "");
+        }
+        exitCode = code == QUILL_CLIENT_OK ? 0 : 2;
+    }
+    response.Clear();
+    QUILL_Client_Cleanup();
+    return exitCode;
+}

@@ -1,0 +1,234 @@
+#include "tools/routersim/lib/RouterServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+#include "quill/generated/Orla.h"
+
+namespace routersim {
+
+namespace {
+
+// True on the server's own worker threads, which must never wait for the server to stop.
+thread_local bool t_inHandler = false;
+
+// The text of an ORLA enum value ("?" when out of range).
+std::string EnumText(int32_t type, int32_t value) {
+    const char* const* texts = OrlaModule()->methods[0].outputSchema->enumLists[-type - 1];
+    for (int32_t i = 0; texts[i]; ++i) {
+        if (i == value) return texts[i];
+    }
+    return "?";
+}
+
+std::string Dotted(const uint8_t* address) {
+    char text[16];
+    snprintf(text, sizeof text, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+    return text;
+}
+
+}  // namespace
+
+RouterServer::RouterServer(Router& router) : router_(router) {}
+
+RouterServer::~RouterServer() { Stop(); }
+
+std::string RouterServer::Url() const { return "http://" + address_ + ":" + std::to_string(port_); }
+
+bool RouterServer::Start(const std::string& address, int port) {
+    Stop();
+    address_ = address;
+    port_ = port;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+        wantOnline_ = true;
+        rebootMilliseconds_ = 0;
+    }
+    if (router_.Config().lanAddress.empty()) router_.SetLanAddress(address);
+    if (!Bind()) return false;
+    controller_ = std::thread([this] { Control(); });
+    return true;
+}
+
+void RouterServer::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        ++generation_;
+    }
+    wake_.notify_all();
+    if (controller_.joinable()) controller_.join();
+    Unbind();
+}
+
+void RouterServer::SetOnline(bool online) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wantOnline_ = online;
+    rebootMilliseconds_ = 0;
+    ++generation_;
+    wake_.notify_all();
+    if (t_inHandler) return;  // the controller does it once this reply is out
+    wake_.wait_for(lock, std::chrono::seconds(5), [this, online] { return stopping_ || online_ == online; });
+}
+
+void RouterServer::WaitInterruptibly(int milliseconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    int generation = generation_;
+    wake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                   [this, generation] { return stopping_ || generation_ != generation; });
+}
+
+// Brings the listener up and down as asked, and carries out restarts.
+void RouterServer::Control() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        if (rebootMilliseconds_ > 0) {
+            int milliseconds = rebootMilliseconds_;
+            rebootMilliseconds_ = 0;
+            lock.unlock();
+            Unbind();
+            lock.lock();
+            int generation = generation_;
+            wake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                           [this, generation] { return stopping_ || generation_ != generation; });
+            continue;
+        }
+        if (wantOnline_ != online_) {
+            bool up = wantOnline_;
+            lock.unlock();
+            if (up) {
+                Bind();
+            } else {
+                Unbind();
+            }
+            lock.lock();
+            wake_.notify_all();
+            continue;
+        }
+        wake_.wait(lock);
+    }
+}
+
+bool RouterServer::Bind() {
+    auto server = std::make_unique<httplib::Server>();
+    server->set_payload_max_length(2 << 20);
+    server->set_read_timeout(5, 0);
+    auto orla = [this](const httplib::Request& request, httplib::Response& response) {
+        t_inHandler = true;
+        HttpRequest exchange;
+        exchange.path = request.path;
+        exchange.action = request.get_header_value("X-ORLA-Action");
+        exchange.authorization = request.get_header_value("X-ORLA-Authorization");
+        exchange.body = request.body;
+        HttpReply reply = router_.Handle(exchange);
+        if (reply.delayMilliseconds > 0) WaitInterruptibly(reply.delayMilliseconds);
+        response.status = reply.status;
+        response.set_content(reply.body, reply.contentType.c_str());
+        if (verbose_) {
+            std::vector<RequestRecord> requests = router_.Requests();
+            if (!requests.empty()) {
+                const RequestRecord& last = requests.back();
+                std::string effects;
+                for (const std::string& effect : last.sideEffects) effects += " " + effect;
+                fprintf(stderr, "routersim: %s -> %s%s%s\n", last.action.c_str(), last.result.c_str(),
+                        effects.empty() ? "" : " side effects:", effects.c_str());
+            }
+        }
+        int reboot = router_.Config().rebootMilliseconds;
+        if (reply.restart && reboot > 0) {
+            // The router restarts once this reply is out: the controller closes the port.
+            std::lock_guard<std::mutex> lock(mutex_);
+            rebootMilliseconds_ = reboot;
+            wake_.notify_all();
+        }
+    };
+    server->Post("/ORLA/", orla);
+    server->Post("/ORLA", orla);
+    server->Post("/sim/fault", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string error;
+        if (router_.AddFault(request.body, &error)) {
+            response.set_content("ok\n", "text/plain");
+        } else {
+            response.status = 400;
+            response.set_content(error + "\n", "text/plain");
+        }
+    });
+    server->Post("/sim/clear-faults", [this](const httplib::Request&, httplib::Response& response) {
+        router_.ClearFaults();
+        response.set_content("ok\n", "text/plain");
+    });
+    server->Post("/sim/factory-reset", [this](const httplib::Request&, httplib::Response& response) {
+        router_.FactoryReset();
+        response.set_content("ok\n", "text/plain");
+    });
+    server->Get("/sim/state", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_content(StateText(), "text/plain");
+    });
+    server->Get("/sim/requests", [this](const httplib::Request&, httplib::Response& response) {
+        std::string text;
+        for (const RequestRecord& record : router_.Requests()) {
+            text += record.action + " " + record.result + (record.authorized ? "" : " (unauthorized)");
+            for (const std::string& effect : record.sideEffects) text += " " + effect;
+            text += "\n";
+        }
+        response.set_content(text, "text/plain");
+    });
+
+    int port = port_;
+    if (port == 0) {
+        port = server->bind_to_any_port(address_.c_str());
+        if (port <= 0) return false;
+    } else if (!server->bind_to_port(address_.c_str(), port)) {
+        return false;
+    }
+    port_ = port;
+    httplib::Server* raw = server.get();
+    server_ = std::move(server);
+    listener_ = std::thread([raw] { raw->listen_after_bind(); });
+    while (!raw->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    online_ = true;
+    return true;
+}
+
+void RouterServer::Unbind() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++generation_;  // cuts pending delays short
+    }
+    wake_.notify_all();
+    if (server_) server_->stop();
+    if (listener_.joinable()) listener_.join();
+    server_.reset();
+    online_ = false;
+}
+
+std::string RouterServer::StateText() const {
+    RouterConfig config = router_.Config();
+    RouterState state = router_.State();
+    std::ostringstream text;
+    text << "model: " << config.modelNumber << "\nserial: " << config.serialNumber
+         << "\nfirmware: " << state.firmwareVersion
+         << "\nadmin password is the factory default: " << (state.adminPassword == config.factoryPassword ? "yes" : "no")
+         << "\nLAN: " << Dotted(state.lan.ipAddress) << "/" << state.lan.networkPrefixLength
+         << " host name " << state.lan.hostName << "\n";
+    for (const Radio& radio : state.radios) {
+        text << "radio " << radio.radioID << ": ssid \"" << radio.ssid << "\" security "
+             << EnumText(QUILL::Velmor_orla_wirelessap::WirelessSecurity::kType, radio.security)
+             << (radio.isEnabled ? "" : " (off)") << "\n";
+    }
+    text << "guest network: " << (state.guest.isEnabled ? "on" : "off") << " ssid \"" << state.guest.ssid << "\"\n";
+    text << "WAN type: " << EnumText(QUILL::Velmor_orla_router::WANType::kType, state.wan.wanType) << " mtu "
+         << state.wan.mtu << "\n";
+    text << "time zone: " << state.timeZoneID << (state.autoAdjustForDST ? " (DST)" : "") << "\n";
+    text << "firmware update policy: "
+         << EnumText(QUILL::Velmor_orla_firmwareupdate::FirmwareUpdatePolicy::kType, state.firmware.updatePolicy)
+         << (state.firmware.pendingOperation >= 0 ? " (an update is running)" : "") << "\n";
+    text << "remote management: " << (state.remoteSettingEnabled ? "on" : "off") << "\n";
+    return text.str();
+}
+
+}  // namespace routersim

@@ -1,0 +1,73 @@
+#pragma once
+// Serves a simulated router over real HTTP (cpp-httplib) on a loopback address: the ORLA protocol at
+// /ORLA/ and a small control interface for people and scripts:
+//   POST /sim/fault          body: a fault text (Router.h), adds it
+//   POST /sim/clear-faults   drops every scripted fault
+//   POST /sim/factory-reset  back to the factory state
+//   GET  /sim/state          a readable summary of the state (no secrets)
+//   GET  /sim/requests       one line per ORLA request handled: action, result, side effects
+// A router that restarts (a reply announcing DeviceRestart, with RouterConfig::rebootMilliseconds
+// above 0) stops listening for that long, so connections are refused as with a real reboot.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "tools/routersim/lib/Router.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace routersim {
+
+class RouterServer {
+public:
+    explicit RouterServer(Router& router);
+    RouterServer(const RouterServer&) = delete;
+    RouterServer& operator=(const RouterServer&) = delete;
+    ~RouterServer();
+
+    // Listens on address:port; port 0 picks a free port. The router's LAN address becomes this
+    // address unless its configuration names one. False when the address cannot be bound.
+    bool Start(const std::string& address, int port = 0);
+    void Stop();
+
+    const std::string& Address() const { return address_; }
+    int Port() const { return port_; }
+    // "http://address:port", the base URL a QUILL::Device is given.
+    std::string Url() const;
+
+    // Offline: the port is closed and connections are refused (a router that is restarting or
+    // unplugged). May be called from anywhere, also from a side-effect listener.
+    void SetOnline(bool online);
+    bool IsOnline() const { return online_; }
+    // Writes one line per request to standard error.
+    void SetVerbose(bool verbose) { verbose_ = verbose; }
+
+private:
+    bool Bind();
+    void Unbind();
+    void Control();
+    void WaitInterruptibly(int milliseconds);
+    std::string StateText() const;
+
+    Router& router_;
+    std::string address_;
+    int port_ = 0;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread listener_;
+    std::thread controller_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> online_{false};
+    std::atomic<bool> verbose_{false};
+    bool stopping_ = false;
+    bool wantOnline_ = true;
+    int rebootMilliseconds_ = 0;  // a restart the controller is to carry out
+    int generation_ = 0;          // counts delay interruptions
+};
+
+}  // namespace routersim

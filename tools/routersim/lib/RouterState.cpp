@@ -1,0 +1,155 @@
+#include "tools/routersim/lib/RouterState.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "quill/generated/Orla.h"
+
+namespace routersim {
+
+namespace {
+
+using namespace QUILL::Velmor_orla_wirelessap;
+
+// Three bytes that stay the same for one serial number (FNV-1a), so addresses are stable.
+uint32_t SerialHash(const std::string& serial, uint32_t salt) {
+    uint32_t hash = 2166136261u ^ salt;
+    for (unsigned char c : serial) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// A locally administered address derived from the serial number.
+void MakeMac(uint8_t* mac, const std::string& serial, uint32_t salt) {
+    uint32_t hash = SerialHash(serial, salt);
+    mac[0] = 0x02;
+    mac[1] = 0xC0;
+    mac[2] = 0xA5;
+    mac[3] = static_cast<uint8_t>(hash >> 16);
+    mac[4] = static_cast<uint8_t>(hash >> 8);
+    mac[5] = static_cast<uint8_t>(hash);
+}
+
+bool ParseAddress(const std::string& text, uint8_t* out) {
+    unsigned a, b, c, d;
+    char extra;
+    if (sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &extra) != 4 || a > 255 || b > 255 || c > 255 ||
+        d > 255) {
+        return false;
+    }
+    out[0] = static_cast<uint8_t>(a);
+    out[1] = static_cast<uint8_t>(b);
+    out[2] = static_cast<uint8_t>(c);
+    out[3] = static_cast<uint8_t>(d);
+    return true;
+}
+
+std::string Dotted(const uint8_t* address) {
+    char text[16];
+    snprintf(text, sizeof text, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+    return text;
+}
+
+Radio MakeRadio(const RouterConfig& config, bool fiveGHz) {
+    Radio radio;
+    std::string suffix = config.SerialSuffix();
+    radio.radioID = fiveGHz ? "RADIO_5GHz" : "RADIO_2.4GHz";
+    radio.physicalRadioID = fiveGHz ? "wl1" : "wl0";
+    MakeMac(radio.bssid, config.serialNumber, fiveGHz ? 2 : 1);
+    radio.band = fiveGHz ? RadioBand::k5GHz : RadioBand::k2_4GHz;
+    if (fiveGHz) {
+        radio.supportedModes = {RadioMode::k802_11a, RadioMode::k802_11n, RadioMode::k802_11an, RadioMode::k802_11ac,
+                                RadioMode::k802_11anac};
+        radio.supportedChannels = {0, 36, 40, 44, 48, 149, 153, 157, 161};
+        radio.supportedWideChannels = {0, 36, 44, 149, 157};
+        radio.mode = RadioMode::k802_11anac;
+        radio.ssid = "Corvane" + suffix + "_5GHz";
+    } else {
+        radio.supportedModes = {RadioMode::k802_11b, RadioMode::k802_11g, RadioMode::k802_11n, RadioMode::k802_11bg,
+                                RadioMode::k802_11gn, RadioMode::k802_11bgn};
+        radio.supportedChannels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+        radio.supportedWideChannels = {0, 3, 4, 5, 6, 7, 8, 9};
+        radio.mode = RadioMode::k802_11bgn;
+        radio.ssid = "Corvane" + suffix;
+    }
+    radio.supportedSecurityTypes = {WirelessSecurity::kNone,          WirelessSecurity::kWEP,
+                                    WirelessSecurity::kWPA_Personal,  WirelessSecurity::kWPA2_Personal,
+                                    WirelessSecurity::kWPA_Mixed_Personal, WirelessSecurity::kWPA_Enterprise,
+                                    WirelessSecurity::kWPA2_Enterprise, WirelessSecurity::kWPA_Mixed_Enterprise};
+    radio.channelWidth = ChannelWidth::kAuto;
+    radio.channel = 0;
+    std::string passphrase = config.factoryPassphrase.empty() ? "corvane" + suffix : config.factoryPassphrase;
+    radio.security = WirelessSecurity::kWPA2_Personal;
+    radio.passphrase = passphrase;
+    return radio;
+}
+
+}  // namespace
+
+RouterState FactoryState(const RouterConfig& config) {
+    RouterState state;
+    std::string suffix = config.SerialSuffix();
+    state.adminPassword = config.factoryPassword;
+    state.firmwareVersion = config.firmwareVersion;
+    state.radios = {MakeRadio(config, false), MakeRadio(config, true)};
+    state.guest.ssid = "Corvane" + suffix + "-Guest";
+
+    MakeMac(state.wan.mac, config.serialNumber, 3);
+    state.wan.detectPollsLeft = config.wanDetectPolls;
+
+    uint8_t lan[4] = {127, 1, 0, 1};
+    if (!config.lanAddress.empty()) ParseAddress(config.lanAddress, lan);
+    memcpy(state.lan.ipAddress, lan, 4);
+    memcpy(state.lan.firstClient, lan, 4);
+    memcpy(state.lan.lastClient, lan, 4);
+    state.lan.firstClient[3] = 100;
+    state.lan.lastClient[3] = 199;
+    state.lan.hostName = "Corvane" + suffix;
+
+    state.firmware.lastSuccessfulCheckTime = config.firmwareDate;
+
+    state.timeZones = {
+        {"HST10", -600, false, "(GMT-10:00) Hawaii"},
+        {"AKST9AKDT", -540, true, "(GMT-09:00) Alaska"},
+        {"PST8PDT", -480, true, "(GMT-08:00) Pacific Time (USA & Canada)"},
+        {"MST7", -420, false, "(GMT-07:00) Arizona"},
+        {"MST7MDT", -420, true, "(GMT-07:00) Mountain Time (USA & Canada)"},
+        {"CST6CDT", -360, true, "(GMT-06:00) Central Time (USA & Canada)"},
+        {"EST5EDT", -300, true, "(GMT-05:00) Eastern Time (USA & Canada)"},
+        {"UTC0", 0, false, "(GMT) Coordinated Universal Time"},
+        {"GMT0BST", 0, true, "(GMT) London, Dublin, Lisbon"},
+        {"CET-1CEST", 60, true, "(GMT+01:00) Berlin, Paris, Rome"},
+        {"WAT-1", 60, false, "(GMT+01:00) West Central Africa"},
+        {"EET-2EEST", 120, true, "(GMT+02:00) Athens, Helsinki"},
+        {"IST-5:30", 330, false, "(GMT+05:30) India"},
+        {"CST-8", 480, false, "(GMT+08:00) Beijing, Singapore"},
+        {"JST-9", 540, false, "(GMT+09:00) Tokyo"},
+        {"AEST-10AEDT", 600, true, "(GMT+10:00) Sydney, Melbourne"},
+    };
+    state.timeZoneID = "PST8PDT";
+
+    DeviceEntry router;
+    uint32_t hash = SerialHash(config.serialNumber, 4);
+    memcpy(router.deviceID, &hash, sizeof hash);
+    router.deviceID[6] = 0x40;  // version 4 layout
+    router.deviceID[8] = 0x80;
+    router.deviceID[15] = 1;
+    router.deviceType = "Infrastructure";
+    router.serialNumber = config.serialNumber;
+    router.isAuthority = true;
+    MakeMac(router.mac, config.serialNumber, 5);
+    router.ipAddress = Dotted(lan);
+    DeviceEntry computer;
+    memcpy(computer.deviceID, router.deviceID, sizeof computer.deviceID);
+    computer.deviceID[15] = 2;
+    computer.deviceType = "Computer";
+    computer.friendlyName = "DESKTOP";
+    MakeMac(computer.mac, config.serialNumber, 6);
+    computer.ipAddress = Dotted(state.lan.firstClient);
+    state.devices = {router, computer};
+    return state;
+}
+
+}  // namespace routersim

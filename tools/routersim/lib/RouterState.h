@@ -1,0 +1,180 @@
+#pragma once
+// The state of one simulated Corvane router: its factory settings (RouterConfig) and everything the
+// administration protocol can read or change (RouterState). Plain values, copied freely; the
+// Router object guards the live copy with its lock.
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace routersim {
+
+// What the internet side of the router is plugged into.
+struct Isp {
+    enum Kind { kNone, kDhcp, kPppoe };
+    Kind kind = kDhcp;
+    std::string pppoeUser = "user@isp";  // the credentials the ISP accepts
+    std::string pppoePassword = "isp-secret";
+    std::string pppoeServiceName = "";
+};
+
+// Factory settings and behaviour switches; everything has a usable default.
+struct RouterConfig {
+    std::string modelNumber = "CVR1900";
+    std::string manufacturer = "Corvane";
+    std::string description = "Corvane Dual-Band Wi-Fi Router";
+    std::string hardwareVersion = "1";
+    std::string serialNumber = "19A10C345678";
+    std::string firmwareVersion = "1.0.2.120";
+    int64_t firmwareDate = 1700000000;  // seconds since 1970 UTC
+    // The administrator account the setup logs in with; the password is the router's factory
+    // default until the setup changes it.
+    std::string adminUser = "kelpo";
+    std::string factoryPassword = "kelpo";
+    // The factory Wi-Fi key printed on the label; empty = the factory networks are open.
+    std::string factoryPassphrase;  // default: "corvane" followed by the serial suffix
+    // The router's LAN address as the computer sees it (the gateway); set by the server to the
+    // loopback address it listens on unless given.
+    std::string lanAddress;
+    Isp isp;
+    // A newer firmware the update server offers (empty = none).
+    std::string newFirmwareVersion;
+    // GetWANStatus reports "detecting" for this many polls after start, reset or a WAN change.
+    int wanDetectPolls = 0;
+    // GetFirmwareUpdateStatus polls per firmware-update stage (checking, downloading, ...).
+    int firmwareStepsPerStage = 2;
+    // After a reply that announces DeviceRestart the server stops listening for this long.
+    int rebootMilliseconds = 0;
+    // Wrong credentials answer HTTP 401 instead of the result "_ErrorUnauthorized".
+    bool unauthorizedAsHttp401 = false;
+    // Seconds since 1970 UTC, for the router's clock (time stamps in replies).
+    std::function<int64_t()> now = [] { return static_cast<int64_t>(std::time(nullptr)); };
+
+    // The last five characters of the serial number (the whole when shorter), used in default names.
+    std::string SerialSuffix() const {
+        return serialNumber.size() > 5 ? serialNumber.substr(serialNumber.size() - 5) : serialNumber;
+    }
+};
+
+struct Radio {
+    std::string radioID;
+    std::string physicalRadioID;
+    uint8_t bssid[6] = {};
+    int32_t band = 0;                      // RadioBand
+    std::vector<int32_t> supportedModes;   // RadioMode
+    std::vector<int32_t> supportedChannels;
+    std::vector<int32_t> supportedWideChannels;
+    std::vector<int32_t> supportedSecurityTypes;  // WirelessSecurity
+    int32_t maxRADIUSSharedKeyLength = 64;
+    // Settings.
+    bool isEnabled = true;
+    int32_t mode = 0;
+    std::string ssid;
+    bool broadcastSSID = true;
+    int32_t channelWidth = 0;
+    int32_t channel = 0;
+    int32_t security = 0;
+    int32_t wepEncryption = 0;
+    std::string wepKeys[4];
+    int32_t wepTxKey = 1;
+    std::string passphrase;
+    std::string radiusServer;  // dotted address, empty when unused
+    int32_t radiusPort = 1812;
+    std::string radiusSharedKey;
+};
+
+struct GuestNetwork {
+    bool isEnabled = false;
+    bool broadcastSSID = true;
+    std::string ssid;
+    std::string password = "BeMyGuest";
+    int32_t maxSimultaneousGuests = 5;
+    int32_t maxSimultaneousGuestsLimit = 50;
+    bool canEnable = true;
+    int32_t passwordMinLength = 4;
+    int32_t passwordMaxLength = 32;
+};
+
+struct Wan {
+    int32_t wanType = 0;  // WANType (DHCP)
+    bool hasPppoe = false;
+    std::string pppoeUser;
+    std::string pppoePassword;
+    std::string pppoeServiceName;
+    int32_t pppoeBehavior = 1;  // KeepAlive
+    int32_t pppoeMaxIdleMinutes = 15;
+    int32_t pppoeReconnectAfterSeconds = 30;
+    int32_t mtu = 0;  // 0 = automatic
+    uint8_t mac[6] = {};
+    bool macCloneEnabled = false;
+    bool hasCloneMac = false;
+    uint8_t cloneMac[6] = {};
+    int detectPollsLeft = 0;
+};
+
+struct Lan {
+    uint8_t ipAddress[4] = {};
+    int32_t networkPrefixLength = 24;
+    std::string hostName;
+    bool isDHCPEnabled = true;
+    int32_t leaseMinutes = 1440;
+    uint8_t firstClient[4] = {};
+    uint8_t lastClient[4] = {};
+};
+
+struct Firmware {
+    int32_t updatePolicy = 1;  // AutomaticallyCheck
+    int32_t windowStartMinute = 120;
+    int32_t windowDurationMinutes = 180;
+    int64_t lastSuccessfulCheckTime = 0;
+    bool updateAvailable = false;
+    int32_t pendingOperation = -1;  // FirmwareOperation, -1 = none
+    int32_t progressPercent = 0;
+    int32_t pollsInStage = 0;
+    bool onlyCheck = true;
+    int32_t lastOperationFailure = -1;
+};
+
+struct TimeZone {
+    std::string id;
+    int32_t utcOffsetMinutes;
+    bool observesDST;
+    std::string description;
+};
+
+struct DeviceEntry {
+    uint8_t deviceID[16] = {};
+    int32_t lastChangeRevision = 1;
+    std::string deviceType;
+    std::string serialNumber;  // empty for devices without a unit serial
+    std::string friendlyName;
+    bool isAuthority = false;
+    uint8_t mac[6] = {};
+    std::string ipAddress;  // dotted, empty when unknown
+    std::map<std::string, std::string> properties;
+};
+
+struct RouterState {
+    std::string adminPassword;
+    std::string firmwareVersion;
+    bool unsecuredWiFiWarning = true;
+    bool remoteSettingEnabled = false;
+    std::string ownedNetworkID;  // empty = the network has no owner
+    std::vector<Radio> radios;
+    GuestNetwork guest;
+    Wan wan;
+    Lan lan;
+    Firmware firmware;
+    std::string timeZoneID;
+    bool autoAdjustForDST = true;
+    std::vector<TimeZone> timeZones;
+    std::vector<DeviceEntry> devices;
+    int32_t revision = 1;
+};
+
+// The state of a router fresh from the factory (or after a factory reset).
+RouterState FactoryState(const RouterConfig& config);
+
+}  // namespace routersim
