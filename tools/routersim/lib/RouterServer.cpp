@@ -117,6 +117,10 @@ bool RouterServer::Bind() {
     auto server = std::make_unique<httplib::Server>();
     server->set_payload_max_length(2 << 20);
     server->set_read_timeout(5, 0);
+    server->set_tcp_nodelay(true);
+    // One request per connection: a worker never sits on an idle connection, so the router can
+    // close its port at once (a restart) and a client cannot slip a request past a closed port.
+    server->set_keep_alive_max_count(1);
     auto orla = [this](const httplib::Request& request, httplib::Response& response) {
         t_inHandler = true;
         HttpRequest exchange;
