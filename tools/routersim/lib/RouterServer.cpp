@@ -193,7 +193,14 @@ bool RouterServer::Bind() {
     httplib::Server* raw = server.get();
     server_ = std::move(server);
     listener_ = std::thread([raw] { raw->listen_after_bind(); });
-    while (!raw->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!raw->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!raw->is_running()) {
+        Unbind();
+        return false;
+    }
     online_ = true;
     return true;
 }
