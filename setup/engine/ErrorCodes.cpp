@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "quill/client/Client.h"
+
 namespace {
 
 const char* const kSetupNames[] = {
@@ -79,21 +81,22 @@ Sxi::String ErrorCodeName(int32_t code) {
 
 int32_t ProtocolClientErrorToHresult(int32_t clientResult) {
     switch (clientResult) {
-    case 0: return 0;
-    case 1: return S_E_QUILLCLIENT_REQUEST_INVALID;
-    case 2: return S_E_QUILLCLIENT_RESPONSE_INVALID;
-    case 3: return S_E_QUILLCLIENT_SOAP_FAULT;
-    case 4: return S_E_QUILLCLIENT_XML_PARSE;
-    case 5: return S_E_QUILLCLIENT_HTTP_AUTH;
-    case 6: return S_E_QUILLCLIENT_HTTP_UNKNOWN;
-    case 7: return S_E_QUILLCLIENT_CONNECTION;
-    case 8: return S_E_QUILLCLIENT_OUT_OF_MEMORY;
-    case 9: return S_E_QUILLCLIENT_INVALID_ARG;
-    case 10: return S_E_QUILLCLIENT_UNKNOWN;
-    case 11: return S_E_QUILLCLIENT_TIMEOUT;
-    case 12: return S_E_QUILLCLIENT_UNKNOWNHOST;
-    case 13: return S_E_QUILLCLIENT_TLSCONNECTION;
-    case 0x8000: return S_E_QUILLCLIENT_VELA_METHOD;
+    case QUILL_CLIENT_OK: return 0;
+    case QUILL_CLIENT_REQUEST_INVALID: return S_E_QUILLCLIENT_REQUEST_INVALID;
+    case QUILL_CLIENT_RESPONSE_INVALID: return S_E_QUILLCLIENT_RESPONSE_INVALID;
+    case QUILL_CLIENT_SOAP_FAULT: return S_E_QUILLCLIENT_SOAP_FAULT;
+    case QUILL_CLIENT_XML_PARSE: return S_E_QUILLCLIENT_XML_PARSE;
+    case QUILL_CLIENT_HTTP_AUTH: return S_E_QUILLCLIENT_HTTP_AUTH;
+    case QUILL_CLIENT_HTTP_UNKNOWN: return S_E_QUILLCLIENT_HTTP_UNKNOWN;
+    case QUILL_CLIENT_CONNECTION: return S_E_QUILLCLIENT_CONNECTION;
+    case QUILL_CLIENT_OUT_OF_MEMORY: return S_E_QUILLCLIENT_OUT_OF_MEMORY;
+    case QUILL_CLIENT_INVALID_ARG: return S_E_QUILLCLIENT_INVALID_ARG;
+    case QUILL_CLIENT_UNKNOWN: return S_E_QUILLCLIENT_UNKNOWN;
+    case QUILL_CLIENT_TIMEOUT: return S_E_QUILLCLIENT_TIMEOUT;
+    case QUILL_CLIENT_UNKNOWNHOST: return S_E_QUILLCLIENT_UNKNOWNHOST;
+    case QUILL_CLIENT_TLSCONNECTION: return S_E_QUILLCLIENT_TLSCONNECTION;
+    // The action layer's answer for a reply whose result is neither the action's OK nor its reboot.
+    case QUILL_CLIENT_RESULT_NOT_OK: return S_E_QUILLCLIENT_VELA_METHOD;
     default: return S_E_QUILLCLIENT_UNKNOWN;
     }
 }

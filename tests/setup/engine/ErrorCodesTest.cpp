@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "quill/client/Client.h"
 #include "tests/setup/engine/support/TestApplication.h"
 
 namespace {
@@ -111,6 +112,20 @@ TEST(ProtocolClientErrorToHresult, MapsEveryClientResult) {
     };
     for (const auto& row : table)
         EXPECT_EQ(static_cast<uint32_t>(ProtocolClientErrorToHresult(row.client)), row.setup) << row.client;
+}
+
+// The protocol client names its own results; each error maps onto the setup code of the same name.
+TEST(ProtocolClientErrorToHresult, AgreesWithTheClientsOwnNames) {
+    EXPECT_EQ(ProtocolClientErrorToHresult(QUILL_CLIENT_OK), 0);
+    for (int result = QUILL_CLIENT_REQUEST_INVALID; result <= QUILL_CLIENT_TLSCONNECTION; ++result) {
+        const std::string client = QUILL_Client_ResultName(result);
+        ASSERT_EQ(client.rfind("QUILL_CLIENT_", 0), 0u) << result;
+        EXPECT_EQ(Utf8(ErrorCodeName(ProtocolClientErrorToHresult(result))),
+                  "S_E_QUILLCLIENT_" + client.substr(std::string("QUILL_CLIENT_").size()))
+            << result;
+    }
+    EXPECT_EQ(std::string(QUILL_Client_ResultName(QUILL_CLIENT_RESULT_NOT_OK)), "QUILL_CLIENT_RESULT_NOT_OK");
+    EXPECT_EQ(ProtocolClientErrorToHresult(QUILL_CLIENT_RESULT_NOT_OK), S_E_QUILLCLIENT_VELA_METHOD);
 }
 
 TEST(OrlaResultToHresult, MapsTheSharedErrorValuesByName) {
