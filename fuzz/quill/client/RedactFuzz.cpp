@@ -1,0 +1,46 @@
+// Redaction of logged traffic: nothing crashes, the result does not depend on how the body was
+// split into network reads, and a secret member's plain string value never survives.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "quill/client/Redact.h"
+
+namespace {
+
+std::string RedactWhole(const std::string& body) {
+    QUILL_JsonRedactor redactor;
+    std::string out;
+    redactor.Feed(body.data(), body.size(), &out);
+    return out;
+}
+
+std::string RedactInPieces(const std::string& body, uint8_t step) {
+    QUILL_JsonRedactor redactor;
+    std::string out;
+    size_t piece = step % 7 + 1;
+    for (size_t at = 0; at < body.size(); at += piece) redactor.Feed(body.data() + at, std::min(piece, body.size() - at), &out);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    uint8_t step = data[0];
+    std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    std::string whole = RedactWhole(body);
+    if (whole != RedactInPieces(body, step)) abort();
+
+    // A marker value given to a secret member inside the fuzzed document must be hidden.
+    if (body.find("PLANTEDSECRET") == std::string::npos) {
+        std::string planted = "{\"adminPassword\":\"PLANTEDSECRET\"," + body;
+        if (RedactWhole(planted).find("PLANTEDSECRET") != std::string::npos) abort();
+    }
+
+    QUILL_Redact_Headers(body.data(), body.size());
+    std::string url(body.c_str());
+    QUILL_Redact_Url(url.c_str());
+    return 0;
+}
