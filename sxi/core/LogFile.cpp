@@ -21,8 +21,6 @@ namespace {
 
 constexpr uint32_t kUnlimited = 0xFFFFFFFFu;
 constexpr int32_t kDefaultFlushThreshold = 50;
-// The library's own version, written in every session header.
-constexpr Version kLibraryVersion(0, 7, 14212, 1);
 
 std::atomic<bool> flushEveryLine{false};
 
@@ -296,7 +294,7 @@ LogFile LogFile::Create(const String& folder, const String& company, const Strin
     }
     log.Write(level, "New '%1:%2:%3' logging session started.", company, product, component);
     log.Write(level, "Operating system: %1.", System::OsName());
-    log.Write(level, "Sxi version: %1.", kLibraryVersion);
+    log.Write(level, "Sxi version: %1.", Version::Library());
     Version application = Version::OfExecutable();
     if (!application.IsNull()) log.Write(level, "Application version: %1.", application);
     return log;
