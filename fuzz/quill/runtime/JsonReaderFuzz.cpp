@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/quill/runtime/JsonTranscript.h"
+#include "tools/quill-json-check/JsonTranscript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
-    std::string whole = quilltest::JsonTranscript(input);
+    std::string whole = quilljson::JsonTranscript(input);
     size_t chunk = size ? 1 + data[0] % 13 : 1;
-    if (quilltest::JsonTranscript(input, chunk) != whole) abort();
-    if (size < 4096 && quilltest::JsonTranscript(input, 1) != whole) abort();
+    if (quilljson::JsonTranscript(input, chunk) != whole) abort();
+    if (size < 4096 && quilljson::JsonTranscript(input, 1) != whole) abort();
     return 0;
 }

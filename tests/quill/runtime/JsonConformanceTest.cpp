@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/quill/runtime/JsonTranscript.h"
+#include "tools/quill-json-check/JsonTranscript.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ TEST_F(JsonTestSuite, AcceptsAndRejectsAsTheSuiteSays) {
     for (const Exception& e : kExceptions) exceptions[e.file] = &e;
     int checked = 0;
     for (const SuiteFile& file : files_) {
-        std::string whole = quilltest::JsonTranscript(file.data);
-        std::string bytewise = quilltest::JsonTranscript(file.data, 1);
+        std::string whole = quilljson::JsonTranscript(file.data);
+        std::string bytewise = quilljson::JsonTranscript(file.data, 1);
         EXPECT_EQ(whole, bytewise) << file.name;
         bool accepted = Accepted(whole);
         auto exception = exceptions.find(file.name);
@@ -109,9 +109,9 @@ TEST_F(JsonTestSuite, AcceptsAndRejectsAsTheSuiteSays) {
 
 TEST_F(JsonTestSuite, TranscriptDoesNotDependOnChunking) {
     for (const SuiteFile& file : files_) {
-        std::string whole = quilltest::JsonTranscript(file.data);
+        std::string whole = quilljson::JsonTranscript(file.data);
         for (size_t chunk : {2, 3, 5, 7, 16, 64}) {
-            ASSERT_EQ(quilltest::JsonTranscript(file.data, chunk), whole) << file.name << " in chunks of " << chunk;
+            ASSERT_EQ(quilljson::JsonTranscript(file.data, chunk), whole) << file.name << " in chunks of " << chunk;
         }
     }
 }

@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include "quill/runtime/JsonReader.h"
-#include "tests/quill/runtime/JsonTranscript.h"
+#include "tools/quill-json-check/JsonTranscript.h"
 
 namespace {
 
-using quilltest::JsonTranscript;
+using quilljson::JsonTranscript;
 
 struct ReaderCase {
     std::string input;
@@ -365,7 +365,7 @@ TEST(QuillJsonCheck, ExitCodesAndTranscript) {
     const std::string document = "{\"k\\u00e9y\": [1.5, \"x\", null]} ";
     ToolRun whole = RunChecker(document, "--events");
     EXPECT_EQ(whole.exitCode, 0);
-    EXPECT_EQ(whole.output, quilltest::JsonTranscript(document) + "\n");
+    EXPECT_EQ(whole.output, quilljson::JsonTranscript(document) + "\n");
     EXPECT_EQ(RunChecker(document, "--events --chunk 1").output, whole.output);
     ToolRun rejected = RunChecker("[1, 2", "--events --chunk 2");
     EXPECT_EQ(rejected.exitCode, 1);
