@@ -146,6 +146,27 @@ std::shared_ptr<Waitable> LookupWaitable(HANDLE handle) {
     return LookupHandleAs<Waitable>(handle);
 }
 
+std::optional<std::vector<std::shared_ptr<Waitable>>> WaitablesOf(DWORD count, const HANDLE* handles, bool waitAll) {
+    std::vector<std::shared_ptr<Waitable>> objects;
+    for (DWORD i = 0; i < count; ++i) {
+        auto object = LookupWaitable(handles[i]);
+        DWORD error = ERROR_SUCCESS;
+        if (!object) {
+            error = ERROR_INVALID_HANDLE;
+        } else if (!object->MayWait()) {
+            error = ERROR_ACCESS_DENIED;
+        } else if (waitAll && std::find(objects.begin(), objects.end(), object) != objects.end()) {
+            error = ERROR_INVALID_PARAMETER;
+        }
+        if (error != ERROR_SUCCESS) {
+            SetLastError(error);
+            return std::nullopt;
+        }
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
+
 DWORD WaitCore(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, DWORD timeoutMs,
                const std::function<bool(SyncDomain&)>& wake) {
     std::shared_ptr<SyncDomain> domain = objects.empty() ? Domain() : objects.front()->domain();

@@ -115,6 +115,12 @@ std::shared_ptr<Waitable> ProcessWaitable(const std::shared_ptr<SyncDomain>& dom
 // The waitable object behind a handle (process pseudo-handle included), or null.
 std::shared_ptr<Waitable> LookupWaitable(HANDLE handle);
 
+// The objects behind the handles of a wait, in order. Every handle must name a waitable object
+// (else ERROR_INVALID_HANDLE) whose access allows waiting (else ERROR_ACCESS_DENIED), and a wait for
+// all may not name one object twice (ERROR_INVALID_PARAMETER). On failure the error is set as the
+// last error and nothing is answered. The callers check the count and the array themselves.
+std::optional<std::vector<std::shared_ptr<Waitable>>> WaitablesOf(DWORD count, const HANDLE* handles, bool waitAll);
+
 // The one wait of every wait function. `wake`, when given, is asked (under the lock) whether the
 // wait should end for input; it then answers WAIT_OBJECT_0 + objects.size(). Answers WAIT_OBJECT_0
 // + i, WAIT_ABANDONED_0 + i or WAIT_TIMEOUT.

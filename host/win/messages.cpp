@@ -169,17 +169,10 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<Waitable>> objects;
-    for (DWORD i = 0; i < count; ++i) {
-        auto object = LookupWaitable(handles[i]);
-        if (!object) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(std::move(object));
-    }
+    auto objects = WaitablesOf(count, handles, waitAll != FALSE);
+    if (!objects) return WAIT_FAILED;
     // Input counts when it arrived since the thread last looked at its queue; the wait looks.
-    return WaitCore(objects, waitAll != FALSE, milliseconds, [wakeMask](SyncDomain& domain) {
+    return WaitCore(*objects, waitAll != FALSE, milliseconds, [wakeMask](SyncDomain& domain) {
         MessageQueue& queue = domain.OwnQueueLocked();
         if (!(queue.newBits & wakeMask)) return false;
         queue.newBits = 0;

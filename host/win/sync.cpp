@@ -1,6 +1,5 @@
 #include "host/win/sync.h"
 
-#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -130,24 +129,9 @@ DWORD WaitHandles(const char* function, DWORD count, const HANDLE* handles, BOOL
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<Waitable>> objects;
-    for (DWORD i = 0; i < count; ++i) {
-        auto object = LookupWaitable(handles[i]);
-        if (!object) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        if (!object->MayWait()) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return WAIT_FAILED;
-        }
-        if (waitAll && std::find(objects.begin(), objects.end(), object) != objects.end()) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return WAIT_FAILED;
-        }
-        objects.push_back(std::move(object));
-    }
-    return WaitCore(objects, waitAll != FALSE, milliseconds);
+    auto objects = WaitablesOf(count, handles, waitAll != FALSE);
+    if (!objects) return WAIT_FAILED;
+    return WaitCore(*objects, waitAll != FALSE, milliseconds);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/support/Background.h"
 #include "host/sim/Machine.h"
 #include "host/win/handles.h"
+#include "host/win/processes.h"
 #include "host/win/sync.h"
 
 namespace {
@@ -70,6 +71,26 @@ TEST_F(WinMessages, AWaitReturnsForInputThatArrivedBeforeIt) {
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT) << "told once";
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_KEY), WAIT_TIMEOUT);
+}
+
+// The handles follow the rules of the other waits; only the count differs (none at all is a wait
+// for input alone, and one place is kept for the input).
+TEST_F(WinMessages, AWaitChecksItsHandlesAsWaitForMultipleObjectsDoes) {
+    HANDLE set = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    std::vector<HANDLE> many(MAXIMUM_WAIT_OBJECTS, set);
+    EXPECT_EQ(MsgWaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS - 1, many.data(), FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many.data(), FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, many.data(), TRUE, 0, QS_ALLINPUT), WAIT_FAILED) << "twice, all awaited";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    HANDLE query = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, GetCurrentProcessId());
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &query, FALSE, 0, QS_ALLINPUT), WAIT_FAILED) << "no SYNCHRONIZE right";
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    CloseHandle(query);
+    CloseHandle(set);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &set, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(WinMessages, QuitComesAfterPostedMessagesAndPassesAnyFilter) {
