@@ -128,19 +128,16 @@ String ByteArray::ToHex() const { return ToHex(0); }
 String ByteArray::ToHex(uint32_t separator) const {
     int32_t n = Size();
     if (n == 0 || (separator != 0 && !Unicode::IsValidCodePoint(separator))) return String();
-    int separatorUnits = separator == 0 ? 0 : Unicode::Utf16Length(separator);
-    uint32_t high = separator, low = 0;
-    if (separatorUnits == 2) Unicode::SplitSurrogates(separator, high, low);
+    char16_t separatorText[2];
+    int separatorUnits = Unicode::ToUtf16(separator, separatorText);  // 0 for no separator
     int64_t total = 2 * static_cast<int64_t>(n) + static_cast<int64_t>(n - 1) * separatorUnits;
     if (total > INT32_MAX) return String();
     char16_t* out;
     String result = String::Allocate(static_cast<int32_t>(total), out);
     const uint8_t* bytes = Data();
     for (int32_t i = 0; i < n; ++i) {
-        if (i > 0 && separatorUnits > 0) {
-            *out++ = static_cast<char16_t>(high);
-            if (separatorUnits == 2) *out++ = static_cast<char16_t>(low);
-        }
+        if (i > 0)
+            for (int k = 0; k < separatorUnits; ++k) *out++ = separatorText[k];
         Unicode::ByteToHex(bytes[i], out[0], out[1]);
         out += 2;
     }

@@ -93,14 +93,7 @@ String String::FromCodePoint(uint32_t codePoint) {
     int length = Unicode::Utf16Length(codePoint);
     char16_t* units;
     String result = Allocate(length, units);
-    if (length == 1) {
-        units[0] = static_cast<char16_t>(codePoint);
-    } else if (length == 2) {
-        uint32_t high, low;
-        Unicode::SplitSurrogates(codePoint, high, low);
-        units[0] = static_cast<char16_t>(high);
-        units[1] = static_cast<char16_t>(low);
-    }
+    Unicode::ToUtf16(codePoint, units);
     return result;
 }
 

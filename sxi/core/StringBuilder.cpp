@@ -76,15 +76,7 @@ void StringBuilder::Insert(const String& text, int32_t index) { InsertUnits(text
 
 void StringBuilder::Insert(uint32_t codePoint, int32_t index) {
     char16_t units[2];
-    int count = Unicode::Utf16Length(codePoint);
-    if (count == 1) {
-        units[0] = static_cast<char16_t>(codePoint);
-    } else if (count == 2) {
-        uint32_t high, low;
-        Unicode::SplitSurrogates(codePoint, high, low);
-        units[0] = static_cast<char16_t>(high);
-        units[1] = static_cast<char16_t>(low);
-    }
+    int count = Unicode::ToUtf16(codePoint, units);
     InsertUnits(units, count, index);
 }
 

@@ -13,20 +13,6 @@ namespace {
 
 constexpr int64_t kMaxResult = (INT32_MAX - 64) / 2;
 
-// Units of a valid code point (1 or 2) into `units`; 0 for an invalid one.
-int CodePointUnits(uint32_t codePoint, char16_t (&units)[2]) {
-    int count = Unicode::Utf16Length(codePoint);
-    if (count == 1) {
-        units[0] = static_cast<char16_t>(codePoint);
-    } else if (count == 2) {
-        uint32_t high, low;
-        Unicode::SplitSurrogates(codePoint, high, low);
-        units[0] = static_cast<char16_t>(high);
-        units[1] = static_cast<char16_t>(low);
-    }
-    return count;
-}
-
 // A String of the pieces one after another; empty when the total is 0 or too large to allocate.
 String Concatenate(std::initializer_list<std::pair<const char16_t*, int64_t>> pieces) {
     int64_t total = 0;
@@ -152,7 +138,7 @@ String String::Inserted(const String& text, int32_t index) const {
 
 String String::Inserted(uint32_t codePoint, int32_t index) const {
     char16_t units[2];
-    int count = CodePointUnits(codePoint, units);
+    int count = Unicode::ToUtf16(codePoint, units);
     if (count == 0) return *this;
     if (IsEmpty()) return FromCodePoint(codePoint);
     index = InsertionIndex(*this, index);
@@ -169,8 +155,8 @@ String String::Replace(const String& old, const String& with) const {
 
 String String::Replace(uint32_t old, uint32_t with) const {
     char16_t oldUnits[2], withUnits[2];
-    int oldCount = CodePointUnits(old, oldUnits);
-    int withCount = with == 0 ? 0 : CodePointUnits(with, withUnits);
+    int oldCount = Unicode::ToUtf16(old, oldUnits);
+    int withCount = Unicode::ToUtf16(with, withUnits);
     if (IsEmpty() || oldCount == 0 || (with != 0 && withCount == 0) || old == with) return *this;
     return ReplaceAll(*this, [&](int32_t from) { return IndexOf(old, from); }, oldCount, withUnits, withCount);
 }
@@ -283,7 +269,7 @@ Array<String> String::SplitLines(uint32_t flags) const {
 
 String String::Join(uint32_t separator, const Array<String>& items) {
     char16_t units[2];
-    int count = separator == 0 ? 0 : CodePointUnits(separator, units);
+    int count = Unicode::ToUtf16(separator, units);
     if (separator != 0 && count == 0) return String();
     return JoinUnits(units, count, items);
 }

@@ -52,19 +52,20 @@ bool IsUriReserved(uint32_t c) {
     }
 }
 
+namespace {
+// Whether units[i] and units[i + 1] are a high and a low surrogate that make a valid code point.
+bool IsValidPairAt(const char16_t* units, int32_t i, int32_t count) {
+    return i + 1 < count && IsHighSurrogate(units[i]) && IsLowSurrogate(units[i + 1]) &&
+           IsValidCodePoint(CombineSurrogates(units[i], units[i + 1]));
+}
+}  // namespace
+
 int32_t SanitizeUtf16(char16_t* units, int32_t count) {
     int32_t replaced = 0;
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t u = units[i];
-        if (IsHighSurrogate(u)) {
-            if (i + 1 < count && IsLowSurrogate(units[i + 1]) &&
-                (CombineSurrogates(u, units[i + 1]) & 0xFFFE) != 0xFFFE) {
-                ++i;
-                continue;
-            }
-            units[i] = static_cast<char16_t>(kReplacementCharacter);
-            ++replaced;
-        } else if (!IsValidCodePoint(u)) {
+        if (IsValidPairAt(units, i, count)) {
+            ++i;
+        } else if (!IsValidCodePoint(units[i])) {  // a lone surrogate among them
             units[i] = static_cast<char16_t>(kReplacementCharacter);
             ++replaced;
         }
@@ -79,16 +80,11 @@ bool IsValidUtf16(const char16_t* units, int32_t count) {
         while (units[count] != 0) ++count;
     }
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t u = units[i];
-        if (IsHighSurrogate(u)) {
-            if (i + 1 < count && IsLowSurrogate(units[i + 1]) &&
-                (CombineSurrogates(u, units[i + 1]) & 0xFFFE) != 0xFFFE) {
-                ++i;
-                continue;
-            }
+        if (IsValidPairAt(units, i, count)) {
+            ++i;
+        } else if (!IsValidCodePoint(units[i])) {
             return false;
         }
-        if (!IsValidCodePoint(u)) return false;
     }
     return true;
 }

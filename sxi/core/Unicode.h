@@ -46,6 +46,20 @@ constexpr void SplitSurrogates(uint32_t c, uint32_t& high, uint32_t& low) {
 }
 // Units of the code point in UTF-16 (0 when it is not valid).
 constexpr int Utf16Length(uint32_t c) { return !IsValidCodePoint(c) ? 0 : c > 0xFFFF ? 2 : 1; }
+// Writes the code point's UTF-16 units (one, or a surrogate pair) and answers their number; writes
+// nothing and answers 0 when it is not valid.
+constexpr int ToUtf16(uint32_t c, char16_t* units) {
+    int count = Utf16Length(c);
+    if (count == 1) {
+        units[0] = static_cast<char16_t>(c);
+    } else if (count == 2) {
+        uint32_t high, low;
+        SplitSurrogates(c, high, low);
+        units[0] = static_cast<char16_t>(high);
+        units[1] = static_cast<char16_t>(low);
+    }
+    return count;
+}
 // Bytes of the code point in UTF-8 (0 when it is not valid).
 constexpr int Utf8Length(uint32_t c) {
     return !IsValidCodePoint(c) ? 0 : c > 0xFFFF ? 4 : c >= 0x800 ? 3 : c >= 0x80 ? 2 : 1;

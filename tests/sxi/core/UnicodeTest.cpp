@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace {
 
 namespace U = Sxi::Unicode;
@@ -28,6 +31,21 @@ TEST(Unicode, SurrogatePairsRoundTrip) {
     EXPECT_EQ(U::Utf8Length(0x800), 3);
     EXPECT_EQ(U::Utf8Length(0x10000), 4);
     EXPECT_EQ(U::Utf8Length(0), 0);
+}
+
+TEST(Unicode, ToUtf16WritesTheUnitsOfValidCodePointsOnly) {
+    const std::pair<uint32_t, std::u16string> cases[] = {
+        {0x41, u"A"},       {0xFFFD, u"\uFFFD"}, {0x10000, u"\U00010000"}, {0x1F600, u"\U0001F600"},
+        {0x10FFFD, u"\U0010FFFD"}, {0, u""}, {0xDC00, u""}, {0xFFFF, u""}, {0x110000, u""},
+    };
+    for (const auto& [c, expected] : cases) {
+        char16_t units[2] = {u'x', u'x'};
+        int count = U::ToUtf16(c, units);
+        EXPECT_EQ(std::u16string(units, count), expected) << std::hex << c;
+        if (count < 2) {
+            EXPECT_EQ(units[1], u'x') << std::hex << c;
+        }
+    }
 }
 
 TEST(Unicode, DigitsOfAllScripts) {
