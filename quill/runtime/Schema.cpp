@@ -147,11 +147,12 @@ int QUILL_Validate(const QUILL_Schema* schema, const QUILL_Member* node, int rel
     return 1;
 }
 
-const QUILL_SchemaRow* QUILL_Schema_FindChildRows(int32_t* first, int32_t* end, const QUILL_Schema* schema,
-                                                  int32_t row) {
-    *first = *end = 0;
-    if (!schema || schema->rowCount < 2) return nullptr;
-    int32_t low = 1, high = schema->rowCount - 1, hit = -1;
+namespace {
+
+// Some row whose parent is `row`, found by binary search (rows are sorted by parent), or -1.
+int32_t AnyChildRow(const QUILL_Schema* schema, int32_t row) {
+    if (!schema || schema->rowCount < 2) return -1;
+    int32_t low = 1, high = schema->rowCount - 1;
     while (low <= high) {
         int32_t mid = low + (high - low) / 2;
         int32_t parent = schema->rows[mid].parent;
@@ -160,10 +161,18 @@ const QUILL_SchemaRow* QUILL_Schema_FindChildRows(int32_t* first, int32_t* end, 
         } else if (parent > row) {
             high = mid - 1;
         } else {
-            hit = mid;
-            break;
+            return mid;
         }
     }
+    return -1;
+}
+
+}  // namespace
+
+const QUILL_SchemaRow* QUILL_Schema_FindChildRows(int32_t* first, int32_t* end, const QUILL_Schema* schema,
+                                                  int32_t row) {
+    *first = *end = 0;
+    int32_t hit = AnyChildRow(schema, row);
     if (hit < 0) return nullptr;
     int32_t a = hit, b = hit + 1;
     while (a > 1 && schema->rows[a - 1].parent == row) --a;
@@ -175,20 +184,8 @@ const QUILL_SchemaRow* QUILL_Schema_FindChildRows(int32_t* first, int32_t* end, 
 
 const QUILL_SchemaRow* QUILL_Schema_FindChildRow(int32_t* index, const QUILL_Schema* schema, int32_t parentRow,
                                                  int32_t element) {
-    if (!schema || schema->rowCount < 2) return nullptr;
-    int32_t low = 1, high = schema->rowCount - 1, hit = -1;
-    while (low <= high) {
-        int32_t mid = low + (high - low) / 2;
-        int32_t parent = schema->rows[mid].parent;
-        if (parent < parentRow) {
-            low = mid + 1;
-        } else if (parent > parentRow) {
-            high = mid - 1;
-        } else {
-            hit = mid;
-            break;
-        }
-    }
+    // The children are scanned from the row the search found, first towards the start, then past it.
+    int32_t hit = AnyChildRow(schema, parentRow);
     if (hit < 0) return nullptr;
     for (int32_t r = hit; r >= 1 && schema->rows[r].parent == parentRow; --r) {
         if (schema->rows[r].element == element) {
