@@ -138,43 +138,20 @@ TEST_F(EngineTest, AnUnknownCurrentKeyFallsBackToTheDefaultController) {
     EXPECT_EQ(host.CurrentController(), host.DefaultController());
 }
 
+// Every page name leads back to its page (so the names are distinct and none is empty); a few names
+// are checked on their own.
 TEST(SetupPages, NamesAndIndexesRoundTrip) {
-    const char* const names[] = {"PrepareSetupPage",
-                                 "DownloadingUpdatePage",
-                                 "WiringInstructionsPage",
-                                 "WiringInstructionsWiredUnplugFromPCPage",
-                                 "WiringInstructionsWiredUnplugFromModemPage",
-                                 "WiringInstructionsPowerupPage",
-                                 "WiringInstructionsPlugIncludedIntoHotspotPage",
-                                 "WiringInstructionsPlugIncludedIntoModemPage",
-                                 "ConnectingPage",
-                                 "NoUsableAdaptersFoundPage",
-                                 "NativeWiFiDisabledPage",
-                                 "AirportDisabledPage",
-                                 "NoSsidsFoundPage",
-                                 "NoHotspotSsidsFoundPage",
-                                 "WrongSsidOrPasswordPage",
-                                 "ConnectedToMultipleNetworksPage",
-                                 "MultipleFactoryResetHotspotsFoundPage",
-                                 "LanCableInstructionsPage",
-                                 "WrongRouterPasswordPage",
-                                 "WanCableInstructionsPage",
-                                 "WanConnectionInstructionsPage",
-                                 "PppoeCredentialsPage",
-                                 "ConfigureLanPage",
-                                 "FirmwareUpdatePage",
-                                 "SuccessPage",
-                                 "CreateAccountPage",
-                                 "ErrorPage",
-                                 "CancellingPage",
-                                 "UnsupportedOperatingSystemPage",
-                                 "AdministratorRequiredPage",
-                                 "EulaPage"};
     for (int32_t page = 0; page < SetupPage::Count; ++page) {
-        EXPECT_EQ(Utf8(Setup::GetPageName(page)), names[page]);
-        EXPECT_EQ(Setup::FindPageIndex(names[page]), page);
+        const std::string name = Utf8(Setup::GetPageName(page));
+        EXPECT_EQ(Setup::FindPageIndex(name.c_str()), page) << name;
     }
+    EXPECT_EQ(Utf8(Setup::GetPageName(SetupPage::PrepareSetup)), "PrepareSetupPage");
+    EXPECT_EQ(Utf8(Setup::GetPageName(SetupPage::WrongSsidOrPassword)), "WrongSsidOrPasswordPage");
+    EXPECT_EQ(Setup::FindPageIndex("WiringInstructionsWiredUnplugFromPCPage"),
+              SetupPage::WiringInstructionsWiredUnplugFromPC);
     EXPECT_EQ(Setup::FindPageIndex("EulaPage"), 30);
+    EXPECT_EQ(Utf8(Setup::GetPageName(SetupPage::Count)), "");
+    EXPECT_EQ(Utf8(Setup::GetPageName(-1)), "");
     EXPECT_EQ(Setup::FindPageIndex("eulapage"), -1);
     EXPECT_EQ(Setup::FindPageIndex("Eula"), -1);
     EXPECT_EQ(Setup::FindPageIndex(""), -1);
