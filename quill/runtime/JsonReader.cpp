@@ -196,17 +196,19 @@ void InitState(JsonReader* r) {
     ResetTokenState(r);
 }
 
+// A buffer starts in the reader's own storage and moves to the heap the first time it grows.
+void* GrowBuffer(JsonReader* r, void* buffer, const void* inlineBuffer, size_t used, size_t capacity) {
+    if (buffer != inlineBuffer) return Reallocate(r, buffer, capacity);
+    void* grown = Allocate(r, capacity);
+    if (grown) memcpy(grown, inlineBuffer, used);
+    return grown;
+}
+
 bool GrowStack(JsonReader* r) {
     size_t capacity = r->stackCapacity * 2;
-    uint8_t* stack;
-    if (r->stack == r->stackInline) {
-        stack = static_cast<uint8_t*>(Allocate(r, capacity));
-        if (stack) memcpy(stack, r->stackInline, r->stackLength);
-    } else {
-        stack = static_cast<uint8_t*>(Reallocate(r, r->stack, capacity));
-    }
+    void* stack = GrowBuffer(r, r->stack, r->stackInline, r->stackLength, capacity);
     if (!stack) return Fail(r, JSON_ERROR_OUT_OF_MEMORY, r->offset);
-    r->stack = stack;
+    r->stack = static_cast<uint8_t*>(stack);
     r->stackCapacity = capacity;
     return true;
 }
@@ -220,15 +222,9 @@ inline bool Push(JsonReader* r, uint8_t symbol) {
 bool GrowToken(JsonReader* r, size_t needed) {
     size_t capacity = r->tokenCapacity * 2;
     if (capacity < needed) capacity = needed;
-    char* token;
-    if (r->token == r->tokenInline) {
-        token = static_cast<char*>(Allocate(r, capacity));
-        if (token) memcpy(token, r->tokenInline, r->tokenLength);
-    } else {
-        token = static_cast<char*>(Reallocate(r, r->token, capacity));
-    }
+    void* token = GrowBuffer(r, r->token, r->tokenInline, r->tokenLength, capacity);
     if (!token) return Fail(r, JSON_ERROR_OUT_OF_MEMORY, r->offset);
-    r->token = token;
+    r->token = static_cast<char*>(token);
     r->tokenCapacity = capacity;
     return true;
 }
