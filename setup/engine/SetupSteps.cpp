@@ -63,6 +63,19 @@ Table& TheTable() {
     return table;
 }
 
+template <class Factory>
+void Store(Factory (&factories)[kSetupStepCount], SetupStep step, Factory factory) {
+    std::lock_guard lock(TheTable().mutex);
+    factories[static_cast<int32_t>(step)] = std::move(factory);
+}
+
+// A copy of the step's factory, so that it runs without the table's lock held.
+template <class Factory>
+Factory Load(const Factory (&factories)[kSetupStepCount], SetupStep step) {
+    std::lock_guard lock(TheTable().mutex);
+    return factories[static_cast<int32_t>(step)];
+}
+
 }  // namespace
 
 namespace SetupSteps {
@@ -72,13 +85,11 @@ int32_t FirstPage(SetupStep step) { return Info(step).firstPage; }
 int32_t LastPage(SetupStep step) { return Info(step).lastPage; }
 
 void SetWorkerFactory(SetupStep step, WorkerFactory factory) {
-    std::lock_guard lock(TheTable().mutex);
-    TheTable().workers[static_cast<int32_t>(step)] = std::move(factory);
+    Store(TheTable().workers, step, std::move(factory));
 }
 
 void SetControllerFactory(SetupStep step, ControllerFactory factory) {
-    std::lock_guard lock(TheTable().mutex);
-    TheTable().controllers[static_cast<int32_t>(step)] = std::move(factory);
+    Store(TheTable().controllers, step, std::move(factory));
 }
 
 void ResetFactories() {
@@ -88,22 +99,14 @@ void ResetFactories() {
 }
 
 std::unique_ptr<SetupWorker> CreateWorker(SetupStep step, SetupThread* thread) {
-    WorkerFactory factory;
-    {
-        std::lock_guard lock(TheTable().mutex);
-        factory = TheTable().workers[static_cast<int32_t>(step)];
-    }
+    WorkerFactory factory = Load(TheTable().workers, step);
     std::unique_ptr<SetupWorker> worker = factory ? factory(thread) : nullptr;
     if (!worker) worker = std::make_unique<MissingWorker>(thread, step);
     return worker;
 }
 
 std::unique_ptr<SetupUI> CreateController(SetupStep step, Setup* setup) {
-    ControllerFactory factory;
-    {
-        std::lock_guard lock(TheTable().mutex);
-        factory = TheTable().controllers[static_cast<int32_t>(step)];
-    }
+    ControllerFactory factory = Load(TheTable().controllers, step);
     std::unique_ptr<SetupUI> controller = factory ? factory(setup) : nullptr;
     if (!controller) controller = std::make_unique<PagesOnlyUI>(setup, step);
     return controller;
