@@ -8,14 +8,11 @@
 
 #include "quill/runtime/ReplyReader.h"
 #include "quill/runtime/Writer.h"
+#include "tests/quill/runtime/StringSink.h"
 
 namespace quillfuzz {
 
-inline int AppendToString(size_t* written, void* context, const char* bytes, size_t count) {
-    static_cast<std::string*>(context)->append(bytes, count);
-    if (written) *written = count;
-    return 1;
-}
+using quilltest::AppendToString;
 
 struct Outcome {
     int status;

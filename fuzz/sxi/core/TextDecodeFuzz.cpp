@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/FuzzCheck.h"
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/String.h"
 
@@ -11,9 +12,7 @@ namespace {
 using Sxi::String;
 using Sxi::TextEncoding;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::Check;
 
 void CheckWellFormed(const String& s) {
     Check(Sxi::Unicode::IsValidUtf16(s.Units(), s.Length()));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/FuzzCheck.h"
 #include "sxi/core/Guid.h"
 #include "sxi/core/Ip4Address.h"
 #include "sxi/core/MacAddress.h"
@@ -14,9 +15,7 @@ namespace {
 
 using Sxi::String;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::Check;
 
 }  // namespace
 

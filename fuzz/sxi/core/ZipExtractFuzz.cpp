@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "fuzz/FuzzCheck.h"
 #include "host/sim/Machine.h"
 #include "sxi/core/Zip.h"
 
@@ -16,9 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::Check;
 
 // Everything on the drive, as paths relative to it with '/'.
 std::set<std::string> Listing(const fs::path& drive) {

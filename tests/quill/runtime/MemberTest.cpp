@@ -11,14 +11,11 @@
 #include "quill/runtime/Member.h"
 #include "tests/quill/runtime/LogCapture.h"
 #include "tests/quill/runtime/SampleSchema.h"
+#include "tests/quill/runtime/StringSink.h"
 
 namespace {
 
-int AppendToString(size_t* written, void* context, const char* bytes, size_t count) {
-    static_cast<std::string*>(context)->append(bytes, count);
-    if (written) *written = count;
-    return 1;
-}
+using quilltest::AppendToString;
 
 // Local time of the codecs is the process's time zone: pin one without daylight saving, five hours
 // behind UTC, so local texts have a known meaning.

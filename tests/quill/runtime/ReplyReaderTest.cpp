@@ -10,16 +10,13 @@
 #include "quill/runtime/Writer.h"
 #include "tests/quill/runtime/LogCapture.h"
 #include "tests/quill/runtime/SampleSchema.h"
+#include "tests/quill/runtime/StringSink.h"
 
 namespace {
 
 using namespace sample;
 
-int AppendToString(size_t* written, void* context, const char* bytes, size_t count) {
-    static_cast<std::string*>(context)->append(bytes, count);
-    if (written) *written = count;
-    return 1;
-}
+using quilltest::AppendToString;
 
 struct Result {
     int status = -1;

@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/FuzzCheck.h"
 #include "sxi/win/net/WLanBeaconIE.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzzsupport::Check;
 
 bool KnownAuthentication(int32_t a) { return a == 0 || a == 2 || a == 3 || a == 5 || a == 6 || a == 0x7fff; }
 bool KnownEncryption(int32_t e) { return (e >= 0 && e <= 3) || e == 0x7fff; }

@@ -3,16 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/FuzzCheck.h"
 #include "sxi/core/String.h"
 #include "sxi/win/system/PopupSettings.h"
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
+using fuzzsupport::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
