@@ -20,8 +20,11 @@
 #include "host/win/power.h"
 #include "host/win/processes.h"
 #include "host/win/sync.h"
+#include "tests/support/Messages.h"
 
 namespace {
+
+using testing_support::PumpMessages;
 
 // What the test window procedure saw, in order.
 struct Seen {
@@ -80,14 +83,6 @@ protected:
                                GetModuleHandleW(nullptr), param);
     }
 
-    // Handles the calling thread's queued messages as a message loop would.
-    static void Pump() {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
 
     sim::ScopedMachine machine;
     ATOM atom = 0;
@@ -181,7 +176,7 @@ TEST_F(WinWindows, PostedMessagesReachTheProcedureThroughTheOwningThreadsLoop) {
     std::thread poster([window] { PostMessageW(window, WM_USER + 5, 1, 2); });
     poster.join();
     EXPECT_TRUE(TakeSeen().empty()) << "a posted message waits for the owner's loop";
-    Pump();
+    PumpMessages();
     auto delivered = TakeSeen();
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].message, WM_USER + 5);
@@ -240,7 +235,7 @@ TEST_F(WinWindows, ANotificationToAnotherThreadsWindowDoesNotWait) {
         window = Create();
         made = true;
         std::lock_guard wait(gate);  // keeps the thread (and its window) alive without pumping
-        Pump();
+        PumpMessages();
     });
     while (!made) std::this_thread::yield();
     TakeSeen();
@@ -266,7 +261,7 @@ TEST_F(WinWindows, SystemEventsArePostedToTopLevelWindowsInOrder) {
     power.Change(sim::PowerStatus::Laptop(80, false, 3600));
     sim::InsertDrive(*machine, 'E', "stick");
     EXPECT_TRUE(TakeSeen().empty()) << "delivered through the message loop";
-    Pump();
+    PumpMessages();
     auto received = TakeSeen();
     std::vector<std::pair<UINT, WPARAM>> events;
     for (const Seen& s : received) {
@@ -299,7 +294,7 @@ TEST_F(WinWindows, PowerSettingChangesGoOnlyToRegisteredWindows) {
     auto& power = machine->State<sim::Power>();
     power.Change(sim::PowerStatus::Laptop(80, true));
     power.Change(sim::PowerStatus::Laptop(79, true));
-    Pump();
+    PumpMessages();
     std::vector<DWORD> percentages;
     for (const Seen& s : TakeSeen()) {
         if (s.wParam != PBT_POWERSETTINGCHANGE) continue;

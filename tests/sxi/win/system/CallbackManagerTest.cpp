@@ -16,10 +16,13 @@
 #include "host/win/windows.h"
 #include "sxi/win/system/PowerSource.h"
 #include "sxi/win/system/System.h"
+#include "tests/support/Messages.h"
 #include "tests/sxi/win/system/TextSupport.h"
 #include "tests/sxi/win/system/TraceCapture.h"
 
 namespace {
+
+using testing_support::PumpMessages;
 
 using Sxi::CallbackManager;
 using Sxi::ICallback;
@@ -68,14 +71,6 @@ protected:
 
     static HWND Listener() { return FindWindowW(u"SXI Event Listener Window", nullptr); }
     static bool User32Loaded() { return GetModuleHandleW(u"user32.dll") != nullptr; }
-    // Handles this thread's messages, as the program's message loop does.
-    static void Pump() {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
 
     sim::ScopedMachine machine;
     // Outlive TearDown, whose Uninitialize tells the callbacks still registered.
@@ -175,9 +170,9 @@ TEST_F(SxiCallbackManager, PowerEventsReachTheirCallbacksInOrderOnTheInitialisin
     supply.Resume();
     supply.Change(sim::PowerStatus::Laptop(80, false, 3600));  // status change, then the percentage
     EXPECT_TRUE(heard.empty()) << "events wait for the message loop";
-    Pump();
+    PumpMessages();
     supply.Change(sim::PowerStatus::Laptop(80, true));  // back on mains, same charge
-    Pump();
+    PumpMessages();
     EXPECT_EQ(heard, (std::vector<std::string>{"sleep", "wake", "power 80 battery", "power 80 battery",
                                                "power 80 mains"}));
 }
@@ -190,9 +185,9 @@ TEST_F(SxiCallbackManager, DriveEventsReportEachLetterOnce) {
 
     machine->disk().MapDrive('G', "g");
     sim::InsertDrive(*machine, 'E', "e");  // both appear before the program looks
-    Pump();
+    PumpMessages();
     sim::RemoveDrive(*machine, 'E');
-    Pump();
+    PumpMessages();
     EXPECT_EQ(heard, (std::vector<std::string>{"inserted E:\\", "inserted G:\\", "removed E:\\"}));
     EXPECT_EQ(trace.lines,
               (std::vector<std::string>{"2 Sxi::CallbackManager::_HandleDriveNodesChanged - DriveInserted - E:\\",
@@ -203,10 +198,10 @@ TEST_F(SxiCallbackManager, DriveEventsReportEachLetterOnce) {
     heard.clear();
     machine->failures().Fail("GetLogicalDrives", ERROR_NOT_READY, 1);
     sim::InsertDrive(*machine, 'F', "f");
-    Pump();
+    PumpMessages();
     EXPECT_TRUE(heard.empty());
     sim::RemoveDrive(*machine, 'F');
-    Pump();
+    PumpMessages();
     EXPECT_TRUE(heard.empty()) << "F: was never seen";
 }
 
@@ -221,7 +216,7 @@ TEST_F(SxiCallbackManager, BeforeVistaThePowerStateNeedsOnlyTheWindow) {
     EXPECT_EQ(hostwin::PowerSettingRegistrations(), 0u);
     EXPECT_FALSE(User32Loaded());
     machine->State<sim::Power>().Change(sim::PowerStatus::Laptop(40, false, 600));
-    Pump();
+    PumpMessages();
     EXPECT_EQ(heard, std::vector<std::string>{"power 40 battery"}) << "only the status broadcast";
 }
 
