@@ -105,38 +105,20 @@ TEST(SimTimeZone, DaylightMatchesZoneinfoTransitions) {
         {"Australia/Sydney", "AEST-10AEDT,M10.1.0,M4.1.0/3"},
         {"Pacific/Auckland", "NZST-12NZDT,M9.5.0,M4.1.0/3"},
     };
-    std::ostringstream script;
-    script << "from datetime import datetime, timedelta, timezone\n"
-              "from zoneinfo import ZoneInfo\n"
-              "for name in [";
-    for (const Zone& z : zones) script << "'" << z.name << "',";
-    script << "]:\n"
-              "    zone = ZoneInfo(name)\n"
-              "    t = datetime(2012, 1, 1, tzinfo=timezone.utc)\n"
-              "    previous = t.astimezone(zone).dst()\n"
-              "    out = []\n"
-              "    while t < datetime(2015, 1, 1, tzinfo=timezone.utc):\n"
-              "        t += timedelta(minutes=15)\n"
-              "        dst = t.astimezone(zone).dst()\n"
-              "        if dst != previous:\n"
-              "            out.append('%d:%d' % (int(t.timestamp()), 1 if dst else 0))\n"
-              "        previous = dst\n"
-              "    print(name, ' '.join(out))\n";
-    auto output = testsupport::RunPython(script.str());
-    if (!output) GTEST_SKIP() << "python3 with zoneinfo is not available";
-    std::istringstream lines(*output);
-    for (const Zone& z : zones) {
-        std::string line;
-        ASSERT_TRUE(std::getline(lines, line));
-        std::istringstream fields(line);
-        std::string name;
-        fields >> name;
-        ASSERT_EQ(name, z.name);
+    // Each zone's changes of daylight saving, as "unix-seconds:daylight", found every quarter hour.
+    const char* body = "    t = datetime(2012, 1, 1, tzinfo=timezone.utc)\n"
+                       "    previous = t.astimezone(zone).dst()\n"
+                       "    while t < datetime(2015, 1, 1, tzinfo=timezone.utc):\n"
+                       "        t += timedelta(minutes=15)\n"
+                       "        dst = t.astimezone(zone).dst()\n"
+                       "        if dst != previous:\n"
+                       "            out.append('%d:%d' % (int(t.timestamp()), 1 if dst else 0))\n"
+                       "        previous = dst\n";
+    bool ran = testsupport::VisitZoneinfoSeries(zones, body, [](const Zone& z, const testsupport::Words& items) {
         auto record = sim::TimeZoneRecord::FromPosix(z.rule);
         ASSERT_TRUE(record);
         std::vector<std::pair<uint64_t, bool>> transitions;
-        std::string item;
-        while (fields >> item) {
+        for (const std::string& item : items) {
             uint64_t seconds = std::stoull(item.substr(0, item.find(':')));
             transitions.emplace_back(kUnixEpoch + seconds * kTicksPerSecond, item.back() == '1');
         }
@@ -153,7 +135,8 @@ TEST(SimTimeZone, DaylightMatchesZoneinfoTransitions) {
             while (next < transitions.size() && transitions[next].first <= t) expected = transitions[next++].second;
             ASSERT_EQ(record->IsDaylightAtUtc(t), expected) << z.name << " at " << t;
         }
-    }
+    });
+    if (!ran) GTEST_SKIP() << "python3 with zoneinfo is not available";
 }
 
 }  // namespace

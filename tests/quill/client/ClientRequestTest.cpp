@@ -23,7 +23,7 @@ const char kDeviceInfoOutput[] =
     "\"firmwareDate\": \"2024-01-02T03:04:05Z\", \"services\": [\"http://velmor.com/orla/ui/Settings\"]}";
 
 std::string Base64(const std::string& text) {
-    std::string encoded = quilltest::Run("printf %s '" + text + "' | base64 -w0");
+    std::string encoded = testsupport::RunCommand("printf %s '" + text + "' | base64 -w0");
     return encoded;
 }
 
@@ -205,7 +205,7 @@ TEST_F(ClientRequestTest, TheRequestBytesMatchWhatCurlSends) {
                           "application/json; charset=\"utf-8\"' -H 'Expect:' --data-binary @'" + dir.File("body") + "' " +
                           server_.Url() + "/ORLA/";
     int status = -1;
-    quilltest::Run(command, &status);
+    testsupport::RunCommand(command, &status);
     ASSERT_EQ(status, 0);
     std::string theirs = server_.LastRequest();
     EXPECT_EQ(ours, theirs);

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the client tests: a temporary folder, running a command, a child process that lives
-// as long as the test, and a free port on a loopback address.
+// Helpers of the client tests: a temporary folder, a child process that lives as long as the test,
+// and a free port on a loopback address (commands run through tests/support/Command.h).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/Command.h"
 
 extern char** environ;
 
@@ -42,22 +44,6 @@ public:
 private:
     std::string path_;
 };
-
-// Runs a shell command; its standard output is returned, the exit status stored.
-inline std::string Run(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        if (status) *status = -1;
-        return output;
-    }
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-    int result = pclose(pipe);
-    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    return output;
-}
 
 inline std::string ReadFile(const std::string& path) {
     std::string data;
@@ -149,7 +135,7 @@ inline bool MakeCertificate(const TempDir& dir, const std::string& address) {
                           "'/CN=" + address + "' -addext 'subjectAltName=IP:" + address + "' -keyout '" +
                           dir.File("key.pem") + "' -out '" + dir.File("cert.pem") + "' >/dev/null 2>&1";
     int status = -1;
-    Run(command, &status);
+    testsupport::RunCommand(command, &status);
     return status == 0;
 }
 

@@ -60,7 +60,7 @@ protected:
 
     std::string XPath(const std::string& file, const std::string& expression) {
         int status = -1;
-        std::string out = quilltest::Run("xmllint --xpath \"" + expression + "\" '" + file + "' 2>/dev/null", &status);
+        std::string out = testsupport::RunCommand("xmllint --xpath \"" + expression + "\" '" + file + "' 2>/dev/null", &status);
         if (status != 0) return "<xmllint failed>";
         if (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
@@ -99,7 +99,7 @@ TEST_F(UpdateServiceTest, TheRequestIsAWellFormedEnvelopeInSchemaOrder) {
     std::string file = dir.File("request.xml");
     quilltest::WriteFile(file, raw.substr(raw.find("\r\n\r\n") + 4));
     int status = -1;
-    quilltest::Run("xmllint --noout '" + file + "' 2>&1", &status);
+    testsupport::RunCommand("xmllint --noout '" + file + "' 2>&1", &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(XPath(file, "namespace-uri(/*)"), kEnvelope);
     EXPECT_EQ(XPath(file, "local-name(/*/*[1])"), "Body");
@@ -124,7 +124,7 @@ TEST_F(UpdateServiceTest, TheRequestIsAWellFormedEnvelopeInSchemaOrder) {
     ASSERT_TRUE(response.WriteXml(&xml, 0));
     std::string replyFile = dir.File("reply.xml");
     quilltest::WriteFile(replyFile, xml);
-    quilltest::Run("xmllint --noout '" + replyFile + "' 2>&1", &status);
+    testsupport::RunCommand("xmllint --noout '" + replyFile + "' 2>&1", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(XPath(replyFile, "local-name(/*)"), "GetSoftwareByTypeResponse");
     EXPECT_EQ(XPath(replyFile, "string(/*/*[local-name()='Version'])"), "2.1");

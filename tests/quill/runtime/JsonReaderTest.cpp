@@ -8,10 +8,9 @@
 #include <ostream>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "quill/runtime/JsonReader.h"
+#include "tests/support/Command.h"
 #include "tools/quill-json-check/JsonTranscript.h"
 
 namespace {
@@ -339,22 +338,12 @@ struct ToolRun {
 };
 
 ToolRun RunChecker(const std::string& document, const std::string& options) {
-    char path[] = "/tmp/quill-json-check-XXXXXX";
-    int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, document.data(), document.size()), static_cast<ssize_t>(document.size()));
-    close(fd);
+    testsupport::TempFile file(document);
+    EXPECT_FALSE(file.Path().empty());
     std::string command = std::string(SXI_BINARY_DIR) + "/tools/quill-json-check/quill-json-check " + options + " " +
-                          path + " 2>&1";
+                          file.Path() + " 2>&1";
     ToolRun run = {-1, ""};
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-        int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    unlink(path);
+    run.output = testsupport::RunCommand(command, &run.exitCode);
     return run;
 }
 

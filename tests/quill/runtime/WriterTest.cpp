@@ -10,28 +10,21 @@
 
 #include "quill/runtime/Writer.h"
 #include "tests/quill/runtime/SampleSchema.h"
+#include "tests/quill/runtime/StringSink.h"
+#include "tests/support/Command.h"
 
 namespace {
 
 using namespace sample;
 
-int AppendToString(size_t* written, void* context, const char* bytes, size_t count) {
-    static_cast<std::string*>(context)->append(bytes, count);
-    if (written) *written = count;
-    return 1;
-}
+using quilltest::AppendToString;
 
 // Runs a standard tool over a text in a temporary file; answers its exit status.
 int RunTool(const std::string& command, const std::string& text, const char* suffix) {
-    char path[] = "/tmp/quill-writer-XXXXXX";
-    int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
-    std::string named = std::string(path) + suffix;
-    rename(path, named.c_str());
-    int status = system((command + " " + named + " >/dev/null 2>&1").c_str());
-    unlink(named.c_str());
+    testsupport::TempFile file(text, suffix);
+    EXPECT_FALSE(file.Path().empty());
+    int status;
+    testsupport::RunCommand(command + " " + file.Path() + " >/dev/null 2>&1", &status);
     return status;
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "sxi/core/String.h"
+#include "tests/support/Command.h"
 #include "tests/sxi/core/TextTestSupport.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST(ByteArray, Base64StrictAndLenient) {
 }
 
 // The system's base64 tool as the reference for random data, in the three line modes.
-using texttest::RunTool;
+using testsupport::RunCommand;
 
 std::string Ascii(const String& s) {
     ByteArray b = s.ToAscii(Sxi::EncodeFlag::NoTerminator);
@@ -159,7 +160,7 @@ TEST(ByteArray, Base64AgreesWithTheSystemTool) {
         std::ofstream(file, std::ios::binary).write(data.data(), size);
         ByteArray bytes(data.data(), size);
         for (auto [mode, width] : {std::pair{0u, 0}, {1u, 64}, {2u, 76}}) {
-            std::string expected = RunTool("base64 -w " + std::to_string(width) + " " + file.string());
+            std::string expected = RunCommand("base64 -w " + std::to_string(width) + " " + file.string());
             if (!expected.empty() && expected.back() == '\n') expected.pop_back();
             std::string crlf;
             for (char c : expected) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);

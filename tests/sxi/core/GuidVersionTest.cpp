@@ -8,6 +8,7 @@
 #include "sxi/core/Guid.h"
 #include "sxi/core/OsVersion.h"
 #include "sxi/core/Version.h"
+#include "tests/support/Command.h"
 #include "tests/sxi/core/TextTestSupport.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(Guid, ByteOrderAgreesWithPythonUuid) {
     for (int i = 0; i < 8; ++i) guids.push_back(Guid::Create());
     std::string arguments;
     for (const Guid& g : guids) arguments += " " + texttest::Utf8(g.ToString());
-    std::string output = texttest::RunTool(
+    std::string output = testsupport::RunCommand(
         "python3 -c \"import sys, uuid\nfor t in sys.argv[1:]: u = uuid.UUID(t); print(u.bytes.hex(), "
         "u.bytes_le.hex(), str(u).upper(), u.version)\"" + arguments);
     std::istringstream lines(output);

@@ -9,6 +9,7 @@
 #include "host/sim/Machine.h"
 #include "host/win/types.h"
 #include "sxi/core/String.h"
+#include "tests/support/Command.h"
 #include "tests/sxi/core/TextTestSupport.h"
 
 namespace {
@@ -233,7 +234,7 @@ TEST(StringFormat, PercentEncoding) {
     std::string arguments;
     for (const String& sample : samples)
         arguments += " " + texttest::Utf8(sample.ToUtf8(Sxi::EncodeFlag::NoTerminator).ToHex());
-    std::string expected = texttest::RunTool(
+    std::string expected = testsupport::RunCommand(
         "python3 -c \"import sys, urllib.parse\n"
         "for h in sys.argv[1:]: print(urllib.parse.quote(bytes.fromhex(h).decode('utf-8'), safe=''))\"" +
         arguments);

@@ -69,16 +69,4 @@ inline std::string Utf8(const Sxi::String& s) {
     return std::string(reinterpret_cast<const char*>(b.Data()), static_cast<size_t>(b.Size()));
 }
 
-// Runs a shell command of the test's own (a reference tool) and answers its standard output.
-inline std::string RunTool(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 }  // namespace texttest

@@ -8,6 +8,7 @@
 
 #include "host/sim/Machine.h"
 #include "host/win/crypt.h"
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -90,12 +91,7 @@ std::string Quote(const std::string& arg) {
 // The psk line of wpa_passphrase, in upper case; empty when the tool is missing or refuses.
 std::string WpaPassphrase(const std::string& ssid, const std::string& passphrase) {
     std::string command = "wpa_passphrase " + Quote(ssid) + " " + Quote(passphrase) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return "";
-    std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
+    std::string output = testsupport::RunCommand(command);
     size_t at = output.find("\tpsk=");
     if (at == std::string::npos) return "";
     std::string psk = output.substr(at + 5, 64);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/sim/Machine.h"
 #include "sxi/core/ByteArray.h"
@@ -136,35 +136,18 @@ TEST(SxiTimeZone, ConversionsAgreeWithZoneinfo) {
         {"Australia/Sydney", 600, 60, "M10.1.0/02:00", "M4.1.0/03:00"},
         {"Asia/Kolkata", 330, 0, "", ""},
     };
-    std::ostringstream script;
-    script << "from datetime import datetime, timedelta, timezone\n"
-              "from zoneinfo import ZoneInfo\n"
-              "for name in [";
-    for (const Zone& z : zones) script << "'" << z.name << "',";
-    script << "]:\n"
-              "    zone = ZoneInfo(name)\n"
-              "    t = datetime(2012, 1, 1, tzinfo=timezone.utc)\n"
-              "    out = []\n"
-              "    while t < datetime(2015, 1, 1, tzinfo=timezone.utc):\n"
-              "        out.append(str(int(t.astimezone(zone).utcoffset().total_seconds() // 60)))\n"
-              "        t += timedelta(minutes=30)\n"
-              "    print(name, ' '.join(out))\n";
-    auto output = testsupport::RunPython(script.str());
-    if (!output) GTEST_SKIP() << "python3 with zoneinfo is not available";
-    std::istringstream lines(*output);
-    for (const Zone& z : zones) {
-        std::string line;
-        ASSERT_TRUE(std::getline(lines, line));
-        std::istringstream fields(line);
-        std::string name;
-        fields >> name;
-        ASSERT_EQ(name, z.name);
+    // Each zone's offset in minutes every half hour.
+    const char* body = "    t = datetime(2012, 1, 1, tzinfo=timezone.utc)\n"
+                       "    while t < datetime(2015, 1, 1, tzinfo=timezone.utc):\n"
+                       "        out.append(str(int(t.astimezone(zone).utcoffset().total_seconds() // 60)))\n"
+                       "        t += timedelta(minutes=30)\n";
+    bool ran = testsupport::VisitZoneinfoSeries(zones, body, [](const Zone& z, const testsupport::Words& offsets) {
         TimeZone zone = TimeZone::Create(static_cast<int16_t>(z.offset), Rule::Parse(String(z.start)),
                                          Rule::Parse(String(z.end)), static_cast<int16_t>(z.delta));
         DateTime utc = At(2012, 1, 1);
         int previous = 99999, mismatches = 0, localMismatches = 0;
-        int offset;
-        while (fields >> offset) {
+        for (const std::string& text : offsets) {
+            int offset = std::stoi(text);
             if (zone.OffsetAt(utc) != offset) ++mismatches;
             DateTime local = utc.ConvertZone(TimeZone::Utc(), zone);
             if (DateTime::MillisecondsBetween(utc, local) != offset * 60000LL) ++mismatches;
@@ -179,7 +162,8 @@ TEST(SxiTimeZone, ConversionsAgreeWithZoneinfo) {
         EXPECT_EQ(mismatches, 0) << z.name;
         EXPECT_EQ(localMismatches, 0) << z.name;
         EXPECT_EQ(utc, At(2015, 1, 1)) << z.name << ": three years of half hours";
-    }
+    });
+    if (!ran) GTEST_SKIP() << "python3 with zoneinfo is not available";
 }
 
 TEST(SxiTimeZone, LocalZoneOfTheMachine) {
