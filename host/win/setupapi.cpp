@@ -103,8 +103,8 @@ HKEY SetupDiOpenDevRegKey(HDEVINFO deviceInfoSet, SP_DEVINFO_DATA* data, DWORD s
     }
     if (Injected("SetupDiOpenDevRegKey")) return failed;
     // The hardware key of a device holds nothing the callers read; the driver key is the class's
-    // instance key. A device without a driver (not configured) has none.
-    if (keyType == DIREG_DEV || adapter->problem == sim::kProblemNotConfigured) {
+    // instance key.
+    if (keyType == DIREG_DEV) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return failed;
     }

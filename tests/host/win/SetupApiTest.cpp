@@ -98,7 +98,7 @@ TEST_F(WinSetupApi, DriverKeysDescriptionsAndNodeStatus) {
     machine->failures().Fail("CM_Get_DevNode_Status", CR_FAILURE, 1);
     EXPECT_EQ(CM_Get_DevNode_Status(&status, &problem, wired.DevInst, 0), CR_FAILURE);
 
-    // Problem 1: a device without a driver has no driver key.
+    // Problem 1: a device whose configuration is missing.
     machine->State<sim::Network>().AddAdapter([] {
         sim::SimAdapter adapter;
         adapter.id = "{00000000-0000-0000-0000-0000000000A1}";
@@ -109,9 +109,8 @@ TEST_F(WinSetupApi, DriverKeysDescriptionsAndNodeStatus) {
     HDEVINFO later = SetupDiGetClassDevsW(&hostwin::kNetClassGuid, nullptr, nullptr, DIGCF_PRESENT);
     ASSERT_TRUE(SetupDiEnumDeviceInfo(later, 4, &data));
     EXPECT_EQ(CM_Get_DevNode_Status(&status, &problem, data.DevInst, 0), CR_SUCCESS);
+    EXPECT_EQ(status, DN_HAS_PROBLEM);
     EXPECT_EQ(problem, CM_PROB_NOT_CONFIGURED);
-    EXPECT_EQ(SetupDiOpenDevRegKey(later, &data, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ),
-              reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE));
     SetupDiDestroyDeviceInfoList(later);
     SetupDiDestroyDeviceInfoList(set);
 }
