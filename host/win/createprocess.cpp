@@ -71,15 +71,19 @@ public:
         child->io = io;
         sim::Tools* tools = &machine_.State<sim::Tools>();
         sim::Processes* processes = &processes_;
+        // Listed before its thread runs, so that an end from outside finds it at once; the thread
+        // is stored under the lock, so that nobody joins it half made.
+        std::lock_guard lock(inner_->mutex);
+        inner_->children.push_back(child);
         child->thread = std::thread([tools, processes, child, run = std::move(run)]() mutable {
             sim::ProcessScope scope(child->processId);
             uint32_t exitCode = tools->Run(run);
-            // Ending the process closes what it inherited (through Ended), unless it was ended
-            // from outside already.
-            if (!processes->End(child->processId, exitCode)) child->io->End();
+            // The process ends (unless it was ended from outside already), and what it inherited
+            // closes with it.
+            processes->End(child->processId, exitCode);
+            child->io->End();
             child->finished = true;
         });
-        inner_->Add(child);
     }
 
 private:
@@ -87,10 +91,6 @@ private:
         std::mutex mutex;
         std::list<std::shared_ptr<Child>> children;
 
-        void Add(std::shared_ptr<Child> child) {
-            std::lock_guard lock(mutex);
-            children.push_back(std::move(child));
-        }
         std::list<std::shared_ptr<Child>> Children() {
             std::lock_guard lock(mutex);
             return children;
@@ -115,7 +115,12 @@ private:
             for (auto& child : done) child->thread.join();
         }
         void JoinAll() {
-            for (auto& child : Children())
+            std::list<std::shared_ptr<Child>> all;
+            {
+                std::lock_guard lock(mutex);
+                all.swap(children);
+            }
+            for (auto& child : all)
                 if (child->thread.joinable()) child->thread.join();
         }
     };
