@@ -85,6 +85,10 @@ void PrintAdapters() {
         std::printf("      enabled: %s\n", adapter.IsEnabled() ? "yes" : "no");
         if (!(adapter.Type() & kAdapterIp)) continue;
         IpNetworkAdapter ip(adapter);
+        if (ip.GetMacAddress().IsZero()) {
+            std::printf("      connection: \"%s\", no IP interface\n", Text(ip.GetConnectionName()).c_str());
+            continue;
+        }
         IpConfiguration configuration = ip.GetIpConfiguration();
         std::printf("      connection: \"%s\", %s, %s\n", Text(ip.GetConnectionName()).c_str(),
                     ip.IsConnected() ? "connected" : "not connected", ip.IsDhcpEnabled() ? "DHCP" : "static");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +196,44 @@ TEST_F(WinIpHelper, TheDnsClientFlushesTheResolverCache) {
     dns = LoadLibraryW(u"dnsapi.dll");
     EXPECT_EQ(GetProcAddress(dns, "DnsFlushResolverCache"), nullptr);
     FreeLibrary(dns);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WinIpHelper, EveryFunctionAnswersAnArmedFailure) {
+    ULONG size = 0;
+    MIB_IFROW row{};
+    row.dwIndex = 11;
+    IP_ADAPTER_INDEX_MAP wired{11, {}};
+    BYTE mac[8];
+    ULONG length = sizeof mac;
+    const struct {
+        const char* point;
+        std::function<DWORD()> call;
+    } kCalls[] = {
+        {"GetInterfaceInfo", [&] { return GetInterfaceInfo(nullptr, &size); }},
+        {"GetIfEntry", [&] { return GetIfEntry(&row); }},
+        {"GetPerAdapterInfo", [&] { return GetPerAdapterInfo(11, nullptr, &size); }},
+        {"GetIpNetTable", [&] { return GetIpNetTable(nullptr, &size, TRUE); }},
+        {"FlushIpNetTable", [&] { return FlushIpNetTable(11); }},
+        {"SendARP", [&] { return SendARP(ToIp("127.1.9.1"), 0, mac, &length); }},
+        {"IpReleaseAddress", [&] { return IpReleaseAddress(&wired); }},
+        {"IpRenewAddress", [&] { return IpRenewAddress(&wired); }},
+    };
+    for (auto& c : kCalls) {
+        machine->failures().Fail(c.point, ERROR_GEN_FAILURE, 1);
+        EXPECT_EQ(c.call(), ERROR_GEN_FAILURE) << c.point;
+    }
+    HANDLE icmp = IcmpCreateFile();
+    char reply[64];
+    machine->failures().Fail("IcmpSendEcho", ERROR_GEN_FAILURE, 1);
+    EXPECT_EQ(IcmpSendEcho(icmp, ToIp("127.1.9.20"), nullptr, 0, nullptr, reply, sizeof reply, 10), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    machine->failures().Fail("IcmpCloseHandle", ERROR_GEN_FAILURE, 1);
+    EXPECT_FALSE(IcmpCloseHandle(icmp));
+    EXPECT_TRUE(IcmpCloseHandle(icmp));
 }
 
 }  // namespace

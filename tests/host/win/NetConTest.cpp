@@ -72,3 +72,30 @@ TEST_F(WinNetCon, DisconnectDisablesTheDeviceAndConnectEnablesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WinNetCon, EveryMethodAnswersAnArmedFailure) {
+    INetConnection* wired = nullptr;
+    List(&wired);
+    ASSERT_NE(wired, nullptr);
+    NETCON_PROPERTIES* properties = nullptr;
+    machine->failures().Fail("INetConnection::GetProperties", static_cast<uint32_t>(E_FAIL), 1);
+    EXPECT_EQ(wired->GetProperties(&properties), E_FAIL);
+    machine->failures().Fail("INetConnection::Connect", static_cast<uint32_t>(E_FAIL), 1);
+    EXPECT_EQ(wired->Connect(), E_FAIL);
+    wired->Release();
+    machine->failures().Fail("IEnumNetConnection::Next", static_cast<uint32_t>(E_FAIL), 1);
+    INetConnectionManager* manager = nullptr;
+    CoCreateInstance(CLSID_ConnectionManager, nullptr, CLSCTX_LOCAL_SERVER, IID_INetConnectionManager,
+                     reinterpret_cast<void**>(&manager));
+    IEnumNetConnection* connections = nullptr;
+    ASSERT_EQ(manager->EnumConnections(NCME_DEFAULT, &connections), S_OK);
+    INetConnection* connection = nullptr;
+    ULONG fetched = 0;
+    EXPECT_EQ(connections->Next(1, &connection, &fetched), E_FAIL);
+    connections->Release();
+    manager->Release();
+}
+
+}  // namespace

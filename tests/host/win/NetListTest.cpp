@@ -130,3 +130,41 @@ TEST_F(WinNetList, TheClassIsNotRegisteredBeforeVista) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WinNetList, EveryMethodAnswersAnArmedFailure) {
+    INetworkListManager* manager = Manager();
+    INetworkConnection* connection = Connection(manager);
+    INetwork* network = nullptr;
+    ASSERT_EQ(connection->GetNetwork(&network), S_OK);
+    GUID id{};
+    network->GetNetworkId(&id);
+    const HRESULT kFail = E_FAIL;
+    NLM_NETWORK_CATEGORY category{};
+    machine->failures().Fail("INetwork::GetCategory", static_cast<uint32_t>(kFail), 1);
+    EXPECT_EQ(network->GetCategory(&category), kFail);
+    machine->failures().Fail("INetwork::SetCategory", static_cast<uint32_t>(kFail), 1);
+    EXPECT_EQ(network->SetCategory(NLM_NETWORK_CATEGORY_PRIVATE), kFail);
+    IPropertyBag* properties = nullptr;
+    network->QueryInterface(IID_IPropertyBag, reinterpret_cast<void**>(&properties));
+    VARIANT value;
+    machine->failures().Fail("IPropertyBag::Read", static_cast<uint32_t>(kFail), 1);
+    EXPECT_EQ(properties->Read(u"NA_NetworkClass", &value, nullptr), kFail);
+    properties->Release();
+    INetwork* again = nullptr;
+    machine->failures().Fail("INetworkListManager::GetNetwork", static_cast<uint32_t>(kFail), 1);
+    EXPECT_EQ(manager->GetNetwork(id, &again), kFail);
+    IEnumNetworkConnections* connections = nullptr;
+    ASSERT_EQ(network->GetNetworkConnections(&connections), S_OK);
+    INetworkConnection* next = nullptr;
+    ULONG fetched = 0;
+    machine->failures().Fail("IEnumNetworkConnections::Next", static_cast<uint32_t>(kFail), 1);
+    EXPECT_EQ(connections->Next(1, &next, &fetched), kFail);
+    connections->Release();
+    network->Release();
+    connection->Release();
+    manager->Release();
+}
+
+}  // namespace

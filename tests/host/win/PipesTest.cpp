@@ -91,3 +91,24 @@ TEST_F(WinPipes, InheritanceIsAFlagOfEachHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WinPipes, ReadsAndWritesAnswerArmedFailures) {
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    char byte = 'a';
+    DWORD count = 0;
+    machine->failures().Fail("WriteFile:pipe", ERROR_GEN_FAILURE, 1);
+    EXPECT_FALSE(WriteFile(write, &byte, 1, &count, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    ASSERT_TRUE(WriteFile(write, &byte, 1, &count, nullptr));
+    machine->failures().Fail("ReadFile:pipe", ERROR_GEN_FAILURE, 1);
+    EXPECT_FALSE(ReadFile(read, &byte, 1, &count, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    EXPECT_TRUE(ReadFile(read, &byte, 1, &count, nullptr));
+    CloseHandle(read);
+    CloseHandle(write);
+}
+
+}  // namespace

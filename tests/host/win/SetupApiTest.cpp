@@ -116,3 +116,29 @@ TEST_F(WinSetupApi, DriverKeysDescriptionsAndNodeStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WinSetupApi, EveryFunctionAnswersAnArmedFailure) {
+    GUID classes[1];
+    DWORD count = 0;
+    machine->failures().Fail("SetupDiClassGuidsFromNameW", ERROR_GEN_FAILURE, 1);
+    EXPECT_FALSE(SetupDiClassGuidsFromNameW(u"Net", classes, 1, &count));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    HDEVINFO set = SetupDiGetClassDevsW(&hostwin::kNetClassGuid, nullptr, nullptr, DIGCF_PRESENT);
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    machine->failures().Fail("SetupDiEnumDeviceInfo", ERROR_GEN_FAILURE, 1);
+    EXPECT_FALSE(SetupDiEnumDeviceInfo(set, 0, &data));
+    ASSERT_TRUE(SetupDiEnumDeviceInfo(set, 0, &data));
+    machine->failures().Fail("SetupDiOpenDevRegKey", ERROR_GEN_FAILURE, 1);
+    EXPECT_EQ(SetupDiOpenDevRegKey(set, &data, DICS_FLAG_GLOBAL, 0, DIREG_DRV, KEY_READ), reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    BYTE buffer[512];
+    machine->failures().Fail("SetupDiGetDeviceRegistryPropertyW", ERROR_GEN_FAILURE, 1);
+    EXPECT_FALSE(SetupDiGetDeviceRegistryPropertyW(set, &data, SPDRP_DEVICEDESC, nullptr, buffer, sizeof buffer, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    SetupDiDestroyDeviceInfoList(set);
+}
+
+}  // namespace
