@@ -297,56 +297,57 @@ bool Network::SetEnabled(std::string_view id, bool enable) {
     return true;
 }
 
-bool Network::SetStaticAddress(std::string_view connection, Ipv4 address, Ipv4 mask, Ipv4 gateway) {
+template <class Change>
+bool Network::ChangeConnection(std::string_view connection, Change change) {
     std::lock_guard lock(mutex_);
     SimAdapter* adapter = FindConnectionLocked(connection);
     if (!adapter) return false;
-    adapter->dhcp = false;
-    adapter->staticAddress = address;
-    adapter->staticMask = mask;
-    adapter->staticGateway = gateway;
-    ApplyAddressingLocked(*adapter);
+    if (change(*adapter))
+        ApplyAddressingLocked(*adapter);
+    else
+        WriteRegistryLocked(*adapter);
     return true;
+}
+
+bool Network::SetStaticAddress(std::string_view connection, Ipv4 address, Ipv4 mask, Ipv4 gateway) {
+    return ChangeConnection(connection, [&](SimAdapter& adapter) {
+        adapter.dhcp = false;
+        adapter.staticAddress = address;
+        adapter.staticMask = mask;
+        adapter.staticGateway = gateway;
+        return true;
+    });
 }
 
 bool Network::SetDhcpAddress(std::string_view connection) {
-    std::lock_guard lock(mutex_);
-    SimAdapter* adapter = FindConnectionLocked(connection);
-    if (!adapter) return false;
-    if (!adapter->dhcp) {
-        adapter->dhcp = true;
-        adapter->staticAddress = adapter->staticMask = adapter->staticGateway = 0;
-        ApplyAddressingLocked(*adapter);
-    }
-    return true;
+    return ChangeConnection(connection, [](SimAdapter& adapter) {
+        if (adapter.dhcp) return false;
+        adapter.dhcp = true;
+        adapter.staticAddress = adapter.staticMask = adapter.staticGateway = 0;
+        return true;
+    });
 }
 
 bool Network::SetDnsServer(std::string_view connection, Ipv4 server) {
-    std::lock_guard lock(mutex_);
-    SimAdapter* adapter = FindConnectionLocked(connection);
-    if (!adapter) return false;
-    adapter->staticDns = {server};
-    WriteRegistryLocked(*adapter);
-    return true;
+    return ChangeConnection(connection, [&](SimAdapter& adapter) {
+        adapter.staticDns = {server};
+        return false;
+    });
 }
 
 bool Network::AddDnsServer(std::string_view connection, Ipv4 server) {
-    std::lock_guard lock(mutex_);
-    SimAdapter* adapter = FindConnectionLocked(connection);
-    if (!adapter) return false;
-    if (std::find(adapter->staticDns.begin(), adapter->staticDns.end(), server) == adapter->staticDns.end())
-        adapter->staticDns.push_back(server);
-    WriteRegistryLocked(*adapter);
-    return true;
+    return ChangeConnection(connection, [&](SimAdapter& adapter) {
+        if (std::find(adapter.staticDns.begin(), adapter.staticDns.end(), server) == adapter.staticDns.end())
+            adapter.staticDns.push_back(server);
+        return false;
+    });
 }
 
 bool Network::SetDnsFromDhcp(std::string_view connection) {
-    std::lock_guard lock(mutex_);
-    SimAdapter* adapter = FindConnectionLocked(connection);
-    if (!adapter) return false;
-    adapter->staticDns.clear();
-    WriteRegistryLocked(*adapter);
-    return true;
+    return ChangeConnection(connection, [](SimAdapter& adapter) {
+        adapter.staticDns.clear();
+        return false;
+    });
 }
 
 namespace {

@@ -224,6 +224,10 @@ public:
 
 private:
     SimAdapter* FindLocked(std::string_view id);
+    // Changes the settings of the adapter of a connection; `change` answers whether the addressing
+    // must be applied again (otherwise only the registry is written). False for an unknown name.
+    template <class Change>
+    bool ChangeConnection(std::string_view connection, Change change);
     SimAdapter* FindConnectionLocked(std::string_view name);
     Segment* SegmentLocked(std::string_view name);
     // The adapter's address from its settings and link (a DHCP adapter leases at once).

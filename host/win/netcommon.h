@@ -40,6 +40,15 @@ inline HRESULT HresultOf(uint32_t code) {
     return static_cast<int32_t>(code) < 0 ? static_cast<HRESULT>(code) : HRESULT_FROM_WIN32(code);
 }
 
+// Makes a stand-in COM object and answers the interface asked for (the usual class factory).
+template <class T>
+HRESULT MakeComObject(REFIID riid, void** object) {
+    auto* made = new T;
+    HRESULT hr = made->QueryInterface(riid, object);
+    made->Release();
+    return hr;
+}
+
 // An enumerator over a list of made objects (IEnumNetConnection, IEnumNetworkConnections): Next
 // hands out references, S_FALSE when fewer than asked remain.
 template <class Enum, class Item>

@@ -83,11 +83,6 @@ public:
 
 }  // namespace
 
-HRESULT CreateConnectionManager(REFIID riid, void** object) {
-    auto* manager = new Manager;
-    HRESULT hr = manager->QueryInterface(riid, object);
-    manager->Release();
-    return hr;
-}
+HRESULT CreateConnectionManager(REFIID riid, void** object) { return MakeComObject<Manager>(riid, object); }
 
 }  // namespace hostwin

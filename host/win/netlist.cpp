@@ -185,10 +185,7 @@ public:
 
 HRESULT CreateNetworkListManager(REFIID riid, void** object) {
     if (!sim::Machine::Current().os.IsVistaOrLater()) return REGDB_E_CLASSNOTREG;
-    auto* manager = new Manager;
-    HRESULT hr = manager->QueryInterface(riid, object);
-    manager->Release();
-    return hr;
+    return MakeComObject<Manager>(riid, object);
 }
 
 }  // namespace hostwin
