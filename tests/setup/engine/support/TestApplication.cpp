@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/sim/Machine.h"
+#include "host/sim/Registry.h"
 
 namespace setuptest {
 
@@ -36,6 +37,57 @@ void TestApplication::Record(std::string call) {
 
 Sxi::String TestApplication::GetLocalizedString(const Sxi::String& id) { return Sxi::String::Format("text of %1", id); }
 
+void TestApplication::LaunchWebBrowser(const Sxi::String& urlOrPath) {
+    Record("LaunchWebBrowser(" + Utf8(urlOrPath) + ")");
+}
+
+void TestApplication::OpenPdf(const Sxi::String& path, const Sxi::String& destination) {
+    Record("OpenPdf(" + Utf8(path) + "," + Utf8(destination) + ")");
+}
+
+int32_t TestApplication::RunUi() {
+    Record("RunUi");
+    return ui ? ui() : 0;
+}
+
+namespace {
+
+// A settings store over one key of the simulated registry.
+class RegistrySettings : public SettingsKey {
+public:
+    explicit RegistrySettings(std::string path) : path_(std::move(path)) {
+        Store().CreateKey(sim::Registry::Root::LocalMachine, path_);
+    }
+    Sxi::String ReadString(const Sxi::String& name) override {
+        auto value = Store().GetString(sim::Registry::Root::LocalMachine, path_, Utf8(name));
+        return value ? Sxi::String::FromUtf8(value->c_str()) : Sxi::String();
+    }
+    uint32_t ReadNumber(const Sxi::String& name) override {
+        return Store().GetDword(sim::Registry::Root::LocalMachine, path_, Utf8(name)).value_or(0);
+    }
+    bool WriteString(const Sxi::String& name, const Sxi::String& value) override {
+        Store().SetString(sim::Registry::Root::LocalMachine, path_, Utf8(name), Utf8(value));
+        return true;
+    }
+    bool WriteNumber(const Sxi::String& name, uint32_t value) override {
+        Store().SetDword(sim::Registry::Root::LocalMachine, path_, Utf8(name), value);
+        return true;
+    }
+    bool DeleteValue(const Sxi::String& name) override {
+        return Store().DeleteValue(sim::Registry::Root::LocalMachine, path_, Utf8(name));
+    }
+
+private:
+    static sim::Registry& Store() { return sim::Machine::Current().State<sim::Registry>(); }
+    std::string path_;
+};
+
+}  // namespace
+
+std::shared_ptr<SettingsKey> TestApplication::OpenSettingsKey(const Sxi::String& path) {
+    return std::make_shared<RegistrySettings>(Utf8(path));
+}
+
 void TestApplication::RelaunchUpdate(const Sxi::String& updateFolder) {
     Record("RelaunchUpdate(" + Utf8(updateFolder) + ")");
 }
@@ -59,7 +111,20 @@ void TestApplication::QuitUi() {
     quit_ = true;
 }
 
-void TestApplication::OpenFaq(const Sxi::String& topic) { Record("OpenFaq(" + Utf8(topic) + ")"); }
+void TestApplication::OpenFaq(const Sxi::String& topic) {
+    if (realDocuments) return ApplicationBase::OpenFaq(topic);
+    Record("OpenFaq(" + Utf8(topic) + ")");
+}
+
+void TestApplication::OpenAdditionalLicense() {
+    if (realDocuments) return ApplicationBase::OpenAdditionalLicense();
+    Record("OpenAdditionalLicense");
+}
+
+void TestApplication::OpenEula() {
+    if (realDocuments) return ApplicationBase::OpenEula();
+    Record("OpenEula");
+}
 
 bool TestApplication::GetDebugBool(const Sxi::String& name) {
     std::lock_guard lock(mutex_);
