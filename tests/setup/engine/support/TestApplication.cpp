@@ -1,6 +1,7 @@
 #include "tests/setup/engine/support/TestApplication.h"
 
 #include "sxi/core/ByteArray.h"
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -93,15 +94,18 @@ void TestApplication::RelaunchUpdate(const Sxi::String& updateFolder) {
 }
 
 void TestApplication::SetGlobalBoolProperty(const Sxi::String& name, bool value) {
-    Record("SetGlobalBoolProperty(" + Utf8(name) + "," + (value ? "true" : "false") + ")");
+    std::lock_guard lock(mutex_);
+    globalWrites_.push_back(Utf8(name) + "=" + (value ? "true" : "false"));
 }
 
 void TestApplication::SetGlobalNumberProperty(const Sxi::String& name, int32_t value) {
-    Record("SetGlobalNumberProperty(" + Utf8(name) + "," + std::to_string(value) + ")");
+    std::lock_guard lock(mutex_);
+    globalWrites_.push_back(Utf8(name) + "=" + std::to_string(value));
 }
 
 void TestApplication::SetGlobalStringProperty(const Sxi::String& name, const Sxi::String& value) {
     std::lock_guard lock(mutex_);
+    globalWrites_.push_back(Utf8(name) + "=" + Utf8(value));
     globalStrings_[Utf8(name)] = Utf8(value);
 }
 
@@ -184,6 +188,11 @@ std::string TestApplication::GlobalString(const std::string& name) {
     return found == globalStrings_.end() ? std::string() : found->second;
 }
 
+std::vector<std::string> TestApplication::GlobalWrites() {
+    std::lock_guard lock(mutex_);
+    return globalWrites_;
+}
+
 std::vector<std::string> TestApplication::DebugWrites() {
     std::lock_guard lock(mutex_);
     return debugWrites_;
@@ -193,8 +202,16 @@ std::vector<std::string> TestApplication::LogLines() {
     Sxi::LogFile log = Log();
     log.Flush();
     // Read on the host side: the log keeps its file open for writing, which a reader on the
-    // simulated machine would have to share.
-    const auto host = sim::Machine::Current().disk().Resolve(Utf8(log.Path())).host;
+    // simulated machine would have to share. After a run the log is closed: its newest file.
+    std::filesystem::path host;
+    if (!log.IsNull()) {
+        host = sim::Machine::Current().disk().Resolve(Utf8(log.Path())).host;
+    } else {
+        const auto folder = sim::Machine::Current().disk().Resolve(Utf8(GetDataFolder()) + "\\Log").host;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            if (host.empty() || entry.path().filename() > host.filename()) host = entry.path();
+    }
     std::ifstream file(host, std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();

@@ -66,10 +66,12 @@ public:
     std::vector<std::string> Calls();
     bool QuitRequested();
     std::string GlobalString(const std::string& name);
+    // Every global property written, in order ("IsUpdate=true", "OperatingSystemBitness=64").
+    std::vector<std::string> GlobalWrites();
     // Every debug value written ("SelectedLanguage=1033"), in order.
     std::vector<std::string> DebugWrites();
     // The messages of the application's log so far, each with its level: "2 Setup completed
-    // successfully." (the session header included).
+    // successfully." (the session header included); after a run, those of its newest log file.
     std::vector<std::string> LogLines();
 
     bool osSupported = true;
@@ -86,6 +88,7 @@ private:
     std::vector<std::string> debugWrites_;
     std::map<std::string, std::string> debugValues_;
     std::map<std::string, std::string> globalStrings_;
+    std::vector<std::string> globalWrites_;
     bool quit_ = false;
 };
 
