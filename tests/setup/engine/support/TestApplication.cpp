@@ -201,18 +201,24 @@ std::vector<std::string> TestApplication::DebugWrites() {
 std::vector<std::string> TestApplication::LogLines() {
     Sxi::LogFile log = Log();
     log.Flush();
+    // After a run the log is closed: its newest file.
+    return ReadLogLines(log.IsNull() ? NewestLogFile(Utf8(GetDataFolder()) + "\\Log") : Utf8(log.Path()));
+}
+
+std::string NewestLogFile(const std::string& folder) {
+    const auto host = sim::Machine::Current().disk().Resolve(folder).host;
+    std::filesystem::path newest;
+    std::error_code error;
+    // Names end in seconds since 2001, so the newest file sorts last.
+    for (const auto& entry : std::filesystem::directory_iterator(host, error))
+        if (newest.empty() || entry.path().filename() > newest.filename()) newest = entry.path();
+    return newest.empty() ? std::string() : folder + "\\" + newest.filename().string();
+}
+
+std::vector<std::string> ReadLogLines(const std::string& path) {
     // Read on the host side: the log keeps its file open for writing, which a reader on the
-    // simulated machine would have to share. After a run the log is closed: its newest file.
-    std::filesystem::path host;
-    if (!log.IsNull()) {
-        host = sim::Machine::Current().disk().Resolve(Utf8(log.Path())).host;
-    } else {
-        const auto folder = sim::Machine::Current().disk().Resolve(Utf8(GetDataFolder()) + "\\Log").host;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-            if (host.empty() || entry.path().filename() > host.filename()) host = entry.path();
-    }
-    std::ifstream file(host, std::ios::binary);
+    // simulated machine would have to share.
+    std::ifstream file(sim::Machine::Current().disk().Resolve(path).host, std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();
     std::string text = content.str();

@@ -17,6 +17,11 @@ namespace setuptest {
 // UTF-8 of a String, for readable expectations.
 std::string Utf8(const Sxi::String& text);
 
+// The messages of a log file (machine path), each with its level: "2 Setup completed successfully.".
+std::vector<std::string> ReadLogLines(const std::string& path);
+// The newest log file in a folder (machine path), empty when there is none.
+std::string NewestLogFile(const std::string& folder);
+
 // Whether `lines` holds `wanted` in this order (other lines may come between).
 bool ContainsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted);
 
