@@ -292,6 +292,7 @@ Reply UpdateService::HandleQuery(const std::string& target, const std::string& s
             if (name == wanted) record.fields[name] = MemberText(schema, member);
     }
 
+    Record(record);
     std::string downloadUri = DownloadUri(baseUrl);
     std::lock_guard lock(mutex_);
     lastReportedVersion_ = record.fields["InstalledSoftwareVersion"];
@@ -312,7 +313,6 @@ Reply UpdateService::HandleQuery(const std::string& target, const std::string& s
                  "soap/envelope/\"><soap:Body><GetSoftwareByTypeResponse xmlns=\"http://corvane.com/schemas\">" +
                  offer + "</GetSoftwareByTypeResponse></soap:Body></soap:Envelope>\n";
     if (faults.malformed) reply.body = reply.body.substr(0, reply.body.size() / 2) + "<<&";
-    requests_.push_back(std::move(record));
     return reply;
 }
 
@@ -367,8 +367,18 @@ void UpdateService::RecordControl(const std::string& method, const std::string& 
 }
 
 void UpdateService::Record(RequestRecord record) {
+    std::function<void(const RequestRecord&)> listener;
+    {
+        std::lock_guard lock(mutex_);
+        listener = listener_;
+        requests_.push_back(record);
+    }
+    if (listener && record.kind != "control") listener(record);
+}
+
+void UpdateService::OnRequest(std::function<void(const RequestRecord&)> listener) {
     std::lock_guard lock(mutex_);
-    requests_.push_back(std::move(record));
+    listener_ = std::move(listener);
 }
 
 std::vector<RequestRecord> UpdateService::Requests() const {

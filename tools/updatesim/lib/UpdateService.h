@@ -15,6 +15,7 @@
 //   malformed      the query's reply is broken XML
 // "clear" removes every fault.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -112,6 +113,9 @@ public:
 
     std::vector<RequestRecord> Requests() const;
     int Count(const std::string& kind) const;
+    // Called with each query, archive or signature request as it arrives, before it is answered
+    // (on the server's thread): tests act at a known point of the client's download.
+    void OnRequest(std::function<void(const RequestRecord&)> listener);
 
 private:
     void Record(RequestRecord record);
@@ -121,6 +125,7 @@ private:
     ServiceConfig config_;
     std::string lastReportedVersion_;
     std::vector<RequestRecord> requests_;
+    std::function<void(const RequestRecord&)> listener_;
 };
 
 }  // namespace updatesim
