@@ -311,12 +311,16 @@ String ApplicationBase::GetDataFolder() const {
 
 // --- Documents -------------------------------------------------------------------------------------
 
+// A document beside the program: true when it is there, else its line is logged.
+bool ApplicationBase::DocumentExists(const String& path, const char* missingFormat) {
+    if (Sxi::File::Exists(path)) return true;
+    SetupLog(LogError, missingFormat, path);
+    return false;
+}
+
 void ApplicationBase::OpenFaq(const String& topic) {
     const String path = GetFaqFile();
-    if (!Sxi::File::Exists(path)) {
-        SetupLog(LogError, "FAQ document not found at %1", path);
-        return;
-    }
+    if (!DocumentExists(path, "FAQ document not found at %1")) return;
     String url = path.Replace(u'\\', u'/');
     if (!url.StartsWith(u'/')) url = String("/") + url;
     url = String("file://") + url + "#" + topic;
@@ -332,29 +336,19 @@ void ApplicationBase::OpenSupportSite() {
 
 void ApplicationBase::OpenAdditionalLicense() {
     const String path = GetAdditionalLicenseFile();
-    if (!Sxi::File::Exists(path)) {
-        SetupLog(LogError, "Additional license document not found at %1", path);
-        return;
-    }
+    if (!DocumentExists(path, "Additional license document not found at %1")) return;
     SetupLog(LogInfo, "Opening additional license document at %1...", path);
     LaunchWebBrowser(path);
 }
 
 void ApplicationBase::OpenEula() {
     const String path = GetEulaFile();
-    if (!Sxi::File::Exists(path)) {
-        SetupLog(LogError, "Eula document not found at %1", path);
-        return;
-    }
+    if (!DocumentExists(path, "Eula document not found at %1")) return;
     SetupLog(LogInfo, "Opening Eula document at %1...", path);
     LaunchWebBrowser(path);
 }
 
 void ApplicationBase::OpenDisableThirdPartyWireless() {
     const String path = GetDisableThirdPartyWirelessFile();
-    if (!Sxi::File::Exists(path)) {
-        SetupLog(LogError, "Disable 3rd Party Wireless document not found at %1", path);
-        return;
-    }
-    OpenPdf(path, String());
+    if (DocumentExists(path, "Disable 3rd Party Wireless document not found at %1")) OpenPdf(path, String());
 }

@@ -168,6 +168,7 @@ protected:
 
 private:
     std::shared_ptr<SettingsKey> DebugKey();
+    bool DocumentExists(const Sxi::String& path, const char* missingFormat);
 
     inline static std::atomic<ApplicationBase*> instance_{nullptr};
     Sxi::LogFile log_;

@@ -189,34 +189,37 @@ TEST_F(UpdateRoadTest, ASlowServiceRunsIntoTheTimeLimitAndTheUserCanCancelTheDow
 }
 
 TEST_F(UpdateRoadTest, CertificatesThatTheComputerDoesNotTrustOrThatNameAnotherAddressFail) {
-    const updatesim::Identity stranger =
-        updatesim::IssueServerCertificate(updatesim::MakeAuthority("Unknown Authority"), "127.2.0.1");
-    const updatesim::Identity misnamed =
-        updatesim::IssueServerCertificate(updatesim::DevelopmentAuthority(), "127.2.0.99");
-    for (const updatesim::Identity& identity : {stranger, misnamed}) {
-        RoadOptions options;
-        options.serverIdentity = identity;
-        Start(options);
-        const InstanceReport report = road_->RunInstance("");
-        ExpectFallBack(report);
-        EXPECT_TRUE(HasLine(report.log, "0 Software update check request failed with QUILL client error 13"));
-        EXPECT_EQ(road_->Service().Count("query"), 0) << "no request passes the handshake";
-    }
-
-    // The query is answered, but the archive lies on a server the computer does not trust.
-    for (const updatesim::Identity& identity :
-         {updatesim::IssueServerCertificate(updatesim::MakeAuthority("Unknown Authority"), "127.2.0.2"),
-          updatesim::IssueServerCertificate(updatesim::DevelopmentAuthority(), "127.2.0.98")}) {
+    struct Case {
+        bool knownAuthority;
+        const char* certifiedAddress;
+        bool archiveOnly;  // the query is answered, the archive lies on the untrusted server
+        const char* cause;
+    } cases[] = {
+        {false, "127.2.0.1", false, "0 Software update check request failed with QUILL client error 13"},
+        {true, "127.2.0.99", false, "0 Software update check request failed with QUILL client error 13"},
+        {false, "127.2.0.2", true, "failed with CURL error 60"},
+        {true, "127.2.0.98", true, "failed with CURL error 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.certifiedAddress);
+        const updatesim::Identity identity = updatesim::IssueServerCertificate(
+            c.knownAuthority ? updatesim::DevelopmentAuthority() : updatesim::MakeAuthority("Unknown Authority"),
+            c.certifiedAddress);
         updatesim::UpdateService files;
         updatesim::UpdateServer filesServer(files, identity);
-        ASSERT_TRUE(filesServer.Start("127.2.0.2", 0));
         RoadOptions options;
-        options.filesBaseUrl = filesServer.BaseUrl();
+        if (c.archiveOnly) {
+            ASSERT_TRUE(filesServer.Start("127.2.0.2", 0));
+            options.filesBaseUrl = filesServer.BaseUrl();
+        } else {
+            options.serverIdentity = identity;
+        }
         Start(options);
         const InstanceReport report = road_->RunInstance("");
         ExpectFallBack(report);
-        EXPECT_TRUE(HasLine(report.log, "failed with CURL error 60"));
-        EXPECT_EQ(files.Count("redirect") + files.Count("archive"), 0);
+        EXPECT_TRUE(HasLine(report.log, c.cause));
+        // No request passes the handshake.
+        EXPECT_EQ(c.archiveOnly ? files.Requests().size() : static_cast<size_t>(road_->Service().Count("query")), 0u);
     }
 }
 
