@@ -112,9 +112,10 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
         temp.DeleteFile(archive);
         return code;
     };
-    if (!temp.DeleteFile(archive) || !temp.DeleteFolder(folder)) {
+    const bool archiveGone = temp.DeleteFile(archive);
+    if (!archiveGone || !temp.DeleteFolder(folder)) {
         SetupLog(LogError, "An earlier software update download at \"%1\" could not be removed.",
-                 temp.DeleteFile(archive) ? folder : archive);
+                 archiveGone ? folder : archive);
         return S_E_UPDATE_DOWNLOAD_FAILED;
     }
 

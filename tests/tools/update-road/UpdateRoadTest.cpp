@@ -66,9 +66,13 @@ protected:
 
 TEST_F(UpdateRoadTest, AnUpdateIsDownloadedVerifiedUnpackedAndRunAsTheUpdate) {
     Start();
+    const std::string folder = std::string(kFolder) + "\\Setup-2.0.0.7";
+    // What an earlier attempt left goes first.
+    road_->Machine().disk().WriteFile(folder + ".zip", "old archive");
+    road_->Machine().disk().WriteFile(folder + "\\stale.txt", "old file");
     const InstanceReport first = road_->RunInstance("");
     ASSERT_TRUE(first.relaunch);
-    const std::string folder = std::string(kFolder) + "\\Setup-2.0.0.7";
+    EXPECT_FALSE(road_->Machine().disk().Exists(folder + "\\stale.txt"));
     const std::string url = road_->Server().BaseUrl() + "/files/Setup-2.0.0.7.zip";
     EXPECT_TRUE(ContainsInOrder(
         first.log,
