@@ -264,6 +264,9 @@ bool CheckForSoftwareUpdate(const String& queryUrl, Sxi::Locale locale, const St
     GetSoftwareByTypeRequestResponseStruct response;
     const int result = GetSoftwareByTypeRequest(&device, &request, &response, GetUpdateLimits().queryTimeoutSeconds);
     if (result != QUILL_CLIENT_OK) {
+        // What arrived is logged, its address as every address is.
+        if (response.HasDownloadURI())
+            response.SetDownloadURI(Utf8(RedactUpdateUrl(String(response.GetDownloadURI()))).c_str());
         std::string reply;
         response.WriteXml(&reply, 0);
         SetupLog(LogError, "Software update check request failed with QUILL client error %1, response: \n%2", result,

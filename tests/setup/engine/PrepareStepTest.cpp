@@ -180,6 +180,25 @@ TEST_F(PrepareStep, TheQueryCarriesTheProgramsFactsAndAnUnknownModelIsAskedAsNon
               "");
 }
 
+TEST_F(PrepareStep, CredentialsAndQueriesOfOfferedAddressesNeverReachTheLog) {
+    updatesim::ServiceConfig config;
+    config.filesBaseUrl = "https://agent:s3cret@127.2.0.1:1";
+    updatesim::UpdateService secretive(config);
+    updatesim::UpdateServer secretiveServer(secretive);
+    ASSERT_TRUE(secretiveServer.Start("127.2.0.1", 0));
+    machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
+                                              "Software\\Corvane\\Corvane Connect Setup Debug", "RedirDomainOverride",
+                                              secretiveServer.RedirDomain());
+    PrepareSetupWorker worker(nullptr);
+    EXPECT_TRUE(worker.CheckForUpdate());
+    secretive.AddFault("malformed", nullptr);
+    EXPECT_FALSE(worker.CheckForUpdate());
+    const Strings lines = app.LogLines();
+    EXPECT_TRUE(ContainsInOrder(lines, {"2 A software update is available at \"https://127.2.0.1:1/files/Setup-2.0.0.7.zip\"."}));
+    EXPECT_NE(lines.back().find("QUILL client error 4, response: "), std::string::npos);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
 TEST_F(PrepareStep, AQueryAddressWithoutHttpsIsNeverAsked) {
     Serve();
     app.SetDebugString("UpdateUrlOverride", "http://{redirdomain}/redir/update/ferrel/quenbar/?bt={bt}");
