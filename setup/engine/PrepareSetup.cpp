@@ -89,10 +89,6 @@ bool PrepareSetupWorker::CheckForUpdate() {
     const String macOverride = app->ReadDebugKeyString("UpdateMacAddressOverride");
     // The service is trusted through the system's own authorities only.
     trustedRoots_ = Sxi::Crypto::TrustedRootCertificatesPem();
-    if (trustedRoots_.Size() == 0) {
-        SetupLog(LogError, "Software update check skipped: the system's trusted root certificates could not be read.");
-        return false;
-    }
     return CheckForSoftwareUpdate(queryUrl, app->GetLocale(), app->GetModelName(), macOverride, trustedRoots_,
                                   downloadUrl_, expectedCrc_);
 }

@@ -224,6 +224,11 @@ bool CheckForSoftwareUpdate(const String& queryUrl, Sxi::Locale locale, const St
         SetupLog(LogError, "Software update check refused: \"%1\" is not an HTTPS address.", shownQuery);
         return false;
     }
+    // Without roots the client would fall back on a certificate file of its own.
+    if (trustedRoots.Size() == 0) {
+        SetupLog(LogError, "Software update check skipped: the system's trusted root certificates could not be read.");
+        return false;
+    }
     QUILL::Device device;
     device.ClearUrl();
     device.SetHttps(false);

@@ -45,7 +45,7 @@ bool ReadUpdateOffer(const QUILL::Corvane_schemas::GetSoftwareByTypeRequestRespo
                      Sxi::String& downloadUrl, uint32_t& expectedCrc);
 
 // Asks the update service whether a newer program exists; true with the archive's address and
-// CRC-32 when one is offered (over HTTPS).
+// CRC-32 when one is offered (over HTTPS). Without trusted roots nothing is asked.
 bool CheckForSoftwareUpdate(const Sxi::String& queryUrl, Sxi::Locale locale, const Sxi::String& modelName,
                             const Sxi::String& macOverride, const Sxi::ByteArray& trustedRoots,
                             Sxi::String& downloadUrl, uint32_t& expectedCrc);
