@@ -829,6 +829,8 @@ bool ParseFault(const std::string& text, Fault* fault, std::string* error) {
                 if (comma == std::string::npos) break;
                 from = comma + 1;
             }
+        } else if (key == "no-side-effects" && value.empty()) {
+            parsed.dropSideEffects = true;
         } else if (key == "delay") {
             if (!ParseInt(value, &parsed.delayMilliseconds) || parsed.delayMilliseconds < 0) {
                 return fail("bad delay '" + value + "'");
@@ -1124,6 +1126,7 @@ HttpReply Router::Handle(const HttpRequest& request) {
                 result = Dispatch(index, input.Get(), response.Get(), &sideEffects);
             }
         }
+        if (faulted && fault.dropSideEffects) sideEffects.clear();
         if (faulted) sideEffects.insert(sideEffects.end(), fault.sideEffects.begin(), fault.sideEffects.end());
 
         QUILL_Member* node = response.Get();

@@ -35,11 +35,12 @@ struct HttpReply {
 };
 
 // A scripted misbehaviour. Text form (see ParseFault):
-//   ACTION[:result=TEXT][:status=N][:side-effects=A,B][:delay=MS][:malformed][:cut][:oversize]
-//         [:count=N|:always][:after=N][:reply=BODY]
+//   ACTION[:result=TEXT][:status=N][:side-effects=A,B][:no-side-effects][:delay=MS][:malformed][:cut]
+//         [:oversize][:count=N|:always][:after=N][:reply=BODY]
 // ACTION is an action name or "*". The fault applies to the next count matching requests (after
 // skipping "after" of them); a result or status replaces the action (nothing changes on the router),
-// side effects are added to a normal reply, a delay slows any reply, malformed sends broken JSON,
+// side effects are added to a normal reply (no-side-effects drops the ones the action itself
+// announces), a delay slows any reply, malformed sends broken JSON,
 // cut hangs up halfway through the reply, oversize sends a reply of more than 4 MB, and reply sends
 // BODY as it is (it comes last: everything after "reply=" is the body, colons included).
 struct Fault {
@@ -47,6 +48,7 @@ struct Fault {
     std::string result;
     int httpStatus = 0;
     std::vector<std::string> sideEffects;
+    bool dropSideEffects = false;
     int delayMilliseconds = 0;
     bool malformed = false;
     bool cut = false;
