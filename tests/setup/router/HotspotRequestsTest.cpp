@@ -12,6 +12,7 @@ namespace router = QUILL::Velmor_orla_router;
 namespace ui = QUILL::Velmor_orla_ui;
 
 using routertest::RouterTest;
+using setuptest::Utf8;
 
 class HotspotRequests : public RouterTest {};
 
@@ -70,7 +71,7 @@ TEST_F(HotspotRequests, AttemptsAndCodesByAnswer) {
         ASSERT_TRUE(served->router.AddFault(c.fault, &error)) << error;
         router::GetWANStatusOutputStruct status;
         EXPECT_EQ(hotspot.GetWANStatus(status), c.code >= 0);
-        EXPECT_EQ(ErrorCodeName(hotspot.LastResult()), ErrorCodeName(c.code));
+        EXPECT_EQ(Utf8(ErrorCodeName(hotspot.LastResult())), Utf8(ErrorCodeName(c.code)));
         const Attempts attempts = AttemptsOf(*served, "GetWANStatus");
         EXPECT_EQ(attempts.count, c.attempts);
         EXPECT_EQ(attempts.spanMs, static_cast<uint64_t>(c.attempts - 1) * 3000) << "3 s apart";
