@@ -198,6 +198,18 @@ TEST_F(HotspotDiscovery, ARouterWithoutRadios) {
     EXPECT_FALSE(factoryDefault);
 }
 
+TEST_F(HotspotDiscovery, AReplyWithoutItsRequiredFieldsIsRefused) {
+    ASSERT_TRUE(Serve("127.1.41.13"));
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(served->router.AddFault("GetDeviceInfo:reply={\"result\": \"OK\", \"output\": {\"modelNumber\": \"X1\"}}",
+                                        nullptr));
+    hotspot.InvalidateDiscovery();
+    EXPECT_EQ(hotspot.DiscoverAt(Address()), S_E_QUILLCLIENT_RESPONSE_INVALID);
+    EXPECT_FALSE(hotspot.HasDeviceInfo());
+    EXPECT_EQ(Utf8(hotspot.GetModelNumber()), "CVR1900") << "the earlier facts stay";
+    EXPECT_EQ(served->Count("GetDeviceInfo"), 1) << "not retried";
+}
+
 TEST(HotspotHostName, FromSsid) {
     const struct {
         const char16_t* ssid;

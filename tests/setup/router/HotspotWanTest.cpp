@@ -153,29 +153,40 @@ TEST_F(HotspotWan, CancelAndBackEndTheWaitForAnAddress) {
 }
 
 TEST_F(HotspotWan, PppoeCredentials) {
-    routersim::RouterConfig config;
-    config.isp.kind = routersim::Isp::kPppoe;
-    ASSERT_TRUE(Serve("127.1.43.7", config));
-    served->router.Update([](routersim::RouterState& state) {
-        state.wan.hasPppoe = true;
-        state.wan.pppoeServiceName = "ISP-A";
-        state.wan.mtu = 1480;
-    });
-    ASSERT_TRUE(Connect());
-    EXPECT_EQ(hotspot.SetPppoeCredentials("user@isp", "isp-secret"), 0);
-    routersim::Wan wan = served->router.State().wan;
-    EXPECT_EQ(wan.wanType, QUILL::Velmor_orla_router::WANType::kPPPoE);
-    EXPECT_EQ(wan.pppoeUser, "user@isp");
-    EXPECT_EQ(wan.pppoePassword, "isp-secret");
-    EXPECT_EQ(wan.pppoeServiceName, "ISP-A");
-    EXPECT_EQ(wan.pppoeBehavior, QUILL::Velmor_orla_router::PPPConnectionBehavior::kKeepAlive);
-    EXPECT_EQ(wan.pppoeReconnectAfterSeconds, 20);
-    EXPECT_EQ(wan.pppoeMaxIdleMinutes, 1);
-    EXPECT_EQ(wan.mtu, 1480);
-    EXPECT_TRUE(hotspot.WasModified());
-    int32_t type = -1;
-    EXPECT_EQ(hotspot.GetWanConnectionType(type), 0);
-    EXPECT_EQ(type, WanConnection::Other);
+    // The service name and MTU the router has are kept; a router without PPPoE settings gets an
+    // empty service name.
+    const struct {
+        const char* address;
+        bool hasPppoe;
+        const char* serviceName;
+        int32_t mtu;
+    } cases[] = {{"127.1.43.7", true, "ISP-A", 1480}, {"127.1.43.13", false, "", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        routersim::RouterConfig config;
+        config.isp.kind = routersim::Isp::kPppoe;
+        ASSERT_TRUE(Serve(c.address, config));
+        served->router.Update([&c](routersim::RouterState& state) {
+            state.wan.hasPppoe = c.hasPppoe;
+            state.wan.pppoeServiceName = c.serviceName;
+            state.wan.mtu = c.mtu;
+        });
+        ASSERT_TRUE(Connect());
+        EXPECT_EQ(hotspot.SetPppoeCredentials("user@isp", "isp-secret"), 0);
+        routersim::Wan wan = served->router.State().wan;
+        EXPECT_EQ(wan.wanType, QUILL::Velmor_orla_router::WANType::kPPPoE);
+        EXPECT_EQ(wan.pppoeUser, "user@isp");
+        EXPECT_EQ(wan.pppoePassword, "isp-secret");
+        EXPECT_EQ(wan.pppoeServiceName, c.serviceName);
+        EXPECT_EQ(wan.pppoeBehavior, QUILL::Velmor_orla_router::PPPConnectionBehavior::kKeepAlive);
+        EXPECT_EQ(wan.pppoeReconnectAfterSeconds, 20);
+        EXPECT_EQ(wan.pppoeMaxIdleMinutes, 1);
+        EXPECT_EQ(wan.mtu, c.mtu);
+        EXPECT_TRUE(hotspot.WasModified());
+        int32_t type = -1;
+        EXPECT_EQ(hotspot.GetWanConnectionType(type), 0);
+        EXPECT_EQ(type, WanConnection::Other);
+    }
 }
 
 TEST_F(HotspotWan, CloneMacAddress) {
