@@ -265,8 +265,10 @@ private:
     // The pause between two attempts of a request; false (and LastResult the code) when the user
     // cancelled or went back meanwhile.
     bool PauseBetweenAttempts();
-    // After a successful change: modified, then the reconnection its side effects ask for.
-    int32_t ChangedWithSideEffects();
+    // After a change request: when it succeeded, the router counts as modified and the
+    // reconnection its side effects ask for follows. A failed request or reconnection gives its
+    // code, else LastResult.
+    int32_t AfterChange(bool changed);
     // Whether a fresh GetRadioInfo shows this name and key on every radio.
     bool RadiosShow(const Sxi::String& ssid, const Sxi::String& passphrase);
     // SetTimeSettings with these values, then what a change asks for.

@@ -65,11 +65,7 @@ int32_t Hotspot::SetFirmwareAutoUpdate(bool automaticInstall, int32_t startMinut
     window.SetStartMinute(startMinute);
     window.SetDurationMinutes(durationMinutes);
     input.SetAutoUpdateWindow(window);
-    if (SetFirmwareUpdateSettings(input)) {
-        const int32_t reconnected = ChangedWithSideEffects();
-        if (reconnected < 0) return reconnected;
-    }
-    return lastResult_;
+    return AfterChange(SetFirmwareUpdateSettings(input));
 }
 
 int32_t Hotspot::UpdateFirmware(bool onlyCheck) {
@@ -89,13 +85,15 @@ int32_t Hotspot::PollForFirmwareUpdateStateChange(int32_t reach, int32_t leave, 
         if (!GetFirmwareUpdateStatus(status)) return lastResult_;
         state = StateOf(status);
         if ((reach != 0 && (reach & state) != 0) || (leave != 0 && (leave & state) == 0)) {
-            SetupLog(LogInfo, "PollForFirmwareUpdateStateChange: state reached/left (%1)", FirmwareUpdateStateName(state));
+            SetupLog(LogInfo, "PollForFirmwareUpdateStateChange: state reached/left (%1)",
+                     FirmwareUpdateStateName(state));
             return 0;
         }
         Sxi::String progress = Sxi::String::Format("state (%1)", FirmwareUpdateStateName(state));
         if (status.HasPendingOperation()) {
-            progress = progress + Sxi::String::Format(" progress %1%%",
-                                                      Sxi::String::Number(status.GetPendingOperation().GetProgressPercent()));
+            progress =
+                progress + Sxi::String::Format(" progress %1%%",
+                                               Sxi::String::Number(status.GetPendingOperation().GetProgressPercent()));
         }
         SetupLog(LogInfo, "PollForFirmwareUpdateStateChange: %1", progress);
         const int32_t stop = Wait(kFirmwarePollMs);

@@ -11,8 +11,8 @@ namespace {
 
 // A restart or an interruption of the LAN side drops the computer's link to the router; a WAN
 // interruption alone does not.
-constexpr uint32_t kLinkDroppingEffects =
-    SideEffect::DeviceRestart | SideEffect::DhcpRestart | SideEffect::WiredInterruption | SideEffect::WirelessInterruption;
+constexpr uint32_t kLinkDroppingEffects = SideEffect::DeviceRestart | SideEffect::DhcpRestart |
+                                          SideEffect::WiredInterruption | SideEffect::WirelessInterruption;
 
 }  // namespace
 

@@ -51,9 +51,10 @@ struct ActionEntry {
     bool readsSideEffects;
 };
 
-#define ORLA_OUTPUT(ns, name) {OrlaAction::name, &CallWithoutInput<ns::name##ResponseStruct, &ns::name>, false}
+#define ORLA_OUTPUT(ns, name) \
+    { OrlaAction::name, &CallWithoutInput<ns::name##ResponseStruct, &ns::name>, false }
 #define ORLA_INPUT(ns, name, effects) \
-    {OrlaAction::name, &CallWithInput<ns::name##Struct, ns::name##ResponseStruct, &ns::name>, effects}
+    { OrlaAction::name, &CallWithInput<ns::name##Struct, ns::name##ResponseStruct, &ns::name>, effects }
 
 // The 28 actions the setup uses.
 const ActionEntry kActions[] = {
@@ -151,7 +152,8 @@ bool Hotspot::SendOrlaRequest(int32_t actionIndex, QUILL_Member* input, QUILL_Me
         if (!persist) {
             if (IsRetriedOnce(lastResult_)) {
                 if (retried) break;
-                SetupLog(LogInfo, "SendOrlaRequest: retrying on error S_E_QUILLCLIENT_CONNECTION/S_E_ORLARESULT_UNEXPECTED");
+                SetupLog(LogInfo,
+                         "SendOrlaRequest: retrying on error S_E_QUILLCLIENT_CONNECTION/S_E_ORLARESULT_UNEXPECTED");
                 retried = true;
             } else if (lastResult_ == S_E_ORLARESULT_NOTREADY) {
                 SetupLog(LogInfo, "SendOrlaRequest: got _ErrorNotReady, ignoring subsequent errors with ORLA calls");

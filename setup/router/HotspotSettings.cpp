@@ -25,9 +25,11 @@ bool SameText(const char* a, const char* b) { return std::strcmp(a ? a : "", b ?
 
 }  // namespace
 
-int32_t Hotspot::ChangedWithSideEffects() {
+int32_t Hotspot::AfterChange(bool changed) {
+    if (!changed) return lastResult_;
     modified_ = true;
-    return ReconnectToHotspotAfterSideEffects();
+    const int32_t reconnected = ReconnectToHotspotAfterSideEffects();
+    return reconnected < 0 ? reconnected : lastResult_;
 }
 
 // --- Wi-Fi -----------------------------------------------------------------------------------------
@@ -42,10 +44,8 @@ int32_t Hotspot::ConfigureWifi(const Sxi::String& ssid, const Sxi::String& passp
         input.SetGuestSSID(ProtocolText::Latin1(guestSsid).c_str());
         input.SetGuestPassword(ProtocolText::Latin1(guestPassword).c_str());
         input.SetMaxSimultaneousGuests(current.GetMaxSimultaneousGuests());
-        if (SetGuestNetworkSettings(input)) {
-            const int32_t reconnected = ChangedWithSideEffects();
-            if (reconnected < 0) return reconnected;
-        }
+        const int32_t changed = AfterChange(SetGuestNetworkSettings(input));
+        if (changed < 0) return changed;
     }
     if (lastResult_ < 0 || !CacheRadioInfo()) return lastResult_;
 
@@ -134,13 +134,12 @@ int32_t Hotspot::SetDeviceName(const Sxi::String& name) {
         if (!routerId.IsNull()) {
             devicelist::SetDevicePropertiesStruct rename;
             rename.SetDeviceID(routerId);
-            devicelist::PropertyStruct property = rename.ResetPropertiesToModify().Append(devicelist::PropertyStruct(nullptr));
+            devicelist::PropertyStruct property =
+                rename.ResetPropertiesToModify().Append(devicelist::PropertyStruct(nullptr));
             property.SetName("userDeviceName");
             property.SetValue(ProtocolText::Latin1(name).c_str());
-            if (SetDeviceProperties(rename)) {
-                const int32_t reconnected = ChangedWithSideEffects();
-                if (reconnected < 0) return reconnected;
-            }
+            const int32_t changed = AfterChange(SetDeviceProperties(rename));
+            if (changed < 0) return changed;
         }
     }
     if (lastResult_ < 0) return lastResult_;
@@ -155,11 +154,7 @@ int32_t Hotspot::SetDeviceName(const Sxi::String& name) {
     input.SetIsDHCPEnabled(lan.GetIsDHCPEnabled());
     if (lan.HasDhcpSettings()) input.SetDhcpSettings(lan.GetDhcpSettings());
     input.SetHostName(ProtocolText::Latin1(host).c_str());
-    if (SetLANSettings(input)) {
-        const int32_t reconnected = ChangedWithSideEffects();
-        if (reconnected < 0) return reconnected;
-    }
-    return lastResult_;
+    return AfterChange(SetLANSettings(input));
 }
 
 // --- Time zone -------------------------------------------------------------------------------------
@@ -204,11 +199,7 @@ int32_t Hotspot::SendTimeSettings(const char* timeZoneId, bool autoAdjustForDst)
     locale::SetTimeSettingsStruct input;
     input.SetTimeZoneID(timeZoneId);
     input.SetAutoAdjustForDST(autoAdjustForDst);
-    if (SetTimeSettings(input)) {
-        const int32_t reconnected = ChangedWithSideEffects();
-        if (reconnected < 0) return reconnected;
-    }
-    return lastResult_;
+    return AfterChange(SetTimeSettings(input));
 }
 
 // --- Administrator password ------------------------------------------------------------------------
@@ -218,7 +209,8 @@ int32_t Hotspot::SetRouterPassword(const Sxi::String& password) {
     input.SetAdminPassword(ProtocolText::Latin1(password).c_str());
     if (!SetAdminPassword(input)) {
         const int32_t refused = lastResult_;
-        SetupLog(LogError, "SetRouterPassword: SetAdminPassword failed with %1, checking to see if the new password works",
+        SetupLog(LogError,
+                 "SetRouterPassword: SetAdminPassword failed with %1, checking to see if the new password works",
                  ErrorCodeName(refused));
         bool accepted = false;
         if (CheckRouterPassword(password, accepted) < 0) return lastResult_;
@@ -247,11 +239,7 @@ int32_t Hotspot::IsRemoteSettingEnabled(bool& enabled) {
 int32_t Hotspot::SetRemoteSettingEnabled(bool enabled) {
     ui::SetRemoteSettingStruct input;
     input.SetIsEnabled(enabled);
-    if (SetRemoteSetting(input)) {
-        const int32_t reconnected = ChangedWithSideEffects();
-        if (reconnected < 0) return reconnected;
-    }
-    return lastResult_;
+    return AfterChange(SetRemoteSetting(input));
 }
 
 int32_t Hotspot::HasOwnedNetworkId(bool& ownedNetwork) {

@@ -76,8 +76,6 @@ TEST_F(HotspotDiscovery, AWrongPasswordStillFindsTheRouter) {
         routersim::RouterConfig config;
         config.unauthorizedAsHttp401 = c.http401;
         ASSERT_TRUE(Serve(c.address, config));
-        hotspot.Reset();
-        hotspot.SetSetupThread(&thread);
         EXPECT_EQ(hotspot.Discover(Address(), "wrong"), 0);
         EXPECT_EQ(hotspot.LastResult(), 0);
         EXPECT_TRUE(hotspot.HasDeviceInfo());
@@ -169,8 +167,6 @@ TEST_F(HotspotDiscovery, TheFirstRadioGivesTheCurrentNameAndKey) {
             state.radios[0].passphrase = c.key;
             state.radios[0].wepKeys[0] = c.key;
         });
-        hotspot.Reset();
-        hotspot.SetSetupThread(&thread);
         ASSERT_EQ(hotspot.DiscoverAt(Address()), 0);
         ASSERT_TRUE(hotspot.CacheRadioInfo());
         EXPECT_EQ(Utf8(hotspot.GetSsid()), "Home");
@@ -201,8 +197,8 @@ TEST_F(HotspotDiscovery, ARouterWithoutRadios) {
 TEST_F(HotspotDiscovery, AReplyWithoutItsRequiredFieldsIsRefused) {
     ASSERT_TRUE(Serve("127.1.41.13"));
     ASSERT_TRUE(Connect());
-    ASSERT_TRUE(served->router.AddFault("GetDeviceInfo:reply={\"result\": \"OK\", \"output\": {\"modelNumber\": \"X1\"}}",
-                                        nullptr));
+    ASSERT_TRUE(served->router.AddFault(
+        "GetDeviceInfo:reply={\"result\": \"OK\", \"output\": {\"modelNumber\": \"X1\"}}", nullptr));
     hotspot.InvalidateDiscovery();
     EXPECT_EQ(hotspot.DiscoverAt(Address()), S_E_QUILLCLIENT_RESPONSE_INVALID);
     EXPECT_FALSE(hotspot.HasDeviceInfo());

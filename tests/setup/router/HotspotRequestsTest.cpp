@@ -60,7 +60,8 @@ TEST_F(HotspotRequests, AttemptsAndCodesByAnswer) {
         {"GetWANStatus:cut", S_E_QUILLCLIENT_RESPONSE_INVALID, 1, nullptr},
         {"GetWANStatus:reply={\"output\": {}}", S_E_QUILLCLIENT_RESPONSE_INVALID, 1, nullptr},
         // "OK" with a reply that fails the schema ends at once.
-        {"GetWANStatus:reply={\"result\": \"OK\", \"output\": {\"wanStatus\": 7}}", S_E_QUILLCLIENT_XML_PARSE, 1, nullptr},
+        {"GetWANStatus:reply={\"result\": \"OK\", \"output\": {\"wanStatus\": 7}}", S_E_QUILLCLIENT_XML_PARSE, 1,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -90,7 +91,8 @@ TEST_F(HotspotRequests, AnUnreachableRouterIsTriedTwice) {
     EXPECT_FALSE(hotspot.GetWANStatus(status));
     EXPECT_EQ(hotspot.LastResult(), S_E_QUILLCLIENT_CONNECTION);
     EXPECT_EQ(machine->clock().TickCountMs() - start, 3000u) << "one pause: two attempts";
-    EXPECT_EQ(CountLogLines("SendOrlaRequest: retrying on error S_E_QUILLCLIENT_CONNECTION/S_E_ORLARESULT_UNEXPECTED"), 1);
+    EXPECT_EQ(CountLogLines("SendOrlaRequest: retrying on error S_E_QUILLCLIENT_CONNECTION/S_E_ORLARESULT_UNEXPECTED"),
+              1);
 }
 
 TEST_F(HotspotRequests, GetDevicesIsRepeatedAfterAnyOtherFailure) {
@@ -129,7 +131,8 @@ TEST_F(HotspotRequests, AnActionOutsideTheTableSendsNothing) {
     ASSERT_TRUE(Serve("127.1.40.5"));
     ASSERT_TRUE(Connect());
     // A failed request that still announced a restart.
-    ASSERT_TRUE(served->router.AddFault("SetRemoteSetting:result=_ErrorInvalidInput:side-effects=DeviceRestart", nullptr));
+    ASSERT_TRUE(
+        served->router.AddFault("SetRemoteSetting:result=_ErrorInvalidInput:side-effects=DeviceRestart", nullptr));
     ui::SetRemoteSettingStruct input;
     input.SetIsEnabled(true);
     EXPECT_FALSE(hotspot.SetRemoteSetting(input));
@@ -153,7 +156,8 @@ TEST_F(HotspotRequests, CancelAndBackEndThePauseWithinOneStep) {
     const struct {
         int* at;
         int32_t code;
-    } cases[] = {{&thread.cancelAtSleep, S_E_OPERATION_CANCELLED_BY_USER}, {&thread.backAtSleep, S_E_USER_CLICKED_BACK}};
+    } cases[] = {{&thread.cancelAtSleep, S_E_OPERATION_CANCELLED_BY_USER},
+                 {&thread.backAtSleep, S_E_USER_CLICKED_BACK}};
     for (const auto& c : cases) {
         thread = routertest::TestThread();
         *c.at = 20;  // the fifth step of the second pause

@@ -76,8 +76,6 @@ TEST_F(HotspotSettings, ConfigureWifiReportsARefusedRadioChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.radioFault);
         ASSERT_TRUE(Serve(c.address));
-        hotspot.Reset();
-        hotspot.SetSetupThread(&thread);
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(served->router.AddFault("SetGuestNetworkSettings:no-side-effects", nullptr));
         ASSERT_TRUE(served->router.AddFault(c.radioFault, nullptr));
@@ -152,9 +150,14 @@ TEST_F(HotspotSettings, SetTimeZoneFromPc) {
         {"127.1.42.7", "CET-1CEST,M3.5.0,M10.5.0/3", false, {}, "PST8PDT", true, "CET-1CEST", true},
         {"127.1.42.8", "CET-1CEST,M3.5.0,M10.5.0/3", true, {}, "PST8PDT", true, "CET-1CEST", false},
         {"127.1.42.9", "CET-1CEST,M3.5.0,M10.5.0/3", false, {}, "CET-1CEST", true, nullptr, false},
-        {"127.1.42.10", "CET-1CEST,M3.5.0,M10.5.0/3", false,
-         {{"UTC0", 0, false, "UTC"}, {"WAT-1", 60, false, "West Africa"}, {"CET-1CEST", 60, true, "Berlin"}}, "UTC0",
-         false, "WAT-1", false},
+        {"127.1.42.10",
+         "CET-1CEST,M3.5.0,M10.5.0/3",
+         false,
+         {{"UTC0", 0, false, "UTC"}, {"WAT-1", 60, false, "West Africa"}, {"CET-1CEST", 60, true, "Berlin"}},
+         "UTC0",
+         false,
+         "WAT-1",
+         false},
         {"127.1.42.11", "<+0545>-5:45", false, {}, "PST8PDT", true, nullptr, false},
         {"127.1.42.12", nullptr, false, {}, "PST8PDT", true, nullptr, false},
     };
@@ -172,8 +175,6 @@ TEST_F(HotspotSettings, SetTimeZoneFromPc) {
         config.timeZoneID = c.routerZone;
         ASSERT_TRUE(Serve(c.address, config));
         served->router.Update([&c](routersim::RouterState& state) { state.autoAdjustForDST = c.routerDst; });
-        hotspot.Reset();
-        hotspot.SetSetupThread(&thread);
         ASSERT_TRUE(Connect());
         EXPECT_EQ(hotspot.SetTimeZoneFromPc(), 0);
         EXPECT_EQ(served->Count("SetTimeSettings"), c.sentZone ? 1 : 0);
@@ -211,7 +212,7 @@ TEST_F(HotspotSettings, SetRouterPassword) {
 TEST_F(HotspotSettings, SetRouterPasswordWhenTheRouterRefusesIt) {
     const struct {
         const char* address;
-        bool routerTookIt;      // the router uses the new password in spite of its answer
+        bool routerTookIt;       // the router uses the new password in spite of its answer
         const char* checkFault;  // the check itself fails
         int32_t result;
         bool stored;
@@ -223,8 +224,6 @@ TEST_F(HotspotSettings, SetRouterPasswordWhenTheRouterRefusesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         ASSERT_TRUE(Serve(c.address));
-        hotspot.Reset();
-        hotspot.SetSetupThread(&thread);
         ASSERT_TRUE(Connect());
         // The refusals carry an unknown side effect, so that the listener sees them.
         ASSERT_TRUE(served->router.AddFault(
@@ -233,7 +232,8 @@ TEST_F(HotspotSettings, SetRouterPasswordWhenTheRouterRefusesIt) {
             // The router changes the password while it answers the second attempt with a refusal.
             auto refusals = std::make_shared<int>(0);
             served->router.SetSideEffectListener([this, refusals](const std::string&, const std::vector<std::string>&) {
-                if (++*refusals == 2) served->router.Update([](routersim::RouterState& state) { state.adminPassword = "n3w"; });
+                if (++*refusals == 2)
+                    served->router.Update([](routersim::RouterState& state) { state.adminPassword = "n3w"; });
             });
         }
         if (c.checkFault) {

@@ -15,8 +15,9 @@ class HotspotWan : public RouterTest {};
 
 // A GetWANStatus reply with these values (detectedWANType left out when empty).
 std::string WanStatusReply(bool detecting, const char* status, const char* type) {
-    std::string reply = std::string("reply={\"result\": \"OK\", \"output\": {\"supportedWANTypes\": [\"DHCP\", \"PPPoE\"], "
-                                    "\"isDetectingWANType\": ") +
+    std::string reply = std::string(
+                            "reply={\"result\": \"OK\", \"output\": {\"supportedWANTypes\": [\"DHCP\", \"PPPoE\"], "
+                            "\"isDetectingWANType\": ") +
                         (detecting ? "true" : "false") + ", \"wanStatus\": \"" + status + "\", ";
     if (*type) reply += std::string("\"detectedWANType\": \"") + type + "\", ";
     return reply + "\"wanIPv6Status\": \"Disconnected\", \"macAddress\": \"02:C0:A5:5F:92:4C\"}}";
@@ -233,7 +234,8 @@ TEST_F(HotspotFirmware, WaitingForTheUpdateState) {
     EXPECT_EQ(CountLogLines("2 PollForFirmwareUpdateStateChange: state not reached/left"), 1);
     // A failed status request ends the wait with its code.
     ASSERT_TRUE(served->router.AddFault("GetFirmwareUpdateStatus:status=500", nullptr));
-    EXPECT_EQ(hotspot.PollForFirmwareUpdateStateChange(FirmwareState::Idle, 0, 3000, state), S_E_QUILLCLIENT_SOAP_FAULT);
+    EXPECT_EQ(hotspot.PollForFirmwareUpdateStateChange(FirmwareState::Idle, 0, 3000, state),
+              S_E_QUILLCLIENT_SOAP_FAULT);
 }
 
 TEST_F(HotspotFirmware, StatesOfTheStatusReply) {
@@ -259,9 +261,10 @@ TEST_F(HotspotFirmware, StatesOfTheStatusReply) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        ASSERT_TRUE(served->router.AddFault(std::string("GetFirmwareUpdateStatus:reply={\"result\": \"OK\", \"output\": {") +
-                                                c.output + "\"lastSuccessfulCheckTime\": \"2024-01-01T00:00:00Z\"}}",
-                                            &error))
+        ASSERT_TRUE(
+            served->router.AddFault(std::string("GetFirmwareUpdateStatus:reply={\"result\": \"OK\", \"output\": {") +
+                                        c.output + "\"lastSuccessfulCheckTime\": \"2024-01-01T00:00:00Z\"}}",
+                                    &error))
             << error;
         int32_t state = -1;
         EXPECT_EQ(hotspot.PollForFirmwareUpdateStateChange(c.state, 0, 1000, state), 0);

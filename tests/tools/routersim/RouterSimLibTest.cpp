@@ -268,8 +268,8 @@ TEST(RouterSimFaults, BrokenAndScriptedReplies) {
 
     // A scripted body is sent as it is, colons included.
     std::string error;
-    ASSERT_TRUE(served.router.AddFault("GetRemoteSetting:count=1:reply={\"result\": \"OK\", \"output\": {\"isEnabled\": true}}",
-                                       &error))
+    ASSERT_TRUE(served.router.AddFault(
+        "GetRemoteSetting:count=1:reply={\"result\": \"OK\", \"output\": {\"isEnabled\": true}}", &error))
         << error;
     ui::GetRemoteSettingResponseStruct scripted;
     int result = -2;
@@ -303,9 +303,9 @@ TEST(RouterSimProgram, HelpListsTheOptions) {
 }
 
 TEST(RouterSimProgram, BadValuesStopTheProgramWithTheUsageCode) {
-    for (const char* arguments : {"--port abc", "--reboot-ms -5", "--time-zone X,60,maybe", "--time-zone X",
-                                  "--computer-mac 00:11", "--computer-ip 300.1.1.1", "--factory-key short",
-                                  "--address 127.0.0.1"}) {
+    for (const char* arguments :
+         {"--port abc", "--reboot-ms -5", "--time-zone X,60,maybe", "--time-zone X", "--computer-mac 00:11",
+          "--computer-ip 300.1.1.1", "--factory-key short", "--address 127.0.0.1"}) {
         int status = -1;
         testsupport::RunCommand("timeout 10 " + Program() + " --port 0 " + arguments + " 2>/dev/null", &status);
         EXPECT_EQ(status, 64) << arguments;

@@ -45,6 +45,8 @@ RouterTest::RouterTest() {
 
 ::testing::AssertionResult RouterTest::Serve(const std::string& address, routersim::RouterConfig config) {
     address_ = address;
+    hotspot.Reset();
+    hotspot.SetSetupThread(&thread);
     served = std::make_unique<ServedRouter>(address, std::move(config));
     if (!served->Error().empty()) return ::testing::AssertionFailure() << served->Error();
     return ::testing::AssertionSuccess();

@@ -57,7 +57,7 @@ class RouterTest : public ::testing::Test {
 protected:
     RouterTest();
 
-    // Serves a router at address (127.1.x.y, port 80).
+    // Serves a router at address (127.1.x.y, port 80), for a router object started afresh.
     ::testing::AssertionResult Serve(const std::string& address, routersim::RouterConfig config = {});
     // Discovers the served router and forgets the requests and log lines that took.
     ::testing::AssertionResult Connect();
