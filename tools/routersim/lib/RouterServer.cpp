@@ -26,22 +26,30 @@ constexpr int kReadTimeoutSeconds = 5;
 
 // Runs every connection on a thread of its own. A pool of a few workers would let a handful of
 // clients that send half a request and stall hold every worker for the whole read time-out, and
-// a normal request would wait behind them.
+// a normal request would wait behind them. Past kMaxConnections at once, new connections wait in
+// the listen queue as they would at a busy router.
 class ConnectionThreads : public httplib::TaskQueue {
 public:
+    static constexpr int kMaxConnections = 256;
+
     // open counts the connections being served.
     explicit ConnectionThreads(std::shared_ptr<std::atomic<int>> open) : open_(std::move(open)) {}
     ~ConnectionThreads() override { shutdown(); }
 
     void enqueue(std::function<void()> fn) override {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        ended_.wait(lock, [this] { return running_ < kMaxConnections; });
         Reap();
-        auto done = std::make_shared<std::atomic<bool>>(false);
+        ++running_;
         open_->fetch_add(1);
-        threads_.push_back({std::thread([fn = std::move(fn), done, open = open_] {
+        auto done = std::make_shared<bool>(false);  // guarded by mutex_
+        threads_.push_back({std::thread([this, fn = std::move(fn), done] {
                                 fn();
-                                open->fetch_sub(1);
-                                done->store(true);
+                                open_->fetch_sub(1);
+                                std::lock_guard<std::mutex> ending(mutex_);
+                                *done = true;
+                                --running_;
+                                ended_.notify_all();
                             }),
                             done});
     }
@@ -61,13 +69,13 @@ public:
 private:
     struct Worker {
         std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
+        std::shared_ptr<bool> done;
     };
 
-    // Joins the threads whose connection has ended.
+    // Joins the threads whose connection has ended (mutex_ held).
     void Reap() {
         for (auto it = threads_.begin(); it != threads_.end();) {
-            if (it->done->load()) {
+            if (*it->done) {
                 it->thread.join();
                 it = threads_.erase(it);
             } else {
@@ -78,6 +86,8 @@ private:
 
     std::shared_ptr<std::atomic<int>> open_;
     std::mutex mutex_;
+    std::condition_variable ended_;
+    int running_ = 0;
     std::vector<Worker> threads_;
 };
 
