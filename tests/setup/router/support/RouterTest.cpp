@@ -1,7 +1,5 @@
 #include "tests/setup/router/support/RouterTest.h"
 
-#include "host/win/time.h"
-
 namespace routertest {
 
 namespace {
@@ -13,7 +11,7 @@ constexpr uint64_t kUnixEpochSeconds = 11644473600ull;
 
 int32_t TestThread::Sleep(int32_t milliseconds) {
     ++sleeps;
-    ::Sleep(static_cast<DWORD>(milliseconds));
+    sim::Machine::Current().clock().Sleep(static_cast<uint64_t>(milliseconds));
     if (cancelAtSleep && sleeps == cancelAtSleep) cancel = true;
     if (backAtSleep && sleeps == backAtSleep) back = true;
     return 0;
