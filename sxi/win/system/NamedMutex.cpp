@@ -1,14 +1,47 @@
-#include "sxi/win/system/NamedMutex.h"
+// The Windows half of Sxi::NamedMutex: a named mutex object of the system.
+#include "sxi/core/NamedMutex.h"
+
+#include <atomic>
 
 #include "host/win/handles.h"
 #include "host/win/sync.h"
-#include "sxi/win/system/Path.h"
+#include "sxi/core/Path.h"
 
 namespace Sxi {
 
-NamedMutex::Record::~Record() {
-    if (handle) CloseHandle(handle);
+struct NamedMutex::Record {
+    String name;
+    HANDLE handle = nullptr;
+    std::atomic<int32_t> refs{1};
+};
+
+NamedMutex::NamedMutex(const NamedMutex& other) noexcept : record_(other.record_) {
+    if (record_) record_->refs.fetch_add(1, std::memory_order_relaxed);
 }
+
+NamedMutex& NamedMutex::operator=(const NamedMutex& other) noexcept {
+    if (record_ == other.record_) return *this;
+    if (other.record_) other.record_->refs.fetch_add(1, std::memory_order_relaxed);
+    Release();
+    record_ = other.record_;
+    return *this;
+}
+
+NamedMutex::~NamedMutex() { Release(); }
+
+// The last copy closes a still-held handle without releasing it (the system abandons it when the
+// owning thread ends).
+void NamedMutex::Release() noexcept {
+    if (record_ && record_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (record_->handle) CloseHandle(record_->handle);
+        delete record_;
+    }
+    record_ = nullptr;
+}
+
+bool NamedMutex::IsLocked() const { return record_ && record_->handle != nullptr; }
+
+String NamedMutex::Name() const { return record_ ? record_->name : String(); }
 
 bool NamedMutex::IsValidName(const String& name) {
     String rest = name;
@@ -21,7 +54,7 @@ bool NamedMutex::IsValidName(const String& name) {
 
 NamedMutex::NamedMutex(const String& name) {
     if (!IsValidName(name)) return;
-    record_.MakeNew();
+    record_ = new Record;
     record_->name = name;
 }
 

@@ -9,7 +9,7 @@
 #include "host/sim/Machine.h"
 #include "quill/client/CurlTransfer.h"
 #include "quill/client/Http.h"
-#include "sxi/win/system/File.h"
+#include "sxi/core/File.h"
 #include "tests/quill/client/RawHttpServer.h"
 
 namespace {

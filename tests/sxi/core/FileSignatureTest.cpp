@@ -8,7 +8,8 @@
 #include <string>
 
 #include "host/sim/Machine.h"
-#include "sxi/win/system/File.h"
+#include "tests/support/Platform.h"
+#include "sxi/core/File.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
 
     static inline fs::path* keys = nullptr;
     static inline bool available = true;
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     fs::path drive;
 };
 
@@ -113,7 +114,7 @@ TEST_F(FileSignature, SigningFailures) {
     EXPECT_TRUE(SignFile("C:\\missing.bin", key).IsNull());
     EXPECT_TRUE(SignFile("C:\\update.zip", ByteArray()).IsNull());
     EXPECT_TRUE(SignFile("C:\\update.zip", ReadPublicKeyPem("C:\\one.pub")).IsNull()) << "a public key cannot sign";
-    machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, 2);
+    platform::Fail(*machine, platform::kReadFails, 1, 2);
     EXPECT_TRUE(SignFile("C:\\update.zip", key).IsNull()) << "a file that cannot be read whole is not signed";
 }
 

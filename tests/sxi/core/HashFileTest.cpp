@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "host/sim/Machine.h"
+#include "tests/support/Platform.h"
 #include "sxi/core/Crc32.h"
 #include "sxi/core/Hash.h"
-#include "sxi/win/system/File.h"
+#include "sxi/core/File.h"
 #include "tests/sxi/core/CryptoTestSupport.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
         return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
     }
 
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     std::string a, b;
 };
 
@@ -62,7 +63,7 @@ TEST_F(HashFiles, Md5OfFile) {
     EXPECT_EQ(cryptotest::ToHex(Sxi::Crypto::Md5OfFile("C:\\a.bin")), cryptotest::ToHex(digest, 16));
     EXPECT_EQ(cryptotest::ToHex(Sxi::Crypto::Md5OfFile("C:\\empty.bin")), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_TRUE(Sxi::Crypto::Md5OfFile("C:\\missing.bin").IsNull());
-    machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, 1);
+    platform::Fail(*machine, platform::kReadFails, 1, 1);
     EXPECT_TRUE(Sxi::Crypto::Md5OfFile("C:\\a.bin").IsNull()) << "a read failure is no digest of part of the file";
 }
 

@@ -11,8 +11,9 @@
 #include <string>
 
 #include "host/sim/Machine.h"
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/FileSystem.h"
+#include "tests/support/Platform.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
 #include "tests/sxi/core/CryptoTestSupport.h"
 #include "tests/support/PythonReference.h"
 
@@ -77,7 +78,7 @@ protected:
         return files;
     }
 
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     fs::path drive;
 };
 
@@ -188,7 +189,7 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
     int reads = machine->failures().Calls("ReadFile") - before;
     ASSERT_GT(reads, 100);
     for (int skip = 0; skip < reads; skip += 3) {
-        machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, skip);
+        platform::Fail(*machine, platform::kReadFails, 1, skip);
         fs::remove_all(drive / "x6");
         EXPECT_FALSE(Extract("C:\\good.zip", "C:\\x6")) << "a failed read " << skip << " of " << reads;
         machine->failures().ClearAll();
@@ -269,10 +270,10 @@ TEST_F(SxiZip, UnreadableFilesAreNotStoredAsEmptyEntries) {
     WriteHost(drive / "folder" / "only.txt", "x");
     fs::create_directories(drive / "emptyfolder");
     Zip zip = Zip::Create("C:\\partial.zip");
-    machine->failures().Fail("CreateFileW", ERROR_SHARING_VIOLATION);
+    platform::Fail(*machine, platform::kOpenFails, sim::Failures::kAlways);
     EXPECT_FALSE(zip.ZipFile("C:\\big.bin")) << "a file that cannot be opened";
     machine->failures().ClearAll();
-    machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, 2);
+    platform::Fail(*machine, platform::kReadFails, 1, 2);
     EXPECT_FALSE(zip.ZipFile("C:\\big.bin")) << "a read that fails part way";
     machine->failures().ClearAll();
     EXPECT_FALSE(zip.ZipFolder("C:\\emptyfolder"));

@@ -1,4 +1,4 @@
-#include "sxi/win/system/CallbackManager.h"
+#include "sxi/core/CallbackManager.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "host/win/messages.h"
 #include "host/win/power.h"
 #include "host/win/windows.h"
-#include "sxi/win/system/PowerSource.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/PowerSource.h"
+#include "sxi/core/System.h"
 #include "tests/support/Messages.h"
 #include "tests/sxi/win/system/TextSupport.h"
 #include "tests/sxi/win/system/TraceCapture.h"

@@ -1,4 +1,4 @@
-#include "sxi/win/system/File.h"
+#include "sxi/core/File.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sxi/win/system/PopupSettings.h"
+#include "sxi/core/PopupSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "host/sim/Registry.h"
 #include "host/win/broadcast.h"
 #include "host/win/windows.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 #include "tests/sxi/win/system/TextSupport.h"
 #include "tests/sxi/win/system/TraceCapture.h"
 

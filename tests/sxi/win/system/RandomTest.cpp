@@ -1,4 +1,4 @@
-#include "sxi/win/system/Random.h"
+#include "sxi/core/Random.h"
 
 #include <gtest/gtest.h>
 

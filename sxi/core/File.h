@@ -5,10 +5,8 @@
 // Nothing throws or traces: failures give 0 counts, -1 positions, empty values or false.
 //
 // A File may be used by several threads only with outside locking.
-#include <atomic>
 #include <cstdint>
 
-#include "host/win/types.h"
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/String.h"
 #include "sxi/core/Unicode.h"
@@ -50,7 +48,8 @@ public:
     int32_t Write(const void* buffer, int32_t count);
     int32_t Write(const ByteArray& bytes);
     int32_t WriteByte(uint8_t value);
-    // The byte-order mark or the line end (CR LF) of an encoding; nothing for TextEncoding::None.
+    // The byte-order mark or the platform's line end (Windows: CR LF) of an encoding; nothing for
+    // TextEncoding::None.
     int32_t WriteBom(TextEncoding encoding);
     int32_t WriteNewline(TextEncoding encoding);
     // Text in an encoding, without a byte-order mark and without a terminating NUL.
@@ -73,14 +72,11 @@ public:
     static bool Exists(const String& path);
 
 private:
-    struct Record {
-        HANDLE handle;
-        int mode;
-        std::atomic<int32_t> refs;
-    };
+    // The platform half's open file with its mode and reference count, defined in its File.cpp.
+    struct Record;
     void Release() noexcept;
-    bool CanRead() const { return record_ && record_->mode != kWrite; }
-    bool CanWrite() const { return record_ && record_->mode == kWrite; }
+    bool CanRead() const;
+    bool CanWrite() const;
 
     Record* record_ = nullptr;
 };

@@ -1,14 +1,15 @@
 #pragma once
-// Calendar values of the library: Sxi::DateTime, an instant or clock reading as 100-ns ticks since
-// 1601-01-01 (the system's file-time count, so it converts to and from FILETIME by copy), and
-// Sxi::DateTimeParts, its broken-down form. A DateTime carries no zone: Now is a UTC reading, and
+// Calendar values of the library: Sxi::DateTime, an instant or clock reading, and
+// Sxi::DateTimeParts, its broken-down form. Each platform keeps the instant in its system's own
+// count (Windows: 100-ns ticks since 1601-01-01, the file-time count); the calendar arithmetic,
+// the text forms and the zone conversions are shared (DateTime.cpp here), the rest is each
+// platform half's. A DateTime carries no zone: Now is a UTC reading, and
 // the zone conversions (Sxi::TimeZone) give the reading of another clock as a new DateTime.
 //
 // Plain values: nothing traces, throws or locks; a failed operation gives the invalid DateTime
 // (all 64 bits set), the null DateTimeParts (year 0) or the empty String.
 #include <cstdint>
 
-#include "host/win/types.h"
 #include "sxi/core/Locale.h"
 #include "sxi/core/String.h"
 
@@ -41,10 +42,6 @@ public:
 
     // 1 January of a year at 00:00:00.000.
     static DateTimeParts StartOfYear(uint32_t year) { return DateTimeParts(year, 1); }
-
-    // SYSTEMTIME fields one to one; the day-of-week word is written as 0.
-    SYSTEMTIME ToSystemTime() const;
-    static DateTimeParts FromSystemTime(const SYSTEMTIME& time);
 
     friend bool operator==(const DateTimeParts& a, const DateTimeParts& b) {
         return a.year_ == b.year_ && a.month_ == b.month_ && a.day_ == b.day_ && a.hour_ == b.hour_ &&
@@ -87,18 +84,18 @@ public:
     // The invalid DateTime.
     DateTime() = default;
 
-    // The current UTC time (GetSystemTimeAsFileTime).
+    // The current UTC time.
     static DateTime Now();
-    // Ticks above the maximum give the invalid value (no wrap-around, no clamping).
+    // 100-ns ticks since 1601-01-01 UTC; ticks above the maximum give the invalid value (no
+    // wrap-around, no clamping).
     static DateTime FromTicks(uint64_t ticks);
-    static DateTime FromFileTime(const FILETIME& time);
-    static DateTime Min() { return FromTicks(0); }
-    static DateTime Max() { return FromTicks(kMaxTicks); }
+    static DateTime Min();
+    static DateTime Max();
     static DateTime FromParts(const DateTimeParts& parts);
 
-    bool IsInvalid() const { return low_ == UINT32_MAX && high_ == UINT32_MAX; }
-    uint64_t Ticks() const { return (static_cast<uint64_t>(high_) << 32) | low_; }
-    FILETIME ToFileTime() const { return FILETIME{low_, high_}; }
+    bool IsInvalid() const;
+    // 100-ns ticks since 1601-01-01 UTC (meaningful for valid values only).
+    uint64_t Ticks() const;
     DateTimeParts ToParts() const;
     // 1..7, Monday 1 ... Sunday 7; 0 for the invalid value.
     int DayOfWeek() const;
@@ -106,14 +103,14 @@ public:
     // Millisecond arithmetic on the tick count; a result outside Min..Max is invalid.
     DateTime AddMilliseconds(int64_t milliseconds) const;
     DateTime SubtractMilliseconds(int64_t milliseconds) const;
-    // Ticks / 10000 (meaningful for valid values only).
-    uint64_t TotalMilliseconds() const { return Ticks() / 10000; }
+    // Milliseconds since the platform's epoch (meaningful for valid values only).
+    uint64_t TotalMilliseconds() const;
     static int64_t NowMilliseconds();
     // to - from in milliseconds, truncated; both invalid 0, only `from` invalid INT64_MAX, only
     // `to` invalid INT64_MIN.
     static int64_t MillisecondsBetween(const DateTime& from, const DateTime& to);
 
-    // -1, 0 or 1 by the tick counts (the invalid value sorts after every valid one).
+    // -1, 0 or 1 by the instants (the invalid value sorts after every valid one).
     static int Compare(const DateTime& a, const DateTime& b);
     friend bool operator==(const DateTime& a, const DateTime& b) { return Compare(a, b) == 0; }
     friend bool operator!=(const DateTime& a, const DateTime& b) { return Compare(a, b) != 0; }
@@ -148,6 +145,7 @@ public:
     static DateTime NowLocal();
 
 private:
+    // The platform half's count (the Mac form comes under SXI_PLATFORM_MAC).
     uint32_t low_ = UINT32_MAX;
     uint32_t high_ = UINT32_MAX;
 };

@@ -1,6 +1,7 @@
 #pragma once
-// Sxi::Path: the text toolkit for Windows paths (backslash-separated; a drive root is a letter, a
-// colon and a backslash). It works on the text only and never touches the disk.
+// Sxi::Path: the text toolkit for the platform's paths (Windows: backslash-separated, a volume root
+// is a drive letter, a colon and a backslash). Apart from FullPath it works on the text only and
+// never touches the disk.
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
 
@@ -9,10 +10,10 @@ namespace Sxi {
 class Path {
 public:
     static bool IsRooted(const String& path);
-    static bool IsDriveRoot(const String& path);
-    static String AddTrailingBackslash(const String& path);
+    static bool IsVolumeRoot(const String& path);
+    static String AppendSeparator(const String& path);
     // Drive roots keep theirs.
-    static String RemoveTrailingBackslash(const String& path);
+    static String RemoveTrailingSeparator(const String& path);
     // The two parts with exactly one backslash between them; an empty part gives the other.
     static String Combine(const String& a, const String& b);
     // The last component (of C:\a\b\ it is b); empty paths and drive roots are given back.
@@ -26,12 +27,16 @@ public:
     static String AddExtension(const String& path, const String& extension);
     static String ChangeExtension(const String& path, const String& extension);
     // The drive root of a rooted path; empty for a path without one.
-    static String Root(const String& path);
+    static String VolumeRoot(const String& path);
     // The components, root first (C:\a\b gives C:, a, b); a relative path gives its names.
     static Array<String> Split(const String& path);
     // The inverse of Split for a rooted path without a trailing backslash.
     static String Join(const Array<String>& parts);
-    static String ToBackslashes(const String& path);
+    // Both separators become the platform's own.
+    static String ToNativeSeparators(const String& path);
+    // The absolute form of a path, "." and ".." resolved (relative paths against the current
+    // folder), as the system would open it; empty when the system cannot give one.
+    static String FullPath(const String& path);
 };
 
 }  // namespace Sxi

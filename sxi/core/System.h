@@ -14,7 +14,7 @@
 
 namespace Sxi::System {
 
-// Operating-system kinds.
+// Operating-system kinds of the Windows build (each platform numbers its own releases).
 constexpr int kOsUnknown = 0;
 constexpr int kOsWindows2000 = 1;
 constexpr int kOsWindowsXP = 2;
@@ -49,8 +49,6 @@ String Manufacturer();
 String Model();
 String SystemType();
 String SerialNumber();
-// One text property of the first object a WQL query answers, from the local root\cimv2 namespace.
-String QueryWmiString(const String& query, const String& property);
 
 uint32_t ProcessId();
 // The executable path of a process in its long form; empty when it cannot be opened or asked.
@@ -58,6 +56,11 @@ String ProcessPath(uint32_t processId);
 // The system's message for an error code, trimmed, in the locale's language (US English for the
 // null locale); empty when there is none.
 String SystemErrorText(uint32_t code, Locale locale);
+
+// The "CipherDefaultKey" setting: the cipher key configured for this computer as hexadecimal text,
+// empty when none is (the cipher then uses the key shipped with the build). The Windows build reads
+// it from the setup's local-machine settings key; the Mac build has no such setting.
+String CipherDefaultKeySetting();
 
 // Forgets the cached kind, version and Wow64 answer, so the next question asks the system again
 // (for tests that switch the simulated machine).

@@ -1,5 +1,6 @@
 #pragma once
-// Sxi::Random: cryptographically strong random bytes from the system's provider (CryptoAPI).
+// Sxi::Random: cryptographically strong random bytes from the system's source (Windows: the
+// CryptoAPI provider).
 // These bytes become Wi-Fi passphrases and keys, so when no provider can deliver them the calls
 // fail rather than hand out predictable bytes. Calls share nothing; any thread may call.
 #include <cstdint>

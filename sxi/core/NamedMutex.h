@@ -10,26 +10,24 @@
 //
 // The record is not locked: one object must not be used by two threads at once; two threads (or
 // processes) each with its own object contend as the system's mutex lets them.
-#include "host/win/types.h"
 #include "sxi/core/Guid.h"
-#include "sxi/core/RefCounted.h"
 #include "sxi/core/String.h"
 
 namespace Sxi {
 
 class NamedMutex {
 public:
-    NamedMutex() = default;
+    NamedMutex() noexcept = default;
     explicit NamedMutex(const String& name);
-    NamedMutex(const NamedMutex&) = default;
-    NamedMutex& operator=(const NamedMutex&) = default;
-    virtual ~NamedMutex() = default;
+    NamedMutex(const NamedMutex& other) noexcept;
+    NamedMutex& operator=(const NamedMutex& other) noexcept;
+    virtual ~NamedMutex();
 
     static bool IsValidName(const String& name);
 
-    bool IsNull() const { return record_.IsNull(); }
-    bool IsLocked() const { return !record_.IsNull() && record_->handle != nullptr; }
-    String Name() const { return record_.IsNull() ? String() : record_->name; }
+    bool IsNull() const { return record_ == nullptr; }
+    bool IsLocked() const;
+    String Name() const;
 
     // Whether a mutex of this name exists in the system now (held by anyone, this object included).
     bool Exists() const;
@@ -42,18 +40,12 @@ public:
     void Unlock();
 
 private:
-    struct Record {
-        Record() = default;
-        Record(const Record&) = delete;
-        Record& operator=(const Record&) = delete;
-        // The last copy closes a still-held handle without releasing it (the system abandons it
-        // when the owning thread ends).
-        ~Record();
+    // The platform half's record {name, held system object, reference count}, defined in its
+    // NamedMutex.cpp.
+    struct Record;
+    void Release() noexcept;
 
-        String name;
-        HANDLE handle = nullptr;
-    };
-    RefCounted<Record> record_;
+    Record* record_ = nullptr;
 };
 
 // The mutex named "Global\" and the braced upper-case GUID: one per computer, seen across logon

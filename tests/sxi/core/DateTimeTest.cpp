@@ -1,4 +1,4 @@
-#include "sxi/win/system/DateTime.h"
+#include "sxi/core/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "host/sim/Machine.h"
 #include "sxi/core/ByteArray.h"
-#include "sxi/win/system/TimeSpan.h"
-#include "sxi/win/system/TimeZone.h"
+#include "sxi/core/TimeSpan.h"
+#include "sxi/core/TimeZone.h"
 #include "tests/support/PythonReference.h"
 
 namespace {
@@ -33,8 +33,6 @@ TEST(SxiDateTime, RangeAndValidity) {
     EXPECT_TRUE(DateTime().IsInvalid());
     EXPECT_FALSE(DateTime::FromTicks(2650467743999990000ULL).IsInvalid());
     EXPECT_TRUE(DateTime::FromTicks(2650467743999990001ULL).IsInvalid());
-    EXPECT_EQ(DateTime::Max().ToFileTime().dwHighDateTime, 0x24C85A5Eu);
-    EXPECT_EQ(DateTime::Max().ToFileTime().dwLowDateTime, 0xD1C018F0u);
     EXPECT_EQ(DateTime::Max().ToParts(), DateTimeParts(9999, 12, 31, 23, 59, 59, 999));
     EXPECT_TRUE(DateTime::Max().AddMilliseconds(1).IsInvalid());
     EXPECT_TRUE(DateTime::Min().SubtractMilliseconds(1).IsInvalid());
@@ -55,9 +53,6 @@ TEST(SxiDateTime, PartsAreCheckedTogether) {
     EXPECT_TRUE(DateTimeParts(2012, 1, 1, 0, 0, 0, 1000).IsNull());
     EXPECT_EQ(DateTimeParts(2012, 5), DateTimeParts(2012, 5, 1, 0, 0, 0, 0));
     EXPECT_EQ(DateTimeParts::StartOfYear(2012), DateTimeParts(2012, 1, 1));
-    SYSTEMTIME st = DateTimeParts(2012, 5, 1, 10, 30, 15, 42).ToSystemTime();
-    EXPECT_EQ(st.wDayOfWeek, 0);
-    EXPECT_EQ(DateTimeParts::FromSystemTime(st), DateTimeParts(2012, 5, 1, 10, 30, 15, 42));
     EXPECT_TRUE(Sxi::IsLeapYear(2000));
     EXPECT_FALSE(Sxi::IsLeapYear(1900));
     EXPECT_FALSE(Sxi::IsLeapYear(1600)) << "outside 1601..9999";
@@ -185,21 +180,6 @@ TEST(SxiDateTime, IsoTextsAreRead) {
             EXPECT_TRUE(zone.IsNull()) << c.text;
         }
     }
-}
-
-TEST(SxiDateTime, LocalizedTexts) {
-    sim::ScopedMachine machine;
-    DateTime a = At(2012, 5, 1, 14, 5, 9);
-    using namespace Sxi::LocalizedFlag;
-    EXPECT_EQ(Text(a.ToLocalizedString(Sxi::Locale(1033), 0, 0)), "2:05:09 PM Tuesday, May 01, 2012");
-    EXPECT_EQ(Text(a.ToLocalizedString(Sxi::Locale(1033), Short, Short)), "2:05 PM 5/1/2012");
-    EXPECT_EQ(Text(a.ToLocalizedString(Sxi::Locale(1031), Short, Omit)), "01.05.2012");
-    EXPECT_EQ(Text(a.ToLocalizedString(Sxi::Locale(1033), Omit, 0)), "2:05:09 PM");
-    EXPECT_EQ(Text(a.ToLocalizedString(Sxi::Locale(1033), Omit, Omit)), "");
-    EXPECT_EQ(Text(a.ToLocalizedString(Sxi::Locale(), 0, 0)), "");
-    EXPECT_EQ(Text(DateTime().ToLocalizedString(Sxi::Locale(1033), 0, 0)), "");
-    machine->failures().Fail("GetDateFormatW", ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(Text(a.ToLocalizedString(Sxi::Locale(1033), 0, 0)), "2:05:09 PM") << "a failed part is left out";
 }
 
 TEST(SxiTimeSpan, Texts) {

@@ -2,16 +2,13 @@
 // Sxi::FileSystem: services over paths: attributes and times, listing, the shell's copy, move and
 // delete without any window, chains of folders, environment expansion, the program's own path,
 // the temporary folder, shortcuts and the well-known folders of the system and the user.
-// Sxi::Wow64FsRedirectionGuard switches the file-system redirection of a 32-bit program on 64-bit
-// Windows off for the calling thread while it lives.
 //
 // Nothing throws or traces: failures give false, empty Strings and arrays or invalid times.
 #include <cstdint>
 
-#include "host/win/types.h"
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
-#include "sxi/win/system/DateTime.h"
+#include "sxi/core/DateTime.h"
 
 namespace Sxi {
 
@@ -59,7 +56,7 @@ public:
     // The target of a shell link (.lnk) file; empty when it cannot be read.
     static String ResolveShortcut(const String& linkPath);
 
-    // Well-known folders (created when missing), without a trailing backslash; empty when the
+    // Well-known folders (created when missing), without a trailing separator; empty when the
     // system has none.
     static String DesktopFolder();
     static String DocumentsFolder();
@@ -83,21 +80,6 @@ public:
     static String DownloadsFolder();
     static String ProgramFilesX86Folder();
     static String ProgramFiles64Folder();
-};
-
-class Wow64FsRedirectionGuard {
-public:
-    Wow64FsRedirectionGuard();
-    ~Wow64FsRedirectionGuard();
-    Wow64FsRedirectionGuard(const Wow64FsRedirectionGuard&) = delete;
-    Wow64FsRedirectionGuard& operator=(const Wow64FsRedirectionGuard&) = delete;
-
-    bool IsSwitchedOff() const { return switchedOff_; }
-
-private:
-    HMODULE kernel_ = nullptr;
-    PVOID saved_ = nullptr;
-    bool switchedOff_ = false;
 };
 
 }  // namespace Sxi

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "sxi/core/String.h"
-#include "sxi/win/system/PowerSource.h"
+#include "sxi/core/PowerSource.h"
 
 namespace Sxi {
 

@@ -1,5 +1,5 @@
 // The pop-up settings as lists: capture, apply with revert, validation and the text form.
-#include "sxi/win/system/PopupSettings.h"
+#include "sxi/core/PopupSettings.h"
 
 #include "sxi/core/Trace.h"
 

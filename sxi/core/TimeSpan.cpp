@@ -1,4 +1,4 @@
-#include "sxi/win/system/TimeSpan.h"
+#include "sxi/core/TimeSpan.h"
 
 namespace Sxi {
 

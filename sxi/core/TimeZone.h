@@ -1,18 +1,17 @@
 #pragma once
-// Sxi::TimeZone: a fixed offset from UTC with optional yearly daylight-saving rules, held as the
-// system's time-zone record in a shared, immutable block (copies share it). With it a DateTime is
+// Sxi::TimeZone: a fixed offset from UTC with optional yearly daylight-saving rules, held in the
+// platform half's record (Windows: the system's time-zone record) in a shared, immutable block
+// (copies share it). With it a DateTime is
 // converted from one zone's clock to another's, offsets are written as ISO 8601 suffixes and
 // zones are read from texts. Sxi::TimeZoneTransitionRule (TimeZone::TransitionRule) is one yearly
 // rule: the week-th given weekday of a month at a time of day.
 //
 // Plain values: nothing traces or throws; failures give the null zone, the null rule, the invalid
 // DateTime or the empty String.
-#include <atomic>
 #include <cstdint>
 
-#include "host/win/timezone.h"
+#include "sxi/core/DateTime.h"
 #include "sxi/core/String.h"
-#include "sxi/win/system/DateTime.h"
 
 namespace Sxi {
 
@@ -50,10 +49,6 @@ public:
     // The same form; the time part is optional (02:00 without it), seconds are read and ignored.
     static TimeZoneTransitionRule Parse(const String& text);
 
-    // The zone record's rule form: month, weekday (Sunday 0), week in wDay (more than 5: no week).
-    static TimeZoneTransitionRule FromSystemTime(const SYSTEMTIME& time);
-    SYSTEMTIME ToSystemTime() const;
-
 private:
     uint8_t minute_ = 0;
     uint8_t hour_ = 0;
@@ -74,16 +69,13 @@ public:
 
     // UTC: offset 0 without rules.
     static TimeZone Utc();
-    // The computer's zone, names included (GetTimeZoneInformation); null when the system fails.
+    // The computer's zone (on Windows with its names); null when the system fails.
     static TimeZone Local();
     // offsetMinutes east of UTC (at most 18 hours either way); both rules valid and a delta other
     // than 0 give daylight saving. One valid and one invalid rule, or the same valid rule twice,
     // give the null zone.
     static TimeZone Create(int16_t offsetMinutes, const TransitionRule& daylightStart,
                            const TransitionRule& standardStart, int16_t daylightDeltaMinutes);
-    // A zone holding a whole system record (names included), as the system's time-zone database
-    // stores them.
-    static TimeZone FromRecord(const TIME_ZONE_INFORMATION& record);
     // "Z", or a sign, one or two hour digits, optionally ':' and two minute digits.
     static TimeZone ParseOffset(const String& text);
     static TimeZone ParseOffset(const String& text, const TransitionRule& daylightStart,
@@ -93,7 +85,7 @@ public:
     static TimeZone Parse(const String& text, const TransitionRule& daylightStart, const TransitionRule& standardStart,
                           int16_t daylightDeltaMinutes);
 
-    bool IsNull() const { return block_ == nullptr; }
+    bool IsNull() const { return record_ == nullptr; }
     bool HasDaylightSaving() const;
     // Minutes east of UTC (0 for the null zone).
     int16_t StandardOffset() const;
@@ -101,9 +93,6 @@ public:
     int16_t DaylightDelta() const;
     TransitionRule DaylightStartRule() const;
     TransitionRule StandardStartRule() const;
-    // The record itself (all zero for the null zone).
-    TIME_ZONE_INFORMATION Record() const;
-
     // Whether daylight time is in force in this zone at a UTC instant.
     bool IsDaylight(const DateTime& utc) const;
     // The offset in force at a UTC instant, in minutes east of UTC.
@@ -131,14 +120,13 @@ public:
     friend bool operator!=(const TimeZone& a, const TimeZone& b) { return !(a == b); }
 
 private:
-    struct Block {
-        TIME_ZONE_INFORMATION record;
-        std::atomic<int32_t> refs;
-    };
-    explicit TimeZone(const TIME_ZONE_INFORMATION& record);
+    friend struct PlatformAccess;
+    // Each platform half defines the record (with its reference count) in its own TimeZone.cpp.
+    struct Record;
+    explicit TimeZone(Record* record) : record_(record) {}
     void Release() noexcept;
 
-    Block* block_ = nullptr;
+    Record* record_ = nullptr;
 };
 
 }  // namespace Sxi

@@ -1,4 +1,4 @@
-#include "sxi/win/system/TimeZone.h"
+#include "sxi/core/TimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +40,6 @@ TEST(SxiTransitionRule, TextsAndMoments) {
     EXPECT_TRUE(Rule().InYear(2012).IsInvalid());
     EXPECT_EQ(Text(Rule().ToString()), "");
 
-    SYSTEMTIME st = october.ToSystemTime();
-    EXPECT_EQ(st.wMonth, 10);
-    EXPECT_EQ(st.wDayOfWeek, 0) << "Sunday is 0 in the record";
-    EXPECT_EQ(st.wDay, 5);
-    EXPECT_EQ(Rule::FromSystemTime(st), october);
-    SYSTEMTIME absolute{2012, 3, 0, 25, 2, 0, 0, 0};
-    EXPECT_EQ(Rule::FromSystemTime(absolute).Week(), 0) << "a day above 5 is no week";
     EXPECT_EQ(At(2012, 10, 28, 3).ToTransitionRule(), Rule(0, 3, 7, 4, 10));
 }
 
@@ -100,8 +93,6 @@ TEST(SxiTimeZone, CreationRules) {
     EXPECT_EQ(berlin.DaylightDelta(), 60);
     EXPECT_EQ(berlin.DaylightStartRule(), a);
     EXPECT_EQ(berlin.StandardStartRule(), b);
-    EXPECT_EQ(berlin.Record().Bias, -60);
-    EXPECT_EQ(berlin.Record().DaylightBias, -60);
     EXPECT_EQ(berlin, TimeZone::ParseOffset(String("+01:00"), a, b, 60));
     EXPECT_NE(berlin, TimeZone::Create(60, a, b, 30));
     EXPECT_NE(berlin, TimeZone());
@@ -164,28 +155,6 @@ TEST(SxiTimeZone, ConversionsAgreeWithZoneinfo) {
         EXPECT_EQ(utc, At(2015, 1, 1)) << z.name << ": three years of half hours";
     });
     if (!ran) GTEST_SKIP() << "python3 with zoneinfo is not available";
-}
-
-TEST(SxiTimeZone, LocalZoneOfTheMachine) {
-    sim::ScopedMachine machine;
-    machine->clock().UseManual();
-    machine->clock().SetUtcFileTime(129803418150420000ULL);  // 2012-05-01
-    machine->timeZone = *sim::TimeZoneRecord::FromPosix("AEST-10AEDT,M10.1.0,M4.1.0/3");
-    machine->timeZone.standardName = "AUS Eastern Standard Time";
-    TimeZone local = TimeZone::Local();
-    ASSERT_FALSE(local.IsNull());
-    EXPECT_EQ(local.StandardOffset(), 600);
-    EXPECT_EQ(local.DaylightDelta(), 60);
-    EXPECT_EQ(std::u16string(local.Record().StandardName), u"AUS Eastern Standard Time");
-    EXPECT_EQ(local.DaylightStartRule(), Rule::Parse(String("M10.1.0/02:00")));
-    EXPECT_EQ(local.DayAfterDaylightStart(), At(2012, 10, 8, 2));
-    EXPECT_EQ(local.DayAfterStandardStart(), At(2012, 4, 2, 3));
-    EXPECT_TRUE(TimeZone::Utc().DayAfterDaylightStart().IsInvalid());
-    EXPECT_EQ(TimeZone::Utc().DayAfterStandardStart(), DateTime::Now());
-    EXPECT_TRUE(TimeZone().DayAfterStandardStart().IsInvalid());
-    EXPECT_TRUE(Rule::Parse(String("M4.1.0")) < Rule::Parse(String("M10.1.0")));
-    machine->failures().Fail("GetTimeZoneInformation", ERROR_ACCESS_DENIED, 1);
-    EXPECT_TRUE(TimeZone::Local().IsNull());
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 // status (the default, or a failed query) has no battery.
 #include <cstdint>
 
-#include "host/win/power.h"
-#include "sxi/core/RefCounted.h"
-
 namespace Sxi {
 
 class PowerSource {
 public:
-    PowerSource() = default;
+    PowerSource() noexcept = default;
+    PowerSource(const PowerSource& other) noexcept;
+    PowerSource& operator=(const PowerSource& other) noexcept;
+    ~PowerSource();
     // The system's power status now.
     static PowerSource Current();
 
@@ -32,10 +32,13 @@ public:
     friend bool operator>(const PowerSource& a, const PowerSource& b) { return Compare(a, b) > 0; }
 
 private:
-    explicit PowerSource(const SYSTEM_POWER_STATUS& status);
-    const SYSTEM_POWER_STATUS* Status() const { return holder_.IsNull() ? nullptr : holder_.Get(); }
+    friend struct PlatformAccess;
+    // The platform half's status with its reference count, defined in its PowerSource.cpp.
+    struct Record;
+    explicit PowerSource(Record* record) : record_(record) {}
+    void Release() noexcept;
 
-    RefCounted<SYSTEM_POWER_STATUS> holder_;
+    Record* record_ = nullptr;
 };
 
 }  // namespace Sxi

@@ -1,7 +1,5 @@
 #pragma once
 // Sxi::Semaphore: one unnamed counting semaphore of the system, closed with the object.
-#include "host/win/types.h"
-
 namespace Sxi {
 
 class Semaphore {
@@ -20,10 +18,15 @@ public:
     bool Wait() { return Wait(1); }
     bool Wait(int count);
 
-    HANDLE Handle() const { return handle_; }
+    // No system semaphore could be made.
+    bool IsNull() const { return record_ == nullptr; }
 
 private:
-    HANDLE handle_ = nullptr;
+    friend struct PlatformAccess;
+    // The platform half's semaphore, defined in its Semaphore.cpp.
+    struct Record;
+
+    Record* record_ = nullptr;
 };
 
 }  // namespace Sxi
