@@ -11,7 +11,9 @@
 #include <string>
 
 #include "host/sim/Machine.h"
-#include "sxi/core/ByteArray.h"
+#if SXI_PLATFORM_WIN
+#include "host/win/library.h"
+#endif
 #include "sxi/core/String.h"
 
 namespace platform {
@@ -49,6 +51,26 @@ constexpr FailurePoint kNewGuidFails{"CoCreateGuid", 0x8007000Eu};  // E_OUTOFME
 constexpr FailurePoint kRandomFails{"CryptGenRandom", 0x80090020u};  // NTE_FAIL
 #endif
 
+// A system library that programs load at run time, not loaded before, and one of its exports.
+#if SXI_PLATFORM_MAC
+constexpr const char* kLoadableLibrary = "/System/Library/Frameworks/IOKit.framework/IOKit";
+constexpr const char* kLoadableSymbol = "IOPSCopyPowerSourcesInfo";
+#else
+constexpr const char* kLoadableLibrary = "user32.dll";
+constexpr const char* kLoadableSymbol = "RegisterPowerSettingNotification";
+#endif
+
+// Whether the current machine's program has the library loaded.
+inline bool IsLibraryLoaded(const char* library) {
+#if SXI_PLATFORM_MAC
+    (void)library;
+    return false;  // until the Mac stand-in loads libraries
+#else
+    std::u16string name(library, library + std::char_traits<char>::length(library));
+    return GetModuleHandleW(name.c_str()) != nullptr;
+#endif
+}
+
 // The point fails `times` times (sim::Failures::kAlways: every time) after `skip` calls pass.
 inline void Fail(sim::Machine& machine, const FailurePoint& point, int times, int skip = 0) {
     machine.failures().Fail(point.name, point.error, times, skip);
@@ -77,22 +99,24 @@ public:
     ScopedMachine() : sim::ScopedMachine(NewMachine()) {}
 };
 
-// The scratch folder of the current machine (created by the caller's platform calls, or by
-// sim's disk): "C:\Scratch" on Windows, "/private/tmp/Scratch" on the Mac.
-inline Sxi::String ScratchFolder() { return kIsMac ? Sxi::String("/private/tmp/Scratch") : Sxi::String("C:\\Scratch"); }
-
-// A path in the scratch folder; `name` uses '/' between its parts, which becomes the platform's
-// separator.
-inline Sxi::String Scratch(const std::string& name) {
-    std::string path = kIsMac ? "/private/tmp/Scratch/" : "C:\\Scratch\\";
+// A path in the machine's scratch folder ("C:\Scratch" on Windows, "/private/tmp/Scratch" on the
+// Mac), as the simulated machine's own calls take it (disk().WriteFile, CreateFolder...); `name`
+// uses '/' between its parts, which becomes the platform's separator. An empty name is the folder.
+inline std::string ScratchMachinePath(const std::string& name = std::string()) {
+    std::string path = kIsMac ? "/private/tmp/Scratch" : "C:\\Scratch";
+    if (name.empty()) return path;
+    path += kIsMac ? '/' : '\\';
     for (char c : name) path += (c == '/' && !kIsMac) ? '\\' : c;
+    return path;
+}
+
+// The same path as a Sxi::String, for the library's calls.
+inline Sxi::String Scratch(const std::string& name = std::string()) {
+    std::string path = ScratchMachinePath(name);
     return Sxi::String::FromUtf8(path.data(), static_cast<int32_t>(path.size()));
 }
 
-// The same path as the simulated machine's own calls take it (disk().WriteFile and friends).
-inline std::string ScratchMachinePath(const std::string& name) {
-    Sxi::ByteArray utf8 = Scratch(name).ToUtf8(Sxi::EncodeFlag::NoTerminator);
-    return std::string(reinterpret_cast<const char*>(utf8.Data()), static_cast<size_t>(utf8.Size()));
-}
+// The platform's line end in a text file of one-byte units.
+constexpr const char* kLineEnd = kIsMac ? "\n" : "\r\n";
 
 }  // namespace platform

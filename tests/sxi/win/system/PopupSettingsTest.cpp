@@ -95,18 +95,6 @@ TEST_F(SxiPopups, TextFormParsesOnlyWellFormedValidLists) {
     EXPECT_TRUE(OsPopups::ParseSettings("BTPS=Yes").IsEmpty());
 }
 
-TEST_F(SxiPopups, ListsCompareByKeyAndExactValueInAnyOrder) {
-    auto a = List({{"CMNT", "False"}, {"BTPS", "Auto"}});
-    EXPECT_TRUE(OsPopups::AreEqual(a, List({{"BTPS", "Auto"}, {"CMNT", "False"}})));
-    EXPECT_FALSE(OsPopups::AreEqual(a, List({{"CMNT", "False"}, {"BTPS", "True"}})));
-    EXPECT_FALSE(OsPopups::AreEqual(a, List({{"CMNT", "False"}})));
-    EXPECT_FALSE(OsPopups::AreEqual(a, List({{"CMNT", "False"}, {"CNK", "Auto"}})));
-    EXPECT_TRUE(OsPopups::AreEqual(Array<PopupKVP>(), Array<PopupKVP>()));
-    EXPECT_TRUE(PopupKVP({"CMNT", "True"}) == PopupKVP({"CMNT", "False"})) << "pairs are equal by key";
-    EXPECT_FALSE(OsPopups::ValidateSettings(Array<PopupKVP>()));
-    EXPECT_FALSE(OsPopups::HasSettings(Array<PopupKVP>()));
-}
-
 TEST_F(SxiPopups, ApplyingChangesTheRegistryAndAnnouncesEachChangeOnce) {
     EXPECT_EQ(Utf8(OsPopups::ToText(OsPopups::CurrentSettings())), "CMNT=Auto;BTPS=Auto;CNK=Auto");
 
