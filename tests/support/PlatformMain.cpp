@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    if (!pending.empty()) {
+    // A listing (CTest's discovery) names every case, so that CTest can report the pending ones
+    // skipped; a run leaves them out.
+    if (!pending.empty() && !GTEST_FLAG_GET(list_tests)) {
         std::string excluded;
         for (const PendingCase& c : pending) excluded += (excluded.empty() ? "" : ":") + c.pattern;
         filter += (filter.find('-') == std::string::npos ? "-" : ":") + excluded;
