@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "host/win/library.h"
+#include "sxi/core/SharedRecord.h"
 #include "sxi/core/Trace.h"
 
 namespace Sxi {
@@ -24,26 +25,20 @@ DynLib::DynLib(const String& path) : record_(new Record) {
     record_->path = path;
 }
 
-DynLib::DynLib(const DynLib& other) noexcept : record_(other.record_) {
-    if (record_) record_->refs.fetch_add(1, std::memory_order_relaxed);
-}
+DynLib::DynLib(const DynLib& other) noexcept : record_(ShareRecord(other.record_)) {}
 
 DynLib& DynLib::operator=(const DynLib& other) noexcept {
-    if (record_ == other.record_) return *this;
-    if (other.record_) other.record_->refs.fetch_add(1, std::memory_order_relaxed);
-    Release();
-    record_ = other.record_;
+    AssignRecord(record_, other.record_, [this] { Release(); });
     return *this;
 }
 
 DynLib::~DynLib() { Release(); }
 
 void DynLib::Release() noexcept {
-    if (record_ && record_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        if (record_->module && !FreeLibrary(record_->module)) Trace(0, "Failed to unload library: %1", record_->path);
-        delete record_;
-    }
-    record_ = nullptr;
+    ReleaseRecord(record_, [](Record* record) {
+        if (record->module && !FreeLibrary(record->module)) Trace(0, "Failed to unload library: %1", record->path);
+        delete record;
+    });
 }
 
 bool DynLib::IsLoaded() const { return record_ && record_->module; }

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "host/win/files.h"
+#include "sxi/core/SharedRecord.h"
 
 namespace Sxi {
 
@@ -54,26 +55,20 @@ File::File(const String& path, int mode) {
     record_ = new Record{handle, writing ? kWrite : kRead, {1}};
 }
 
-File::File(const File& other) noexcept : record_(other.record_) {
-    if (record_) record_->refs.fetch_add(1, std::memory_order_relaxed);
-}
+File::File(const File& other) noexcept : record_(ShareRecord(other.record_)) {}
 
 File& File::operator=(const File& other) noexcept {
-    if (record_ == other.record_) return *this;
-    if (other.record_) other.record_->refs.fetch_add(1, std::memory_order_relaxed);
-    Release();
-    record_ = other.record_;
+    AssignRecord(record_, other.record_, [this] { Release(); });
     return *this;
 }
 
 File::~File() { Release(); }
 
 void File::Release() noexcept {
-    if (record_ && record_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        CloseHandle(record_->handle);
-        delete record_;
-    }
-    record_ = nullptr;
+    ReleaseRecord(record_, [](Record* record) {
+        CloseHandle(record->handle);
+        delete record;
+    });
 }
 
 int32_t File::Size() const {

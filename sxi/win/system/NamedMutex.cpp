@@ -6,6 +6,7 @@
 #include "host/win/handles.h"
 #include "host/win/sync.h"
 #include "sxi/core/Path.h"
+#include "sxi/core/SharedRecord.h"
 
 namespace Sxi {
 
@@ -15,15 +16,10 @@ struct NamedMutex::Record {
     std::atomic<int32_t> refs{1};
 };
 
-NamedMutex::NamedMutex(const NamedMutex& other) noexcept : record_(other.record_) {
-    if (record_) record_->refs.fetch_add(1, std::memory_order_relaxed);
-}
+NamedMutex::NamedMutex(const NamedMutex& other) noexcept : record_(ShareRecord(other.record_)) {}
 
 NamedMutex& NamedMutex::operator=(const NamedMutex& other) noexcept {
-    if (record_ == other.record_) return *this;
-    if (other.record_) other.record_->refs.fetch_add(1, std::memory_order_relaxed);
-    Release();
-    record_ = other.record_;
+    AssignRecord(record_, other.record_, [this] { Release(); });
     return *this;
 }
 
@@ -32,11 +28,10 @@ NamedMutex::~NamedMutex() { Release(); }
 // The last copy closes a still-held handle without releasing it (the system abandons it when the
 // owning thread ends).
 void NamedMutex::Release() noexcept {
-    if (record_ && record_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        if (record_->handle) CloseHandle(record_->handle);
-        delete record_;
-    }
-    record_ = nullptr;
+    ReleaseRecord(record_, [](Record* record) {
+        if (record->handle) CloseHandle(record->handle);
+        delete record;
+    });
 }
 
 bool NamedMutex::IsLocked() const { return record_ && record_->handle != nullptr; }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "host/win/power.h"
+#include "sxi/core/SharedRecord.h"
 #include "sxi/win/system/Conversions.h"
 
 namespace Sxi {
@@ -35,23 +36,19 @@ const SYSTEM_POWER_STATUS* PlatformAccess::PowerStatus(const PowerSource& source
 
 PowerSource PowerSourceFromStatus(const SYSTEM_POWER_STATUS& status) { return PlatformAccess::MakePowerSource(status); }
 
-PowerSource::PowerSource(const PowerSource& other) noexcept : record_(other.record_) {
-    if (record_) record_->refs.fetch_add(1, std::memory_order_relaxed);
-}
+PowerSource::PowerSource(const PowerSource& other) noexcept : record_(ShareRecord(other.record_)) {}
 
 PowerSource& PowerSource::operator=(const PowerSource& other) noexcept {
-    if (record_ == other.record_) return *this;
-    if (other.record_) other.record_->refs.fetch_add(1, std::memory_order_relaxed);
-    Release();
-    record_ = other.record_;
+    AssignRecord(record_, other.record_, [this] { Release(); });
     return *this;
 }
 
 PowerSource::~PowerSource() { Release(); }
 
 void PowerSource::Release() noexcept {
-    if (record_ && record_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete record_;
-    record_ = nullptr;
+    ReleaseRecord(record_, [](Record* record) {
+        delete record;
+    });
 }
 
 PowerSource PowerSource::Current() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/win/timezone.h"
+#include "sxi/core/SharedRecord.h"
 #include "sxi/win/system/Conversions.h"
 
 namespace Sxi {
@@ -50,23 +51,19 @@ TIME_ZONE_INFORMATION ToZoneRecord(const TimeZone& zone) {
     return record;
 }
 
-TimeZone::TimeZone(const TimeZone& other) noexcept : record_(other.record_) {
-    if (record_) record_->refs.fetch_add(1, std::memory_order_relaxed);
-}
+TimeZone::TimeZone(const TimeZone& other) noexcept : record_(ShareRecord(other.record_)) {}
 
 TimeZone& TimeZone::operator=(const TimeZone& other) noexcept {
-    if (record_ == other.record_) return *this;
-    if (other.record_) other.record_->refs.fetch_add(1, std::memory_order_relaxed);
-    Release();
-    record_ = other.record_;
+    AssignRecord(record_, other.record_, [this] { Release(); });
     return *this;
 }
 
 TimeZone::~TimeZone() { Release(); }
 
 void TimeZone::Release() noexcept {
-    if (record_ && record_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete record_;
-    record_ = nullptr;
+    ReleaseRecord(record_, [](Record* record) {
+        delete record;
+    });
 }
 
 TimeZone TimeZone::Local() {
