@@ -9,12 +9,15 @@ namespace Sxi {
 
 class Path {
 public:
+    // Examples are Windows paths.
     static bool IsRooted(const String& path);
+    // C:\ on Windows.
     static bool IsVolumeRoot(const String& path);
+    // The path with one trailing separator.
     static String AppendSeparator(const String& path);
-    // Drive roots keep theirs.
+    // Without trailing separators; volume roots keep theirs.
     static String RemoveTrailingSeparator(const String& path);
-    // The two parts with exactly one backslash between them; an empty part gives the other.
+    // The two parts with exactly one separator between them; an empty part gives the other.
     static String Combine(const String& a, const String& b);
     // The last component (of C:\a\b\ it is b); empty paths and drive roots are given back.
     static String FileName(const String& path);
@@ -26,11 +29,11 @@ public:
     static String RemoveExtension(const String& path);
     static String AddExtension(const String& path, const String& extension);
     static String ChangeExtension(const String& path, const String& extension);
-    // The drive root of a rooted path; empty for a path without one.
+    // The volume root of a rooted path; empty for a path without one.
     static String VolumeRoot(const String& path);
     // The components, root first (C:\a\b gives C:, a, b); a relative path gives its names.
     static Array<String> Split(const String& path);
-    // The inverse of Split for a rooted path without a trailing backslash.
+    // The inverse of Split for a rooted path without a trailing separator.
     static String Join(const Array<String>& parts);
     // Both separators become the platform's own.
     static String ToNativeSeparators(const String& path);

@@ -8,6 +8,9 @@ portable Wi-Fi model's headers, given with --allow) fails the check. Likewise th
 (the _win variants, sxi_win_system, host_win) against host/mac and sxi/mac. The portable sources
 themselves (the variants' sources outside tests/) include neither platform's stand-in or half.
 
+The base headers of the stand-ins refuse the other build: host/win/types.h must not compile with
+an object's flags of the Mac build, host/mac/types.h not with those of the Windows build.
+
 Each offence is printed as "<object>: includes <header> (<rule>)"; the exit status is 1 when there
 is one. --plant SOURCE=HEADER checks only the objects of SOURCE, compiled from a copy with
 '#include "HEADER"' planted at its top, to show that the check sees a planted include.
@@ -119,6 +122,27 @@ def check(entry, source_dir, allowed, portable, plant):
     return lines
 
 
+def guard_offences(entries, source_dir, portable):
+    """The base header of each stand-in, compiled with the flags of an object of the other build."""
+    found = []
+    for side, header in (("mac", "host/win/types.h"), ("win", "host/mac/types.h")):
+        for entry in entries:
+            args = shlex.split(entry["command"])
+            target, output = target_of(args)
+            if side_of(target, portable) != (side, True):
+                continue
+            with tempfile.TemporaryDirectory() as scratch:
+                probe = os.path.join(scratch, "probe.cpp")
+                with open(probe, "w", encoding="utf-8") as f:
+                    f.write('#include "%s"\n' % header)
+                run_args = [probe if a == entry["file"] else a for a in dependency_args(args)[:-1]]
+                result = subprocess.run(run_args + ["-fsyntax-only"], cwd=entry["directory"], capture_output=True, text=True)
+            if result.returncode == 0 or "#error" not in result.stderr:
+                found.append("%s compiles with the flags of %s (the %s build)" % (header, output, side))
+            break
+    return found
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", required=True)
@@ -138,6 +162,8 @@ def main():
         results = list(pool.map(lambda e: check(e, source_dir, allowed, portable, plant), entries))
     checked = [r for r in results if r is not None]
     failures = [line for r in checked for line in r]
+    if not plant:
+        failures += guard_offences(entries, source_dir, portable)
     for line in failures:
         print("platform-split: " + line)
     print("platform-split: %d objects checked, %d offences" % (len(checked), len(failures)))

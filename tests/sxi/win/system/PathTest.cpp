@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/sim/Machine.h"
 #include "tests/sxi/win/system/TextSupport.h"
 
 namespace {
@@ -85,6 +86,23 @@ TEST(SxiPath, SplitAndJoin) {
     EXPECT_EQ(Utf8(Path::Join(Sxi::Array<String>())), "");
     for (const char* path : {"C:\\a\\b\\file.txt", "D:\\x", "C:\\"})
         EXPECT_EQ(Utf8(Path::Join(Path::Split(String(path)))), path) << "round trip";
+}
+
+TEST(SxiPath, FullPathsResolveDotsAndTheCurrentFolder) {
+    sim::ScopedMachine machine;
+    machine->SetCurrentDirectory("C:\\work");
+    const struct {
+        const char* path;
+        const char* full;
+    } cases[] = {
+        {"C:\\a\\..\\b", "C:\\b"},
+        {"C:\\a\\.\\b\\", "C:\\a\\b\\"},
+        {"C:/a/b", "C:\\a\\b"},
+        {"x\\y", "C:\\work\\x\\y"},
+        {"..\\..\\..\\x", "C:\\x"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8(Path::FullPath(String(c.path))), c.full) << c.path;
 }
 
 }  // namespace
