@@ -20,22 +20,7 @@ using Sxi::CallbackManager;
 namespace Kind = Sxi::CallbackKind;
 using namespace callbacktest;
 
-class SxiCallbackManager : public ::testing::Test {
-protected:
-    void SetUp() override {
-        heard.clear();
-        Sxi::System::ResetCachedFacts();
-    }
-    void TearDown() override {
-        CallbackManager::Uninitialize();
-        Sxi::System::ResetCachedFacts();
-    }
-
-    platform::ScopedMachine machine;
-    // Outlive TearDown, whose Uninitialize tells the callbacks still registered.
-    SleepAndWake sleeper;
-    PowerState power;
-};
+class SxiCallbackManager : public CallbackFixture {};
 
 TEST_F(SxiCallbackManager, NothingIsRegisteredBeforeInitialisation) {
     EXPECT_FALSE(CallbackManager::IsInitialized());

@@ -1,11 +1,15 @@
 #pragma once
 // Test callbacks of every kind that write what they hear into one list, for the callback manager's
 // tests on both platforms.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "sxi/core/CallbackManager.h"
 #include "sxi/core/PowerSource.h"
+#include "sxi/core/System.h"
+#include "tests/support/Platform.h"
 #include "tests/sxi/core/TextTestSupport.h"
 
 namespace callbacktest {
@@ -39,6 +43,25 @@ public:
     void OnDriveRemoved(const Sxi::String* root) override { heard.push_back("removed " + texttest::Utf8(*root)); }
     ICallback* AsInserted() { return static_cast<Sxi::IDriveInsertedCallback*>(this); }
     ICallback* AsRemoved() { return static_cast<Sxi::IDriveRemovedCallback*>(this); }
+};
+
+// A fresh machine and manager for each case, with one recorder of each kind.
+class CallbackFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        heard.clear();
+        Sxi::System::ResetCachedFacts();
+    }
+    void TearDown() override {
+        Sxi::CallbackManager::Uninitialize();
+        Sxi::System::ResetCachedFacts();
+    }
+
+    platform::ScopedMachine machine;
+    // Outlive TearDown, whose Uninitialize tells the callbacks still registered.
+    SleepAndWake sleeper;
+    PowerState power;
+    Drives drives;
 };
 
 }  // namespace callbacktest

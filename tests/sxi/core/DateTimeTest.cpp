@@ -10,6 +10,8 @@
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/TimeSpan.h"
 #include "sxi/core/TimeZone.h"
+#include "tests/sxi/core/DateTimeTestSupport.h"
+#include "tests/sxi/core/TextTestSupport.h"
 #include "tests/support/PythonReference.h"
 
 namespace {
@@ -20,14 +22,9 @@ using Sxi::String;
 using Sxi::TimeSpan;
 using Sxi::TimeZone;
 
-std::string Text(const String& s) {
-    auto bytes = s.ToUtf8(Sxi::EncodeFlag::NoTerminator);
-    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
-}
+std::string Text(const String& s) { return texttest::Utf8(s); }
 
-DateTime At(uint32_t y, uint8_t mo, uint8_t d, uint8_t h = 0, uint8_t mi = 0, uint8_t s = 0, uint16_t ms = 0) {
-    return DateTime::FromParts(DateTimeParts(y, mo, d, h, mi, s, ms));
-}
+using datetest::At;
 
 TEST(SxiDateTime, RangeAndValidity) {
     EXPECT_TRUE(DateTime().IsInvalid());

@@ -7,6 +7,8 @@
 
 #include "host/sim/Machine.h"
 #include "sxi/core/ByteArray.h"
+#include "tests/sxi/core/DateTimeTestSupport.h"
+#include "tests/sxi/core/TextTestSupport.h"
 #include "tests/support/PythonReference.h"
 
 namespace {
@@ -17,14 +19,9 @@ using Sxi::String;
 using Sxi::TimeZone;
 using Rule = Sxi::TimeZone::TransitionRule;
 
-std::string Text(const String& s) {
-    auto bytes = s.ToUtf8(Sxi::EncodeFlag::NoTerminator);
-    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
-}
+std::string Text(const String& s) { return texttest::Utf8(s); }
 
-DateTime At(uint32_t y, uint8_t mo, uint8_t d, uint8_t h = 0, uint8_t mi = 0) {
-    return DateTime::FromParts(DateTimeParts(y, mo, d, h, mi));
-}
+using datetest::At;
 
 TEST(SxiTransitionRule, TextsAndMoments) {
     Rule october = Rule::Parse(String("M10.5.0"));

@@ -31,25 +31,10 @@ namespace Kind = Sxi::CallbackKind;
 using testsupport::Utf8;
 using namespace callbacktest;
 
-class SxiCallbackManager : public ::testing::Test {
+class SxiCallbackManager : public CallbackFixture {
 protected:
-    void SetUp() override {
-        heard.clear();
-        Sxi::System::ResetCachedFacts();
-    }
-    void TearDown() override {
-        CallbackManager::Uninitialize();
-        Sxi::System::ResetCachedFacts();
-    }
-
     static HWND Listener() { return FindWindowW(u"SXI Event Listener Window", nullptr); }
     static bool User32Loaded() { return GetModuleHandleW(u"user32.dll") != nullptr; }
-
-    sim::ScopedMachine machine;
-    // Outlive TearDown, whose Uninitialize tells the callbacks still registered.
-    SleepAndWake sleeper;
-    PowerState power;
-    Drives drives;
 };
 
 TEST_F(SxiCallbackManager, OnDemandListenersExistOnlyWhileTheirCallbacksDo) {

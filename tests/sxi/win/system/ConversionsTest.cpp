@@ -10,6 +10,7 @@
 
 #include "host/sim/Machine.h"
 #include "host/win/types.h"
+#include "tests/sxi/core/DateTimeTestSupport.h"
 #include "tests/support/Command.h"
 #include "tests/sxi/core/TextTestSupport.h"
 
@@ -23,9 +24,7 @@ using Sxi::DateTime;
 using Sxi::TimeZone;
 using Rule = Sxi::TimeZoneTransitionRule;
 
-DateTime At(uint32_t y, uint8_t mo, uint8_t d, uint8_t h = 0, uint8_t mi = 0) {
-    return DateTime::FromParts(Sxi::DateTimeParts(y, mo, d, h, mi));
-}
+using datetest::At;
 
 using texttest::Units;
 
