@@ -7,6 +7,7 @@
 //   Sxi::String path = platform::Scratch("update.zip");   // a path in the machine's scratch folder
 //   platform::Fail(*machine, platform::kReadFails, 1);     // the next read of a file fails
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -114,6 +115,12 @@ inline std::string ScratchMachinePath(const std::string& name = std::string()) {
 inline Sxi::String Scratch(const std::string& name = std::string()) {
     std::string path = ScratchMachinePath(name);
     return Sxi::String::FromUtf8(path.data(), static_cast<int32_t>(path.size()));
+}
+
+// The scratch folder on the host (created when missing), for reference tools that read or write
+// the machine's files directly.
+inline std::filesystem::path ScratchHostFolder(sim::Machine& machine) {
+    return machine.disk().CreateFolder(ScratchMachinePath());
 }
 
 // The platform's line end in a text file of one-byte units.
