@@ -136,7 +136,7 @@ TEST_F(SxiLibrary, NothingIsMadeWhileTheLibraryIsStopped) {
 TEST_F(SxiLibrary, StoppingDetachesTheLogAndTheListeners) {
     machine->clock().UseManual();
     ASSERT_TRUE(Sxi::Initialize());
-    Sxi::LogFile log = Sxi::LogFile::Create("C:\\Logs", "Corvane", "Corvane Connect Setup", "setup", 2);
+    Sxi::LogFile log = Sxi::LogFile::Create(platform::Scratch("Logs"), "Corvane", "Corvane Connect Setup", "setup", 2);
     ASSERT_FALSE(log.IsNull());
     Sxi::LogFile::SetFlushEveryLine();
     Sxi::Trace::SetLog(log);
