@@ -4,7 +4,7 @@
 #include "setup/router/DebugSwitches.h"
 #include "setup/router/Hotspot.h"
 #include "setup/router/ProtocolText.h"
-#include "sxi/win/system/DateTime.h"
+#include "sxi/core/DateTime.h"
 
 namespace firmware = QUILL::Velmor_orla_firmwareupdate;
 

@@ -6,7 +6,7 @@
 #include "setup/router/DebugSwitches.h"
 #include "setup/router/Hotspot.h"
 #include "setup/router/ProtocolText.h"
-#include "sxi/win/system/DateTime.h"
+#include "sxi/core/DateTime.h"
 
 namespace router = QUILL::Velmor_orla_router;
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "sxi/win/system/TimeZone.h"
+#include "sxi/core/TimeZone.h"
 
 namespace {
 

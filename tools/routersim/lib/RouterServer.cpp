@@ -135,7 +135,7 @@ bool RouterServer::Start(const std::string& address, int port) {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
         wantOnline_ = true;
-        rebootMilliseconds_ = 0;
+        restartPending_ = false;
     }
     if (router_.Config().lanAddress.empty()) router_.SetLanAddress(address);
     if (!Bind()) return false;
@@ -157,7 +157,7 @@ void RouterServer::Stop() {
 void RouterServer::SetOnline(bool online) {
     std::unique_lock<std::mutex> lock(mutex_);
     wantOnline_ = online;
-    rebootMilliseconds_ = 0;
+    restartPending_ = false;
     ++generation_;
     wake_.notify_all();
     if (t_inHandler) return;  // the controller does it once this reply is out
@@ -175,9 +175,9 @@ void RouterServer::WaitInterruptibly(int milliseconds) {
 void RouterServer::Control() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
-        if (rebootMilliseconds_ > 0) {
-            int milliseconds = rebootMilliseconds_;
-            rebootMilliseconds_ = 0;
+        if (restartPending_) {
+            restartPending_ = false;
+            const uint64_t end = restartEnd_;
             lock.unlock();
             Unbind();
             std::function<uint64_t()> clock = router_.Config().elapsedMs;
@@ -185,7 +185,6 @@ void RouterServer::Control() {
             int generation = generation_;
             // The restart lasts on the router's clock, which a test may move by hand: look at it
             // every few milliseconds until the time has passed or the restart was cut short.
-            uint64_t end = clock() + static_cast<uint64_t>(milliseconds);
             while (!stopping_ && generation_ == generation && clock() < end) {
                 wake_.wait_for(lock, kClockPollInterval);
             }
@@ -247,11 +246,14 @@ bool RouterServer::Bind() {
                         effects.empty() ? "" : " side effects:", effects.c_str());
             }
         }
-        int reboot = router_.Config().rebootMilliseconds;
-        if (reply.restart && reboot > 0) {
-            // The router restarts once this reply is out: the controller closes the port.
+        const RouterConfig config = router_.Config();
+        if (reply.restart && config.rebootMilliseconds > 0) {
+            // The router restarts once this reply is out: the controller closes the port until the
+            // end, which is fixed now, before the client can see the reply.
+            const uint64_t end = config.elapsedMs() + static_cast<uint64_t>(config.rebootMilliseconds);
             std::lock_guard<std::mutex> lock(mutex_);
-            rebootMilliseconds_ = reboot;
+            restartPending_ = true;
+            restartEnd_ = end;
             wake_.notify_all();
         }
     };

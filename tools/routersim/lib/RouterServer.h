@@ -12,6 +12,7 @@
 // half a request and stalls holds only its own thread until the read time-out.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -74,7 +75,8 @@ private:
     std::shared_ptr<std::atomic<int>> connections_ = std::make_shared<std::atomic<int>>(0);
     bool stopping_ = false;
     bool wantOnline_ = true;
-    int rebootMilliseconds_ = 0;  // a restart the controller is to carry out
+    bool restartPending_ = false;  // a restart the controller is to carry out
+    uint64_t restartEnd_ = 0;      // when it ends, on RouterConfig::elapsedMs
     int generation_ = 0;          // counts delay interruptions
 };
 
