@@ -166,7 +166,8 @@ BOOL PathRemoveFileSpecW(LPWSTR path) {
         kept = p.substr(0, slash);
     if (IsUnc(p) && kept.size() < 2) kept = u"\\\\";
     if (kept == p) return FALSE;
-    Store(path, kept);
+    // Only ever shorter: written in place, whatever the path's length.
+    std::memcpy(path, kept.c_str(), (kept.size() + 1) * sizeof(WCHAR));
     return TRUE;
 }
 
