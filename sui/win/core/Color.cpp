@@ -151,7 +151,7 @@ COLORREF Color::ToColorRef() const {
 }
 
 const WCHAR* Color::GetName() const {
-    if (value <= -31) {
+    if (value <= -31 && value != kNone) {
         const NamedColor* entry = NamedEntry(*this);
         return entry ? entry->name.c_str() : u"";
     }
