@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "host/sim/Utf16.h"
 #include "host/win/inject.h"
 #include "host/win/nls.table.h"
 
@@ -106,39 +107,17 @@ bool DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out) {
     return clean;
 }
 
-void AppendUtf8(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Encodes UTF-16 as UTF-8; unpaired surrogates become U+FFFD. Answers false when there was one.
+// Encodes UTF-16 as UTF-8 (unpaired surrogates become U+FFFD); answers false when there was one.
 bool EncodeUtf8(const char16_t* s, size_t n, std::string& out) {
-    bool clean = true;
+    out = sim::Utf16ToUtf8(std::u16string_view(s, n));
     for (size_t i = 0; i < n; ++i) {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        bool high = s[i] >= 0xD800 && s[i] < 0xDC00, low = s[i] >= 0xDC00 && s[i] < 0xE000;
+        if (high && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
             ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            clean = false;
-            c = 0xFFFD;
-        }
-        AppendUtf8(c, out);
+        else if (high || low)
+            return false;
     }
-    return clean;
+    return true;
 }
 
 // ---- ANSI code pages through iconv -----------------------------------------------------------

@@ -53,19 +53,7 @@ struct NamedColor {
 // (and with it its Color value) stays valid; emptied with the runtime.
 std::vector<NamedColor>* g_named = nullptr;
 
-std::vector<NamedColor>* NamedColors(bool create) {
-    if (!g_named && create) {
-        g_named = new (std::nothrow) std::vector<NamedColor>;
-        if (g_named && !SuiAddShutdownCallback([](void*) {
-                delete g_named;
-                g_named = nullptr;
-            }, nullptr)) {
-            delete g_named;
-            g_named = nullptr;
-        }
-    }
-    return g_named;
-}
+std::vector<NamedColor>* NamedColors(bool create) { return create ? ObtainFrameworkSingleton(g_named) : g_named; }
 
 int NamedIndex(Color color) { return -color.value - 31; }
 

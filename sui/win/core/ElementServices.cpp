@@ -81,44 +81,42 @@ void Element::ResolveFont(FontDescription& description, uint32_t mask) const {
     }
 }
 
+namespace {
+
+// An inherited attribute: the nearest description's (itself first), else the framework default.
+template <class T>
+T Inherited(const FontDescription* nearest, T (FontDescription::*get)() const, T fallback) {
+    return nearest ? (nearest->*get)() : fallback;
+}
+
+}  // namespace
+
 const WCHAR* Element::GetFontName() const {
-    const FontDescription* font = NearestFont(FontDescription::kFace);
-    return font ? font->GetFace() : FontDescription::kDefaultFace;
+    return Inherited(NearestFont(FontDescription::kFace), &FontDescription::GetFace, FontDescription::kDefaultFace);
 }
-
 float Element::GetFontSize() const {
-    const FontDescription* font = NearestFont(FontDescription::kSize);
-    return font ? font->GetSize() : FontDescription::kDefaultSize;
+    return Inherited(NearestFont(FontDescription::kSize), &FontDescription::GetSize, FontDescription::kDefaultSize);
 }
-
 int32_t Element::GetFontWeight() const {
-    const FontDescription* font = NearestFont(FontDescription::kWeight);
-    return font ? font->GetWeight() : FontDescription::kDefaultWeight;
+    return Inherited(NearestFont(FontDescription::kWeight), &FontDescription::GetWeight, FontDescription::kDefaultWeight);
 }
-
 bool Element::GetItalic() const {
-    const FontDescription* font = NearestFont(FontDescription::kItalic);
-    return font && font->GetItalic();
+    return Inherited(NearestFont(FontDescription::kItalic), &FontDescription::GetItalic, false);
 }
-
 bool Element::GetUnderline() const {
-    const FontDescription* font = NearestFont(FontDescription::kUnderline);
-    return font && font->GetUnderline();
+    return Inherited(NearestFont(FontDescription::kUnderline), &FontDescription::GetUnderline, false);
 }
-
 Color Element::GetTextColor() const {
-    const FontDescription* font = NearestFont(FontDescription::kTextColor);
-    return font ? font->GetTextColor() : FontDescription::kDefaultTextColor;
+    return Inherited(NearestFont(FontDescription::kTextColor), &FontDescription::GetTextColor,
+                     FontDescription::kDefaultTextColor);
 }
-
 Color Element::GetDisabledTextColor() const {
-    const FontDescription* font = NearestFont(FontDescription::kDisabledTextColor);
-    return font ? font->GetDisabledTextColor() : FontDescription::kDefaultDisabledTextColor;
+    return Inherited(NearestFont(FontDescription::kDisabledTextColor), &FontDescription::GetDisabledTextColor,
+                     FontDescription::kDefaultDisabledTextColor);
 }
-
 Color Element::GetHighlightedTextColor() const {
-    const FontDescription* font = NearestFont(FontDescription::kHighlightedTextColor);
-    return font ? font->GetHighlightedTextColor() : FontDescription::kDefaultHighlightedTextColor;
+    return Inherited(NearestFont(FontDescription::kHighlightedTextColor), &FontDescription::GetHighlightedTextColor,
+                     FontDescription::kDefaultHighlightedTextColor);
 }
 
 Color Element::GetEffectiveTextColor(bool highlighted) const {

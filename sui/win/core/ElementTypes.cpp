@@ -22,20 +22,7 @@ using Registry = std::vector<std::unique_ptr<Registration>>;
 Registry* g_registry = nullptr;
 
 // Made on first use; torn down with the runtime.
-Registry* GetRegistry(bool create) {
-    if (!g_registry && create) {
-        g_registry = new (std::nothrow) Registry;
-        if (g_registry && !SuiAddShutdownCallback([](void*) {
-                delete g_registry;
-                g_registry = nullptr;
-            }, nullptr)) {
-            // Without a runtime nothing would ever tear it down: keep no registry at all.
-            delete g_registry;
-            g_registry = nullptr;
-        }
-    }
-    return g_registry;
-}
+Registry* GetRegistry(bool create) { return create ? ObtainFrameworkSingleton(g_registry) : g_registry; }
 
 const Registration* Find(const WCHAR* name) {
     if (!g_registry) return nullptr;

@@ -31,17 +31,7 @@ const WCHAR* const kResultTexts[] = {
 std::vector<std::unique_ptr<SuiString>>* g_messages = nullptr;
 
 std::vector<std::unique_ptr<SuiString>>* Messages(bool create) {
-    if (!g_messages && create) {
-        g_messages = new (std::nothrow) std::vector<std::unique_ptr<SuiString>>;
-        if (g_messages && !SuiAddShutdownCallback([](void*) {
-                delete g_messages;
-                g_messages = nullptr;
-            }, nullptr)) {
-            delete g_messages;
-            g_messages = nullptr;
-        }
-    }
-    return g_messages;
+    return create ? ObtainFrameworkSingleton(g_messages) : g_messages;
 }
 
 }  // namespace

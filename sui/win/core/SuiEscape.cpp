@@ -58,23 +58,34 @@ static bool TakeOver(SuiString& string, bool ok, const Text& rewritten) {
     return true;
 }
 
-bool SuiString::XmlEscape() {
-    if (IsEmpty()) return true;
+// One escape: a character and the text it becomes.
+struct Escape {
+    WCHAR c;
+    const char16_t* text;
+};
+
+// Rewrites every character found in the table into its text.
+template <size_t N>
+bool EscapeByTable(SuiString& string, const Escape (&table)[N]) {
+    if (string.IsEmpty()) return true;
     Text out;
-    for (int i = 0; i < GetLength(); ++i) {
-        switch (WCHAR c = GetAt(i)) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        case u'\'': out += u"&apos;"; break;
-        case u'\u00A0': out += u"&#160;"; break;
-        case u'\r': out += u"&#13;"; break;
-        case u'\n': out += u"&#10;"; break;
-        default: out.push_back(c);
-        }
+    for (int i = 0; i < string.GetLength(); ++i) {
+        WCHAR c = string.GetAt(i);
+        const Escape* found = nullptr;
+        for (const Escape& e : table)
+            if (e.c == c) found = &e;
+        if (found)
+            out += found->text;
+        else
+            out.push_back(c);
     }
-    return TakeOver(*this, true, out);
+    return TakeOver(string, true, out);
+}
+
+bool SuiString::XmlEscape() {
+    static const Escape kTable[] = {{u'&', u"&amp;"},   {u'<', u"&lt;"},      {u'>', u"&gt;"},  {u'"', u"&quot;"},
+                                    {u'\'', u"&apos;"}, {u'\u00A0', u"&#160;"}, {u'\r', u"&#13;"}, {u'\n', u"&#10;"}};
+    return EscapeByTable(*this, kTable);
 }
 
 bool SuiString::XmlUnescape() {
@@ -174,24 +185,10 @@ bool SuiString::UrlDecode() {
 }
 
 bool SuiString::CEscape() {
-    if (IsEmpty()) return true;
-    Text out;
-    for (int i = 0; i < GetLength(); ++i) {
-        switch (WCHAR c = GetAt(i)) {
-        case u'\a': out += u"\\a"; break;
-        case u'\b': out += u"\\b"; break;
-        case u'\t': out += u"\\t"; break;
-        case u'\n': out += u"\\n"; break;
-        case u'\v': out += u"\\v"; break;
-        case u'\f': out += u"\\f"; break;
-        case u'\r': out += u"\\r"; break;
-        case u'"': out += u"\\\""; break;
-        case u'\'': out += u"\\'"; break;
-        case u'\\': out += u"\\\\"; break;
-        default: out.push_back(c);
-        }
-    }
-    return TakeOver(*this, true, out);
+    static const Escape kTable[] = {{u'\a', u"\\a"}, {u'\b', u"\\b"}, {u'\t', u"\\t"},  {u'\n', u"\\n"},
+                                    {u'\v', u"\\v"}, {u'\f', u"\\f"}, {u'\r', u"\\r"},  {u'"', u"\\\""},
+                                    {u'\'', u"\\'"}, {u'\\', u"\\\\"}};
+    return EscapeByTable(*this, kTable);
 }
 
 bool SuiString::CUnescape() {
@@ -237,20 +234,9 @@ bool SuiString::CUnescape() {
 }
 
 bool SuiString::RcEscape() {
-    if (IsEmpty()) return true;
-    Text out;
-    for (int i = 0; i < GetLength(); ++i) {
-        switch (WCHAR c = GetAt(i)) {
-        case u'\a': out += u"\\a"; break;
-        case u'\t': out += u"\\t"; break;
-        case u'\n': out += u"\\n"; break;
-        case u'\r': out += u"\\r"; break;
-        case u'"': out += u"\"\""; break;
-        case u'\\': out += u"\\\\"; break;
-        default: out.push_back(c);
-        }
-    }
-    return TakeOver(*this, true, out);
+    static const Escape kTable[] = {{u'\a', u"\\a"}, {u'\t', u"\\t"}, {u'\n', u"\\n"},
+                                    {u'\r', u"\\r"}, {u'"', u"\"\""}, {u'\\', u"\\\\"}};
+    return EscapeByTable(*this, kTable);
 }
 
 bool SuiString::RcUnescape() {
@@ -291,13 +277,8 @@ bool SuiString::RcUnescape() {
 }
 
 bool SuiString::EscapeAmpersands() {
-    if (IsEmpty()) return true;
-    Text out;
-    for (int i = 0; i < GetLength(); ++i) {
-        if (GetAt(i) == u'&') out.push_back(u'&');
-        out.push_back(GetAt(i));
-    }
-    return TakeOver(*this, true, out);
+    static const Escape kTable[] = {{u'&', u"&&"}};
+    return EscapeByTable(*this, kTable);
 }
 
 bool SuiString::RemoveMnemonicMarkers() {

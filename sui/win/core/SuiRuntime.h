@@ -7,6 +7,7 @@
 // Every getter answers its default when no runtime exists, every setter then does nothing.
 // Only the thread that called SuiInitialize may use the framework; nothing is locked.
 #include <cstdint>
+#include <new>
 
 #include "host/win/types.h"
 #include "sui/win/core/SuiString.h"
@@ -59,3 +60,22 @@ HPALETTE SuiGetPalette();
 // Drops the old palette; a new one is built only on a palette-based display of at most 8 bits per
 // pixel, which the framework does not meet until drawing exists (the palette stays none).
 void SuiSetPalette(const void* colorSource);
+
+// A framework singleton: made on first use and deleted (the pointer cleared) when the framework
+// shuts down. Null without a runtime or without memory, and then nothing is kept.
+template <class T>
+T* ObtainFrameworkSingleton(T*& global) {
+    if (global) return global;
+    T* made = new (std::nothrow) T();
+    if (!made) return nullptr;
+    auto destroy = [](void* slot) {
+        T*& kept = *static_cast<T**>(slot);
+        delete kept;
+        kept = nullptr;
+    };
+    if (!SuiAddShutdownCallback(destroy, &global)) {
+        delete made;
+        return nullptr;
+    }
+    return global = made;
+}

@@ -128,52 +128,39 @@ bool SuiString::Assign(const WCHAR* text, int count) {
     return true;
 }
 
+bool SuiString::Splice(int position, const WCHAR* text, WCHAR fill, int count) {
+    int length = GetLength();
+    if (static_cast<int64_t>(length) + count > kMaxCharacters) return Fail(ERROR_OUTOFMEMORY);
+    if (!Reserve(length + count)) return false;
+    std::memmove(text_ + position + count, text_ + position, static_cast<size_t>(length - position) * sizeof(WCHAR));
+    if (text)
+        std::memcpy(text_ + position, text, static_cast<size_t>(count) * sizeof(WCHAR));
+    else
+        std::fill(text_ + position, text_ + position + count, fill);
+    SetLengthUnchecked(length + count);
+    return true;
+}
+
 bool SuiString::Append(const WCHAR* text, int count) {
     if (IsInside(text)) return OnCopy([&](SuiString& copy) { return copy.Append(text, count); });
     int n = LengthOf(text, count);
-    if (!text || n <= 0) return true;
-    int length = GetLength();
-    if (static_cast<int64_t>(length) + n > kMaxCharacters) return Fail(ERROR_OUTOFMEMORY);
-    if (!Reserve(length + n)) return false;
-    std::memcpy(text_ + length, text, static_cast<size_t>(n) * sizeof(WCHAR));
-    SetLengthUnchecked(length + n);
-    return true;
+    return !text || n <= 0 || Splice(GetLength(), text, 0, n);
 }
 
 bool SuiString::AppendRepeated(WCHAR c, int count) {
     if (c == 0 || count < 0) return Fail(ERROR_INVALID_PARAMETER);
-    if (count == 0) return true;
-    int length = GetLength();
-    if (static_cast<int64_t>(length) + count > kMaxCharacters) return Fail(ERROR_OUTOFMEMORY);
-    if (!Reserve(length + count)) return false;
-    std::fill(text_ + length, text_ + length + count, c);
-    SetLengthUnchecked(length + count);
-    return true;
+    return count == 0 || Splice(GetLength(), nullptr, c, count);
 }
 
 bool SuiString::Insert(const WCHAR* text, int count) {
     if (IsInside(text)) return OnCopy([&](SuiString& copy) { return copy.Insert(text, count); });
     int n = LengthOf(text, count);
-    if (!text || n <= 0) return true;
-    int length = GetLength();
-    if (static_cast<int64_t>(length) + n > kMaxCharacters) return Fail(ERROR_OUTOFMEMORY);
-    if (!Reserve(length + n)) return false;
-    std::memmove(text_ + n, text_, static_cast<size_t>(length) * sizeof(WCHAR));
-    std::memcpy(text_, text, static_cast<size_t>(n) * sizeof(WCHAR));
-    SetLengthUnchecked(length + n);
-    return true;
+    return !text || n <= 0 || Splice(0, text, 0, n);
 }
 
 bool SuiString::InsertRepeated(WCHAR c, int count) {
     if (c == 0 || count < 0) return Fail(ERROR_INVALID_PARAMETER);
-    if (count == 0) return true;
-    int length = GetLength();
-    if (static_cast<int64_t>(length) + count > kMaxCharacters) return Fail(ERROR_OUTOFMEMORY);
-    if (!Reserve(length + count)) return false;
-    std::memmove(text_ + count, text_, static_cast<size_t>(length) * sizeof(WCHAR));
-    std::fill(text_, text_ + count, c);
-    SetLengthUnchecked(length + count);
-    return true;
+    return count == 0 || Splice(0, nullptr, c, count);
 }
 
 bool SuiString::Truncate(int count) {

@@ -181,6 +181,8 @@ public:
 private:
     Header* header() const { return reinterpret_cast<Header*>(reinterpret_cast<char*>(text_) - sizeof(Header)); }
     void SetLengthUnchecked(int count);
+    // Puts `count` characters at `position`: the text's, or `fill` repeated when text is null.
+    bool Splice(int position, const WCHAR* text, WCHAR fill, int count);
     // Runs `operation` on a temporary holding this string's block when `pointer` lies inside it
     // (the pointer then still reads the old text), and frees the old block afterwards.
     template <class Operation>
