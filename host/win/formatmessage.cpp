@@ -74,6 +74,26 @@ struct Insert {
     bool Wide64() const { return conversion.find("I64") != std::string::npos || conversion.find("ll") != std::string::npos; }
 };
 
+// A printf conversion the formatter offers: flags, width, precision, a length prefix and one of the
+// types d i o u x X c C s S. Anything else (a '*' width, 'n', floating point) never reaches printf.
+bool WellFormed(const std::string& conversion) {
+    size_t i = conversion.find_first_not_of("-+ #0");
+    if (i == std::string::npos) return false;
+    while (i < conversion.size() && conversion[i] >= '0' && conversion[i] <= '9') ++i;
+    if (i < conversion.size() && conversion[i] == '.') {
+        ++i;
+        while (i < conversion.size() && conversion[i] >= '0' && conversion[i] <= '9') ++i;
+    }
+    std::string rest = conversion.substr(i);
+    for (const char* prefix : {"I64", "I32", "ll", "h", "l", "w"}) {
+        if (rest.rfind(prefix, 0) == 0) {
+            rest.erase(0, std::strlen(prefix));
+            break;
+        }
+    }
+    return rest.size() == 1 && std::string("diouxXcCsS").find(rest[0]) != std::string::npos;
+}
+
 // Reads the insert that starts after the '%' at `at`; answers where it ends, or npos when the
 // conversion is malformed (no closing '!', a '*' width, a floating-point or unknown type).
 size_t ParseInsert(std::u16string_view pattern, size_t at, Insert& insert) {
@@ -87,10 +107,10 @@ size_t ParseInsert(std::u16string_view pattern, size_t at, Insert& insert) {
     std::string conversion;
     for (size_t k = i + 1; k < close; ++k) {
         char16_t c = pattern[k];
-        if (c > 0x7E || c == u'*') return std::u16string_view::npos;
+        if (c > 0x7E) return std::u16string_view::npos;
         conversion.push_back(static_cast<char>(c));
     }
-    if (std::string("diouxXcCsS").find(conversion.back()) == std::string::npos) return std::u16string_view::npos;
+    if (!WellFormed(conversion)) return std::u16string_view::npos;
     insert.conversion = conversion;
     return close + 1;
 }

@@ -22,11 +22,32 @@ bool Fail(DWORD error) {
     return false;
 }
 
+bool DecimalDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
+
+// Flags, width, precision, an optional length prefix and the type: nothing else is handed on.
+bool WellFormed(const std::u16string& conversion) {
+    size_t i = conversion.find_first_not_of(u"-+ #0");
+    if (i == std::u16string::npos) return false;
+    while (i < conversion.size() && DecimalDigit(conversion[i])) ++i;
+    if (i < conversion.size() && conversion[i] == u'.') {
+        ++i;
+        while (i < conversion.size() && DecimalDigit(conversion[i])) ++i;
+    }
+    std::u16string rest = conversion.substr(i);
+    for (const char16_t* prefix : {u"I64", u"ll", u"h", u"l", u"w"}) {
+        if (rest.starts_with(prefix)) {
+            rest.erase(0, std::char_traits<char16_t>::length(prefix));
+            break;
+        }
+    }
+    return rest.size() == 1;
+}
+
 // Whether the conversion of one insert fits its argument (see SuiString::Format).
 bool Fits(const std::u16string& conversion, const FormatArg& argument) {
+    if (!WellFormed(conversion)) return false;  // a '*' width, 'n', or anything unknown
     WCHAR type = conversion.back();
     bool wide64 = conversion.find(u"I64") != std::u16string::npos || conversion.find(u"ll") != std::u16string::npos;
-    if (conversion.find(u'*') != std::u16string::npos) return false;  // a width taken from the arguments
     if (type == u's') {
         // Only wide texts: 'h' would read the text as 8-bit characters.
         return argument.kind() == FormatArg::Kind::Text && conversion.find(u'h') == std::u16string::npos && !wide64;

@@ -6,6 +6,7 @@
 #include "host/sim/Machine.h"
 #include "host/win/formatmessage.h"
 #include "host/win/memory.h"
+#include "host/win/wide.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ TEST(WinFormatMessage, PrintfConversionsFromAnArgumentList) {
     EXPECT_EQ(FromList(u"cut%0here"), u"cut");
     EXPECT_EQ(FromList(u"%1!f!", 1.5), u"<failed>") << "floating point is not offered";
     EXPECT_EQ(FromList(u"%1!d", 1), u"<failed>") << "a conversion without its closing mark";
+    // Only flags, width, precision, a length and a type reach printf: never "%n" or stray text.
+    for (const char16_t* bad : {u"%1!0nX!", u"%1!?6d!", u"%1!n!", u"%1!*d!", u"%1!5.2.1d!", u"%1!lld !"})
+        EXPECT_EQ(FromList(bad, 1, 2), u"<failed>") << hostwin::ToUtf8(bad);
 }
 
 TEST(WinFormatMessage, PrintfConversionsFromAnArray) {

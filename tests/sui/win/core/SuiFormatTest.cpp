@@ -48,6 +48,8 @@ TEST_F(SuiFormatTest, FormatsThatDoNotFitTheirArgumentsFail) {
         {u"%1!f!", false},       // no floating point
         {u"%1!*d!", false},      // no width from the arguments
         {u"%1!d", false},        // no closing mark
+        {u"%1!0nd!", false},     // 'n' never reaches the formatter
+        {u"%1!?6d!", false},     // nor any other stray character
         {u"%3!u!", false},       // 5000000000 does not fit 32 bits
         {u"%3!I64u!", true},
         {u"%1!5d!|%2!-3s!|", true},
