@@ -33,6 +33,10 @@ TEST(WinGlobalMemory, MoveableBlocksCountTheirLocks) {
     EXPECT_EQ(GlobalFree(block), nullptr);
     EXPECT_EQ(GlobalSize(block), 0u);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    sim::ScopedMachine machine;
+    machine->failures().Fail("GlobalAlloc", ERROR_NOT_ENOUGH_MEMORY, 1);
+    EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 4), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
 }
 
 TEST(WinClipboard, TextFormatsStandInForEachOther) {
@@ -50,6 +54,8 @@ TEST(WinClipboard, TextFormatsStandInForEachOther) {
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(std::u16string(static_cast<const WCHAR*>(GlobalLock(wide))), u"Gr\u00FC\u00DFe") << "converted with CP_ACP";
     GlobalUnlock(wide);
+    machine->failures().Fail("GetClipboardData", ERROR_NOT_ENOUGH_MEMORY, 1);
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
     EXPECT_TRUE(CloseClipboard());
     EXPECT_FALSE(CloseClipboard());
     UINT other[] = {99};

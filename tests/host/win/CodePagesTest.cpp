@@ -112,6 +112,9 @@ TEST(WinCodePages, AnsiCodePageFollowsTheSystemLocale) {
     EXPECT_EQ(ToWide(CP_THREAD_ACP, "\x82\xA0"), u"\u3042");
     machine->failures().Fail("MultiByteToWideChar", ERROR_NOT_ENOUGH_MEMORY, 1);
     EXPECT_EQ(ToWide(CP_ACP, "a"), u"");
+    machine->failures().Fail("WideCharToMultiByte", ERROR_NOT_ENOUGH_MEMORY, 1);
+    EXPECT_EQ(ToBytes(CP_ACP, u"a"), "");
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
 }
 
 TEST(WinTextUnicode, TestsAreDeterministic) {

@@ -61,6 +61,8 @@ TEST(WinModuleResources, FailuresAndMissingImages) {
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_DATA_NOT_FOUND);
     sim::ScopedMachine other;
     InstallProgram(*other, {{uint16_t{10}, uint16_t{1}, 0x0409, "data"}});
+    other->failures().Fail("FindResourceExW", ERROR_NOT_ENOUGH_MEMORY, 1);
+    EXPECT_EQ(FindResourceExW(nullptr, RT_RCDATA, MAKEINTRESOURCEW(1), 0x0409), nullptr);
     HRSRC resource = FindResourceExW(nullptr, RT_RCDATA, MAKEINTRESOURCEW(1), 0x0409);
     ASSERT_NE(resource, nullptr);
     other->failures().Fail("LoadResource", ERROR_NOT_ENOUGH_MEMORY, 1);

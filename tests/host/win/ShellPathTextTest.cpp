@@ -112,6 +112,10 @@ TEST(WinPathNames, SystemFoldersAndShortNames) {
     EXPECT_EQ(std::u16string(buffer), u"C:\\Windows");
     EXPECT_EQ(GetShortPathNameW(u"C:\\Windows\\missing\\x", buffer, MAX_PATH), 0u);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    for (const char* point : {"GetShortPathNameW", "GetWindowsDirectoryW"}) machine->failures().Fail(point, ERROR_ACCESS_DENIED, 1);
+    EXPECT_EQ(GetShortPathNameW(u"C:\\Windows", buffer, MAX_PATH), 0u);
+    EXPECT_EQ(GetWindowsDirectoryW(buffer, MAX_PATH), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 }  // namespace
