@@ -40,6 +40,7 @@ Element::Element() : serialNumber_(g_nextSerialNumber++) { ++g_liveElements; }
 
 Element::~Element() {
     ClearElementReferences(this);
+    if (toolTipWindow_) toolTipWindow_->Hide(true);
     delete toolTipWindow_;
     if (toolTip_) {
         toolTip_->SetOwner(nullptr);
