@@ -132,7 +132,8 @@ bool SuiString::Splice(int position, const WCHAR* text, WCHAR fill, int count) {
     int length = GetLength();
     if (static_cast<int64_t>(length) + count > kMaxCharacters) return Fail(ERROR_OUTOFMEMORY);
     if (!Reserve(length + count)) return false;
-    std::memmove(text_ + position + count, text_ + position, static_cast<size_t>(length - position) * sizeof(WCHAR));
+    if (position < length)
+        std::memmove(text_ + position + count, text_ + position, static_cast<size_t>(length - position) * sizeof(WCHAR));
     if (text)
         std::memcpy(text_ + position, text, static_cast<size_t>(count) * sizeof(WCHAR));
     else
