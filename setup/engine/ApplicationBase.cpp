@@ -7,10 +7,10 @@
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/Guid.h"
 #include "sxi/core/Version.h"
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/FileSystem.h"
-#include "sxi/win/system/Path.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
+#include "sxi/core/System.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "sxi/core/Locale.h"
 #include "sxi/core/LogFile.h"
 #include "sxi/core/String.h"
-#include "sxi/win/system/NamedMutex.h"
+#include "sxi/core/NamedMutex.h"
 
 class ApplicationBase {
 public:

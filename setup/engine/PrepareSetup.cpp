@@ -17,9 +17,9 @@
 #include "sxi/core/SystemCertificates.h"
 #include "sxi/core/Version.h"
 #include "sxi/core/Zip.h"
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/FileSystem.h"
-#include "sxi/win/system/Path.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "setup/engine/ApplicationBase.h"
 #include "setup/engine/SetupLog.h"
 #include "setup/engine/SetupThread.h"
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/File.h"
+#include "sxi/core/System.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "setup/engine/UpdateFiles.h"
 
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/FileSystem.h"
-#include "sxi/win/system/Path.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
 
 namespace {
 
@@ -64,8 +64,11 @@ String UpdateTempFolder::PathOf(const String& name) const {
 
 bool UpdateTempFolder::Contains(const String& path) const {
     if (!Sxi::Path::IsRooted(base_) || !Sxi::Path::IsRooted(path)) return false;
-    return IsSafeUpdateName(Sxi::Path::FileName(path)) &&
-           String::CompareIgnoreCase(Sxi::Path::Directory(path), Sxi::Path::RemoveTrailingBackslash(base_)) == 0;
+    // Compared as the system resolves them, so that no spelling of a path leads out of the folder.
+    const String full = Sxi::Path::FullPath(path);
+    const String base = Sxi::Path::RemoveTrailingSeparator(Sxi::Path::FullPath(base_));
+    return !full.IsEmpty() && !base.IsEmpty() && IsSafeUpdateName(Sxi::Path::FileName(full)) &&
+           String::CompareIgnoreCase(Sxi::Path::Directory(full), base) == 0;
 }
 
 bool UpdateTempFolder::DeleteFile(const String& path) const {

@@ -31,7 +31,8 @@ public:
     bool Ensure() const;
     // base\name for a safe name; empty otherwise.
     Sxi::String PathOf(const Sxi::String& name) const;
-    // The path is base\name with a safe name (compared without regard to case).
+    // The path resolves (Sxi::Path::FullPath) to base\name with a safe name (compared without
+    // regard to case).
     bool Contains(const Sxi::String& path) const;
     // Delete a file or a folder with its content, only when Contains says so; true when nothing
     // of that name is left.

@@ -17,8 +17,8 @@
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/RedirDomain.h"
 #include "sxi/core/Guid.h"
-#include "sxi/win/system/NamedMutex.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/NamedMutex.h"
+#include "sxi/core/System.h"
 #include "tests/setup/engine/support/TestApplication.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "setup/engine/SoftwareUpdate.h"
 #include "setup/engine/UpdateFiles.h"
 #include "sxi/core/SystemCertificates.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 #include "tests/setup/engine/support/EngineFixture.h"
 #include "tools/updatesim/lib/UpdateServer.h"
 

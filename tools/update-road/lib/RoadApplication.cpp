@@ -6,7 +6,7 @@
 #include "setup/engine/PrepareSetup.h"
 #include "setup/engine/Setup.h"
 #include "setup/engine/SetupLog.h"
-#include "sxi/win/system/Path.h"
+#include "sxi/core/Path.h"
 #include "sxi/win/system/Registry.h"
 #include "tests/setup/engine/support/RecordingSetup.h"
 #include "tests/setup/engine/support/ScriptedSteps.h"

@@ -6,7 +6,7 @@
 #include "host/sim/Processes.h"
 #include "host/sim/Registry.h"
 #include "host/sim/Scenario.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 #include "tests/setup/engine/support/TestApplication.h"
 #include "tools/update-road/lib/RoadApplication.h"
 
