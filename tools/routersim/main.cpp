@@ -1,14 +1,13 @@
 // routersim: a simulated Corvane router that serves the ORLA protocol on a loopback address until it
 // is interrupted. See README ("Router simulator") and tools/routersim/lib/RouterServer.h.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
+#include "tools/support/SimulatorProcess.h"
 
 namespace {
 
@@ -191,7 +190,7 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
-    if (address.rfind("127.", 0) != 0 || address.rfind("127.0.0.", 0) == 0) {
+    if (!simtool::IsSimulatedAddress(address)) {
         fprintf(stderr, "routersim: simulated routers listen on loopback addresses from 127.1.0.0 on, not %s\n",
                 address.c_str());
         return 64;
@@ -206,12 +205,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Interrupts are taken by sigwait below, not by whichever thread they happen to hit.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    simtool::Interrupts interrupts;
 
     routersim::RouterServer server(router);
     server.SetVerbose(verbose);
@@ -219,20 +213,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "routersim: %s\n", server.BindError().c_str());
         return 1;
     }
-    if (!portFile.empty()) {
-        FILE* file = fopen(portFile.c_str(), "w");
-        if (file) {
-            fprintf(file, "%d\n", server.Port());
-            fclose(file);
-        }
-    }
+    simtool::WritePortFile(portFile, server.Port());
     printf("routersim: %s %s (serial %s) serves ORLA at %s/ORLA/ (user %s)\n", config.manufacturer.c_str(),
            config.modelNumber.c_str(), config.serialNumber.c_str(), server.Url().c_str(), config.adminUser.c_str());
     printf("routersim: control at %s/sim/state, /sim/requests, /sim/fault; Ctrl-C stops\n", server.Url().c_str());
     fflush(stdout);
 
-    int signal = 0;
-    sigwait(&signals, &signal);
+    interrupts.Wait();
     server.Stop();
     return 0;
 }

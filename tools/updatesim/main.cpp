@@ -1,13 +1,12 @@
 // updatesim: the software-update service on a loopback address over HTTPS until it is interrupted.
 // See README ("Update service simulator") and tools/updatesim/lib/UpdateServer.h.
-#include <pthread.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tools/support/SimulatorProcess.h"
 #include "tools/updatesim/lib/Certificates.h"
 #include "tools/updatesim/lib/UpdateServer.h"
 #include "tools/updatesim/lib/UpdateService.h"
@@ -97,18 +96,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "updatesim: --cert and --key go together\n");
         return 64;
     }
-    if (address.rfind("127.", 0) != 0 || address.rfind("127.0.0.", 0) == 0) {
+    if (!simtool::IsSimulatedAddress(address)) {
         fprintf(stderr, "updatesim: the simulated internet listens on loopback addresses from 127.1.0.0 on, not %s\n",
                 address.c_str());
         return 64;
     }
 
-    // Interrupts are taken by sigwait below, not by whichever thread they happen to hit.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    simtool::Interrupts interrupts;
 
     updatesim::UpdateService service(config);
     updatesim::UpdateServer server(service, identity);
@@ -118,19 +112,13 @@ int main(int argc, char** argv) {
                 port > 0 && port < 1024 ? "ports below 1024 need root; try --port 0" : "address in use or bad certificate?");
         return 1;
     }
-    if (!portFile.empty()) {
-        if (FILE* file = fopen(portFile.c_str(), "w")) {
-            fprintf(file, "%d\n", server.Port());
-            fclose(file);
-        }
-    }
+    simtool::WritePortFile(portFile, server.Port());
     printf("updatesim: offers %s at %s%s (redirect domain %s)\n", config.offerVersion.c_str(), server.BaseUrl().c_str(),
            updatesim::kQueryPath, server.RedirDomain().c_str());
     printf("updatesim: control at %s/sim/requests, /sim/fault; Ctrl-C stops\n", server.BaseUrl().c_str());
     fflush(stdout);
 
-    int signal = 0;
-    sigwait(&signals, &signal);
+    interrupts.Wait();
     server.Stop();
     return 0;
 }
