@@ -1,9 +1,6 @@
-// The value side of the adapter classes, shared by both platforms: construction, the type text,
-// Create and the typed lists over EnumerateAdapters.
+// The value side of the adapter classes, shared by both platforms: construction, the type text
+// and Create.
 #include "sxi/win/net/Adapter.h"
-
-#include "sxi/win/net/IpNetworkAdapter.h"
-#include "sxi/win/net/WiredIpAdapter.h"
 
 namespace Sxi::Networking {
 
@@ -29,23 +26,6 @@ Adapter Adapter::Create(const String& id, AdapterType type) {
     if ((type & kAdapterWirelessIp) == kAdapterWirelessIp) return Adapter(kAdapterWirelessIp, id);
     if ((type & kAdapterWiredIp) == kAdapterWiredIp) return Adapter(kAdapterWiredIp, id);
     return Adapter(kAdapterIp, id);
-}
-
-namespace {
-template <class View>
-Array<View> ViewsOf(const Array<Adapter>& adapters) {
-    Array<View> views;
-    for (const Adapter& adapter : adapters) views.Append(View(adapter));
-    return views;
-}
-}  // namespace
-
-Array<IpNetworkAdapter> IpNetworkAdapter::EnumerateIpAdapters() {
-    return ViewsOf<IpNetworkAdapter>(EnumerateAdapters(kAdapterIp));
-}
-
-Array<WiredIpAdapter> WiredIpAdapter::EnumerateWiredAdapters() {
-    return ViewsOf<WiredIpAdapter>(EnumerateAdapters(kAdapterWiredIp));
 }
 
 }  // namespace Sxi::Networking

@@ -11,6 +11,7 @@
 #include "sxi/win/net/AdapterDevices.h"
 #include "sxi/win/net/IpHelperLibrary.h"
 #include "sxi/win/system/Registry.h"
+#include "sxi/win/system/Conversions.h"
 
 namespace Sxi::Networking {
 
@@ -93,7 +94,7 @@ void ClassifyByProblem(const String& id, ULONG status, ULONG problem, const GUID
         type = 0;
     } else if (problem == CM_PROB_DISABLED) {
         String key = String::Format("System\\CurrentControlSet\\Control\\Network\\%1\\%2\\Connection",
-                                    Guid::FromGUID(classGuid).ToString(1), id);
+                                    GuidFromGUID(classGuid).ToString(1), id);
         type = Registry::ReadDword(HKEY_LOCAL_MACHINE, key, String("MediaSubType"), 0) == 2 ? kAdapterWirelessIp
                                                                                            : kAdapterWiredIp;
     }

@@ -4,6 +4,7 @@
 #include "sxi/core/Guid.h"
 #include "sxi/win/net/Adapter.h"
 #include "sxi/win/net/AdapterDevices.h"
+#include "sxi/win/system/Conversions.h"
 
 namespace Sxi::Networking {
 
@@ -43,7 +44,7 @@ void SwitchConnection(const GUID& adapter, bool enable) {
 
 bool Adapter::SetEnabled(bool enable) {
     if (IsEmpty()) return false;
-    GUID adapter = Guid::Parse(Id()).ToGUID();
+    GUID adapter = ToGUID(Guid::Parse(Id()));
     HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     SwitchConnection(adapter, enable);
     // Balanced only after an initialisation of our own (S_FALSE included).

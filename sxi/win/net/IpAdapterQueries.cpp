@@ -6,7 +6,7 @@
 #include "sxi/win/net/IpHelperLibrary.h"
 #include "sxi/win/net/IpNetworkAdapter.h"
 #include "sxi/win/system/Registry.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 
 namespace Sxi::Networking {
 

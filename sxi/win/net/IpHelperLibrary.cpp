@@ -1,7 +1,7 @@
 #include "sxi/win/net/IpHelperLibrary.h"
 
 #include "sxi/core/Library.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 
 namespace Sxi::Networking {
 

@@ -19,7 +19,7 @@
 #include "host/win/library.h"
 #include "sxi/core/RefCounted.h"
 #include "sxi/core/String.h"
-#include "sxi/win/system/NamedMutex.h"
+#include "sxi/core/NamedMutex.h"
 
 namespace Sxi::Networking {
 

@@ -17,7 +17,7 @@
 #include "sxi/win/net/Adapter.h"
 #include "sxi/win/net/IpConfiguration.h"
 #include "sxi/win/net/Network.h"
-#include "sxi/win/system/TimeSpan.h"
+#include "sxi/core/TimeSpan.h"
 
 namespace Sxi::Networking {
 

@@ -6,10 +6,11 @@
 
 #include "sxi/core/Crc32.h"
 #include "sxi/win/net/Network.h"
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/FileSystem.h"
-#include "sxi/win/system/Path.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
+#include "sxi/core/System.h"
+#include "sxi/win/system/Wow64FsRedirection.h"
 
 namespace Sxi::Networking {
 

@@ -6,7 +6,8 @@
 #include "sxi/win/net/IpNetworkAdapter.h"
 #include "sxi/win/net/Network.h"
 #include "sxi/win/system/Registry.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
+#include "sxi/win/system/Conversions.h"
 
 namespace Sxi::Networking {
 
@@ -39,7 +40,7 @@ T WithNetwork(const Guid& id, T fallback, Use use) {
     if (id.IsNull()) return fallback;
     return WithManager(fallback, [&](INetworkListManager* manager) {
         INetwork* network = nullptr;
-        if (FAILED(manager->GetNetwork(id.ToGUID(), &network)) || !network) return fallback;
+        if (FAILED(manager->GetNetwork(ToGUID(id), &network)) || !network) return fallback;
         T result = use(network);
         network->Release();
         return result;
@@ -199,7 +200,7 @@ Array<String> Network::GetConnectedAdapterIds() const {
         if (FAILED(network->GetNetworkConnections(&connections)) || !connections) return ids;
         ForEachConnected(connections, [&](INetworkConnection* connection) {
             GUID adapter{};
-            if (SUCCEEDED(connection->GetAdapterId(&adapter))) ids.Append(Guid::FromGUID(adapter).ToString());
+            if (SUCCEEDED(connection->GetAdapterId(&adapter))) ids.Append(GuidFromGUID(adapter).ToString());
             return false;
         });
         return ids;
@@ -223,11 +224,11 @@ Network IpNetworkAdapter::FindNetwork() const {
         if (FAILED(manager->GetNetworkConnections(&connections)) || !connections) return found;
         ForEachConnected(connections, [&](INetworkConnection* connection) {
             GUID adapter{};
-            if (FAILED(connection->GetAdapterId(&adapter)) || Guid::FromGUID(adapter) != own) return false;
+            if (FAILED(connection->GetAdapterId(&adapter)) || GuidFromGUID(adapter) != own) return false;
             INetwork* network = nullptr;
             GUID id{};
             if (SUCCEEDED(connection->GetNetwork(&network)) && network) {
-                if (SUCCEEDED(network->GetNetworkId(&id))) found = Network(Guid::FromGUID(id));
+                if (SUCCEEDED(network->GetNetworkId(&id))) found = Network(GuidFromGUID(id));
                 network->Release();
             }
             return true;

@@ -1,8 +1,8 @@
 #include "sxi/win/net/SystemTools.h"
 
 #include "sxi/core/Task.h"
-#include "sxi/win/system/FileSystem.h"
-#include "sxi/win/system/Path.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
 
 namespace Sxi::Networking {
 

@@ -4,7 +4,7 @@
 #include "host/win/time.h"
 #include "sxi/core/Trace.h"
 #include "sxi/win/net/IpNetworkAdapter.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 
 namespace Sxi::Networking {
 

@@ -12,11 +12,11 @@
 #include "host/win/processes.h"
 #include "host/win/sync.h"
 #include "sxi/core/StringBuilder.h"
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/FileSystem.h"
-#include "sxi/win/system/Path.h"
-#include "sxi/win/system/System.h"
-#include "sxi/win/system/SystemProcesses.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
+#include "sxi/core/System.h"
+#include "sxi/core/SystemProcesses.h"
 #include "sxi/win/system/TaskCommandLine.h"
 
 namespace Sxi::Io {

@@ -10,7 +10,7 @@
 #include "host/sim/Tools.h"
 #include "sxi/core/Library.h"
 #include "sxi/win/net/IpNetworkAdapter.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 #include "tests/host/win/NetScenario.h"
 #include "tests/sxi/win/system/TextSupport.h"
 
