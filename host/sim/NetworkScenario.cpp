@@ -80,7 +80,8 @@ std::vector<Ipv4> HostAddresses(const json& value, const std::string& field) {
 
 void RequireKeys(const json& object, const std::string& field, std::initializer_list<const char*> keys) {
     if (!object.is_object()) Fail(field, "must be an object");
-    for (auto& [key, value] : object.items()) {
+    for (auto& item : object.items()) {
+        const std::string& key = item.key();
         if (key.empty() || key[0] == '_') continue;
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
             Fail(field + "." + key, "is not a known field");
