@@ -909,6 +909,11 @@ void Router::SetWanCable(bool plugged) {
     state_.wan.cablePlugged = plugged;
 }
 
+std::vector<std::string> Router::ChangesFromFactory() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return routersim::ChangesFromFactory(config_, state_);
+}
+
 WanReport Router::CurrentWan() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return ReportWan(config_, state_.wan, NowMs());

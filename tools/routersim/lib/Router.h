@@ -93,6 +93,9 @@ public:
     void SetWanCable(bool plugged);
     // What GetWANStatus would report now, without counting as a poll.
     WanReport CurrentWan() const;
+    // The settings changed from the factory state (see ChangesFromFactory in RouterState.h), with
+    // the factory settings as they are now (the server sets the LAN address, for one).
+    std::vector<std::string> ChangesFromFactory() const;
 
     void AddFault(const Fault& fault);
     bool AddFault(const std::string& text, std::string* error);

@@ -293,7 +293,7 @@ std::string RouterServer::StateText() const {
     text << "remote management: " << (config.uiSettingsService ? (state.remoteSettingEnabled ? "on" : "off") : "not offered")
          << "\n";
     text << "owned network: " << (state.ownedNetworkID.empty() ? "no" : "yes") << "\n";
-    std::vector<std::string> changes = ChangesFromFactory(config, state);
+    std::vector<std::string> changes = router_.ChangesFromFactory();
     text << "changed from the factory settings:";
     for (size_t i = 0; i < changes.size(); ++i) text << (i ? ", " : " ") << changes[i];
     text << (changes.empty() ? " nothing\n" : "\n");
