@@ -9,7 +9,6 @@
 
 #include "quill/client/Client.h"
 #include "quill/generated/Orla.h"
-#include "tests/support/Command.h"
 #include "tests/tools/routersim/Served.h"
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
@@ -197,28 +196,6 @@ TEST(RouterSimOptions, TheStateSummaryShowsNoSecret) {
           "changed from the factory settings: admin password, radio RADIO_2.4GHz security, "
           "radio RADIO_5GHz security, WAN settings\n"}) {
         EXPECT_NE(state->body.find(shown), std::string::npos) << shown << " not in\n" << state->body;
-    }
-}
-
-std::string Program() { return std::string(SXI_BINARY_DIR) + "/tools/routersim/routersim"; }
-
-TEST(RouterSimOptions, TheProgramsNewOptions) {
-    int status = -1;
-    std::string help = testsupport::RunCommand(Program() + " --help", &status);
-    EXPECT_EQ(status, 0);
-    for (const char* option :
-         {"--wan-cable", "--wan-detect-ms", "--wan-detect-status", "--earlier-password", "--earlier-ssid",
-          "--earlier-ssid-5ghz", "--earlier-wifi-key", "--firmware-failure", "--firmware-policy",
-          "--owned-network-id", "--no-ui-settings", "--internet", "--metrics"}) {
-        EXPECT_NE(help.find(option), std::string::npos) << option;
-    }
-    for (const char* arguments :
-         {"--wan-cable loose", "--wan-detect-ms -1", "--wan-detect-status up", "--earlier-wifi-key short",
-          "--earlier-ssid 123456789012345678901234567890123", "--firmware-failure reboot",
-          "--firmware-failure check:0", "--firmware-failure install:x", "--firmware-policy sometimes",
-          "--metrics maybe", "--internet 127.0.0.1", "--internet 127.1.255.42:http"}) {
-        testsupport::RunCommand("timeout 10 " + Program() + " --port 0 " + arguments + " 2>/dev/null", &status);
-        EXPECT_EQ(status, 64) << arguments;
     }
 }
 

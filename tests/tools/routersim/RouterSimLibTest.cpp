@@ -258,8 +258,11 @@ TEST(RouterSimProgram, HelpListsTheOptions) {
     int status = -1;
     std::string help = testsupport::RunCommand(Program() + " --help", &status);
     EXPECT_EQ(status, 0);
-    for (const char* option : {"--ssid-prefix", "--factory-key", "--computer-name", "--computer-mac", "--computer-ip",
-                               "--time-zone", "--current-time-zone", "--reboot-ms"}) {
+    for (const char* option :
+         {"--ssid-prefix", "--factory-key", "--computer-name", "--computer-mac", "--computer-ip", "--time-zone",
+          "--current-time-zone", "--reboot-ms", "--wan-cable", "--wan-detect-ms", "--wan-detect-status",
+          "--earlier-password", "--earlier-ssid", "--earlier-ssid-5ghz", "--earlier-wifi-key", "--firmware-failure",
+          "--firmware-policy", "--owned-network-id", "--no-ui-settings", "--internet", "--metrics"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
@@ -267,10 +270,39 @@ TEST(RouterSimProgram, HelpListsTheOptions) {
 TEST(RouterSimProgram, BadValuesStopTheProgramWithTheUsageCode) {
     for (const char* arguments :
          {"--port abc", "--reboot-ms -5", "--time-zone X,60,maybe", "--time-zone X", "--computer-mac 00:11",
-          "--computer-ip 300.1.1.1", "--factory-key short", "--address 127.0.0.1"}) {
+          "--computer-ip 300.1.1.1", "--factory-key short", "--address 127.0.0.1", "--wan-cable loose",
+          "--wan-detect-ms -1", "--wan-detect-status up", "--earlier-wifi-key short",
+          "--earlier-ssid 123456789012345678901234567890123", "--firmware-failure reboot",
+          "--firmware-failure check:0", "--firmware-failure install:x", "--firmware-policy sometimes",
+          "--metrics maybe", "--internet 127.0.0.1", "--internet 127.1.255.42:http"}) {
         int status = -1;
         testsupport::RunCommand("timeout 10 " + Program() + " --port 0 " + arguments + " 2>/dev/null", &status);
         EXPECT_EQ(status, 64) << arguments;
+    }
+}
+
+TEST(RouterSimProgram, ARouterSetUpBeforeWithTheInternetBesideIt) {
+    testsupport::TempFile portFile("");
+    testsupport::TempFile output("");
+    ASSERT_FALSE(portFile.Path().empty());
+    const std::string& port = portFile.Path();
+    // Started in the background; asked for its state once it listens; stopped with Ctrl-C.
+    std::string script = Program() +
+                         " --address 127.1.20.9 --port 0 --port-file " + port +
+                         " --wan-cable unplugged --earlier-ssid Attic --firmware-policy manual --owned-network-id net-1"
+                         " --no-ui-settings --internet 127.1.20.10:0 --metrics redirect >" +
+                         output.Path() + " & pid=$!; for i in $(seq 400); do [ -s " + port +
+                         " ] && break; sleep 0.05; done; curl -s http://127.1.20.9:$(cat " + port +
+                         ")/sim/state; kill -INT $pid; wait $pid; echo \"exit $?\"; cat " + output.Path();
+    int status = -1;
+    std::string text = testsupport::RunCommand("bash -c '" + script + "'", &status);
+    EXPECT_EQ(status, 0);
+    for (const char* expected :
+         {"WAN line: DHCP, cable unplugged, status Disconnected\n", "firmware update policy: Manual\n",
+          "remote management: not offered\n", "owned network: yes\n",
+          "changed from the factory settings: radio RADIO_2.4GHz name, radio RADIO_5GHz name\n", "exit 0\n",
+          "routersim: the simulated internet answers at http://127.1.20.10:"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
     }
 }
 
