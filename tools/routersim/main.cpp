@@ -1,15 +1,14 @@
 // routersim: a simulated Corvane router that serves the ORLA protocol on a loopback address until it
 // is interrupted. See README ("Router simulator") and tools/routersim/lib/RouterServer.h.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
 #include "tools/routersim/lib/InternetServer.h"
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
+#include "tools/support/SimulatorProcess.h"
 
 namespace {
 
@@ -106,11 +105,6 @@ bool ParseFirmwareFailure(const std::string& text, routersim::FirmwareFailure* f
         return true;
     }
     return false;
-}
-
-// A loopback address a simulated device may use: 127.1.0.0 and above, never 127.0.0.x.
-bool IsSimulatorAddress(const std::string& address) {
-    return address.rfind("127.", 0) == 0 && address.rfind("127.0.0.", 0) != 0;
 }
 
 int BadValue(const std::string& option, const std::string& value) {
@@ -279,7 +273,7 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string* own : {&address, &internet.address}) {
-        if (IsSimulatorAddress(*own)) continue;
+        if (simtool::IsSimulatedAddress(*own)) continue;
         fprintf(stderr, "routersim: simulated devices listen on loopback addresses from 127.1.0.0 on, not %s\n",
                 own->c_str());
         return 64;
@@ -294,25 +288,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Interrupts are taken by sigwait below, not by whichever thread they happen to hit.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    simtool::Interrupts interrupts;
 
     routersim::RouterServer server(router);
     server.SetVerbose(verbose);
     if (!server.Start(address, port)) {
         fprintf(stderr, "routersim: %s\n", server.BindError().c_str());
         return 1;
-    }
-    if (!portFile.empty()) {
-        FILE* file = fopen(portFile.c_str(), "w");
-        if (file) {
-            fprintf(file, "%d\n", server.Port());
-            fclose(file);
-        }
     }
     // The internet answers while this router is up with its WAN connected.
     routersim::InternetServer internetServer(internet);
@@ -321,6 +303,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "routersim: %s\n", internetServer.BindError().c_str());
         return 1;
     }
+    // Written once everything listens: scripts wait for it.
+    simtool::WritePortFile(portFile, server.Port());
     printf("routersim: %s %s (serial %s) serves ORLA at %s/ORLA/ (user %s)\n", config.manufacturer.c_str(),
            config.modelNumber.c_str(), config.serialNumber.c_str(), server.Url().c_str(), config.adminUser.c_str());
     printf("routersim: control at %s/sim/state, /sim/requests, /sim/fault, /sim/wan-cable; Ctrl-C stops\n",
@@ -328,8 +312,7 @@ int main(int argc, char** argv) {
     if (serveInternet) printf("routersim: the simulated internet answers at %s/\n", internetServer.Url().c_str());
     fflush(stdout);
 
-    int signal = 0;
-    sigwait(&signals, &signal);
+    interrupts.Wait();
     internetServer.Stop();
     server.Stop();
     return 0;
