@@ -94,7 +94,7 @@ private:
 };
 
 bool Inks(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0xA0)) return false;
+    if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) return false;
     switch (c) {
     case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
         return false;
