@@ -125,9 +125,11 @@ bool Ellipsize(Marked& line, const Measurer& measure, int width, UINT format) {
                 line = Cut(head, keep, tail);
                 return true;
             }
-            // Not even the last part fits: it is shortened at its end as well.
+            // Not even the last part fits: the dots and as much of it as fits.
             Marked tailed = Cut(head, 0, tail);
-            line = Cut(tailed, Fitting(tailed, U"", measure, width), U"");
+            size_t keep = tailed.text.size();
+            while (keep > 0 && measure.Width(tailed.text.substr(0, keep)) > width) --keep;
+            line = tailed.Slice(0, keep);
             return true;
         }
     }

@@ -62,7 +62,8 @@ int ChangeClip(HDC handle, const raster::Region& with, int mode) {
     if (!dc) return ERROR;
     raster::Region current = dc->state.clip ? *dc->state.clip : WholeDevice(table, *dc);
     raster::Region result;
-    if (Combine(result, current, with, mode) == ERROR) return ERROR;
+    // The region given replaces the clip for RGN_COPY, and is combined with it otherwise.
+    if (Combine(result, mode == RGN_COPY ? with : current, with, mode) == ERROR) return ERROR;
     dc->state.clip = std::move(result);
     return ClipType(table, *dc);
 }
