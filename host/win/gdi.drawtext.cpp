@@ -127,9 +127,9 @@ bool Ellipsize(Marked& line, const Measurer& measure, int width, UINT format) {
             }
             // Not even the last part fits: the dots and as much of it as fits.
             Marked tailed = Cut(head, 0, tail);
-            size_t keep = tailed.text.size();
-            while (keep > 0 && measure.Width(tailed.text.substr(0, keep)) > width) --keep;
-            line = tailed.Slice(0, keep);
+            size_t shown = tailed.text.size();
+            while (shown > 0 && measure.Width(tailed.text.substr(0, shown)) > width) --shown;
+            line = tailed.Slice(0, shown);
             return true;
         }
     }
