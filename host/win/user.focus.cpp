@@ -245,19 +245,21 @@ HWND SetFocus(HWND window) {
         old = InputLocked(*data).focus;
         active = InputLocked(*data).active;
     }
+    // The answer is the focus before the call, even when activating the window moved it.
+    const HWND before = old;
     if (window && top != active) {
         Activate(top);
         std::lock_guard lock(data->mutex);
         old = InputLocked(*data).focus;
     }
-    if (old == window) return old;
+    if (old == window) return before;
     if (old && IsWindow(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     {
         std::lock_guard lock(data->mutex);
         InputLocked(*data).focus = window && data->Find(window) ? window : nullptr;
     }
     if (window && IsWindow(window)) SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-    return old;
+    return before;
 }
 
 HWND GetFocus() {
