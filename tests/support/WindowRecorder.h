@@ -79,7 +79,8 @@ private:
         return DefWindowProcW(window, message, wParam, lParam);
     }
 
-    static inline WindowRecorder* current_ = nullptr;
+    // One recorder for each thread: the procedure runs on the thread that owns the window.
+    static inline thread_local WindowRecorder* current_ = nullptr;
     const char16_t* name_;
     bool registered_ = false;
     std::vector<HWND> made_;
