@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -69,7 +70,7 @@ std::vector<uint8_t> EncodePng(const Surface& surface, PngAlpha alpha) {
     return data;
 }
 
-std::shared_ptr<Surface> DecodePng(std::span<const uint8_t> data, std::string* error) {
+std::shared_ptr<Surface> DecodePng(std::span<const uint8_t> data, std::string* error, int maxSide) {
     auto fail = [error](const std::string& why) -> std::shared_ptr<Surface> {
         if (error) *error = why;
         return nullptr;
@@ -79,7 +80,9 @@ std::shared_ptr<Surface> DecodePng(std::span<const uint8_t> data, std::string* e
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
         return fail(std::string("not a PNG image: ") + image.message);
-    if (image.width < 1 || image.height < 1 || image.width > kMaxSide || image.height > kMaxSide) {
+    const int64_t side = std::min(maxSide, kMaxSide);
+    if (image.width < 1 || image.height < 1 || image.width > side || image.height > side ||
+        int64_t{image.width} * image.height > kMaxDecodedPixels) {
         png_image_free(&image);
         return fail("PNG image of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                     " pixels is out of range");

@@ -78,11 +78,12 @@ void Load(Machine& machine, const json& section, const ScenarioContext&) {
         } else if (key == "screenSaverRunning") {
             settings.screenSaverRunning = value.get<bool>();
         } else if (key == "flags") {
-            for (const auto& [name, on] : value.items()) {
+            for (const auto& item : value.items()) {
+                const std::string& name = item.key();
                 const auto& known = Display::FlagNames();
                 if (std::none_of(known.begin(), known.end(), [&](const auto& f) { return f.first == name; }))
                     Fail("unknown flag '" + name + "'");
-                settings.flags[name] = on.get<bool>();
+                settings.flags[name] = item.value().get<bool>();
             }
         } else if (key == "colors") {
             for (const auto& [name, colour] : value.items()) {

@@ -118,11 +118,7 @@ std::vector<IconImage> ReadIconFile(std::span<const uint8_t> data, int width, in
         std::shared_ptr<raster::Surface> pixels;
         static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
         if (image.size() >= 8 && std::memcmp(image.data(), kPngSignature, 8) == 0) {
-            pixels = raster::DecodePng(image, &last);
-            if (pixels && (pixels->width() > kLargestIcon || pixels->height() > kLargestIcon)) {
-                pixels.reset();
-                last = "icon image of an unusable size";
-            }
+            pixels = raster::DecodePng(image, &last, kLargestIcon);
         } else {
             pixels = ReadBitmapImage(image, &last);
         }
