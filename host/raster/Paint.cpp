@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace raster {
@@ -64,6 +65,21 @@ std::shared_ptr<Surface> Snapshot(Surface& src, const Rect& rect) {
     for (int y = 0; y < inside.Height(); ++y)
         std::memcpy(copy->Row(y), src.Row(inside.top + y) + inside.left * (BitsPerPixel(src.format()) / 8), bytes);
     return copy;
+}
+
+// The source of an operation whose destination may be the source itself: a copy of the source
+// rectangle then (with the rectangle moved onto the copy), the source as it is otherwise.
+struct Source {
+    Surface* surface = nullptr;
+    Rect rect;
+    std::shared_ptr<Surface> copy;
+};
+std::optional<Source> SourceFor(Surface& dst, Surface& src, const Rect& rect) {
+    if (&dst != &src) return Source{&src, rect, nullptr};
+    auto copy = Snapshot(src, rect);
+    if (!copy) return std::nullopt;
+    Rect inside = rect.Intersect(src.Bounds());
+    return Source{copy.get(), rect.Offset(-inside.left, -inside.top), copy};
 }
 
 uint8_t Div255(uint32_t value) { return static_cast<uint8_t>((value * 2 + 255) / 510); }
@@ -137,16 +153,10 @@ void Copy(Surface& dst, const Region& clip, int dx, int dy, Surface& src, int sx
 void Stretch(Surface& dst, const Region& clip, const Rect& dstRect, Surface& src, const Rect& srcRect,
              uint8_t alphaForOpaqueSource) {
     if (dstRect.Empty() || srcRect.Empty()) return;
-    Surface* from = &src;
-    Rect sourceRect = srcRect;
-    std::shared_ptr<Surface> copy;
-    if (&dst == &src) {
-        copy = Snapshot(src, srcRect);
-        if (!copy) return;
-        Rect inside = srcRect.Intersect(src.Bounds());
-        sourceRect = srcRect.Offset(-inside.left, -inside.top);
-        from = copy.get();
-    }
+    auto source = SourceFor(dst, src, srcRect);
+    if (!source) return;
+    Surface* from = source->surface;
+    const Rect sourceRect = source->rect;
     const int64_t dw = dstRect.Width(), dh = dstRect.Height(), sw = sourceRect.Width(), sh = sourceRect.Height();
     auto column = [&](int x) {
         int64_t i = x - dstRect.left;
@@ -180,16 +190,10 @@ void Stretch(Surface& dst, const Region& clip, const Rect& dstRect, Surface& src
 void Blend(Surface& dst, const Region& clip, const Rect& dstRect, Surface& src, const Rect& srcRect,
            uint8_t constantAlpha, bool sourceAlpha) {
     if (dstRect.Empty() || srcRect.Empty() || constantAlpha == 0) return;
-    Surface* from = &src;
-    Rect sourceRect = srcRect;
-    std::shared_ptr<Surface> copy;
-    if (&dst == &src) {
-        copy = Snapshot(src, srcRect);
-        if (!copy) return;
-        Rect inside = srcRect.Intersect(src.Bounds());
-        sourceRect = srcRect.Offset(-inside.left, -inside.top);
-        from = copy.get();
-    }
+    auto source = SourceFor(dst, src, srcRect);
+    if (!source) return;
+    Surface* from = source->surface;
+    const Rect sourceRect = source->rect;
     pixman_image_t* dstImage = dst.Image();
     if (!dstImage) return;
     // A 32-bit source read as opaque is seen through a view that ignores its fourth byte.
@@ -239,15 +243,14 @@ void RasterOp(Surface& dst, const Region& clip, const Rect& rect, Surface* src, 
               uint8_t rop) {
     const bool usesSource = ((rop >> 2) ^ rop) & 0x33;
     if (usesSource && !src) return;
-    std::shared_ptr<Surface> copy;
+    std::optional<Source> source;
     int sourceLeft = sx, sourceTop = sy;
-    if (usesSource && src == &dst) {
-        copy = Snapshot(*src, Rect{sx, sy, sx + rect.Width(), sy + rect.Height()});
-        if (!copy) return;
-        Rect inside = Rect{sx, sy, sx + rect.Width(), sy + rect.Height()}.Intersect(src->Bounds());
-        sourceLeft = sx - inside.left;
-        sourceTop = sy - inside.top;
-        src = copy.get();
+    if (usesSource) {
+        source = SourceFor(dst, *src, Rect{sx, sy, sx + rect.Width(), sy + rect.Height()});
+        if (!source) return;
+        src = source->surface;
+        sourceLeft = source->rect.left;
+        sourceTop = source->rect.top;
     }
     const bool indexed = dst.format() == Format::Indexed8;
     const uint32_t mask = indexed ? 0xFFu : 0xFFFFFFu;

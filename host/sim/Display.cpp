@@ -24,6 +24,15 @@ const std::vector<std::pair<std::string_view, bool>>& Display::FlagNames() {
     return names;
 }
 
+DisplayRect VirtualScreen(const DisplaySettings& settings) {
+    DisplayRect all{0, 0, 0, 0};
+    for (const Monitor& m : settings.monitors) {
+        all.left = std::min(all.left, m.bounds.left), all.top = std::min(all.top, m.bounds.top);
+        all.right = std::max(all.right, m.bounds.right), all.bottom = std::max(all.bottom, m.bounds.bottom);
+    }
+    return all;
+}
+
 DisplayRect WorkAreaWithTaskbar(const DisplayRect& bounds, TaskbarEdge edge, int size) {
     DisplayRect work = bounds;
     size = std::clamp(size, 0, std::max(0, std::min(bounds.Width(), bounds.Height())));

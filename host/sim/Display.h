@@ -98,6 +98,9 @@ private:
     int nextToken_ = 1;
 };
 
+// The rectangle around all monitors (the virtual screen).
+DisplayRect VirtualScreen(const DisplaySettings& settings);
+
 // The work area a taskbar of `size` pixels along `edge` leaves on a monitor.
 DisplayRect WorkAreaWithTaskbar(const DisplayRect& bounds, TaskbarEdge edge, int size);
 

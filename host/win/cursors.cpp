@@ -99,25 +99,29 @@ std::shared_ptr<raster::Surface> IconPixels(HICON icon) {
 
 using namespace hostwin;
 
-HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
+namespace {
+// A stock cursor or icon by id; module resources are not kept.
+HICON LoadStock(HINSTANCE instance, LPCWSTR name, bool cursor) {
     if (instance || !IsId(name)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
     }
-    HCURSOR cursor = Stock(true, IdOf(name));
-    if (!cursor) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return cursor;
+    HICON found = Stock(cursor, IdOf(name));
+    if (!found) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return found;
+}
+}  // namespace
+
+// The record of an icon or cursor (caller holds the table's lock), or null with the error set.
+IconRecord* FindIcon(IconTable& table, HICON icon) {
+    auto it = table.icons.find(reinterpret_cast<uintptr_t>(icon));
+    if (it != table.icons.end()) return &it->second;
+    SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+    return nullptr;
 }
 
-HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
-    if (instance || !IsId(name)) {
-        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-        return nullptr;
-    }
-    HICON icon = Stock(false, IdOf(name));
-    if (!icon) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return icon;
-}
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) { return LoadStock(instance, name, true); }
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) { return LoadStock(instance, name, false); }
 
 HCURSOR SetCursor(HCURSOR cursor) {
     IconTable& table = Table();
@@ -177,12 +181,9 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
 BOOL DestroyIcon(HICON icon) {
     IconTable& table = Table();
     std::lock_guard lock(table.mutex);
-    auto it = table.icons.find(reinterpret_cast<uintptr_t>(icon));
-    if (it == table.icons.end()) {
-        SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-        return FALSE;
-    }
-    if (!it->second.shared) table.icons.erase(it);
+    IconRecord* record = FindIcon(table, icon);
+    if (!record) return FALSE;
+    if (!record->shared) table.icons.erase(reinterpret_cast<uintptr_t>(icon));
     return TRUE;
 }
 
@@ -193,12 +194,9 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT, H
     {
         IconTable& table = Table();
         std::lock_guard lock(table.mutex);
-        auto it = table.icons.find(reinterpret_cast<uintptr_t>(icon));
-        if (it == table.icons.end()) {
-            SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-            return FALSE;
-        }
-        pixels = it->second.pixels;
+        IconRecord* record = FindIcon(table, icon);
+        if (!record) return FALSE;
+        pixels = record->pixels;
     }
     if (!pixels) return TRUE;
     if (width == 0) width = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : pixels->width();

@@ -42,6 +42,13 @@ HDC MakeDc(Table& table, std::shared_ptr<Dc> dc) {
     return handle;
 }
 
+// Takes a device context out of the table, letting go of what it had selected.
+void DropLocked(Table& table, HDC handle, const std::shared_ptr<Dc>& dc) {
+    Hold(table, dc->state, -1, handle);
+    table.objects.erase(reinterpret_cast<uintptr_t>(handle));
+    --table.live;
+}
+
 template <class T, class F>
 T Change(HDC handle, T failed, F change) {
     auto& table = TheTable();
@@ -67,14 +74,10 @@ HDC CreateWindowDc(HWND window, std::shared_ptr<raster::Surface> surface, POINT 
 
 bool DeleteWindowDc(HDC handle) {
     auto& table = TheTable();
-    std::shared_ptr<Object> gone;
     std::lock_guard lock(table.mutex);
     auto dc = LookupAs<Dc>(table, handle);
     if (!dc || dc->memory) return false;
-    Hold(table, dc->state, -1, handle);
-    gone = dc;
-    table.objects.erase(reinterpret_cast<uintptr_t>(handle));
-    --table.live;
+    DropLocked(table, handle, dc);
     return true;
 }
 
@@ -100,7 +103,6 @@ HDC CreateCompatibleDC(HDC like) {
 
 BOOL DeleteDC(HDC handle) {
     auto& table = TheTable();
-    std::shared_ptr<Object> gone;
     std::lock_guard lock(table.mutex);
     auto dc = LookupDc(table, handle);
     if (!dc) return FALSE;
@@ -108,10 +110,7 @@ BOOL DeleteDC(HDC handle) {
         SetLastError(ERROR_INVALID_PARAMETER);  // a window's device context goes back with ReleaseDC
         return FALSE;
     }
-    Hold(table, dc->state, -1, handle);
-    gone = dc;
-    table.objects.erase(reinterpret_cast<uintptr_t>(handle));
-    --table.live;
+    DropLocked(table, handle, dc);
     return TRUE;
 }
 

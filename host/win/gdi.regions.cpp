@@ -22,6 +22,13 @@ raster::Rect Normalised(int left, int top, int right, int bottom) {
     return {left, top, right, bottom};
 }
 
+// A region object, or null with ERROR_INVALID_HANDLE (caller holds the lock).
+std::shared_ptr<RegionObject> RegionOrFail(Table& table, HRGN handle) {
+    auto region = LookupAs<RegionObject>(table, handle);
+    if (!region) SetLastError(ERROR_INVALID_HANDLE);
+    return region;
+}
+
 HRGN MakeRegion(raster::Region region) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
@@ -91,11 +98,8 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
 BOOL SetRectRgn(HRGN handle, int left, int top, int right, int bottom) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
-    auto region = LookupAs<RegionObject>(table, handle);
-    if (!region) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    auto region = RegionOrFail(table, handle);
+    if (!region) return FALSE;
     region->region = raster::Region(Normalised(left, top, right, bottom));
     return TRUE;
 }
@@ -120,11 +124,8 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {
 int OffsetRgn(HRGN handle, int dx, int dy) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
-    auto region = LookupAs<RegionObject>(table, handle);
-    if (!region) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return ERROR;
-    }
+    auto region = RegionOrFail(table, handle);
+    if (!region) return ERROR;
     region->region.Translate(dx, dy);
     return RegionType(region->region);
 }

@@ -231,11 +231,8 @@ HWND SetFocus(HWND window) {
     {
         std::lock_guard lock(data->mutex);
         if (window) {
-            WindowRecord* record = data->Find(window);
-            if (!record) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-                return nullptr;
-            }
+            WindowRecord* record = data->FindOrFail(window);
+            if (!record) return nullptr;
             if (record->thread != ThreadId()) {
                 SetLastError(ERROR_ACCESS_DENIED);
                 return nullptr;
@@ -306,8 +303,8 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     bool wasDisabled = false;
     {
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
         wasDisabled = record->style & WS_DISABLED;
         if (wasDisabled == !enable) return wasDisabled;
         if (enable) record->style &= ~WS_DISABLED;

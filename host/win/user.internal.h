@@ -102,6 +102,12 @@ struct WindowData {
         auto it = windows.find(reinterpret_cast<uintptr_t>(window));
         return it == windows.end() ? nullptr : &it->second;
     }
+    // The same, with ERROR_INVALID_WINDOW_HANDLE when there is no such window.
+    WindowRecord* FindOrFail(HWND window) {
+        WindowRecord* record = Find(window);
+        if (!record) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return record;
+    }
     void EraseLocked(HWND window);
     // The siblings list a window sits in (the z-order of its parent's children, or of the screen).
     std::vector<HWND>* SiblingsOf(const WindowRecord& record);

@@ -232,14 +232,24 @@ HMENU GetSubMenu(HMENU handle, int position) {
     return found.menu ? found.item()->subMenu : nullptr;
 }
 
+namespace {
+// The item a MENUITEMINFOW call names (caller holds the lock); nothing, with the error set, when
+// the record, the menu or the item is wrong.
+MenuItem* InfoItem(MenuTable& table, HMENU handle, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
+    if (!info || info->cbSize != sizeof(MENUITEMINFOW)) return MenuFail(ERROR_INVALID_PARAMETER), nullptr;
+    if (!Find(table, handle)) return MenuFail(ERROR_INVALID_MENU_HANDLE), nullptr;
+    Found found = Locate(table, handle, item, byPosition != FALSE);
+    if (!found.menu) return MenuFail(ERROR_MENU_ITEM_NOT_FOUND), nullptr;
+    return found.item();
+}
+}  // namespace
+
 BOOL GetMenuItemInfoW(HMENU handle, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
-    if (!info || info->cbSize != sizeof(MENUITEMINFOW)) return MenuFail(ERROR_INVALID_PARAMETER);
     MenuTable& table = Table();
     std::lock_guard lock(table.mutex);
-    if (!Find(table, handle)) return MenuFail(ERROR_INVALID_MENU_HANDLE);
-    Found found = Locate(table, handle, item, byPosition != FALSE);
-    if (!found.menu) return MenuFail(ERROR_MENU_ITEM_NOT_FOUND);
-    const MenuItem& i = *found.item();
+    MenuItem* found = InfoItem(table, handle, item, byPosition, info);
+    if (!found) return FALSE;
+    const MenuItem& i = *found;
     if (info->fMask & (MIIM_FTYPE | MIIM_TYPE)) info->fType = i.type;
     if (info->fMask & MIIM_STATE) info->fState = i.state;
     if (info->fMask & MIIM_ID) info->wID = i.id;
@@ -259,13 +269,11 @@ BOOL GetMenuItemInfoW(HMENU handle, UINT item, BOOL byPosition, MENUITEMINFOW* i
 }
 
 BOOL SetMenuItemInfoW(HMENU handle, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
-    if (!info || info->cbSize != sizeof(MENUITEMINFOW)) return MenuFail(ERROR_INVALID_PARAMETER);
     MenuTable& table = Table();
     std::lock_guard lock(table.mutex);
-    if (!Find(table, handle)) return MenuFail(ERROR_INVALID_MENU_HANDLE);
-    Found found = Locate(table, handle, item, byPosition != FALSE);
-    if (!found.menu) return MenuFail(ERROR_MENU_ITEM_NOT_FOUND);
-    Apply(*found.item(), *info);
+    MenuItem* found = InfoItem(table, handle, item, byPosition, info);
+    if (!found) return FALSE;
+    Apply(*found, *info);
     return TRUE;
 }
 
@@ -368,11 +376,8 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
     {
         auto data = Data();
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return nullptr;
-        }
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return nullptr;
         current = record->systemMenu;
         if (revert) record->systemMenu = nullptr;
     }

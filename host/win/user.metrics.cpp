@@ -93,11 +93,8 @@ int GetSystemMetrics(int index) {
         if (m.index == index) return display.MetricOverride(m.name).value_or(m.value);
     sim::DisplaySettings settings = display.Settings();
     const sim::Monitor& primary = settings.monitors.front();
-    int left = 0, top = 0, right = 0, bottom = 0;
-    for (const sim::Monitor& m : settings.monitors) {
-        left = std::min(left, m.bounds.left), top = std::min(top, m.bounds.top);
-        right = std::max(right, m.bounds.right), bottom = std::max(bottom, m.bounds.bottom);
-    }
+    const sim::DisplayRect all = sim::VirtualScreen(settings);
+    const int left = all.left, top = all.top, right = all.right, bottom = all.bottom;
     switch (index) {
     case SM_CXSCREEN: return primary.bounds.Width();
     case SM_CYSCREEN: return primary.bounds.Height();

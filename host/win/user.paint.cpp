@@ -226,11 +226,8 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     bool frame = false;
     {
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return nullptr;
-        }
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return nullptr;
         frame = std::exchange(record->frame, false);
     }
     if (frame) SendMessageW(window, WM_NCPAINT, 1, 0);
@@ -239,11 +236,8 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     std::optional<DcTarget> target;
     {
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return nullptr;
-        }
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return nullptr;
         region = record->update.Intersect(WholeClient(*data, *record));
         erase = record->erase;
         record->update = raster::Region();
@@ -317,8 +311,8 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN regionHandle, UINT flags) 
     std::vector<DWORD> wake;
     {
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
         raster::Region area = given ? *given : WholeClient(*data, *record);
         bool wasWaiting = !record->update.Empty() || record->frame || record->internalPaint;
         if (flags & RDW_INVALIDATE) {
@@ -368,8 +362,8 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
     {
         auto data = Data();
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
         region = record->update.Intersect(WholeClient(*data, *record));
         waiting = !region.Empty();
     }

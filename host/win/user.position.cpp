@@ -288,8 +288,8 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
     }
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     POINT origin = data->WindowOrigin(window);
     *rect = RECT{origin.x, origin.y, origin.x + Width(record->rect), origin.y + Height(record->rect)};
     return TRUE;
@@ -300,8 +300,8 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
     if (window == kDesktop) return GetWindowRect(window, rect);
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     *rect = data->ClientRect(*record);
     return TRUE;
 }
@@ -318,27 +318,22 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND window, LPPOINT point) {
+namespace {
+// Moves a point by a window's client origin, forwards (+1) or back (-1).
+BOOL ShiftByClientOrigin(HWND window, LPPOINT point, int direction) {
     if (!point) return FALSE;
     auto data = Data();
     std::lock_guard lock(data->mutex);
     if (!data->Find(window)) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
     POINT origin = data->ClientOrigin(window);
-    point->x += origin.x;
-    point->y += origin.y;
+    point->x += direction * origin.x;
+    point->y += direction * origin.y;
     return TRUE;
 }
+}  // namespace
 
-BOOL ScreenToClient(HWND window, LPPOINT point) {
-    if (!point) return FALSE;
-    auto data = Data();
-    std::lock_guard lock(data->mutex);
-    if (!data->Find(window)) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
-    POINT origin = data->ClientOrigin(window);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
-}
+BOOL ClientToScreen(HWND window, LPPOINT point) { return ShiftByClientOrigin(window, point, +1); }
+BOOL ScreenToClient(HWND window, LPPOINT point) { return ShiftByClientOrigin(window, point, -1); }
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     auto data = Data();
@@ -361,8 +356,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     bool child = false;
     {
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
         if (flags & SWP_NOMOVE) pos.x = record->rect.left, pos.y = record->rect.top;
         if (flags & SWP_NOSIZE) pos.cx = Width(record->rect), pos.cy = Height(record->rect);
         if (record->Visible()) pos.flags &= ~SWP_SHOWWINDOW;
@@ -397,8 +392,8 @@ BOOL ShowWindow(HWND window, int command) {
     bool wasVisible = false, minimized = false, maximized = false;
     {
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
         wasVisible = record->Visible();
         minimized = record->style & WS_MINIMIZE;
         maximized = record->style & WS_MAXIMIZE;
@@ -498,8 +493,8 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
     {
         auto data = Data();
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
         copy.style = record->style;
         copy.exStyle = record->exStyle;
         copy.parent = record->parent;
@@ -523,8 +518,8 @@ BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
     {
         auto data = Data();
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
         POINT offset = WorkspaceOffset(window, *record);
         OffsetRect(&normal, offset.x, offset.y);
         restored = !(record->style & (WS_MINIMIZE | WS_MAXIMIZE));
@@ -549,8 +544,8 @@ int SetWindowRgn(HWND window, HRGN regionHandle, BOOL redraw) {
     {
         auto data = Data();
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
         record->shape = shape;
         if (redraw && record->Visible()) {
             record->frame = true;
@@ -584,11 +579,8 @@ int GetWindowRgn(HWND window, HRGN regionHandle) {
 HWND GetParent(HWND window) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return nullptr;
     if (record->Child()) return record->parent;
     return (record->style & WS_POPUP) ? record->owner : nullptr;
 }
@@ -616,11 +608,8 @@ HWND GetAncestor(HWND window, UINT flags) {
 HWND GetWindow(HWND window, UINT command) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return nullptr;
     if (command == GW_OWNER) return record->owner;
     if (command == GW_CHILD) return record->children.empty() ? nullptr : record->children.front();
     std::vector<HWND>* siblings = data->SiblingsOf(*record);

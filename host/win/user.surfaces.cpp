@@ -194,11 +194,8 @@ std::shared_ptr<raster::Surface> WindowPixels(HWND window) {
 
 std::shared_ptr<raster::Surface> ComposeScreen() {
     sim::DisplaySettings display = sim::Machine::Current().State<sim::Display>().Settings();
-    int left = 0, top = 0, right = 0, bottom = 0;
-    for (const sim::Monitor& m : display.monitors) {
-        left = std::min(left, m.bounds.left), top = std::min(top, m.bounds.top);
-        right = std::max(right, m.bounds.right), bottom = std::max(bottom, m.bounds.bottom);
-    }
+    const sim::DisplayRect virtualScreen = sim::VirtualScreen(display);
+    const int left = virtualScreen.left, top = virtualScreen.top, right = virtualScreen.right, bottom = virtualScreen.bottom;
     std::vector<Layer> layers;  // bottom first
     {
         auto data = Data();
@@ -289,8 +286,8 @@ BOOL UpdateLayeredWindow(HWND window, HDC, POINT* position, SIZE* size, HDC sour
     }
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     if (source) record->layerPixels = pixels;
     record->layerPixelsAlpha = blend ? blend->SourceConstantAlpha : 255;
     return TRUE;
@@ -299,8 +296,8 @@ BOOL UpdateLayeredWindow(HWND window, HDC, POINT* position, SIZE* size, HDC sour
 BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     if (!(record->exStyle & WS_EX_LAYERED)) return FailUser(ERROR_INVALID_PARAMETER);
     record->layered = true;
     record->layerKey = key;
@@ -313,8 +310,8 @@ BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD fla
 BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     if (!record->layered) return FailUser(ERROR_INVALID_PARAMETER);
     if (key) *key = record->layerKey;
     if (alpha) *alpha = record->layerAlpha;

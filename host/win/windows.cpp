@@ -492,8 +492,8 @@ BOOL DestroyWindow(HWND window) {
     bool visible = false;
     {
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
         if (record->thread != ThreadId()) return FailUser(ERROR_ACCESS_DENIED);
         if (record->destroying) return TRUE;  // already under way (a destroy from WM_DESTROY)
         visible = record->Visible();
@@ -602,8 +602,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     if (processId) *processId = record->process;
     return record->thread;
 }
@@ -611,8 +611,8 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
 LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->procedure);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(record->instance);
@@ -628,8 +628,8 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     LONG_PTR previous = 0;
     switch (index) {
     case GWLP_WNDPROC:
@@ -678,8 +678,8 @@ int GetClassNameW(HWND window, LPWSTR className, int maxCount) {
     if (!className || maxCount <= 0) return FailUser(ERROR_INVALID_PARAMETER);
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     const std::u16string& name = record->windowClass->name;
     size_t count = std::min(name.size(), static_cast<size_t>(maxCount - 1));
     name.copy(className, count);
@@ -743,23 +743,14 @@ BOOL SetPropW(HWND window, LPCWSTR name, HANDLE value) {
     if (!name) return FailUser(ERROR_INVALID_PARAMETER);
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     record->properties[PropertyKey(name)] = value;
     return TRUE;
 }
 
-HANDLE GetPropW(HWND window, LPCWSTR name) {
-    if (!name) return nullptr;
-    auto data = Data();
-    std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return nullptr;
-    auto it = record->properties.find(PropertyKey(name));
-    return it == record->properties.end() ? nullptr : it->second;
-}
-
-HANDLE RemovePropW(HWND window, LPCWSTR name) {
+namespace {
+HANDLE TakeProperty(HWND window, LPCWSTR name, bool remove) {
     if (!name) return nullptr;
     auto data = Data();
     std::lock_guard lock(data->mutex);
@@ -768,6 +759,10 @@ HANDLE RemovePropW(HWND window, LPCWSTR name) {
     auto it = record->properties.find(PropertyKey(name));
     if (it == record->properties.end()) return nullptr;
     HANDLE value = it->second;
-    record->properties.erase(it);
+    if (remove) record->properties.erase(it);
     return value;
 }
+}  // namespace
+
+HANDLE GetPropW(HWND window, LPCWSTR name) { return TakeProperty(window, name, false); }
+HANDLE RemovePropW(HWND window, LPCWSTR name) { return TakeProperty(window, name, true); }
