@@ -181,7 +181,7 @@ HWND WindowOfDc(HDC dc);
 }  // namespace hostwin::gdi
 
 namespace hostwin {
-// The colour of a system colour index (COLOR_...): the display's override, else the stand-in's
-// classic scheme; 0 for an index the scheme lacks.
+// The colour of a system colour index (COLOR_...): the display's override, else the platform's
+// default scheme (host/win/syscolor.h); 0 for an index the scheme lacks. GetSysColor answers it.
 COLORREF SystemColour(int index);
 }  // namespace hostwin

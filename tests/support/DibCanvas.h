@@ -5,8 +5,15 @@
 #include <cstring>
 
 #include "host/win/gdi.h"
+#include "host/win/syscolor.h"
 
 namespace testing_support {
+
+// A system colour as the pixels hold it (0xRRGGBB).
+inline uint32_t SystemPixel(int index) {
+    COLORREF c = GetSysColor(index);
+    return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c);
+}
 
 class DibCanvas {
 public:

@@ -125,7 +125,7 @@ TEST_F(WinCursorsAndThemes, VisualStylesOpenOnlyTheGripperAndCanBeMissingAltoget
     std::memset(canvas.memory(), 0xD4, canvas.Stride() * 20);
     RECT r{0, 0, 20, 20};
     EXPECT_EQ(draw(status, canvas.dc(), SP_GRIPPER, 0, &r, nullptr), S_OK);
-    EXPECT_EQ(canvas.Pixel(16, 16), 0x808080u) << "a dot of the gripper";
+    EXPECT_EQ(canvas.Pixel(16, 16), testing_support::SystemPixel(COLOR_BTNSHADOW)) << "a dot of the gripper";
     EXPECT_EQ(draw(status, canvas.dc(), 1, 0, &r, nullptr), E_INVALIDARG);
     EXPECT_EQ(CloseThemeData(status), S_OK);
     EXPECT_EQ(CloseThemeData(status), E_HANDLE);

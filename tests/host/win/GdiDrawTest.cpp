@@ -10,6 +10,7 @@
 namespace {
 
 using testing_support::DibCanvas;
+using testing_support::SystemPixel;
 
 class WinGdiDraw : public ::testing::Test {
 protected:
@@ -160,10 +161,10 @@ TEST_F(WinGdiDraw, EdgesAndFrameControlsDrawInTheButtonColours) {
     ASSERT_TRUE(DrawEdge(canvas.dc(), &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST | BF_MIDDLE));
     EXPECT_EQ(r.left, 2) << "adjusted by both rings";
     EXPECT_EQ(r.right, 8);
-    EXPECT_EQ(canvas.Pixel(0, 0), 0x808080u) << "outer top-left: the shadow";
-    EXPECT_EQ(canvas.Pixel(9, 9), 0xFFFFFFu) << "outer bottom-right: the highlight";
-    EXPECT_EQ(canvas.Pixel(1, 1), 0x404040u) << "inner top-left: the dark shadow";
-    EXPECT_EQ(canvas.Pixel(5, 5), 0xD4D0C8u) << "the middle in the face colour";
+    EXPECT_EQ(canvas.Pixel(0, 0), SystemPixel(COLOR_BTNSHADOW)) << "outer top-left: the shadow";
+    EXPECT_EQ(canvas.Pixel(9, 9), SystemPixel(COLOR_BTNHIGHLIGHT)) << "outer bottom-right: the highlight";
+    EXPECT_EQ(canvas.Pixel(1, 1), SystemPixel(COLOR_3DDKSHADOW)) << "inner top-left: the dark shadow";
+    EXPECT_EQ(canvas.Pixel(5, 5), SystemPixel(COLOR_BTNFACE)) << "the middle in the face colour";
     RECT box{10, 0, 20, 10};
     EXPECT_TRUE(DrawFrameControl(canvas.dc(), &box, DFC_BUTTON, DFCS_BUTTONPUSH));
     EXPECT_TRUE(DrawFrameControl(canvas.dc(), &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED));
@@ -171,7 +172,7 @@ TEST_F(WinGdiDraw, EdgesAndFrameControlsDrawInTheButtonColours) {
     EXPECT_TRUE(DrawFrameControl(canvas.dc(), &radio, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED));
     RECT grip{10, 10, 20, 20};
     EXPECT_TRUE(DrawFrameControl(canvas.dc(), &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP));
-    EXPECT_EQ(canvas.Pixel(19, 18), 0xFFFFFFu) << "the grip's light groove next to the corner";
+    EXPECT_EQ(canvas.Pixel(19, 18), SystemPixel(COLOR_BTNHIGHLIGHT)) << "the grip's light groove next to the corner";
     SetLastError(0);
     EXPECT_FALSE(DrawFrameControl(canvas.dc(), &grip, 99, 0));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);

@@ -6,6 +6,8 @@
 
 #include "host/sim/Display.h"
 #include "host/sim/Machine.h"
+#include "host/win/gdi.h"
+#include "host/win/syscolor.h"
 #include "host/win/user.metrics.h"
 #include "host/win/user.position.h"
 #include "tests/support/Messages.h"
@@ -142,6 +144,20 @@ TEST_F(WinUserMetrics, DisplayChangesReachEveryTopLevelWindowHiddenOnesToo) {
     gate.unlock();
     other.join();
     EXPECT_EQ(theirs, (std::vector<UINT>{WM_SETTINGCHANGE}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WinSysColors, TheDisplaysColoursWinOverTheDefaultScheme) {
+    sim::ScopedMachine machine;
+    const COLORREF standard = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(standard, hostwin::DefaultSysColor(COLOR_BTNFACE));
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.colors["btnFace"] = 0x102030; });
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(0x10, 0x20, 0x30));
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), hostwin::DefaultSysColor(COLOR_WINDOW)) << "the others keep the scheme's";
+    EXPECT_EQ(GetSysColor(25), 0u);
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ TEST_F(WinUserScreen, TheScreenShowsVisibleWindowsInZOrderInsideTheirRegions) {
     Paint(back, RGB(255, 0, 0));
     Paint(front, RGB(0, 255, 0));
     EXPECT_EQ(At(5, 5), 0x000080u) << "the desktop";
-    EXPECT_EQ(At(100, 140), 0xD4D0C8u) << "the taskbar's band below the work area";
-    EXPECT_EQ(At(100, 130), 0xFFFFFFu) << "its light edge";
+    EXPECT_EQ(At(100, 140), testing_support::SystemPixel(COLOR_BTNFACE)) << "the taskbar's band below the work area";
+    EXPECT_EQ(At(100, 130), testing_support::SystemPixel(COLOR_BTNHIGHLIGHT)) << "its light edge";
     EXPECT_EQ(At(20, 20), 0xFF0000u);
     EXPECT_EQ(At(50, 50), 0x00FF00u) << "the front window covers the back one";
     SetWindowPos(back, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -107,7 +107,7 @@ TEST_F(WinUserScreen, FramesHaveACaptionButtonsAndHitTestCodes) {
     testing_support::PumpMessages();
     auto pixels = hostwin::WindowPixels(window);
     ASSERT_TRUE(pixels);
-    EXPECT_EQ(pixels->PixelAt(60, 10) & 0xFFFFFF, 0x0A246Au) << "the active caption";
+    EXPECT_EQ(pixels->PixelAt(60, 10) & 0xFFFFFF, testing_support::SystemPixel(COLOR_ACTIVECAPTION)) << "the active caption";
     struct Hit {
         int x, y;
         LRESULT code;
@@ -119,7 +119,7 @@ TEST_F(WinUserScreen, FramesHaveACaptionButtonsAndHitTestCodes) {
     HWND other = recorder.Create(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
     testing_support::PumpMessages();
     pixels = hostwin::WindowPixels(window);
-    EXPECT_EQ(pixels->PixelAt(60, 10) & 0xFFFFFF, 0x808080u) << "the inactive caption";
+    EXPECT_EQ(pixels->PixelAt(60, 10) & 0xFFFFFF, testing_support::SystemPixel(COLOR_INACTIVECAPTION)) << "the inactive caption";
     (void)other;
 }
 
