@@ -1,5 +1,7 @@
 // Regions and clipping of the Windows stand-in's GDI.
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <limits>
 
 #include "host/win/gdi.draw.h"
@@ -27,6 +29,17 @@ std::shared_ptr<RegionObject> RegionOrFail(Table& table, HRGN handle) {
     auto region = LookupAs<RegionObject>(table, handle);
     if (!region) SetLastError(ERROR_INVALID_HANDLE);
     return region;
+}
+
+// A device context and a region object, both existing, or nothing with ERROR_INVALID_HANDLE.
+std::optional<std::pair<std::shared_ptr<Dc>, std::shared_ptr<RegionObject>>> DcAndRegion(Table& table, HDC dc, HRGN region) {
+    auto context = LookupAs<Dc>(table, dc);
+    auto object = LookupAs<RegionObject>(table, region);
+    if (!context || !object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return std::nullopt;
+    }
+    return std::pair{context, object};
 }
 
 HRGN MakeRegion(raster::Region region) {
@@ -219,12 +232,9 @@ HRGN ExtCreateRegion(const XFORM* transform, DWORD size, const RGNDATA* data) {
 BOOL FillRgn(HDC dcHandle, HRGN regionHandle, HBRUSH brush) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
-    auto dc = LookupDc(table, dcHandle);
-    auto region = LookupAs<RegionObject>(table, regionHandle);
-    if (!dc || !region) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    auto pair = DcAndRegion(table, dcHandle, regionHandle);
+    if (!pair) return FALSE;
+    auto& [dc, region] = *pair;
     auto colour = BrushColour(table, brush);
     auto canvas = CanvasOf(table, *dc);
     if (!colour || !canvas) return TRUE;
@@ -267,12 +277,9 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode) {
 int GetClipRgn(HDC dcHandle, HRGN regionHandle) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
-    auto dc = LookupDc(table, dcHandle);
-    auto region = LookupAs<RegionObject>(table, regionHandle);
-    if (!dc || !region) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return -1;
-    }
+    auto pair = DcAndRegion(table, dcHandle, regionHandle);
+    if (!pair) return -1;
+    auto& [dc, region] = *pair;
     if (!dc->state.clip) return 0;
     region->region = *dc->state.clip;
     return 1;

@@ -99,14 +99,7 @@ void PaintFrame(HWND window) {
         std::lock_guard lock(data->mutex);
         WindowRecord* record = data->Find(window);
         if (!record) return;
-        copy.style = record->style;
-        copy.exStyle = record->exStyle;
-        copy.rect = record->rect;
-        copy.title = record->title;
-        copy.smallIcon = record->smallIcon;
-        copy.activeFrame = record->activeFrame;
-        copy.parent = record->parent;
-        copy.menu = record->menu;
+        copy = *record;  // read without the lock while painting
         client = data->ClientInWindow(*record);
         layout = FrameLayoutOf(*data, *record);
     }
