@@ -56,9 +56,34 @@ void Clock::UseManual(bool advanceOnSleep) {
 }
 
 void Clock::Advance(uint64_t milliseconds) {
-    std::lock_guard lock(mutex_);
-    ReanchorLocked();
-    anchorElapsedNs_ += milliseconds * 1000000ULL;
+    {
+        std::lock_guard lock(mutex_);
+        ReanchorLocked();
+        anchorElapsedNs_ += milliseconds * 1000000ULL;
+    }
+    LetAgentsCatchUp();
+}
+
+void Clock::AddAgent(std::weak_ptr<ClockAgent> agent) {
+    std::lock_guard lock(agentsMutex_);
+    agents_.push_back(std::move(agent));
+}
+
+void Clock::LetAgentsCatchUp() {
+    std::vector<std::shared_ptr<ClockAgent>> live;
+    {
+        std::lock_guard lock(agentsMutex_);
+        for (auto it = agents_.begin(); it != agents_.end();) {
+            if (auto agent = it->lock()) {
+                live.push_back(std::move(agent));
+                ++it;
+            } else {
+                it = agents_.erase(it);
+            }
+        }
+    }
+    uint64_t now = TickCountMs();
+    for (auto& agent : live) agent->CatchUp(now);
 }
 
 uint64_t Clock::TickCountMs() const {
@@ -87,13 +112,15 @@ std::chrono::nanoseconds Clock::RealWaitFor(uint64_t simulatedMs) const {
 }
 
 void Clock::Sleep(uint64_t milliseconds) {
+    bool advanced = false;
     {
         std::lock_guard lock(mutex_);
         if (mode_ == Mode::Manual && advanceOnSleep_) {
             anchorElapsedNs_ += milliseconds * 1000000ULL;
-            return;
+            advanced = true;
         }
     }
+    if (advanced) return LetAgentsCatchUp();
     if (milliseconds == 0) return;
     std::mutex m;
     std::condition_variable cv;

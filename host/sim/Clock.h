@@ -10,9 +10,22 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace sim {
+
+// Something that acts at times of the clock on a thread of its own (a simulated system service
+// that sends notifications). Whoever moves the clock forward by hand (Advance, or a Sleep that
+// advances it) waits until every agent has done what was due by the new time, so that neither a
+// test nor code sleeping on an advancing clock sees a time whose events have not happened yet.
+class ClockAgent {
+public:
+    virtual ~ClockAgent() = default;
+    // Returns once everything due at or before tickMs is done (at once on the agent's own thread).
+    virtual void CatchUp(uint64_t tickMs) = 0;
+};
 
 class Clock {
 public:
@@ -54,6 +67,9 @@ public:
 
     static constexpr uint64_t kInfinite = UINT64_MAX;
 
+    // Agents are held weakly: one that is gone is skipped and forgotten.
+    void AddAgent(std::weak_ptr<ClockAgent> agent);
+
 private:
     using Steady = std::chrono::steady_clock;
     enum class Mode { Real, Faster, Manual };
@@ -62,6 +78,8 @@ private:
     uint64_t ElapsedNsLocked() const;
     void ReanchorLocked();
     std::chrono::nanoseconds RealWaitFor(uint64_t simulatedMs) const;
+    // Lets every agent catch up with the current time; called without mutex_.
+    void LetAgentsCatchUp();
 
     mutable std::mutex mutex_;
     Mode mode_ = Mode::Real;
@@ -70,6 +88,9 @@ private:
     Steady::time_point anchorReal_;
     uint64_t anchorElapsedNs_ = 0;  // simulated elapsed time at anchorReal_
     int64_t utcOffset100ns_ = 0;    // UtcFileTime = utcOffset100ns_ + elapsed / 100
+
+    std::mutex agentsMutex_;
+    std::vector<std::weak_ptr<ClockAgent>> agents_;
 };
 
 }  // namespace sim

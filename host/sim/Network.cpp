@@ -284,17 +284,36 @@ void Network::ApplyAddressingLocked(SimAdapter& adapter) {
 // ---- Changes ----
 
 bool Network::SetEnabled(std::string_view id, bool enable) {
-    std::lock_guard lock(mutex_);
-    SimAdapter* adapter = FindLocked(id);
-    if (!adapter || !adapter->present) return false;
-    if (enable && adapter->problem == kProblemDisabled) adapter->problem = 0;
-    if (!enable) adapter->problem = kProblemDisabled;
-    if (!enable) {
-        auto ours = [&](const ArpRow& r) { return r.index == adapter->index; };
-        arp_.erase(std::remove_if(arp_.begin(), arp_.end(), ours), arp_.end());
+    std::string changed;
+    std::vector<std::function<void(const std::string&)>> watchers;
+    {
+        std::lock_guard lock(mutex_);
+        SimAdapter* adapter = FindLocked(id);
+        if (!adapter || !adapter->present) return false;
+        if (enable && adapter->problem == kProblemDisabled) adapter->problem = 0;
+        if (!enable) adapter->problem = kProblemDisabled;
+        if (!enable) {
+            auto ours = [&](const ArpRow& r) { return r.index == adapter->index; };
+            arp_.erase(std::remove_if(arp_.begin(), arp_.end(), ours), arp_.end());
+        }
+        ApplyAddressingLocked(*adapter);
+        changed = adapter->id;
+        for (auto& [watcher, listener] : watchers_) watchers.push_back(listener);
     }
-    ApplyAddressingLocked(*adapter);
+    for (auto& listener : watchers) listener(changed);
     return true;
+}
+
+int Network::WatchAdapters(std::function<void(const std::string& id)> listener) {
+    std::lock_guard lock(mutex_);
+    int id = nextWatcher_++;
+    watchers_[id] = std::move(listener);
+    return id;
+}
+
+void Network::UnwatchAdapters(int id) {
+    std::lock_guard lock(mutex_);
+    watchers_.erase(id);
 }
 
 template <class Change>

@@ -13,6 +13,7 @@
 // Addresses are numbers with the first byte most significant (127.1.9.1 is 0x7F010901).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -201,6 +202,12 @@ public:
     std::optional<Mac> Resolve(Ipv4 address);
     void FlushDns();
 
+    // ---- Watching ----
+    // Called, outside the lock, after an adapter was enabled or disabled (the wireless service
+    // drops the association of a disabled adapter and lets an enabled one join again).
+    int WatchAdapters(std::function<void(const std::string& id)> listener);
+    void UnwatchAdapters(int id);
+
     // ---- Network list ----
     // The network behind an adapter that has an address, made on first sight; nothing otherwise.
     std::optional<SimNetwork> NetworkOf(std::string_view adapterId);
@@ -253,6 +260,8 @@ private:
     uint64_t identifyMs_ = 0;
     std::vector<SimNetwork> networks_;
     uint32_t nextDevInst_ = 0x1000;
+    std::map<int, std::function<void(const std::string&)>> watchers_;
+    int nextWatcher_ = 1;
 };
 
 }  // namespace sim

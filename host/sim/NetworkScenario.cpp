@@ -10,7 +10,7 @@
 //                   "interfaceType": 6, "index": 11, "medium": 14 | "802.3" | "native802.11" | "none" ...,
 //                   "mediaSubType": 2, "present": true, "hidden": false, "problem": 0 | 1 | 22,
 //                   "cable": "lan1", "ipv4": {"dhcp": true} | {"dhcp": false, "address", "mask",
-//                   "gateway", "dns": [...]}}]
+//                   "gateway", "dns": [...]}, "wlan": {...} (a wireless adapter's, host/sim/WlanScenario.cpp)}]
 //   "networkList": {"identifyMs": 3000, "networks": [{"gatewayMac", "id", "name", "description",
 //                   "category": "public"|"private"|"domain", "icon": "house"|"office"|"bench"}]}
 // Gateways, hosts, DNS servers and the addresses of static adapters are loopback addresses of
@@ -21,72 +21,15 @@
 #include "host/sim/Machine.h"
 #include "host/sim/Network.h"
 #include "host/sim/Scenario.h"
+#include "host/sim/ScenarioFields.h"
+#include "host/sim/WlanScenario.h"
 
 namespace sim {
 
 namespace {
 
 using nlohmann::json;
-
-[[noreturn]] void Fail(const std::string& field, const std::string& what) { throw ScenarioError(field + ": " + what); }
-
-std::string Text(const json& value, const std::string& field) {
-    if (!value.is_string()) Fail(field, "must be a string");
-    return value.get<std::string>();
-}
-
-uint32_t Number(const json& value, const std::string& field) {
-    if (!value.is_number_unsigned() || value.get<uint64_t>() > 0xFFFFFFFFu) Fail(field, "must be a whole number");
-    return value.get<uint32_t>();
-}
-
-bool Flag(const json& value, const std::string& field) {
-    if (!value.is_boolean()) Fail(field, "must be true or false");
-    return value.get<bool>();
-}
-
-Ipv4 Address(const json& value, const std::string& field) {
-    auto address = ParseIpv4(Text(value, field));
-    if (!address) Fail(field, "'" + value.get<std::string>() + "' is not an IPv4 address");
-    return *address;
-}
-
-// An address of a simulated host: loopback 127.1.0.0 and above only.
-Ipv4 HostAddress(const json& value, const std::string& field) {
-    Ipv4 address = Address(value, field);
-    if (!IsSimulatedHostAddress(address))
-        Fail(field, Ipv4Text(address) + " is not a loopback address of 127.1.0.0/16 or above");
-    return address;
-}
-
-Ipv4 Mask(const json& value, const std::string& field) {
-    Ipv4 mask = Address(value, field);
-    if (!IsValidMask(mask)) Fail(field, Ipv4Text(mask) + " is not a subnet mask");
-    return mask;
-}
-
-Mac MacAddress(const json& value, const std::string& field) {
-    auto mac = ParseMac(Text(value, field));
-    if (!mac) Fail(field, "'" + value.get<std::string>() + "' is not a hardware address");
-    return *mac;
-}
-
-std::vector<Ipv4> HostAddresses(const json& value, const std::string& field) {
-    if (!value.is_array()) Fail(field, "must be a list of addresses");
-    std::vector<Ipv4> addresses;
-    for (size_t i = 0; i < value.size(); ++i) addresses.push_back(HostAddress(value[i], field + "[" + std::to_string(i) + "]"));
-    return addresses;
-}
-
-void RequireKeys(const json& object, const std::string& field, std::initializer_list<const char*> keys) {
-    if (!object.is_object()) Fail(field, "must be an object");
-    for (auto& item : object.items()) {
-        const std::string& key = item.key();
-        if (key.empty() || key[0] == '_') continue;
-        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
-            Fail(field + "." + key, "is not a known field");
-    }
-}
+using namespace fields;
 
 // ---- segments ----
 
@@ -185,15 +128,6 @@ std::optional<uint32_t> Medium(const json& value, const std::string& field) {
     Fail(field, "unknown medium '" + name + "'");
 }
 
-std::string CanonicalGuidText(const std::string& text, const std::string& field) {
-    std::string body = text.size() == 38 && text.front() == '{' && text.back() == '}' ? text.substr(1, 36) : text;
-    bool ok = body.size() == 36;
-    for (size_t i = 0; ok && i < body.size(); ++i)
-        ok = (i == 8 || i == 13 || i == 18 || i == 23) ? body[i] == '-' : std::isxdigit(static_cast<unsigned char>(body[i])) != 0;
-    if (!ok) Fail(field, "'" + text + "' is not a GUID");
-    return "{" + AsciiUpper(body) + "}";
-}
-
 void LoadAdapters(Machine& machine, const json& section, const ScenarioContext&) {
     if (!section.is_array()) Fail("adapters", "must be a list of adapters");
     Network& network = machine.State<Network>();
@@ -205,12 +139,17 @@ void LoadAdapters(Machine& machine, const json& section, const ScenarioContext&)
     }
     std::vector<SimAdapter> loaded;
     std::map<std::string, int> connectionsPerKind;
+    struct WlanSpec {
+        std::string id, field;
+        const json* spec;
+    };
+    std::vector<WlanSpec> wlanSpecs;
     for (size_t i = 0; i < section.size(); ++i) {
         const std::string field = "adapters[" + std::to_string(i) + "]";
         const json& spec = section[i];
         RequireKeys(spec, field,
                     {"id", "kind", "description", "connection", "mac", "hardwareId", "interfaceType", "index", "medium",
-                     "mediaSubType", "present", "hidden", "problem", "cable", "ipv4"});
+                     "mediaSubType", "present", "hidden", "problem", "cable", "ipv4", "wlan"});
         SimAdapter adapter;
         adapter.id = Text(spec.at("id"), field + ".id");
         if (!ids.insert(CanonicalGuidText(adapter.id, field + ".id")).second)
@@ -269,6 +208,10 @@ void LoadAdapters(Machine& machine, const json& section, const ScenarioContext&)
             }
             if (auto dns = v->find("dns"); dns != v->end()) adapter.staticDns = HostAddresses(*dns, ipField + ".dns");
         }
+        if (auto v = spec.find("wlan"); v != spec.end()) {
+            if (adapter.kind != AdapterKind::Wireless) Fail(field + ".wlan", "only a wireless adapter has one");
+            wlanSpecs.push_back({adapter.id, field + ".wlan", &*v});
+        }
         loaded.push_back(std::move(adapter));
     }
     // Adapters without an index take the free ones from 10 on.
@@ -280,6 +223,7 @@ void LoadAdapters(Machine& machine, const json& section, const ScenarioContext&)
         indexes.insert(next);
     }
     for (auto& adapter : loaded) network.AddAdapter(std::move(adapter));
+    for (auto& wlan : wlanSpecs) LoadAdapterWlan(machine, wlan.id, *wlan.spec, wlan.field);
 }
 
 // ---- networkList ----

@@ -6,6 +6,7 @@
 
 #include "host/win/handles.h"
 #include "host/win/inject.h"
+#include "host/win/ndisoid.h"
 #include "host/win/netcommon.h"
 #include "host/win/wide.h"
 
@@ -30,7 +31,7 @@ std::optional<std::string> QueryObject(const sim::SimAdapter& adapter, DWORD oid
         uint32_t medium = *adapter.medium;
         return std::string(reinterpret_cast<const char*>(&medium), sizeof medium);
     }
-    return std::nullopt;
+    return WirelessOidBytes(adapter, oid);
 }
 
 }  // namespace

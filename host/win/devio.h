@@ -7,7 +7,8 @@
 // name that no device has, fails with ERROR_FILE_NOT_FOUND); device names match without regard to
 // case; IOCTL_NDIS_QUERY_GLOBAL_STATS takes the 4-byte object identifier as input and answers the
 // object's bytes, ERROR_INSUFFICIENT_BUFFER when they do not fit and ERROR_NOT_SUPPORTED for an
-// object the driver does not answer (a driver without a physical medium answers none).
+// object the driver does not answer (a driver without a physical medium answers none); a wireless
+// adapter answers the 802.11 objects of host/win/ndisoid.h.
 // Not kept: overlapped I/O; any other control code fails with ERROR_INVALID_FUNCTION.
 // Failure switches: "CreateFileW" (as for files) and "DeviceIoControl".
 #include <string_view>
