@@ -80,6 +80,29 @@ std::string CanonicalGuidText(const std::string& text, const std::string& field)
     return "{" + AsciiUpper(body) + "}";
 }
 
+void Signal(const json& value, const std::string& field, int* signal, std::map<std::string, int>* byAdapter) {
+    auto level = [&](const json& number, const std::string& where) {
+        uint32_t quality = Number(number, where);
+        if (quality > 100) Fail(where, "a signal is 0 to 100");
+        return static_cast<int>(quality);
+    };
+    if (!value.is_object()) {
+        *signal = level(value, field);
+        return;
+    }
+    for (auto& [adapter, number] : value.items()) {
+        if (adapter == "default")
+            *signal = level(number, field + ".default");
+        else
+            (*byAdapter)[CanonicalGuidText(adapter, field)] = level(number, field + "." + adapter);
+    }
+}
+
+bool IsPassphrase(const std::string& key) {
+    return key.size() >= 8 && key.size() <= 63 &&
+           std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 std::string Item(const std::string& field, size_t index) { return field + "[" + std::to_string(index) + "]"; }
 
 }  // namespace sim::fields

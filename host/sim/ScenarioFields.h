@@ -2,6 +2,7 @@
 // Readers of typed fields for the scenario sections of the machine's surroundings (network, air,
 // routers): each names the field it reads in the ScenarioError it raises.
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ Mac MacAddress(const nlohmann::json& value, const std::string& field);
 std::string CanonicalGuidText(const std::string& text, const std::string& field);
 // An object whose keys (other than comments, "_...") are all among `keys`.
 void RequireKeys(const nlohmann::json& object, const std::string& field, std::initializer_list<const char*> keys);
+// A signal (0..100), or {"default": N, "{ADAPTER-ID}": N} with levels per adapter (upper-case ids).
+void Signal(const nlohmann::json& value, const std::string& field, int* signal, std::map<std::string, int>* byAdapter);
+// 8 to 63 printable ASCII characters.
+bool IsPassphrase(const std::string& key);
 // "field[i]".
 std::string Item(const std::string& field, size_t index);
 

@@ -177,6 +177,7 @@ Wlan::Wlan(Machine& machine)
         threadId_ = thread_.get_id();
     }
     Reconsider();
+    HearNow();
 }
 
 Wlan::~Wlan() {
@@ -465,13 +466,33 @@ bool Wlan::Scan(std::string_view adapterId, std::optional<std::string> directedS
             event.reason = failureCode ? WlanReason::None : WlanReason::RadioOff;
             return EmitLocked(event);
         }
-        iface->heard = AudibleLocked(*iface, air);
-        for (auto& point : iface->heard)
-            if (point.hidden && point.ssid != directedSsid) point.ssid.clear();
+        iface->heard = HearableLocked(*iface, air);
+        if (directedSsid)
+            for (auto& point : iface->heard)
+                if (point.hidden && point.ssid.empty())
+                    for (auto& named : air)
+                        if (named.bssid == point.bssid && named.ssid == *directedSsid) point.ssid = named.ssid;
         event.kind = WlanEvent::ScanComplete;
         EmitLocked(event);
     });
     return true;
+}
+
+std::vector<AccessPoint> Wlan::HearableLocked(const Iface& iface, const std::vector<AccessPoint>& air) const {
+    std::vector<AccessPoint> heard = AudibleLocked(iface, air);
+    for (auto& point : heard)
+        if (point.hidden) point.ssid.clear();  // a hidden network's beacons carry no name
+    return heard;
+}
+
+void Wlan::HearNow() {
+    std::vector<AccessPoint> air = air_.AccessPoints();
+    std::vector<SimAdapter> interfaces = Interfaces();
+    std::lock_guard lock(mutex_);
+    for (auto& adapter : interfaces) {
+        Iface& iface = EnsureIfaceLocked(adapter);
+        iface.heard = HearableLocked(iface, air);
+    }
 }
 
 std::vector<AccessPoint> Wlan::Heard(std::string_view adapterId) const {

@@ -166,6 +166,9 @@ public:
     // What the adapter heard at its last scan (hidden networks without their name unless a
     // directed scan named them); empty while the radio is off.
     std::vector<AccessPoint> Heard(std::string_view adapterId) const;
+    // Every interface hears the air as it is now, as after a background scan (scenarios call it
+    // once they have put the air in place).
+    void HearNow();
 
     // ---- Associations ----
     // Starts a join; false at once when the radio is off or there is no such interface. bssids,
@@ -200,6 +203,7 @@ private:
     Iface* IfaceLocked(std::string_view adapterId);
     const Iface* IfaceLocked(std::string_view adapterId) const;
     Iface& EnsureIfaceLocked(const SimAdapter& adapter);
+    std::vector<AccessPoint> HearableLocked(const Iface& iface, const std::vector<AccessPoint>& air) const;
     bool RadioOnLocked(const Iface& iface) const;
     std::vector<AccessPoint> AudibleLocked(const Iface& iface, const std::vector<AccessPoint>& air) const;
     void EmitLocked(WlanEvent event);

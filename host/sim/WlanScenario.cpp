@@ -61,10 +61,9 @@ std::string Key(const json* value, WifiSecurity security, const std::string& fie
     }
     if (!value) Fail(field, "this security needs a key");
     std::string key = Text(*value, field);
-    bool printable = std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
     bool ok = security == WifiSecurity::Wep
                   ? ((key.size() == 10 || key.size() == 26) && IsHexText(key)) || key.size() == 5 || key.size() == 13
-                  : (key.size() >= 8 && key.size() <= 63 && printable) || (key.size() == 64 && IsHexText(key));
+                  : IsPassphrase(key) || (key.size() == 64 && IsHexText(key));
     if (!ok) Fail(field, security == WifiSecurity::Wep ? "a WEP key is 10 or 26 hexadecimal digits or 5 or 13 characters"
                                                         : "a WPA key is a passphrase of 8 to 63 characters or 64 hexadecimal digits");
     return key;
@@ -128,23 +127,7 @@ void LoadAir(Machine& machine, const json& section, const ScenarioContext&) {
         if (auto v = spec.find("security"); v != spec.end()) point.security = Security(*v, field + ".security");
         auto key = spec.find("key");
         point.key = Key(key == spec.end() ? nullptr : &*key, point.security, field + ".key");
-        if (auto v = spec.find("signal"); v != spec.end()) {
-            auto level = [&](const json& value, const std::string& where) {
-                uint32_t signal = Number(value, where);
-                if (signal > 100) Fail(where, "a signal is 0 to 100");
-                return static_cast<int>(signal);
-            };
-            if (v->is_object()) {
-                for (auto& [adapter, value] : v->items()) {
-                    if (adapter == "default")
-                        point.signal = level(value, field + ".signal.default");
-                    else
-                        point.signalByAdapter[CanonicalGuidText(adapter, field + ".signal")] = level(value, field + ".signal." + adapter);
-                }
-            } else {
-                point.signal = level(*v, field + ".signal");
-            }
-        }
+        if (auto v = spec.find("signal"); v != spec.end()) Signal(*v, field + ".signal", &point.signal, &point.signalByAdapter);
         if (auto v = spec.find("hidden"); v != spec.end()) point.hidden = Flag(*v, field + ".hidden");
         if (auto v = spec.find("associationMs"); v != spec.end()) point.associationMs = Number(*v, field + ".associationMs");
         if (auto v = spec.find("segment"); v != spec.end()) {
@@ -160,7 +143,7 @@ void LoadAir(Machine& machine, const json& section, const ScenarioContext&) {
         }
         air.Add(std::move(point));
     }
-    machine.State<Wlan>();  // the service starts with the machine
+    machine.State<Wlan>().HearNow();  // what the adapters heard when the machine started
     Resolve(machine, true);
 }
 

@@ -4,6 +4,7 @@
 #include "host/win/netlist.h"
 #include "host/win/shelllink.h"
 #include "host/win/wmi.h"
+#include "host/win/zelm.h"
 
 namespace hostwin {
 
@@ -13,6 +14,7 @@ const ComClass kClasses[] = {
     {&CLSID_ShellLink, &CreateShellLink},
     {&CLSID_ConnectionManager, &CreateConnectionManager},
     {&CLSID_NetworkListManager, &CreateNetworkListManager},
+    {&CLSID_ZelmPlatform, &CreateZelmPlatform},
 };
 }  // namespace
 

@@ -10,9 +10,10 @@
 // handed out carry one reference the caller releases; an enumerator's or collection's next item
 // answers S_FALSE at the end; a scan returns at once and the visible networks follow after the
 // scan time; a connect returns once the platform accepted it and the association follows on the
-// machine's clock; a saved profile is found by its name (without regard to case) and keeps its
-// rank.
-// Not kept: everything the system does not call (the placeholder operations answer E_NOTIMPL).
+// machine's clock; a profile is found by its name (without regard to case) and saved at the rank
+// set on it (-1: last).
+// Not kept: everything the system does not call (the placeholder operations, ReservedN, answer
+// E_NOTIMPL).
 // Absent unless the machine's scenario has a "zelm" section (the class is then not registered).
 //
 // Failure switches: "<interface>:<slot>" for every operation used, e.g. "IZelmWLANService:6"
@@ -76,92 +77,92 @@ struct IZelmText : IUnknown {
 
 // Hands out items one at a time.
 struct IZelmEnumerator : IUnknown {
-    virtual HRESULT Reserved3() = 0;
-    virtual HRESULT Reserved4() = 0;
-    virtual HRESULT Reserved5() = 0;
-    virtual HRESULT Reserved6() = 0;
-    virtual HRESULT Reserved7() = 0;
+    virtual HRESULT Reserved3() { return E_NOTIMPL; }
+    virtual HRESULT Reserved4() { return E_NOTIMPL; }
+    virtual HRESULT Reserved5() { return E_NOTIMPL; }
+    virtual HRESULT Reserved6() { return E_NOTIMPL; }
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
     // 8: S_OK with an item while items remain (count must be 1), S_FALSE at the end.
     virtual HRESULT Next(ULONG count, IUnknown** item, ULONG* fetched) = 0;
 };
 
 // A list with a position: Next hands out the item at the position and moves on.
 struct IZelmCollection : IUnknown {
-    virtual HRESULT Reserved3() = 0;
-    virtual HRESULT Reserved4() = 0;
+    virtual HRESULT Reserved3() { return E_NOTIMPL; }
+    virtual HRESULT Reserved4() { return E_NOTIMPL; }
     virtual HRESULT MoveTo(LONG index) = 0;    // 5
     virtual HRESULT GetCount(LONG* count) = 0;  // 6
-    virtual HRESULT Reserved7() = 0;
-    virtual HRESULT Reserved8() = 0;
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
+    virtual HRESULT Reserved8() { return E_NOTIMPL; }
     virtual HRESULT Next(IUnknown** item) = 0;  // 9: S_OK with the item, S_FALSE past the end
 };
 
 // The platform's devices.
 struct IZelmDeviceCollection : IUnknown {
-    virtual HRESULT Reserved3() = 0;
-    virtual HRESULT Reserved4() = 0;
-    virtual HRESULT Reserved5() = 0;
-    virtual HRESULT Reserved6() = 0;
-    virtual HRESULT Reserved7() = 0;
-    virtual HRESULT Reserved8() = 0;
-    virtual HRESULT Reserved9() = 0;
-    virtual HRESULT Reserved10() = 0;
-    virtual HRESULT Reserved11() = 0;
-    virtual HRESULT Reserved12() = 0;
-    virtual HRESULT Reserved13() = 0;
-    virtual HRESULT Reserved14() = 0;
-    virtual HRESULT Reserved15() = 0;
-    virtual HRESULT Reserved16() = 0;
-    virtual HRESULT Reserved17() = 0;
-    virtual HRESULT Reserved18() = 0;
-    virtual HRESULT Reserved19() = 0;
-    virtual HRESULT Reserved20() = 0;
-    virtual HRESULT Reserved21() = 0;
+    virtual HRESULT Reserved3() { return E_NOTIMPL; }
+    virtual HRESULT Reserved4() { return E_NOTIMPL; }
+    virtual HRESULT Reserved5() { return E_NOTIMPL; }
+    virtual HRESULT Reserved6() { return E_NOTIMPL; }
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
+    virtual HRESULT Reserved8() { return E_NOTIMPL; }
+    virtual HRESULT Reserved9() { return E_NOTIMPL; }
+    virtual HRESULT Reserved10() { return E_NOTIMPL; }
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual HRESULT Reserved14() { return E_NOTIMPL; }
+    virtual HRESULT Reserved15() { return E_NOTIMPL; }
+    virtual HRESULT Reserved16() { return E_NOTIMPL; }
+    virtual HRESULT Reserved17() { return E_NOTIMPL; }
+    virtual HRESULT Reserved18() { return E_NOTIMPL; }
+    virtual HRESULT Reserved19() { return E_NOTIMPL; }
+    virtual HRESULT Reserved20() { return E_NOTIMPL; }
+    virtual HRESULT Reserved21() { return E_NOTIMPL; }
     // 22: an enumerator over the devices (the system passes 13, 0, 0, 1).
     virtual HRESULT Enumerate(LONG kind, LONG first, LONG second, LONG third, IZelmEnumerator** enumerator) = 0;
 };
 
 struct IZelmPlatformRoot : IUnknown {
-    virtual HRESULT Reserved3() = 0;
-    virtual HRESULT Reserved4() = 0;
-    virtual HRESULT Reserved5() = 0;
-    virtual HRESULT Reserved6() = 0;
-    virtual HRESULT Reserved7() = 0;
-    virtual HRESULT Reserved8() = 0;
-    virtual HRESULT Reserved9() = 0;
-    virtual HRESULT Reserved10() = 0;
-    virtual HRESULT Reserved11() = 0;
-    virtual HRESULT Reserved12() = 0;
-    virtual HRESULT Reserved13() = 0;
-    virtual HRESULT Reserved14() = 0;
-    virtual HRESULT Reserved15() = 0;
+    virtual HRESULT Reserved3() { return E_NOTIMPL; }
+    virtual HRESULT Reserved4() { return E_NOTIMPL; }
+    virtual HRESULT Reserved5() { return E_NOTIMPL; }
+    virtual HRESULT Reserved6() { return E_NOTIMPL; }
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
+    virtual HRESULT Reserved8() { return E_NOTIMPL; }
+    virtual HRESULT Reserved9() { return E_NOTIMPL; }
+    virtual HRESULT Reserved10() { return E_NOTIMPL; }
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual HRESULT Reserved14() { return E_NOTIMPL; }
+    virtual HRESULT Reserved15() { return E_NOTIMPL; }
     virtual HRESULT GetFeatureFlag(LONG feature, LONG* flag) = 0;  // 16
-    virtual HRESULT Reserved17() = 0;
-    virtual HRESULT Reserved18() = 0;
-    virtual HRESULT Reserved19() = 0;
-    virtual HRESULT Reserved20() = 0;
-    virtual HRESULT Reserved21() = 0;
-    virtual HRESULT Reserved22() = 0;
-    virtual HRESULT Reserved23() = 0;
-    virtual HRESULT Reserved24() = 0;
-    virtual HRESULT Reserved25() = 0;
-    virtual HRESULT Reserved26() = 0;
+    virtual HRESULT Reserved17() { return E_NOTIMPL; }
+    virtual HRESULT Reserved18() { return E_NOTIMPL; }
+    virtual HRESULT Reserved19() { return E_NOTIMPL; }
+    virtual HRESULT Reserved20() { return E_NOTIMPL; }
+    virtual HRESULT Reserved21() { return E_NOTIMPL; }
+    virtual HRESULT Reserved22() { return E_NOTIMPL; }
+    virtual HRESULT Reserved23() { return E_NOTIMPL; }
+    virtual HRESULT Reserved24() { return E_NOTIMPL; }
+    virtual HRESULT Reserved25() { return E_NOTIMPL; }
+    virtual HRESULT Reserved26() { return E_NOTIMPL; }
     virtual HRESULT GetDevices(IZelmDeviceCollection** devices) = 0;  // 27
 };
 
 struct IZelmDevice : IUnknown {
     virtual HRESULT GetIdentifier(BSTR* id) = 0;  // 3: the adapter id ("{GUID}", upper case)
-    virtual HRESULT Reserved4() = 0;
-    virtual HRESULT Reserved5() = 0;
-    virtual HRESULT Reserved6() = 0;
-    virtual HRESULT Reserved7() = 0;
-    virtual HRESULT Reserved8() = 0;
-    virtual HRESULT Reserved9() = 0;
-    virtual HRESULT Reserved10() = 0;
-    virtual HRESULT Reserved11() = 0;
-    virtual HRESULT Reserved12() = 0;
-    virtual HRESULT Reserved13() = 0;
-    virtual HRESULT Reserved14() = 0;
+    virtual HRESULT Reserved4() { return E_NOTIMPL; }
+    virtual HRESULT Reserved5() { return E_NOTIMPL; }
+    virtual HRESULT Reserved6() { return E_NOTIMPL; }
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
+    virtual HRESULT Reserved8() { return E_NOTIMPL; }
+    virtual HRESULT Reserved9() { return E_NOTIMPL; }
+    virtual HRESULT Reserved10() { return E_NOTIMPL; }
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual HRESULT Reserved14() { return E_NOTIMPL; }
     virtual HRESULT PrepareDisconnect() = 0;  // 15
 };
 
@@ -169,18 +170,18 @@ struct IZelmWLANAdapter : IUnknown {
     virtual HRESULT GetSsid(IZelmText** ssid) = 0;          // 3: of the current association
     virtual HRESULT GetBssid(IZelmText** bssid) = 0;        // 4: "00-24-01-AA-BB-01"
     virtual HRESULT GetSignalLevel(LONG* level) = 0;        // 5
-    virtual HRESULT Reserved6() = 0;
+    virtual HRESULT Reserved6() { return E_NOTIMPL; }
     virtual HRESULT GetAuthenticationFlags(LONG* flags) = 0;  // 7
     virtual HRESULT GetPhyFlagsInUse(LONG* flags) = 0;      // 8
     virtual HRESULT GetSupportedPhyFlags(LONG* flags) = 0;  // 9
-    virtual HRESULT Reserved10() = 0;
+    virtual HRESULT Reserved10() { return E_NOTIMPL; }
     virtual HRESULT GetEncryptionFlags(LONG* flags) = 0;    // 11
-    virtual HRESULT Reserved12() = 0;
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
     virtual HRESULT StartScan() = 0;                        // 13
-    virtual HRESULT Reserved14() = 0;
+    virtual HRESULT Reserved14() { return E_NOTIMPL; }
     virtual HRESULT IsAssociated(LONG* associated) = 0;     // 15
-    virtual HRESULT Reserved16() = 0;
-    virtual HRESULT Reserved17() = 0;
+    virtual HRESULT Reserved16() { return E_NOTIMPL; }
+    virtual HRESULT Reserved17() { return E_NOTIMPL; }
     virtual HRESULT Disconnect() = 0;                       // 18
     virtual HRESULT IsWpaSupported(LONG* supported) = 0;    // 19
     virtual HRESULT IsWpa2Supported(LONG* supported) = 0;   // 20
@@ -193,12 +194,12 @@ struct IZelmWLANService : IUnknown {
     virtual HRESULT GetProfile(BSTR name, IZelmWLANProfile** profile) = 0;  // 5: failure when there is none
     virtual HRESULT SaveProfile(IZelmWLANProfile* profile, LONG flag) = 0;  // 6
     virtual HRESULT DeleteProfile(IZelmWLANProfile* profile) = 0;          // 7
-    virtual HRESULT Reserved8() = 0;
+    virtual HRESULT Reserved8() { return E_NOTIMPL; }
     virtual HRESULT GetServiceFlag(LONG* flag) = 0;  // 9
     virtual HRESULT SetServiceFlag(LONG flag) = 0;   // 10
     virtual HRESULT InvokeServiceCommand() = 0;      // 11
     virtual HRESULT Connect(IZelmWLANProfile* profile) = 0;  // 12
-    virtual HRESULT Reserved13() = 0;
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
     virtual HRESULT NewProfile(IZelmWLANProfile** profile) = 0;  // 14: an empty profile, not yet saved
 };
 
@@ -206,41 +207,41 @@ struct IZelmWLANService : IUnknown {
 struct IZelmWLAN : IUnknown {
     virtual HRESULT GetProfileName(BSTR* name) = 0;  // 3: the stored profile's, or the SSID
     virtual HRESULT GetSsid(IZelmText** ssid) = 0;   // 4
-    virtual HRESULT Reserved5() = 0;
-    virtual HRESULT Reserved6() = 0;
-    virtual HRESULT Reserved7() = 0;
-    virtual HRESULT Reserved8() = 0;
-    virtual HRESULT Reserved9() = 0;
+    virtual HRESULT Reserved5() { return E_NOTIMPL; }
+    virtual HRESULT Reserved6() { return E_NOTIMPL; }
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
+    virtual HRESULT Reserved8() { return E_NOTIMPL; }
+    virtual HRESULT Reserved9() { return E_NOTIMPL; }
     virtual HRESULT GetEncryptionFlags(LONG* flags) = 0;      // 10
     virtual HRESULT GetAuthenticationFlags(LONG* flags) = 0;  // 11
 };
 
 struct IZelmBssList : IUnknown {
-    virtual HRESULT Reserved3() = 0;
-    virtual HRESULT Reserved4() = 0;
-    virtual HRESULT Reserved5() = 0;
-    virtual HRESULT Reserved6() = 0;
-    virtual HRESULT Reserved7() = 0;
-    virtual HRESULT Reserved8() = 0;
-    virtual HRESULT Reserved9() = 0;
-    virtual HRESULT Reserved10() = 0;
-    virtual HRESULT Reserved11() = 0;
-    virtual HRESULT Reserved12() = 0;
-    virtual HRESULT Reserved13() = 0;
+    virtual HRESULT Reserved3() { return E_NOTIMPL; }
+    virtual HRESULT Reserved4() { return E_NOTIMPL; }
+    virtual HRESULT Reserved5() { return E_NOTIMPL; }
+    virtual HRESULT Reserved6() { return E_NOTIMPL; }
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
+    virtual HRESULT Reserved8() { return E_NOTIMPL; }
+    virtual HRESULT Reserved9() { return E_NOTIMPL; }
+    virtual HRESULT Reserved10() { return E_NOTIMPL; }
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
     virtual HRESULT GetAccessPoints(IZelmCollection** accessPoints) = 0;  // 14
 };
 
 // One access point of a network.
 struct IZelmBss : IUnknown {
     virtual HRESULT GetHardwareAddress(IZelmText** address) = 0;  // 3
-    virtual HRESULT Reserved4() = 0;
-    virtual HRESULT Reserved5() = 0;
+    virtual HRESULT Reserved4() { return E_NOTIMPL; }
+    virtual HRESULT Reserved5() { return E_NOTIMPL; }
     virtual HRESULT GetPhyFlags(LONG* flags) = 0;  // 6
-    virtual HRESULT Reserved7() = 0;
-    virtual HRESULT Reserved8() = 0;
-    virtual HRESULT Reserved9() = 0;
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
+    virtual HRESULT Reserved8() { return E_NOTIMPL; }
+    virtual HRESULT Reserved9() { return E_NOTIMPL; }
     virtual HRESULT GetSignalLevel(LONG* level) = 0;  // 10
-    virtual HRESULT Reserved11() = 0;
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
     virtual HRESULT GetFrequency(LONG* kHz) = 0;  // 12
 };
 
@@ -249,22 +250,22 @@ struct IZelmWLANProfile : IUnknown {
     virtual HRESULT SetName(BSTR name) = 0;        // 4
     virtual HRESULT GetSsid(IZelmText** ssid) = 0;  // 5: the profile's own text object
     virtual HRESULT SetSsid(IZelmText* ssid) = 0;  // 6
-    virtual HRESULT Reserved7() = 0;
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
     virtual HRESULT SetBroadcast(LONG broadcast) = 0;  // 8
-    virtual HRESULT Reserved9() = 0;
+    virtual HRESULT Reserved9() { return E_NOTIMPL; }
     virtual HRESULT SetInfrastructure(LONG kind) = 0;  // 10: ZELM_INFRASTRUCTURE_ESS
     virtual HRESULT GetEncryptionFlags(LONG* flags) = 0;      // 11
     virtual HRESULT SetEncryptionFlags(LONG flags) = 0;       // 12
     virtual HRESULT GetAuthenticationFlags(LONG* flags) = 0;  // 13
     virtual HRESULT SetAuthenticationFlags(LONG flags) = 0;   // 14
-    virtual HRESULT Reserved15() = 0;
-    virtual HRESULT Reserved16() = 0;
-    virtual HRESULT Reserved17() = 0;
+    virtual HRESULT Reserved15() { return E_NOTIMPL; }
+    virtual HRESULT Reserved16() { return E_NOTIMPL; }
+    virtual HRESULT Reserved17() { return E_NOTIMPL; }
     virtual HRESULT SetPassphrase(BSTR passphrase) = 0;  // 18
-    virtual HRESULT Reserved19() = 0;
-    virtual HRESULT Reserved20() = 0;
-    virtual HRESULT Reserved21() = 0;
-    virtual HRESULT Reserved22() = 0;
+    virtual HRESULT Reserved19() { return E_NOTIMPL; }
+    virtual HRESULT Reserved20() { return E_NOTIMPL; }
+    virtual HRESULT Reserved21() { return E_NOTIMPL; }
+    virtual HRESULT Reserved22() { return E_NOTIMPL; }
     virtual HRESULT SetRanking(LONG position) = 0;        // 23: -1 for the end
     virtual HRESULT GetAutoConnect(LONG* autoConnect) = 0;  // 24
     virtual HRESULT SetAutoConnect(LONG autoConnect) = 0;   // 25

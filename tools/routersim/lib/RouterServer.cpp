@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -111,6 +112,14 @@ void RouterServer::SetOnline(bool online) {
     wake_.notify_all();
     if (t_inHandler) return;  // the controller does it once this reply is out
     wake_.wait_for(lock, std::chrono::seconds(5), [this, online] { return stopping_ || online_ == online; });
+}
+
+void RouterServer::Restart(int milliseconds) {
+    const uint64_t end = router_.Config().elapsedMs() + static_cast<uint64_t>(std::max(0, milliseconds));
+    std::lock_guard<std::mutex> lock(mutex_);
+    restartPending_ = true;
+    restartEnd_ = end;
+    wake_.notify_all();
 }
 
 void RouterServer::WaitInterruptibly(int milliseconds) {

@@ -54,6 +54,9 @@ public:
     // unplugged). May be called from anywhere, also from a side-effect listener.
     void SetOnline(bool online);
     bool IsOnline() const { return online_; }
+    // The router restarts now without a request: the port closes for that long on
+    // RouterConfig::elapsedMs, as after a reply announcing DeviceRestart.
+    void Restart(int milliseconds);
     // The connections being served right now (accepted and not yet closed).
     int OpenConnections() const { return connections_->load(); }
     // Writes one line per request to standard error.

@@ -1,0 +1,85 @@
+#pragma once
+// Simulated routers in the simulated machine's world (tests and tools only): each router is a
+// routersim::Router served by a RouterServer on its own loopback LAN address, and
+//   - its radios (and its guest network while enabled) are access points of the machine's air,
+//     read live from its state: SSID, BSSID, channel (automatic is 6 or 36), security, key;
+//   - its LAN is a segment of the machine's network: the gateway is its LAN address, the
+//     gateway's MAC its LAN MAC, its DHCP server hands out its client range;
+//   - a restart (a reply announcing DeviceRestart: a restart, a factory reset, a firmware update)
+//     takes its radios off the air and closes its port for the restart time, on the machine's
+//     clock; any reply with side effects makes the machine's wireless service look at the air
+//     again, so a new SSID, security or key drops the associations with the old one at once.
+// The machine's scenario places routers with the section "routers" (RouterWorld.cpp lists its
+// fields); the routers live until the machine ends.
+//
+// Hooks for what later needs of the router-machine link: Changed (after a test changed a router's
+// state directly), Restart, SetOnAir (a router off the air while it stays up).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/sim/Network.h"
+#include "tools/routersim/lib/Router.h"
+#include "tools/routersim/lib/RouterServer.h"
+
+namespace sim {
+class Machine;
+}
+
+namespace routersim {
+
+struct WorldRouter {
+    std::string id;         // also the name of its LAN segment
+    std::string address;    // its LAN address, 127.1.0.0/16 or above
+    int port = 80;          // 0: a free port (tests)
+    std::optional<sim::Mac> lanMac;  // none: the router's own
+    int signal = 80;        // how strong its radios are (0..100)
+    std::map<std::string, int> signalByAdapter;  // by upper-case adapter id
+    uint32_t associationMs = 2000;
+    RouterConfig config;    // model, serial, keys...; its clocks become the machine's
+};
+
+class RouterWorld {
+public:
+    explicit RouterWorld(sim::Machine& machine);
+    ~RouterWorld();
+    RouterWorld(const RouterWorld&) = delete;
+    RouterWorld& operator=(const RouterWorld&) = delete;
+
+    // Starts a router; false (and *error) when its address is not one for a simulated host, the
+    // id is taken or the address cannot be bound.
+    bool Add(WorldRouter spec, std::string* error);
+
+    std::vector<std::string> Ids() const;
+    Router* FindRouter(const std::string& id);
+    RouterServer* FindServer(const std::string& id);
+    // Its LAN MAC (the gateway MAC the computer sees).
+    std::optional<sim::Mac> LanMac(const std::string& id) const;
+
+    // The router restarts now, as after a reply announcing DeviceRestart.
+    bool Restart(const std::string& id);
+    bool IsRestarting(const std::string& id) const;
+    // A router that stays up with its radios off the air (or back on it).
+    bool SetOnAir(const std::string& id, bool onAir);
+    // After a test changed a router's state by Router::Update: the air and the LAN follow.
+    void Changed(const std::string& id);
+
+    // Routers loaded from scenarios listen on this port instead of theirs, while set (tests that
+    // load a shipped scenario use 0 so that they never collide on port 80).
+    static void OverrideScenarioPort(std::optional<int> port);
+    static std::optional<int> ScenarioPortOverride();
+
+private:
+    // What the air's source and the routers' listeners reach; shared, so that neither outlives it.
+    struct Core;
+
+    sim::Machine& machine_;
+    std::shared_ptr<Core> core_;
+    int source_ = 0;
+};
+
+}  // namespace routersim
