@@ -152,9 +152,7 @@ public:
         wlan_.WakeLocked();
         // Bounded in real time, so that a callback that never returns shows as a failing test
         // rather than a hang.
-        wlan_.settled_.wait_for(lock, std::chrono::seconds(30), [&] {
-            return wlan_.stopping_ || (wlan_.doneThroughMs_ >= tickMs && wlan_.events_.empty() && !wlan_.woken_);
-        });
+        wlan_.settled_.wait_for(lock, std::chrono::seconds(30), [&] { return wlan_.IdleThroughLocked(tickMs); });
     }
 
 private:
@@ -172,10 +170,7 @@ Wlan::Wlan(Machine& machine)
     machine_.clock().AddAgent(agent_);
     doneThroughMs_ = Now();
     thread_ = std::thread([this] { Run(); });
-    {
-        std::lock_guard lock(mutex_);
-        threadId_ = thread_.get_id();
-    }
+    threadId_ = thread_.get_id();
     Reconsider();
     HearNow();
 }
@@ -804,15 +799,19 @@ bool Wlan::Settle(int timeoutMs) {
     std::unique_lock lock(mutex_);
     uint64_t now = Now();
     WakeLocked();
-    return settled_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-        return stopping_ || (doneThroughMs_ >= now && events_.empty() && !woken_);
-    });
+    return settled_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return IdleThroughLocked(now); });
+}
+
+bool Wlan::IdleThroughLocked(uint64_t tickMs) const {
+    return stopping_ || (!busy_ && !woken_ && events_.empty() && doneThroughMs_ >= tickMs);
 }
 
 void Wlan::Run() {
+    threadId_ = std::this_thread::get_id();  // before anything can call back from here
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         woken_ = false;
+        busy_ = true;
         uint64_t now = Now();
         // What is due, in the order it was asked for; each action may ask for more.
         for (;;) {
@@ -850,6 +849,7 @@ void Wlan::Run() {
             }
         }
         if (woken_) continue;  // something came in meanwhile
+        busy_ = false;
         doneThroughMs_ = std::max(doneThroughMs_, now);
         settled_.notify_all();
         uint64_t deadline = Clock::kInfinite;

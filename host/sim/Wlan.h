@@ -20,6 +20,7 @@
 //
 // With auto-configuration on, an idle adapter joins its stored automatic profiles in order,
 // except after a disconnect asked for by a client (until the next connect or profile change).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -224,6 +225,8 @@ private:
     void AutoJoinLocked(Iface& iface, const std::vector<AccessPoint>& air);
     void AdapterChanged(const std::string& adapterId);
     void Run();
+    // Nothing is due by tickMs that is not done, delivered included.
+    bool IdleThroughLocked(uint64_t tickMs) const;
     uint64_t Now() const;
 
     Machine& machine_;
@@ -244,6 +247,7 @@ private:
     uint64_t nextListener_ = 1;
     uint64_t calling_ = 0;  // the listener being called
     bool woken_ = false;
+    bool busy_ = false;  // the thread is doing what is due (maybe in a listener, without the lock)
     bool stopping_ = false;
     uint64_t doneThroughMs_ = 0;  // everything due by then has been done
     std::map<std::string, std::string> protectedKeys_;  // blob -> key
@@ -252,7 +256,7 @@ private:
     int networkWatch_ = 0;
     std::shared_ptr<Agent> agent_;
     std::thread thread_;
-    std::thread::id threadId_;
+    std::atomic<std::thread::id> threadId_;  // read by callers on any thread
 };
 
 }  // namespace sim
