@@ -187,7 +187,11 @@ Wlan::~Wlan() {
     thread_.join();
 }
 
-uint64_t Wlan::Now() const { return machine_.clock().TickCountMs(); }
+uint64_t Wlan::Now() const {
+    // While the service thread does something that was due, it is that time for it.
+    if (std::this_thread::get_id() == threadId_.load() && processingAt_) return *processingAt_;
+    return machine_.clock().TickCountMs();
+}
 
 bool Wlan::Running() const {
     std::lock_guard lock(mutex_);
@@ -813,22 +817,29 @@ void Wlan::Run() {
         woken_ = false;
         busy_ = true;
         uint64_t now = Now();
-        // What is due, in the order it was asked for; each action may ask for more.
+        // What is due, in the order of its time, each done as at its own time (so that what it
+        // starts is timed from then, however far the clock was moved at once).
         for (;;) {
             auto due = std::min_element(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) {
                 return std::tie(a.due, a.order) < std::tie(b.due, b.order);
             });
-            if (due == timed_.end() || due->due > now) break;
-            std::function<void()> action = std::move(due->action);
-            timed_.erase(due);
-            lock.unlock();
-            action();
+            uint64_t timedAt = due == timed_.end() ? Clock::kInfinite : due->due;
+            uint64_t airAt = air_.NextScheduledChange().value_or(Clock::kInfinite);
+            uint64_t at = std::min(timedAt, airAt);
+            if (at > now) break;
+            processingAt_ = at;
+            if (airAt <= timedAt) {
+                air_.TakeDueChanges(airAt);
+                lock.unlock();
+                Reconsider();
+            } else {
+                std::function<void()> action = std::move(due->action);
+                timed_.erase(due);
+                lock.unlock();
+                action();
+            }
             lock.lock();
-        }
-        if (air_.TakeDueChanges(now)) {
-            lock.unlock();
-            Reconsider();
-            lock.lock();
+            processingAt_.reset();
         }
         while (!events_.empty() && !stopping_) {
             WlanEvent event = std::move(events_.front());

@@ -249,7 +249,8 @@ private:
     bool woken_ = false;
     bool busy_ = false;  // the thread is doing what is due (maybe in a listener, without the lock)
     bool stopping_ = false;
-    uint64_t doneThroughMs_ = 0;  // everything due by then has been done
+    uint64_t doneThroughMs_ = 0;
+    std::optional<uint64_t> processingAt_;  // the service thread's own: the time of what it does  // everything due by then has been done
     std::map<std::string, std::string> protectedKeys_;  // blob -> key
     std::string protectSalt_;
     int airSubscription_ = 0;

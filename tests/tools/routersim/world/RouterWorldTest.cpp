@@ -1,0 +1,203 @@
+#include "tools/routersim/world/RouterWorld.h"
+
+#include <gtest/gtest.h>
+
+#include "host/sim/Machine.h"
+#include "host/sim/Scenario.h"
+#include "host/sim/Wlan.h"
+#include "quill/client/Client.h"
+#include "quill/generated/Orla.h"
+#include "tests/tools/routersim/Served.h"
+
+namespace {
+
+using routertest::Eventually;
+using routertest::kTimeout;
+
+constexpr char kAdapter[] = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B02}";
+
+// A router on 127.1.60.1 (a free port), its networks secured with the label key, and a Wi-Fi card
+// that remembers the 2.4 GHz network.
+const char kWorld[] = R"({
+    "routers": [{"id": "cv", "address": "127.1.60.1", "port": 0, "serial": "19A10C345678",
+                 "lanMac": "58-6D-8F-00-00-01", "factoryKey": "corvane-label-5678", "rebootMs": 40000,
+                 "signal": {"default": 80, "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B02}": 65}, "associationMs": 3000}],
+    "adapters": [{"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B02}", "kind": "wireless", "index": 12,
+                  "wlan": {"phy": ["a", "b", "g", "n"], "bands": ["2.4GHz", "5GHz"],
+                           "profiles": [{"ssid": "Corvane45678", "security": "wpa2psk-aes", "key": "corvane-label-5678"}]}}]
+})";
+
+class RouterWorldTest : public ::testing::Test {
+protected:
+    RouterWorldTest() {
+        machine->clock().UseManual();
+        sim::ApplyScenarioText(*machine, kWorld);
+        server = world().FindServer("cv");
+        QUILL::IPAddressValue host;
+        host.Parse("127.1.60.1");
+        device.SetHostAddress(host);
+        device.SetPort(static_cast<uint16_t>(server->Port()));
+        device.SetUsername("kelpo");
+        device.SetPassword("kelpo");
+    }
+    routersim::RouterWorld& world() { return machine->State<routersim::RouterWorld>(); }
+    sim::Wlan& wlan() { return machine->State<sim::Wlan>(); }
+    sim::SimAdapter Adapter() { return *machine->State<sim::Network>().FindById(kAdapter); }
+    sim::WlanState State() { return wlan().Association(kAdapter).state; }
+    int DeviceInfo() {
+        QUILL::Velmor_orla_core::GetDeviceInfoResponseStruct info;
+        int result = -2;
+        return QUILL::Velmor_orla_core::GetDeviceInfo(&device, &info, &result, kTimeout);
+    }
+
+    sim::ScopedMachine machine;
+    routersim::RouterServer* server = nullptr;
+    QUILL::Device device;
+};
+
+TEST_F(RouterWorldTest, TheRadiosAreOnTheAirAndTheLanIsASegment) {
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->Address(), "127.1.60.1");
+    EXPECT_EQ(DeviceInfo(), QUILL_CLIENT_OK);
+
+    auto points = machine->State<sim::Air>().AccessPoints();
+    ASSERT_EQ(points.size(), 2u);
+    routersim::RouterState state = world().FindRouter("cv")->State();
+    EXPECT_EQ(points[0].ssid, "Corvane45678");
+    EXPECT_EQ(points[0].channel, 6) << "automatic";
+    EXPECT_EQ(points[0].security, sim::WifiSecurity::Wpa2PskAes);
+    EXPECT_EQ(points[0].key, "corvane-label-5678");
+    EXPECT_EQ(points[0].bssid, (sim::Mac{state.radios[0].bssid[0], state.radios[0].bssid[1], state.radios[0].bssid[2],
+                                         state.radios[0].bssid[3], state.radios[0].bssid[4], state.radios[0].bssid[5]}));
+    EXPECT_EQ(points[0].SignalFor(kAdapter), 65);
+    EXPECT_EQ(points[0].segment, "cv");
+    EXPECT_EQ(points[1].ssid, "Corvane45678_5GHz");
+    EXPECT_EQ(points[1].channel, 36);
+
+    auto segment = machine->State<sim::Network>().FindSegment("cv");
+    ASSERT_TRUE(segment);
+    EXPECT_EQ(sim::Ipv4Text(segment->gateway), "127.1.60.1");
+    EXPECT_EQ(sim::MacText(segment->gatewayMac), "58-6D-8F-00-00-01");
+    ASSERT_TRUE(segment->dhcp);
+    EXPECT_EQ(sim::Ipv4Text(segment->dhcp->first), "127.1.60.100");
+
+    world().FindRouter("cv")->Update([](routersim::RouterState& s) {
+        s.guest.isEnabled = true;
+        s.radios[1].isEnabled = false;
+    });
+    world().Changed("cv");
+    points = machine->State<sim::Air>().AccessPoints();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].ssid, "Corvane45678-Guest") << "the guest network, open, while enabled";
+    EXPECT_EQ(points[1].security, sim::WifiSecurity::Open);
+}
+
+TEST_F(RouterWorldTest, AnAssociatedAdapterLeasesInTheRoutersSubnet) {
+    EXPECT_EQ(State(), sim::WlanState::Associating) << "auto-configuration joins the stored profile";
+    machine->clock().Advance(3000);
+    ASSERT_EQ(State(), sim::WlanState::Connected);
+    sim::SimAdapter adapter = Adapter();
+    EXPECT_EQ(sim::Ipv4Text(adapter.address), "127.1.60.100");
+    EXPECT_EQ(sim::Ipv4Text(adapter.gateway), "127.1.60.1");
+    ASSERT_EQ(adapter.Dns().size(), 1u);
+    EXPECT_EQ(sim::Ipv4Text(adapter.Dns()[0]), "127.1.60.1") << "the router is the DNS server";
+    auto arp = machine->State<sim::Network>().ArpTable();
+    ASSERT_EQ(arp.size(), 1u);
+    EXPECT_EQ(sim::MacText(arp[0].mac), "58-6D-8F-00-00-01");
+}
+
+TEST_F(RouterWorldTest, ARestartDropsTheAssociationAndTheStoredProfileRejoinsAfterIt) {
+    machine->clock().Advance(3000);
+    ASSERT_EQ(State(), sim::WlanState::Connected);
+    QUILL::Velmor_orla_core::FactoryResetResponseStruct reply;
+    int result = -2;
+    ASSERT_EQ(QUILL::Velmor_orla_core::FactoryReset(&device, &reply, &result, kTimeout), QUILL_CLIENT_OK);
+    EXPECT_EQ(State(), sim::WlanState::Disconnected) << "dropped as the reply went out";
+    EXPECT_EQ(Adapter().address, 0u);
+    EXPECT_TRUE(world().IsRestarting("cv"));
+    EXPECT_TRUE(machine->State<sim::Air>().AccessPoints().empty());
+    ASSERT_TRUE(Eventually([&] { return !server->IsOnline(); }));
+
+    machine->clock().Advance(39999);
+    EXPECT_EQ(State(), sim::WlanState::Disconnected);
+    machine->clock().Advance(1);
+    EXPECT_EQ(State(), sim::WlanState::Associating) << "back on the air: the stored profile joins";
+    machine->clock().Advance(3000);
+    EXPECT_EQ(State(), sim::WlanState::Connected);
+    ASSERT_TRUE(Eventually([&] { return server->IsOnline(); }));
+    EXPECT_EQ(DeviceInfo(), QUILL_CLIENT_OK);
+
+    // A restart asked for by a tool: the same.
+    ASSERT_TRUE(world().Restart("cv"));
+    EXPECT_EQ(State(), sim::WlanState::Disconnected);
+    ASSERT_TRUE(Eventually([&] { return !server->IsOnline(); }));
+    machine->clock().Advance(43000);
+    EXPECT_EQ(State(), sim::WlanState::Connected);
+    ASSERT_TRUE(Eventually([&] { return server->IsOnline(); }));
+}
+
+TEST_F(RouterWorldTest, ANewNameOrKeyDropsTheAssociationAtOnce) {
+    machine->clock().Advance(3000);
+    ASSERT_EQ(State(), sim::WlanState::Connected);
+    world().FindRouter("cv")->Update([](routersim::RouterState& s) { s.radios[0].ssid = "Home Net"; });
+    // A reply with side effects (here scripted) makes the air look at the router again.
+    ASSERT_TRUE(world().FindRouter("cv")->AddFault("GetDeviceInfo:side-effects=WirelessInterruption", nullptr));
+    ASSERT_EQ(DeviceInfo(), QUILL_CLIENT_OK);
+    EXPECT_EQ(State(), sim::WlanState::Disconnected);
+    EXPECT_EQ(wlan().LastReason(kAdapter), sim::WlanReason::Changed);
+    EXPECT_EQ(Adapter().address, 0u);
+
+    world().FindRouter("cv")->Update([](routersim::RouterState& s) { s.radios[0].ssid = "Corvane45678"; });
+    world().Changed("cv");
+    machine->clock().Advance(3000);
+    ASSERT_EQ(State(), sim::WlanState::Connected);
+    world().FindRouter("cv")->Update([](routersim::RouterState& s) { s.radios[0].passphrase = "a-new-key-99"; });
+    world().Changed("cv");
+    EXPECT_EQ(wlan().LastReason(kAdapter), sim::WlanReason::Changed);
+    machine->clock().Advance(3000);
+    EXPECT_NE(State(), sim::WlanState::Connected) << "the stored key is the old one";
+}
+
+TEST(RouterWorldScenario, RoutersListenOnlyOnSimulatedHostAddresses) {
+    const struct {
+        const char* scenario;
+        const char* message;
+    } kCases[] = {
+        {R"({"routers": [{"id": "cv", "address": "192.168.1.1"}]})", "routers[0].address: 192.168.1.1 is not a loopback address"},
+        {R"({"routers": [{"id": "cv", "address": "127.0.0.1"}]})", "routers[0].address: 127.0.0.1 is not a loopback address"},
+        {R"({"routers": [{"id": "cv", "address": "127.1.61.1", "port": 0}, {"id": "cv", "address": "127.1.61.2", "port": 0}]})",
+         "routers[1].id: two routers are named 'cv'"},
+        {R"({"routers": [{"id": "cv", "address": "127.1.61.1", "port": 0, "factoryKey": "short"}]})",
+         "routers[0].factoryKey: a WPA passphrase"},
+        {R"({"routers": [{"id": "cv", "address": "127.1.61.1", "port": 0, "colour": "red"}]})", "routers[0].colour: is not a known field"},
+    };
+    for (auto& c : kCases) {
+        sim::ScopedMachine machine;
+        try {
+            sim::ApplyScenarioText(*machine, c.scenario);
+            ADD_FAILURE() << "accepted: " << c.scenario;
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(RouterWorldScenario, ShippedWifiScenariosLoad) {
+    routersim::RouterWorld::OverrideScenarioPort(0);  // never port 80 here: other tests may hold it
+    for (const char* name : {"windows7-wifi", "windowsxp-wifi", "windowsxp-zelm"}) {
+        SCOPED_TRACE(name);
+        auto machine = sim::LoadScenarioFile(sim::NamedScenarioFile(name));
+        sim::ScopedMachine scoped(machine);
+        auto& world = machine->State<routersim::RouterWorld>();
+        ASSERT_EQ(world.Ids(), std::vector<std::string>{"cv"});
+        EXPECT_NE(world.FindServer("cv")->Port(), 80);
+        auto interfaces = machine->State<sim::Wlan>().Interfaces();
+        ASSERT_EQ(interfaces.size(), 1u);
+        bool heardTheRouter = false;
+        for (auto& point : machine->State<sim::Wlan>().Heard(interfaces[0].id)) heardTheRouter |= point.ssid == "Corvane45678";
+        EXPECT_TRUE(heardTheRouter);
+    }
+    routersim::RouterWorld::OverrideScenarioPort(std::nullopt);
+}
+
+}  // namespace
