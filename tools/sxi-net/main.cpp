@@ -1,6 +1,8 @@
 // sxi-net: drives the platform library's network adapters on a simulated machine loaded from a
 // scenario file. The commands run one after the other on the same machine, so that a change made
 // by one (a static address, a disabled adapter) is what the next one sees.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +15,7 @@
 #include "sxi/core/Trace.h"
 #include "sxi/win/net/IpNetworkAdapter.h"
 #include "sxi/win/net/WiredIpAdapter.h"
+#include "tools/routersim/world/RouterWorld.h"
 
 namespace {
 
@@ -20,7 +23,10 @@ using namespace Sxi;
 using namespace Sxi::Networking;
 
 const char kUsage[] =
-    "usage: sxi-net --scenario FILE [--trace] COMMAND [ARGUMENTS] [COMMAND [ARGUMENTS]]...\n"
+    "usage: sxi-net --scenario FILE [--trace] [--router-port N] [--serve] COMMAND [ARGUMENTS] [COMMAND [ARGUMENTS]]...\n"
+    "  --router-port N                the scenario's routers listen on port N (0: a free one) instead of theirs\n"
+    "  --serve                        after the commands, keep the machine and its routers up (the clock then\n"
+    "                                 runs in real time) until interrupted\n"
     "  adapters                       every adapter: id, type, name, enabled, IP settings, MACs\n"
     "  dhcp ID | renew ID | ping ID   switch to DHCP, renew the lease, wake the subnet (then its ARP entries)\n"
     "  static ID A M G DNS...         a static address, mask, gateway and DNS servers\n"
@@ -30,6 +36,7 @@ const char kUsage[] =
     "  network ID [--wait MS] [--category home|work|public|domain]\n"
     "                                 the network behind the adapter (waiting until it is identified)\n"
     "  tools-log                      the system tools the commands ran\n"
+    "  router reboot ID               the scenario's router ID restarts now (radios and port off for its restart time)\n"
     "ID is an adapter id ({GUID}, in any letter case).\n";
 
 std::string Text(const String& text) {
@@ -214,6 +221,11 @@ bool RunCommand(const std::string& command, Words& words) {
             Result(network.SetCategory(static_cast<NetworkCategory>(chosen)));
             PrintNetwork(network);
         }
+    } else if (command == "router") {
+        std::string what = words.Next(), id = words.Next();
+        std::printf(" %s %s\n", what.c_str(), id.c_str());
+        if (what != "reboot" || id.empty()) return false;
+        Result(sim::Machine::Current().State<routersim::RouterWorld>().Restart(id));
     } else if (command == "tools-log") {
         std::printf("\n");
         for (const sim::ToolLogEntry& entry : sim::Machine::Current().State<sim::Tools>().Log()) {
@@ -229,22 +241,53 @@ bool RunCommand(const std::string& command, Words& words) {
     return true;
 }
 
+// Keeps the machine and its routers up until SIGINT or SIGTERM, with the clock in real time so
+// that a router's restart ends.
+void Serve(sim::Machine& machine, const sigset_t& signals) {
+    machine.clock().UseRealTime();
+    for (const std::string& id : machine.State<routersim::RouterWorld>().Ids()) {
+        routersim::RouterServer* server = machine.State<routersim::RouterWorld>().FindServer(id);
+        std::printf("  router %s serves %s:%d\n", id.c_str(), server->Address().c_str(), server->Port());
+    }
+    std::printf("serving; interrupt to end\n");
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&signals, &signal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Words words(argc, argv);
     std::string scenario;
-    bool trace = false;
+    bool trace = false, serve = false;
     for (;;) {
         if (words.NextIs("--scenario")) {
             scenario = words.Next();
         } else if (words.NextIs("--trace")) {
             trace = true;
+        } else if (words.NextIs("--serve")) {
+            serve = true;
+        } else if (words.NextIs("--router-port")) {
+            std::string port = words.Next();
+            char* end = nullptr;
+            long value = std::strtol(port.c_str(), &end, 10);
+            if (port.empty() || *end || value < 0 || value > 65535) {
+                std::fputs(kUsage, stderr);
+                return 64;
+            }
+            routersim::RouterWorld::OverrideScenarioPort(static_cast<int>(value));
         } else {
             break;
         }
     }
-    if (scenario.empty() || words.Done()) {
+    // Blocked before any thread starts, so that only the wait of --serve takes them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    if (serve) pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    if (scenario.empty() || (words.Done() && !serve)) {
         std::fputs(kUsage, stderr);
         return 64;
     }
@@ -268,6 +311,7 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    if (serve && status == 0) Serve(*machine, signals);
     Sxi::Uninitialize();
     return status;
 }
