@@ -147,7 +147,7 @@ public:
         if (!profiles) return E_POINTER;
         *profiles = nullptr;
         if (auto failure = Fails("IZelmWLANService:3")) return *failure;
-        auto* collection = new Collection("IZelmCollection");
+        auto* collection = new Collection;
         for (auto& profile : Platform().Profiles(id_))
             collection->Items().Add(static_cast<IZelmWLANProfile*>(new Profile(profile)));
         *profiles = collection;

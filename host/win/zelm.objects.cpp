@@ -301,7 +301,7 @@ HRESULT VisibleNetwork::GetAccessPoints(IZelmCollection** accessPoints) {
     if (!accessPoints) return E_POINTER;
     *accessPoints = nullptr;
     if (auto failure = Fails("IZelmBssList:14")) return *failure;
-    auto* collection = new Collection("IZelmCollection");
+    auto* collection = new Collection;
     for (auto& point : points_) collection->Items().Add(static_cast<IZelmBss*>(new Bss(point, adapterId_)));
     return Hand<IZelmCollection>(collection, accessPoints);
 }

@@ -103,7 +103,6 @@ private:
 
 class Collection : public IZelmCollection, public ComObjectBase {
 public:
-    explicit Collection(const char* interfaceName) : name_(interfaceName) {}
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
@@ -113,7 +112,6 @@ public:
     ObjectList& Items() { return items_; }
 
 private:
-    const char* name_;
     ObjectList items_;
     size_t position_ = 0;
 };
