@@ -22,38 +22,9 @@ bool Broken(const char* point) { return sim::Machine::Current().failures().Take(
 
 std::string Capability(const std::vector<sim::WifiSecurity>& securities) {
     std::vector<NDIS_802_11_AUTHENTICATION_ENCRYPTION> pairs;
-    auto add = [&](NDIS_802_11_AUTHENTICATION_MODE mode, NDIS_802_11_ENCRYPTION_STATUS status) {
-        bool known = std::any_of(pairs.begin(), pairs.end(), [&](const NDIS_802_11_AUTHENTICATION_ENCRYPTION& p) {
-            return p.AuthModeSupported == mode && p.EncryptStatusSupported == status;
-        });
-        if (!known) pairs.push_back({mode, status});
-    };
-    for (sim::WifiSecurity security : securities) {
-        switch (security) {
-            case sim::WifiSecurity::Open:
-                add(Ndis802_11AuthModeOpen, Ndis802_11EncryptionDisabled);
-                break;
-            case sim::WifiSecurity::Wep:
-                add(Ndis802_11AuthModeOpen, Ndis802_11Encryption1Enabled);
-                add(Ndis802_11AuthModeShared, Ndis802_11Encryption1Enabled);
-                break;
-            case sim::WifiSecurity::WpaPskTkip:
-                add(Ndis802_11AuthModeWPAPSK, Ndis802_11Encryption2Enabled);
-                break;
-            case sim::WifiSecurity::Wpa2PskAes:
-                add(Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
-                break;
-            case sim::WifiSecurity::MixedPsk:
-                add(Ndis802_11AuthModeWPAPSK, Ndis802_11Encryption2Enabled);
-                add(Ndis802_11AuthModeWPAPSK, Ndis802_11Encryption3Enabled);
-                add(Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption2Enabled);
-                add(Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
-                break;
-            case sim::WifiSecurity::Wpa2Eap:
-                add(Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
-                break;
-        }
-    }
+    for (const wlan::SecurityPair& pair : wlan::SecurityPairs(securities))
+        pairs.push_back({static_cast<NDIS_802_11_AUTHENTICATION_MODE>(pair.ndisMode),
+                         static_cast<NDIS_802_11_ENCRYPTION_STATUS>(pair.ndisStatus)});
     size_t size = offsetof(NDIS_802_11_CAPABILITY, AuthenticationEncryptionSupported) +
                   pairs.size() * sizeof(NDIS_802_11_AUTHENTICATION_ENCRYPTION);
     std::string bytes(size, '\0');

@@ -100,9 +100,8 @@ DWORD WlanConnect(HANDLE clientHandle, const GUID* interfaceGuid, const WLAN_CON
                   PVOID reserved) {
     if (reserved || !clientHandle || !parameters) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    auto client = FindClient(clientHandle, &error);
-    if (!client) return error;
-    auto id = InterfaceId(interfaceGuid, &error);
+    Client client;
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error, &client);
     if (!id) return error;
     const WLAN_CONNECTION_PARAMETERS& p = *parameters;
     if (p.dot11BssType != dot11_BSS_type_infrastructure && p.dot11BssType != dot11_BSS_type_any)
@@ -121,7 +120,7 @@ DWORD WlanConnect(HANDLE clientHandle, const GUID* interfaceGuid, const WLAN_CON
             break;
         }
         case wlan_connection_mode_temporary_profile: {
-            if (client->version < 2) return ERROR_NOT_SUPPORTED;
+            if (client.version < 2) return ERROR_NOT_SUPPORTED;
             DWORD reason = 0;
             auto read = ReadProfileXml(WideView(p.strProfile), service, &reason);
             if (!read) return ERROR_BAD_PROFILE;
@@ -151,8 +150,7 @@ DWORD WlanConnect(HANDLE clientHandle, const GUID* interfaceGuid, const WLAN_CON
 DWORD WlanDisconnect(HANDLE clientHandle, const GUID* interfaceGuid, PVOID reserved) {
     if (reserved || !clientHandle) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    if (!FindClient(clientHandle, &error)) return error;
-    auto id = InterfaceId(interfaceGuid, &error);
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error);
     if (!id) return error;
     if (auto code = InjectedCode("WlanDisconnect")) return *code;
     Service().Disconnect(*id);

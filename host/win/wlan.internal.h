@@ -39,6 +39,10 @@ bool UpdateClient(HANDLE handle, const std::function<void(Client&)>& change);
 // ERROR_NOT_FOUND when no present, enabled wireless adapter has it.
 std::optional<std::string> InterfaceId(const GUID* interfaceGuid, DWORD* error);
 
+// The adapter id of the interface a call names, once the client handle checked out (its session
+// comes back through `session`); nothing, with the error to answer, otherwise.
+std::optional<std::string> ClientInterface(HANDLE handle, const GUID* interfaceGuid, DWORD* error, Client* session = nullptr);
+
 // A zeroed block of `size` bytes for the caller (counted until WlanFreeMemory).
 void* Allocate(size_t size);
 template <class T>
@@ -58,7 +62,14 @@ USHORT BeaconCapabilities(const sim::AccessPoint& point);
 // The quality of the signal as an RSSI in dBm.
 LONG RssiOf(int quality);
 
-// The 802.11 authentication and cipher pairs of the adapter's securities (without repeats).
-std::vector<DOT11_AUTH_CIPHER_PAIR> CipherPairs(const std::vector<sim::WifiSecurity>& securities);
+// One authentication and cipher pair an adapter can use, as the WLAN API and as NDIS name it.
+struct SecurityPair {
+    DOT11_AUTH_ALGORITHM auth;
+    DOT11_CIPHER_ALGORITHM cipher;
+    uint32_t ndisMode;    // NDIS_802_11_AUTHENTICATION_MODE
+    uint32_t ndisStatus;  // NDIS_802_11_ENCRYPTION_STATUS
+};
+// The pairs of the adapter's securities, in their order, without repeats.
+std::vector<SecurityPair> SecurityPairs(const std::vector<sim::WifiSecurity>& securities);
 
 }  // namespace hostwin::wlan

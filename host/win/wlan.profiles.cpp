@@ -12,14 +12,6 @@ using namespace hostwin::wlan;
 
 namespace {
 
-// Checks the handle and the interface; the interface's adapter id, or the error.
-std::optional<std::string> Prologue(HANDLE clientHandle, const GUID* interfaceGuid, DWORD* error, Client* session = nullptr) {
-    auto client = FindClient(clientHandle, error);
-    if (!client) return std::nullopt;
-    if (session) *session = *client;
-    return InterfaceId(interfaceGuid, error);
-}
-
 // Plain-text keys go to administrators only (elevated from Vista on).
 bool MayReadKeys() {
     sim::Machine& machine = sim::Machine::Current();
@@ -31,7 +23,7 @@ bool MayReadKeys() {
 DWORD WlanGetProfileList(HANDLE clientHandle, const GUID* interfaceGuid, PVOID reserved, PWLAN_PROFILE_INFO_LIST* profileList) {
     if (reserved || !clientHandle || !profileList) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    auto id = Prologue(clientHandle, interfaceGuid, &error);
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error);
     if (!id) return error;
     if (auto code = InjectedCode("WlanGetProfileList")) return *code;
     auto profiles = Service().Profiles(*id);
@@ -52,7 +44,7 @@ DWORD WlanGetProfile(HANDLE clientHandle, const GUID* interfaceGuid, LPCWSTR pro
     if (reserved || !clientHandle || !profileName || !profileXml) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
     Client client;
-    auto id = Prologue(clientHandle, interfaceGuid, &error, &client);
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error, &client);
     if (!id) return error;
     if (auto code = InjectedCode("WlanGetProfile")) return *code;
     sim::Wlan& service = Service();
@@ -74,7 +66,7 @@ DWORD WlanSetProfile(HANDLE clientHandle, const GUID* interfaceGuid, DWORD flags
     if (flags & ~WLAN_PROFILE_USER) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
     Client client;
-    auto id = Prologue(clientHandle, interfaceGuid, &error, &client);
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error, &client);
     if (!id) return error;
     if ((flags & WLAN_PROFILE_USER) && client.version < 2) return ERROR_NOT_SUPPORTED;
     if (auto code = InjectedCode("WlanSetProfile")) return *code;
@@ -91,7 +83,7 @@ DWORD WlanSetProfile(HANDLE clientHandle, const GUID* interfaceGuid, DWORD flags
 DWORD WlanDeleteProfile(HANDLE clientHandle, const GUID* interfaceGuid, LPCWSTR profileName, PVOID reserved) {
     if (reserved || !clientHandle || !profileName) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    auto id = Prologue(clientHandle, interfaceGuid, &error);
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error);
     if (!id) return error;
     if (auto code = InjectedCode("WlanDeleteProfile")) return *code;
     return Service().DeleteProfile(*id, ToUtf8(profileName)) ? ERROR_SUCCESS : ERROR_NOT_FOUND;
@@ -101,7 +93,7 @@ DWORD WlanSetProfilePosition(HANDLE clientHandle, const GUID* interfaceGuid, LPC
                              PVOID reserved) {
     if (reserved || !clientHandle || !profileName) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    auto id = Prologue(clientHandle, interfaceGuid, &error);
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error);
     if (!id) return error;
     if (auto code = InjectedCode("WlanSetProfilePosition")) return *code;
     sim::Wlan& service = Service();

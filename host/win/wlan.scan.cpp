@@ -86,11 +86,10 @@ using namespace hostwin::wlan;
 DWORD WlanScan(HANDLE clientHandle, const GUID* interfaceGuid, const DOT11_SSID* ssid, const void* ieData, PVOID reserved) {
     if (reserved || !clientHandle) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    auto client = FindClient(clientHandle, &error);
-    if (!client) return error;
-    auto id = InterfaceId(interfaceGuid, &error);
+    Client client;
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error, &client);
     if (!id) return error;
-    if ((ssid || ieData) && client->version < 2) return ERROR_NOT_SUPPORTED;
+    if ((ssid || ieData) && client.version < 2) return ERROR_NOT_SUPPORTED;
     if (ssid && ssid->uSSIDLength > DOT11_SSID_MAX_LENGTH) return ERROR_INVALID_PARAMETER;
     if (auto code = InjectedCode("WlanScan")) return *code;
     std::optional<std::string> directed;
@@ -106,11 +105,10 @@ DWORD WlanGetNetworkBssList(HANDLE clientHandle, const GUID* interfaceGuid, cons
     if (bssType != dot11_BSS_type_infrastructure && bssType != dot11_BSS_type_independent && bssType != dot11_BSS_type_any)
         return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    auto client = FindClient(clientHandle, &error);
-    if (!client) return error;
-    auto id = InterfaceId(interfaceGuid, &error);
+    Client client;
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error, &client);
     if (!id) return error;
-    if (client->version < 2) return ERROR_NOT_SUPPORTED;
+    if (client.version < 2) return ERROR_NOT_SUPPORTED;
     if (ssid && ssid->uSSIDLength > DOT11_SSID_MAX_LENGTH) return ERROR_INVALID_PARAMETER;
     if (auto code = InjectedCode("WlanGetNetworkBssList")) return *code;
 

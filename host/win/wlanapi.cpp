@@ -88,6 +88,13 @@ std::optional<std::string> InterfaceId(const GUID* interfaceGuid, DWORD* error) 
     return adapter->id;
 }
 
+std::optional<std::string> ClientInterface(HANDLE handle, const GUID* interfaceGuid, DWORD* error, Client* session) {
+    auto client = FindClient(handle, error);
+    if (!client) return std::nullopt;
+    if (session) *session = *client;
+    return InterfaceId(interfaceGuid, error);
+}
+
 void* Allocate(size_t size) {
     void* block = std::calloc(1, size ? size : 1);
     std::lock_guard lock(BlocksMutex());
@@ -106,37 +113,32 @@ std::string SsidOf(const DOT11_SSID& ssid) {
     return std::string(reinterpret_cast<const char*>(ssid.ucSSID), std::min<size_t>(ssid.uSSIDLength, DOT11_SSID_MAX_LENGTH));
 }
 
-std::vector<DOT11_AUTH_CIPHER_PAIR> CipherPairs(const std::vector<sim::WifiSecurity>& securities) {
-    std::vector<DOT11_AUTH_CIPHER_PAIR> pairs;
-    auto add = [&](DOT11_AUTH_ALGORITHM auth, DOT11_CIPHER_ALGORITHM cipher) {
-        bool known = std::any_of(pairs.begin(), pairs.end(),
-                                 [&](const DOT11_AUTH_CIPHER_PAIR& p) { return p.AuthAlgoId == auth && p.CipherAlgoId == cipher; });
-        if (!known) pairs.push_back({auth, cipher});
+std::vector<SecurityPair> SecurityPairs(const std::vector<sim::WifiSecurity>& securities) {
+    // The pairs each security takes; the NDIS modes and states are those of the same pair.
+    struct Row {
+        sim::WifiSecurity security;
+        SecurityPair pair;
     };
+    static const Row kRows[] = {
+        {sim::WifiSecurity::Open, {DOT11_AUTH_ALGO_80211_OPEN, DOT11_CIPHER_ALGO_NONE, 0, 1}},
+        {sim::WifiSecurity::Wep, {DOT11_AUTH_ALGO_80211_OPEN, DOT11_CIPHER_ALGO_WEP, 0, 0}},
+        {sim::WifiSecurity::Wep, {DOT11_AUTH_ALGO_80211_SHARED_KEY, DOT11_CIPHER_ALGO_WEP, 1, 0}},
+        {sim::WifiSecurity::WpaPskTkip, {DOT11_AUTH_ALGO_WPA_PSK, DOT11_CIPHER_ALGO_TKIP, 4, 4}},
+        {sim::WifiSecurity::Wpa2PskAes, {DOT11_AUTH_ALGO_RSNA_PSK, DOT11_CIPHER_ALGO_CCMP, 7, 6}},
+        {sim::WifiSecurity::MixedPsk, {DOT11_AUTH_ALGO_WPA_PSK, DOT11_CIPHER_ALGO_TKIP, 4, 4}},
+        {sim::WifiSecurity::MixedPsk, {DOT11_AUTH_ALGO_WPA_PSK, DOT11_CIPHER_ALGO_CCMP, 4, 6}},
+        {sim::WifiSecurity::MixedPsk, {DOT11_AUTH_ALGO_RSNA_PSK, DOT11_CIPHER_ALGO_TKIP, 7, 4}},
+        {sim::WifiSecurity::MixedPsk, {DOT11_AUTH_ALGO_RSNA_PSK, DOT11_CIPHER_ALGO_CCMP, 7, 6}},
+        {sim::WifiSecurity::Wpa2Eap, {DOT11_AUTH_ALGO_RSNA, DOT11_CIPHER_ALGO_CCMP, 6, 6}},
+    };
+    std::vector<SecurityPair> pairs;
     for (sim::WifiSecurity security : securities) {
-        switch (security) {
-            case sim::WifiSecurity::Open:
-                add(DOT11_AUTH_ALGO_80211_OPEN, DOT11_CIPHER_ALGO_NONE);
-                break;
-            case sim::WifiSecurity::Wep:
-                add(DOT11_AUTH_ALGO_80211_OPEN, DOT11_CIPHER_ALGO_WEP);
-                add(DOT11_AUTH_ALGO_80211_SHARED_KEY, DOT11_CIPHER_ALGO_WEP);
-                break;
-            case sim::WifiSecurity::WpaPskTkip:
-                add(DOT11_AUTH_ALGO_WPA_PSK, DOT11_CIPHER_ALGO_TKIP);
-                break;
-            case sim::WifiSecurity::Wpa2PskAes:
-                add(DOT11_AUTH_ALGO_RSNA_PSK, DOT11_CIPHER_ALGO_CCMP);
-                break;
-            case sim::WifiSecurity::MixedPsk:
-                add(DOT11_AUTH_ALGO_WPA_PSK, DOT11_CIPHER_ALGO_TKIP);
-                add(DOT11_AUTH_ALGO_WPA_PSK, DOT11_CIPHER_ALGO_CCMP);
-                add(DOT11_AUTH_ALGO_RSNA_PSK, DOT11_CIPHER_ALGO_TKIP);
-                add(DOT11_AUTH_ALGO_RSNA_PSK, DOT11_CIPHER_ALGO_CCMP);
-                break;
-            case sim::WifiSecurity::Wpa2Eap:
-                add(DOT11_AUTH_ALGO_RSNA, DOT11_CIPHER_ALGO_CCMP);
-                break;
+        for (const Row& row : kRows) {
+            if (row.security != security) continue;
+            bool known = std::any_of(pairs.begin(), pairs.end(), [&](const SecurityPair& p) {
+                return p.auth == row.pair.auth && p.cipher == row.pair.cipher;
+            });
+            if (!known) pairs.push_back(row.pair);
         }
     }
     return pairs;
@@ -283,15 +285,14 @@ DWORD WlanQueryInterface(HANDLE clientHandle, const GUID* interfaceGuid, WLAN_IN
                          DWORD* dataSize, PVOID* data, WLAN_OPCODE_VALUE_TYPE* valueType) {
     if (reserved || !clientHandle || !dataSize || !data) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    auto client = FindClient(clientHandle, &error);
-    if (!client) return error;
-    auto id = InterfaceId(interfaceGuid, &error);
+    Client client;
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error, &client);
     if (!id) return error;
     if (auto code = InjectedCode("WlanQueryInterface")) return *code;
     sim::Wlan& service = Service();
     sim::WlanInterfaceConfig config = service.Config(*id);
     sim::WlanAssociation association = service.Association(*id);
-    bool version2 = client->version >= 2;
+    bool version2 = client.version >= 2;
     if (valueType) *valueType = wlan_opcode_value_type_query_only;
     switch (opCode) {
         case wlan_intf_opcode_autoconf_enabled:
@@ -348,12 +349,12 @@ DWORD WlanQueryInterface(HANDLE clientHandle, const GUID* interfaceGuid, WLAN_IN
         }
         case wlan_intf_opcode_supported_infrastructure_auth_cipher_pairs: {
             if (!version2) return ERROR_NOT_SUPPORTED;
-            auto pairs = CipherPairs(config.securities);
+            auto pairs = SecurityPairs(config.securities);
             size_t size = offsetof(WLAN_AUTH_CIPHER_PAIR_LIST, pAuthCipherPairList) +
                           std::max<size_t>(pairs.size(), 1) * sizeof(DOT11_AUTH_CIPHER_PAIR);
             auto* list = AllocateAs<WLAN_AUTH_CIPHER_PAIR_LIST>(size);
             list->dwNumberOfItems = static_cast<DWORD>(pairs.size());
-            std::copy(pairs.begin(), pairs.end(), list->pAuthCipherPairList);
+            for (size_t i = 0; i < pairs.size(); ++i) list->pAuthCipherPairList[i] = {pairs[i].auth, pairs[i].cipher};
             *dataSize = static_cast<DWORD>(size);
             *data = list;
             return ERROR_SUCCESS;
@@ -373,9 +374,8 @@ DWORD WlanSetInterface(HANDLE clientHandle, const GUID* interfaceGuid, WLAN_INTF
                        const PVOID data, PVOID reserved) {
     if (reserved || !clientHandle || !data) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    auto client = FindClient(clientHandle, &error);
-    if (!client) return error;
-    auto id = InterfaceId(interfaceGuid, &error);
+    Client client;
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error, &client);
     if (!id) return error;
     if (auto code = InjectedCode("WlanSetInterface")) return *code;
     switch (opCode) {
@@ -387,7 +387,7 @@ DWORD WlanSetInterface(HANDLE clientHandle, const GUID* interfaceGuid, WLAN_INTF
             return ERROR_SUCCESS;
         }
         case wlan_intf_opcode_radio_state: {
-            if (client->version < 2) return ERROR_NOT_SUPPORTED;
+            if (client.version < 2) return ERROR_NOT_SUPPORTED;
             if (dataSize != sizeof(WLAN_PHY_RADIO_STATE)) return ERROR_INVALID_PARAMETER;
             WLAN_PHY_RADIO_STATE state;
             std::memcpy(&state, data, sizeof state);
@@ -406,11 +406,10 @@ DWORD WlanGetInterfaceCapability(HANDLE clientHandle, const GUID* interfaceGuid,
                                  PWLAN_INTERFACE_CAPABILITY* capability) {
     if (reserved || !clientHandle || !capability) return ERROR_INVALID_PARAMETER;
     DWORD error = 0;
-    auto client = FindClient(clientHandle, &error);
-    if (!client) return error;
-    auto id = InterfaceId(interfaceGuid, &error);
+    Client client;
+    auto id = ClientInterface(clientHandle, interfaceGuid, &error, &client);
     if (!id) return error;
-    if (client->version < 2) return ERROR_NOT_SUPPORTED;
+    if (client.version < 2) return ERROR_NOT_SUPPORTED;
     if (auto code = InjectedCode("WlanGetInterfaceCapability")) return *code;
     auto* answer = AllocateAs<WLAN_INTERFACE_CAPABILITY>();
     answer->interfaceType = wlan_interface_type_native_802_11;
