@@ -158,4 +158,56 @@ TEST(WinShellLink, LinksAreSavedLoadedAndResolved) {
     CoUninitialize();
 }
 
+TEST(WinShellLink, ALinkToAnAddressKeepsItsAddressAndHasNoPath) {
+    sim::ScopedMachine machine;
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    const char16_t kLink[] = u"C:\\Users\\tester\\Desktop\\Corvane Skyport.lnk";
+    IShellLinkW* link = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                               reinterpret_cast<void**>(&link)),
+              S_OK);
+    ASSERT_EQ(link->SetPath(u"https://skyport.corvane.com/"), S_OK);
+    ASSERT_EQ(link->SetIconLocation(u"C:\\ProgramData\\Corvane\\vudo.ico", 0), S_OK);
+    IPersistFile* file = nullptr;
+    ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+    ASSERT_EQ(file->Save(kLink, TRUE), S_OK);
+    file->Release();
+    link->Release();
+    const std::string bytes = *machine->disk().ReadFile("C:\\Users\\tester\\Desktop\\Corvane Skyport.lnk");
+    EXPECT_EQ(static_cast<uint8_t>(bytes[20]) & 0x3, 0x1) << "an item list and no link information";
+
+    IShellLinkW* loaded = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                               reinterpret_cast<void**>(&loaded)),
+              S_OK);
+    IPersistFile* loader = nullptr;
+    loaded->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&loader));
+    ASSERT_EQ(loader->Load(kLink, STGM_READ), S_OK);
+    WCHAR text[MAX_PATH] = u"poison";
+    EXPECT_EQ(loaded->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), S_FALSE) << "an address is no file-system path";
+    EXPECT_EQ(std::u16string(text), u"");
+    EXPECT_EQ(loaded->Resolve(nullptr, SLR_NO_UI), S_OK) << "nothing on the disk to find";
+    int icon = -1;
+    loaded->GetIconLocation(text, MAX_PATH, &icon);
+    EXPECT_EQ(std::u16string(text), u"C:\\ProgramData\\Corvane\\vudo.ico");
+    EXPECT_EQ(icon, 0);
+    EXPECT_EQ(loader->Save(u"C:\\again.lnk", FALSE), S_OK);
+    loader->Release();
+    loaded->Release();
+
+    EXPECT_EQ(hostwin::ShellLinkAddress(kLink), "https://skyport.corvane.com/");
+    EXPECT_EQ(hostwin::ShellLinkAddress(u"C:\\again.lnk"), "https://skyport.corvane.com/") << "kept by a load and save";
+    machine->disk().WriteFile("C:\\app.exe", "MZ");
+    IShellLinkW* toPath = nullptr;
+    CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&toPath));
+    toPath->SetPath(u"C:\\app.exe");
+    toPath->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    ASSERT_EQ(file->Save(u"C:\\app.lnk", TRUE), S_OK);
+    file->Release();
+    toPath->Release();
+    EXPECT_EQ(hostwin::ShellLinkAddress(u"C:\\app.lnk"), "");
+    EXPECT_EQ(hostwin::ShellLinkAddress(u"C:\\none.lnk"), "");
+    CoUninitialize();
+}
+
 }  // namespace
