@@ -24,6 +24,7 @@
 #include "sxi/core/PowerSource.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/Semaphore.h"
+#include "sxi/core/Shell.h"
 #include "sxi/core/String.h"
 #include "sxi/core/System.h"
 #include "sxi/core/SystemCertificates.h"
@@ -305,5 +306,16 @@ String String::ToLower(Locale) const { return String(); }
 String String::ToUpper(Locale) const { return String(); }
 String String::ToTitleCase(Locale) const { return String(); }
 String String::FormatNumber(int32_t value, Locale locale) { return locale.IsNull() ? String() : Number(value); }
+
+// ==== sxi/core/Shell.h (the desktop shell) ========================================================
+// The shell takes nothing: nothing opens, no shortcut is saved (E_NOTIMPL), nothing is announced.
+
+namespace Shell {
+bool Open(const String&) { return false; }
+int32_t CreateLink(const String&, const String&, const String&, const String&) {
+    return static_cast<int32_t>(0x80004001u);
+}
+void AnnounceCreatedFile(const String&) {}
+}  // namespace Shell
 
 }  // namespace Sxi
