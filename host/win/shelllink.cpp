@@ -265,6 +265,11 @@ private:
         Reader r(bytes);
         if (!r.Has(0, 0x4C) || r.U32(0) != 0x4C || std::memcmp(bytes.data() + 4, kLinkClsid, 16) != 0) return false;
         uint32_t flags = r.U32(20);
+        // A load replaces everything an earlier load or set left.
+        description_.clear();
+        workingDir_.clear();
+        arguments_.clear();
+        iconPath_.clear();
         iconIndex_ = static_cast<int>(r.U32(56));
         size_t at = 0x4C;
         Text target;

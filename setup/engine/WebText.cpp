@@ -52,7 +52,7 @@ Sxi::String MakeBreakableHtml(const Sxi::String& text, int32_t maxRun) {
         const uint32_t c = text.CodePointAt(i);
         if (breaks && ++run > maxRun) {
             out.Append(Sxi::String("<wbr/>"));
-            run = 0;
+            run = 1;  // this character starts the next run, so no run grows past maxRun
         }
         if (c == ' ') {
             run = 0;

@@ -207,6 +207,19 @@ TEST(WinShellLink, ALinkToAnAddressKeepsItsAddressAndHasNoPath) {
     toPath->Release();
     EXPECT_EQ(hostwin::ShellLinkAddress(u"C:\\app.lnk"), "");
     EXPECT_EQ(hostwin::ShellLinkAddress(u"C:\\none.lnk"), "");
+
+    // A second load replaces what the first one left.
+    IShellLinkW* reused = nullptr;
+    CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, reinterpret_cast<void**>(&reused));
+    reused->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    ASSERT_EQ(file->Load(kLink, STGM_READ), S_OK);
+    ASSERT_EQ(file->Load(u"C:\\app.lnk", STGM_READ), S_OK);
+    EXPECT_EQ(reused->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), S_OK);
+    EXPECT_EQ(std::u16string(text), u"C:\\app.exe");
+    reused->GetIconLocation(text, MAX_PATH, &icon);
+    EXPECT_EQ(std::u16string(text), u"");
+    file->Release();
+    reused->Release();
     CoUninitialize();
 }
 
