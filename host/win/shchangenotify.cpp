@@ -1,21 +1,12 @@
 // SHChangeNotify of the Windows stand-in and the machine's record of the notifications.
 #include "host/win/shchangenotify.h"
 
-#include <mutex>
-
-#include "host/sim/Machine.h"
+#include "host/win/recordlog.h"
 #include "host/win/wide.h"
 
 namespace hostwin {
 
 namespace {
-
-struct ShellChangeLog {
-    std::mutex mutex;
-    std::vector<ShellChangeRecord> records;
-};
-
-ShellChangeLog& Log() { return sim::Machine::Current().State<ShellChangeLog>(); }
 
 std::string ItemText(UINT flags, LPCVOID item) {
     if (!item) return {};
@@ -28,16 +19,11 @@ std::string ItemText(UINT flags, LPCVOID item) {
 
 }  // namespace
 
-std::vector<ShellChangeRecord> ShellChanges() {
-    ShellChangeLog& log = Log();
-    std::lock_guard lock(log.mutex);
-    return log.records;
-}
+std::vector<ShellChangeRecord> ShellChanges() { return RecordLog<ShellChangeRecord>::Current().All(); }
 
 }  // namespace hostwin
 
 void SHChangeNotify(LONG eventId, UINT flags, LPCVOID item1, LPCVOID item2) {
-    hostwin::ShellChangeLog& log = hostwin::Log();
-    std::lock_guard lock(log.mutex);
-    log.records.push_back({eventId, flags, hostwin::ItemText(flags, item1), hostwin::ItemText(flags, item2)});
+    hostwin::RecordLog<hostwin::ShellChangeRecord>::Current().Add(
+        {eventId, flags, hostwin::ItemText(flags, item1), hostwin::ItemText(flags, item2)});
 }

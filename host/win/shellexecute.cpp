@@ -2,24 +2,16 @@
 #include "host/win/shellexecute.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string_view>
 
-#include "host/sim/Machine.h"
 #include "host/win/files.h"
 #include "host/win/inject.h"
+#include "host/win/recordlog.h"
 #include "host/win/wide.h"
 
 namespace hostwin {
 
 namespace {
-
-struct ShellExecuteLog {
-    std::mutex mutex;
-    std::vector<ShellExecuteRecord> records;
-};
-
-ShellExecuteLog& Log() { return sim::Machine::Current().State<ShellExecuteLog>(); }
 
 HINSTANCE Answer(uintptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
 
@@ -46,11 +38,7 @@ std::u16string AddressScheme(std::u16string_view text) {
     return scheme;
 }
 
-std::vector<ShellExecuteRecord> ShellExecutions() {
-    ShellExecuteLog& log = Log();
-    std::lock_guard lock(log.mutex);
-    return log.records;
-}
+std::vector<ShellExecuteRecord> ShellExecutions() { return RecordLog<ShellExecuteRecord>::Current().All(); }
 
 }  // namespace hostwin
 
@@ -76,8 +64,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LP
         SetLastError(ERROR_FILE_NOT_FOUND);
         return Answer(SE_ERR_FNF);
     }
-    ShellExecuteLog& log = Log();
-    std::lock_guard lock(log.mutex);
-    log.records.push_back({ToUtf8(verbText), ToUtf8(target), ToUtf8(parameters), ToUtf8(directory), show});
+    RecordLog<ShellExecuteRecord>::Current().Add(
+        {ToUtf8(verbText), ToUtf8(target), ToUtf8(parameters), ToUtf8(directory), show});
     return Answer(42);
 }

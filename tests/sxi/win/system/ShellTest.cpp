@@ -11,6 +11,7 @@
 #include "host/win/shchangenotify.h"
 #include "host/win/shellexecute.h"
 #include "host/win/shelllink.h"
+#include "tests/host/win/LinkObject.h"
 
 namespace {
 
@@ -37,30 +38,30 @@ TEST(SxiShell, CreateLinkWritesEveryGivenFieldOrAnswersTheFailingCall) {
     EXPECT_EQ(Shell::CreateLink("C:\\Users\\tester\\Desktop\\Setup.lnk", "C:\\app\\Setup.exe", "C:\\app\\setup.ico",
                                 "Corvane Connect Setup"),
               S_OK);
-    IShellLinkW* link = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                               reinterpret_cast<void**>(&link)),
-              S_OK);
-    IPersistFile* file = nullptr;
-    link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
-    ASSERT_EQ(file->Load(u"C:\\Users\\tester\\Desktop\\Setup.lnk", STGM_READ), S_OK);
     WCHAR text[MAX_PATH];
     int icon = -1;
-    link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
-    EXPECT_EQ(std::u16string(text), u"C:\\app\\Setup.exe");
-    link->GetDescription(text, MAX_PATH);
-    EXPECT_EQ(std::u16string(text), u"Corvane Connect Setup");
-    link->GetIconLocation(text, MAX_PATH, &icon);
-    EXPECT_EQ(std::u16string(text), u"C:\\app\\setup.ico");
-    EXPECT_EQ(icon, 0);
-
+    {
+        hostwintest::LinkObject link;
+        ASSERT_EQ(link.File()->Load(u"C:\\Users\\tester\\Desktop\\Setup.lnk", STGM_READ), S_OK);
+        link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
+        EXPECT_EQ(std::u16string(text), u"C:\\app\\Setup.exe");
+        link->GetDescription(text, MAX_PATH);
+        EXPECT_EQ(std::u16string(text), u"Corvane Connect Setup");
+        link->GetIconLocation(text, MAX_PATH, &icon);
+        EXPECT_EQ(std::u16string(text), u"C:\\app\\setup.ico");
+        EXPECT_EQ(icon, 0);
+    }
     // Without an icon and a description the link has none.
     EXPECT_EQ(Shell::CreateLink("C:\\Users\\tester\\Desktop\\Setup.lnk", "https://skyport.corvane.com/", "", ""), S_OK);
-    ASSERT_EQ(file->Load(u"C:\\Users\\tester\\Desktop\\Setup.lnk", STGM_READ), S_OK);
-    link->GetDescription(text, MAX_PATH);
-    EXPECT_EQ(std::u16string(text), u"");
-    file->Release();
-    link->Release();
+    {
+        hostwintest::LinkObject link;
+        ASSERT_EQ(link.File()->Load(u"C:\\Users\\tester\\Desktop\\Setup.lnk", STGM_READ), S_OK);
+        link->GetDescription(text, MAX_PATH);
+        EXPECT_EQ(std::u16string(text), u"");
+        link->GetIconLocation(text, MAX_PATH, &icon);
+        EXPECT_EQ(std::u16string(text), u"");
+    }
+    EXPECT_EQ(hostwin::ShellLinkAddress(u"C:\\Users\\tester\\Desktop\\Setup.lnk"), "https://skyport.corvane.com/");
 
     machine->failures().Fail("CoCreateInstance", 0x8007000Eu, 1);
     EXPECT_EQ(Shell::CreateLink("C:\\a.lnk", "C:\\app\\Setup.exe", "", ""), E_OUTOFMEMORY);
