@@ -4,12 +4,11 @@
 #include "host/win/shchangenotify.h"
 #include "host/win/shellexecute.h"
 #include "host/win/shelllink.h"
+#include "host/win/user.position.h"
 
 namespace Sxi::Shell {
 
 namespace {
-
-constexpr INT kShowNormal = 1;  // SW_SHOWNORMAL
 
 // Releases a COM interface when it goes.
 template <class T>
@@ -26,7 +25,7 @@ public:
 
 bool Open(const String& urlOrPath) {
     // The shell answers a value above 32 when it took the request.
-    const HINSTANCE answer = ShellExecuteW(nullptr, nullptr, urlOrPath.Units(), nullptr, nullptr, kShowNormal);
+    const HINSTANCE answer = ShellExecuteW(nullptr, nullptr, urlOrPath.Units(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<uintptr_t>(answer) > 32;
 }
 

@@ -8,13 +8,12 @@
 #include "host/sim/Machine.h"
 #include "host/win/shchangenotify.h"
 #include "host/win/shellexecute.h"
+#include "host/win/user.position.h"
 
 namespace {
 
-constexpr INT kShowNormal = 1;
-
 uintptr_t Open(const char16_t* verb, const char16_t* file, const char16_t* parameters = nullptr) {
-    return reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, verb, file, parameters, nullptr, kShowNormal));
+    return reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, verb, file, parameters, nullptr, SW_SHOWNORMAL));
 }
 
 TEST(WinShellExecute, AddressesAndExistingDocumentsAreRecordedAndOthersRefused) {
@@ -57,7 +56,7 @@ TEST(WinShellExecute, AddressesAndExistingDocumentsAreRecordedAndOthersRefused) 
     EXPECT_EQ(records[1].verb, "open");
     EXPECT_EQ(records[1].file, "C:\\Docs\\eula.html");
     EXPECT_EQ(records[1].parameters, "-x");
-    EXPECT_EQ(records[1].show, kShowNormal);
+    EXPECT_EQ(records[1].show, SW_SHOWNORMAL);
     EXPECT_EQ(records[3].file, "MAILTO:support@corvane.com");
 
     sim::ScopedMachine other;

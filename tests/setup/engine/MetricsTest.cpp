@@ -1,12 +1,14 @@
-// The metrics store: its key table and the two stores, the request's address, the send against a
-// real HTTP server (delivered, redirected, refused, unanswered), the error counts, and whole runs
-// that report (or fail to report) their completion.
+// The metrics store: its key table and the two stores, the request's address, the send to the
+// simulated internet's metrics service (delivered, redirected, refused, unanswered, nobody
+// listening), the error counts, and whole runs that report (or fail to report) their completion.
 #include "setup/engine/Metrics.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +23,8 @@
 #include "setup/engine/WebText.h"
 #include "sxi/core/Guid.h"
 #include "sxi/core/System.h"
-#include "tests/quill/client/RawHttpServer.h"
+#include "tools/routersim/lib/InternetServer.h"
 #include "tests/setup/engine/support/EngineFixture.h"
-#include "tests/setup/engine/support/MetricsServer.h"
 #include "tests/support/Platform.h"
 
 namespace {
@@ -32,26 +33,53 @@ using setuptest::ContainsInOrder;
 using setuptest::Utf8;
 using Strings = std::vector<std::string>;
 using Root = sim::Registry::Root;
-using setuptest::MetricsServer;
+using routersim::MetricsAnswer;
 
 constexpr char kMetricsKey[] = "Software\\Corvane\\Corvane Connect Setup\\Metrics";
 constexpr char kStoreKey[] = "Corvane.CorvaneConnectSetup.Store";
 constexpr char kDebugKey[] = "Software\\Corvane\\Corvane Connect Setup Debug";
+constexpr char kMetricsPath[] = "/redir/metrics/ferrel/ferrelsetup";
 constexpr char kAddress[] = "127.1.29.1";
 
-// The pieces of a query, in order ("a=1&b=2" gives {"a=1", "b=2"}).
-Strings QueryPieces(const std::string& target) {
+// The simulated internet on a loopback address of these tests, its metrics service answering as
+// told; the test fails when it cannot listen.
+std::unique_ptr<routersim::InternetServer> Internet(MetricsAnswer answer, const char* address = kAddress) {
+    routersim::InternetConfig config;
+    config.address = address;
+    config.port = 0;
+    config.metricsAnswer = answer;
+    auto server = std::make_unique<routersim::InternetServer>(config);
+    EXPECT_TRUE(server->Start()) << server->BindError();
+    return server;
+}
+
+// The pieces of an address's query (or of a query), in order ("a=1&b=2" gives {"a=1", "b=2"}).
+Strings QueryPieces(const std::string& text) {
     Strings pieces;
-    const size_t query = target.find('?');
-    if (query == std::string::npos) return pieces;
-    size_t start = query + 1;
-    while (start <= target.size()) {
-        size_t end = target.find('&', start);
-        if (end == std::string::npos) end = target.size();
-        pieces.push_back(target.substr(start, end - start));
+    const size_t question = text.find('?');
+    const std::string query = question == std::string::npos ? text : text.substr(question + 1);
+    size_t start = 0;
+    while (start <= query.size()) {
+        size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        pieces.push_back(query.substr(start, end - start));
         start = end + 1;
     }
     return pieces;
+}
+
+// The query's values as libcurl decodes them.
+std::map<std::string, std::string> DecodedQuery(const std::string& query) {
+    std::map<std::string, std::string> values;
+    for (const std::string& piece : QueryPieces(query)) {
+        const size_t equals = piece.find('=');
+        const std::string value = equals == std::string::npos ? std::string() : piece.substr(equals + 1);
+        int length = 0;
+        char* decoded = curl_easy_unescape(nullptr, value.c_str(), static_cast<int>(value.size()), &length);
+        values[piece.substr(0, equals)] = decoded ? std::string(decoded, static_cast<size_t>(length)) : "<bad>";
+        curl_free(decoded);
+    }
+    return values;
 }
 
 class MetricsStore : public ::testing::Test {
@@ -236,60 +264,56 @@ TEST_F(MetricsStore, TheSystemsOwnValuesFollowTheMachine) {
 }
 
 TEST_F(MetricsStore, ADeliveredCompleteEventDeletesTheRunsValues) {
-    MetricsServer server(kAddress, 200);
-    ASSERT_TRUE(server.ok());
-    UseService(server.Domain());
+    auto internet = Internet(MetricsAnswer::kOk);
+    UseService(internet->Host());
     WriteRunValues();
     EXPECT_TRUE(metrics.SendEvent(MetricEvent::Complete));
 
-    const auto requests = server.Requests();
+    const auto requests = internet->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].path, MetricsServer::kPath);
-    EXPECT_EQ(requests[0].userAgent, "Mozilla/4.0 (compatible; MSIE 5.5; Win32)");
-    EXPECT_EQ(requests[0].contentType, "text/xml; charset=\"utf-8\"");
-    // The server's own reading of the query gives the values back.
-    EXPECT_EQ(requests[0].params.find("fv")->second, "1.0.2.120");
-    EXPECT_EQ(requests[0].params.find("wt")->second, "DHCP");
-    EXPECT_EQ(requests[0].params.find("swi")->second, "true");
-    EXPECT_EQ(requests[0].params.find("phase")->second, "complete");
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, kMetricsPath);
+    EXPECT_EQ(requests[0].Header("User-Agent"), "Mozilla/4.0 (compatible; MSIE 5.5; Win32)");
+    EXPECT_EQ(requests[0].Header("Content-Type"), "text/xml; charset=\"utf-8\"");
+    // libcurl's own decoding gives the values back.
+    const auto values = DecodedQuery(requests[0].query);
+    EXPECT_EQ(values.at("fv"), "1.0.2.120");
+    EXPECT_EQ(values.at("wt"), "DHCP");
+    EXPECT_EQ(values.at("swi"), "true");
+    EXPECT_EQ(values.at("phase"), "complete");
 
     EXPECT_FALSE(Registry().KeyExists(Root::LocalMachine, kMetricsKey)) << "no value of the run remains";
     EXPECT_TRUE(Registry().GetString(Root::ClassesRoot, kStoreKey, "cpuid").has_value());
     metrics.SetString(MetricKey::WanType, "PPPoE");
     EXPECT_FALSE(Registry().KeyExists(Root::LocalMachine, kMetricsKey)) << "the key stays closed";
-    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"2 SendMetricsHttp : Metrics sent successfully: \"http://" +
-                                                 server.Domain() + requests[0].target + "\""}));
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"2 SendMetricsHttp : Metrics sent successfully: \"" + internet->Url() +
+                                                 kMetricsPath + "?" + requests[0].query + "\""}));
 
     metrics.Close();
     EXPECT_TRUE(metrics.SendEvent(MetricEvent::Start));
-    EXPECT_EQ(QueryPieces(server.Requests().back().target), (Strings{"appid=ferrelsetup", "phase=start"}));
+    EXPECT_EQ(QueryPieces(internet->Requests().back().query), (Strings{"appid=ferrelsetup", "phase=start"}));
     EXPECT_EQ(Stored("MetricsLastSent"), Utf8(GetSystemTimeDateOnlyText())) << "reopened after Close";
     EXPECT_EQ(Stored("MetricsLastSent")->size(), 10u);
 }
 
 TEST_F(MetricsStore, ARedirectToA200CountsAsDelivered) {
-    MetricsServer server(kAddress, 302);
-    ASSERT_TRUE(server.ok());
-    UseService(server.Domain());
+    auto internet = Internet(MetricsAnswer::kRedirectThenOk);
+    UseService(internet->Host());
     WriteRunValues();
     EXPECT_TRUE(metrics.SendEvent(MetricEvent::Complete));
-    const auto requests = server.Requests();
+    const auto requests = internet->Requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].path, MetricsServer::kRedirectedPath);
+    EXPECT_EQ(requests[0].status, 302);
+    EXPECT_EQ(requests[1].path, routersim::kMetricsAcceptedPath);
     EXPECT_FALSE(Registry().KeyExists(Root::LocalMachine, kMetricsKey));
 }
 
 TEST_F(MetricsStore, AnUndeliveredCompleteEventIsCachedAndNeverResent) {
-    MetricsServer refusing(kAddress, 404);
-    ASSERT_TRUE(refusing.ok());
-    quilltest::RawHttpServer silent("127.1.29.2");
-    ASSERT_TRUE(silent.ok());
-    silent.SetMode(quilltest::RawHttpServer::Mode::kSilent);
-    int closedPort = 0;
-    {
-        quilltest::RawHttpServer gone("127.1.29.3");
-        closedPort = gone.Port();
-    }
+    auto refusing = Internet(MetricsAnswer::kNotFound);
+    auto silent = Internet(MetricsAnswer::kTimeOut, "127.1.29.2");
+    auto gone = Internet(MetricsAnswer::kOk, "127.1.29.3");
+    const std::string goneHost = gone->Host();
+    gone->Stop();
     metrics.SetRequestTimeoutMs(300);
 
     struct Failure {
@@ -297,9 +321,9 @@ TEST_F(MetricsStore, AnUndeliveredCompleteEventIsCachedAndNeverResent) {
         std::string logged;
     };
     const Failure failures[] = {
-        {refusing.Domain(), "failed with HTTP status 404."},
-        {"127.1.29.2:" + std::to_string(silent.Port()), "failed with curl error 28 ("},
-        {"127.1.29.3:" + std::to_string(closedPort), "failed with curl error 7 ("},
+        {refusing->Host(), "failed with HTTP status 404."},
+        {silent->Host(), "failed with curl error 28 ("},
+        {goneHost, "failed with curl error 7 ("},
     };
     for (const Failure& failure : failures) {
         Registry().DeleteTree(Root::LocalMachine, kMetricsKey);
@@ -316,10 +340,10 @@ TEST_F(MetricsStore, AnUndeliveredCompleteEventIsCachedAndNeverResent) {
                                 line.find(failure.logged) != std::string::npos);
         EXPECT_TRUE(logged) << failure.logged;
     }
-    EXPECT_EQ(refusing.Requests().size(), 1u) << "no retry";
+    EXPECT_EQ(refusing->Requests().size(), 1u) << "no retry";
 
     Registry().DeleteTree(Root::LocalMachine, kMetricsKey);
-    UseService(refusing.Domain());
+    UseService(refusing->Host());
     EXPECT_FALSE(metrics.SendEvent(MetricEvent::Start));
     EXPECT_FALSE(Stored("MetricsCached").has_value()) << "only the complete event is cached";
 }
@@ -366,22 +390,20 @@ protected:
 };
 
 TEST_F(MetricsRun, ASuccessfulRunReportsItsCompletionAndLeavesNoValues) {
-    MetricsServer server(kAddress, 200);
-    ASSERT_TRUE(server.ok());
-    EXPECT_EQ(Run(server.Domain()), 0);
-    const auto requests = server.Requests();
+    auto internet = Internet(MetricsAnswer::kOk);
+    EXPECT_EQ(Run(internet->Host()), 0);
+    const auto requests = internet->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    const Strings pieces = QueryPieces(requests[0].target);
+    const Strings pieces = QueryPieces(requests[0].query);
     for (const char* wanted : {"wt=DHCP", "swi=true", "fv=1%2E0%2E2%2E120", "swlcid=1033", "mn=C7000"})
         EXPECT_NE(std::find(pieces.begin(), pieces.end(), wanted), pieces.end()) << wanted;
     EXPECT_FALSE(machine->State<sim::Registry>().KeyExists(Root::LocalMachine, kMetricsKey));
 }
 
 TEST_F(MetricsRun, AReportThatFailsLeavesTheRunASuccess) {
-    MetricsServer server(kAddress, 404);
-    ASSERT_TRUE(server.ok());
-    EXPECT_EQ(Run(server.Domain()), 0);
-    EXPECT_EQ(server.Requests().size(), 1u);
+    auto internet = Internet(MetricsAnswer::kNotFound);
+    EXPECT_EQ(Run(internet->Host()), 0);
+    EXPECT_EQ(internet->Requests().size(), 1u);
     ASSERT_TRUE(Stored("MetricsCached").has_value());
     EXPECT_NE(Stored("MetricsCached")->find("&wt=DHCP&swi=true&"), std::string::npos);
     EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"2 Setup completed successfully."}));

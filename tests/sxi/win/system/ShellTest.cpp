@@ -11,6 +11,7 @@
 #include "host/win/shchangenotify.h"
 #include "host/win/shellexecute.h"
 #include "host/win/shelllink.h"
+#include "host/win/user.position.h"
 #include "tests/host/win/LinkObject.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST(SxiShell, OpenHandsTheAddressOrDocumentToTheShell) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].file, "https://skyport.corvane.com/");
     EXPECT_EQ(opened[0].verb, "") << "the default verb";
-    EXPECT_EQ(opened[0].show, 1) << "shown normally";
+    EXPECT_EQ(opened[0].show, SW_SHOWNORMAL);
     EXPECT_EQ(opened[1].file, "C:\\Docs\\eula.html");
 }
 
