@@ -116,11 +116,15 @@ bool RecordingSetup::IsChecked(const std::string& elementId) const {
 // --- The user's acts -------------------------------------------------------------------------------
 
 bool RecordingSetup::UserTypes(const std::string& elementId, const std::string& text) {
-    if (IsDisabled(elementId)) return false;
-    const Sxi::String id = Sxi::String::FromUtf8(elementId.c_str());
-    SetFocus(id);
+    if (!UserFocuses(elementId)) return false;
     texts_[elementId] = text;
-    HandleSetupTextChanged(id, Sxi::String::FromUtf8(text.c_str()));
+    HandleSetupTextChanged(Sxi::String::FromUtf8(elementId.c_str()), Sxi::String::FromUtf8(text.c_str()));
+    return true;
+}
+
+bool RecordingSetup::UserFocuses(const std::string& elementId) {
+    if (IsDisabled(elementId)) return false;
+    SetFocus(Sxi::String::FromUtf8(elementId.c_str()));
     return true;
 }
 

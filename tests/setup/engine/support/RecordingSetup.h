@@ -92,6 +92,8 @@ public:
     // The user's own acts, as the window would deliver them. Typing needs an enabled field: the user
     // clicks into it (it gets the focus) and its text changes; false when the field is disabled.
     bool UserTypes(const std::string& elementId, const std::string& text);
+    // The user clicks into an element (a button, a list): it gets the focus unless disabled.
+    bool UserFocuses(const std::string& elementId);
     // A button press that the window delivers only while the button is enabled; false otherwise.
     bool UserClicksNext();
     bool UserClicksBack();
