@@ -101,7 +101,7 @@ void ShowBytes(const ByteArray& bytes) {
 }
 
 void ShowLocaleOrder() {
-    const char* words[] = {"nube", "\xC3\xB1" "and\xC3\xBA", "Nube", "oso", "co-op", "coop"};
+    const char* words[] = {"nube", ("\xC3\xB1" "and\xC3\xBA"), "Nube", "oso", "co-op", "coop"};
     for (auto [lcid, name] : {std::pair{0x0409u, "en-US"}, {0x0C0Au, "es-ES"}}) {
         Sxi::Array<String> list;
         for (const char* w : words) list.Append(String::FromUtf8(w));
