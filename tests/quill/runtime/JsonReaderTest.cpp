@@ -344,8 +344,12 @@ ToolRun RunChecker(const std::string& document, const std::string& options) {
 }
 
 TEST(QuillJsonCheck, ExitCodesAndTranscript) {
-    EXPECT_EQ(RunChecker("{\"a\": [1, true]}", "").exitCode, 0);
-    EXPECT_EQ(RunChecker("{\"a\": [1, true]", "").exitCode, 1);
+    ToolRun accepted = RunChecker("{\"a\": [1, true]}", "");
+    EXPECT_EQ(accepted.exitCode, 0);
+    EXPECT_EQ(accepted.output, "accepted\n");
+    ToolRun incomplete = RunChecker("{\"a\": [1, true]", "");
+    EXPECT_EQ(incomplete.exitCode, 1);
+    EXPECT_EQ(incomplete.output, "rejected: the input is incomplete at offset 15\n");
     EXPECT_EQ(RunChecker("", "").exitCode, 1);
     const std::string document = "{\"k\\u00e9y\": [1.5, \"x\", null]} ";
     ToolRun whole = RunChecker(document, "--events");

@@ -147,9 +147,11 @@ const CodecCase kCodecCases[] = {
     {QUILL_TYPE_IPV6ADDRESS, "::1.2.3.256", false, false, nullptr},
     {QUILL_TYPE_IPV6ADDRESS, "", false, true, "0000:0000:0000:0000:0000:0000:0000:0000"},
     {QUILL_TYPE_IPV6ADDRESS, "", true, false, nullptr},
-    // Blob: Base64 with padding; blank space anywhere is skipped
+    // Blob: Base64 with padding; blank space (isspace) anywhere is skipped
     {QUILL_TYPE_BLOB, "QQ==", true, true, "QQ=="},
     {QUILL_TYPE_BLOB, "Q Q\r\n=\t=", false, true, "QQ=="},
+    {QUILL_TYPE_BLOB, "\vQ\fQ==\v", false, true, "QQ=="},
+    {QUILL_TYPE_BLOB, "\vQQ==", true, false, nullptr},
     {QUILL_TYPE_BLOB, "QUJD", true, true, "QUJD"},
     {QUILL_TYPE_BLOB, "QUI=", true, true, "QUI="},
     {QUILL_TYPE_BLOB, "", true, true, ""},
