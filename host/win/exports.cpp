@@ -1,5 +1,6 @@
-// The system libraries the stand-in can load and the functions they export by name. Areas add
-// the functions that the product binds at run time (GetProcAddress) here.
+// The system libraries the stand-in can load and the functions they export by name, each with the
+// release that introduced it. Areas add the functions that the product binds at run time
+// (GetProcAddress) here.
 #include "host/win/library.h"
 #include "host/win/nls.h"
 #include "host/win/power.h"
@@ -10,27 +11,27 @@ namespace hostwin {
 
 namespace {
 const LibraryExport kExports[] = {
-    {"kernel32.dll", "IsWow64Process", ExportOf(&IsWow64Process)},
-    {"kernel32.dll", "Wow64DisableWow64FsRedirection", ExportOf(&Wow64DisableWow64FsRedirection)},
-    {"kernel32.dll", "Wow64RevertWow64FsRedirection", ExportOf(&Wow64RevertWow64FsRedirection)},
-    {"ntdll.dll", nullptr, nullptr},
-    {"user32.dll", nullptr, nullptr},
-    {"advapi32.dll", nullptr, nullptr},
-    {"shell32.dll", nullptr, nullptr},
-    {"ole32.dll", nullptr, nullptr},
-    {"oleaut32.dll", nullptr, nullptr},
-    {"version.dll", nullptr, nullptr},
-    {"psapi.dll", nullptr, nullptr},
-    {"netapi32.dll", nullptr, nullptr},
-    {"iphlpapi.dll", nullptr, nullptr},
-    {"dnsapi.dll", nullptr, nullptr},
-    {"wlanapi.dll", nullptr, nullptr},
-    {"wtsapi32.dll", nullptr, nullptr},
-    {"setupapi.dll", nullptr, nullptr},
-    {"shlwapi.dll", nullptr, nullptr},
-    {"kernel32.dll", "LocaleNameToLCID", ExportOf(&LocaleNameToLCID)},
-    {"user32.dll", "RegisterPowerSettingNotification", ExportOf(&RegisterPowerSettingNotification)},
-    {"user32.dll", "UnregisterPowerSettingNotification", ExportOf(&UnregisterPowerSettingNotification)},
+    {"kernel32.dll", "IsWow64Process", ExportOf(&IsWow64Process), kEveryRelease},
+    {"kernel32.dll", "Wow64DisableWow64FsRedirection", ExportOf(&Wow64DisableWow64FsRedirection), kEveryRelease},
+    {"kernel32.dll", "Wow64RevertWow64FsRedirection", ExportOf(&Wow64RevertWow64FsRedirection), kEveryRelease},
+    {"ntdll.dll", nullptr, nullptr, kEveryRelease},
+    {"user32.dll", nullptr, nullptr, kEveryRelease},
+    {"advapi32.dll", nullptr, nullptr, kEveryRelease},
+    {"shell32.dll", nullptr, nullptr, kEveryRelease},
+    {"ole32.dll", nullptr, nullptr, kEveryRelease},
+    {"oleaut32.dll", nullptr, nullptr, kEveryRelease},
+    {"version.dll", nullptr, nullptr, kEveryRelease},
+    {"psapi.dll", nullptr, nullptr, kEveryRelease},
+    {"netapi32.dll", nullptr, nullptr, kEveryRelease},
+    {"iphlpapi.dll", nullptr, nullptr, kEveryRelease},
+    {"dnsapi.dll", nullptr, nullptr, kEveryRelease},
+    {"wlanapi.dll", nullptr, nullptr, kEveryRelease},
+    {"wtsapi32.dll", nullptr, nullptr, kEveryRelease},
+    {"setupapi.dll", nullptr, nullptr, kEveryRelease},
+    {"shlwapi.dll", nullptr, nullptr, kEveryRelease},
+    {"kernel32.dll", "LocaleNameToLCID", ExportOf(&LocaleNameToLCID), kVista},
+    {"user32.dll", "RegisterPowerSettingNotification", ExportOf(&RegisterPowerSettingNotification), kVista},
+    {"user32.dll", "UnregisterPowerSettingNotification", ExportOf(&UnregisterPowerSettingNotification), kVista},
 };
 }  // namespace
 
