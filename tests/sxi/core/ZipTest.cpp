@@ -196,6 +196,41 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
     EXPECT_EQ(ReadHost(drive / "x7" / "payload.bin"), payload) << "the clean run";
 }
 
+// A small archive that inflates far beyond its size, or holds too many entries, stops at the limit
+// while it is being inflated, and what the extraction wrote goes again.
+TEST_F(SxiZip, ExtractionStopsAtItsLimitsAndRemovesWhatItWrote) {
+    auto made = testsupport::RunPython(
+        "import zipfile\n"
+        "with zipfile.ZipFile('" + (drive / "bomb.zip").string() + "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.writestr('first.txt', 'first')\n"
+        "    z.writestr('deep/er/zeros.bin', bytes(3 << 20))\n"
+        "with zipfile.ZipFile('" + (drive / "many.zip").string() + "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for i in range(6): z.writestr('f/%d.txt' % i, 'x' * 400000)\n"
+        "print('ok')\n");
+    if (!made) GTEST_SKIP() << "python3 is not available";
+    ASSERT_LT(fs::file_size(drive / "bomb.zip"), 20000u) << "the archive is small; its contents are not";
+    WriteHost(drive / "out" / "kept.txt", "there before");
+
+    struct Case {
+        const char* archive;
+        Sxi::ZipLimits limits;
+    } cases[] = {
+        {"C:\\bomb.zip", {10000, 1 << 20, int64_t{4} << 30}},  // one entry too large
+        {"C:\\many.zip", {10000, 1 << 20, 2000000}},           // the whole too large
+        {"C:\\many.zip", {4, 1 << 20, int64_t{4} << 30}},      // too many entries
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        EXPECT_FALSE(Zip::Extract(c.archive, "C:\\out\\update", c.limits));
+        EXPECT_FALSE(fs::exists(drive / "out" / "update")) << "what it wrote is gone";
+        EXPECT_EQ(ReadHost(drive / "out" / "kept.txt"), "there before") << "nothing else is touched";
+    }
+    // The same archives within the defaults.
+    EXPECT_TRUE(Extract("C:\\bomb.zip", "C:\\out\\update"));
+    EXPECT_EQ(fs::file_size(drive / "out" / "update" / "deep" / "er" / "zeros.bin"), 3u << 20);
+    EXPECT_TRUE(Extract("C:\\many.zip", "C:\\out\\update"));
+}
+
 TEST_F(SxiZip, RelativePathsAreRefusedWithoutTouchingTheDisk) {
     WriteHost(drive / "a.zip", "x");
     EXPECT_FALSE(Extract("a.zip", "C:\\dest"));
