@@ -53,6 +53,7 @@ Machine::Machine() : root_(MakeTemporaryRoot()), ownsRoot_(true), disk_(root_) {
 Machine::Machine(std::filesystem::path root) : root_(std::move(root)), disk_(root_) {}
 
 Machine::~Machine() {
+    failures_.ReportUnfired();
     while (!states_.empty()) states_.pop_back();
     if (ownsRoot_) {
         std::error_code ignored;
