@@ -81,7 +81,8 @@ RedirectDecision DecideRedirect(const char* from, const char* to) {
         std::string scheme = UrlPart(target, CURLUPART_SCHEME);
         if (scheme != "http" && scheme != "https") {
             decision = RedirectDecision::kUnsupported;
-        } else if (curl_url_set(source, CURLUPART_URL, from, 0) == CURLUE_OK && UrlPart(source, CURLUPART_SCHEME) == scheme &&
+        } else if (curl_url_set(source, CURLUPART_URL, from, 0) == CURLUE_OK &&
+                   UrlPart(source, CURLUPART_SCHEME) == scheme &&
                    UrlPart(source, CURLUPART_HOST) == UrlPart(target, CURLUPART_HOST) &&
                    UrlPart(source, CURLUPART_PORT) == UrlPart(target, CURLUPART_PORT)) {
             decision = RedirectDecision::kFollow;
