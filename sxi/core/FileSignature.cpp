@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "sxi/win/system/File.h"
+#include "sxi/core/File.h"
 
 namespace Sxi::Crypto {
 

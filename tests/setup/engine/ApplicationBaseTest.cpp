@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "tests/support/Platform.h"
 #include "sxi/core/Hash.h"
 #include "sxi/core/HmacSha1.h"
 
@@ -38,7 +39,7 @@ TEST(ApplicationBase, TheFirstApplicationIsTheInstanceForItsLifetime) {
         }
         EXPECT_EQ(ApplicationBase::Instance(), &application);
 
-        Sxi::LogFile log = Sxi::LogFile::Create("C:\\Logs", "Corvane", "Connect Setup", "setup", 2);
+        Sxi::LogFile log = Sxi::LogFile::Create(platform::Scratch("Logs"), "Corvane", "Connect Setup", "setup", 2);
         ASSERT_FALSE(log.IsNull());
         application.SetLog(log);
         EXPECT_EQ(ApplicationBase::Instance()->Log().Path(), log.Path()) << "the application shares the log";

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/sim/Machine.h"
+#include "tests/support/Platform.h"
 
 namespace setuptest {
 
@@ -22,7 +23,7 @@ bool ContainsInOrder(const std::vector<std::string>& lines, const std::vector<st
 
 TestApplication::TestApplication() {
     // A verbose log on the simulated machine's disk, which the tests read back.
-    SetLog(Sxi::LogFile::Create("C:\\SetupTest\\Log", "Corvane", "Corvane Connect Setup", "setup", 3));
+    SetLog(Sxi::LogFile::Create(platform::Scratch("SetupTest/Log"), "Corvane", "Corvane Connect Setup", "setup", 3));
     UseLocale(1033);
     UseModelName("C7000");
 }

@@ -1,4 +1,5 @@
-#include "sxi/win/system/FileSystem.h"
+#include "sxi/win/system/Wow64FsRedirection.h"
+#include "sxi/core/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 #include "host/win/files.h"
 #include "host/win/shelllink.h"
 #include "host/win/wow64.h"
-#include "sxi/win/system/System.h"
-#include "sxi/win/system/TimeZone.h"
+#include "sxi/core/System.h"
+#include "sxi/core/TimeZone.h"
 #include "tests/sxi/win/system/TextSupport.h"
 
 namespace {
