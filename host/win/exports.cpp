@@ -1,10 +1,13 @@
 // The system libraries the stand-in can load and the functions they export by name, each with the
 // release that introduced it. Areas add the functions that the product binds at run time
 // (GetProcAddress) here.
+#include "host/win/cursors.h"
 #include "host/win/library.h"
 #include "host/win/nls.h"
 #include "host/win/power.h"
 #include "host/win/sysinfo.h"
+#include "host/win/user.screen.h"
+#include "host/win/uxtheme.h"
 #include "host/win/wow64.h"
 
 namespace hostwin {
@@ -32,6 +35,19 @@ const LibraryExport kExports[] = {
     {"kernel32.dll", "LocaleNameToLCID", ExportOf(&LocaleNameToLCID), kVista},
     {"user32.dll", "RegisterPowerSettingNotification", ExportOf(&RegisterPowerSettingNotification), kVista},
     {"user32.dll", "UnregisterPowerSettingNotification", ExportOf(&UnregisterPowerSettingNotification), kVista},
+    {"user32.dll", "UpdateLayeredWindow", ExportOf(&UpdateLayeredWindow), kEveryRelease},
+    {"user32.dll", "SetLayeredWindowAttributes", ExportOf(&SetLayeredWindowAttributes), kEveryRelease},
+    {"comctl32.dll", "LoadIconWithScaleDown", ExportOf(&LoadIconWithScaleDown), kVista},
+    {"uxtheme.dll", "IsAppThemed", ExportOf(&IsAppThemed), kEveryRelease},
+    {"uxtheme.dll", "IsThemeActive", ExportOf(&IsThemeActive), kEveryRelease},
+    {"uxtheme.dll", "OpenThemeData", ExportOf(&OpenThemeData), kEveryRelease},
+    {"uxtheme.dll", "CloseThemeData", ExportOf(&CloseThemeData), kEveryRelease},
+    {"uxtheme.dll", "DrawThemeBackground", ExportOf(&DrawThemeBackground), kEveryRelease},
+    {"uxtheme.dll", "DrawThemeParentBackground", ExportOf(&DrawThemeParentBackground), kEveryRelease},
+    {"uxtheme.dll", "GetThemePartSize", ExportOf(&GetThemePartSize), kEveryRelease},
+    {"uxtheme.dll", "GetThemeInt", ExportOf(&GetThemeInt), kEveryRelease},
+    {"uxtheme.dll", "GetThemeMargins", ExportOf(&GetThemeMargins), kEveryRelease},
+    {"uxtheme.dll", "GetThemeColor", ExportOf(&GetThemeColor), kEveryRelease},
 };
 }  // namespace
 

@@ -45,6 +45,9 @@ public:
     static bool MoveDirectory(const String& from, const String& to);
     // A folder and every missing folder above it.
     static bool CreateDirectoryPath(const String& path);
+    // Asks the system to delete the file (or the empty folder) when the computer next starts; false
+    // when the request was refused (it needs administrator rights on Windows).
+    static bool DeleteAtRestart(const String& path);
 
     // The long form of a path, or the path itself when the system cannot give one.
     static String LongPathName(const String& path);

@@ -26,6 +26,7 @@
 #include "sxi/core/Semaphore.h"
 #include "sxi/core/String.h"
 #include "sxi/core/System.h"
+#include "sxi/core/SystemCertificates.h"
 #include "sxi/core/SystemProcesses.h"
 #include "sxi/core/TimeZone.h"
 #include "sxi/core/Trace.h"
@@ -102,6 +103,7 @@ bool FileSystem::DeleteDirectory(const String&) { return false; }
 bool FileSystem::CopyDirectory(const String&, const String&) { return false; }
 bool FileSystem::MoveDirectory(const String&, const String&) { return false; }
 bool FileSystem::CreateDirectoryPath(const String&) { return false; }
+bool FileSystem::DeleteAtRestart(const String&) { return false; }
 String FileSystem::LongPathName(const String& path) { return path; }
 String FileSystem::ExpandEnvironment(const String&) { return String(); }
 String FileSystem::ExecutablePath() { return String(); }
@@ -269,6 +271,13 @@ bool PowerSource::HasBattery() const { return false; }
 bool PowerSource::IsOnBattery() const { return false; }
 uint8_t PowerSource::BatteryPercent() const { return 255; }
 int64_t PowerSource::RemainingMilliseconds() const { return INT64_MIN; }
+
+// ==== sxi/core/SystemCertificates.h (trusted root certificates) ==================================
+// The system trusts no authority.
+
+namespace Crypto {
+ByteArray TrustedRootCertificatesPem() { return ByteArray(); }
+}  // namespace Crypto
 
 // ==== sxi/core/Locale.h and String's locale operations (locales) ==================================
 // Every locale the system is asked about is unknown; locale-dependent text operations fail.

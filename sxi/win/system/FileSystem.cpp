@@ -161,6 +161,10 @@ bool FileSystem::CreateDirectoryPath(const String& path) {
     return CreateDirectoryW(path.Units(), nullptr) != FALSE;
 }
 
+bool FileSystem::DeleteAtRestart(const String& path) {
+    return !path.IsEmpty() && MoveFileExW(path.Units(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+}
+
 String FileSystem::LongPathName(const String& path) {
     DWORD needed = GetLongPathNameW(path.Units(), nullptr, 0);
     if (needed == 0) return path;

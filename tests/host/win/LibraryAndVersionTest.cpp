@@ -63,6 +63,7 @@ TEST(WinLibrary, ExportsFollowTheRelease) {
         {u"kernel32.dll", "LocaleNameToLCID"},
         {u"user32.dll", "RegisterPowerSettingNotification"},
         {u"user32.dll", "UnregisterPowerSettingNotification"},
+        {u"comctl32.dll", "LoadIconWithScaleDown"},
     };
     for (auto [major, minor, present] : {std::tuple{5u, 1u, false}, {5u, 2u, false}, {6u, 0u, true}, {6u, 1u, true}}) {
         machine->os.major = major;

@@ -19,11 +19,15 @@ public:
     void LaunchOsUpdate() override {}
     int32_t GetStartupError() override { return 0; }
     Sxi::String GetLocalizedString(const Sxi::String&) override { return Sxi::String(); }
+    void LaunchWebBrowser(const Sxi::String&) override {}
+    void OpenPdf(const Sxi::String&, const Sxi::String&) override {}
     void RelaunchUpdate(const Sxi::String&) override {}
     void SetGlobalBoolProperty(const Sxi::String&, bool) override {}
     void SetGlobalNumberProperty(const Sxi::String&, int32_t) override {}
     void SetGlobalStringProperty(const Sxi::String&, const Sxi::String&) override {}
+    int32_t RunUi() override { return 0; }
     void QuitUi() override {}
+    void ActivateOtherInstance() override {}
 };
 
 TEST(ApplicationBase, TheFirstApplicationIsTheInstanceForItsLifetime) {

@@ -127,6 +127,16 @@ TEST_F(SxiFileSystem, ChainsOfFolders) {
     EXPECT_FALSE(FileSystem::IsDirectory(String("C:\\p\\q")));
 }
 
+TEST_F(SxiFileSystem, DeleteAtRestart) {
+    machine->disk().WriteFile("C:\\Temp\\a.zip", "zip");
+    EXPECT_TRUE(FileSystem::DeleteAtRestart(String("C:\\Temp\\a.zip")));
+    EXPECT_FALSE(FileSystem::DeleteAtRestart(String()));
+    EXPECT_TRUE(machine->disk().Exists("C:\\Temp\\a.zip"));
+    machine->user.isElevated = false;
+    EXPECT_FALSE(FileSystem::DeleteAtRestart(String("C:\\Temp\\b.zip"))) << "the request needs administrator rights";
+    EXPECT_EQ(machine->Reboot(), Names{"C:\\Temp\\a.zip"});
+}
+
 TEST_F(SxiFileSystem, WellKnownFolders) {
     machine->user.name = "anna";
     EXPECT_EQ(Utf8(FileSystem::DesktopFolder()), "C:\\Users\\anna\\Desktop");
