@@ -2,6 +2,8 @@
 // release that introduced it. Areas add the functions that the product binds at run time
 // (GetProcAddress) here.
 #include "host/win/cursors.h"
+#include "host/win/dnsapi.h"
+#include "host/win/iphlpapi.h"
 #include "host/win/library.h"
 #include "host/win/nls.h"
 #include "host/win/power.h"
@@ -35,6 +37,19 @@ const LibraryExport kExports[] = {
     {"kernel32.dll", "LocaleNameToLCID", ExportOf(&LocaleNameToLCID), kVista},
     {"user32.dll", "RegisterPowerSettingNotification", ExportOf(&RegisterPowerSettingNotification), kVista},
     {"user32.dll", "UnregisterPowerSettingNotification", ExportOf(&UnregisterPowerSettingNotification), kVista},
+    {"iphlpapi.dll", "GetAdaptersInfo", ExportOf(&GetAdaptersInfo), kEveryRelease},
+    {"iphlpapi.dll", "GetInterfaceInfo", ExportOf(&GetInterfaceInfo), kEveryRelease},
+    {"iphlpapi.dll", "GetIfEntry", ExportOf(&GetIfEntry), kEveryRelease},
+    {"iphlpapi.dll", "GetPerAdapterInfo", ExportOf(&GetPerAdapterInfo), kEveryRelease},
+    {"iphlpapi.dll", "GetIpNetTable", ExportOf(&GetIpNetTable), kEveryRelease},
+    {"iphlpapi.dll", "FlushIpNetTable", ExportOf(&FlushIpNetTable), kEveryRelease},
+    {"iphlpapi.dll", "SendARP", ExportOf(&SendARP), kEveryRelease},
+    {"iphlpapi.dll", "IpReleaseAddress", ExportOf(&IpReleaseAddress), kEveryRelease},
+    {"iphlpapi.dll", "IpRenewAddress", ExportOf(&IpRenewAddress), kEveryRelease},
+    {"iphlpapi.dll", "IcmpCreateFile", ExportOf(&IcmpCreateFile), kEveryRelease},
+    {"iphlpapi.dll", "IcmpSendEcho", ExportOf(&IcmpSendEcho), kEveryRelease},
+    {"iphlpapi.dll", "IcmpCloseHandle", ExportOf(&IcmpCloseHandle), kEveryRelease},
+    {"dnsapi.dll", "DnsFlushResolverCache", ExportOf(&DnsFlushResolverCache), kEveryRelease},
     {"user32.dll", "UpdateLayeredWindow", ExportOf(&UpdateLayeredWindow), kEveryRelease},
     {"user32.dll", "SetLayeredWindowAttributes", ExportOf(&SetLayeredWindowAttributes), kEveryRelease},
     {"comctl32.dll", "LoadIconWithScaleDown", ExportOf(&LoadIconWithScaleDown), kVista},
