@@ -53,11 +53,22 @@ Machine::Machine() : root_(MakeTemporaryRoot()), ownsRoot_(true), disk_(root_) {
 Machine::Machine(std::filesystem::path root) : root_(std::move(root)), disk_(root_) {}
 
 Machine::~Machine() {
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard lock(statesMutex_);
+        hooks.swap(shutdownHooks_);
+    }
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
     while (!states_.empty()) states_.pop_back();
     if (ownsRoot_) {
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
+}
+
+void Machine::OnShutdown(std::function<void()> hook) {
+    std::lock_guard lock(statesMutex_);
+    shutdownHooks_.push_back(std::move(hook));
 }
 
 Machine& Machine::Current() { return *CurrentShared(); }

@@ -5,6 +5,7 @@
 // up a situation, step the clock and inject failures or events.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,10 @@ public:
     // stand-ins call it once per machine before their first use.
     void EnsureStandardFolders();
 
+    // Runs first when the machine goes, before any area's state: areas that run threads of their
+    // own stop them here, while every other area is still there. Called in reverse order.
+    void OnShutdown(std::function<void()> hook);
+
     // Per-machine state of one area of the world (the registry, named kernel objects, adapters...),
     // made on first use and destroyed with the machine, in reverse order of creation. Each area
     // keeps its state in a type of its own, so areas grow without touching this class. A type
@@ -170,6 +175,7 @@ private:
     }
 
     std::mutex statesMutex_;
+    std::vector<std::function<void()>> shutdownHooks_;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> states_;
     Clock clock_;
     Failures failures_;

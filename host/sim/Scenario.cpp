@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/sim/Base64.h"
 #include "host/sim/PeImage.h"
 #include "host/sim/Processes.h"
 
@@ -211,25 +212,6 @@ void LoadEnvironment(Machine& machine, const json& section, const ScenarioContex
         machine.Setenv(name, value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>()));
 }
 
-std::string DecodeBase64(const std::string& text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=' || c == '\n' || c == '\r' || c == ' ') continue;
-        size_t value = alphabet.find(c);
-        if (value == std::string::npos) Fail("invalid base64 text");
-        buffer = (buffer << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
-
 void LoadFiles(Machine& machine, const json& section, const ScenarioContext& context) {
     RequireObject(section, "files");
     Disk& disk = machine.disk();
@@ -248,7 +230,9 @@ void LoadFiles(Machine& machine, const json& section, const ScenarioContext& con
             if (auto text = spec.find("text"); text != spec.end()) {
                 bytes = text->get<std::string>();
             } else if (auto base64 = spec.find("base64"); base64 != spec.end()) {
-                bytes = DecodeBase64(base64->get<std::string>());
+                auto decoded = DecodeBase64(base64->get<std::string>());
+                if (!decoded) Fail("invalid base64 text");
+                bytes = *decoded;
             } else if (auto hostFile = spec.find("hostFile"); hostFile != spec.end()) {
                 fs::path source = hostFile->get<std::string>();
                 if (source.is_relative()) source = context.baseFolder / source;
