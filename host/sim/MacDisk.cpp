@@ -657,8 +657,10 @@ int MacDisk::Rename(std::string_view fromText, std::string_view toText, const Ma
     if (to.exists) {
         if (to.node.ino == from.node.ino && to.node.device == from.node.device) {
             // The same node: only a change of the name's case does anything.
-            if (to.host == from.host || to.folderHost != from.folderHost) return 0;
-            fs::path spelt = from.folderHost / to.name;
+            std::string given = std::string(toText.substr(0, toText.find_last_not_of('/') + 1));
+            given = given.substr(given.find_last_of('/') + 1);
+            if (given == from.name || to.folderHost != from.folderHost) return 0;
+            fs::path spelt = from.folderHost / given;
             if (::rename(from.host.c_str(), spelt.c_str()) != 0) return errno;
             Changed(from.folderHost);
             return 0;

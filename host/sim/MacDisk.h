@@ -82,7 +82,7 @@ struct MacPath {
     std::string folderPath;
     std::filesystem::path folderHost;
     MacNode folder;
-    std::string name;     // the last component as given
+    std::string name;     // the last component: as on disk when it exists, else as given
     int16_t volume = -100;
 
     explicit operator bool() const { return error == 0; }
