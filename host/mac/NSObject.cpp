@@ -27,7 +27,14 @@ struct NSAutoreleasePool::Held {
 
 NSObject::NSObject() { ++liveObjects; }
 
-NSObject::~NSObject() { --liveObjects; }
+NSObject::~NSObject() {
+    if (!constant_) --liveObjects;
+}
+
+void NSObject::MakeConstant() {
+    if (!constant_) --liveObjects;
+    constant_ = true;
+}
 
 NSObject* NSObject::retain() const {
     if (!constant_) ++count_;

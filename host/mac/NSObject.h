@@ -42,8 +42,8 @@ public:
 protected:
     NSObject();
     virtual ~NSObject();
-    // A constant: retain and release change nothing.
-    void MakeConstant() { constant_ = true; }
+    // A constant: retain and release change nothing, and it is not counted among live objects.
+    void MakeConstant();
 
 private:
     mutable std::atomic<CFIndex> count_{1};
@@ -74,7 +74,7 @@ private:
 
 namespace hostmac {
 
-// Objects alive now (constants included), so tests see what a call leaves behind.
+// Objects alive now (constants not counted), so tests see what a call leaves behind.
 long LiveObjects();
 // Objects autoreleased while their thread had no pool.
 long AutoreleasedWithoutPool();

@@ -15,6 +15,7 @@ struct Cookie {
     uint64_t world;
     uint32_t pid;
     int fd;
+    int writeError = 0;  // the errno of a failed write, which fclose reports again
 };
 
 std::mutex& StreamsMutex() {
@@ -44,7 +45,9 @@ ssize_t CookieWrite(void* data, const char* buffer, size_t size) {
     auto* cookie = static_cast<Cookie*>(data);
     sim::MacProcesses* world = WorldOf(cookie);
     ssize_t count = world ? hostmac::DescriptorWrite(*world, cookie->pid, cookie->fd, buffer, size) : -1;
-    return count < 0 ? 0 : count;
+    if (count >= 0) return count;
+    cookie->writeError = errno;
+    return 0;
 }
 
 int CookieSeek(void* data, off64_t* offset, int whence) {
@@ -94,7 +97,7 @@ bool ParseMode(const char* text, Mode& mode) {
 }
 
 FILE* Stream(int fd, const Mode& mode) {
-    auto* cookie = new Cookie{hostmac::Processes().Serial(), hostmac::Pid(), fd};
+    auto* cookie = new Cookie{hostmac::Processes().Serial(), hostmac::Pid(), fd, 0};
     cookie_io_functions_t functions{CookieRead, CookieWrite, CookieSeek, CookieClose};
     FILE* stream = ::fopencookie(cookie, mode.reading && mode.writing ? "r+" : mode.writing ? "w" : "r", functions);
     if (!stream) {
@@ -135,11 +138,23 @@ FILE* fdopen(int fd, const char* modeText) {
 }
 
 int fclose(FILE* stream) {
+    int writeError = 0;
     {
         std::lock_guard lock(StreamsMutex());
-        Streams().erase(stream);
+        auto it = Streams().find(stream);
+        if (it != Streams().end()) {
+            writeError = it->second->writeError;
+            Streams().erase(it);
+        }
     }
-    return ::fclose(stream);
+    int result = ::fclose(stream);
+    // The C library drops bytes it could not write; the platform's keeps and retries them, so a
+    // write that failed before still fails the close.
+    if (result == 0 && writeError) {
+        errno = writeError;
+        return EOF;
+    }
+    return result;
 }
 
 size_t fread(void* buffer, size_t size, size_t count, FILE* stream) { return ::fread(buffer, size, count, stream); }

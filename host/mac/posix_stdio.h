@@ -5,7 +5,8 @@
 //
 // Kept from the platform: the modes "r", "w", "a" with "+", "b" (ignored), "x" (O_EXCL) and "e"
 // (O_CLOEXEC); files are made with 0666 under the umask; a write the machine refuses (the "write"
-// switch, ENOSPC) makes fwrite short or fflush and fclose answer EOF with errno set; a failing read
+// switch, ENOSPC) makes fwrite short or fflush answer EOF with errno set, and fclose after it too
+// (the bytes are lost: the C library here drops what the platform's would retry); a failing read
 // (the "read" switch) sets the stream's error; fileno gives the machine descriptor.
 // A stream whose machine has gone fails every call with EBADF.
 #include "host/mac/types.h"
