@@ -575,7 +575,8 @@ int MacProcesses::Kill(uint32_t sender, int pid, int signal) {
     if (pid <= 0) return ESRCH;
     Processes& table = machine_.State<Processes>();
     auto process = table.Find(static_cast<uint32_t>(pid));
-    if (!process) return ESRCH;
+    // A zombie still takes signals (to no effect); a process collected or gone does not.
+    if (!process || (!process->running && StateOf(static_cast<uint32_t>(pid)) == State::None)) return ESRCH;
     const uint32_t target = static_cast<uint32_t>(pid);
     std::vector<std::shared_ptr<MacOpenFile>> closing;
     {
