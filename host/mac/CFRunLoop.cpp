@@ -14,6 +14,10 @@ const CFStringRef kCFRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
 
 namespace {
 
+// Absolute times near 3.6e8 s carry about 6e-8 s of rounding: a timer is due within a microsecond
+// of its date, and the wait for it is rounded down by as much.
+constexpr double kTimerSlack = 1e-6;
+
 // One lock for every run loop's lists, sources and timers; callouts run without it.
 std::mutex& Lock() {
     static auto* mutex = new std::mutex;
@@ -164,7 +168,7 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
         CFAbsoluteTime now = CFAbsoluteTimeGetCurrent();
         std::vector<CFRunLoopTimer*> due;
         for (CFRunLoopTimer* timer : loop->timers)
-            if (timer->valid && timer->fireDate <= now) due.push_back(timer);
+            if (timer->valid && timer->fireDate <= now + kTimerSlack) due.push_back(timer);
         std::sort(due.begin(), due.end(), [](auto* a, auto* b) {
             return a->fireDate != b->fireDate ? a->fireDate < b->fireDate : a->order < b->order;
         });
@@ -218,7 +222,7 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
         now = CFAbsoluteTimeGetCurrent();
         for (CFRunLoopTimer* timer : loop->timers) {
             if (!timer->valid) continue;
-            double wait = std::max(0.0, std::ceil((timer->fireDate - now) * 1000.0));
+            double wait = std::max(0.0, std::ceil((timer->fireDate - now - kTimerSlack) * 1000.0));
             until = std::min(until, tick + static_cast<uint64_t>(std::min(wait, 1e15)));
         }
         if (until <= tick) continue;

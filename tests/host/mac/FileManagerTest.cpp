@@ -128,6 +128,11 @@ TEST_F(MacFileManager, AFolderIsListedInBatches) {
     ASSERT_EQ(posix::unlink("/Users/tester/Box/file119"), 0);
     ASSERT_EQ(FSGetCatalogInfoBulk(iterator, 1, &count, &changed, kFSCatInfoNone, nullptr, one, nullptr, nullptr), noErr);
     EXPECT_TRUE(changed) << "the folder changed while it was listed";
+    FSCloseIterator(iterator);
+    ASSERT_EQ(FSOpenIterator(&box, kFSIterateFlat, &iterator), noErr);
+    machine->failures().Fail("FSGetCatalogInfoBulk:changed", 1, 1);
+    ASSERT_EQ(FSGetCatalogInfoBulk(iterator, 1, &count, &changed, kFSCatInfoNone, nullptr, one, nullptr, nullptr), noErr);
+    EXPECT_TRUE(changed) << "a folder that changes all the time";
     machine->failures().Fail("FSGetCatalogInfoBulk", static_cast<uint32_t>(catChangedErr), 1);
     EXPECT_EQ(FSGetCatalogInfoBulk(iterator, 1, &count, &changed, kFSCatInfoNone, nullptr, one, nullptr, nullptr), catChangedErr);
     EXPECT_EQ(count, 0u);

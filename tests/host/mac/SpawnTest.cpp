@@ -182,6 +182,42 @@ TEST_F(MacSpawn, SignalsEndPrograms) {
     posix::close(input[1]);
 }
 
+TEST_F(MacSpawn, AProgramMayHandleASignalItself) {
+    processes().Install("/usr/bin/patient", [](sim::ProgramContext& context) {
+        context.Catch(SIGTERM);
+        context.Write(1, "ready");
+        while (!context.NextSignal()) context.Sleep(10);
+        return 7;
+    });
+    int out[2];
+    ASSERT_EQ(posix::pipe(out), 0);
+    posix::posix_spawn_file_actions_t actions;
+    posix::posix_spawn_file_actions_init(&actions);
+    posix::posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    char* argv[] = {const_cast<char*>("/usr/bin/patient"), nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix::posix_spawn(&pid, "/usr/bin/patient", &actions, nullptr, argv, nullptr), 0);
+    posix::posix_spawn_file_actions_destroy(&actions);
+    char ready[5];
+    ASSERT_EQ(posix::read(out[0], ready, sizeof ready), 5);
+    EXPECT_EQ(posix::kill(pid, SIGTERM), 0);
+    std::atomic<bool> collected{false};
+    std::thread stepper([&] {  // moves the clock on while the program naps between its looks
+        while (!collected) {
+            if (processes().Asleep() > 0) machine->clock().Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    int status;
+    EXPECT_EQ(posix::waitpid(pid, &status, 0), pid);
+    collected = true;
+    stepper.join();
+    EXPECT_TRUE(WIFEXITED(status)) << "it handled the signal and ended by itself";
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    posix::close(out[0]);
+    posix::close(out[1]);
+}
+
 TEST_F(MacSpawn, TheKernelRecordTellsRunningFromEnded) {
     auto state = [](pid_t pid, size_t* size = nullptr) {
         int name[] = {posix::CTL_KERN, posix::KERN_PROC, posix::KERN_PROC_PID, pid};
