@@ -3,6 +3,8 @@
 // Kept from the platform: with kCFTypeArrayCallBacks the array retains what it holds and releases
 // it when removed or when the array goes; with no callbacks it keeps bare pointers; CFEqual
 // compares member by member; changing an immutable array crashes.
+#include "host/mac/types.h"
+
 #include <vector>
 
 #include "host/mac/CFBase.h"

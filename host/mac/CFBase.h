@@ -3,6 +3,8 @@
 // Kept from the platform: CFRetain answers its argument; CFRelease of the last reference frees the
 // object; CFRetain or CFRelease of NULL crashes the program (here: a message and abort); CFEqual
 // compares values (strings by their characters, numbers by value, collections by their members).
+#include "host/mac/types.h"
+
 #include "host/mac/MacTypes.h"
 #include "host/mac/NSObject.h"
 

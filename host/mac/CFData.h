@@ -3,6 +3,8 @@
 // Kept from the platform: CFDataCreate copies the bytes; the length and a pointer to them.
 // Not kept: mutable data.
 // Failure switch "CFDataCreate": NULL, as when memory runs out.
+#include "host/mac/types.h"
+
 #include <string>
 
 #include "host/mac/CFBase.h"

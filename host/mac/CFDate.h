@@ -4,6 +4,8 @@
 // UTC and reads the machine's clock; the Gregorian date of an instant in a zone (UTC without one),
 // out-of-range fields of a date carried into the next (month 13 is January of the next year), the
 // day of the week 1 Monday to 7 Sunday; the proleptic calendar before 1582.
+#include "host/mac/types.h"
+
 #include "host/mac/CFBase.h"
 
 using CFTimeInterval = double;

@@ -4,6 +4,8 @@
 // keys and values are retained while held and keys match by CFEqual (a string key by its
 // characters); setting a held key replaces its value; a mutable copy holds the same members;
 // changing an immutable dictionary crashes. Members keep the order in which they were added.
+#include "host/mac/types.h"
+
 #include <utility>
 #include <vector>
 

@@ -7,6 +7,8 @@
 // it got and answers false when that lost anything (out of range, a fraction, float precision);
 // CFEqual compares values; kCFBooleanTrue and kCFBooleanFalse are constants of their own type.
 // Failure switch "CFNumberCreate": NULL, as when memory runs out.
+#include "host/mac/types.h"
+
 #include "host/mac/CFBase.h"
 
 using CFNumberType = CFIndex;

@@ -9,6 +9,8 @@
 // answers NULL for anything else.
 // Not kept: the old ASCII and the binary forms.
 // Failure switch "CFPropertyListCreateXMLData": NULL, as when memory runs out.
+#include "host/mac/types.h"
+
 #include "host/mac/CFData.h"
 #include "host/mac/CFString.h"
 

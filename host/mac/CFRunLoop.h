@@ -14,6 +14,8 @@
 // added to it.
 // Not kept: version 1 (port) sources, observers, modes other than the default one
 // (kCFRunLoopCommonModes stands for it), the main thread's run loop from other threads.
+#include "host/mac/types.h"
+
 #include "host/mac/CFDate.h"
 #include "host/mac/CFString.h"
 

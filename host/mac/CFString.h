@@ -8,6 +8,8 @@
 // user, the platform's NSHomeDirectory).
 // Not kept: other encodings, mutable strings, comparison and locale work (the system's zone and
 // locale calls come with their own areas).
+#include "host/mac/types.h"
+
 #include <string>
 #include <string_view>
 

@@ -6,6 +6,8 @@
 // from GMT and daylight saving at an instant; the list of known names.
 // Not kept: abbreviations (tryAbbrev finds nothing more), the history of a zone's rules; an
 // instant that is not finite gets the zone's standard offset and no daylight saving.
+#include "host/mac/types.h"
+
 #include <optional>
 #include <string>
 

@@ -5,6 +5,8 @@
 // "/"); a reference gives the node's full path with links resolved; only the POSIX path style.
 // Not kept: network URLs, relative URLs (a relative path is kept as given), other path styles
 // (NULL).
+#include "host/mac/types.h"
+
 #include <string>
 
 #include "host/mac/CFString.h"

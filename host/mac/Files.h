@@ -19,6 +19,8 @@
 // "FSGetCatalogInfoBulk" (armed with a status such as catChangedErr), "FSGetCatalogInfoBulk:changed"
 // (the batch reports a changed folder), "FSGetVolumeInfo", "FSCopyObjectSync". Arm a negative
 // status as its unsigned form: static_cast<uint32_t>(catChangedErr).
+#include "host/mac/types.h"
+
 #include <vector>
 
 #include "host/mac/CFDate.h"

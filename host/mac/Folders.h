@@ -8,6 +8,8 @@
 // domain logs, apps, asup, cach; on the appropriate disk sdat (/Users/Shared) and temp.
 //
 // Failure switch "FSFindFolder".
+#include "host/mac/types.h"
+
 #include "host/mac/Files.h"
 
 constexpr FSVolumeRefNum kOnAppropriateDisk = -32767;

@@ -4,6 +4,8 @@
 // Contents/MacOS/ with the name from CFBundleExecutable of Contents/Info.plist, or the bundle's
 // name without its extension, and nil when that file is missing; the information dictionary is
 // Info.plist's (empty when there is none, or it cannot be read); paths keep the spelling given.
+#include "host/mac/types.h"
+
 #include <string>
 
 #include "host/mac/CFDictionary.h"

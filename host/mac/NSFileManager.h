@@ -4,6 +4,8 @@
 // or a folder with everything in it, as the calling process may; NO when anything could not be
 // removed (what was removed before stays removed) or when nothing is there.
 // Failure switch "removeFileAtPath": NO without removing anything.
+#include "host/mac/types.h"
+
 #include "host/mac/CFString.h"
 
 class NSFileManager : public NSObject {

@@ -3,6 +3,8 @@
 // Kept from the platform: fullPathForApplication: finds "<name>.app" (or the name as given when it
 // ends in ".app") in /Applications, /Applications/Utilities, the user's Applications folder and
 // /System/Library/CoreServices, in that order; nil when none has it.
+#include "host/mac/types.h"
+
 #include "host/mac/CFString.h"
 
 class NSWorkspace : public NSObject {

@@ -9,6 +9,8 @@
 // Not kept: the kernel and launchd are not in the walk.
 //
 // Failure switches: "GetProcessForPID", "GetProcessBundleLocation".
+#include "host/mac/types.h"
+
 #include <sys/types.h>
 
 #include "host/mac/Files.h"

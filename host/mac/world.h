@@ -2,6 +2,8 @@
 // The simulated machine as the Mac stand-in sees it: the machine of the calling thread (a
 // program's own, or the current one), the machine process the thread acts for and its ids, and
 // the failure switches. For the stand-in's own files (and tests); product code never includes it.
+#include "host/mac/types.h"
+
 #include "host/mac/MacTypes.h"
 
 #include <cerrno>

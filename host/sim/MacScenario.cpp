@@ -134,7 +134,8 @@ void LoadMacProcess(Machine& machine, const json& section, const ScenarioContext
     if (auto environment = section.find("environment"); environment != section.end()) {
         RequireObject(*environment, "environment");
         for (auto& [name, value] : environment->items()) {
-            std::erase_if(facts.environment, [&](const std::string& v) { return v.rfind(name + "=", 0) == 0; });
+            std::string prefix = name + "=";
+            std::erase_if(facts.environment, [&](const std::string& v) { return v.rfind(prefix, 0) == 0; });
             if (!value.is_null()) facts.environment.push_back(name + "=" + value.get<std::string>());
         }
     }

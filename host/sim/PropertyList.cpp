@@ -55,6 +55,10 @@ PlistValue PlistValue::Data(std::string bytes) {
     return v;
 }
 
+PlistValue PlistValue::Array() { return Array(std::vector<PlistValue>()); }
+
+PlistValue PlistValue::Dictionary() { return Dictionary(std::vector<PlistEntry>()); }
+
 PlistValue PlistValue::Array(std::vector<PlistValue> items) {
     PlistValue v;
     v.kind = Kind::Array;
@@ -85,7 +89,13 @@ bool PlistValue::operator==(const PlistValue& other) const {
     case Kind::Date: return real == other.real || (std::isnan(real) && std::isnan(other.real));
     case Kind::Boolean: return boolean == other.boolean;
     case Kind::Array: return items == other.items;
-    case Kind::Dictionary: return entries == other.entries;
+    case Kind::Dictionary:  // members in any order, as dictionaries compare
+        if (entries.size() != other.entries.size()) return false;
+        for (const PlistEntry& entry : entries) {
+            const PlistValue* value = other.Find(entry.key);
+            if (!value || !(*value == entry.value)) return false;
+        }
+        return true;
     }
     return false;
 }
@@ -245,6 +255,8 @@ private:
             if (parent.element != "dict" && name == "key") return Fail("Found <key> outside a dictionary");
         } else if (root_) {
             return Fail("Encountered a second top-level element");
+        } else if (name == "key") {
+            return Fail("Found <key> outside a dictionary");
         }
         if ((name == "dict" || name == "array") && ++containers_ > kMaxPlistDepth)
             return Fail("Property list nested deeper than " + std::to_string(kMaxPlistDepth) + " levels");
@@ -346,6 +358,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
             out += "&lt;";
         else if (c == '>')
             out += "&gt;";
+        else if (c == '\r')
+            out += "&#13;";  // a raw one would read back as a line feed
         else
             out += c;
     }

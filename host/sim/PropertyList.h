@@ -35,11 +35,14 @@ struct PlistValue {
     static PlistValue Boolean(bool value);
     static PlistValue Date(double secondsSince2001);
     static PlistValue Data(std::string bytes);
-    static PlistValue Array(std::vector<PlistValue> items = {});
-    static PlistValue Dictionary(std::vector<PlistEntry> entries = {});
+    static PlistValue Array();
+    static PlistValue Array(std::vector<PlistValue> items);
+    static PlistValue Dictionary();
+    static PlistValue Dictionary(std::vector<PlistEntry> entries);
 
     // A dictionary's value of a key, or null.
     const PlistValue* Find(std::string_view key) const;
+    // The same value; dictionaries compare their members in any order.
     bool operator==(const PlistValue& other) const;
 };
 

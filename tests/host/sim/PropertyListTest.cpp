@@ -11,6 +11,7 @@ using sim::PlistValue;
 PlistValue Sample() {
     return PlistValue::Dictionary({
         {"Name", PlistValue::String("Caf\xC3\xA9 <&> \xE2\x9C\x93")},
+        {"Lines", PlistValue::String("one\r\ntwo\r")},
         {"Count", PlistValue::Integer(-42)},
         {"Big", PlistValue::Integer(1099511627776)},  // 2^40
         {"Ratio", PlistValue::Real(1.5)},
@@ -30,7 +31,7 @@ TEST(SimPropertyList, WrittenXmlReadsBackToTheSameTree) {
     sim::PlistReadResult read = sim::ReadPlistXml(xml);
     ASSERT_TRUE(read.value) << read.error;
     PlistValue expected = Sample();
-    for (const char* key : {"Name", "Count", "Big", "Ratio", "On", "Off", "When", "Bytes", "List"})
+    for (const char* key : {"Name", "Lines", "Count", "Big", "Ratio", "On", "Off", "When", "Bytes", "List"})
         EXPECT_EQ(*read.value->Find(key), *expected.Find(key)) << key;
     EXPECT_TRUE(sim::ReadPlistXml(xml + std::string(3, '\0')).value) << "trailing NUL bytes are accepted";
 }
@@ -45,6 +46,7 @@ TEST(SimPropertyList, BadInputGivesAnErrorText) {
         {"<plist><dict><key>a</key></dict></plist>", "a key without a value"},
         {"<plist><dict><string>a</string></dict></plist>", "a value without a key"},
         {"<plist><array><key>a</key></array></plist>", "a key outside a dictionary"},
+        {"<key>a</key>", "a key as the document"},
         {"<plist><integer>12x</integer></plist>", "a bad integer"},
         {"<plist><integer>9223372036854775808</integer></plist>", "an integer out of range"},
         {"<plist><real>1.5.5</real></plist>", "a bad real"},
