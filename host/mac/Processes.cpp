@@ -33,13 +33,16 @@ std::string Location(const std::string& executable) {
 }  // namespace
 
 OSErr GetNextProcess(ProcessSerialNumber* serial) {
-    if (!serial) return paramErr;
+    if (!serial || serial->highLongOfPSN != 0) return paramErr;
+    uint32_t after;
+    if (serial->lowLongOfPSN == kNoProcess)
+        after = 1;  // the walk leaves out the kernel and launchd
+    else if (serial->lowLongOfPSN >= kSerialBase)
+        after = serial->lowLongOfPSN - kSerialBase;
+    else
+        return paramErr;
     std::vector<sim::Process> running = hostmac::CurrentMachine().State<sim::Processes>().Running();
     std::sort(running.begin(), running.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    uint32_t after = serial->lowLongOfPSN >= kSerialBase ? serial->lowLongOfPSN - kSerialBase : 1;
-    if (serial->highLongOfPSN != 0 || (serial->lowLongOfPSN != kNoProcess && serial->lowLongOfPSN < kSerialBase))
-        return paramErr;
-    if (serial->lowLongOfPSN == kNoProcess) after = 1;  // the walk leaves out the kernel and launchd
     for (const sim::Process& process : running) {
         if (process.id <= after) continue;
         *serial = ProcessSerialNumber{0, process.id + kSerialBase};

@@ -604,29 +604,29 @@ int MacDisk::CheckRemovable(const MacPath& path, const MacCredentials& who) cons
 }
 
 int MacDisk::Unlink(std::string_view path, const MacCredentials& who, std::string_view cwd) {
-    MacPath where = Resolve(path, who, Follow::NotLast, cwd);
-    if (!where) return where.error;
-    if (!where.exists) return ENOENT;
-    if (where.node.IsFolder()) return EPERM;
-    if (!where.node.special.empty()) return EACCES;
-    if (int error = CheckRemovable(where, who)) return error;
-    Forget(where.host);
-    if (::unlink(where.host.c_str()) != 0) return errno;
-    Changed(where.folderHost);
-    return 0;
+    return RemoveNode(path, who, cwd, false);
 }
 
 int MacDisk::RemoveFolder(std::string_view path, const MacCredentials& who, std::string_view cwd) {
+    return RemoveNode(path, who, cwd, true);
+}
+
+int MacDisk::RemoveNode(std::string_view path, const MacCredentials& who, std::string_view cwd, bool folder) {
     MacPath where = Resolve(path, who, Follow::NotLast, cwd);
     if (!where) return where.error;
     if (!where.exists) return ENOENT;
-    if (!where.node.IsFolder()) return ENOTDIR;
-    for (const MacVolume& volume : Volumes())
-        if (volume.host == where.host) return EBUSY;
-    if (!Entries(where.host).empty()) return ENOTEMPTY;
+    if (folder) {
+        if (!where.node.IsFolder()) return ENOTDIR;
+        for (const MacVolume& volume : Volumes())
+            if (volume.host == where.host) return EBUSY;
+        if (!Entries(where.host).empty()) return ENOTEMPTY;
+    } else {
+        if (where.node.IsFolder()) return EPERM;  // unlink leaves folders to rmdir
+        if (!where.node.special.empty()) return EACCES;
+    }
     if (int error = CheckRemovable(where, who)) return error;
     Forget(where.host);
-    if (::rmdir(where.host.c_str()) != 0) return errno;
+    if ((folder ? ::rmdir(where.host.c_str()) : ::unlink(where.host.c_str())) != 0) return errno;
     Changed(where.folderHost);
     return 0;
 }

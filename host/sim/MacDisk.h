@@ -192,6 +192,7 @@ private:
     void Forget(const std::filesystem::path& host);
     void Changed(const std::filesystem::path& folderHost);
     int CheckRemovable(const MacPath& path, const MacCredentials& who) const;
+    int RemoveNode(std::string_view path, const MacCredentials& who, std::string_view cwd, bool folder);
     void PlaceNode(const MacPath& where, uint32_t type, const MacNodeOptions& options);
 
     Machine& machine_;

@@ -288,24 +288,14 @@ int64_t MacProcesses::PipeWrite(std::unique_lock<std::mutex>& lock, uint32_t pid
     return static_cast<int64_t>(done);
 }
 
-int64_t MacProcesses::Read(uint32_t pid, int fd, void* buffer, size_t size) {
-    std::shared_ptr<MacOpenFile> file;  // outlives the lock
-    std::unique_lock lock(mutex_);
-    if (Unwinding(pid)) throw ProcessEnded{};
-    Record& record = RecordLocked(pid);
-    auto it = record.descriptors.find(fd);
-    if (it == record.descriptors.end()) return -EBADF;
-    file = it->second.file;
-    if (MacPipeEnd* end = file->AsPipe()) {
-        if (end->writeEnd()) return -EBADF;
-        return PipeRead(lock, pid, end->pipe(), buffer, size);
-    }
-    lock.unlock();
-    return file->Read(buffer, size);
-}
+int64_t MacProcesses::Read(uint32_t pid, int fd, void* buffer, size_t size) { return Transfer(pid, fd, buffer, size, false); }
 
 int64_t MacProcesses::Write(uint32_t pid, int fd, const void* data, size_t size) {
-    std::shared_ptr<MacOpenFile> file;
+    return Transfer(pid, fd, const_cast<void*>(data), size, true);
+}
+
+int64_t MacProcesses::Transfer(uint32_t pid, int fd, void* bytes, size_t size, bool writing) {
+    std::shared_ptr<MacOpenFile> file;  // outlives the lock: a pipe end's last release takes it
     std::unique_lock lock(mutex_);
     if (Unwinding(pid)) throw ProcessEnded{};
     Record& record = RecordLocked(pid);
@@ -313,11 +303,11 @@ int64_t MacProcesses::Write(uint32_t pid, int fd, const void* data, size_t size)
     if (it == record.descriptors.end()) return -EBADF;
     file = it->second.file;
     if (MacPipeEnd* end = file->AsPipe()) {
-        if (!end->writeEnd()) return -EBADF;
-        return PipeWrite(lock, pid, end->pipe(), data, size);
+        if (end->writeEnd() != writing) return -EBADF;
+        return writing ? PipeWrite(lock, pid, end->pipe(), bytes, size) : PipeRead(lock, pid, end->pipe(), bytes, size);
     }
     lock.unlock();
-    return file->Write(data, size);
+    return writing ? file->Write(bytes, size) : file->Read(bytes, size);
 }
 
 int MacProcesses::Poll(uint32_t pid, struct pollfd* fds, size_t count, int timeoutMs) {

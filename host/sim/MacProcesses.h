@@ -179,6 +179,7 @@ private:
     void Shutdown();
     void Ended(uint32_t pid);
     void JoinFinished();
+    int64_t Transfer(uint32_t pid, int fd, void* bytes, size_t size, bool writing);
     int64_t PipeRead(std::unique_lock<std::mutex>& lock, uint32_t pid, Pipe& pipe, void* buffer, size_t size);
     int64_t PipeWrite(std::unique_lock<std::mutex>& lock, uint32_t pid, Pipe& pipe, const void* data, size_t size);
     void WaitLocked(std::unique_lock<std::mutex>& lock, uint64_t deadline, const std::function<bool()>& ready);

@@ -10,21 +10,14 @@
 
 namespace {
 
+using mactest::PathOf;
+
 class MacFileManager : public mactest::MacTest {
 protected:
     FSRef Ref(const char* path, Boolean* isDirectory = nullptr) {
         FSRef ref{};
         EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, isDirectory), noErr) << path;
         return ref;
-    }
-    std::string PathOf(const FSRef& ref) {
-        CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &ref);
-        if (!url) return {};
-        CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
-        std::string text = hostmac::Utf8(path);
-        CFRelease(path);
-        CFRelease(url);
-        return text;
     }
 };
 

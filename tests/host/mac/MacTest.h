@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "host/mac/CFURL.h"
+#include "host/mac/Files.h"
 #include "host/mac/world.h"
 #include "host/sim/MacIdentity.h"
 #include "host/sim/TimeZone.h"
@@ -40,6 +42,17 @@ protected:
 inline bool Asleep(sim::MacProcesses& processes, int count = 1) {
     for (int i = 0; i < 5000 && processes.Asleep() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return processes.Asleep() >= count;
+}
+
+// The path a File Manager reference names ("" when it names nothing).
+inline std::string PathOf(const FSRef& ref) {
+    CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &ref);
+    if (!url) return {};
+    CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+    std::string text = hostmac::Utf8(path);
+    CFRelease(path);
+    CFRelease(url);
+    return text;
 }
 
 }  // namespace mactest

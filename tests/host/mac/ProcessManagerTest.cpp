@@ -13,12 +13,7 @@ protected:
     std::string Location(const ProcessSerialNumber& serial) {
         FSRef ref;
         if (GetProcessBundleLocation(&serial, &ref) != noErr) return {};
-        CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &ref);
-        CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
-        std::string text = hostmac::Utf8(path);
-        CFRelease(path);
-        CFRelease(url);
-        return text;
+        return mactest::PathOf(ref);
     }
 };
 
