@@ -1,5 +1,21 @@
 # Build conventions shared by every folder: one library target per subsystem folder,
 # one GoogleTest program per test folder, benchmarks, tools and fuzz targets.
+#
+# Two platforms, one source tree. The portable code (the Sxi core, the Wi-Fi model, the download
+# helper, the setup engine) is compiled twice: NAME_win over the Windows half of the Sxi library
+# (sxi_win_system) and the Windows stand-in (host_win), NAME_mac over the Mac half
+# (sxi_mac_system) and the Mac stand-in (host_mac). Each variant carries SXI_PLATFORM_WIN=1 or
+# SXI_PLATFORM_MAC=1 to everything built on it, and a portable library's dependencies on other
+# portable libraries resolve to the same platform's variants. The plain name (sxi_core,
+# setup_engine, ...) is an alias of the Windows variant, the reference build, so tools and the
+# Windows-only libraries keep linking it.
+#
+# Layering: the QUILL libraries (quill_runtime, quill_client, quill_generated) take no Sxi type and
+# include no Sxi header, so they stay single libraries that both variants link; only the helper
+# that writes downloads into a Sxi::File (quill_curl_file) is portable. A library that includes a
+# Sxi header must be a portable library, since a shared header may differ between the platforms.
+# The platform-split test (tests/platform-split) checks every object of the variants against the
+# other platform's folders.
 
 find_package(Threads REQUIRED)
 
@@ -53,9 +69,48 @@ function(sxi_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# sxi_test(NAME SOURCES ... DEPS ...): a GoogleTest program whose cases CTest runs one by one.
+# The platforms of the portable variants, and what each variant builds on.
+set(SXI_PLATFORMS win mac)
+set(SXI_PLATFORM_DEPS_win sxi_win_system host_win)
+set(SXI_PLATFORM_DEPS_mac sxi_mac_system host_mac)
+set(SXI_PLATFORM_DEFINITION_win SXI_PLATFORM_WIN=1)
+set(SXI_PLATFORM_DEFINITION_mac SXI_PLATFORM_MAC=1)
+
+# The dependencies of one platform's variant: each portable library becomes its variant.
+function(_sxi_platform_deps out platform)
+  get_property(portable GLOBAL PROPERTY SXI_PORTABLE_LIBRARIES)
+  set(result)
+  foreach(dep IN LISTS ARGN)
+    if(dep IN_LIST portable)
+      list(APPEND result ${dep}_${platform})
+    else()
+      list(APPEND result ${dep})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# sxi_portable_library(NAME SOURCES ... DEPS ... [WIN_DEPS ...] [MAC_DEPS ...]): NAME_win and
+# NAME_mac from the same sources (see the top of this file); NAME is the Windows variant.
+function(sxi_portable_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WIN_DEPS;MAC_DEPS" ${ARGN})
+  foreach(platform IN LISTS SXI_PLATFORMS)
+    string(TOUPPER ${platform} upper)
+    _sxi_platform_deps(deps ${platform} ${ARG_DEPS})
+    sxi_library(${name}_${platform}
+      SOURCES ${ARG_SOURCES}
+      DEPS ${deps} ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}})
+    target_compile_definitions(${name}_${platform} PUBLIC ${SXI_PLATFORM_DEFINITION_${platform}})
+  endforeach()
+  add_library(${name} ALIAS ${name}_win)
+  set_property(GLOBAL APPEND PROPERTY SXI_PORTABLE_LIBRARIES ${name})
+  set_property(GLOBAL APPEND PROPERTY SXI_PORTABLE_TARGETS ${name})
+endfunction()
+
+# sxi_test(NAME SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose cases CTest runs one
+# by one.
 function(sxi_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
@@ -63,8 +118,43 @@ function(sxi_test name)
   target_compile_definitions(${name} PRIVATE
     SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
+  set(labels)
+  if(ARG_LABELS)
+    set(labels LABELS "${ARG_LABELS}")
+  endif()
+  # One environment variable: a second one would split the property list at its semicolon.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SXI_SOURCE_DIR=${PROJECT_SOURCE_DIR};SXI_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ${labels} ENVIRONMENT "SXI_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# sxi_portable_test(NAME SOURCES ... DEPS ... [WIN_DEPS ...] [MAC_DEPS ...]): the test program of
+# portable code, built once per platform as NAME_win and NAME_mac over the same platform's
+# variants of its portable DEPS. CTest labels their cases "win" and "mac"; the Mac cases are named
+# "mac/<suite>.<case>". The Mac program skips the cases that tests/mac-pending.txt lists for NAME
+# (they need Mac services that are not built yet): run whole it leaves them out, run case by case
+# CTest reports them skipped. tests/support/Platform.h gives the cases their platform's machine.
+function(sxi_portable_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WIN_DEPS;MAC_DEPS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  set_property(GLOBAL APPEND PROPERTY SXI_PORTABLE_TARGETS ${name})
+  foreach(platform IN LISTS SXI_PLATFORMS)
+    string(TOUPPER ${platform} upper)
+    set(program ${name}_${platform})
+    _sxi_platform_deps(deps ${platform} ${ARG_DEPS})
+    add_executable(${program} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PlatformMain.cpp)
+    _sxi_common(${program})
+    target_link_libraries(${program} PRIVATE ${deps} ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}}
+      GTest::gtest GTest::gmock Threads::Threads)
+    target_compile_definitions(${program} PRIVATE ${SXI_PLATFORM_DEFINITION_${platform}}
+      SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}" SXI_TEST_PROGRAM="${name}")
+    set(prefix)
+    if(NOT platform STREQUAL "win")
+      set(prefix TEST_PREFIX "${platform}/")
+    endif()
+    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${prefix}
+      PROPERTIES LABELS ${platform} ENVIRONMENT "SXI_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endforeach()
 endfunction()
 
 # sxi_tool(NAME SOURCES ... DEPS ...): a command-line program of ours.

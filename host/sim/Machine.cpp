@@ -1,5 +1,6 @@
 #include "host/sim/Machine.h"
 
+#include "host/sim/PendingDeletions.h"
 #include "host/sim/Processes.h"
 
 #include <cstdlib>
@@ -247,5 +248,7 @@ ScopedMachine::ScopedMachine(std::shared_ptr<Machine> machine)
     : machine_(std::move(machine)), previous_(Machine::SetCurrent(machine_)) {}
 
 ScopedMachine::~ScopedMachine() { Machine::SetCurrent(std::move(previous_)); }
+
+std::vector<std::string> Machine::Reboot() { return State<PendingDeletions>().Perform(*this); }
 
 }  // namespace sim

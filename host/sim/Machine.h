@@ -143,6 +143,10 @@ public:
     // own stop them here, while every other area is still there. Called in reverse order.
     void OnShutdown(std::function<void()> hook);
 
+    // The computer restarts: the deletions scheduled for the next start (host/sim/PendingDeletions.h)
+    // are performed; answers the paths that were removed. Nothing else of the world changes.
+    std::vector<std::string> Reboot();
+
     // Per-machine state of one area of the world (the registry, named kernel objects, adapters...),
     // made on first use and destroyed with the machine, in reverse order of creation. Each area
     // keeps its state in a type of its own, so areas grow without touching this class. A type

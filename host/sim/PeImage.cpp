@@ -1,5 +1,6 @@
 #include "host/sim/PeImage.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace sim {
@@ -94,7 +95,127 @@ std::string MakeVersionResource(const FileVersionNumbers& v, const std::map<std:
 }
 
 std::string MakeExecutableImage(const std::string& resource, bool pe32Plus) {
-    constexpr uint32_t kHeaderSize = 0x200, kSectionRva = 0x1000;
+    if (resource.empty()) return MakeExecutableImage(std::vector<ImageResourceEntry>{}, pe32Plus);
+    return MakeExecutableImage({ImageResourceEntry{uint16_t{16}, uint16_t{1}, 0x0409, resource}}, pe32Plus);
+}
+
+namespace {
+
+constexpr uint32_t kSectionRva = 0x1000;
+
+std::string UpperName(const ResourceId& id) {
+    std::string name = std::get<std::string>(id);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return name;
+}
+
+// Named entries first (by name), then numbered ones (by number), as the loader expects.
+bool Before(const ResourceId& a, const ResourceId& b) {
+    if (a.index() != b.index()) return a.index() == 1;
+    if (a.index() == 1) return UpperName(a) < UpperName(b);
+    return std::get<uint16_t>(a) < std::get<uint16_t>(b);
+}
+
+bool Same(const ResourceId& a, const ResourceId& b) { return !Before(a, b) && !Before(b, a); }
+
+// The .rsrc section's bytes (addresses relative to the section at kSectionRva).
+std::string ResourceSection(std::vector<ImageResourceEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const ImageResourceEntry& a, const ImageResourceEntry& b) {
+        if (!Same(a.type, b.type)) return Before(a.type, b.type);
+        if (!Same(a.name, b.name)) return Before(a.name, b.name);
+        return a.language < b.language;
+    });
+    // Tree shape: types -> names -> languages (indexes into entries).
+    struct NameNode { ResourceId id; std::vector<size_t> languages; };
+    struct TypeNode { ResourceId id; std::vector<NameNode> names; };
+    std::vector<TypeNode> types;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (types.empty() || !Same(types.back().id, entries[i].type)) types.push_back({entries[i].type, {}});
+        auto& names = types.back().names;
+        if (names.empty() || !Same(names.back().id, entries[i].name)) names.push_back({entries[i].name, {}});
+        names.back().languages.push_back(i);
+    }
+    auto directorySize = [](size_t count) { return 16 + 8 * count; };
+    // Offsets: the root, the type directories, the name directories, the name strings, the data
+    // entries, the data.
+    size_t at = directorySize(types.size());
+    std::vector<size_t> typeAt, nameAt;
+    for (auto& type : types) {
+        typeAt.push_back(at);
+        at += directorySize(type.names.size());
+    }
+    for (auto& type : types)
+        for (auto& name : type.names) {
+            nameAt.push_back(at);
+            at += directorySize(name.languages.size());
+        }
+    std::map<std::string, size_t> stringAt;
+    auto noteString = [&](const ResourceId& id) {
+        if (id.index() == 1 && !stringAt.count(UpperName(id))) {
+            stringAt[UpperName(id)] = at;
+            at += 2 + 2 * UpperName(id).size();
+        }
+    };
+    for (auto& type : types) {
+        noteString(type.id);
+        for (auto& name : type.names) noteString(name.id);
+    }
+    while (at % 4) ++at;
+    size_t entryAt = at;
+    at += 16 * entries.size();
+    std::vector<size_t> dataAt;
+    for (auto& entry : entries) {
+        while (at % 8) ++at;
+        dataAt.push_back(at);
+        at += entry.bytes.size();
+    }
+    std::string out(at, '\0');
+    auto directory = [&](size_t where, const std::vector<std::pair<ResourceId, uint32_t>>& children) {
+        uint16_t named = 0;
+        for (auto& child : children) named += child.first.index() == 1;
+        Put16(out, where + 12, named);
+        Put16(out, where + 14, static_cast<uint16_t>(children.size() - named));
+        for (size_t k = 0; k < children.size(); ++k) {
+            const ResourceId& id = children[k].first;
+            uint32_t nameField = id.index() == 1 ? 0x80000000u | static_cast<uint32_t>(stringAt[UpperName(id)])
+                                                 : std::get<uint16_t>(id);
+            Put32(out, where + 16 + 8 * k, nameField);
+            Put32(out, where + 20 + 8 * k, children[k].second);
+        }
+    };
+    std::vector<std::pair<ResourceId, uint32_t>> rootChildren;
+    size_t nameIndex = 0;
+    for (size_t t = 0; t < types.size(); ++t) {
+        rootChildren.push_back({types[t].id, 0x80000000u | static_cast<uint32_t>(typeAt[t])});
+        std::vector<std::pair<ResourceId, uint32_t>> typeChildren;
+        for (auto& name : types[t].names) {
+            size_t here = nameAt[nameIndex++];
+            typeChildren.push_back({name.id, 0x80000000u | static_cast<uint32_t>(here)});
+            std::vector<std::pair<ResourceId, uint32_t>> languages;
+            for (size_t index : name.languages)
+                languages.push_back({ResourceId{entries[index].language}, static_cast<uint32_t>(entryAt + 16 * index)});
+            directory(here, languages);
+        }
+        directory(typeAt[t], typeChildren);
+    }
+    directory(0, rootChildren);
+    for (auto& [name, where] : stringAt) {
+        Put16(out, where, static_cast<uint16_t>(name.size()));
+        for (size_t k = 0; k < name.size(); ++k) Put16(out, where + 2 + 2 * k, static_cast<unsigned char>(name[k]));
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Put32(out, entryAt + 16 * i, kSectionRva + static_cast<uint32_t>(dataAt[i]));
+        Put32(out, entryAt + 16 * i + 4, static_cast<uint32_t>(entries[i].bytes.size()));
+        out.replace(dataAt[i], entries[i].bytes.size(), entries[i].bytes);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string MakeExecutableImage(const std::vector<ImageResourceEntry>& resources, bool pe32Plus) {
+    constexpr uint32_t kHeaderSize = 0x200;
     const uint16_t optionalSize = pe32Plus ? 240 : 224;
     std::string image(kHeaderSize, '\0');
     image[0] = 'M';
@@ -103,7 +224,7 @@ std::string MakeExecutableImage(const std::string& resource, bool pe32Plus) {
     image.replace(0x40, 4, std::string("PE\0\0", 4));
     size_t coff = 0x44;
     Put16(image, coff, pe32Plus ? 0x8664 : 0x14C);
-    Put16(image, coff + 2, resource.empty() ? 0 : 1);
+    Put16(image, coff + 2, resources.empty() ? 0 : 1);
     Put16(image, coff + 16, optionalSize);
     Put16(image, coff + 18, pe32Plus ? 0x0022 : 0x0102);
     size_t opt = coff + 20;
@@ -114,43 +235,34 @@ std::string MakeExecutableImage(const std::string& resource, bool pe32Plus) {
     size_t directories = opt + (pe32Plus ? 112 : 96);
     Put32(image, opt + (pe32Plus ? 108 : 92), 16);
     Put32(image, opt + 60, kHeaderSize);
-    if (resource.empty()) {
+    if (resources.empty()) {
         Put32(image, opt + 56, kSectionRva);
         return image;
     }
-
-    // Resource tree: type 16 (version) -> id 1 -> language 0x0409 -> data entry -> bytes.
-    std::string rsrc;
-    auto directory = [&](uint32_t id, uint32_t target, bool subdirectory) {
-        std::string d(16, '\0');
-        Put16(d, 14, 1);  // one entry with an id
-        Append32(d, id);
-        Append32(d, subdirectory ? (0x80000000u | target) : target);
-        return d;
-    };
-    rsrc += directory(16, 24, true);
-    rsrc += directory(1, 48, true);
-    rsrc += directory(0x0409, 72, false);
-    std::string entry;
-    Append32(entry, kSectionRva + 88);  // the data's address in the image
-    Append32(entry, static_cast<uint32_t>(resource.size()));
-    Append32(entry, 0);
-    Append32(entry, 0);
-    rsrc += entry;  // at 72
-    rsrc += resource;  // at 88
+    std::string rsrc = ResourceSection(resources);
+    uint32_t used = static_cast<uint32_t>(rsrc.size());
     while (rsrc.size() % 0x200) rsrc.push_back('\0');
-
     Put32(image, directories + 2 * 8, kSectionRva);
-    Put32(image, directories + 2 * 8 + 4, static_cast<uint32_t>(88 + resource.size()));
+    Put32(image, directories + 2 * 8 + 4, used);
     Put32(image, opt + 56, kSectionRva + static_cast<uint32_t>(rsrc.size()));  // size of image
     size_t section = opt + optionalSize;
     image.replace(section, 5, ".rsrc");
-    Put32(image, section + 8, static_cast<uint32_t>(88 + resource.size()));  // virtual size
+    Put32(image, section + 8, used);  // virtual size
     Put32(image, section + 12, kSectionRva);
     Put32(image, section + 16, static_cast<uint32_t>(rsrc.size()));
     Put32(image, section + 20, kHeaderSize);
     Put32(image, section + 36, 0x40000040);  // initialised data, readable
     return image + rsrc;
+}
+
+std::string MakeStringTableBlock(const std::vector<std::u16string>& strings) {
+    std::string block;
+    for (size_t i = 0; i < 16; ++i) {
+        const std::u16string text = i < strings.size() ? strings[i] : std::u16string();
+        Append16(block, static_cast<uint16_t>(text.size()));
+        for (char16_t c : text) Append16(block, c);
+    }
+    return block;
 }
 
 }  // namespace sim

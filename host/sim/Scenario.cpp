@@ -234,11 +234,7 @@ void LoadFiles(Machine& machine, const json& section, const ScenarioContext& con
                 if (!decoded) Fail("invalid base64 text");
                 bytes = *decoded;
             } else if (auto hostFile = spec.find("hostFile"); hostFile != spec.end()) {
-                fs::path source = hostFile->get<std::string>();
-                if (source.is_relative()) source = context.baseFolder / source;
-                std::ifstream in(source, std::ios::binary);
-                if (!in) Fail("cannot read '" + source.string() + "'");
-                bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                bytes = ReadScenarioHostFile(hostFile->get<std::string>(), context);
             } else if (auto version = spec.find("version"); version != spec.end()) {
                 auto numbers = DottedNumbers(version->get<std::string>());
                 if (numbers.size() != 4) Fail("a file version has four numbers");
@@ -330,6 +326,34 @@ bool IsComment(const std::string& key) { return !key.empty() && (key[0] == '_' |
 bool IsFileKey(const std::string& key) { return key == "root" || key == "description" || key == "name"; }
 
 }  // namespace
+
+std::string DecodeBase64(std::string_view text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=' || c == '\n' || c == '\r' || c == ' ') continue;
+        size_t value = alphabet.find(c);
+        if (value == std::string::npos) throw ScenarioError("invalid base64 text");
+        buffer = (buffer << 6) | static_cast<uint32_t>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+std::string ReadScenarioHostFile(const std::string& path, const ScenarioContext& context) {
+    fs::path source = path;
+    if (source.is_relative()) source = context.baseFolder / source;
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw ScenarioError("cannot read '" + source.string() + "'");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 
 void RegisterScenarioSection(std::string name, SectionLoader loader, int order) {
     std::lock_guard lock(RegistryMutex());

@@ -80,6 +80,12 @@ void ApplyScenario(Machine& machine, const nlohmann::json& scenario, const Scena
 // Parses JSON text (ScenarioError on a syntax error) and applies it.
 void ApplyScenarioText(Machine& machine, std::string_view text, const ScenarioContext& context = {});
 
+// Helpers of section loaders. The bytes of Base64 text (line breaks, blanks and padding skipped;
+// ScenarioError for any other character), and the bytes of a host file named in a scenario
+// (relative to its folder; ScenarioError when it cannot be read).
+std::string DecodeBase64(std::string_view text);
+std::string ReadScenarioHostFile(const std::string& path, const ScenarioContext& context);
+
 // A new machine from a scenario file. Its root folder is the scenario's "root" (relative to the
 // file's folder; kept) or, without one, a new temporary folder removed with the machine.
 std::shared_ptr<Machine> LoadScenarioFile(const std::filesystem::path& file);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 
+#include "host/sim/PendingDeletions.h"
 #include "host/win/filepaths.h"
 #include "host/win/handles.h"
 #include "host/win/inject.h"
@@ -450,11 +451,27 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     return CopyOneFile(*from, *to, failIfExists != FALSE) ? TRUE : FALSE;
 }
 
+namespace {
+
+// The system keeps delayed operations in the local machine's settings, which only an (elevated)
+// administrator may change.
+BOOL ScheduleDeletionAtReboot(const sim::ResolvedPath& path, LPCWSTR newFileName, DWORD flags) {
+    if (newFileName || (flags & MOVEFILE_COPY_ALLOWED)) return Fail(ERROR_INVALID_PARAMETER);
+    sim::Machine& machine = sim::Machine::Current();
+    if (!machine.user.isAdministrator || (machine.os.IsVistaOrLater() && !machine.user.isElevated))
+        return Fail(ERROR_ACCESS_DENIED);
+    machine.State<sim::PendingDeletions>().Add(path.machine);
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     if (Injected("MoveFileExW")) return FALSE;
     auto from = ResolveWide(existingFileName);
     if (!from) return FALSE;
-    if (!newFileName) return Fail(ERROR_INVALID_PARAMETER);  // delayed deletion is not offered
+    if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return ScheduleDeletionAtReboot(*from, newFileName, flags);
+    if (!newFileName) return Fail(ERROR_INVALID_PARAMETER);
     auto to = ResolveWide(newFileName);
     if (!to) return FALSE;
     sim::Disk& disk = sim::Machine::Current().disk();

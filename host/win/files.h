@@ -48,6 +48,7 @@ constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
 
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+constexpr DWORD MOVEFILE_DELAY_UNTIL_REBOOT = 0x4;
 
 // Asynchronous I/O is not offered: an OVERLAPPED pointer must be null.
 struct OVERLAPPED;
@@ -85,6 +86,11 @@ BOOL RemoveDirectoryW(LPCWSTR pathName);
 BOOL DeleteFileW(LPCWSTR fileName);
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
+// With MOVEFILE_DELAY_UNTIL_REBOOT and no new name the path is kept among the machine's pending
+// deletions (host/sim/PendingDeletions.h), performed when the machine reboots; that needs
+// administrator rights (elevated from Vista on), else ERROR_ACCESS_DENIED, and works whether or not
+// the path exists yet. A delayed rename (with a new name) is not offered: ERROR_INVALID_PARAMETER,
+// as is a delay together with MOVEFILE_COPY_ALLOWED.
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/sim/Machine.h"
 #include "host/win/inject.h"
@@ -63,36 +66,190 @@ bool LanguageAvailable(DWORD languageId) {
     return std::find(installed.begin(), installed.end(), languageId) != installed.end();
 }
 
-// Fills %1..%99 from an array of texts; "%%" gives '%', "%n" a line break, "%0" ends the text.
-bool FillInserts(std::u16string_view pattern, const DWORD_PTR* arguments, bool ignore, std::u16string& out) {
+// One insert of a message text: "%N" or "%N!conversion!".
+struct Insert {
+    size_t index = 0;           // 1..99
+    std::string conversion;     // printf flags, width, precision, length and type; "s" by default
+    char Type() const { return conversion.back(); }
+    bool Wide64() const { return conversion.find("I64") != std::string::npos || conversion.find("ll") != std::string::npos; }
+};
+
+// A printf conversion the formatter offers: flags, width, precision, a length prefix and one of the
+// types d i o u x X c C s S. Anything else (a '*' width, 'n', floating point) never reaches printf.
+bool WellFormed(const std::string& conversion) {
+    size_t i = conversion.find_first_not_of("-+ #0");
+    if (i == std::string::npos) return false;
+    while (i < conversion.size() && conversion[i] >= '0' && conversion[i] <= '9') ++i;
+    if (i < conversion.size() && conversion[i] == '.') {
+        ++i;
+        while (i < conversion.size() && conversion[i] >= '0' && conversion[i] <= '9') ++i;
+    }
+    std::string rest = conversion.substr(i);
+    for (const char* prefix : {"I64", "I32", "ll", "h", "l", "w"}) {
+        if (rest.rfind(prefix, 0) == 0) {
+            rest.erase(0, std::strlen(prefix));
+            break;
+        }
+    }
+    return rest.size() == 1 && std::string("diouxXcCsS").find(rest[0]) != std::string::npos;
+}
+
+// Reads the insert that starts after the '%' at `at`; answers where it ends, or npos when the
+// conversion is malformed (no closing '!', a '*' width, a floating-point or unknown type).
+size_t ParseInsert(std::u16string_view pattern, size_t at, Insert& insert) {
+    size_t i = at;
+    insert.index = pattern[i++] - u'0';
+    if (i < pattern.size() && pattern[i] >= u'0' && pattern[i] <= u'9') insert.index = insert.index * 10 + (pattern[i++] - u'0');
+    insert.conversion = "s";
+    if (i >= pattern.size() || pattern[i] != u'!') return i;
+    size_t close = pattern.find(u'!', i + 1);
+    if (close == std::u16string_view::npos || close == i + 1) return std::u16string_view::npos;
+    std::string conversion;
+    for (size_t k = i + 1; k < close; ++k) {
+        char16_t c = pattern[k];
+        if (c > 0x7E) return std::u16string_view::npos;
+        conversion.push_back(static_cast<char>(c));
+    }
+    if (!WellFormed(conversion)) return std::u16string_view::npos;
+    insert.conversion = conversion;
+    return close + 1;
+}
+
+// The value of one argument: a pointer or an integer, kept in 64 bits.
+using Argument = uint64_t;
+
+// The arguments of a va_list, each read with the type its first insert gives it (a pointer for
+// text, a 64-bit integer for I64 and ll conversions, else a 32-bit integer); numbers that no insert
+// uses are read as pointer-sized values.
+std::vector<Argument> ReadArgumentList(const std::vector<Insert>& inserts, va_list* list) {
+    size_t count = 0;
+    for (const Insert& insert : inserts) count = std::max(count, insert.index);
+    std::vector<Argument> values(count);
+    va_list copy;
+    va_copy(copy, *list);
+    for (size_t index = 1; index <= count; ++index) {
+        const Insert* first = nullptr;
+        for (const Insert& insert : inserts)
+            if (insert.index == index) {
+                first = &insert;
+                break;
+            }
+        char type = first ? first->Type() : 'p';
+        if (type == 's' || type == 'S' || type == 'p')
+            values[index - 1] = reinterpret_cast<uintptr_t>(va_arg(copy, void*));
+        else if (first->Wide64())
+            values[index - 1] = static_cast<uint64_t>(va_arg(copy, long long));
+        else if (type == 'd' || type == 'i')
+            values[index - 1] = static_cast<uint64_t>(static_cast<int64_t>(va_arg(copy, int)));
+        else
+            values[index - 1] = va_arg(copy, unsigned int);
+    }
+    va_end(copy);
+    return values;
+}
+
+// One argument written as its insert's conversion says.
+std::u16string FormatArgument(const Insert& insert, Argument value) {
+    char type = insert.Type();
+    // Flags, width and precision, without the length prefixes.
+    std::string spec = insert.conversion.substr(0, insert.conversion.size() - 1);
+    for (const char* prefix : {"I64", "ll", "h", "l", "w", "I32"}) {
+        size_t at = spec.find(prefix);
+        if (at != std::string::npos) spec.erase(at, std::strlen(prefix));
+    }
+    if (type == 's' || type == 'S' || type == 'c' || type == 'C') {
+        std::u16string text;
+        // S and C are the other width's text (narrow here) unless 'l' asks for wide; 'h' makes s and c narrow.
+        bool narrow = type == 'S' || type == 'C' ? insert.conversion.find('l') == std::string::npos
+                                                 : insert.conversion.find('h') != std::string::npos;
+        if (type == 'c' || type == 'C') {
+            text.push_back(narrow ? static_cast<char16_t>(static_cast<unsigned char>(value)) : static_cast<char16_t>(value));
+        } else if (narrow) {
+            for (const char* p = reinterpret_cast<const char*>(value); p && *p; ++p)
+                text.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+        } else {
+            text = hostwin::WideView(reinterpret_cast<LPCWSTR>(value));
+        }
+        // Precision cuts a text; width pads it (on the left unless '-').
+        bool left = spec.find('-') != std::string::npos;
+        size_t dot = spec.find('.');
+        std::string digits = spec.substr(0, dot);
+        digits.erase(0, digits.find_first_not_of("-+ #0"));
+        size_t width = digits.empty() ? 0 : std::strtoul(digits.c_str(), nullptr, 10);
+        if (dot != std::string::npos && type != 'c' && type != 'C')
+            text = text.substr(0, std::strtoul(spec.c_str() + dot + 1, nullptr, 10));
+        if (text.size() < width) text.insert(left ? text.size() : 0, width - text.size(), u' ');
+        return text;
+    }
+    char buffer[96];
+    std::string format = "%" + spec + (insert.Wide64() ? "ll" : "") + type;
+    if (insert.Wide64())
+        std::snprintf(buffer, sizeof buffer, format.c_str(), static_cast<long long>(value));
+    else if (type == 'd' || type == 'i')
+        std::snprintf(buffer, sizeof buffer, format.c_str(), static_cast<int>(static_cast<int32_t>(value)));
+    else
+        std::snprintf(buffer, sizeof buffer, format.c_str(), static_cast<unsigned>(static_cast<uint32_t>(value)));
+    std::u16string text;
+    for (const char* p = buffer; *p; ++p) text.push_back(static_cast<char16_t>(*p));
+    return text;
+}
+
+// Fills %1..%99 (each optionally with a printf conversion between '!') from an argument array or
+// a va_list; "%%" gives '%', "%n" a line break, "%0" ends the text.
+bool FillInserts(std::u16string_view pattern, const DWORD_PTR* array, va_list* list, bool ignore, std::u16string& out) {
     if (ignore) {
         out.assign(pattern);
         return true;
     }
+    std::vector<Insert> inserts;
+    for (size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] != u'%') continue;
+        if (pattern[i + 1] >= u'1' && pattern[i + 1] <= u'9') {
+            Insert insert;
+            size_t end = ParseInsert(pattern, i + 1, insert);
+            if (end == std::u16string_view::npos) return false;
+            inserts.push_back(insert);
+            i = end - 1;
+        } else {
+            ++i;  // an escape: its character is never an insert's start
+        }
+    }
+    if (!inserts.empty() && !array && !list) return false;
+    std::vector<Argument> values;
+    if (array) {
+        size_t count = 0;
+        for (const Insert& insert : inserts) count = std::max(count, insert.index);
+        values.assign(array, array + count);
+    } else if (list) {
+        values = ReadArgumentList(inserts, list);
+    }
+    size_t next = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
         char16_t c = pattern[i];
         if (c != u'%' || i + 1 >= pattern.size()) {
             out.push_back(c);
             continue;
         }
-        char16_t next = pattern[++i];
-        if (next >= u'1' && next <= u'9') {
-            size_t index = next - u'0';
-            if (i + 1 < pattern.size() && pattern[i + 1] >= u'0' && pattern[i + 1] <= u'9')
-                index = index * 10 + (pattern[++i] - u'0');
-            if (!arguments) return false;
-            out += hostwin::WideView(reinterpret_cast<LPCWSTR>(arguments[index - 1]));
-        } else if (next == u'0') {
-            break;
-        } else if (next == u'n') {
-            out += u"\r\n";
-        } else if (next == u'r') {
-            out.push_back(u'\r');
-        } else if (next == u't') {
-            out.push_back(u'\t');
-        } else {
-            out.push_back(next);  // "%%", "%.", "%!" and the like give the character itself
+        char16_t escape = pattern[i + 1];
+        if (escape >= u'1' && escape <= u'9') {
+            const Insert& insert = inserts[next++];
+            Insert again;
+            i = ParseInsert(pattern, i + 1, again) - 1;
+            out += FormatArgument(insert, values[insert.index - 1]);
+            continue;
         }
+        ++i;
+        if (escape == u'0') break;
+        if (escape == u'n')
+            out += u"\r\n";
+        else if (escape == u'r')
+            out.push_back(u'\r');
+        else if (escape == u't')
+            out.push_back(u'\t');
+        else if (escape == u'b')
+            out.push_back(u' ');
+        else
+            out.push_back(escape);  // "%%", "%.", "%!" and the like give the character itself
     }
     return true;
 }
@@ -131,7 +288,8 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languag
     // An argument array travels in the place of the argument list, as on the system.
     const DWORD_PTR* array =
         (flags & FORMAT_MESSAGE_ARGUMENT_ARRAY) ? reinterpret_cast<const DWORD_PTR*>(arguments) : nullptr;
-    if (!FillInserts(pattern, array, (flags & FORMAT_MESSAGE_IGNORE_INSERTS) != 0, text)) {
+    va_list* list = (flags & FORMAT_MESSAGE_ARGUMENT_ARRAY) ? nullptr : arguments;
+    if (!FillInserts(pattern, array, list, (flags & FORMAT_MESSAGE_IGNORE_INSERTS) != 0, text)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

@@ -20,8 +20,16 @@ constexpr WORD SUBLANG_DEFAULT = 0x01;
 constexpr WORD MAKELANGID(WORD primary, WORD sub) { return static_cast<WORD>((sub << 10) | primary); }
 
 // With FORMAT_MESSAGE_ALLOCATE_BUFFER, `buffer` is an LPWSTR* that receives a LocalAlloc block.
-// Inserts (%1 ... %99) are filled only from an argument array (FORMAT_MESSAGE_ARGUMENT_ARRAY,
-// texts) or passed through with FORMAT_MESSAGE_IGNORE_INSERTS. Returns the units written
-// without the NUL; 0 on failure (ERROR_MR_MID_NOT_FOUND for an unknown message).
+// Inserts (%1 ... %99) are texts, or take a printf conversion between exclamation marks
+// ("%1!d!", "%2!08X!", "%1!.2u!", "%3!-10s!", "%1!I64u!"); their values come from an argument array
+// (FORMAT_MESSAGE_ARGUMENT_ARRAY: one DWORD_PTR per number, a pointer for a text) or from a
+// va_list, read in number order, each value with the type of the first insert of its number (a
+// pointer for s and S, long long for I64 and ll, else int); with FORMAT_MESSAGE_IGNORE_INSERTS they
+// are passed through. As on the platform the caller must supply every number the text uses: the
+// function cannot know how many arguments there are. Floating-point and '*' conversions and a
+// conversion without its closing '!' fail with ERROR_INVALID_PARAMETER, as do inserts without
+// arguments. The escapes: "%0" ends the text, "%n" CR LF, "%r" CR, "%t" TAB, "%b" a space, and '%'
+// before any other character gives that character. Returns the units written without the NUL;
+// 0 on failure (ERROR_MR_MID_NOT_FOUND for an unknown message).
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
                      va_list* arguments);

@@ -1,5 +1,6 @@
 #include "host/win/guid.h"
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -20,4 +21,14 @@ HRESULT CoCreateGuid(GUID* guid) {
     std::memcpy(guid->Data4, bytes + 8, 8);
     guid->Data4[0] = static_cast<uint8_t>((guid->Data4[0] & 0x3F) | 0x80);  // RFC 4122 variant
     return S_OK;
+}
+
+int StringFromGUID2(const GUID& guid, WCHAR* text, int cchMax) {
+    if (!text || cchMax < 39) return 0;
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
+                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
+                  guid.Data4[6], guid.Data4[7]);
+    for (int i = 0; i < 39; ++i) text[i] = static_cast<WCHAR>(buffer[i]);
+    return 39;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // Basic Windows types, constants and the last-error slot of the Windows stand-in.
 // Written from what our callers need; wide text is UTF-16 in char16_t as on Windows.
+// Only the Windows half of the Sxi library and the Windows programs include the Windows stand-in.
+#if SXI_PLATFORM_MAC
+#error "host/win is the Windows stand-in; the Mac build must not include it"
+#endif
 #include <cstddef>
 #include <cstdint>
 

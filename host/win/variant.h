@@ -50,3 +50,16 @@ UINT SysStringLen(BSTR text);
 void VariantInit(VARIANT* value);
 // Frees what the value owns (a BSTR, an interface reference) and makes it VT_EMPTY.
 HRESULT VariantClear(VARIANT* value);
+
+// Number conversions of OLE Automation between floats and text, by a locale's decimal and
+// thousands separators (the invariant locale 0x7F: "." and ","). Flags are accepted and ignored.
+constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
+constexpr HRESULT DISP_E_OVERFLOW = static_cast<HRESULT>(0x8002000Au);
+// The text: white space, an optional sign, digits in which thousands separators may stand, an
+// optional decimal separator and digits, an optional exponent (E or e, a sign, digits), white
+// space. Anything else (or no digit) gives DISP_E_TYPEMISMATCH, a magnitude beyond the float range
+// DISP_E_OVERFLOW; a null text or result E_INVALIDARG; an unknown locale E_INVALIDARG.
+HRESULT VarR4FromStr(const OLECHAR* text, LCID locale, ULONG flags, float* result);
+// The float with at most 7 significant digits, exponent form ("1.234568E+07", "1E-05") where the
+// plain form would need more than 7 digits before or 4 zeros after the decimal separator.
+HRESULT VarBstrFromR4(float value, LCID locale, ULONG flags, BSTR* result);

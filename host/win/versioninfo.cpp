@@ -7,97 +7,30 @@
 
 #include "host/win/filepaths.h"
 #include "host/win/inject.h"
+#include "host/win/peimage.h"
 #include "host/win/wide.h"
 
 namespace hostwin {
 
 namespace {
 
-constexpr uint32_t kVersionResourceType = 16;
-
-class Reader {
-public:
-    explicit Reader(const std::string& bytes) : bytes_(bytes) {}
-    bool Has(size_t at, size_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
-    uint16_t U16(size_t at) const {
-        return static_cast<uint16_t>(Byte(at) | (Byte(at + 1) << 8));
-    }
-    uint32_t U32(size_t at) const { return U16(at) | (static_cast<uint32_t>(U16(at + 2)) << 16); }
-
-private:
-    uint32_t Byte(size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
-    const std::string& bytes_;
-};
+constexpr uint16_t kVersionResourceType = 16;
 
 }  // namespace
 
 std::string VersionResourceOfImage(const std::string& image, DWORD& error) {
-    Reader r(image);
-    error = ERROR_BAD_EXE_FORMAT;
-    if (!r.Has(0, 64) || image[0] != 'M' || image[1] != 'Z') return {};
-    uint32_t pe = r.U32(0x3C);
-    if (!r.Has(pe, 24) || image.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return {};
-    uint16_t sections = r.U16(pe + 6);
-    uint16_t optionalSize = r.U16(pe + 20);
-    size_t optional = pe + 24;
-    if (!r.Has(optional, optionalSize) || optionalSize < 2) return {};
-    uint16_t magic = r.U16(optional);
-    size_t countAt = magic == 0x20B ? 108 : magic == 0x10B ? 92 : 0;
-    if (!countAt || optionalSize < countAt + 4) return {};
-    uint32_t directories = r.U32(optional + countAt);
-    error = ERROR_RESOURCE_DATA_NOT_FOUND;
-    if (directories < 3 || optionalSize < countAt + 4 + 3 * 8) return {};
-    uint32_t resourceRva = r.U32(optional + countAt + 4 + 2 * 8);
-    if (!resourceRva) return {};
-
-    // Image addresses to file offsets through the section table.
-    size_t table = optional + optionalSize;
-    auto toOffset = [&](uint32_t rva, uint32_t length) -> std::optional<size_t> {
-        for (uint16_t i = 0; i < sections; ++i) {
-            size_t s = table + i * 40u;
-            if (!r.Has(s, 40)) return std::nullopt;
-            uint32_t address = r.U32(s + 12), rawSize = r.U32(s + 16), raw = r.U32(s + 20);
-            uint32_t virtualSize = std::max(r.U32(s + 8), rawSize);
-            if (rva >= address && rva - address < virtualSize) {
-                size_t offset = raw + static_cast<size_t>(rva - address);
-                if (rva - address + static_cast<uint64_t>(length) > rawSize || !r.Has(offset, length)) return std::nullopt;
-                return offset;
-            }
-        }
-        return std::nullopt;
-    };
-    auto root = toOffset(resourceRva, 16);
-    if (!root) return {};
-    // The resource tree: type, then name, then language; the first entry of each level is taken
-    // except at the type level, which must be the version type.
-    size_t directory = *root;
-    uint32_t wanted = kVersionResourceType;
-    for (int level = 0; level < 3; ++level) {
-        if (!r.Has(directory, 16)) return {};
-        uint32_t entries = static_cast<uint32_t>(r.U16(directory + 12)) + r.U16(directory + 14);
-        std::optional<uint32_t> target;
-        for (uint32_t i = 0; i < entries; ++i) {
-            size_t entry = directory + 16 + i * 8u;
-            if (!r.Has(entry, 8)) return {};
-            if (level == 0 && r.U32(entry) != wanted) continue;
-            target = r.U32(entry + 4);
-            break;
-        }
-        if (!target) {
-            error = level == 0 ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_DATA_NOT_FOUND;
+    auto resources = ImageResources(image, error);
+    if (!resources) return {};
+    for (const ImageResource& resource : *resources) {
+        if (resource.type.id != kVersionResourceType) continue;
+        if (resource.size < 6) {
+            error = ERROR_RESOURCE_DATA_NOT_FOUND;
             return {};
         }
-        bool subdirectory = (*target & 0x80000000u) != 0;
-        if (subdirectory != (level < 2)) return {};
-        directory = *root + (*target & 0x7FFFFFFFu);
-        if (directory < *root) return {};
+        return image.substr(resource.offset, resource.size);
     }
-    if (!r.Has(directory, 16)) return {};
-    uint32_t dataRva = r.U32(directory), dataSize = r.U32(directory + 4);
-    auto data = toOffset(dataRva, dataSize);
-    if (!data || dataSize < 6) return {};
-    error = ERROR_SUCCESS;
-    return image.substr(*data, dataSize);
+    error = ERROR_RESOURCE_TYPE_NOT_FOUND;
+    return {};
 }
 
 namespace {

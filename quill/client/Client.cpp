@@ -98,7 +98,10 @@ int PrepareRequest(QUILL_HttpRequest* request, const char* url, const char* user
         }
         result = QUILL_Http_SetVerifyPeer(request, (tls->flags & QUILL_TLS_NO_VERIFY_PEER) ? 0 : 1);
         if (result != QUILL_CLIENT_OK) return result;
-        if (tls->caFile) {
+        if (tls->caBundle) {
+            result = QUILL_Http_SetCABundle(request, tls->caBundle, tls->caBundleSize);
+            if (result != QUILL_CLIENT_OK) return result;
+        } else if (tls->caFile) {
             result = QUILL_Http_SetCAFile(request, tls->caFile);
             if (result != QUILL_CLIENT_OK) return result;
         }

@@ -51,6 +51,9 @@ struct QUILL_TlsOptions {
     const char* keyPassword;
     const char* caFile;
     const char* crlFile;
+    // Trusted authorities as PEM text in memory (null: none); they take the place of caFile.
+    const void* caBundle = nullptr;
+    size_t caBundleSize = 0;
 };
 
 struct QUILL_HttpRequest;

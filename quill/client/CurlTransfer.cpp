@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "sxi/win/system/File.h"
+#include "sxi/core/File.h"
 
 size_t QUILL_CurlWriteToFile(const void* data, size_t size, size_t count, Sxi::File* file) {
     if (!file || !data || size == 0 || count > SIZE_MAX / size) return 0;

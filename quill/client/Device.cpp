@@ -52,7 +52,9 @@ Device::Device()
       privateKey_(nullptr),
       keyPassword_(nullptr),
       caFile_(nullptr),
-      crlFile_(nullptr) {}
+      crlFile_(nullptr),
+      caBundle_(nullptr),
+      caBundleSize_(0) {}
 
 Device::~Device() {
     free(userName_);
@@ -64,6 +66,7 @@ Device::~Device() {
     WipeAndFree(&keyPassword_);
     free(caFile_);
     free(crlFile_);
+    free(caBundle_);
     if (client_) QUILL_Client_Free(client_);
 }
 
@@ -102,6 +105,18 @@ void Device::SetHttps(bool https) {
 
 void Device::SetTlsFlags(int32_t flags) { tlsFlags_ = flags; }
 
+bool Device::SetCaBundle(const void* pem, size_t size) {
+    free(caBundle_);
+    caBundle_ = nullptr;
+    caBundleSize_ = 0;
+    if (!pem || size == 0) return true;
+    caBundle_ = static_cast<char*>(malloc(size));
+    if (!caBundle_) return false;
+    memcpy(caBundle_, pem, size);
+    caBundleSize_ = size;
+    return true;
+}
+
 void Device::ClearUrl() {
     free(url_);
     url_ = nullptr;
@@ -121,7 +136,7 @@ int Device::Call(int timeoutSeconds, const QUILL_Module* module, int methodIndex
                  QUILL_Member* output) {
     char* url = BuildUrl();
     if (!url) return QUILL_CLIENT_OUT_OF_MEMORY;
-    QUILL_TlsOptions tls = {tlsFlags_, certificate_, privateKey_, keyPassword_, caFile_, crlFile_};
+    QUILL_TlsOptions tls = {tlsFlags_, certificate_, privateKey_, keyPassword_, caFile_, crlFile_, caBundle_, caBundleSize_};
     if (!client_) client_ = QUILL_Client_New();
     int result = QUILL_Client_Request(client_, url, userName_, password_, &tls, timeoutSeconds, module, methodIndex,
                                       input, output);

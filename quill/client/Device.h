@@ -38,6 +38,9 @@ public:
     void SetPort(uint16_t port);
     void SetHttps(bool https);
     void SetTlsFlags(int32_t flags);
+    // The authorities trusted for HTTPS, as PEM text kept in memory (copied; null or 0 bytes clears
+    // it): only these are trusted then, never a file. False when memory runs out.
+    bool SetCaBundle(const void* pem, size_t size);
     void ClearUrl();
 
     // The explicit URL, or "http[s]://host:port"; a heap text the caller frees, null when memory runs out.
@@ -60,6 +63,8 @@ private:
     char* keyPassword_;
     char* caFile_;
     char* crlFile_;
+    char* caBundle_;
+    size_t caBundleSize_;
 };
 
 }  // namespace QUILL

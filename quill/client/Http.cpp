@@ -348,6 +348,19 @@ int QUILL_Http_SetCAFile(QUILL_HttpRequest* request, const char* path) {
     return QUILL_CLIENT_OK;
 }
 
+int QUILL_Http_SetCABundle(QUILL_HttpRequest* request, const void* pem, size_t size) {
+    curl_blob blob{const_cast<void*>(pem), size, CURL_BLOB_COPY};
+    CURLcode code = curl_easy_setopt(request->handle, CURLOPT_CAINFO_BLOB, &blob);
+    // Without this libcurl would also trust its built-in certificate folder.
+    if (code == CURLE_OK) code = curl_easy_setopt(request->handle, CURLOPT_CAPATH, nullptr);
+    if (code != CURLE_OK) {
+        QUILL_ClientLog(0, "curl_easy_setopt(%p, CURLOPT_CAINFO_BLOB, %zu bytes) failed with error %d ('%s')\n",
+                        static_cast<void*>(request->handle), size, static_cast<int>(code), curl_easy_strerror(code));
+        return QUILL_Http_MapCurlError(code);
+    }
+    return QUILL_CLIENT_OK;
+}
+
 int QUILL_Http_SetVerifyHost(QUILL_HttpRequest* request, long level) {
     if (level < 0 || level > 2) return QUILL_CLIENT_INVALID_ARG;
     CURLcode code = curl_easy_setopt(request->handle, CURLOPT_SSL_VERIFYHOST, level);

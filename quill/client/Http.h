@@ -33,6 +33,9 @@ int QUILL_Http_SetClientCertificate(QUILL_HttpRequest* request, const char* cert
                                     const char* keyPassword);
 int QUILL_Http_SetVerifyPeer(QUILL_HttpRequest* request, int on);
 int QUILL_Http_SetCAFile(QUILL_HttpRequest* request, const char* path);
+// The trusted authorities as PEM text in memory (copied); they replace any CA file and folder, so
+// only these are trusted.
+int QUILL_Http_SetCABundle(QUILL_HttpRequest* request, const void* pem, size_t size);
 int QUILL_Http_SetVerifyHost(QUILL_HttpRequest* request, long level);
 int QUILL_Http_SetCRLFile(QUILL_HttpRequest* request, const char* path);
 

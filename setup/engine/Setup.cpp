@@ -8,7 +8,7 @@
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SetupUI.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 
 namespace {
 

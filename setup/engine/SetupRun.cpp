@@ -12,7 +12,7 @@
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SetupWorker.h"
-#include "sxi/win/system/DateTime.h"
+#include "sxi/core/DateTime.h"
 
 namespace {
 

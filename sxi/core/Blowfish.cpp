@@ -4,7 +4,7 @@
 
 #include "sxi/core/BlowfishTables.h"
 #include "sxi/core/Unicode.h"
-#include "sxi/win/system/Registry.h"
+#include "sxi/core/System.h"
 
 // The value shipped with the build for the "CipherDefaultKey" setting comes from the build
 // configuration (SXI_CIPHER_DEFAULT_KEY in sxi/core/CMakeLists.txt), its only definition.
@@ -17,8 +17,6 @@ namespace Sxi::Crypto {
 namespace {
 
 constexpr int32_t kMaxKeyLength = 56;
-const char16_t kSettingsKey[] = u"Software\\Corvane\\Corvane Connect Setup";
-const char16_t kDefaultKeySetting[] = u"CipherDefaultKey";
 
 inline uint32_t Load(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -40,8 +38,7 @@ ByteArray KeyFromHex(const String& hex) {
 }  // namespace
 
 ByteArray Blowfish::DefaultKey() {
-    ByteArray configured =
-        KeyFromHex(Registry::ReadString(HKEY_LOCAL_MACHINE, String(kSettingsKey), String(kDefaultKeySetting)));
+    ByteArray configured = KeyFromHex(System::CipherDefaultKeySetting());
     if (configured.Size() > 0) return configured;
     return KeyFromHex(String::FromAscii(SXI_CIPHER_DEFAULT_KEY));
 }

@@ -1,9 +1,8 @@
 #pragma once
-// Sxi::CriticalSection: the library's in-process lock, over the system's critical section. It is
-// re-entrant for the thread that holds it (each Enter needs its Leave), made and released with its
-// owner, and not copyable. Sxi::ScopedLock enters one for the length of a scope.
-#include "host/win/sync.h"
-
+// Sxi::CriticalSection: the library's in-process lock, over the platform's own (Windows: the
+// system's critical section). It is re-entrant for the thread that holds it (each Enter needs its
+// Leave), made and released with its owner, and not copyable. Sxi::ScopedLock enters one for the
+// length of a scope.
 namespace Sxi {
 
 class CriticalSection {
@@ -21,7 +20,10 @@ public:
     bool IsHeldByCurrentThread() const;
 
 private:
-    CRITICAL_SECTION section_;
+    // The platform half's lock, defined in its CriticalSection.cpp.
+    struct Record;
+
+    Record* record_;
 };
 
 class ScopedLock {

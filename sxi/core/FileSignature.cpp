@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "sxi/win/system/File.h"
+#include "sxi/core/File.h"
 
 namespace Sxi::Crypto {
 
@@ -19,6 +19,8 @@ const char kPublicBegin[] = "-----BEGIN PUBLIC KEY-----";
 const char kPublicEnd[] = "-----END PUBLIC KEY-----";
 const char kPrivateBegin[] = "-----BEGIN RSA PRIVATE KEY-----";
 const char kPrivateEnd[] = "-----END RSA PRIVATE KEY-----";
+const char kCertificateBegin[] = "-----BEGIN CERTIFICATE-----";
+const char kCertificateEnd[] = "-----END CERTIFICATE-----";
 
 struct Freer {
     void operator()(BIO* p) const { BIO_free(p); }
@@ -117,5 +119,6 @@ ByteArray PublicKeyFromPemText(const String& text) { return FromPemText(text, kP
 ByteArray PrivateKeyFromPemText(const String& text) { return FromPemText(text, kPrivateBegin, kPrivateEnd); }
 String PublicKeyToPem(const ByteArray& der) { return ToPem(der, kPublicBegin, kPublicEnd); }
 String PrivateKeyToPem(const ByteArray& der) { return ToPem(der, kPrivateBegin, kPrivateEnd); }
+String CertificateToPem(const ByteArray& der) { return ToPem(der, kCertificateBegin, kCertificateEnd); }
 
 }  // namespace Sxi::Crypto

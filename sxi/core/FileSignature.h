@@ -26,5 +26,8 @@ ByteArray PrivateKeyFromPemText(const String& text);
 // Empty for empty input.
 String PublicKeyToPem(const ByteArray& der);
 String PrivateKeyToPem(const ByteArray& der);
+// The same for an X.509 certificate ("CERTIFICATE" boundary lines), the form TLS libraries take
+// their trusted authorities in.
+String CertificateToPem(const ByteArray& der);
 
 }  // namespace Sxi::Crypto

@@ -1,10 +1,9 @@
 #pragma once
 // Sxi::Guid: a 128-bit identifier (adapters and wireless interfaces are known by one; named system
 // objects are named after one). Its bytes are in text order: the first eight hexadecimal digits
-// are bytes 0-3, and so on, so the Windows GUID's first three fields are stored big-endian.
+// are bytes 0-3, and so on (the Windows GUID form is converted by sxi/win/system/Conversions.h).
 #include <cstdint>
 
-#include "host/win/types.h"
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/String.h"
 
@@ -18,15 +17,12 @@ public:
     explicit Guid(const uint8_t* bytes);
     // The constructor from bytes when the pointer is not null and the length is 16; else null.
     static Guid FromBytes(const void* bytes, int32_t length);
-    static Guid FromGUID(const GUID& guid);
     // A new identifier from the system; the null Guid when the system fails.
     static Guid Create();
     // The 36-unit form or the 38-unit braced form, digits in either case; anything else
     // (missing hyphens, white space, one brace) gives the null Guid.
     static Guid Parse(const String& text);
 
-    // The Windows GUID (all zero for the null Guid).
-    GUID ToGUID() const;
     // Upper-case text, 36 units, or 38 with braces when flag bit 0 is set.
     String ToString(uint32_t flags = 0) const;
     // No bytes, or 16 zero bytes.

@@ -1,7 +1,7 @@
 // The file forms of the digests and checksums.
 #include "sxi/core/Crc32.h"
 #include "sxi/core/Hash.h"
-#include "sxi/win/system/File.h"
+#include "sxi/core/File.h"
 
 namespace Sxi {
 

@@ -8,8 +8,8 @@
 #include "sxi/core/LogFile.h"
 #include "sxi/core/Trace.h"
 #include "sxi/core/Version.h"
-#include "sxi/win/system/CallbackManager.h"
-#include "sxi/win/system/PopupSettings.h"
+#include "sxi/core/CallbackManager.h"
+#include "sxi/core/PopupSettings.h"
 
 namespace Sxi {
 

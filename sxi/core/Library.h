@@ -3,9 +3,9 @@
 //
 // The program calls Sxi::Initialize once on its main (user-interface) thread at start-up, before it
 // creates its log, and Sxi::Uninitialize on the same thread as one of the last steps of shut-down.
-// Initialize binds the callback manager to that thread (sxi/win/system/CallbackManager.h) and
+// Initialize binds the callback manager to that thread (sxi/core/CallbackManager.h) and
 // captures the system's pop-up settings before the program changes them
-// (sxi/win/system/PopupSettings.h). Uninitialize stops the callback manager, releases the
+// (sxi/core/PopupSettings.h). Uninitialize stops the callback manager, releases the
 // process-wide objects that library code made on demand (newest first), detaches the free trace
 // functions from the log and releases the trace listeners.
 //

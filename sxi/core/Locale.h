@@ -1,7 +1,7 @@
 #pragma once
 // A language and region, named by its Windows locale identifier (LCID). 0 is the null locale.
 // The text operations take a Locale only for its LCID and its null test; the rest of the class
-// asks the system's locale database (implemented with the Windows services, sxi/win/system).
+// asks the system's locale database (each platform half implements it; BestMatch is shared).
 //
 // Names have the form language[-Script][_COUNTRY]: en_US, sr-Latn_CS, and a few fixed ones
 // (es_ES-tr for traditional Spanish, se_NO-lu and the other Sami names). The application picks

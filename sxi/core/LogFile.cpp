@@ -9,11 +9,11 @@
 #include "sxi/core/Array.h"
 #include "sxi/core/TraceLockOrder.h"
 #include "sxi/core/Version.h"
-#include "sxi/win/system/DateTime.h"
-#include "sxi/win/system/FileSystem.h"
-#include "sxi/win/system/Path.h"
-#include "sxi/win/system/System.h"
-#include "sxi/win/system/TimeZone.h"
+#include "sxi/core/DateTime.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
+#include "sxi/core/System.h"
+#include "sxi/core/TimeZone.h"
 
 namespace Sxi {
 

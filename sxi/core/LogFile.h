@@ -21,7 +21,7 @@
 #include "sxi/core/RefCounted.h"
 #include "sxi/core/String.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/system/File.h"
+#include "sxi/core/File.h"
 
 namespace Sxi {
 

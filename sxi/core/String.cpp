@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "host/win/nls.h"
 
 namespace Sxi {
 
@@ -161,14 +160,6 @@ int String::CompareIgnoreCase(const String& a, const String& b) {
     if (!a.block_) return -1;
     if (!b.block_) return 1;
     return CompareOrdinal(a.Units(), a.Length(), b.Units(), b.Length(), Unicode::ToAsciiLower);
-}
-
-int String::Compare(const String& a, const String& b, Locale locale, uint32_t flags) {
-    if (locale.IsNull() || a.block_ == b.block_) return 0;
-    if (!a.block_) return -1;
-    if (!b.block_) return 1;
-    int result = CompareStringW(locale.Lcid(), (flags & 1) ? LINGUISTIC_IGNORECASE : 0, a.Units(), -1, b.Units(), -1);
-    return result == CSTR_LESS_THAN ? -1 : result == CSTR_GREATER_THAN ? 1 : 0;
 }
 
 // --- Search ------------------------------------------------------------------------------------

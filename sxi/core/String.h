@@ -265,6 +265,11 @@ public:
     ByteArray ToUtf16BE(uint32_t flags) const;
     ByteArray ToUtf32LE(uint32_t flags) const;
     ByteArray ToUtf32BE(uint32_t flags) const;
+    // The forms the router protocol's C strings take: UTF-8 with a terminating NUL and no mark,
+    // and one byte per UTF-16 unit (its low byte, as the router reads Wi-Fi names and keys) with a
+    // terminating NUL.
+    ByteArray ToUtf8Default() const;
+    ByteArray ToLatin1Default() const;
 
 private:
     explicit String(Block* block) : block_(block) {}

@@ -265,6 +265,17 @@ ByteArray String::ToAscii(uint32_t flags) const {
     return result;
 }
 
+ByteArray String::ToUtf8Default() const { return ToUtf8(0); }
+
+ByteArray String::ToLatin1Default() const {
+    ByteArray result(Length() + 1);  // zero-filled: the terminator is already there
+    uint8_t* out = result.MutableData();
+    if (!out) return result;
+    const char16_t* units = Units();
+    for (int32_t i = 0; i < Length(); ++i) out[i] = static_cast<uint8_t>(units[i] & 0xFF);
+    return result;
+}
+
 ByteArray String::ToUtf8(uint32_t flags) const {
     int64_t size = ((flags & EncodeFlag::ByteOrderMark) ? 3 : 0) + ((flags & EncodeFlag::NoTerminator) ? 0 : 1);
     ForEachCodePoint(*this, [&](uint32_t c) { size += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; });

@@ -9,7 +9,6 @@
 #include <locale.h>
 #include <string>
 
-#include "host/win/nls.h"
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/String.h"
 
@@ -53,27 +52,6 @@ String Digits(uint32_t magnitude, int32_t minDigits, uint32_t base, bool negativ
 locale_t CLocale() {
     static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
-}
-
-// The NUMBERFMTW grouping of a locale's grouping text: "3;0" is 3, "3;2;0" is 32, "3" is 30;
-// false when the text is not such a list.
-bool ConvertGrouping(const char16_t* text, UINT& grouping) {
-    UINT value = 0;
-    const char16_t* p = text;
-    bool endedWithZero = false;
-    while (true) {
-        if (*p < u'0' || *p > u'9') return false;
-        if (*p++ == u'0') {
-            endedWithZero = true;
-            break;
-        }
-        value = value * 10 + static_cast<UINT>(p[-1] - u'0');
-        if (*p == 0) break;
-        if (*p++ != u';') return false;
-    }
-    if (*p != 0) return false;
-    grouping = endedWithZero ? value : value * 10;
-    return true;
 }
 
 }  // namespace
@@ -129,33 +107,6 @@ String String::FromDouble(double value) {
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     if (error != std::errc()) return String();
     return FromAscii(buffer, static_cast<int32_t>(end - buffer));
-}
-
-String String::FormatNumber(int32_t value, Locale locale) {
-    if (locale.IsNull()) return String();
-    LCID lcid = locale.Lcid();
-    char16_t grouping[10], decimal[4], thousand[4], negative[8];
-    NUMBERFMTW format{};
-    format.NumDigits = 0;
-    format.LeadingZero = 0;
-    if (GetLocaleInfoW(lcid, LOCALE_SGROUPING, grouping, 10) <= 0 || !ConvertGrouping(grouping, format.Grouping))
-        format.Grouping = 30;
-    if (GetLocaleInfoW(lcid, LOCALE_SDECIMAL, decimal, 4) <= 0) std::memcpy(decimal, u".", sizeof(u"."));
-    if (GetLocaleInfoW(lcid, LOCALE_STHOUSAND, thousand, 4) <= 0) std::memcpy(thousand, u",", sizeof(u","));
-    int32_t order = 1;
-    if (GetLocaleInfoW(lcid, LOCALE_INEGNUMBER, negative, 8) <= 0 || !String(negative).ToInt(order)) order = 1;
-    format.lpDecimalSep = decimal;
-    format.lpThousandSep = thousand;
-    format.NegativeOrder = static_cast<UINT>(order);
-
-    String plain = Number(value);
-    int size = GetNumberFormatW(lcid, 0, plain.Units(), &format, nullptr, 0);
-    if (size <= 1) return plain;
-    char16_t* units;
-    String result = Allocate(size - 1, units);  // the block holds the terminator as well
-    if (GetNumberFormatW(lcid, 0, plain.Units(), &format, units, size) != size) return plain;
-    Unicode::SanitizeUtf16(units, size - 1);
-    return result;
 }
 
 // --- Text to numbers ---------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include "host/win/nls.h"
 #include "sxi/core/String.h"
 
 namespace Sxi {
@@ -73,18 +72,6 @@ String MapAscii(const String& s, Test test, int delta) {
     std::memcpy(out, units, static_cast<size_t>(n) * sizeof(char16_t));
     for (int32_t i = first; i < n; ++i)
         if (test(out[i])) out[i] = static_cast<char16_t>(out[i] + delta);
-    return result;
-}
-
-String MapCase(const String& s, Locale locale, DWORD casing) {
-    if (s.IsEmpty() || locale.IsNull()) return s;
-    int32_t n = s.Length();
-    char16_t* out;
-    String result = String::Allocate(n, out);
-    int written = LCMapStringW(locale.Lcid(), LCMAP_LINGUISTIC_CASING | casing, s.Units(), n, out, n);
-    if (written <= 0) return String();  // failed, or would need more units than the String has
-    if (written < n) return String(out, written);
-    Unicode::SanitizeUtf16(out, n);
     return result;
 }
 
@@ -197,35 +184,6 @@ String String::ToLowerAscii() const {
 
 String String::ToUpperAscii() const {
     return MapAscii(*this, [](char16_t u) { return Unicode::IsAsciiLower(u); }, 'A' - 'a');
-}
-
-String String::ToLower(Locale locale) const { return MapCase(*this, locale, LCMAP_LOWERCASE); }
-
-String String::ToUpper(Locale locale) const { return MapCase(*this, locale, LCMAP_UPPERCASE); }
-
-String String::ToTitleCase(Locale locale) const {
-    if (IsEmpty() || locale.IsNull()) return *this;
-    const char16_t* units = Units();
-    int32_t n = Length();
-    char16_t* out;
-    String result = Allocate(n, out);
-    bool wordStart = true;
-    for (int32_t i = 0; i < n;) {
-        if (Unicode::IsWhiteSpace(units[i])) {
-            out[i] = units[i];
-            ++i;
-            wordStart = true;
-            continue;
-        }
-        int count = Unicode::IsHighSurrogate(units[i]) && i + 1 < n ? 2 : 1;
-        DWORD casing = wordStart ? LCMAP_UPPERCASE : LCMAP_LOWERCASE;
-        if (LCMapStringW(locale.Lcid(), LCMAP_LINGUISTIC_CASING | casing, units + i, count, out + i, count) != count)
-            return String();
-        wordStart = false;
-        i += count;
-    }
-    Unicode::SanitizeUtf16(out, n);
-    return result;
 }
 
 // --- Split and join ----------------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include "sxi/core/CriticalSection.h"
 #include "sxi/core/LogFile.h"
 #include "sxi/core/TraceLockOrder.h"
-#include "sxi/win/system/DateTime.h"
-#include "sxi/win/system/TimeZone.h"
+#include "sxi/core/DateTime.h"
+#include "sxi/core/TimeZone.h"
 
 namespace Sxi {
 

@@ -9,13 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "host/win/files.h"
 #include "sxi/core/Crc32.h"
 #include "sxi/core/Unicode.h"
-#include "sxi/win/system/DateTime.h"
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/FileSystem.h"
-#include "sxi/win/system/Path.h"
+#include "sxi/core/DateTime.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
 
 namespace Sxi {
 
@@ -136,19 +135,10 @@ bool IsContainedName(const String& name) {
     return true;
 }
 
-String FullPath(const String& path) {
-    DWORD needed = GetFullPathNameW(path.Units(), 0, nullptr, nullptr);
-    if (needed == 0) return String();
-    std::vector<char16_t> buffer(needed + 1);
-    DWORD length = GetFullPathNameW(path.Units(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0 || length >= buffer.size()) return String();
-    return String(buffer.data(), static_cast<int32_t>(length));
-}
-
 // Whether the system resolves the target to a place below the folder.
 bool ResolvesInside(const String& target, const String& folder) {
-    String base = Path::AddTrailingBackslash(FullPath(folder));
-    String full = FullPath(target);
+    String base = Path::AppendSeparator(Path::FullPath(folder));
+    String full = Path::FullPath(target);
     if (base.Length() <= 1 || full.Length() <= base.Length()) return false;
     return String::CompareIgnoreCase(full.Mid(0, base.Length()), base) == 0;
 }
@@ -170,12 +160,12 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io) {
 
     String stored = String::FromUtf8(name, static_cast<int32_t>(info.size_filename));
     if (!IsContainedName(stored)) return -1;
-    String target = Path::Combine(folder, stored.Replace(u'/', u'\\'));
+    String target = Path::Combine(folder, Path::ToNativeSeparators(stored));
     if (!ResolvesInside(target, folder)) return -1;
 
-    if (target.EndsWith(u'\\')) {
+    if (IsSeparator(stored[stored.Length() - 1])) {
         if (FileSystem::IsDirectory(target)) return 0;
-        return FileSystem::CreateDirectoryPath(Path::RemoveTrailingBackslash(target)) ? 0 : -1;
+        return FileSystem::CreateDirectoryPath(Path::RemoveTrailingSeparator(target)) ? 0 : -1;
     }
 
     result = unzOpenCurrentFile(archive);

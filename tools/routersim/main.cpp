@@ -1,15 +1,13 @@
 // routersim: a simulated Corvane router that serves the ORLA protocol on a loopback address until it
 // is interrupted. See README ("Router simulator") and tools/routersim/lib/RouterServer.h.
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
+#include "tools/support/SimulatorProcess.h"
 
 namespace {
 
@@ -23,7 +21,15 @@ const char kUsage[] =
     "  --firmware V         firmware version (default 1.0.2.120)\n"
     "  --user U             administrator user name (default kelpo)\n"
     "  --password P         factory administrator password (default kelpo)\n"
-    "  --passphrase P       factory Wi-Fi key (default corvane + the last five serial characters)\n"
+    "  --ssid-prefix WORD   factory network names are WORD + the last five serial characters\n"
+    "                       (default Corvane; Velmor for a router of the earlier brand)\n"
+    "  --factory-key K      secure the factory networks with WPA2 key K (default: open networks)\n"
+    "  --computer-name N    the computer's name in the router's device list (default DESKTOP)\n"
+    "  --computer-mac M     its MAC address, AA:BB:CC:DD:EE:FF (default: derived from the serial)\n"
+    "  --computer-ip A      its DHCP lease (default: the first address of the DHCP range)\n"
+    "  --time-zone ID,OFFSET,DST[,DESCRIPTION]   a time zone the router offers: OFFSET in minutes\n"
+    "                       east of UTC, DST yes or no (repeatable; replaces the built-in list)\n"
+    "  --current-time-zone ID   the zone the router starts in (default PST8PDT, else the first)\n"
     "  --isp dhcp|none|pppoe:USER:PASSWORD   what the internet port is plugged into (default dhcp)\n"
     "  --new-firmware V     the update server offers firmware V\n"
     "  --wan-detect-polls N GetWANStatus reports detecting for N polls (default 0)\n"
@@ -32,6 +38,43 @@ const char kUsage[] =
     "  --unauthorized-401   answer wrong credentials with HTTP 401 instead of _ErrorUnauthorized\n"
     "  --fault SPEC         script a fault, e.g. GetDeviceInfo:result=_ErrorNotReady:count=3 (repeatable)\n"
     "  --verbose            one line per request on standard error\n";
+
+// A whole decimal number from 0 to max; false for anything else ("", "-1", "12x", "abc").
+bool ParseCount(const std::string& text, long max, int* out) {
+    if (text.empty() || text.size() > 10) return false;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > max) return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+
+// "ID,OFFSET,DST[,DESCRIPTION]".
+bool ParseTimeZone(const std::string& text, routersim::TimeZone* zone) {
+    size_t first = text.find(',');
+    size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+    if (first == 0 || second == std::string::npos) return false;
+    size_t third = text.find(',', second + 1);
+    std::string offset = text.substr(first + 1, second - first - 1);
+    std::string dst = text.substr(second + 1, third == std::string::npos ? std::string::npos : third - second - 1);
+    bool negative = !offset.empty() && offset[0] == '-';
+    int minutes = 0;
+    if (!ParseCount(negative ? offset.substr(1) : offset, 24 * 60, &minutes)) return false;
+    if (dst != "yes" && dst != "no") return false;
+    zone->id = text.substr(0, first);
+    zone->utcOffsetMinutes = negative ? -minutes : minutes;
+    zone->observesDST = dst == "yes";
+    zone->description = third == std::string::npos ? zone->id : text.substr(third + 1);
+    return true;
+}
+
+int BadValue(const std::string& option, const std::string& value) {
+    fprintf(stderr, "routersim: %s: '%s' is not a valid value\n%s", option.c_str(), value.c_str(), kUsage);
+    return 64;
+}
 
 bool NeedValue(int argc, char** argv, int i) {
     if (i + 1 < argc) return true;
@@ -48,6 +91,7 @@ int main(int argc, char** argv) {
     std::string portFile;
     std::vector<std::string> faults;
     bool verbose = false;
+    bool ownZones = false;  // a --time-zone replaced the built-in list
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -70,7 +114,7 @@ int main(int argc, char** argv) {
         if (option == "--address") {
             address = value;
         } else if (option == "--port") {
-            port = atoi(value.c_str());
+            if (!ParseCount(value, 65535, &port)) return BadValue(option, value);
         } else if (option == "--port-file") {
             portFile = value;
         } else if (option == "--model") {
@@ -83,8 +127,40 @@ int main(int argc, char** argv) {
             config.adminUser = value;
         } else if (option == "--password") {
             config.factoryPassword = value;
-        } else if (option == "--passphrase") {
-            config.factoryPassphrase = value;
+        } else if (option == "--ssid-prefix") {
+            config.factorySsidPrefix = value;
+        } else if (option == "--factory-key") {
+            if (value.size() < 8 || value.size() > 63) {
+                fprintf(stderr, "routersim: --factory-key takes a WPA2 key of 8 to 63 characters\n");
+                return 64;
+            }
+            config.factoryKey = value;
+        } else if (option == "--computer-name") {
+            config.computer.name = value;
+        } else if (option == "--computer-mac") {
+            unsigned byte[6];
+            char extra;
+            if (sscanf(value.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &byte[0], &byte[1], &byte[2], &byte[3], &byte[4],
+                       &byte[5], &extra) != 6) {
+                return BadValue(option, value);
+            }
+            config.computer.mac = value;
+        } else if (option == "--computer-ip") {
+            unsigned part[4];
+            char extra;
+            if (sscanf(value.c_str(), "%3u.%3u.%3u.%3u%c", &part[0], &part[1], &part[2], &part[3], &extra) != 4 ||
+                part[0] > 255 || part[1] > 255 || part[2] > 255 || part[3] > 255) {
+                return BadValue(option, value);
+            }
+            config.computer.ipAddress = value;
+        } else if (option == "--time-zone") {
+            routersim::TimeZone zone;
+            if (!ParseTimeZone(value, &zone)) return BadValue(option, value);
+            if (!ownZones) config.timeZones.clear();
+            ownZones = true;
+            config.timeZones.push_back(zone);
+        } else if (option == "--current-time-zone") {
+            config.timeZoneID = value;
         } else if (option == "--isp") {
             if (value == "dhcp") {
                 config.isp.kind = routersim::Isp::kDhcp;
@@ -102,11 +178,11 @@ int main(int argc, char** argv) {
         } else if (option == "--new-firmware") {
             config.newFirmwareVersion = value;
         } else if (option == "--wan-detect-polls") {
-            config.wanDetectPolls = atoi(value.c_str());
+            if (!ParseCount(value, 1000000, &config.wanDetectPolls)) return BadValue(option, value);
         } else if (option == "--firmware-steps") {
-            config.firmwareStepsPerStage = atoi(value.c_str());
+            if (!ParseCount(value, 1000000, &config.firmwareStepsPerStage)) return BadValue(option, value);
         } else if (option == "--reboot-ms") {
-            config.rebootMilliseconds = atoi(value.c_str());
+            if (!ParseCount(value, 86400000, &config.rebootMilliseconds)) return BadValue(option, value);
         } else if (option == "--fault") {
             faults.push_back(value);
         } else {
@@ -114,7 +190,7 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
-    if (address.rfind("127.", 0) != 0 || address.rfind("127.0.0.", 0) == 0) {
+    if (!simtool::IsSimulatedAddress(address)) {
         fprintf(stderr, "routersim: simulated routers listen on loopback addresses from 127.1.0.0 on, not %s\n",
                 address.c_str());
         return 64;
@@ -129,34 +205,21 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Interrupts are taken by sigwait below, not by whichever thread they happen to hit.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    simtool::Interrupts interrupts;
 
     routersim::RouterServer server(router);
     server.SetVerbose(verbose);
     if (!server.Start(address, port)) {
-        fprintf(stderr, "routersim: cannot listen on %s:%d (%s)\n", address.c_str(), port,
-                port > 0 && port < 1024 ? "ports below 1024 need root; try --port 0" : "address in use?");
+        fprintf(stderr, "routersim: %s\n", server.BindError().c_str());
         return 1;
     }
-    if (!portFile.empty()) {
-        FILE* file = fopen(portFile.c_str(), "w");
-        if (file) {
-            fprintf(file, "%d\n", server.Port());
-            fclose(file);
-        }
-    }
+    simtool::WritePortFile(portFile, server.Port());
     printf("routersim: %s %s (serial %s) serves ORLA at %s/ORLA/ (user %s)\n", config.manufacturer.c_str(),
            config.modelNumber.c_str(), config.serialNumber.c_str(), server.Url().c_str(), config.adminUser.c_str());
     printf("routersim: control at %s/sim/state, /sim/requests, /sim/fault; Ctrl-C stops\n", server.Url().c_str());
     fflush(stdout);
 
-    int signal = 0;
-    sigwait(&signals, &signal);
+    interrupts.Wait();
     server.Stop();
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "sxi/core/Hash.h"
 #include "sxi/core/Unicode.h"
-#include "sxi/win/system/Random.h"
+#include "sxi/core/Random.h"
 
 namespace Sxi::Networking {
 

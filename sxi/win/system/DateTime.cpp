@@ -1,8 +1,9 @@
-#include "sxi/win/system/DateTime.h"
+// The Windows half of Sxi::DateTime: the instant as the system's file-time count.
+#include "sxi/core/DateTime.h"
 
 #include "host/win/datetimeformat.h"
 #include "host/win/time.h"
-#include "sxi/win/system/TimeZone.h"
+#include "sxi/win/system/Conversions.h"
 
 namespace Sxi {
 
@@ -13,52 +14,14 @@ constexpr uint64_t kTicksPerDay = 86400000ULL * kTicksPerMs;
 // Beyond this many milliseconds either way no valid DateTime can be reached from another.
 constexpr int64_t kSpanMs = static_cast<int64_t>(DateTime::kMaxTicks / kTicksPerMs) + 1;
 
-// Two decimal digits (or more for a wider field) with leading zeros.
-String Digits(uint32_t value, int32_t count) { return String::Number(static_cast<int32_t>(value), count); }
-
-// The value of `count` decimal digits at `start`; -1 when any of them is not a digit.
-int32_t ReadDigits(const String& text, int32_t start, int32_t count) {
-    int32_t value = 0;
-    for (int32_t i = start; i < start + count; ++i) {
-        char16_t c = text.At(i);
-        if (c < u'0' || c > u'9') return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
 }  // namespace
 
-bool IsLeapYear(uint32_t year) {
-    if (year < 1601 || year > 9999) return false;
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+SYSTEMTIME ToSystemTime(const DateTimeParts& parts) {
+    return SYSTEMTIME{static_cast<WORD>(parts.Year()), parts.Month(),  0,           parts.Day(),
+                      parts.Hour(),                    parts.Minute(), parts.Second(), parts.Millisecond()};
 }
 
-uint32_t DaysInMonth(uint32_t year, uint32_t month) {
-    static constexpr uint32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1601 || year > 9999 || month < 1 || month > 12) return 0;
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-DateTimeParts::DateTimeParts(uint32_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second,
-                             uint16_t millisecond) {
-    if (year < 1601 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour > 23 || minute > 59 || second > 59 || millisecond > 999)
-        return;
-    year_ = year;
-    month_ = month;
-    day_ = day;
-    hour_ = hour;
-    minute_ = minute;
-    second_ = second;
-    millisecond_ = millisecond;
-}
-
-SYSTEMTIME DateTimeParts::ToSystemTime() const {
-    return SYSTEMTIME{static_cast<WORD>(year_), month_, 0, day_, hour_, minute_, second_, millisecond_};
-}
-
-DateTimeParts DateTimeParts::FromSystemTime(const SYSTEMTIME& t) {
+DateTimeParts DateTimePartsFromSystemTime(const SYSTEMTIME& t) {
     if (t.wMonth > 255 || t.wDay > 255 || t.wHour > 255 || t.wMinute > 255 || t.wSecond > 255) return {};
     return DateTimeParts(t.wYear, static_cast<uint8_t>(t.wMonth), static_cast<uint8_t>(t.wDay),
                          static_cast<uint8_t>(t.wHour), static_cast<uint8_t>(t.wMinute),
@@ -68,8 +31,18 @@ DateTimeParts DateTimeParts::FromSystemTime(const SYSTEMTIME& t) {
 DateTime DateTime::Now() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    return FromFileTime(now);
+    return DateTimeFromFileTime(now);
 }
+
+DateTime DateTime::Min() { return FromTicks(0); }
+
+DateTime DateTime::Max() { return FromTicks(kMaxTicks); }
+
+bool DateTime::IsInvalid() const { return low_ == UINT32_MAX && high_ == UINT32_MAX; }
+
+uint64_t DateTime::Ticks() const { return (static_cast<uint64_t>(high_) << 32) | low_; }
+
+uint64_t DateTime::TotalMilliseconds() const { return Ticks() / kTicksPerMs; }
 
 DateTime DateTime::FromTicks(uint64_t ticks) {
     DateTime result;
@@ -79,24 +52,29 @@ DateTime DateTime::FromTicks(uint64_t ticks) {
     return result;
 }
 
-DateTime DateTime::FromFileTime(const FILETIME& time) {
-    return FromTicks((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+DateTime DateTimeFromFileTime(const FILETIME& time) {
+    return DateTime::FromTicks((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+FILETIME ToFileTime(const DateTime& time) {
+    uint64_t ticks = time.Ticks();
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
 }
 
 DateTime DateTime::FromParts(const DateTimeParts& parts) {
     if (parts.IsNull()) return {};
-    SYSTEMTIME system = parts.ToSystemTime();
+    SYSTEMTIME system = ToSystemTime(parts);
     FILETIME file;
     if (!SystemTimeToFileTime(&system, &file)) return {};
-    return FromFileTime(file);
+    return DateTimeFromFileTime(file);
 }
 
 DateTimeParts DateTime::ToParts() const {
     if (IsInvalid()) return {};
-    FILETIME file = ToFileTime();
+    FILETIME file = ToFileTime(*this);
     SYSTEMTIME system;
     if (!FileTimeToSystemTime(&file, &system)) return {};
-    return DateTimeParts::FromSystemTime(system);
+    return DateTimePartsFromSystemTime(system);
 }
 
 int DateTime::DayOfWeek() const {
@@ -110,13 +88,6 @@ DateTime DateTime::AddMilliseconds(int64_t milliseconds) const {
     if (milliseconds >= kSpanMs || milliseconds <= -kSpanMs) return {};
     return FromTicks(Ticks() + static_cast<uint64_t>(milliseconds) * kTicksPerMs);
 }
-
-DateTime DateTime::SubtractMilliseconds(int64_t milliseconds) const {
-    if (milliseconds == INT64_MIN) return {};
-    return AddMilliseconds(-milliseconds);
-}
-
-int64_t DateTime::NowMilliseconds() { return static_cast<int64_t>(Now().TotalMilliseconds()); }
 
 int64_t DateTime::MillisecondsBetween(const DateTime& from, const DateTime& to) {
     if (from.IsInvalid() && to.IsInvalid()) return 0;
@@ -132,132 +103,12 @@ int DateTime::Compare(const DateTime& a, const DateTime& b) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-DateTime DateTime::StartOfDay() const {
-    DateTimeParts p = ToParts();
-    return p.IsNull() ? DateTime() : FromParts(DateTimeParts(p.Year(), p.Month(), p.Day()));
-}
-
-DateTime DateTime::EndOfDay() const {
-    DateTimeParts p = ToParts();
-    return p.IsNull() ? DateTime() : FromParts(DateTimeParts(p.Year(), p.Month(), p.Day(), 23, 59, 59, 999));
-}
-
-DateTime DateTime::StartOfMonth() const {
-    DateTimeParts p = ToParts();
-    return p.IsNull() ? DateTime() : FromParts(DateTimeParts(p.Year(), p.Month()));
-}
-
-DateTime DateTime::EndOfMonth() const {
-    DateTimeParts p = ToParts();
-    if (p.IsNull()) return {};
-    auto last = static_cast<uint8_t>(Sxi::DaysInMonth(p.Year(), p.Month()));
-    return FromParts(DateTimeParts(p.Year(), p.Month(), last, 23, 59, 59, 999));
-}
-
-DateTime DateTime::StartOfYear() const {
-    DateTimeParts p = ToParts();
-    return p.IsNull() ? DateTime() : FromParts(DateTimeParts(p.Year(), 1));
-}
-
-DateTime DateTime::EndOfYear() const {
-    DateTimeParts p = ToParts();
-    return p.IsNull() ? DateTime() : FromParts(DateTimeParts(p.Year(), 12, 31, 23, 59, 59, 999));
-}
-
-String DateTime::ToString(uint32_t flags, const TimeZone& zone) const {
-    using namespace DateTimeFlag;
-    if (IsInvalid() || (flags & NoDate && flags & NoTime) || zone.IsNull()) return {};
-    DateTimeParts p = ToParts();
-    if (p.IsNull() || p.Year() > 9999 || p.Month() > 12 || p.Day() > 31 || p.Hour() > 23 || p.Minute() > 59 ||
-        p.Second() > 59 || p.Millisecond() > 999)
-        return {};
-    String text;
-    if (!(flags & NoDate)) text = Digits(p.Year(), 4) + u'-' + Digits(p.Month(), 2) + u'-' + Digits(p.Day(), 2);
-    if (!(flags & NoDate) && !(flags & NoTime)) text += (flags & SpaceSeparator) ? u' ' : u'T';
-    if (!(flags & NoTime)) {
-        text += Digits(p.Hour(), 2) + u':' + Digits(p.Minute(), 2) + u':' + Digits(p.Second(), 2);
-        if (!(flags & NoMilliseconds)) text += String(u".") + Digits(p.Millisecond(), 3);
-        if (!(flags & NoOffset)) text += zone.OffsetText(flags);
-    }
-    return text;
-}
-
-DateTime DateTime::Parse(const String& text) {
-    TimeZone ignored;
-    return Parse(text, ignored);
-}
-
-// Fixed positions: YYYY-MM-DDThh:mm:ss.fff then a zone suffix, each part optional from the end.
-DateTime DateTime::Parse(const String& text, TimeZone& zoneOut) {
-    zoneOut = TimeZone();
-    const int32_t n = text.Length();
-    if (n < 4) return {};
-    int32_t year = ReadDigits(text, 0, 4), month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
-    int32_t roundUp = 0;
-    int32_t suffix = -1;  // where a zone suffix starts
-    if (n > 4) {
-        if (n < 7 || text.At(4) != u'-') return {};
-        month = ReadDigits(text, 5, 2);
-        if (n > 7) {
-            if (n < 10 || text.At(7) != u'-') return {};
-            day = ReadDigits(text, 8, 2);
-            if (n > 10) {
-                if (n < 16 || text.At(10) != u'T' || text.At(13) != u':') return {};
-                hour = ReadDigits(text, 11, 2);
-                minute = ReadDigits(text, 14, 2);
-                if (n > 16 && text.At(16) == u':') {
-                    if (n < 19) return {};
-                    second = ReadDigits(text, 17, 2);
-                    if (n > 19) {
-                        if (text.At(19) == u'.' || text.At(19) == u',') {
-                            int32_t i = 20;
-                            int32_t scale = 100;
-                            if (i >= n || text.At(i) < u'0' || text.At(i) > u'9') return {};
-                            for (; i < n && text.At(i) >= u'0' && text.At(i) <= u'9'; ++i) {
-                                int32_t digit = text.At(i) - u'0';
-                                if (i < 23) {
-                                    millisecond += digit * scale;
-                                    scale /= 10;
-                                } else if (i == 23) {
-                                    roundUp = digit > 4 ? 1 : 0;
-                                }
-                            }
-                            if (i < n) suffix = i;
-                        } else {
-                            suffix = 19;
-                        }
-                    }
-                } else if (n > 16) {
-                    suffix = 16;
-                }
-            }
-        }
-    }
-    // A character that is not a digit where digits belong makes the text invalid.
-    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return {};
-    if (year < 1601 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-        second > 59)
-        return {};
-    TimeZone zone = TimeZone::Utc();
-    if (suffix >= 0) {
-        zone = TimeZone::ParseOffset(text.Mid(suffix));
-        if (zone.IsNull()) return {};
-    }
-    DateTimeParts parts(static_cast<uint32_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day),
-                        static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second),
-                        static_cast<uint16_t>(millisecond));
-    DateTime result = FromParts(parts).AddMilliseconds(roundUp);
-    if (result.IsInvalid()) return {};
-    zoneOut = zone;
-    return result;
-}
-
 String DateTime::ToLocalizedString(Locale locale, uint32_t dateFlags, uint32_t timeFlags) const {
     using namespace LocalizedFlag;
     if (IsInvalid() || locale.IsNull() || (dateFlags & Omit && timeFlags & Omit)) return {};
     DateTimeParts parts = ToParts();
     if (parts.IsNull()) return {};
-    SYSTEMTIME system = parts.ToSystemTime();
+    SYSTEMTIME system = ToSystemTime(parts);
     // Each part is asked for its length, then filled; a changed length gives nothing.
     auto part = [&](bool date, uint32_t flags) -> String {
         if (flags & Omit) return {};
@@ -278,25 +129,5 @@ String DateTime::ToLocalizedString(Locale locale, uint32_t dateFlags, uint32_t t
     if (date.IsEmpty()) return time;
     return time + u' ' + date;
 }
-
-TimeZoneTransitionRule DateTime::ToTransitionRule() const {
-    DateTimeParts p = ToParts();
-    if (p.IsNull()) return {};
-    return TimeZoneTransitionRule(p.Minute(), p.Hour(), DayOfWeek(), (p.Day() - 1) / 7 + 1, p.Month());
-}
-
-DateTime DateTime::ConvertZone(const TimeZone& from, const TimeZone& to) const {
-    if (IsInvalid() || from.IsNull() || to.IsNull()) return {};
-    // The reading is on the `from` clock: find the instant, then read it on the `to` clock.
-    int64_t c = from.OffsetAtLocal(*this);
-    DateTime utc = AddMilliseconds(-c * 60000);
-    if (utc.IsInvalid()) return {};
-    int64_t d = to.OffsetAt(utc);
-    return AddMilliseconds((d - c) * 60000);
-}
-
-DateTime DateTime::NowInZone(const TimeZone& zone) { return Now().ConvertZone(TimeZone::Utc(), zone); }
-
-DateTime DateTime::NowLocal() { return NowInZone(TimeZone::Local()); }
 
 }  // namespace Sxi

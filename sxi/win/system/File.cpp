@@ -1,6 +1,10 @@
-#include "sxi/win/system/File.h"
+// The Windows half of Sxi::File: a file handle of the system.
+#include "sxi/core/File.h"
+
+#include <atomic>
 
 #include "host/win/files.h"
+#include "sxi/core/SharedRecord.h"
 
 namespace Sxi {
 
@@ -8,25 +12,12 @@ namespace {
 
 constexpr int64_t kTwoGiB = 0x80000000LL;
 
-struct Bytes {
+struct LineEndBytes {
     const uint8_t* data;
     int32_t count;
 };
 
-Bytes ByteOrderMark(TextEncoding encoding) {
-    static const uint8_t utf8[] = {0xEF, 0xBB, 0xBF}, utf16le[] = {0xFF, 0xFE}, utf16be[] = {0xFE, 0xFF},
-                         utf32le[] = {0xFF, 0xFE, 0x00, 0x00}, utf32be[] = {0x00, 0x00, 0xFE, 0xFF};
-    switch (encoding) {
-        case TextEncoding::Utf8: return {utf8, 3};
-        case TextEncoding::Utf16LE: return {utf16le, 2};
-        case TextEncoding::Utf16BE: return {utf16be, 2};
-        case TextEncoding::Utf32LE: return {utf32le, 4};
-        case TextEncoding::Utf32BE: return {utf32be, 4};
-        default: return {nullptr, 0};
-    }
-}
-
-Bytes LineEnd(TextEncoding encoding) {
+LineEndBytes LineEnd(TextEncoding encoding) {
     static const uint8_t narrow[] = {0x0D, 0x0A}, utf16le[] = {0x0D, 0x00, 0x0A, 0x00}, utf16be[] = {0x00, 0x0D, 0x00, 0x0A},
                          utf32le[] = {0x0D, 0, 0, 0, 0x0A, 0, 0, 0}, utf32be[] = {0, 0, 0, 0x0D, 0, 0, 0, 0x0A};
     switch (encoding) {
@@ -42,6 +33,16 @@ Bytes LineEnd(TextEncoding encoding) {
 
 }  // namespace
 
+struct File::Record {
+    HANDLE handle;
+    int mode;
+    std::atomic<int32_t> refs;
+};
+
+bool File::CanRead() const { return record_ && record_->mode != kWrite; }
+
+bool File::CanWrite() const { return record_ && record_->mode == kWrite; }
+
 File::File(const String& path, int mode) {
     // Replacing a hidden or system file keeps those attributes (and is refused without them).
     DWORD existing = GetFileAttributesW(path.Units());
@@ -54,26 +55,20 @@ File::File(const String& path, int mode) {
     record_ = new Record{handle, writing ? kWrite : kRead, {1}};
 }
 
-File::File(const File& other) noexcept : record_(other.record_) {
-    if (record_) record_->refs.fetch_add(1, std::memory_order_relaxed);
-}
+File::File(const File& other) noexcept : record_(ShareRecord(other.record_)) {}
 
 File& File::operator=(const File& other) noexcept {
-    if (record_ == other.record_) return *this;
-    if (other.record_) other.record_->refs.fetch_add(1, std::memory_order_relaxed);
-    Release();
-    record_ = other.record_;
+    AssignRecord(record_, other.record_, [this] { Release(); });
     return *this;
 }
 
 File::~File() { Release(); }
 
 void File::Release() noexcept {
-    if (record_ && record_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        CloseHandle(record_->handle);
-        delete record_;
-    }
-    record_ = nullptr;
+    ReleaseRecord(record_, [](Record* record) {
+        CloseHandle(record->handle);
+        delete record;
+    });
 }
 
 int32_t File::Size() const {
@@ -105,27 +100,11 @@ int32_t File::Seek(int32_t offset) {
     return static_cast<int32_t>(position.QuadPart);
 }
 
-int32_t File::SeekRelative(int32_t delta) {
-    if (!record_) return 0;
-    int64_t target = static_cast<int64_t>(Position()) + delta;
-    if (target > INT32_MAX) target = INT32_MAX;
-    return Seek(static_cast<int32_t>(target < -1 ? -1 : target));
-}
-
-int32_t File::SeekStart() { return Seek(-1); }
-
-int32_t File::SeekEnd() { return record_ ? Seek(Size()) : 0; }
-
 int32_t File::Read(void* buffer, int32_t count) {
     if (!CanRead() || count <= 0 || !buffer) return 0;
     DWORD read = 0;
     if (!ReadFile(record_->handle, buffer, static_cast<DWORD>(count), &read, nullptr)) return 0;
     return static_cast<int32_t>(read);
-}
-
-int32_t File::Read(ByteArray& bytes) {
-    uint8_t* data = bytes.MutableData();
-    return data ? Read(data, bytes.Size()) : 0;
 }
 
 int32_t File::Write(const void* buffer, int32_t count) {
@@ -135,63 +114,12 @@ int32_t File::Write(const void* buffer, int32_t count) {
     return static_cast<int32_t>(written);
 }
 
-int32_t File::Write(const ByteArray& bytes) { return Write(bytes.Data(), bytes.Size()); }
-
-int32_t File::WriteByte(uint8_t value) { return Write(&value, 1); }
-
-int32_t File::WriteBom(TextEncoding encoding) {
-    Bytes mark = ByteOrderMark(encoding);
-    return Write(mark.data, mark.count);
-}
-
 int32_t File::WriteNewline(TextEncoding encoding) {
-    Bytes end = LineEnd(encoding);
+    LineEndBytes end = LineEnd(encoding);
     return Write(end.data, end.count);
 }
 
-int32_t File::WriteText(const String& text, TextEncoding encoding) {
-    return Write(text.Encode(encoding, EncodeFlag::NoTerminator));
-}
-
 bool File::Flush() { return CanWrite() && FlushFileBuffers(record_->handle); }
-
-int32_t File::FileSize(const String& path) { return File(path, kRead).Size(); }
-
-ByteArray File::ReadAll(const String& path) {
-    File file(path, kRead);
-    int32_t size = file.Size();
-    if (size <= 0) return {};
-    ByteArray bytes(size);
-    if (file.Read(bytes) != size) return {};
-    return bytes;
-}
-
-bool File::WriteAll(const String& path, const ByteArray& bytes, bool flush) {
-    return WriteAll(path, bytes.Data(), bytes.Size(), flush);
-}
-
-bool File::WriteAll(const String& path, const void* data, int32_t count, bool flush) {
-    File file(path, kWrite);
-    if (file.IsNull()) return false;
-    if (count > 0 && file.Write(data, count) != count) return false;
-    return !flush || file.Flush();
-}
-
-String File::ReadTextFile(const String& path, TextEncoding* found) {
-    if (found) *found = TextEncoding::None;
-    ByteArray bytes = ReadAll(path);
-    TextEncoding encoding = TextEncoding::None;
-    String text = String::FromBytes(bytes.Data(), bytes.Size(), encoding);
-    if (found) *found = encoding;
-    return text;
-}
-
-bool File::WriteTextFile(const String& path, const String& text, TextEncoding encoding, bool flush) {
-    ByteArray bytes = text.Encode(encoding, EncodeFlag::ByteOrderMark | EncodeFlag::NoTerminator);
-    // A text the encoding cannot hold comes back empty: that is no success.
-    if (bytes.IsNull() && !text.IsEmpty()) return false;
-    return WriteAll(path, bytes, flush);
-}
 
 bool File::Exists(const String& path) {
     DWORD attributes = GetFileAttributesW(path.Units());

@@ -1,4 +1,6 @@
-#include "sxi/win/system/FileSystem.h"
+// The Windows half of Sxi::FileSystem: attributes, listing, the shell's file operations and the
+// known folders.
+#include "sxi/core/FileSystem.h"
 
 #include <cstring>
 #include <string>
@@ -13,9 +15,10 @@
 #include "host/win/shellfolders.h"
 #include "host/win/shelllink.h"
 #include "host/win/shlwapi.h"
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/Path.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/File.h"
+#include "sxi/core/Path.h"
+#include "sxi/core/System.h"
+#include "sxi/win/system/Conversions.h"
 
 namespace Sxi {
 
@@ -63,14 +66,14 @@ DateTime FileTimeOf(const String& path, bool creation) {
     FILETIME created{}, written{};
     BOOL ok = GetFileTime(file, &created, nullptr, &written);
     CloseHandle(file);
-    return ok ? DateTime::FromFileTime(creation ? created : written) : DateTime();
+    return ok ? DateTimeFromFileTime(creation ? created : written) : DateTime();
 }
 
 // A well-known folder by its system number, created when missing.
 String KnownFolder(int csidl) {
     WCHAR path[MAX_PATH];
     if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
-    return Path::RemoveTrailingBackslash(FileSystem::LongPathName(String(path)));
+    return Path::RemoveTrailingSeparator(FileSystem::LongPathName(String(path)));
 }
 
 // A variable's expansion in 260 units; empty when it stays as written (or does not fit).
@@ -158,6 +161,10 @@ bool FileSystem::CreateDirectoryPath(const String& path) {
     return CreateDirectoryW(path.Units(), nullptr) != FALSE;
 }
 
+bool FileSystem::DeleteAtRestart(const String& path) {
+    return !path.IsEmpty() && MoveFileExW(path.Units(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+}
+
 String FileSystem::LongPathName(const String& path) {
     DWORD needed = GetLongPathNameW(path.Units(), nullptr, 0);
     if (needed == 0) return path;
@@ -176,7 +183,7 @@ String FileSystem::ExpandEnvironment(const String& text) {
     return String(buffer.c_str());
 }
 
-String FileSystem::ExecutablePath() { return Path::RemoveTrailingBackslash(System::ProcessPath(System::ProcessId())); }
+String FileSystem::ExecutablePath() { return Path::RemoveTrailingSeparator(System::ProcessPath(System::ProcessId())); }
 
 String FileSystem::ExecutableFolder() { return Path::Directory(ExecutablePath()); }
 
@@ -190,7 +197,7 @@ String FileSystem::TempFolder() {
     WCHAR buffer[MAX_PATH];
     DWORD length = GetTempPathW(MAX_PATH, buffer);
     if (length == 0 || length >= MAX_PATH) return {};
-    return Path::RemoveTrailingBackslash(LongPathName(String(buffer, static_cast<int32_t>(length))));
+    return Path::RemoveTrailingSeparator(LongPathName(String(buffer, static_cast<int32_t>(length))));
 }
 
 String FileSystem::ResolveShortcut(const String& linkPath) {
@@ -248,20 +255,4 @@ String FileSystem::ProgramFilesX86Folder() {
 }
 
 String FileSystem::ProgramFiles64Folder() { return ExpandedVariable(u"%ProgramW6432%"); }
-
-Wow64FsRedirectionGuard::Wow64FsRedirectionGuard() {
-    kernel_ = LoadLibraryW(u"kernel32.dll");
-    if (!kernel_ || !System::IsWow64()) return;
-    if (auto disable = ProcAs<BOOL(PVOID*)>(GetProcAddress(kernel_, "Wow64DisableWow64FsRedirection")))
-        switchedOff_ = disable(&saved_) != FALSE;
-}
-
-Wow64FsRedirectionGuard::~Wow64FsRedirectionGuard() {
-    if (switchedOff_) {
-        if (auto revert = ProcAs<BOOL(PVOID)>(GetProcAddress(kernel_, "Wow64RevertWow64FsRedirection")))
-            revert(saved_);
-    }
-    if (kernel_) FreeLibrary(kernel_);
-}
-
 }  // namespace Sxi

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/win/versioninfo.h"
-#include "sxi/win/system/FileSystem.h"
+#include "sxi/core/FileSystem.h"
 
 namespace Sxi {
 

@@ -1,14 +1,42 @@
-#include "sxi/win/system/NamedMutex.h"
+// The Windows half of Sxi::NamedMutex: a named mutex object of the system.
+#include "sxi/core/NamedMutex.h"
+
+#include <atomic>
 
 #include "host/win/handles.h"
 #include "host/win/sync.h"
-#include "sxi/win/system/Path.h"
+#include "sxi/core/Path.h"
+#include "sxi/core/SharedRecord.h"
 
 namespace Sxi {
 
-NamedMutex::Record::~Record() {
-    if (handle) CloseHandle(handle);
+struct NamedMutex::Record {
+    String name;
+    HANDLE handle = nullptr;
+    std::atomic<int32_t> refs{1};
+};
+
+NamedMutex::NamedMutex(const NamedMutex& other) noexcept : record_(ShareRecord(other.record_)) {}
+
+NamedMutex& NamedMutex::operator=(const NamedMutex& other) noexcept {
+    AssignRecord(record_, other.record_, [this] { Release(); });
+    return *this;
 }
+
+NamedMutex::~NamedMutex() { Release(); }
+
+// The last copy closes a still-held handle without releasing it (the system abandons it when the
+// owning thread ends).
+void NamedMutex::Release() noexcept {
+    ReleaseRecord(record_, [](Record* record) {
+        if (record->handle) CloseHandle(record->handle);
+        delete record;
+    });
+}
+
+bool NamedMutex::IsLocked() const { return record_ && record_->handle != nullptr; }
+
+String NamedMutex::Name() const { return record_ ? record_->name : String(); }
 
 bool NamedMutex::IsValidName(const String& name) {
     String rest = name;
@@ -21,7 +49,7 @@ bool NamedMutex::IsValidName(const String& name) {
 
 NamedMutex::NamedMutex(const String& name) {
     if (!IsValidName(name)) return;
-    record_.MakeNew();
+    record_ = new Record;
     record_->name = name;
 }
 

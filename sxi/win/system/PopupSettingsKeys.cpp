@@ -4,9 +4,9 @@
 #include "host/win/registry.h"
 #include "host/win/windows.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/system/PopupSettings.h"
+#include "sxi/core/PopupSettings.h"
 #include "sxi/win/system/Registry.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 
 namespace Sxi::OsPopups {
 

@@ -1,4 +1,5 @@
-#include "sxi/win/system/Random.h"
+// The Windows half of Sxi::Random: the system's CryptoAPI provider.
+#include "sxi/core/Random.h"
 
 #include <cstring>
 
@@ -33,20 +34,6 @@ public:
 private:
     HCRYPTPROV handle_ = 0;
 };
-
-template <class T>
-bool Value(T& value) {
-    uint8_t bytes[sizeof(T)];
-    if (!Fill(bytes, sizeof bytes)) {
-        value = 0;
-        return false;
-    }
-    T result = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) result = static_cast<T>(result | (T(bytes[i]) << (8 * i)));
-    value = result;
-    return true;
-}
-
 }  // namespace
 
 bool Fill(void* buffer, int32_t length) {
@@ -60,38 +47,6 @@ bool Fill(void* buffer, int32_t length) {
     std::memcpy(buffer, bytes, static_cast<size_t>(length));
     std::memset(bytes, 0, static_cast<size_t>(length));
     return true;
-}
-
-ByteArray Bytes(int32_t count) {
-    if (count <= 0) return ByteArray();
-    ByteArray result(count);
-    uint8_t* bytes = result.MutableData();
-    if (bytes == nullptr) return ByteArray();
-    ProviderContext context;
-    if (!context.IsOpen() || !CryptGenRandom(context.Handle(), static_cast<DWORD>(count), bytes)) return ByteArray();
-    return result;
-}
-
-bool UInt32(uint32_t& value) { return Value(value); }
-bool UInt16(uint16_t& value) { return Value(value); }
-bool UInt8(uint8_t& value) { return Value(value); }
-
-uint32_t UInt32() {
-    uint32_t value;
-    Value(value);
-    return value;
-}
-
-uint16_t UInt16() {
-    uint16_t value;
-    Value(value);
-    return value;
-}
-
-uint8_t UInt8() {
-    uint8_t value;
-    Value(value);
-    return value;
 }
 
 }  // namespace Sxi::Random

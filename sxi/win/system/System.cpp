@@ -1,4 +1,5 @@
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
+#include "sxi/win/system/Wmi.h"
 
 #include <mutex>
 #include <optional>

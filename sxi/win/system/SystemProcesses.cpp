@@ -1,4 +1,4 @@
-#include "sxi/win/system/SystemProcesses.h"
+#include "sxi/core/SystemProcesses.h"
 
 #include <algorithm>
 
@@ -9,12 +9,12 @@
 #include "host/win/time.h"
 #include "host/win/toolhelp.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/system/Path.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/Path.h"
+#include "sxi/core/System.h"
 
 namespace Sxi::System {
 
-DWORD FindProcessId(const String& executablePath) {
+uint32_t FindProcessId(const String& executablePath) {
     if (executablePath.IsEmpty()) return 0;
     const String fileName = Path::FileName(executablePath);
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -33,7 +33,7 @@ DWORD FindProcessId(const String& executablePath) {
     return found;
 }
 
-int GetProcessState(DWORD processId) {
+int GetProcessState(uint32_t processId) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
     if (!process) return 0;
     int state = 1;
@@ -49,7 +49,7 @@ int GetProcessState(DWORD processId) {
     return state;
 }
 
-bool WaitForProcessExit(DWORD processId, uint64_t milliseconds) {
+bool WaitForProcessExit(uint32_t processId, uint64_t milliseconds) {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
     if (!process || process == INVALID_HANDLE_VALUE) return true;
     DWORD timeout = milliseconds >= INFINITE ? INFINITE : static_cast<DWORD>(milliseconds);

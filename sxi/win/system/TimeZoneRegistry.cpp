@@ -1,5 +1,7 @@
 #include "sxi/win/system/TimeZoneRegistry.h"
 
+#include "host/win/timezone.h"
+#include "sxi/win/system/Conversions.h"
 #include "sxi/win/system/Registry.h"
 
 namespace Sxi::TimeZoneRegistry {
@@ -34,7 +36,7 @@ TimeZone FromRegistry(const String& name) {
     record.DaylightBias = Int32At(bytes + 8);
     record.StandardDate = SystemTimeAt(bytes + 12);
     record.DaylightDate = SystemTimeAt(bytes + 28);
-    return TimeZone::FromRecord(record);
+    return TimeZoneFromRecord(record);
 }
 
 }  // namespace Sxi::TimeZoneRegistry

@@ -4,7 +4,7 @@
 // the registry operations of Sxi::TimeZone; both read the registry on every call.
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
-#include "sxi/win/system/TimeZone.h"
+#include "sxi/core/TimeZone.h"
 
 namespace Sxi::TimeZoneRegistry {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "host/sim/PendingDeletions.h"
 #include "host/win/handles.h"
 #include "host/win/time.h"
 
@@ -244,6 +245,41 @@ TEST(WinFiles, CopyAndMoveKeepWhatTheSystemKeeps) {
     EXPECT_EQ(GetFileAttributesW(u"C:\\data\\a.txt"), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(MoveFileW(u"C:\\data", u"C:\\moved"));
     EXPECT_EQ(GetFileAttributesW(u"C:\\moved"), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(WinFiles, ADelayedMoveWithoutTargetSchedulesADeletionForTheNextStart) {
+    sim::ScopedMachine machine;
+    machine->disk().WriteFile("C:\\Temp\\update.zip", "zip");
+    EXPECT_TRUE(MoveFileExW(u"C:\\Temp\\update.zip", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+    EXPECT_TRUE(MoveFileExW(u"C:\\Temp\\later.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) << "need not exist yet";
+    EXPECT_EQ(machine->State<sim::PendingDeletions>().List(),
+              (std::vector<std::string>{"C:\\Temp\\update.zip", "C:\\Temp\\later.txt"}));
+    EXPECT_EQ(ReadAll(u"C:\\Temp\\update.zip"), "zip") << "the file stays until the restart";
+
+    // A delayed rename, and a delay with copying, are not offered.
+    EXPECT_FALSE(MoveFileExW(u"C:\\Temp\\update.zip", u"C:\\Temp\\x.zip", MOVEFILE_DELAY_UNTIL_REBOOT));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(MoveFileExW(u"C:\\Temp\\update.zip", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_COPY_ALLOWED));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(MoveFileExW(u"C:\\Temp\\update.zip", nullptr, 0)) << "without the delay a target is needed";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    // The request changes the machine's settings: administrators only, elevated from Vista on.
+    machine->user.isElevated = false;
+    EXPECT_FALSE(MoveFileExW(u"C:\\Temp\\update.zip", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    machine->os.major = 5;
+    EXPECT_TRUE(MoveFileExW(u"C:\\Temp\\update.zip", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) << "XP has no elevation";
+    machine->user.isAdministrator = false;
+    EXPECT_FALSE(MoveFileExW(u"C:\\Temp\\update.zip", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    machine->failures().Fail("MoveFileExW", ERROR_NOT_ENOUGH_MEMORY, 1);
+    machine->user.isAdministrator = true;
+    EXPECT_FALSE(MoveFileExW(u"C:\\Temp\\update.zip", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+
+    EXPECT_EQ(machine->Reboot(), std::vector<std::string>{"C:\\Temp\\update.zip"});
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Temp\\update.zip"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(WinFiles, PathQueriesAndTheCurrentFolder) {

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "tests/support/Platform.h"
 #include "quill/client/CurlTransfer.h"
 #include "quill/client/Http.h"
-#include "sxi/win/system/File.h"
+#include "sxi/core/File.h"
 #include "tests/quill/client/RawHttpServer.h"
 
 namespace {
@@ -19,8 +20,8 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
 }
 
 TEST(CurlTransfer, ADownloadLandsInTheFile) {
-    sim::ScopedMachine machine;
-    machine->disk().CreateFolder("C:\\update");
+    platform::ScopedMachine machine;
+    machine->disk().CreateFolder(platform::ScratchMachinePath("update"));
     quilltest::RawHttpServer server;
     std::string archive(100000, 'z');
     server.Reply(quilltest::RawHttpServer::Response(200, archive, "application/zip"));
@@ -30,7 +31,7 @@ TEST(CurlTransfer, ADownloadLandsInTheFile) {
     ASSERT_TRUE(QUILL_CurlAppendHeader(&headers, "X-Download: setup"));
     ASSERT_TRUE(QUILL_CurlAppendHeader(&headers, "Accept: application/zip"));
     {
-        Sxi::File file(Sxi::String("C:\\update\\setup.zip"), Sxi::File::kWrite);
+        Sxi::File file(platform::Scratch("update/setup.zip"), Sxi::File::kWrite);
         ASSERT_FALSE(file.IsNull());
         std::string url = server.Url() + "/setup.zip";
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -39,12 +40,12 @@ TEST(CurlTransfer, ADownloadLandsInTheFile) {
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &file);
         EXPECT_EQ(curl_easy_perform(handle), CURLE_OK);
     }
-    EXPECT_EQ(machine->disk().ReadFile("C:\\update\\setup.zip").value_or(""), archive);
+    EXPECT_EQ(machine->disk().ReadFile(platform::ScratchMachinePath("update/setup.zip")).value_or(""), archive);
     std::string request = server.LastRequest();
     EXPECT_LT(request.find("X-Download: setup\r\n"), request.find("Accept: application/zip\r\n"));
 
     // A file that is not open for writing stops the transfer.
-    Sxi::File reading(Sxi::String("C:\\update\\setup.zip"), Sxi::File::kRead);
+    Sxi::File reading(platform::Scratch("update/setup.zip"), Sxi::File::kRead);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reading);
     EXPECT_EQ(curl_easy_perform(handle), CURLE_WRITE_ERROR);
     EXPECT_EQ(QUILL_CurlWriteToFile("abc", 1, 3, nullptr), 0u);

@@ -11,61 +11,17 @@
 #include "quill/client/Http.h"
 #include "quill/client/Redact.h"
 #include "quill/generated/Orla.h"
+#include "tests/quill/client/HttpsServer.h"
 #include "tests/quill/client/RawHttpServer.h"
 #include "tests/quill/client/TestSupport.h"
 
 namespace {
 
+using quilltest::HttpsServer;
 using quilltest::RawHttpServer;
 using namespace QUILL::Velmor_orla_core;
 
 const char kOkReply[] = "{\"result\": \"OK\"}";
-
-// An HTTPS server (cpp-httplib) on a loopback address that answers every POST with a fixed reply and
-// remembers the bodies it got.
-class HttpsServer {
-public:
-    HttpsServer(const std::string& address, const std::string& certificate, const std::string& key,
-                const std::string& reply, const std::string& redirectTo = "")
-        : server_(certificate.c_str(), key.c_str()), address_(address) {
-        server_.Post(".*", [this, reply, redirectTo](const httplib::Request& request, httplib::Response& response) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                bodies_.push_back(request.body);
-            }
-            if (!redirectTo.empty()) {
-                response.status = 302;
-                response.set_header("Location", redirectTo);
-                return;
-            }
-            response.set_content(reply, "application/json");
-        });
-        // Connections that fail the handshake must not keep a worker (and the test) waiting.
-        server_.set_read_timeout(0, 300000);
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port(address.c_str());
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running() && server_.is_valid() && port_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~HttpsServer() {
-        server_.stop();
-        thread_.join();
-    }
-    bool ok() const { return server_.is_valid() && port_ > 0; }
-    std::string Url() const { return "https://" + address_ + ":" + std::to_string(port_); }
-    std::vector<std::string> Bodies() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return bodies_;
-    }
-
-private:
-    httplib::SSLServer server_;
-    std::string address_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<std::string> bodies_;
-};
 
 class HttpTransportTest : public testing::Test {
 protected:

@@ -108,8 +108,8 @@ TEST_F(RouterSimTest, WifiNamesAndKeysAsTheSetupChangesThem) {
     ASSERT_EQ(radios.GetRadios().Count(), 2u);
     wireless::RadioInfoStruct first = *radios.GetRadios().Begin();
     EXPECT_STREQ(first.GetSettings().GetSsid(), "Corvane45678");
-    EXPECT_EQ(first.GetSettings().GetSecurity(), wireless::WirelessSecurity::kWPA2_Personal);
-    EXPECT_STREQ(first.GetSettings().GetWpaPersonalSettings().GetPassphrase(), "corvane45678");
+    EXPECT_EQ(first.GetSettings().GetSecurity(), wireless::WirelessSecurity::kNone);
+    EXPECT_FALSE(first.GetSettings().HasWpaPersonalSettings());
     EXPECT_EQ(first.GetSupportedChannels().Count(), 12u);
 
     // Every radio gets a copy of its settings with the new name, security and key.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "tests/support/Platform.h"
 #include "sxi/core/Hash.h"
 #include "sxi/core/HmacSha1.h"
 
@@ -18,11 +19,15 @@ public:
     void LaunchOsUpdate() override {}
     int32_t GetStartupError() override { return 0; }
     Sxi::String GetLocalizedString(const Sxi::String&) override { return Sxi::String(); }
+    void LaunchWebBrowser(const Sxi::String&) override {}
+    void OpenPdf(const Sxi::String&, const Sxi::String&) override {}
     void RelaunchUpdate(const Sxi::String&) override {}
     void SetGlobalBoolProperty(const Sxi::String&, bool) override {}
     void SetGlobalNumberProperty(const Sxi::String&, int32_t) override {}
     void SetGlobalStringProperty(const Sxi::String&, const Sxi::String&) override {}
+    int32_t RunUi() override { return 0; }
     void QuitUi() override {}
+    void ActivateOtherInstance() override {}
 };
 
 TEST(ApplicationBase, TheFirstApplicationIsTheInstanceForItsLifetime) {
@@ -38,7 +43,7 @@ TEST(ApplicationBase, TheFirstApplicationIsTheInstanceForItsLifetime) {
         }
         EXPECT_EQ(ApplicationBase::Instance(), &application);
 
-        Sxi::LogFile log = Sxi::LogFile::Create("C:\\Logs", "Corvane", "Connect Setup", "setup", 2);
+        Sxi::LogFile log = Sxi::LogFile::Create(platform::Scratch("Logs"), "Corvane", "Connect Setup", "setup", 2);
         ASSERT_FALSE(log.IsNull());
         application.SetLog(log);
         EXPECT_EQ(ApplicationBase::Instance()->Log().Path(), log.Path()) << "the application shares the log";

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/sim/Machine.h"
-#include "host/win/time.h"
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/SetupMetrics.h"
 #include "setup/engine/SetupThread.h"
@@ -26,7 +25,7 @@ public:
     bool IsCancelSuppressed() override { return suppressed; }
     int32_t Sleep(int32_t milliseconds) override {
         ++sleeps;
-        ::Sleep(static_cast<DWORD>(milliseconds));
+        sim::Machine::Current().clock().Sleep(static_cast<uint64_t>(milliseconds));
         if (cancelAfterSleeps && sleeps == cancelAfterSleeps) cancel = true;
         return 0;
     }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/win/types.h"
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/Setup.h"
 #include "setup/engine/SetupMetrics.h"
@@ -265,7 +264,7 @@ TEST_F(SetupRun, AFailedStepShowsTheErrorPageUntilTheUserClosesIt) {
     // The thread still waits on the error page when the application ends; the end aborts the wait.
     EXPECT_EQ(Sent().back(), SetupNotification::ShowPage);
     host.StopThreads();
-    EXPECT_EQ(thread().RunResult(), E_ABORT);
+    EXPECT_EQ(thread().RunResult(), setuptest::kAborted);
 }
 
 TEST_F(SetupRun, TheWanStepsCannotConfigureLetsTheRunGoOn) {
@@ -371,7 +370,7 @@ TEST_F(SetupRun, AFailedNotificationEndsTheRunWithoutTheEndNotification) {
     host.OnNotification(4, [this] { host.Thread()->Abort(); });
     Run();
     host.StopThreads();
-    EXPECT_EQ(thread().RunResult(), E_ABORT);
+    EXPECT_EQ(thread().RunResult(), setuptest::kAborted);
     const Codes sent = Sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), SetupNotification::RunEnded), 0);
     EXPECT_FALSE(host.WindowClosed());
@@ -382,7 +381,7 @@ TEST_F(SetupRun, AStepWithoutAWorkerFailsTheRun) {
     SetupSteps::SetWorkerFactory(SetupStep::ConfigureWan, [](SetupThread*) { return nullptr; });
     host.OnPage(SetupPage::Error, [this] { host.HandleSetupNext(); });
     Run();
-    EXPECT_EQ(host.LastErrorCode(), E_NOTIMPL);
+    EXPECT_EQ(host.LastErrorCode(), setuptest::kNotImplemented);
     EXPECT_TRUE(ContainsInOrder(
         app.LogLines(), {"0 ConfigureWan: no worker is registered for this step.", "2 Setup returned 80004001."}));
     EXPECT_EQ(steps.Executed().back(), "ValidateHotspotSettings#1");
@@ -391,7 +390,7 @@ TEST_F(SetupRun, AStepWithoutAWorkerFailsTheRun) {
 // The sleep of the test binding refuses -1, as the Windows binding does.
 TEST_F(SetupRun, SleepRefusesMinusOne) {
     setuptest::TestSetupThread idle(host.Queue());
-    EXPECT_EQ(idle.Sleep(-1), E_INVALIDARG);
+    EXPECT_EQ(idle.Sleep(-1), setuptest::kInvalidArgument);
     EXPECT_EQ(idle.SleepCount(), 0);
 }
 

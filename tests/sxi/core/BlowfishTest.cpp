@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "host/sim/Machine.h"
-#include "sxi/win/system/Registry.h"
+#include "tests/support/Platform.h"
 #include "tests/sxi/core/CryptoTestSupport.h"
 #include "tests/sxi/core/TextTestSupport.h"
 
@@ -184,8 +184,8 @@ TEST(Blowfish, HexTextForm) {
     EXPECT_EQ(Sxi::Crypto::EncryptToHex("text", long57), Sxi::Crypto::EncryptToHex("text", long57.Mid(0, 56)));
 }
 
-TEST(Blowfish, DefaultKeyIsASettingWithTheShippedValue) {
-    sim::ScopedMachine machine;
+TEST(Blowfish, WithoutASettingTheDefaultKeyIsTheShippedValue) {
+    platform::ScopedMachine machine;
     EXPECT_EQ(ToHex(Blowfish::DefaultKey()), "5E0B93C1D7A4268F3C71E90A4B2D58F6");
     String withDefault = Sxi::Crypto::EncryptToHex("command", "");
     EXPECT_EQ(withDefault, Blowfish().EncryptToHex("command"));
@@ -193,12 +193,6 @@ TEST(Blowfish, DefaultKeyIsASettingWithTheShippedValue) {
     EXPECT_EQ(withDefault, byBytes.EncryptToHex("command"));
     EXPECT_EQ(Sxi::Crypto::DecryptFromHex(withDefault, ""), "command");
 
-    const String settings = "Software\\Corvane\\Corvane Connect Setup";
-    ASSERT_TRUE(Sxi::Registry::WriteString(HKEY_LOCAL_MACHINE, settings, "CipherDefaultKey", "00112233445566778899"));
-    EXPECT_EQ(ToHex(Blowfish::DefaultKey()), "00112233445566778899");
-    EXPECT_NE(Sxi::Crypto::EncryptToHex("command", ""), withDefault);
-    ASSERT_TRUE(Sxi::Registry::WriteString(HKEY_LOCAL_MACHINE, settings, "CipherDefaultKey", "not a key"));
-    EXPECT_EQ(ToHex(Blowfish::DefaultKey()), "5E0B93C1D7A4268F3C71E90A4B2D58F6") << "an unusable setting is ignored";
 }
 
 }  // namespace

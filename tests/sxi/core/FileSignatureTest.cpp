@@ -8,7 +8,8 @@
 #include <string>
 
 #include "host/sim/Machine.h"
-#include "sxi/win/system/File.h"
+#include "tests/support/Platform.h"
+#include "sxi/core/File.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
     static void TearDownTestSuite() { delete keys; }
     void SetUp() override {
         if (!available) GTEST_SKIP() << "the openssl tool is not available";
-        drive = *machine->disk().DriveFolder('C');
+        drive = platform::ScratchHostFolder(*machine);
         for (const char* name : {"one.pem", "one.pub", "two.pem", "two.pub"})
             fs::copy_file(*keys / name, drive / name, fs::copy_options::overwrite_existing);
         WriteHost(drive / "update.zip", std::string(5000, 'u') + "end");
@@ -69,56 +70,56 @@ protected:
 
     static inline fs::path* keys = nullptr;
     static inline bool available = true;
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     fs::path drive;
 };
 
 TEST_F(FileSignature, OurSignaturesVerifyWithOpenssl) {
-    ByteArray key = ReadPrivateKeyPem("C:\\one.pem");
+    ByteArray key = ReadPrivateKeyPem(platform::Scratch("one.pem"));
     ASSERT_GT(key.Size(), 1000);
-    ByteArray signature = SignFile("C:\\update.zip", key);
+    ByteArray signature = SignFile(platform::Scratch("update.zip"), key);
     EXPECT_EQ(signature.Size(), 256) << "as long as the modulus";
     EXPECT_TRUE(OpensslVerifies("one.pub", signature, "update.zip"));
     EXPECT_FALSE(OpensslVerifies("two.pub", signature, "update.zip"));
-    EXPECT_TRUE(VerifyFile("C:\\update.zip", signature, ReadPublicKeyPem("C:\\one.pub")));
+    EXPECT_TRUE(VerifyFile(platform::Scratch("update.zip"), signature, ReadPublicKeyPem(platform::Scratch("one.pub"))));
 
     WriteHost(drive / "empty.bin", "");
-    ByteArray ofEmpty = SignFile("C:\\empty.bin", key);
+    ByteArray ofEmpty = SignFile(platform::Scratch("empty.bin"), key);
     EXPECT_EQ(ofEmpty.Size(), 256);
     EXPECT_TRUE(OpensslVerifies("one.pub", ofEmpty, "empty.bin"));
-    EXPECT_TRUE(VerifyFile("C:\\empty.bin", ofEmpty, ReadPublicKeyPem("C:\\one.pub")));
+    EXPECT_TRUE(VerifyFile(platform::Scratch("empty.bin"), ofEmpty, ReadPublicKeyPem(platform::Scratch("one.pub"))));
 }
 
 TEST_F(FileSignature, OpensslSignaturesVerifyHere) {
     ASSERT_EQ(Shell("openssl dgst -md5 -sign " + Quote(drive / "one.pem") + " -out " + Quote(drive / "theirs.sig") +
                   " " + Quote(drive / "update.zip")),
               0);
-    ByteArray signature = Sxi::File::ReadAll("C:\\theirs.sig");
-    ByteArray one = ReadPublicKeyPem("C:\\one.pub"), two = ReadPublicKeyPem("C:\\two.pub");
-    EXPECT_TRUE(VerifyFile("C:\\update.zip", signature, one));
-    EXPECT_FALSE(VerifyFile("C:\\update.zip", signature, two)) << "another key";
-    EXPECT_FALSE(VerifyFile("C:\\update.zip", ByteArray(), one)) << "no signature";
-    EXPECT_FALSE(VerifyFile("C:\\missing.zip", signature, one));
-    EXPECT_FALSE(VerifyFile("C:\\update.zip", signature, ByteArray("junk", 4))) << "an unreadable key";
-    EXPECT_FALSE(VerifyFile("C:\\update.zip", signature, ReadPrivateKeyPem("C:\\one.pem"))) << "not a public key";
+    ByteArray signature = Sxi::File::ReadAll(platform::Scratch("theirs.sig"));
+    ByteArray one = ReadPublicKeyPem(platform::Scratch("one.pub")), two = ReadPublicKeyPem(platform::Scratch("two.pub"));
+    EXPECT_TRUE(VerifyFile(platform::Scratch("update.zip"), signature, one));
+    EXPECT_FALSE(VerifyFile(platform::Scratch("update.zip"), signature, two)) << "another key";
+    EXPECT_FALSE(VerifyFile(platform::Scratch("update.zip"), ByteArray(), one)) << "no signature";
+    EXPECT_FALSE(VerifyFile(platform::Scratch("missing.zip"), signature, one));
+    EXPECT_FALSE(VerifyFile(platform::Scratch("update.zip"), signature, ByteArray("junk", 4))) << "an unreadable key";
+    EXPECT_FALSE(VerifyFile(platform::Scratch("update.zip"), signature, ReadPrivateKeyPem(platform::Scratch("one.pem")))) << "not a public key";
 
     std::string changed = ReadHost(drive / "update.zip");
     changed[2500] = 'v';
     WriteHost(drive / "update.zip", changed);
-    EXPECT_FALSE(VerifyFile("C:\\update.zip", signature, one)) << "one byte changed";
+    EXPECT_FALSE(VerifyFile(platform::Scratch("update.zip"), signature, one)) << "one byte changed";
 }
 
 TEST_F(FileSignature, SigningFailures) {
-    ByteArray key = ReadPrivateKeyPem("C:\\one.pem");
-    EXPECT_TRUE(SignFile("C:\\missing.bin", key).IsNull());
-    EXPECT_TRUE(SignFile("C:\\update.zip", ByteArray()).IsNull());
-    EXPECT_TRUE(SignFile("C:\\update.zip", ReadPublicKeyPem("C:\\one.pub")).IsNull()) << "a public key cannot sign";
-    machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, 2);
-    EXPECT_TRUE(SignFile("C:\\update.zip", key).IsNull()) << "a file that cannot be read whole is not signed";
+    ByteArray key = ReadPrivateKeyPem(platform::Scratch("one.pem"));
+    EXPECT_TRUE(SignFile(platform::Scratch("missing.bin"), key).IsNull());
+    EXPECT_TRUE(SignFile(platform::Scratch("update.zip"), ByteArray()).IsNull());
+    EXPECT_TRUE(SignFile(platform::Scratch("update.zip"), ReadPublicKeyPem(platform::Scratch("one.pub"))).IsNull()) << "a public key cannot sign";
+    platform::Fail(*machine, platform::kReadFails, 1, 2);
+    EXPECT_TRUE(SignFile(platform::Scratch("update.zip"), key).IsNull()) << "a file that cannot be read whole is not signed";
 }
 
 TEST_F(FileSignature, PemTextForms) {
-    ByteArray der = ReadPublicKeyPem("C:\\one.pub");
+    ByteArray der = ReadPublicKeyPem(platform::Scratch("one.pub"));
     ASSERT_EQ(der.Size(), 294) << "a 2048-bit RSA public key";
     String pem = PublicKeyToPem(der);
     std::string theirs = ReadHost(drive / "one.pub");
@@ -143,12 +144,12 @@ TEST_F(FileSignature, PemTextForms) {
         << "a space in the body";
     EXPECT_TRUE(PublicKeyFromPemText(lfOnly.Replace(String("-----END"), String("-----FIN"))).IsNull());
 
-    ByteArray privateDer = ReadPrivateKeyPem("C:\\one.pem");
+    ByteArray privateDer = ReadPrivateKeyPem(platform::Scratch("one.pem"));
     String privatePem = PrivateKeyToPem(privateDer);
     EXPECT_TRUE(privatePem.StartsWith(String("-----BEGIN RSA PRIVATE KEY-----\r\n")));
     EXPECT_EQ(PrivateKeyFromPemText(privatePem), privateDer);
     EXPECT_TRUE(PublicKeyFromPemText(privatePem).IsNull()) << "a private key is no public key";
-    EXPECT_TRUE(ReadPublicKeyPem("C:\\missing.pem").IsNull());
+    EXPECT_TRUE(ReadPublicKeyPem(platform::Scratch("missing.pem")).IsNull());
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 #include <set>
 #include <sstream>
 
-#include "host/sim/Machine.h"
 #include "sxi/core/Guid.h"
 #include "sxi/core/OsVersion.h"
 #include "sxi/core/Version.h"
-#include "tests/support/Command.h"
+#include "tests/support/Platform.h"
 #include "tests/sxi/core/TextTestSupport.h"
 
 namespace {
@@ -53,49 +52,12 @@ TEST(Guid, NullForms) {
     EXPECT_TRUE(none.IsNull());
 }
 
-TEST(Guid, WindowsFieldsRoundTrip) {
-    GUID windows{0x6B29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
-    Guid guid = Guid::FromGUID(windows);
-    EXPECT_EQ(Units(guid.ToString()), kText) << "reads like the system's own text";
-    EXPECT_EQ(guid.Bytes()[0], 0x6B) << "the first field most significant byte first";
-    GUID back = guid.ToGUID();
-    EXPECT_EQ(std::memcmp(&back, &windows, sizeof windows), 0);
-    GUID zero = Guid().ToGUID();
-    EXPECT_EQ(zero.Data1, 0u);
-    EXPECT_TRUE(guid.Bytes().IsReadOnly());
-}
-
-// Python's uuid module: `bytes` is the text order, `bytes_le` the Windows GUID's memory layout.
-TEST(Guid, ByteOrderAgreesWithPythonUuid) {
-    sim::ScopedMachine machine;
-    std::vector<Guid> guids = {Guid::Parse(kText)};
-    for (int i = 0; i < 8; ++i) guids.push_back(Guid::Create());
-    std::string arguments;
-    for (const Guid& g : guids) arguments += " " + texttest::Utf8(g.ToString());
-    std::string output = testsupport::RunCommand(
-        "python3 -c \"import sys, uuid\nfor t in sys.argv[1:]: u = uuid.UUID(t); print(u.bytes.hex(), "
-        "u.bytes_le.hex(), str(u).upper(), u.version)\"" + arguments);
-    std::istringstream lines(output);
-    for (const Guid& g : guids) {
-        std::string bytes, bytesLe, text;
-        int version = 0;
-        lines >> bytes >> bytesLe >> text >> version;
-        EXPECT_EQ(String::CompareIgnoreCase(g.Bytes().ToHex(), String(bytes.c_str())), 0);
-        GUID windows = g.ToGUID();
-        EXPECT_EQ(String::CompareIgnoreCase(Sxi::ByteArray(&windows, 16).ToHex(), String(bytesLe.c_str())), 0);
-        EXPECT_EQ(texttest::Utf8(g.ToString()), text);
-        if (&g != &guids[0]) {
-            EXPECT_EQ(version, 4) << "new identifiers are random (version 4)";
-        }
-    }
-}
-
 TEST(Guid, CreateGivesNewIdentifiersOrNullOnFailure) {
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     std::set<std::u16string> seen;
     for (int i = 0; i < 100; ++i) seen.insert(Units(Guid::Create().ToString()));
     EXPECT_EQ(seen.size(), 100u);
-    machine->failures().Fail("CoCreateGuid", static_cast<uint32_t>(E_OUTOFMEMORY), 1);
+    platform::Fail(*machine, platform::kNewGuidFails, 1);
     EXPECT_TRUE(Guid::Create().IsNull());
     EXPECT_FALSE(Guid::Create().IsNull());
 }

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "host/sim/Machine.h"
+#include "tests/support/Platform.h"
+#if SXI_PLATFORM_WIN
 #include "host/win/windows.h"
+#endif
 #include "sxi/core/LogFile.h"
 #include "sxi/core/Trace.h"
 #include "sxi/core/Version.h"
-#include "sxi/win/system/CallbackManager.h"
-#include "sxi/win/system/PopupSettings.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/CallbackManager.h"
+#include "sxi/core/PopupSettings.h"
+#include "sxi/core/System.h"
 
 namespace {
 
@@ -54,7 +57,7 @@ protected:
         Sxi::OsPopups::ForgetOriginalSettingsForTesting();
     }
 
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
 };
 
 TEST_F(SxiLibrary, InitialiseOnceBindsTheCallbacksAndCapturesThePopupSettings) {
@@ -63,7 +66,9 @@ TEST_F(SxiLibrary, InitialiseOnceBindsTheCallbacksAndCapturesThePopupSettings) {
     EXPECT_TRUE(Sxi::Library::IsInitialized());
     EXPECT_TRUE(Sxi::CallbackManager::IsInitialized());
     EXPECT_EQ(Utf8(Sxi::OsPopups::ToText(Sxi::OsPopups::OriginalSettingsIfCaptured())), "CMNT=Auto;BTPS=Auto;CNK=Auto");
+#if SXI_PLATFORM_WIN
     EXPECT_EQ(FindWindowW(u"SXI Event Listener Window", nullptr), nullptr) << "no callback, no listener window";
+#endif
 
     static Cached* first = nullptr;
     ASSERT_NE(Sxi::Library::Obtain(first, [] { return new Cached("first"); }), nullptr);
@@ -131,7 +136,7 @@ TEST_F(SxiLibrary, NothingIsMadeWhileTheLibraryIsStopped) {
 TEST_F(SxiLibrary, StoppingDetachesTheLogAndTheListeners) {
     machine->clock().UseManual();
     ASSERT_TRUE(Sxi::Initialize());
-    Sxi::LogFile log = Sxi::LogFile::Create("C:\\Logs", "Corvane", "Corvane Connect Setup", "setup", 2);
+    Sxi::LogFile log = Sxi::LogFile::Create(platform::Scratch("Logs"), "Corvane", "Corvane Connect Setup", "setup", 2);
     ASSERT_FALSE(log.IsNull());
     Sxi::LogFile::SetFlushEveryLine();
     Sxi::Trace::SetLog(log);

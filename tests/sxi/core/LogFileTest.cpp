@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "host/sim/Machine.h"
+#include "tests/support/Platform.h"
 #include "host/sim/Scenario.h"
 #include "sxi/core/Trace.h"
 #include "sxi/core/TraceLockOrder.h"
-#include "sxi/win/system/DateTime.h"
-#include "sxi/win/system/FileSystem.h"
+#include "sxi/core/DateTime.h"
+#include "sxi/core/FileSystem.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ protected:
                level + "Operating system: Windows 7 (64-bit) SP 1.\r\n" + kStamp + level + "Sxi version: 0.7.14212.1.\r\n";
     }
 
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     uint64_t number = 0;
 };
 
@@ -139,7 +140,7 @@ TEST_F(SxiLogFile, AFailedRollOverKeepsTheFileAndTriesAgainAfterAnotherLimit) {
     Sxi::LogFile log = Create(2, 5);
     Sxi::String only = log.Path();
     log.Write(2, "four");
-    machine->failures().Fail("CreateFileW", ERROR_ACCESS_DENIED, 1);
+    platform::Fail(*machine, platform::kOpenFails, 1);
     log.Write(2, "five");
     log.Write(2, "six: the limit passed");
     EXPECT_EQ(log.Path(), only);
@@ -171,7 +172,7 @@ TEST_F(SxiLogFile, APurgeNeverDeletesTheCurrentFileAndReportsWhatItCouldNotDo) {
     Seed(100);
     Seed(number + 10);
     Seed(number + 20);
-    machine->failures().Fail("SHFileOperationW", 5, 1);  // the first deletion fails
+    platform::Fail(*machine, platform::kDeleteFails, 1);  // the first deletion fails
     Sxi::LogFile log = Create(2, 25000, 1);
     std::string content = Content(log.Path());
     std::string report = kBom + "\r\nTotal logging file limit reached, need to purge old log files...\r\n" +
@@ -243,9 +244,9 @@ TEST_F(SxiLogFile, TheNullLogDoesNothing) {
 TEST_F(SxiLogFile, CreationFailsForEmptyNamesAndUnusableFolders) {
     EXPECT_TRUE(Sxi::LogFile::Create(kFolder, "", "p", "c", 2).IsNull());
     EXPECT_TRUE(Sxi::LogFile::Create(kFolder, "c", "p", "", 2).IsNull());
-    machine->failures().Fail("CreateDirectoryW", ERROR_ACCESS_DENIED, 1);
+    platform::Fail(*machine, platform::kCreateFolderFails, 1);
     EXPECT_TRUE(Sxi::LogFile::Create("C:\\Denied\\Logs", "c", "p", "x", 2).IsNull());
-    machine->failures().Fail("CreateFileW", ERROR_ACCESS_DENIED, 1);
+    platform::Fail(*machine, platform::kOpenFails, 1);
     EXPECT_TRUE(Sxi::LogFile::Create(kFolder, "c", "p", "x", 2).IsNull());
     EXPECT_TRUE(Sxi::LogFile::CreateInLogsFolder("Corvane", "", "setup", 2).IsNull());
 }

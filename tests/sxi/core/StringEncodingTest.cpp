@@ -93,6 +93,15 @@ TEST(StringEncoding, SevenBitText) {
     EXPECT_TRUE(String().ToUtf16BE(Flag::NoTerminator).IsNull());
 }
 
+TEST(StringEncoding, TheRouterProtocolsDefaultForms) {
+    // UTF-8 with its terminator; one low byte per unit (a surrogate pair gives two bytes).
+    EXPECT_EQ(String(u"Caf\u00E9").ToUtf8Default(), Bytes("43 61 66 C3 A9 00"));
+    EXPECT_EQ(String(u"Caf\u00E9").ToLatin1Default(), Bytes("43 61 66 E9 00"));
+    EXPECT_EQ(String(u"\u20AC\U0001F600").ToLatin1Default(), Bytes("AC 3D 00 00"));
+    EXPECT_EQ(String().ToLatin1Default(), Bytes("00"));
+    EXPECT_EQ(String().ToUtf8Default(), Bytes("00"));
+}
+
 TEST(StringEncoding, ByteOrderMarkDetection) {
     const struct {
         const char* bytes;

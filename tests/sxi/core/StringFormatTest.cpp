@@ -7,7 +7,6 @@
 #include <random>
 
 #include "host/sim/Machine.h"
-#include "host/win/types.h"
 #include "sxi/core/String.h"
 #include "tests/support/Command.h"
 #include "tests/sxi/core/TextTestSupport.h"
@@ -89,37 +88,6 @@ TEST(StringFormat, DoublesMatchTheCLibrary) {
     EXPECT_EQ(Units(String::FromDouble(-HUGE_VAL)), u"-inf");
     EXPECT_EQ(Units(String::FromDouble(std::nan(""))), u"nan");
     EXPECT_EQ(Units(String::FromDouble(-std::nan(""))), u"-nan");
-}
-
-TEST(StringFormat, LocaleNumbers) {
-    sim::ScopedMachine machine;
-    const struct {
-        int32_t value;
-        uint32_t lcid;
-        const char16_t* expected;
-    } cases[] = {
-        {1234567, 0x0409, u"1,234,567"},
-        {-1234567, 0x0409, u"-1,234,567"},
-        {1234567, 0x0407, u"1.234.567"},
-        {1234567, 0x040C, u"1\u00A0234\u00A0567"},
-        {1234567, 0x0439, u"12,34,567"},   // grouping 3;2;0
-        {-1234, 0x0401, u"1,234-"},         // negative order 3
-        {999, 0x0409, u"999"},
-        {0, 0x0409, u"0"},
-        {INT32_MIN, 0x0409, u"-2,147,483,648"},
-        {1234567, 0x0999, u"1234567"},      // unknown locale: the plain text
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Units(String::FormatNumber(c.value, Sxi::Locale(c.lcid))), c.expected) << c.lcid << " " << c.value;
-    EXPECT_TRUE(String::FormatNumber(5, Sxi::Locale()).IsEmpty());
-
-    machine->failures().Fail("GetNumberFormatW", ERROR_OUTOFMEMORY, 1);
-    EXPECT_EQ(Units(String::FormatNumber(1234567, Sxi::Locale(0x0409))), u"1234567") << "a failed call: plain text";
-    machine->failures().Fail("GetNumberFormatW", ERROR_OUTOFMEMORY, 1, /*skip=*/1);
-    EXPECT_EQ(Units(String::FormatNumber(1234567, Sxi::Locale(0x0409))), u"1234567") << "the second call fails";
-    machine->failures().Fail("GetLocaleInfoW", ERROR_OUTOFMEMORY);
-    EXPECT_EQ(Units(String::FormatNumber(1234567, Sxi::Locale(0x0407))), u"1234,567")
-        << "unreadable settings: grouping 30, '.' and ','";
 }
 
 TEST(StringFormat, StrictIntegers) {

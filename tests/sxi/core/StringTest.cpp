@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "host/sim/Machine.h"
-#include "host/win/types.h"
 #include "tests/sxi/core/TextTestSupport.h"
 
 namespace {
@@ -114,22 +113,6 @@ TEST(String, OrdinalComparison) {
     // Only ASCII letters fold.
     EXPECT_NE(String::CompareIgnoreCase(String(u"\u00C9"), String(u"\u00E9")), 0);
     EXPECT_TRUE(String("a") < String("b"));
-}
-
-TEST(String, LocaleComparisonGoesToThePlatform) {
-    sim::ScopedMachine machine;
-    Sxi::Locale english(0x0409);
-    EXPECT_EQ(String::Compare("a", "B", english), -1) << "linguistic, not ordinal";
-    EXPECT_EQ(String::Compare("a", "A", english), -1) << "lower case first";
-    EXPECT_EQ(String::Compare("a", "A", english, 1), 0) << "flag 1 ignores case";
-    EXPECT_EQ(String::Compare("coop", "co-op", english), -1);
-    EXPECT_EQ(String::Compare("b", "a", Sxi::Locale()), 0) << "a null locale";
-    EXPECT_EQ(String::Compare(String(), "a", english), -1);
-    EXPECT_EQ(String::Compare("a", String(), english), 1);
-    EXPECT_EQ(String::Compare("b", "a", Sxi::Locale(0x0999)), 0) << "an unknown locale fails: 0";
-    machine->failures().Fail("CompareStringW", ERROR_NOT_ENOUGH_MEMORY, 1);
-    EXPECT_EQ(String::Compare("b", "a", english), 0) << "a failing platform call gives 0";
-    EXPECT_EQ(String::Compare("b", "a", english), 1);
 }
 
 // --- Search ------------------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "host/sim/Machine.h"
-#include "host/win/types.h"
 #include "sxi/core/String.h"
 #include "tests/sxi/core/TextTestSupport.h"
 
@@ -79,34 +78,6 @@ TEST(StringTransform, AsciiCase) {
     EXPECT_EQ(Units(String("mixed Case 1").ToUpperAscii()), u"MIXED CASE 1");
     String lower("lower");
     EXPECT_EQ(lower.ToLowerAscii().Units(), lower.Units());
-}
-
-TEST(StringTransform, LocaleCaseGoesToThePlatform) {
-    sim::ScopedMachine machine;
-    Sxi::Locale english(0x0409);
-    EXPECT_EQ(Units(String(u"\u00C9T\u00C9 \u0394\u0399\u0391").ToLower(english)), u"\u00E9t\u00E9 \u03B4\u03B9\u03B1");
-    EXPECT_EQ(Units(String(u"stra\u00DFe").ToUpper(Sxi::Locale(0x0407))), u"")
-        << "ß would need two units in upper case: the mapping fails";
-    EXPECT_EQ(Units(String(u"caf\u00E9").ToUpper(english)), u"CAF\u00C9");
-    String s("Text");
-    EXPECT_EQ(s.ToLower(Sxi::Locale()).Units(), s.Units()) << "a null locale returns the receiver";
-    EXPECT_TRUE(String().ToUpper(english).IsEmpty());
-    machine->failures().Fail("LCMapStringW", ERROR_OUTOFMEMORY, 1);
-    EXPECT_TRUE(s.ToUpper(english).IsEmpty());
-}
-
-TEST(StringTransform, TitleCase) {
-    sim::ScopedMachine machine;
-    Sxi::Locale english(0x0409);
-    EXPECT_EQ(Units(String(" hELLO wORLD").ToTitleCase(english)), u" Hello World");
-    EXPECT_EQ(Units(String(u"fran\u00C7AIS (fRANCE)").ToTitleCase(english)), u"Fran\u00E7ais (france)");
-    EXPECT_EQ(Units(String(u"\u0440\u0443\u0441\u0441\u043A\u0438\u0439").ToTitleCase(english)),
-              u"\u0420\u0443\u0441\u0441\u043A\u0438\u0439");
-    EXPECT_EQ(Units(String(u"\U0001F600x").ToTitleCase(english)), u"\U0001F600x") << "a pair is mapped as one";
-    String s("keep");
-    EXPECT_EQ(s.ToTitleCase(Sxi::Locale()).Units(), s.Units());
-    machine->failures().Fail("LCMapStringW", ERROR_OUTOFMEMORY, 1, /*skip=*/2);
-    EXPECT_TRUE(String("abcd").ToTitleCase(english).IsEmpty()) << "any failed mapping";
 }
 
 TEST(StringTransform, Split) {

@@ -11,8 +11,9 @@
 #include <string>
 
 #include "host/sim/Machine.h"
-#include "sxi/win/system/File.h"
-#include "sxi/win/system/FileSystem.h"
+#include "tests/support/Platform.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
 #include "tests/sxi/core/CryptoTestSupport.h"
 #include "tests/support/PythonReference.h"
 
@@ -58,9 +59,9 @@ std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
 class SxiZip : public ::testing::Test {
 protected:
-    void SetUp() override { drive = *machine->disk().DriveFolder('C'); }
+    void SetUp() override { drive = platform::ScratchHostFolder(*machine); }
 
-    // The host folder behind a machine path under C:.
+    // The host folder behind a machine path.
     fs::path Host(const std::string& machinePath) { return machine->disk().Resolve(machinePath).host; }
 
     // A tree with nested folders, an empty file, an empty folder and binary data.
@@ -77,7 +78,7 @@ protected:
         return files;
     }
 
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     fs::path drive;
 };
 
@@ -88,7 +89,7 @@ TEST_F(SxiZip, ExtractsWhatInfoZipMakes) {
     ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -r -q ../update.zip ."), 0);
 
     std::string printed;
-    bool ok = Extract("C:\\update.zip", "C:\\Temp\\update", &printed);
+    bool ok = Extract(platform::Scratch("update.zip"), platform::Scratch("Temp/update"), &printed);
     ASSERT_TRUE(ok) << printed;
     EXPECT_EQ(Tree(drive / "Temp" / "update"), Tree(source)) << "files, bytes and empty folders";
     EXPECT_NE(printed.find("Unzip: bin/program.exe, version 031e, mode 06"), std::string::npos) << printed;
@@ -99,7 +100,7 @@ TEST_F(SxiZip, ExtractsWhatInfoZipMakes) {
 
     // Extracting again overwrites.
     WriteHost(drive / "Temp" / "update" / "readme.txt", "changed");
-    EXPECT_TRUE(Extract("C:\\update.zip", "C:\\Temp\\update\\"));
+    EXPECT_TRUE(Extract(platform::Scratch("update.zip"), platform::Scratch("Temp/update/")));
     EXPECT_EQ(ReadHost(drive / "Temp" / "update" / "readme.txt"), "top level\r\n");
 }
 
@@ -113,13 +114,13 @@ TEST_F(SxiZip, ExtractsWhatPythonMakes) {
         "    z.writestr(zipfile.ZipInfo('only/empty/'), '')\n"
         "print('ok')\n");
     if (!made) GTEST_SKIP() << "python3 is not available";
-    ASSERT_TRUE(Extract("C:\\py.zip", "C:\\out"));
+    ASSERT_TRUE(Extract(platform::Scratch("py.zip"), platform::Scratch("out")));
     fs::path out = drive / "out";
     EXPECT_EQ(ReadHost(out / "stored.txt").size(), 600u);
     EXPECT_EQ(ReadHost(out / "deflated" / "tief" / "Gr\xC3\xBC\xC3\x9F" "e.txt"), std::string(70000, 'x'));
     EXPECT_TRUE(fs::is_regular_file(out / "\xE6\x97\xA5\xE6\x9C\xAC" / "zero.bin"));
     EXPECT_TRUE(fs::is_directory(out / "only" / "empty")) << "an explicit folder entry makes the folder";
-    EXPECT_TRUE(Sxi::File::Exists(String::FromUtf8("C:\\out\\deflated\\tief\\Gr\xC3\xBC\xC3\x9F" "e.txt")));
+    EXPECT_TRUE(Sxi::File::Exists(platform::Scratch("out/deflated/tief/Gr\xC3\xBC\xC3\x9F" "e.txt")));
 }
 
 TEST_F(SxiZip, EntriesThatEscapeTheFolderAreRefused) {
@@ -143,9 +144,9 @@ TEST_F(SxiZip, EntriesThatEscapeTheFolderAreRefused) {
     for (size_t i = 0; i < std::size(escapes); ++i) {
         SCOPED_TRACE(escapes[i]);
         fs::remove_all(drive / "sub");
-        EXPECT_FALSE(Extract(String::FromAscii(("C:\\bad" + std::to_string(i) + ".zip").c_str()), "C:\\sub\\dest"));
+        EXPECT_FALSE(Extract(platform::Scratch("bad" + std::to_string(i) + ".zip"), platform::Scratch("sub/dest")));
         EXPECT_EQ(ReadHost(drive / "sub" / "dest" / "fine.txt"), "fine") << "entries before the bad one stay";
-        for (const auto& [path, bytes] : Tree(drive))
+        for (const auto& [path, bytes] : Tree(machine->root()))
             EXPECT_NE(bytes, "escaped") << "written outside or under a mangled name: " << path;
     }
 }
@@ -167,30 +168,30 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
     std::string broken = archive;
     broken[broken.size() / 2] = static_cast<char>(broken[broken.size() / 2] ^ 0x55);
     WriteHost(drive / "broken.zip", broken);
-    EXPECT_FALSE(Extract("C:\\broken.zip", "C:\\x1"));
+    EXPECT_FALSE(Extract(platform::Scratch("broken.zip"), platform::Scratch("x1")));
 
     std::string badCrc = archive;
     size_t stored = badCrc.find("stored text");
     ASSERT_NE(stored, std::string::npos);
     badCrc[stored] = 'S';
     WriteHost(drive / "badcrc.zip", badCrc);
-    EXPECT_FALSE(Extract("C:\\badcrc.zip", "C:\\x2")) << "a CRC mismatch fails";
+    EXPECT_FALSE(Extract(platform::Scratch("badcrc.zip"), platform::Scratch("x2"))) << "a CRC mismatch fails";
 
     WriteHost(drive / "cut.zip", archive.substr(0, archive.size() / 2));
-    EXPECT_FALSE(Extract("C:\\cut.zip", "C:\\x3"));
+    EXPECT_FALSE(Extract(platform::Scratch("cut.zip"), platform::Scratch("x3")));
     WriteHost(drive / "garbage.zip", "this is not an archive");
-    EXPECT_FALSE(Extract("C:\\garbage.zip", "C:\\x4"));
-    EXPECT_FALSE(Extract("C:\\missing.zip", "C:\\x5"));
+    EXPECT_FALSE(Extract(platform::Scratch("garbage.zip"), platform::Scratch("x4")));
+    EXPECT_FALSE(Extract(platform::Scratch("missing.zip"), platform::Scratch("x5")));
 
     // A read failure of the disk at any point of the data: each read of the archive in turn.
     int before = machine->failures().Calls("ReadFile");
-    EXPECT_TRUE(Extract("C:\\good.zip", "C:\\x7"));
+    EXPECT_TRUE(Extract(platform::Scratch("good.zip"), platform::Scratch("x7")));
     int reads = machine->failures().Calls("ReadFile") - before;
     ASSERT_GT(reads, 100);
     for (int skip = 0; skip < reads; skip += 3) {
-        machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, skip);
+        platform::Fail(*machine, platform::kReadFails, 1, skip);
         fs::remove_all(drive / "x6");
-        EXPECT_FALSE(Extract("C:\\good.zip", "C:\\x6")) << "a failed read " << skip << " of " << reads;
+        EXPECT_FALSE(Extract(platform::Scratch("good.zip"), platform::Scratch("x6"))) << "a failed read " << skip << " of " << reads;
         machine->failures().ClearAll();
     }
     EXPECT_EQ(ReadHost(drive / "x7" / "payload.bin"), payload) << "the clean run";
@@ -198,12 +199,12 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
 
 TEST_F(SxiZip, RelativePathsAreRefusedWithoutTouchingTheDisk) {
     WriteHost(drive / "a.zip", "x");
-    EXPECT_FALSE(Extract("a.zip", "C:\\dest"));
-    EXPECT_FALSE(Extract("C:\\a.zip", "dest"));
+    EXPECT_FALSE(Extract("a.zip", platform::Scratch("dest")));
+    EXPECT_FALSE(Extract(platform::Scratch("a.zip"), "dest"));
     EXPECT_FALSE(fs::exists(drive / "dest"));
     EXPECT_TRUE(Zip::Create("relative.zip").IsNull());
     EXPECT_TRUE(Zip().IsNull());
-    EXPECT_FALSE(Zip().ZipFile("C:\\a.zip"));
+    EXPECT_FALSE(Zip().ZipFile(platform::Scratch("a.zip")));
 }
 
 TEST_F(SxiZip, WrittenArchivesReadBackWithStandardTools) {
@@ -212,17 +213,17 @@ TEST_F(SxiZip, WrittenArchivesReadBackWithStandardTools) {
     WriteHost(source / "Caf\xC3\xA9" / "r\xC3\xA9sum\xC3\xA9.txt", "accent");
     files["Caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt"] = "accent";
     {
-        Zip zip = Zip::Create("C:\\new\\folder\\out.zip");
+        Zip zip = Zip::Create(platform::Scratch("new/folder/out.zip"));
         ASSERT_FALSE(zip.IsNull()) << "missing folders are made";
         Zip copy = zip;
-        ASSERT_TRUE(copy.ZipFolder("C:\\tree"));
-        ASSERT_TRUE(zip.ZipFile("C:\\tree\\readme.txt"));
-        ASSERT_TRUE(zip.ZipFile("C:\\tree\\readme.txt", "docs\\again.txt"));
-        EXPECT_FALSE(zip.ZipFile("C:\\tree\\missing.txt"));
-        EXPECT_FALSE(zip.ZipFile("C:\\tree\\readme.txt", ""));
+        ASSERT_TRUE(copy.ZipFolder(platform::Scratch("tree")));
+        ASSERT_TRUE(zip.ZipFile(platform::Scratch("tree/readme.txt")));
+        ASSERT_TRUE(zip.ZipFile(platform::Scratch("tree/readme.txt"), "docs\\again.txt"));
+        EXPECT_FALSE(zip.ZipFile(platform::Scratch("tree/missing.txt")));
+        EXPECT_FALSE(zip.ZipFile(platform::Scratch("tree/readme.txt"), ""));
         EXPECT_FALSE(zip.ZipFile("tree\\readme.txt", "x"));
     }  // the last copy closes the archive
-    fs::path archive = Host("C:\\new\\folder\\out.zip");
+    fs::path archive = Host(platform::ScratchMachinePath("new/folder/out.zip"));
     ASSERT_TRUE(fs::exists(archive));
     if (Shell("unzip -v") == 0) {
         EXPECT_EQ(Shell("unzip -t " + Quote(archive)), 0) << "unzip -t accepts the archive";
@@ -243,20 +244,20 @@ TEST_F(SxiZip, WrittenArchivesReadBackWithStandardTools) {
     EXPECT_NE(listed->find("docs/again.txt|8|11\n"), std::string::npos);
 
     // And our own reader gets the same tree back.
-    ASSERT_TRUE(Extract("C:\\new\\folder\\out.zip", "C:\\back"));
+    ASSERT_TRUE(Extract(platform::Scratch("new/folder/out.zip"), platform::Scratch("back")));
     for (const auto& [name, bytes] : files) EXPECT_EQ(ReadHost(drive / "back" / name), bytes) << name;
 }
 
 TEST_F(SxiZip, EntryDatesAreTheFilesLastWriteTimes) {
     WriteHost(drive / "dated.txt", "dated");
     {
-        Zip zip = Zip::Create("C:\\dated.zip");
-        ASSERT_TRUE(zip.ZipFile("C:\\dated.txt"));
+        Zip zip = Zip::Create(platform::Scratch("dated.zip"));
+        ASSERT_TRUE(zip.ZipFile(platform::Scratch("dated.txt")));
     }
-    auto stamp = testsupport::RunPython("import zipfile\nprint(zipfile.ZipFile('" + Host("C:\\dated.zip").string() +
+    auto stamp = testsupport::RunPython("import zipfile\nprint(zipfile.ZipFile('" + Host(platform::ScratchMachinePath("dated.zip")).string() +
                                         "').infolist()[0].date_time)\n");
     if (!stamp) GTEST_SKIP() << "python3 is not available";
-    Sxi::DateTimeParts parts = Sxi::FileSystem::LastWriteTime("C:\\dated.txt").ToParts();
+    Sxi::DateTimeParts parts = Sxi::FileSystem::LastWriteTime(platform::Scratch("dated.txt")).ToParts();
     char expected[64];
     std::snprintf(expected, sizeof expected, "(%u, %u, %u, %u, %u, %u)\n", parts.Year(), parts.Month(), parts.Day(),
                   parts.Hour(), parts.Minute(), parts.Second() / 2 * 2);
@@ -268,16 +269,16 @@ TEST_F(SxiZip, UnreadableFilesAreNotStoredAsEmptyEntries) {
     WriteHost(drive / "big.bin", cryptotest::RandomBytes(random, 300000));
     WriteHost(drive / "folder" / "only.txt", "x");
     fs::create_directories(drive / "emptyfolder");
-    Zip zip = Zip::Create("C:\\partial.zip");
-    machine->failures().Fail("CreateFileW", ERROR_SHARING_VIOLATION);
-    EXPECT_FALSE(zip.ZipFile("C:\\big.bin")) << "a file that cannot be opened";
+    Zip zip = Zip::Create(platform::Scratch("partial.zip"));
+    platform::Fail(*machine, platform::kOpenFails, sim::Failures::kAlways);
+    EXPECT_FALSE(zip.ZipFile(platform::Scratch("big.bin"))) << "a file that cannot be opened";
     machine->failures().ClearAll();
-    machine->failures().Fail("ReadFile", ERROR_READ_FAULT, 1, 2);
-    EXPECT_FALSE(zip.ZipFile("C:\\big.bin")) << "a read that fails part way";
+    platform::Fail(*machine, platform::kReadFails, 1, 2);
+    EXPECT_FALSE(zip.ZipFile(platform::Scratch("big.bin"))) << "a read that fails part way";
     machine->failures().ClearAll();
-    EXPECT_FALSE(zip.ZipFolder("C:\\emptyfolder"));
-    EXPECT_FALSE(zip.ZipFolder("C:\\nowhere"));
-    EXPECT_TRUE(zip.ZipFolder("C:\\folder"));
+    EXPECT_FALSE(zip.ZipFolder(platform::Scratch("emptyfolder")));
+    EXPECT_FALSE(zip.ZipFolder(platform::Scratch("nowhere")));
+    EXPECT_TRUE(zip.ZipFolder(platform::Scratch("folder")));
 }
 
 TEST_F(SxiZip, Crc32OfFile) {
@@ -285,10 +286,10 @@ TEST_F(SxiZip, Crc32OfFile) {
     std::string data = cryptotest::RandomBytes(random, 200000);
     WriteHost(drive / "data.bin", data);
     WriteHost(drive / "empty.bin", "");
-    EXPECT_EQ(Zip::Crc32OfFile("C:\\data.bin"),
+    EXPECT_EQ(Zip::Crc32OfFile(platform::Scratch("data.bin")),
               crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    EXPECT_EQ(Zip::Crc32OfFile("C:\\empty.bin"), 0u);
-    EXPECT_EQ(Zip::Crc32OfFile("C:\\missing.bin"), 0u);
+    EXPECT_EQ(Zip::Crc32OfFile(platform::Scratch("empty.bin")), 0u);
+    EXPECT_EQ(Zip::Crc32OfFile(platform::Scratch("missing.bin")), 0u);
     EXPECT_EQ(Zip::Crc32OfFile("data.bin"), 0u) << "not rooted";
 }
 

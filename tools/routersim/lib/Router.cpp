@@ -793,6 +793,10 @@ bool ParseFault(const std::string& text, Fault* fault, std::string* error) {
     std::vector<std::string> fields;
     size_t start = 0;
     while (true) {
+        if (start > 0 && text.compare(start, 6, "reply=") == 0) {
+            fields.push_back(text.substr(start));  // the body, colons and spaces as they are
+            break;
+        }
         size_t colon = text.find(':', start);
         fields.push_back(Trim(text.substr(start, colon == std::string::npos ? std::string::npos : colon - start)));
         if (colon == std::string::npos) break;
@@ -825,12 +829,21 @@ bool ParseFault(const std::string& text, Fault* fault, std::string* error) {
                 if (comma == std::string::npos) break;
                 from = comma + 1;
             }
+        } else if (key == "no-side-effects" && value.empty()) {
+            parsed.dropSideEffects = true;
         } else if (key == "delay") {
             if (!ParseInt(value, &parsed.delayMilliseconds) || parsed.delayMilliseconds < 0) {
                 return fail("bad delay '" + value + "'");
             }
         } else if (key == "malformed" && value.empty()) {
             parsed.malformed = true;
+        } else if (key == "cut" && value.empty()) {
+            parsed.cut = true;
+        } else if (key == "oversize" && value.empty()) {
+            parsed.oversize = true;
+        } else if (key == "reply" && equals != std::string::npos) {
+            parsed.hasReply = true;
+            parsed.reply = value;
         } else if (key == "count") {
             if (!ParseInt(value, &parsed.count) || parsed.count == 0) return fail("bad count '" + value + "'");
         } else if (key == "always" && value.empty()) {
@@ -864,7 +877,26 @@ void Router::Update(const std::function<void(RouterState&)>& change) {
 
 void Router::FactoryReset() {
     std::lock_guard<std::mutex> lock(mutex_);
+    ResetToFactoryLocked();
+}
+
+void Router::ResetToFactoryLocked() {
+    std::string installed = state_.firmwareVersion;
     state_ = FactoryState(config_);
+    state_.firmwareVersion = installed;
+}
+
+void Router::SetComputer(const ComputerEntry& computer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    config_.computer = computer;
+    RouterState fresh = FactoryState(config_);
+    for (DeviceEntry& entry : state_.devices) {
+        if (entry.deviceType != "Computer") continue;
+        for (const DeviceEntry& made : fresh.devices) {
+            if (made.deviceType == "Computer") entry = made;
+        }
+        entry.lastChangeRevision = ++state_.revision;
+    }
 }
 
 void Router::SetLanAddress(const std::string& dotted) {
@@ -941,7 +973,7 @@ int32_t Router::Dispatch(int32_t index, QUILL_Member* input, QUILL_Member* respo
         case OrlaAction::CheckAdminPassword:
             return core::CheckAdminPasswordResult::kOK;  // the credentials were checked already
         case OrlaAction::FactoryReset:
-            state_ = FactoryState(config_);
+            ResetToFactoryLocked();
             sideEffects->push_back("DeviceRestart");
             return core::FactoryResetResult::kOK;
         case OrlaAction::GetDeviceInfo:
@@ -1021,7 +1053,7 @@ HttpReply Router::Handle(const HttpRequest& request) {
     std::function<void(const std::string&, const std::vector<std::string>&)> listener;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        RequestRecord record{name, true, "", {}};
+        RequestRecord record{name, true, "", {}, config_.elapsedMs ? config_.elapsedMs() : 0};
         Fault fault;
         bool faulted = TakeFault(name, &fault);
         if (faulted) reply.delayMilliseconds = fault.delayMilliseconds;
@@ -1048,6 +1080,20 @@ HttpReply Router::Handle(const HttpRequest& request) {
             requests_.push_back(record);
             return reply;
         }
+        if (faulted && fault.hasReply) {
+            reply.body = fault.reply;
+            record.result = "scripted reply";
+            requests_.push_back(record);
+            return reply;
+        }
+        if (faulted && fault.oversize) {
+            // Valid JSON that only ends after the client's 4 MB limit.
+            reply.body = "{\"result\": \"OK\", \"padding\": \"" + std::string(5 << 20, 'x') + "\"}";
+            record.result = "oversize";
+            requests_.push_back(record);
+            return reply;
+        }
+        reply.cut = faulted && fault.cut;
         if (!record.authorized && config_.unauthorizedAsHttp401) {
             reply.status = 401;
             reply.body = "{\"result\":\"_ErrorUnauthorized\"}";
@@ -1080,6 +1126,7 @@ HttpReply Router::Handle(const HttpRequest& request) {
                 result = Dispatch(index, input.Get(), response.Get(), &sideEffects);
             }
         }
+        if (faulted && fault.dropSideEffects) sideEffects.clear();
         if (faulted) sideEffects.insert(sideEffects.end(), fault.sideEffects.begin(), fault.sideEffects.end());
 
         QUILL_Member* node = response.Get();
@@ -1121,6 +1168,7 @@ HttpReply Router::Handle(const HttpRequest& request) {
             reply.body = reply.body.size() > 2 ? prefix + "," + reply.body.substr(1) : prefix + "}";
         }
         record.result = rawResult.empty() ? ResultText(index, result) : rawResult;
+        if (reply.cut) record.result += " (cut)";
         record.sideEffects = sideEffects;
         reply.restart = std::find(sideEffects.begin(), sideEffects.end(), "DeviceRestart") != sideEffects.end();
         requests_.push_back(record);

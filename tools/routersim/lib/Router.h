@@ -31,20 +31,30 @@ struct HttpReply {
     std::string body;
     int delayMilliseconds = 0;  // the server waits this long before it answers
     bool restart = false;       // the reply announces DeviceRestart
+    bool cut = false;           // the server hangs up halfway through the body
 };
 
 // A scripted misbehaviour. Text form (see ParseFault):
-//   ACTION[:result=TEXT][:status=N][:side-effects=A,B][:delay=MS][:malformed][:count=N|:always][:after=N]
+//   ACTION[:result=TEXT][:status=N][:side-effects=A,B][:no-side-effects][:delay=MS][:malformed][:cut]
+//         [:oversize][:count=N|:always][:after=N][:reply=BODY]
 // ACTION is an action name or "*". The fault applies to the next count matching requests (after
 // skipping "after" of them); a result or status replaces the action (nothing changes on the router),
-// side effects are added to a normal reply, a delay slows any reply, malformed sends broken JSON.
+// side effects are added to a normal reply (no-side-effects drops the ones the action itself
+// announces), a delay slows any reply, malformed sends broken JSON,
+// cut hangs up halfway through the reply, oversize sends a reply of more than 4 MB, and reply sends
+// BODY as it is (it comes last: everything after "reply=" is the body, colons included).
 struct Fault {
     std::string action = "*";
     std::string result;
     int httpStatus = 0;
     std::vector<std::string> sideEffects;
+    bool dropSideEffects = false;
     int delayMilliseconds = 0;
     bool malformed = false;
+    bool cut = false;
+    bool oversize = false;
+    bool hasReply = false;
+    std::string reply;
     int count = 1;  // -1 = every matching request
     int after = 0;
 };
@@ -57,6 +67,7 @@ struct RequestRecord {
     bool authorized;     // the credentials were right (or the action needs none)
     std::string result;  // the result text of the reply, or "HTTP <status>", or "malformed"
     std::vector<std::string> sideEffects;
+    uint64_t atMs = 0;  // RouterConfig::elapsedMs when the request arrived
 };
 
 class Router {
@@ -71,8 +82,11 @@ public:
     RouterState State() const;
     // Changes the state under the router's lock (for tests and scenario set-up).
     void Update(const std::function<void(RouterState&)>& change);
-    // Back to the factory state (as the protocol's FactoryReset does, without the restart).
+    // Back to the factory state (as the protocol's FactoryReset does, without the restart). The
+    // installed firmware stays.
     void FactoryReset();
+    // The computer's entry in the device list (its name, MAC address and lease).
+    void SetComputer(const ComputerEntry& computer);
     // Sets the LAN address (as the computer sees the router) in the factory settings and the state.
     void SetLanAddress(const std::string& dotted);
 
@@ -90,6 +104,8 @@ private:
     bool TakeFault(const std::string& action, Fault* fault);
     int32_t Dispatch(int32_t index, QUILL_Member* input, QUILL_Member* response, std::vector<std::string>* sideEffects);
     bool Authorized(const std::string& header) const;
+    // FactoryReset with the lock held.
+    void ResetToFactoryLocked();
 
     mutable std::mutex mutex_;
     RouterConfig config_;

@@ -7,9 +7,12 @@
 //   GET  /sim/state          a readable summary of the state (no secrets)
 //   GET  /sim/requests       one line per ORLA request handled: action, result, side effects
 // A router that restarts (a reply announcing DeviceRestart, with RouterConfig::rebootMilliseconds
-// above 0) stops listening for that long, so connections are refused as with a real reboot.
+// above 0) stops listening for that long on RouterConfig::elapsedMs, so connections are refused as
+// with a real reboot. Every connection is served on a thread of its own, so a client that sends
+// half a request and stalls holds only its own thread until the read time-out.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,8 +34,10 @@ public:
     ~RouterServer();
 
     // Listens on address:port; port 0 picks a free port. The router's LAN address becomes this
-    // address unless its configuration names one. False when the address cannot be bound.
+    // address unless its configuration names one. False when the address cannot be bound; then
+    // BindError names the cause.
     bool Start(const std::string& address, int port = 0);
+    const std::string& BindError() const { return bindError_; }
     void Stop();
 
     const std::string& Address() const { return address_; }
@@ -44,6 +49,8 @@ public:
     // unplugged). May be called from anywhere, also from a side-effect listener.
     void SetOnline(bool online);
     bool IsOnline() const { return online_; }
+    // The connections being served right now (accepted and not yet closed).
+    int OpenConnections() const { return connections_->load(); }
     // Writes one line per request to standard error.
     void SetVerbose(bool verbose) { verbose_ = verbose; }
 
@@ -57,6 +64,7 @@ private:
     Router& router_;
     std::string address_;
     int port_ = 0;
+    std::string bindError_;
     std::unique_ptr<httplib::Server> server_;
     std::thread listener_;
     std::thread controller_;
@@ -64,9 +72,11 @@ private:
     std::condition_variable wake_;
     std::atomic<bool> online_{false};
     std::atomic<bool> verbose_{false};
+    std::shared_ptr<std::atomic<int>> connections_ = std::make_shared<std::atomic<int>>(0);
     bool stopping_ = false;
     bool wantOnline_ = true;
-    int rebootMilliseconds_ = 0;  // a restart the controller is to carry out
+    bool restartPending_ = false;  // a restart the controller is to carry out
+    uint64_t restartEnd_ = 0;      // when it ends, on RouterConfig::elapsedMs
     int generation_ = 0;          // counts delay interruptions
 };
 

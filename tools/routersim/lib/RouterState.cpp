@@ -52,9 +52,20 @@ std::string Dotted(const uint8_t* address) {
     return text;
 }
 
+// Six ':'-separated hexadecimal pairs.
+bool ParseMac(const std::string& text, uint8_t* out) {
+    unsigned b[6];
+    char extra;
+    if (sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &extra) != 6) {
+        return false;
+    }
+    for (int i = 0; i < 6; ++i) out[i] = static_cast<uint8_t>(b[i]);
+    return true;
+}
+
 Radio MakeRadio(const RouterConfig& config, bool fiveGHz) {
     Radio radio;
-    std::string suffix = config.SerialSuffix();
+    std::string name = config.factorySsidPrefix + config.SerialSuffix();
     radio.radioID = fiveGHz ? "RADIO_5GHz" : "RADIO_2.4GHz";
     radio.physicalRadioID = fiveGHz ? "wl1" : "wl0";
     MakeMac(radio.bssid, config.serialNumber, fiveGHz ? 2 : 1);
@@ -65,14 +76,14 @@ Radio MakeRadio(const RouterConfig& config, bool fiveGHz) {
         radio.supportedChannels = {0, 36, 40, 44, 48, 149, 153, 157, 161};
         radio.supportedWideChannels = {0, 36, 44, 149, 157};
         radio.mode = RadioMode::k802_11anac;
-        radio.ssid = "Corvane" + suffix + "_5GHz";
+        radio.ssid = name + "_5GHz";
     } else {
         radio.supportedModes = {RadioMode::k802_11b, RadioMode::k802_11g, RadioMode::k802_11n, RadioMode::k802_11bg,
                                 RadioMode::k802_11gn, RadioMode::k802_11bgn};
         radio.supportedChannels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
         radio.supportedWideChannels = {0, 3, 4, 5, 6, 7, 8, 9};
         radio.mode = RadioMode::k802_11bgn;
-        radio.ssid = "Corvane" + suffix;
+        radio.ssid = name;
     }
     radio.supportedSecurityTypes = {WirelessSecurity::kNone,          WirelessSecurity::kWEP,
                                     WirelessSecurity::kWPA_Personal,  WirelessSecurity::kWPA2_Personal,
@@ -80,37 +91,16 @@ Radio MakeRadio(const RouterConfig& config, bool fiveGHz) {
                                     WirelessSecurity::kWPA2_Enterprise, WirelessSecurity::kWPA_Mixed_Enterprise};
     radio.channelWidth = ChannelWidth::kAuto;
     radio.channel = 0;
-    std::string passphrase = config.factoryPassphrase.empty() ? "corvane" + suffix : config.factoryPassphrase;
-    radio.security = WirelessSecurity::kWPA2_Personal;
-    radio.passphrase = passphrase;
+    // A fresh router's networks are open; a label key secures both.
+    radio.security = config.factoryKey.empty() ? WirelessSecurity::kNone : WirelessSecurity::kWPA2_Personal;
+    radio.passphrase = config.factoryKey;
     return radio;
 }
 
 }  // namespace
 
-RouterState FactoryState(const RouterConfig& config) {
-    RouterState state;
-    std::string suffix = config.SerialSuffix();
-    state.adminPassword = config.factoryPassword;
-    state.firmwareVersion = config.firmwareVersion;
-    state.radios = {MakeRadio(config, false), MakeRadio(config, true)};
-    state.guest.ssid = "Corvane" + suffix + "-Guest";
-
-    MakeMac(state.wan.mac, config.serialNumber, 3);
-    state.wan.detectPollsLeft = config.wanDetectPolls;
-
-    uint8_t lan[4] = {127, 1, 0, 1};
-    if (!config.lanAddress.empty()) ParseAddress(config.lanAddress, lan);
-    memcpy(state.lan.ipAddress, lan, 4);
-    memcpy(state.lan.firstClient, lan, 4);
-    memcpy(state.lan.lastClient, lan, 4);
-    state.lan.firstClient[3] = 100;
-    state.lan.lastClient[3] = 199;
-    state.lan.hostName = "Corvane" + suffix;
-
-    state.firmware.lastSuccessfulCheckTime = config.firmwareDate;
-
-    state.timeZones = {
+std::vector<TimeZone> DefaultTimeZones() {
+    return {
         {"HST10", -600, false, "(GMT-10:00) Hawaii"},
         {"AKST9AKDT", -540, true, "(GMT-09:00) Alaska"},
         {"PST8PDT", -480, true, "(GMT-08:00) Pacific Time (USA & Canada)"},
@@ -128,7 +118,35 @@ RouterState FactoryState(const RouterConfig& config) {
         {"JST-9", 540, false, "(GMT+09:00) Tokyo"},
         {"AEST-10AEDT", 600, true, "(GMT+10:00) Sydney, Melbourne"},
     };
-    state.timeZoneID = "PST8PDT";
+}
+
+RouterState FactoryState(const RouterConfig& config) {
+    RouterState state;
+    std::string name = config.factorySsidPrefix + config.SerialSuffix();
+    state.adminPassword = config.factoryPassword;
+    state.firmwareVersion = config.firmwareVersion;
+    state.radios = {MakeRadio(config, false), MakeRadio(config, true)};
+    state.guest.ssid = name + "-Guest";
+
+    MakeMac(state.wan.mac, config.serialNumber, 3);
+    state.wan.detectPollsLeft = config.wanDetectPolls;
+
+    uint8_t lan[4] = {127, 1, 0, 1};
+    if (!config.lanAddress.empty()) ParseAddress(config.lanAddress, lan);
+    memcpy(state.lan.ipAddress, lan, 4);
+    memcpy(state.lan.firstClient, lan, 4);
+    memcpy(state.lan.lastClient, lan, 4);
+    state.lan.firstClient[3] = 100;
+    state.lan.lastClient[3] = 199;
+    state.lan.hostName = name;
+
+    state.firmware.lastSuccessfulCheckTime = config.firmwareDate;
+
+    state.timeZones = config.timeZones;
+    state.timeZoneID = state.timeZones.empty() ? std::string() : state.timeZones.front().id;
+    for (const TimeZone& zone : state.timeZones) {
+        if (zone.id == config.timeZoneID) state.timeZoneID = zone.id;
+    }
 
     DeviceEntry router;
     uint32_t hash = SerialHash(config.serialNumber, 4);
@@ -145,9 +163,10 @@ RouterState FactoryState(const RouterConfig& config) {
     memcpy(computer.deviceID, router.deviceID, sizeof computer.deviceID);
     computer.deviceID[15] = 2;
     computer.deviceType = "Computer";
-    computer.friendlyName = "DESKTOP";
-    MakeMac(computer.mac, config.serialNumber, 6);
-    computer.ipAddress = Dotted(state.lan.firstClient);
+    computer.friendlyName = config.computer.name;
+    if (!ParseMac(config.computer.mac, computer.mac)) MakeMac(computer.mac, config.serialNumber, 6);
+    uint8_t lease[4];
+    computer.ipAddress = ParseAddress(config.computer.ipAddress, lease) ? Dotted(lease) : Dotted(state.lan.firstClient);
     state.devices = {router, computer};
     return state;
 }

@@ -2,6 +2,7 @@
 // The state of one simulated Corvane router: its factory settings (RouterConfig) and everything the
 // administration protocol can read or change (RouterState). Plain values, copied freely; the
 // Router object guards the live copy with its lock.
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -20,6 +21,23 @@ struct Isp {
     std::string pppoeServiceName = "";
 };
 
+struct TimeZone {
+    std::string id;
+    int32_t utcOffsetMinutes;
+    bool observesDST;
+    std::string description;
+};
+
+// The time zones a router offers unless its configuration names others.
+std::vector<TimeZone> DefaultTimeZones();
+
+// The computer running the setup, as the router's device list shows it.
+struct ComputerEntry {
+    std::string name = "DESKTOP";  // empty: the entry has no friendly name
+    std::string mac;               // "AA:BB:CC:DD:EE:FF"; empty: one derived from the serial number
+    std::string ipAddress;         // its lease; empty: the first address of the DHCP range
+};
+
 // Factory settings and behaviour switches; everything has a usable default.
 struct RouterConfig {
     std::string modelNumber = "CVR1900";
@@ -33,24 +51,40 @@ struct RouterConfig {
     // default until the setup changes it.
     std::string adminUser = "kelpo";
     std::string factoryPassword = "kelpo";
-    // The factory Wi-Fi key printed on the label; empty = the factory networks are open.
-    std::string factoryPassphrase;  // default: "corvane" followed by the serial suffix
+    // The factory networks are named this word followed by the serial suffix (and "_5GHz" for the
+    // 5 GHz radio); routers of the earlier brand use "Velmor".
+    std::string factorySsidPrefix = "Corvane";
+    // The factory Wi-Fi key printed on the label; empty: the factory networks are open, as a fresh
+    // router's are.
+    std::string factoryKey;
     // The router's LAN address as the computer sees it (the gateway); set by the server to the
     // loopback address it listens on unless given.
     std::string lanAddress;
     Isp isp;
+    ComputerEntry computer;
+    // The time zones the router offers and the one it starts in (empty or unknown: the first).
+    std::vector<TimeZone> timeZones = DefaultTimeZones();
+    std::string timeZoneID = "PST8PDT";
     // A newer firmware the update server offers (empty = none).
     std::string newFirmwareVersion;
     // GetWANStatus reports "detecting" for this many polls after start, reset or a WAN change.
     int wanDetectPolls = 0;
     // GetFirmwareUpdateStatus polls per firmware-update stage (checking, downloading, ...).
     int firmwareStepsPerStage = 2;
-    // After a reply that announces DeviceRestart the server stops listening for this long.
+    // After a reply that announces DeviceRestart the server stops listening for this long (on the
+    // clock below).
     int rebootMilliseconds = 0;
     // Wrong credentials answer HTTP 401 instead of the result "_ErrorUnauthorized".
     bool unauthorizedAsHttp401 = false;
     // Seconds since 1970 UTC, for the router's clock (time stamps in replies).
     std::function<int64_t()> now = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    // Milliseconds of a steady clock: restarts last and requests are stamped by it. Tests give the
+    // simulated machine's clock, so a restart ends when the test moves that clock on.
+    std::function<uint64_t()> elapsedMs = [] {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+    };
 
     // The last five characters of the serial number (the whole when shorter), used in default names.
     std::string SerialSuffix() const {
@@ -135,13 +169,6 @@ struct Firmware {
     int32_t pollsInStage = 0;
     bool onlyCheck = true;
     int32_t lastOperationFailure = -1;
-};
-
-struct TimeZone {
-    std::string id;
-    int32_t utcOffsetMinutes;
-    bool observesDST;
-    std::string description;
 };
 
 struct DeviceEntry {

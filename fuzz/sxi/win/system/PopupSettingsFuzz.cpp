@@ -5,7 +5,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "sxi/core/String.h"
-#include "sxi/win/system/PopupSettings.h"
+#include "sxi/core/PopupSettings.h"
 
 using fuzzsupport::Check;
 

@@ -8,7 +8,7 @@
 
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
-#include "sxi/win/system/DateTime.h"
+#include "sxi/core/DateTime.h"
 #include "sxi/win/system/Registry.h"
 #include "sxi/win/system/TimeZoneRegistry.h"
 

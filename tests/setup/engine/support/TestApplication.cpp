@@ -1,10 +1,13 @@
 #include "tests/setup/engine/support/TestApplication.h"
 
 #include "sxi/core/ByteArray.h"
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "host/sim/Machine.h"
+#include "host/sim/Registry.h"
+#include "tests/support/Platform.h"
 
 namespace setuptest {
 
@@ -22,7 +25,7 @@ bool ContainsInOrder(const std::vector<std::string>& lines, const std::vector<st
 
 TestApplication::TestApplication() {
     // A verbose log on the simulated machine's disk, which the tests read back.
-    SetLog(Sxi::LogFile::Create("C:\\SetupTest\\Log", "Corvane", "Corvane Connect Setup", "setup", 3));
+    SetLog(Sxi::LogFile::Create(platform::Scratch("SetupTest/Log"), "Corvane", "Corvane Connect Setup", "setup", 3));
     UseLocale(1033);
     UseModelName("C7000");
 }
@@ -36,20 +39,74 @@ void TestApplication::Record(std::string call) {
 
 Sxi::String TestApplication::GetLocalizedString(const Sxi::String& id) { return Sxi::String::Format("text of %1", id); }
 
+void TestApplication::LaunchWebBrowser(const Sxi::String& urlOrPath) {
+    Record("LaunchWebBrowser(" + Utf8(urlOrPath) + ")");
+}
+
+void TestApplication::OpenPdf(const Sxi::String& path, const Sxi::String& destination) {
+    Record("OpenPdf(" + Utf8(path) + "," + Utf8(destination) + ")");
+}
+
+int32_t TestApplication::RunUi() {
+    Record("RunUi");
+    return ui ? ui() : 0;
+}
+
+namespace {
+
+// A settings store over one key of the simulated registry.
+class RegistrySettings : public SettingsKey {
+public:
+    explicit RegistrySettings(std::string path) : path_(std::move(path)) {
+        Store().CreateKey(sim::Registry::Root::LocalMachine, path_);
+    }
+    Sxi::String ReadString(const Sxi::String& name) override {
+        auto value = Store().GetString(sim::Registry::Root::LocalMachine, path_, Utf8(name));
+        return value ? Sxi::String::FromUtf8(value->c_str()) : Sxi::String();
+    }
+    uint32_t ReadNumber(const Sxi::String& name) override {
+        return Store().GetDword(sim::Registry::Root::LocalMachine, path_, Utf8(name)).value_or(0);
+    }
+    bool WriteString(const Sxi::String& name, const Sxi::String& value) override {
+        Store().SetString(sim::Registry::Root::LocalMachine, path_, Utf8(name), Utf8(value));
+        return true;
+    }
+    bool WriteNumber(const Sxi::String& name, uint32_t value) override {
+        Store().SetDword(sim::Registry::Root::LocalMachine, path_, Utf8(name), value);
+        return true;
+    }
+    bool DeleteValue(const Sxi::String& name) override {
+        return Store().DeleteValue(sim::Registry::Root::LocalMachine, path_, Utf8(name));
+    }
+
+private:
+    static sim::Registry& Store() { return sim::Machine::Current().State<sim::Registry>(); }
+    std::string path_;
+};
+
+}  // namespace
+
+std::shared_ptr<SettingsKey> TestApplication::OpenSettingsKey(const Sxi::String& path) {
+    return std::make_shared<RegistrySettings>(Utf8(path));
+}
+
 void TestApplication::RelaunchUpdate(const Sxi::String& updateFolder) {
     Record("RelaunchUpdate(" + Utf8(updateFolder) + ")");
 }
 
 void TestApplication::SetGlobalBoolProperty(const Sxi::String& name, bool value) {
-    Record("SetGlobalBoolProperty(" + Utf8(name) + "," + (value ? "true" : "false") + ")");
+    std::lock_guard lock(mutex_);
+    globalWrites_.push_back(Utf8(name) + "=" + (value ? "true" : "false"));
 }
 
 void TestApplication::SetGlobalNumberProperty(const Sxi::String& name, int32_t value) {
-    Record("SetGlobalNumberProperty(" + Utf8(name) + "," + std::to_string(value) + ")");
+    std::lock_guard lock(mutex_);
+    globalWrites_.push_back(Utf8(name) + "=" + std::to_string(value));
 }
 
 void TestApplication::SetGlobalStringProperty(const Sxi::String& name, const Sxi::String& value) {
     std::lock_guard lock(mutex_);
+    globalWrites_.push_back(Utf8(name) + "=" + Utf8(value));
     globalStrings_[Utf8(name)] = Utf8(value);
 }
 
@@ -59,7 +116,20 @@ void TestApplication::QuitUi() {
     quit_ = true;
 }
 
-void TestApplication::OpenFaq(const Sxi::String& topic) { Record("OpenFaq(" + Utf8(topic) + ")"); }
+void TestApplication::OpenFaq(const Sxi::String& topic) {
+    if (realDocuments) return ApplicationBase::OpenFaq(topic);
+    Record("OpenFaq(" + Utf8(topic) + ")");
+}
+
+void TestApplication::OpenAdditionalLicense() {
+    if (realDocuments) return ApplicationBase::OpenAdditionalLicense();
+    Record("OpenAdditionalLicense");
+}
+
+void TestApplication::OpenEula() {
+    if (realDocuments) return ApplicationBase::OpenEula();
+    Record("OpenEula");
+}
 
 bool TestApplication::GetDebugBool(const Sxi::String& name) {
     std::lock_guard lock(mutex_);
@@ -119,6 +189,11 @@ std::string TestApplication::GlobalString(const std::string& name) {
     return found == globalStrings_.end() ? std::string() : found->second;
 }
 
+std::vector<std::string> TestApplication::GlobalWrites() {
+    std::lock_guard lock(mutex_);
+    return globalWrites_;
+}
+
 std::vector<std::string> TestApplication::DebugWrites() {
     std::lock_guard lock(mutex_);
     return debugWrites_;
@@ -127,10 +202,24 @@ std::vector<std::string> TestApplication::DebugWrites() {
 std::vector<std::string> TestApplication::LogLines() {
     Sxi::LogFile log = Log();
     log.Flush();
+    // After a run the log is closed: its newest file.
+    return ReadLogLines(log.IsNull() ? NewestLogFile(Utf8(GetDataFolder()) + "\\Log") : Utf8(log.Path()));
+}
+
+std::string NewestLogFile(const std::string& folder) {
+    const auto host = sim::Machine::Current().disk().Resolve(folder).host;
+    std::filesystem::path newest;
+    std::error_code error;
+    // Names end in seconds since 2001, so the newest file sorts last.
+    for (const auto& entry : std::filesystem::directory_iterator(host, error))
+        if (newest.empty() || entry.path().filename() > newest.filename()) newest = entry.path();
+    return newest.empty() ? std::string() : folder + "\\" + newest.filename().string();
+}
+
+std::vector<std::string> ReadLogLines(const std::string& path) {
     // Read on the host side: the log keeps its file open for writing, which a reader on the
     // simulated machine would have to share.
-    const auto host = sim::Machine::Current().disk().Resolve(Utf8(log.Path())).host;
-    std::ifstream file(host, std::ios::binary);
+    std::ifstream file(sim::Machine::Current().disk().Resolve(path).host, std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();
     std::string text = content.str();

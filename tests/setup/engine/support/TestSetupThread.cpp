@@ -1,7 +1,6 @@
 #include "tests/setup/engine/support/TestSetupThread.h"
 
-#include "host/win/time.h"
-#include "host/win/types.h"
+#include "host/sim/Machine.h"
 
 namespace setuptest {
 
@@ -33,10 +32,10 @@ TestSetupThread::~TestSetupThread() {
 }
 
 int32_t TestSetupThread::Sleep(int32_t milliseconds) {
-    if (milliseconds == -1) return E_INVALIDARG;
+    if (milliseconds == -1) return kInvalidArgument;
     ++sleeps_;
     slept_ += milliseconds;
-    ::Sleep(static_cast<DWORD>(milliseconds));
+    sim::Machine::Current().clock().Sleep(static_cast<uint64_t>(milliseconds));
     return 0;
 }
 
@@ -52,12 +51,12 @@ int32_t TestSetupThread::NotifyForegroundThread(int32_t code, void* data) {
     {
         std::lock_guard lock(mutex_);
         sent_.push_back(code);
-        if (aborted_) return E_ABORT;
+        if (aborted_) return kAborted;
     }
     queue_.Post(Notification{code, data});
     std::unique_lock lock(mutex_);
     answered_.wait(lock, [&] { return answer_ || aborted_; });
-    if (!answer_) return E_ABORT;
+    if (!answer_) return kAborted;
     answer_ = false;
     return 0;
 }

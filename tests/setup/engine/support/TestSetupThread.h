@@ -2,8 +2,8 @@
 // The test binding of the setup thread: DoSetup runs on a real thread; NotifyForegroundThread hands
 // (code, data) to the test's UI thread through a queue and blocks until the page controller answers
 // (CompleteNotification), as the Windows binding does with its posted message and answer event.
-// Sleeps go through the simulated machine's clock (the Windows stand-in's Sleep), so a test whose
-// clock runs in manual mode with advance-on-sleep waits no real time.
+// Sleeps go through the simulated machine's clock, so a test whose clock runs in manual mode with
+// advance-on-sleep waits no real time.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +16,11 @@
 #include "setup/engine/SetupThread.h"
 
 namespace setuptest {
+
+// The system's result codes that the thread binding answers (the same on both platforms).
+constexpr int32_t kAborted = static_cast<int32_t>(0x80004004u);         // E_ABORT
+constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057u);  // E_INVALIDARG
+constexpr int32_t kNotImplemented = static_cast<int32_t>(0x80004001u);   // E_NOTIMPL
 
 struct Notification {
     int32_t code = 0;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
-#include "host/win/crypt.h"
+#include "tests/support/Platform.h"
 #include "tests/support/Command.h"
 
 namespace {
@@ -38,7 +38,7 @@ TEST(WirelessKeys, ValidityTests) {
 }
 
 TEST(WirelessKeys, GeneratedKeys) {
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     EXPECT_EQ(GeneratePassphrase(0).Length(), 8);
     EXPECT_EQ(GeneratePassphrase(7).Length(), 8);
     EXPECT_EQ(GeneratePassphrase(20).Length(), 20);
@@ -65,8 +65,8 @@ TEST(WirelessKeys, GeneratedKeys) {
 }
 
 TEST(WirelessKeys, NoRandomSourceMeansNoKey) {
-    sim::ScopedMachine machine;
-    machine->failures().Fail("CryptGenRandom", NTE_FAIL);
+    platform::ScopedMachine machine;
+    platform::Fail(*machine, platform::kRandomFails, sim::Failures::kAlways);
     EXPECT_EQ(GeneratePassphrase(12), "");
     EXPECT_EQ(GenerateWep40Key(), "");
     EXPECT_EQ(GenerateWep104Key(), "");

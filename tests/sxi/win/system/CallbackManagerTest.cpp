@@ -1,4 +1,4 @@
-#include "sxi/win/system/CallbackManager.h"
+#include "sxi/core/CallbackManager.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,10 @@
 #include "host/win/messages.h"
 #include "host/win/power.h"
 #include "host/win/windows.h"
-#include "sxi/win/system/PowerSource.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/PowerSource.h"
+#include "sxi/core/System.h"
 #include "tests/support/Messages.h"
+#include "tests/sxi/core/CallbackRecorders.h"
 #include "tests/sxi/win/system/TextSupport.h"
 #include "tests/sxi/win/system/TraceCapture.h"
 
@@ -28,66 +29,13 @@ using Sxi::CallbackManager;
 using Sxi::ICallback;
 namespace Kind = Sxi::CallbackKind;
 using testsupport::Utf8;
+using namespace callbacktest;
 
-// Everything the test callbacks hear, in order.
-std::vector<std::string> heard;
-
-class SleepAndWake : public Sxi::ISystemSleepCallback, public Sxi::ISystemWakeCallback {
-public:
-    void OnUnregistered() override { heard.push_back("unregistered sleep/wake"); }
-    void OnSystemSleep() override { heard.push_back("sleep"); }
-    void OnSystemWake() override { heard.push_back("wake"); }
-    ICallback* AsSleep() { return static_cast<Sxi::ISystemSleepCallback*>(this); }
-    ICallback* AsWake() { return static_cast<Sxi::ISystemWakeCallback*>(this); }
-};
-
-class PowerState : public Sxi::IPowerStateChangedCallback {
-public:
-    void OnUnregistered() override { heard.push_back("unregistered power"); }
-    void OnPowerStateChanged(Sxi::PowerSource* source) override {
-        heard.push_back("power " + std::to_string(source->BatteryPercent()) + (source->IsOnBattery() ? " battery" : " mains"));
-    }
-};
-
-class Drives : public Sxi::IDriveInsertedCallback, public Sxi::IDriveRemovedCallback {
-public:
-    void OnUnregistered() override { heard.push_back("unregistered drives"); }
-    void OnDriveInserted(const Sxi::String* root) override { heard.push_back("inserted " + Utf8(*root)); }
-    void OnDriveRemoved(const Sxi::String* root) override { heard.push_back("removed " + Utf8(*root)); }
-    ICallback* AsInserted() { return static_cast<Sxi::IDriveInsertedCallback*>(this); }
-    ICallback* AsRemoved() { return static_cast<Sxi::IDriveRemovedCallback*>(this); }
-};
-
-class SxiCallbackManager : public ::testing::Test {
+class SxiCallbackManager : public CallbackFixture {
 protected:
-    void SetUp() override {
-        heard.clear();
-        Sxi::System::ResetCachedFacts();
-    }
-    void TearDown() override {
-        CallbackManager::Uninitialize();
-        Sxi::System::ResetCachedFacts();
-    }
-
     static HWND Listener() { return FindWindowW(u"SXI Event Listener Window", nullptr); }
     static bool User32Loaded() { return GetModuleHandleW(u"user32.dll") != nullptr; }
-
-    sim::ScopedMachine machine;
-    // Outlive TearDown, whose Uninitialize tells the callbacks still registered.
-    SleepAndWake sleeper;
-    PowerState power;
-    Drives drives;
 };
-
-TEST_F(SxiCallbackManager, NothingIsRegisteredBeforeInitialisation) {
-    EXPECT_FALSE(CallbackManager::IsInitialized());
-    EXPECT_FALSE(CallbackManager::RegisterSleep(sleeper.AsSleep()));
-    EXPECT_FALSE(CallbackManager::Register(sleeper.AsWake(), Kind::kWake));
-    EXPECT_EQ(CallbackManager::TotalCallbackCount(), 0u);
-    EXPECT_FALSE(CallbackManager::UnregisterAll());
-    EXPECT_TRUE(CallbackManager::Uninitialize()) << "not initialised: nothing to undo";
-    EXPECT_EQ(Listener(), nullptr);
-}
 
 TEST_F(SxiCallbackManager, OnDemandListenersExistOnlyWhileTheirCallbacksDo) {
     ASSERT_TRUE(CallbackManager::Initialize(true));
@@ -109,37 +57,6 @@ TEST_F(SxiCallbackManager, OnDemandListenersExistOnlyWhileTheirCallbacksDo) {
     ASSERT_TRUE(CallbackManager::UnregisterSleep(sleeper.AsSleep()));
     EXPECT_EQ(Listener(), nullptr);
     EXPECT_FALSE(CallbackManager::UnregisterSleep(sleeper.AsSleep())) << "no longer registered";
-}
-
-TEST_F(SxiCallbackManager, RegistrationRules) {
-    ASSERT_TRUE(CallbackManager::Initialize(true));
-    SleepAndWake& callback = sleeper;
-    EXPECT_TRUE(CallbackManager::RegisterSleep(callback.AsSleep()));
-    EXPECT_TRUE(CallbackManager::RegisterSleep(callback.AsSleep())) << "again: kept once";
-    EXPECT_EQ(CallbackManager::CallbackCount(Kind::kSleep), 1u);
-    EXPECT_FALSE(CallbackManager::RegisterPowerState(callback.AsSleep())) << "not a power-state callback";
-    EXPECT_FALSE(CallbackManager::Register(nullptr, Kind::kSleep));
-    EXPECT_FALSE(CallbackManager::Register(callback.AsSleep(), 5));
-    EXPECT_EQ(CallbackManager::CallbackCount(7), 0u);
-
-    bool fromOther = true, unregisterFromOther = true;
-    std::thread other([&] {
-        fromOther = CallbackManager::RegisterWake(callback.AsWake());
-        unregisterFromOther = CallbackManager::UnregisterSleep(callback.AsSleep());
-        EXPECT_EQ(CallbackManager::CallbackCount(Kind::kSleep), 1u) << "counts may be read from any thread";
-    });
-    other.join();
-    EXPECT_FALSE(fromOther);
-    EXPECT_FALSE(unregisterFromOther);
-
-    ASSERT_TRUE(CallbackManager::RegisterWake(callback.AsWake()));
-    ASSERT_TRUE(CallbackManager::RegisterPowerState(&power));
-    EXPECT_EQ(CallbackManager::CountPowerCallbacks(), 3u);
-    EXPECT_EQ(CallbackManager::TotalCallbackCount(), 3u);
-    ASSERT_TRUE(CallbackManager::UnregisterPowerCallbacks());
-    EXPECT_EQ(CallbackManager::TotalCallbackCount(), 0u);
-    EXPECT_EQ(heard, (std::vector<std::string>{"unregistered sleep/wake", "unregistered sleep/wake",
-                                               "unregistered power"}));
 }
 
 TEST_F(SxiCallbackManager, OnlyTheInitialisingThreadMayUninitialise) {
@@ -294,34 +211,6 @@ TEST(SxiPowerSource, ReadsTheSystemsStatus) {
     EXPECT_FALSE(failed.HasBattery());
     EXPECT_EQ(failed.RemainingMilliseconds(), kNoTime);
     EXPECT_TRUE(failed == Sxi::PowerSource());
-}
-
-TEST(SxiPowerSource, OrderPutsTheWeakerSupplyFirst) {
-    sim::ScopedMachine machine;
-    auto source = [&](const sim::PowerStatus& status) {
-        machine->State<sim::Power>().SetStatus(status);
-        return Sxi::PowerSource::Current();
-    };
-    // From the weakest to the strongest supply.
-    std::vector<Sxi::PowerSource> ordered = {
-        source(sim::PowerStatus::Laptop(10, false)),        // on battery, time unknown
-        source(sim::PowerStatus::Laptop(10, false, 600)),
-        source(sim::PowerStatus::Laptop(10, false, 1200)),
-        source(sim::PowerStatus::Laptop(50, false, 60)),    // more charge beats more time
-        source(sim::PowerStatus::Laptop(20, true)),         // on mains
-        source(sim::PowerStatus::Laptop(60, true)),
-        source(sim::PowerStatus::Desktop()),                // no battery at all
-    };
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        EXPECT_TRUE(ordered[i] == ordered[i]);
-        for (size_t j = i + 1; j < ordered.size(); ++j) {
-            EXPECT_TRUE(ordered[i] < ordered[j]) << i << " < " << j;
-            EXPECT_TRUE(ordered[j] > ordered[i]) << j << " > " << i;
-            EXPECT_EQ(Sxi::PowerSource::Compare(ordered[j], ordered[i]), 1);
-        }
-    }
-    Sxi::PowerSource copy = ordered[1];
-    EXPECT_EQ(Sxi::PowerSource::Compare(copy, ordered[1]), 0);
 }
 
 }  // namespace

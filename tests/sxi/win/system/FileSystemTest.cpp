@@ -1,4 +1,5 @@
-#include "sxi/win/system/FileSystem.h"
+#include "sxi/win/system/Wow64FsRedirection.h"
+#include "sxi/core/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 #include "host/win/files.h"
 #include "host/win/shelllink.h"
 #include "host/win/wow64.h"
-#include "sxi/win/system/System.h"
-#include "sxi/win/system/TimeZone.h"
+#include "sxi/core/System.h"
+#include "sxi/core/TimeZone.h"
 #include "tests/sxi/win/system/TextSupport.h"
 
 namespace {
@@ -124,6 +125,16 @@ TEST_F(SxiFileSystem, ChainsOfFolders) {
     EXPECT_FALSE(FileSystem::CreateDirectoryPath(String("C:\\p\\q\\r"))) << "the second level is refused";
     EXPECT_TRUE(FileSystem::IsDirectory(String("C:\\p")));
     EXPECT_FALSE(FileSystem::IsDirectory(String("C:\\p\\q")));
+}
+
+TEST_F(SxiFileSystem, DeleteAtRestart) {
+    machine->disk().WriteFile("C:\\Temp\\a.zip", "zip");
+    EXPECT_TRUE(FileSystem::DeleteAtRestart(String("C:\\Temp\\a.zip")));
+    EXPECT_FALSE(FileSystem::DeleteAtRestart(String()));
+    EXPECT_TRUE(machine->disk().Exists("C:\\Temp\\a.zip"));
+    machine->user.isElevated = false;
+    EXPECT_FALSE(FileSystem::DeleteAtRestart(String("C:\\Temp\\b.zip"))) << "the request needs administrator rights";
+    EXPECT_EQ(machine->Reboot(), Names{"C:\\Temp\\a.zip"});
 }
 
 TEST_F(SxiFileSystem, WellKnownFolders) {

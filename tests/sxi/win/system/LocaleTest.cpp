@@ -12,7 +12,7 @@
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/String.h"
 #include "sxi/win/system/LocaleCache.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 #include "tests/sxi/win/system/TextSupport.h"
 #include "tests/sxi/win/system/TraceCapture.h"
 

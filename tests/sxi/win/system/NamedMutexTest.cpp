@@ -1,4 +1,4 @@
-#include "sxi/win/system/NamedMutex.h"
+#include "sxi/core/NamedMutex.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include "host/sim/Machine.h"
 #include "host/sim/Processes.h"
 #include "host/win/sync.h"
-#include "sxi/win/system/Semaphore.h"
+#include "sxi/core/Semaphore.h"
+#include "sxi/win/system/Conversions.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST(SxiSemaphore, CountsAreBroughtIntoRange) {
     for (const Case& c : {Case{5, 3, 3, 3}, Case{-1, 0, 0, 1}, Case{2, 4, 2, 4}}) {
         Sxi::Semaphore semaphore(c.initial, c.maximum);
         int taken = 0;
-        while (WaitForSingleObject(semaphore.Handle(), 0) == WAIT_OBJECT_0) ++taken;
+        while (WaitForSingleObject(Sxi::SemaphoreHandle(semaphore), 0) == WAIT_OBJECT_0) ++taken;
         EXPECT_EQ(taken, c.startsAt) << c.initial << "/" << c.maximum;
         EXPECT_TRUE(semaphore.Release(c.max));
         EXPECT_FALSE(semaphore.Release()) << "beyond the maximum";

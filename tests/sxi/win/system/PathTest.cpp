@@ -1,9 +1,10 @@
-#include "sxi/win/system/Path.h"
+#include "sxi/core/Path.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "host/sim/Machine.h"
 #include "tests/sxi/win/system/TextSupport.h"
 
 namespace {
@@ -13,19 +14,19 @@ using Sxi::String;
 using testsupport::Utf8;
 
 TEST(SxiPath, RootsAndTrailingBackslashes) {
-    EXPECT_TRUE(Path::IsDriveRoot(String("C:\\")));
-    EXPECT_TRUE(Path::IsDriveRoot(String("z:\\")));
-    EXPECT_FALSE(Path::IsDriveRoot(String("C:")));
-    EXPECT_FALSE(Path::IsDriveRoot(String("1:\\")));
-    EXPECT_FALSE(Path::IsDriveRoot(String("C:/")));
+    EXPECT_TRUE(Path::IsVolumeRoot(String("C:\\")));
+    EXPECT_TRUE(Path::IsVolumeRoot(String("z:\\")));
+    EXPECT_FALSE(Path::IsVolumeRoot(String("C:")));
+    EXPECT_FALSE(Path::IsVolumeRoot(String("1:\\")));
+    EXPECT_FALSE(Path::IsVolumeRoot(String("C:/")));
     EXPECT_TRUE(Path::IsRooted(String("C:\\a")));
     EXPECT_FALSE(Path::IsRooted(String("\\a")));
-    EXPECT_EQ(Utf8(Path::AddTrailingBackslash(String("C:\\a"))), "C:\\a\\");
-    EXPECT_EQ(Utf8(Path::AddTrailingBackslash(String("C:\\a\\"))), "C:\\a\\");
-    EXPECT_EQ(Utf8(Path::AddTrailingBackslash(String())), "");
-    EXPECT_EQ(Utf8(Path::RemoveTrailingBackslash(String("C:\\a\\"))), "C:\\a");
-    EXPECT_EQ(Utf8(Path::RemoveTrailingBackslash(String("C:\\"))), "C:\\");
-    EXPECT_EQ(Utf8(Path::ToBackslashes(String("C:/a/b"))), "C:\\a\\b");
+    EXPECT_EQ(Utf8(Path::AppendSeparator(String("C:\\a"))), "C:\\a\\");
+    EXPECT_EQ(Utf8(Path::AppendSeparator(String("C:\\a\\"))), "C:\\a\\");
+    EXPECT_EQ(Utf8(Path::AppendSeparator(String())), "");
+    EXPECT_EQ(Utf8(Path::RemoveTrailingSeparator(String("C:\\a\\"))), "C:\\a");
+    EXPECT_EQ(Utf8(Path::RemoveTrailingSeparator(String("C:\\"))), "C:\\");
+    EXPECT_EQ(Utf8(Path::ToNativeSeparators(String("C:/a/b"))), "C:\\a\\b");
 }
 
 TEST(SxiPath, Components) {
@@ -52,7 +53,7 @@ TEST(SxiPath, Components) {
         EXPECT_EQ(Utf8(Path::Directory(path)), c.directory) << c.path;
         EXPECT_EQ(Utf8(Path::Extension(path)), c.extension) << c.path;
         EXPECT_EQ(Utf8(Path::RemoveExtension(path)), c.withoutExtension) << c.path;
-        EXPECT_EQ(Utf8(Path::Root(path)), c.root) << c.path;
+        EXPECT_EQ(Utf8(Path::VolumeRoot(path)), c.root) << c.path;
     }
     EXPECT_EQ(Utf8(Path::FileName(String("\\\\\\\\"))), "") << "a run of backslashes";
 }
@@ -85,6 +86,23 @@ TEST(SxiPath, SplitAndJoin) {
     EXPECT_EQ(Utf8(Path::Join(Sxi::Array<String>())), "");
     for (const char* path : {"C:\\a\\b\\file.txt", "D:\\x", "C:\\"})
         EXPECT_EQ(Utf8(Path::Join(Path::Split(String(path)))), path) << "round trip";
+}
+
+TEST(SxiPath, FullPathsResolveDotsAndTheCurrentFolder) {
+    sim::ScopedMachine machine;
+    machine->SetCurrentDirectory("C:\\work");
+    const struct {
+        const char* path;
+        const char* full;
+    } cases[] = {
+        {"C:\\a\\..\\b", "C:\\b"},
+        {"C:\\a\\.\\b\\", "C:\\a\\b\\"},
+        {"C:/a/b", "C:\\a\\b"},
+        {"x\\y", "C:\\work\\x\\y"},
+        {"..\\..\\..\\x", "C:\\x"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8(Path::FullPath(String(c.path))), c.full) << c.path;
 }
 
 }  // namespace

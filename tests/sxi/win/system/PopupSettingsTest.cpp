@@ -1,4 +1,4 @@
-#include "sxi/win/system/PopupSettings.h"
+#include "sxi/core/PopupSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "host/sim/Registry.h"
 #include "host/win/broadcast.h"
 #include "host/win/windows.h"
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 #include "tests/sxi/win/system/TextSupport.h"
 #include "tests/sxi/win/system/TraceCapture.h"
 
@@ -93,18 +93,6 @@ TEST_F(SxiPopups, TextFormParsesOnlyWellFormedValidLists) {
     UseXp();
     EXPECT_EQ(Utf8(OsPopups::ToText(OsPopups::ParseSettings("CMNT=Yes"))), "CMNT=Yes") << "anything goes before Vista";
     EXPECT_TRUE(OsPopups::ParseSettings("BTPS=Yes").IsEmpty());
-}
-
-TEST_F(SxiPopups, ListsCompareByKeyAndExactValueInAnyOrder) {
-    auto a = List({{"CMNT", "False"}, {"BTPS", "Auto"}});
-    EXPECT_TRUE(OsPopups::AreEqual(a, List({{"BTPS", "Auto"}, {"CMNT", "False"}})));
-    EXPECT_FALSE(OsPopups::AreEqual(a, List({{"CMNT", "False"}, {"BTPS", "True"}})));
-    EXPECT_FALSE(OsPopups::AreEqual(a, List({{"CMNT", "False"}})));
-    EXPECT_FALSE(OsPopups::AreEqual(a, List({{"CMNT", "False"}, {"CNK", "Auto"}})));
-    EXPECT_TRUE(OsPopups::AreEqual(Array<PopupKVP>(), Array<PopupKVP>()));
-    EXPECT_TRUE(PopupKVP({"CMNT", "True"}) == PopupKVP({"CMNT", "False"})) << "pairs are equal by key";
-    EXPECT_FALSE(OsPopups::ValidateSettings(Array<PopupKVP>()));
-    EXPECT_FALSE(OsPopups::HasSettings(Array<PopupKVP>()));
 }
 
 TEST_F(SxiPopups, ApplyingChangesTheRegistryAndAnnouncesEachChangeOnce) {

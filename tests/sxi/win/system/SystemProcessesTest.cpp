@@ -1,4 +1,4 @@
-#include "sxi/win/system/SystemProcesses.h"
+#include "sxi/core/SystemProcesses.h"
 
 #include <gtest/gtest.h>
 

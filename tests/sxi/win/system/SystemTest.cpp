@@ -1,4 +1,4 @@
-#include "sxi/win/system/System.h"
+#include "sxi/core/System.h"
 
 #include <gtest/gtest.h>
 

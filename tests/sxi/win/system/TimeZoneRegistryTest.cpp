@@ -7,7 +7,8 @@
 
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
-#include "sxi/win/system/DateTime.h"
+#include "host/win/types.h"
+#include "sxi/core/DateTime.h"
 
 namespace {
 

@@ -1,0 +1,44 @@
+#pragma once
+// The prepare step, the first of every run: it checks whether a newer setup program exists and,
+// when there is one, downloads it, checks its CRC-32 and its signature, unpacks it into a folder of
+// the temporary folder and hands that folder on; the run then ends with S_E_UPDATE_DOWNLOADED and
+// the UI starts the new program from there. A program started as an update skips the check. Every
+// failure of the update is logged and the run goes on with the running program; a cancel or back
+// during the download ends the download.
+#include <cstdint>
+
+#include "setup/engine/SetupUI.h"
+#include "setup/engine/SetupWorker.h"
+#include "sxi/core/ByteArray.h"
+#include "sxi/core/String.h"
+
+// The controller of the prepare step's pages 0 and 1: only Cancel is offered while they show.
+class PrepareSetupUI : public SetupUI {
+public:
+    using SetupUI::SetupUI;
+    void RegisterPages() override;
+    bool UpdatePage() override;
+};
+
+class PrepareSetupWorker : public SetupWorker {
+public:
+    explicit PrepareSetupWorker(SetupThread* thread) : SetupWorker(thread) {}
+
+    // The prepare page, a second's pause, the check and, when an update is offered, the
+    // downloading page and the download; always 0 (a failed update is only logged).
+    int32_t Execute() override;
+    // True when an update is offered (its address and CRC are kept).
+    bool CheckForUpdate();
+    // 0 when the update is unpacked (UpdateFolder names it), else a setup result code.
+    int32_t DownloadAndExtract();
+    Sxi::String UpdateFolder() const override { return updateFolder_; }
+
+private:
+    Sxi::String updateFolder_;
+    uint32_t expectedCrc_ = 0;
+    Sxi::String downloadUrl_;
+    Sxi::ByteArray trustedRoots_;
+};
+
+// Registers the prepare step's worker and controller in the step table.
+void RegisterPrepareStep();

@@ -1,0 +1,6 @@
+#include "setup/router/HotspotSetupRouter.h"
+
+HotspotSetupRouter& HotspotSetupRouter::ForInstance() {
+    static HotspotSetupRouter router(Hotspot::Instance());
+    return router;
+}

@@ -1,0 +1,352 @@
+#pragma once
+// The base of everything in a markup tree. Bounds of the elements shown in one host window are in
+// that window's client coordinates (not relative to the parent). Elements are used on the UI thread
+// only; nothing is locked.
+#include <cstdint>
+
+#include "host/win/messages.h"
+#include "host/win/types.h"
+#include "sui/win/core/Color.h"
+#include "sui/win/core/ElementTypes.h"
+#include "sui/win/core/FontDescription.h"
+#include "sui/win/core/Geometry.h"
+#include "sui/win/core/Properties.h"
+#include "sui/win/core/PropertyValues.h"
+#include "sui/win/core/Seams.h"
+#include "sui/win/core/SuiString.h"
+
+class PopupContentHolder;
+class ToolTip;
+class WindowBase;
+
+// Mouse buttons (1 left, 2 right, 4 middle) and modifier keys (1 Ctrl, 2 Shift, 4 Alt, 8 Windows):
+// distinct types, so that the two masks cannot be passed in each other's place.
+struct MouseButtons {
+    int mask = 0;
+};
+struct ModifierKeys {
+    int mask = 0;
+};
+
+class Element : public ObjectWithProperties {
+public:
+    // State flags.
+    enum Flags : uint32_t {
+        kVisible = 1,
+        kEffectivelyVisible = 2,
+        kDisabled = 4,
+        kEffectivelyDisabled = 8,
+        kCollapsed = 16,
+        kEffectivelyCollapsed = 32,
+        kFillHorizontal = 64,
+        kFillVertical = 128,
+        kIsTabStop = 256,
+        kHasInitialFocus = 512,
+        kHideContentsFromOutsideSearchers = 1024,
+        kEffectivelyRightToLeft = 2048,
+    };
+
+    Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    // ---- Virtual operations, in slot order ----
+    ~Element() override;
+    int SetProperty(const WCHAR* name, const WCHAR* value) override;
+    int EnumeratePropertyNames(NameList& names) override;
+    bool GetProperty(const WCHAR* name, SuiString& value) override;
+    static int StaticTypeId();
+    virtual const WCHAR* GetTypeName() const;
+    virtual int GetTypeId() const;
+    virtual Element* CastTo(int typeId);
+    virtual void OnMarkupLoaded() {}
+    virtual void Measure(Size available);
+    virtual void Arrange(const Rect& rect);
+    // Flags: 1 when painted highlighted.
+    virtual void Paint(HDC, const Rect*, int) {}
+    virtual void Invalidate(const Rect* rect);
+    virtual Element* HitTest(POINT point);
+    // Converts a point from the frame in which this element's children lie into its own frame.
+    virtual void MapPointFromChild(POINT&) {}
+    virtual Rect GetContentRect() { return GetBorderRect(); }
+    virtual void RepositionNativeWindows();
+    virtual int AddChild(Element* child) { return child ? kSuiCannotHaveChildren : kSuiOk; }
+    virtual int SetTextContent(const WCHAR* text) { return IsNullOrWhitespace(text) ? kSuiOk : kSuiCannotContainText; }
+    virtual void UpdateInheritedState();
+    virtual int SetParent(Element* parent);
+    virtual void OnHostWindowChanged() {}
+    virtual HWND GetHwnd() { return nullptr; }
+    virtual bool WantsTabKey(ModifierKeys) { return false; }
+    virtual bool WantsEnterKey(ModifierKeys) { return false; }
+    virtual bool WantsEscapeKey(ModifierKeys) { return false; }
+    virtual bool WantsCharacters() { return false; }
+    virtual WCHAR GetMnemonic() { return 0; }
+    virtual bool PreTranslateMessage(const MSG*) { return false; }
+    virtual bool IsAccessibleObject() { return false; }
+    virtual void GetAccessibleName(SuiString& name) { name.Empty(); }
+    virtual void GetAccessibleValue(SuiString& value) { value.Empty(); }
+    virtual int GetAccessibleRole() { return 10; }  // client
+    virtual int GetAccessibleState();
+    virtual void CreateAccessibleObject(AccessibilityProxy** proxy);
+    virtual bool CanChangeVisible(bool) { return true; }
+    virtual bool CanChangeDisabled(bool) { return true; }
+    virtual bool CanChangeCollapsed(bool) { return true; }
+    virtual void UpdateEffectiveVisibility(bool visible);
+    virtual void UpdateEffectiveDisabled(bool disabled);
+    virtual void UpdateEffectiveCollapsed(bool collapsed);
+    virtual void UpdateEffectiveRightToLeft(bool rightToLeft);
+    virtual void OnFontChanged();
+    virtual void OnTextColorChanged();
+    // Input and events: "true" lets the event go on to the parent; "false" stops it.
+    virtual void OnMouseEnter() {}
+    virtual void OnMouseLeave() {}
+    virtual void OnMouseMove(POINT, Element*) {}
+    virtual DWORD GetDragData(DragData&, MouseButtons) { return 0; }
+    virtual void OnDragFinished(MouseButtons, DWORD) {}
+    virtual void OnDragEnter() {}
+    virtual void OnDragLeave() {}
+    virtual DWORD OnDragOver(IUnknown*, DWORD, ModifierKeys, MouseButtons, POINT, Element*) { return 0; }
+    virtual DWORD OnDrop(IUnknown*, DWORD, ModifierKeys, MouseButtons, POINT, Element*) { return 0; }
+    virtual bool OnMouseWheel(int, POINT, Element*) { return true; }
+    virtual bool OnMouseDown(MouseButtons, POINT, Element*) { return true; }
+    virtual bool OnMouseUp(MouseButtons, POINT, Element*) { return true; }
+    virtual bool OnMouseDoubleClick(MouseButtons, POINT, Element*) { return true; }
+    virtual void OnCaptureLost() {}
+    virtual void OnGotFocus() {}
+    virtual void OnLostFocus() {}
+    virtual bool OnKeyDown(UINT, ModifierKeys, Element*) { return true; }
+    virtual bool OnKeyUp(UINT, ModifierKeys, Element*) { return true; }
+    virtual bool OnChar(WCHAR, Element*) { return true; }
+    virtual bool OnSysKeyDown(UINT, ModifierKeys, Element*) { return true; }
+    virtual bool OnSysKeyUp(UINT, ModifierKeys, Element*) { return true; }
+    virtual bool OnSysChar(WCHAR, Element*) { return true; }
+    virtual void OnMnemonic() {}
+    virtual bool OnCommand(UINT) { return true; }
+    virtual bool OnAccelerator(UINT) { return true; }
+    virtual bool OnButtonClicked(Element*) { return true; }
+    virtual bool OnCheckBoxChanged(Element*) { return true; }
+    virtual bool OnRadioButtonSelected(Element*) { return true; }
+    virtual bool OnEditChange(Element*) { return true; }
+    virtual bool OnEditUpdate(Element*) { return true; }
+    virtual bool OnListBoxSelectionChanged(Element*) { return true; }
+    virtual bool OnListBoxItemActivated(Element*) { return true; }
+    virtual bool OnDropDownSelectionChanged(Element*) { return true; }
+    virtual bool OnSliderValueChanged(Element*) { return true; }
+    virtual bool OnTreeViewSelectionChanged(Element*) { return true; }
+    virtual bool OnTabDeselected(Element*) { return true; }
+    virtual bool OnTabSelected(Element*) { return true; }
+    virtual bool OnImageAnimationFinished(Element*) { return true; }
+    virtual bool OnSlideChanged(Element*) { return true; }
+    virtual Element* GetChild(int) { return nullptr; }
+    virtual int GetChildCount() { return 0; }
+    // Detaches the child and hands it back (not deleted); null for a bad index.
+    virtual Element* RemoveChild(int) { return nullptr; }
+    virtual void DeleteAllChildren();
+
+    template <class T>
+    T* As() {
+        return static_cast<T*>(CastTo(T::StaticTypeId()));
+    }
+
+    // ---- Tree ----
+    Element* GetParent() const { return parent_; }
+    Element* GetRoot();
+    int GetDepth() const;
+    Element* GetCommonAncestor(Element* other);
+    bool IsAncestorOrSelfOf(const Element* other) const;
+    Element* GetLastDescendant();
+    int IndexOfChild(Element* child);
+    // Records the window the element is shown in, drops every framework reference to the element
+    // and tells it (OnHostWindowChanged).
+    void SetHostWindow(HWND window);
+    HWND GetHostHwnd() const { return hostWindow_; }
+    int32_t GetSerialNumber() const { return serialNumber_; }
+    static int GetLiveCount();
+
+    // ---- Geometry ----
+    const Rect& GetBounds() const { return bounds_; }
+    void SetBounds(const Rect& bounds) { bounds_ = bounds; }
+    Size GetDesiredSize() const { return desiredSize_; }
+    void SetDesiredSize(Size size) { desiredSize_ = size; }
+    Rect GetBorderRect() const;
+    // The four paddings in pixels, as a rectangle {left, top, right, bottom}.
+    Rect GetPaddingRect() const;
+    int32_t GetHorizontalPadding() const;
+    int32_t GetVerticalPadding() const;
+    Size ConstrainAvailableSize(Size available) const;
+    Size ConstrainDesiredSize(Size content) const;
+    // For an effectively collapsed element: measures the children with 0 × 0, stores 0 × 0 and
+    // answers true (the caller's measure ends there).
+    bool MeasureCollapsed();
+    void InvalidateLayout();
+    void ClientToScreen(POINT& point);
+    Rect GetScreenBorderRect();
+
+    // ---- State ----
+    uint32_t GetFlags() const { return flags_; }
+    bool IsEffectivelyVisible() const { return flags_ & kEffectivelyVisible; }
+    bool IsEffectivelyDisabled() const { return flags_ & kEffectivelyDisabled; }
+    bool IsEffectivelyCollapsed() const { return flags_ & kEffectivelyCollapsed; }
+    bool IsRightToLeft() const { return flags_ & kEffectivelyRightToLeft; }
+    bool CanInteract() const { return IsEffectivelyVisible() && !IsEffectivelyDisabled() && !IsEffectivelyCollapsed(); }
+    bool HasId(const WCHAR* id) const { return id_.Equals(id); }
+    bool IsTabStop() const { return flags_ & kIsTabStop; }
+
+    // ---- Properties (the markup properties' setters and getters) ----
+    int SetId(const WCHAR* id);
+    const WCHAR* GetId() const { return id_.c_str(); }
+    int SetVisible(bool visible);
+    bool GetVisible() const { return flags_ & kVisible; }
+    int SetDisabled(bool disabled);
+    bool GetDisabled() const { return flags_ & kDisabled; }
+    int SetCollapsed(bool collapsed);
+    bool GetCollapsed() const { return flags_ & kCollapsed; }
+    int SetFillHorizontal(bool fill) { return SetLayoutFlag(kFillHorizontal, fill); }
+    bool GetFillHorizontal() const { return flags_ & kFillHorizontal; }
+    int SetFillVertical(bool fill) { return SetLayoutFlag(kFillVertical, fill); }
+    bool GetFillVertical() const { return flags_ & kFillVertical; }
+    int SetIsTabStop(bool on) { return SetFlag(kIsTabStop, on); }
+    bool GetIsTabStop() const { return flags_ & kIsTabStop; }
+    int SetHasInitialFocus(bool on) { return SetFlag(kHasInitialFocus, on); }
+    bool GetHasInitialFocus() const { return flags_ & kHasInitialFocus; }
+    int SetHideContentsFromOutsideSearchers(bool on) { return SetFlag(kHideContentsFromOutsideSearchers, on); }
+    bool GetHideContentsFromOutsideSearchers() const { return flags_ & kHideContentsFromOutsideSearchers; }
+    int SetLayoutDirection(int32_t direction);
+    int32_t GetLayoutDirection() const { return layoutDirection_; }
+    int SetCursor(int32_t cursor);
+    int32_t GetCursor() const { return cursor_; }
+    int SetPaddingLeft(Length value) { return SetLayoutLength(paddingLeft_, value); }
+    int SetPaddingTop(Length value) { return SetLayoutLength(paddingTop_, value); }
+    int SetPaddingRight(Length value) { return SetLayoutLength(paddingRight_, value); }
+    int SetPaddingBottom(Length value) { return SetLayoutLength(paddingBottom_, value); }
+    int SetMinWidth(Length value) { return SetLayoutLength(minWidth_, value); }
+    int SetMinHeight(Length value) { return SetLayoutLength(minHeight_, value); }
+    int SetMaxWidth(Length value) { return SetLayoutLength(maxWidth_, value); }
+    int SetMaxHeight(Length value) { return SetLayoutLength(maxHeight_, value); }
+    Length GetPaddingLeft() const { return paddingLeft_; }
+    Length GetPaddingTop() const { return paddingTop_; }
+    Length GetPaddingRight() const { return paddingRight_; }
+    Length GetPaddingBottom() const { return paddingBottom_; }
+    Length GetMinWidth() const { return minWidth_; }
+    Length GetMinHeight() const { return minHeight_; }
+    Length GetMaxWidth() const { return maxWidth_; }
+    Length GetMaxHeight() const { return maxHeight_; }
+    int SetToolTipText(const WCHAR* text);
+
+    // ---- Fonts and text colours ----
+    int SetFontName(const WCHAR* face);
+    int SetFontSize(float points);
+    int SetFontWeight(int32_t weight);
+    int SetItalic(bool italic);
+    int SetUnderline(bool underline);
+    int SetTextColor(Color color);
+    int SetDisabledTextColor(Color color);
+    int SetHighlightedTextColor(Color color);
+    // The inherited values: the nearest element (itself first) that sets them, else the default.
+    const WCHAR* GetFontName() const;
+    float GetFontSize() const;
+    int32_t GetFontWeight() const;
+    bool GetItalic() const;
+    bool GetUnderline() const;
+    Color GetTextColor() const;
+    Color GetDisabledTextColor() const;
+    Color GetHighlightedTextColor() const;
+    // Fills the attributes of `mask` (FontDescription bits) from the defaults and then from the
+    // nearest descriptions up the parents.
+    void ResolveFont(FontDescription& description, uint32_t mask) const;
+    Color GetEffectiveTextColor(bool highlighted) const;
+    const FontDescription* GetFontDescription() const { return font_; }
+
+    // ---- Tooltips ----
+    void SetToolTip(ToolTip* content);
+    ToolTip* GetToolTip() const { return toolTip_; }
+    void ShowToolTip(POINT clientPoint);
+    void HideToolTip(bool reset);
+
+    // ---- Framework references, focus and capture ----
+    void SetFocus();
+    bool IsFocused();
+    // When the element has the focus, the focus moves to its window if that can interact, else to none.
+    void DropFocus();
+    bool SetCapture();
+    void ReleaseCapture();
+    bool HasCapture() const;
+    void RequestCursorUpdate();
+    // The accessible object (a new reference), created on first use; null unless IsAccessibleObject.
+    void GetAccessibleObject(AccessibilityProxy** proxy);
+    // The accessibility events of the element (sent once the window host offers them).
+    void NotifyAccessibleStateChange() {}
+    // The window element at the root of the tree, or null.
+    WindowBase* GetRootWindow();
+
+    // ---- Search ----
+    Element* FindElementWithId(const WCHAR* id);
+    Element* FindElementBySerialNumber(int32_t serialNumber);
+    PopupContentHolder* FindPopupContentHolder(const WCHAR* id);
+    Element* FindMainLayer() { return FindElementWithId(u"MainLayer"); }
+    Element* FindPopupLayer() { return FindElementWithId(u"PopupLayer"); }
+
+    // ---- Operations on a descendant found by Id (nothing when none has the Id) ----
+    void SetFocusById(const WCHAR* id);
+    int SetVisibleById(const WCHAR* id, bool visible);
+    int SetDisabledById(const WCHAR* id, bool disabled);
+    int SetCollapsedById(const WCHAR* id, bool collapsed);
+    void SetMinWidthById(const WCHAR* id, Length value);
+    void SetMaxWidthById(const WCHAR* id, Length value);
+    void SetMinHeightById(const WCHAR* id, Length value);
+    void SetMaxHeightById(const WCHAR* id, Length value);
+    // Detaches the element from its parent and hands it back.
+    Element* RemoveElementById(const WCHAR* id);
+    void DeleteElementById(const WCHAR* id);
+
+protected:
+    // Passes a repaint of the rectangle (null: the bounds) to the parent, whatever the element's
+    // own visibility.
+    void InvalidateThroughParent(const Rect* rect);
+    // Asks the window the element is shown in for a layout pass, even while collapsed.
+    void ScheduleLayoutOfWindow();
+
+private:
+    int SetFlag(uint32_t flag, bool on);
+    int SetLayoutFlag(uint32_t flag, bool on);
+    int SetLayoutLength(Length& field, Length value);
+    FontDescription* EnsureFont();
+    const FontDescription* NearestFont(uint32_t bit) const;
+    bool ComputeRightToLeft() const;
+    template <class Visit>
+    Element* Search(Visit matches, bool honourHiding);
+
+    int32_t serialNumber_;
+    Element* parent_ = nullptr;
+    HWND hostWindow_ = nullptr;
+    Size desiredSize_;
+    Rect bounds_;
+    uint32_t flags_ = kVisible | kEffectivelyVisible;
+    SuiString id_;
+    Length paddingLeft_ = 0, paddingTop_ = 0, paddingRight_ = 0, paddingBottom_ = 0;
+    Length minWidth_ = 0, minHeight_ = 0;
+    Length maxWidth_ = kNoLimit, maxHeight_ = kNoLimit;
+    int32_t layoutDirection_ = 0;
+    int32_t cursor_ = 0;
+    ToolTip* toolTip_ = nullptr;
+    ToolTipWindow* toolTipWindow_ = nullptr;
+    FontDescription* font_ = nullptr;
+    AccessibilityProxy* accessible_ = nullptr;
+};
+
+// The five framework-wide references to elements (none owned; null when none). The input layer
+// changes them by its rules; the element base only reads and clears them.
+struct ElementReferences {
+    Element* focused = nullptr;
+    Element* capture = nullptr;
+    Element* mouseOver = nullptr;
+    Element* dropTarget = nullptr;
+    Element* toolTip = nullptr;
+};
+ElementReferences& GetElementReferences();
+Element* GetFocusedElement();
+// Clears, without notifications, each reference that names the element.
+void ClearElementReferences(Element* element);
+
+// A 16-bit id for a native child control: 101, 102, ... 65535, then 100, 101, ...
+WORD AllocateControlId();

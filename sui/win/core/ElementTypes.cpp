@@ -1,0 +1,78 @@
+#include "sui/win/core/ElementTypes.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "sui/win/core/SuiRuntime.h"
+#include "sui/win/core/SuiString.h"
+#include "sui/win/core/SuiText.h"
+
+namespace {
+
+struct Registration {
+    SuiString name;
+    int typeId = 0;
+    ElementFactory factory = nullptr;
+    bool topLevel = false;
+};
+
+using Registry = std::vector<std::unique_ptr<Registration>>;
+
+Registry* g_registry = nullptr;
+
+// Made on first use; torn down with the runtime.
+Registry* GetRegistry(bool create) { return create ? ObtainFrameworkSingleton(g_registry) : g_registry; }
+
+const Registration* Find(const WCHAR* name) {
+    if (!g_registry) return nullptr;
+    for (const auto& record : *g_registry)
+        if (StringsEqual(record->name.c_str(), name)) return record.get();
+    return nullptr;
+}
+
+}  // namespace
+
+bool RegisterElementType(const WCHAR* name, int typeId, ElementFactory factory, bool topLevel) {
+    if (IsNullOrEmpty(name) || !factory) return false;
+    Registry* registry = GetRegistry(true);
+    if (!registry || Find(name)) return false;
+    auto record = std::unique_ptr<Registration>(new (std::nothrow) Registration);
+    if (!record || !record->name.Assign(name)) return false;
+    record->typeId = typeId;
+    record->factory = factory;
+    record->topLevel = topLevel;
+    try {
+        registry->push_back(std::move(record));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+int LookupElementTypeId(const WCHAR* name) {
+    const Registration* record = Find(name);
+    return record ? record->typeId : 0;
+}
+
+ElementFactory LookupElementFactory(const WCHAR* name) {
+    const Registration* record = Find(name);
+    return record ? record->factory : nullptr;
+}
+
+bool IsTopLevelElementType(const WCHAR* name) {
+    const Registration* record = Find(name);
+    return record && record->topLevel;
+}
+
+int GetElementTypeCount() { return g_registry ? static_cast<int>(g_registry->size()) : 0; }
+
+const WCHAR* GetElementTypeName(int index) {
+    if (!g_registry || index < 0 || index >= GetElementTypeCount()) return u"";
+    return (*g_registry)[static_cast<size_t>(index)]->name.c_str();
+}
+
+int AllocateElementTypeId() {
+    static int next = 0;
+    return ++next;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// Objects that markup configures: properties set and read as text by name, described per class in
+// one static table of rows (name, parse-and-set, get-and-format), searched before the base class's
+// table. The framework's small result codes travel with them.
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "host/win/types.h"
+#include "sui/win/core/SuiString.h"
+#include "sui/win/core/SuiText.h"
+
+// Result codes of property setters and element operations; negative codes are registered texts.
+enum SuiResult : int {
+    kSuiOk = 0,
+    kSuiUnknownError = 1,
+    kSuiOutOfMemory = 2,
+    kSuiNoSuchProperty = 3,
+    kSuiInvalidValue = 4,
+    kSuiSetOnlyOnce = 5,
+    kSuiCannotHaveChildren = 6,
+    kSuiOnlyOneChild = 7,
+    kSuiCannotContainText = 8,
+    kSuiResourceNotLoaded = 9,
+    kSuiCannotChangeNow = 10,
+    kSuiInvalidResourceId = 11,
+    kSuiResourceFileMissing = 12,
+    kSuiResourceMissing = 13,
+};
+
+// Registers a text once per call and answers its code: -1 for the first, -2 for the second...;
+// 1 for an empty text or when it cannot be kept. The texts live until SuiUninitialize.
+int RegisterSuiResultMessage(const WCHAR* text);
+// A registered text for its negative code, the fixed text for 0 to 13, else the text of code 1.
+const WCHAR* GetSuiResultMessage(int code);
+
+// A growable array of name pointers (the descriptors' static texts, not copies).
+class NameList {
+public:
+    NameList() = default;
+    NameList(const NameList&) = delete;
+    NameList& operator=(const NameList&) = delete;
+    ~NameList();
+    // Index -1 or past the end appends; otherwise the names behind the index move up. False (the
+    // list unchanged) when the storage cannot grow: to max(needed, 2 × capacity), at least 4.
+    bool Append(const WCHAR* name, int index = -1);
+    int GetCount() const { return count_; }
+    int GetCapacity() const { return capacity_; }
+    const WCHAR* Get(int index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
+
+private:
+    const WCHAR** items_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+};
+
+class ObjectWithProperties {
+public:
+    virtual ~ObjectWithProperties();
+    // 3 ("The property does not exist.") at this level.
+    virtual int SetProperty(const WCHAR* name, const WCHAR* value);
+    // Appends the property names (a class's own before its base's); answers the list's count.
+    virtual int EnumeratePropertyNames(NameList& names);
+    // False at this level and for write-only properties.
+    virtual bool GetProperty(const WCHAR* name, SuiString& value);
+};
+
+// One row of a class's property table.
+template <class Owner>
+struct PropertyRow {
+    const WCHAR* name;
+    int (*set)(Owner& owner, const WCHAR* text);  // parses; a parse failure answers 4
+    bool (*get)(Owner& owner, SuiString& text);   // null for a write-only property
+};
+
+// A class's table: rows searched in order by exact name (a null name equals an empty one).
+template <class Owner>
+class PropertyTable {
+public:
+    template <size_t N>
+    constexpr PropertyTable(const PropertyRow<Owner> (&rows)[N]) : rows_(rows), count_(N) {}
+
+    // The setter's result, or `fallback()` (the base class) when no row has the name.
+    template <class Fallback>
+    int Set(Owner& owner, const WCHAR* name, const WCHAR* value, Fallback fallback) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (StringsEqual(rows_[i].name, name)) return rows_[i].set(owner, value);
+        return fallback();
+    }
+    // Only rows with a getter answer; the others let the search go on to the base class.
+    template <class Fallback>
+    bool Get(Owner& owner, const WCHAR* name, SuiString& value, Fallback fallback) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (rows_[i].get && StringsEqual(rows_[i].name, name)) return rows_[i].get(owner, value);
+        return fallback();
+    }
+    void Enumerate(NameList& names) const {
+        for (size_t i = 0; i < count_; ++i) names.Append(rows_[i].name);
+    }
+
+private:
+    const PropertyRow<Owner>* rows_;
+    size_t count_;
+};
+
+// A row over a value type (see PropertyValues.h) and the owner's setter and getter:
+// `int Owner::Set(Value)` and `Value Owner::Get() const` (no getter: write-only).
+template <class Type, class Owner, auto Setter, auto Getter = nullptr>
+constexpr PropertyRow<Owner> Property(const WCHAR* name) {
+    PropertyRow<Owner> row{name, nullptr, nullptr};
+    row.set = [](Owner& owner, const WCHAR* text) -> int {
+        typename Type::Value value{};
+        if (!Type::Parse(text, value)) return kSuiInvalidValue;
+        return (owner.*Setter)(value);
+    };
+    if constexpr (!std::is_same_v<decltype(Getter), std::nullptr_t>)
+        row.get = [](Owner& owner, SuiString& text) -> bool { return Type::Format((owner.*Getter)(), text); };
+    return row;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// What the element base calls of parts of the framework that are built elsewhere: the drawing
+// helpers, the tooltip window, the accessibility proxy, the drag record and whole-file reading.
+// Each is declared here with the least behaviour the elements rely on; the drawing layer and the
+// window host install the real ones.
+#include <cstdint>
+
+#include "host/win/com.h"
+#include "host/win/types.h"
+#include "sui/win/core/Color.h"
+#include "sui/win/core/Geometry.h"
+#include "sui/win/core/SuiString.h"
+
+class Element;
+class ToolTip;
+using HDC = struct HDC__*;
+
+// ---- Drawing ----------------------------------------------------------------------------------
+// The painting vocabulary of elements. Every function draws nothing for a transparent colour; the
+// pixels are made by the installed backend (none: nothing is drawn).
+class DrawingBackend {
+public:
+    virtual ~DrawingBackend() = default;
+    virtual void FillSolidRect(HDC dc, const Rect& rect, Color color) = 0;
+    // Direction 1 horizontal, 2 vertical, 3 and 4 the diagonals.
+    virtual void FillGradient(HDC dc, const Rect& rect, Color start, Color end, int direction) = 0;
+    virtual void DrawFrameRect(HDC dc, const Rect& rect, Color color) = 0;
+    virtual void DrawRoundedFrame(HDC dc, const Rect& rect, Color frame, Color fill, bool antialiased) = 0;
+};
+
+// Installs the backend (null: none) and answers the previous one.
+DrawingBackend* SetDrawingBackend(DrawingBackend* backend);
+void FillSolidRect(HDC dc, const Rect& rect, Color color);
+// Nothing for an empty rectangle, direction 0 or a transparent colour.
+void FillGradient(HDC dc, const Rect& rect, Color start, Color end, int direction);
+void DrawFrameRect(HDC dc, const Rect& rect, Color color);
+// Nothing when both colours are transparent; a transparent frame takes the fill colour.
+void DrawRoundedFrame(HDC dc, const Rect& rect, Color frame, Color fill, bool antialiased);
+
+// ---- Tooltip window -------------------------------------------------------------------------
+// The window that shows an element's tooltip content; made on the element's first ShowToolTip.
+class ToolTipWindow {
+public:
+    virtual ~ToolTipWindow() = default;
+    // Shows the tip for a point in the host window's client coordinates.
+    virtual void ShowAt(POINT clientPoint) = 0;
+    // Hides the tip; `reset` restarts the hover delay.
+    virtual void Hide(bool reset) = 0;
+};
+// Makes the window for an element: its host window, the direction and the content to show.
+using ToolTipWindowFactory = ToolTipWindow* (*)(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
+ToolTipWindowFactory SetToolTipWindowFactory(ToolTipWindowFactory factory);
+ToolTipWindow* CreateToolTipWindow(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
+
+// The text element a ToolTipText shows (the Text element class); null until it exists.
+using TextElementFactory = Element* (*)(const WCHAR* text);
+TextElementFactory SetTextElementFactory(TextElementFactory factory);
+Element* CreateTextElement(const WCHAR* text);
+
+// ---- Accessibility ------------------------------------------------------------------------------
+// An element's accessible object: counted, and detached from its element when the element goes.
+class AccessibilityProxy {
+public:
+    explicit AccessibilityProxy(Element* element) : element_(element) {}
+    virtual ~AccessibilityProxy() = default;
+    ULONG AddRef() { return ++references_; }
+    ULONG Release() {
+        ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    Element* GetElement() const { return element_; }
+    virtual void Detach() { element_ = nullptr; }
+
+private:
+    Element* element_;
+    ULONG references_ = 1;
+};
+
+// ---- Drag and drop ------------------------------------------------------------------------------
+// What an element hands over when a drag starts: a text with its clipboard format, or a data object.
+class DragData {
+public:
+    DragData() = default;
+    DragData(const DragData&) = delete;
+    DragData& operator=(const DragData&) = delete;
+    ~DragData() { Clear(); }
+    void SetText(const WCHAR* text, UINT format);
+    void SetDataObject(IUnknown* dataObject);
+    // A new reference to the data object (null when there is none).
+    void GetDataObject(IUnknown** dataObject) const;
+    const SuiString& GetText() const { return text_; }
+    UINT GetFormat() const { return format_; }
+    void Clear();
+
+private:
+    SuiString text_;
+    UINT format_ = 0;
+    IUnknown* dataObject_ = nullptr;
+};
+
+// ---- Files ------------------------------------------------------------------------------------
+// The whole content of a file in a new buffer (freed with FreeWholeFile); false with the system's
+// error. Files larger than kMaxWholeFileBytes fail with ERROR_FILE_TOO_LARGE.
+constexpr DWORD kMaxWholeFileBytes = 0x7FFFFFFF;
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
+bool ReadWholeFile(const WCHAR* path, uint8_t** bytes, DWORD* size);
+void FreeWholeFile(uint8_t* bytes);

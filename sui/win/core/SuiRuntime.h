@@ -1,0 +1,81 @@
+#pragma once
+// The framework's process-wide state: one SuiRuntime, made by SuiInitialize on the thread that
+// runs the user interface and destroyed by SuiUninitialize, with the settings that element and
+// resource lookups consult, the optional GDI+ session and the shutdown callbacks through which
+// the framework's lazily made singletons are torn down (last registered first).
+//
+// Every getter answers its default when no runtime exists, every setter then does nothing.
+// Only the thread that called SuiInitialize may use the framework; nothing is locked.
+#include <cstdint>
+#include <new>
+
+#include "host/win/types.h"
+#include "sui/win/core/SuiString.h"
+
+using HPALETTE = struct HPALETTE__*;
+
+using SuiShutdownCallback = void (*)(void* argument);
+// Supplies the folder in which a relative resource path is looked up.
+using SuiPathResolver = bool (*)(const WCHAR* relativePath, SuiString& folder, uint32_t argument);
+// Consulted first by resource loading: the data of a resource reference of a resource type.
+using SuiResourceDataProvider = bool (*)(const WCHAR* reference, const WCHAR* type, const void** data, DWORD* size,
+                                         HANDLE* handle);
+
+bool SuiInitialize(bool startGdiplus);
+void SuiUninitialize();
+bool SuiAddShutdownCallback(SuiShutdownCallback callback, void* argument);
+bool SuiIsGdiplusStarted();
+// Whether a runtime exists (the framework's singletons register their tear-down with it).
+bool SuiHasRuntime();
+
+SuiPathResolver SuiGetPathResolver();
+uint32_t SuiGetPathResolverArgument();
+void SuiSetPathResolver(SuiPathResolver resolver, uint32_t argument);
+// Null without a runtime.
+const WCHAR* SuiGetStringTableFile();
+void SuiSetStringTableFile(const WCHAR* file);
+bool SuiGetAllowFileResources();
+void SuiSetAllowFileResources(bool allow);
+HMODULE SuiGetResourceModule();
+HMODULE SuiSetResourceModule(HMODULE module);
+const WCHAR* SuiGetResourceFolder();
+void SuiSetResourceFolder(const WCHAR* folder);
+// The override face when one is set, else `face`.
+const WCHAR* SuiApplyFontNameOverride(const WCHAR* face);
+void SuiSetFontNameOverride(const WCHAR* face);
+LANGID SuiGetUiLanguage();
+void SuiSetUiLanguage(LANGID language);
+bool SuiIsRightToLeft();
+void SuiSetRightToLeft(bool rightToLeft);
+// max(minimum, size); the setter stores max(0, points).
+float SuiApplyMinimumFontSize(float size);
+void SuiSetMinimumFontSize(float points);
+int SuiGetWorkAreaWidthOverride();
+void SuiSetWorkAreaWidthOverride(int width);
+int SuiGetWorkAreaHeightOverride();
+void SuiSetWorkAreaHeightOverride(int height);
+SuiResourceDataProvider SuiGetResourceDataProvider();
+void SuiSetResourceDataProvider(SuiResourceDataProvider provider);
+HPALETTE SuiGetPalette();
+// Drops the old palette; a new one is built only on a palette-based display of at most 8 bits per
+// pixel, which the framework does not meet until drawing exists (the palette stays none).
+void SuiSetPalette(const void* colorSource);
+
+// A framework singleton: made on first use and deleted (the pointer cleared) when the framework
+// shuts down. Null without a runtime or without memory, and then nothing is kept.
+template <class T>
+T* ObtainFrameworkSingleton(T*& global) {
+    if (global) return global;
+    T* made = new (std::nothrow) T();
+    if (!made) return nullptr;
+    auto destroy = [](void* slot) {
+        T*& kept = *static_cast<T**>(slot);
+        delete kept;
+        kept = nullptr;
+    };
+    if (!SuiAddShutdownCallback(destroy, &global)) {
+        delete made;
+        return nullptr;
+    }
+    return global = made;
+}

@@ -1,0 +1,223 @@
+// The prepare step's parts: names from download addresses and the one folder the update may touch,
+// the addresses as logged, the query's fixed values, the step's pages, and the check against the
+// update service simulator (refused without HTTPS, skipped when running as the update). The whole
+// road with downloads, faults and failures is in tests/tools/update-road.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/sim/Machine.h"
+#include "host/sim/Registry.h"
+#include "host/sim/TrustedRoots.h"
+#include "quill/generated/UpdateService.h"
+#include "setup/engine/PrepareSetup.h"
+#include "setup/engine/Setup.h"
+#include "setup/engine/SoftwareUpdate.h"
+#include "setup/engine/UpdateFiles.h"
+#include "sxi/core/SystemCertificates.h"
+#include "sxi/core/System.h"
+#include "tests/setup/engine/support/EngineFixture.h"
+#include "tools/updatesim/lib/UpdateServer.h"
+
+namespace {
+
+using setuptest::ContainsInOrder;
+using setuptest::Utf8;
+using Strings = std::vector<std::string>;
+using namespace QUILL::Corvane_schemas;
+
+TEST(UpdateNames, OnlyAPlainLastSegmentNamesTheArchiveAndTheFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://h/files/Setup-2.0.0.7.zip", "Setup-2.0.0.7|Setup-2.0.0.7.zip"},
+        {"https://h/a/setup.v2.zip?token=x/y.z#part.q", "setup.v2|setup.v2.zip"},  // the last dot counts
+        {"https://h:8443/Update_1.exe", "Update_1|Update_1.exe"},
+        {"https://h/files/Setup", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/dir.v2/file", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/files/", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/..zip", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/.profile.zip", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/a..b.zip", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/archive.", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/..%5C..%5Cx.zip", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/a b.zip", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/C:x.zip", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+        {"https://h/files\\..\\x.zip", "Update.CorvaneConnectSetup|Update.CorvaneConnectSetup.zip"},
+    };
+    for (const auto& [url, expected] : cases) {
+        const UpdateNames names = UpdateNamesFromUrl(url);
+        EXPECT_EQ(Utf8(names.stem) + "|" + Utf8(names.fileName), expected) << url;
+    }
+    const std::string longest(60, 'a');
+    EXPECT_EQ(Utf8(UpdateNamesFromUrl(("https://h/" + longest + ".zip").c_str()).stem), longest) << "64 characters";
+    EXPECT_EQ(Utf8(UpdateNamesFromUrl(("https://h/" + longest + "a.zip").c_str()).stem), "Update.CorvaneConnectSetup");
+}
+
+TEST(UpdateTempFolder, OnlyDirectChildrenWithSafeNamesAreEverDeleted) {
+    sim::ScopedMachine machine;
+    auto& disk = machine->disk();
+    const UpdateTempFolder temp("C:\\Temp\\Corvane");
+    ASSERT_TRUE(temp.Ensure());
+    disk.WriteFile("C:\\Temp\\Corvane\\a.zip", "x");
+    disk.WriteFile("C:\\Temp\\Corvane\\a\\Setup.exe", "x");
+    disk.WriteFile("C:\\Temp\\Corvane\\sub\\b.zip", "x");
+    disk.WriteFile("C:\\Temp\\other.zip", "x");
+    disk.WriteFile("C:\\Temp\\Other\\c.zip", "x");
+
+    EXPECT_EQ(Utf8(temp.PathOf("a.zip")), "C:\\Temp\\Corvane\\a.zip");
+    for (const char* name : {"", "..", "..\\x", "a\\b", "C:x", ".hidden"}) EXPECT_TRUE(temp.PathOf(name).IsEmpty()) << name;
+    for (const char* path : {"C:\\Temp\\Corvane\\sub\\b.zip", "C:\\Temp\\other.zip", "C:\\Temp\\Corvane\\..\\other.zip",
+                             "C:\\Temp\\Corvane", "C:\\Temp\\Other\\c.zip", "Corvane\\a.zip", "C:\\Temp\\Corvane\\.."}) {
+        EXPECT_FALSE(temp.Contains(path)) << path;
+        EXPECT_FALSE(temp.DeleteFile(path)) << path;
+        EXPECT_FALSE(temp.DeleteFolder(path)) << path;
+    }
+    EXPECT_TRUE(disk.Exists("C:\\Temp\\Corvane\\sub\\b.zip"));
+    EXPECT_TRUE(disk.Exists("C:\\Temp\\other.zip"));
+    EXPECT_TRUE(disk.Exists("C:\\Temp\\Other\\c.zip"));
+
+    EXPECT_TRUE(temp.Contains("c:\\temp\\CORVANE\\a.zip"));
+    EXPECT_FALSE(temp.DeleteFile("C:\\Temp\\Corvane\\a")) << "a folder is not deleted as a file";
+    EXPECT_TRUE(temp.DeleteFile("C:\\Temp\\Corvane\\a.zip"));
+    EXPECT_TRUE(temp.DeleteFolder("C:\\Temp\\Corvane\\a"));
+    EXPECT_TRUE(temp.DeleteFile("C:\\Temp\\Corvane\\never.zip")) << "nothing there is fine";
+    EXPECT_FALSE(disk.Exists("C:\\Temp\\Corvane\\a"));
+    EXPECT_TRUE(disk.Exists("C:\\Temp\\Corvane\\sub\\b.zip"));
+    EXPECT_FALSE(UpdateTempFolder("Corvane").Ensure()) << "a relative base is refused";
+}
+
+TEST(UpdateAddresses, LoggedWithoutCredentialsQueryOrFragment) {
+    const std::pair<const char*, const char*> redacted[] = {
+        {"https://user:secret@h.example:8443/p/a.zip?token=s3cret#frag", "https://h.example:8443/p/a.zip"},
+        {"https://h/redir/update/ferrel/quenbar/?bt=shp", "https://h/redir/update/ferrel/quenbar/"},
+        {"http://h/a.zip", "http://h/a.zip"},
+        {"not an address", "(an address that does not parse)"},
+        {"", "(an address that does not parse)"},
+    };
+    for (const auto& [url, expected] : redacted) EXPECT_EQ(Utf8(RedactUpdateUrl(url)), expected) << url;
+    EXPECT_EQ(Utf8(SignatureUrl("https://h/files/a.zip?x=1")), "https://h/files/a.zip.sig?x=1");
+    EXPECT_EQ(Utf8(SignatureUrl("https://h")), "https://h/.sig");
+    EXPECT_TRUE(IsHttpsUrl("HTTPS://h/a.zip"));
+    for (const char* url : {"http://h/a.zip", "ftp://h/a.zip", "https//h", "//h/a.zip", "file:///C:/a.zip"})
+        EXPECT_FALSE(IsHttpsUrl(url)) << url;
+}
+
+TEST(UpdateQueryValues, ModelsAndSystemsByTheServicesNames) {
+    EXPECT_EQ(SoftwareTypeOfModel("CVR1200"), InstalledSoftwareType::kCVR1200);
+    EXPECT_EQ(SoftwareTypeOfModel("CVR4500"), InstalledSoftwareType::kCVR4500);
+    EXPECT_EQ(SoftwareTypeOfModel("cvr1900"), -1) << "compared exactly";
+    EXPECT_EQ(SoftwareTypeOfModel(""), -1);
+    EXPECT_EQ(OsNameOfSystem(Sxi::System::kOsWindowsXP), OSName::kWINDOWS_XP);
+    EXPECT_EQ(OsNameOfSystem(Sxi::System::kOsWindowsVista), OSName::kWINDOWS_VISTA);
+    EXPECT_EQ(OsNameOfSystem(Sxi::System::kOsWindows7), OSName::kWINDOWS_7);
+    EXPECT_EQ(OsNameOfSystem(Sxi::System::kOsWindows8), OSName::kWINDOWS_8);
+    EXPECT_EQ(OsNameOfSystem(Sxi::System::kOsWindowsServer2008), -1);
+}
+
+// The prepare step with the recording host, its worker run on the setup thread.
+class PrepareStep : public setuptest::EngineTest {
+protected:
+    PrepareStep() {
+        RegisterPrepareStep();
+        machine->State<sim::TrustedRoots>().AddPem(updatesim::DevelopmentAuthority().certificatePem);
+        host.OnPage(SetupPage::Eula, [this] {
+            host.HandleSetupCheckBoxChecked("AcceptedEula", true);
+            host.HandleSetupNext();
+        });
+    }
+    ~PrepareStep() override { Sxi::System::ResetCachedFacts(); }
+
+    void Serve() {
+        ASSERT_TRUE(server.Start("127.2.0.1", 0));
+        machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
+                                                  "Software\\Corvane\\Corvane Connect Setup Debug",
+                                                  "RedirDomainOverride", server.RedirDomain());
+    }
+
+    void Run() {
+        host.Initialize();
+        host.Start();
+        ASSERT_TRUE(host.RunUntilDone());
+    }
+
+    updatesim::UpdateService service;
+    updatesim::UpdateServer server{service};
+};
+
+TEST_F(PrepareStep, ItsPagesOfferOnlyCancel) {
+    host.Initialize();
+    for (int32_t page : {SetupPage::PrepareSetup, SetupPage::DownloadingUpdate}) {
+        host.ClearRecords();
+        host.ShowPage(page);
+        EXPECT_TRUE(ContainsInOrder(host.PropertyWrites(), {"NextButtonEnabled=false", "BackButtonEnabled=false",
+                                                            "CancelButtonEnabled=true", "AllowUserToClose=true"}));
+        EXPECT_TRUE(host.Called("SetFocus(CancelButton)"));
+    }
+}
+
+TEST_F(PrepareStep, TheQueryCarriesTheProgramsFactsAndAnUnknownModelIsAskedAsNone) {
+    Serve();
+    app.UseModelName("CVR3200");
+    app.SetDebugString("SimulateSoftwareVersion", "1.5.0.0");
+    machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
+                                              "Software\\Corvane\\Corvane Connect Setup Debug",
+                                              "UpdateMacAddressOverride", "00:11:22:AA:BB:CC");
+    app.UseLocale(1031);
+    PrepareSetupWorker worker(nullptr);
+    EXPECT_TRUE(worker.CheckForUpdate());
+    app.UseModelName("Other");
+    EXPECT_TRUE(worker.CheckForUpdate());
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].fields.at("InstalledSoftwareType"), "CVR3200");
+    EXPECT_EQ(requests[0].fields.at("InstalledSoftwareVersion"), "1.5.0.0");
+    EXPECT_EQ(requests[0].fields.at("MacAddress"), "00:11:22:AA:BB:CC");
+    EXPECT_EQ(requests[0].fields.at("LanguageCode"), "de");
+    EXPECT_EQ(requests[0].fields.at("CountryCode"), "DE");
+    EXPECT_EQ(requests[0].fields.at("OSName"), "WINDOWS_7");
+    EXPECT_EQ(requests[1].fields.count("InstalledSoftwareType") ? requests[1].fields.at("InstalledSoftwareType") : "",
+              "");
+}
+
+TEST_F(PrepareStep, CredentialsAndQueriesOfOfferedAddressesNeverReachTheLog) {
+    updatesim::ServiceConfig config;
+    config.filesBaseUrl = "https://agent:s3cret@127.2.0.1:1";
+    updatesim::UpdateService secretive(config);
+    updatesim::UpdateServer secretiveServer(secretive);
+    ASSERT_TRUE(secretiveServer.Start("127.2.0.1", 0));
+    machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
+                                              "Software\\Corvane\\Corvane Connect Setup Debug", "RedirDomainOverride",
+                                              secretiveServer.RedirDomain());
+    PrepareSetupWorker worker(nullptr);
+    EXPECT_TRUE(worker.CheckForUpdate());
+    secretive.AddFault("malformed", nullptr);
+    EXPECT_FALSE(worker.CheckForUpdate());
+    const Strings lines = app.LogLines();
+    EXPECT_TRUE(ContainsInOrder(lines, {"2 A software update is available at \"https://127.2.0.1:1/files/Setup-2.0.0.7.zip\"."}));
+    EXPECT_NE(lines.back().find("QUILL client error 4, response: "), std::string::npos);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
+TEST_F(PrepareStep, AQueryAddressWithoutHttpsIsNeverAsked) {
+    Serve();
+    app.SetDebugString("UpdateUrlOverride", "http://{redirdomain}/redir/update/ferrel/quenbar/?bt={bt}");
+    Run();
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 Software update check refused: \"http://" + server.RedirDomain() +
+                                                 "/redir/update/ferrel/quenbar/\" is not an HTTPS address."}));
+    EXPECT_EQ(service.Count("query"), 0);
+    EXPECT_EQ(steps.Executed().size(), 6u) << "the other steps ran";
+}
+
+TEST_F(PrepareStep, AnUpdateSkipsTheCheckAfterItsSecond) {
+    Serve();
+    ASSERT_TRUE(app.ParseCommandLine("-isupdate"));
+    Run();
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"2 Skipping update check because setup was launched as an update."}));
+    EXPECT_EQ(host.Thread()->SleptMilliseconds(), 1000);
+    EXPECT_EQ(service.Count("query"), 0);
+    EXPECT_EQ(host.PagesShown().front(), SetupPage::Eula);
+    for (int32_t page : host.PagesShown()) EXPECT_NE(page, SetupPage::DownloadingUpdate);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The self-update end to end on the "update-road" scenario: the real prepare step against the
+// update service simulator over HTTPS. With an update the program relaunches into it and the new
+// instance runs as the update; with any fault, failure or cancel the run goes on with the running
+// program, one log line names the cause and nothing is left in the update folder.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/sim/PendingDeletions.h"
+#include "host/win/types.h"
+#include "setup/engine/Setup.h"
+#include "tests/setup/engine/support/RecordingSetup.h"
+#include "tests/setup/engine/support/TestApplication.h"
+#include "tools/update-road/lib/UpdateRoad.h"
+
+namespace {
+
+using setuptest::ContainsInOrder;
+using Strings = std::vector<std::string>;
+using updateroad::InstanceReport;
+using updateroad::RoadOptions;
+using updateroad::UpdateRoad;
+
+const char kTemp[] = "C:\\Users\\anna\\AppData\\Local\\Temp";
+const char kFolder[] = "C:\\Users\\anna\\AppData\\Local\\Temp\\Corvane";
+const char kFallback[] = "Software update could not be downloaded and extracted. Falling back to current version of setup...";
+
+bool HasLine(const Strings& lines, const std::string& text) {
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool RanOn(const InstanceReport& report) {
+    return HasLine(report.steps, "WiringInstructions") && HasLine(report.steps, "FinalizeSetup");
+}
+
+// The road in its own fixture, with a sentinel folder beside the update folder that no failure may
+// touch.
+class UpdateRoadTest : public testing::Test {
+protected:
+    void Start(RoadOptions options = RoadOptions()) {
+        road_.reset();  // the previous road gives its machine back first
+        road_ = std::make_unique<UpdateRoad>(std::move(options));
+        ASSERT_TRUE(road_->Ready()) << road_->Error();
+        road_->Machine().disk().WriteFile(std::string(kTemp) + "\\Corvane-keep\\kept.txt", "kept");
+        road_->Machine().disk().WriteFile(std::string(kTemp) + "\\CorvaneUpdate.zip", "kept");
+    }
+
+    // The run went on without an update, and the update folder and its neighbours are as they were.
+    void ExpectFallBack(const InstanceReport& report) {
+        EXPECT_FALSE(report.relaunch);
+        EXPECT_TRUE(RanOn(report)) << "the run goes on to the wiring step";
+        EXPECT_EQ(report.exitCode, 0);
+        EXPECT_EQ(road_->FilesUnder(kFolder), Strings{});
+        EXPECT_EQ(road_->FilesUnder(std::string(kTemp) + "\\Corvane-keep"), Strings{"kept.txt"});
+        EXPECT_TRUE(road_->Machine().disk().Exists(std::string(kTemp) + "\\CorvaneUpdate.zip"));
+    }
+
+    std::unique_ptr<UpdateRoad> road_;
+};
+
+TEST_F(UpdateRoadTest, AnUpdateIsDownloadedVerifiedUnpackedAndRunAsTheUpdate) {
+    Start();
+    const std::string folder = std::string(kFolder) + "\\Setup-2.0.0.7";
+    // What an earlier attempt left goes first.
+    road_->Machine().disk().WriteFile(folder + ".zip", "old archive");
+    road_->Machine().disk().WriteFile(folder + "\\stale.txt", "old file");
+    const InstanceReport first = road_->RunInstance("");
+    ASSERT_TRUE(first.relaunch);
+    EXPECT_FALSE(road_->Machine().disk().Exists(folder + "\\stale.txt"));
+    const std::string url = road_->Server().BaseUrl() + "/files/Setup-2.0.0.7.zip";
+    EXPECT_TRUE(ContainsInOrder(
+        first.log,
+        {"2 Checking for software updates at \"" + road_->Server().BaseUrl() + "/redir/update/ferrel/quenbar/\"...",
+         "2 A software update is available at \"" + url + "\".",
+         "2 Attempting to download software update \"" + url + "\" to \"" + kFolder + "\\Setup-2.0.0.7.zip\"...",
+         "2 Software update was successfully downloaded to \"" + std::string(kFolder) + "\\Setup-2.0.0.7.zip\".",
+         "2 Downloaded software update passed its CRC check.",
+         "2 Downloaded software update passed its signature check.",
+         "2 Downloaded software update was successfully unzipped to \"" + folder + "\".",
+         "2 Launching setup executable with command-line: \"" + folder + "\\Setup.exe\" -lcid 1033 -isupdate"}));
+    EXPECT_EQ(first.relaunch->image, folder + "\\Setup.exe");
+    EXPECT_EQ(first.relaunch->commandLine, "\"" + folder + "\\Setup.exe\" -lcid 1033 -isupdate");
+    EXPECT_FALSE(RanOn(first)) << "the run ends after the prepare step";
+    EXPECT_EQ(first.pagesShown, (std::vector<int32_t>{SetupPage::Eula, SetupPage::PrepareSetup,
+                                                      SetupPage::DownloadingUpdate, SetupPage::Cancelling}));
+    const Strings pending = road_->Machine().State<sim::PendingDeletions>().List();
+    EXPECT_EQ(pending, Strings{std::string(kFolder) + "\\Setup-2.0.0.7.zip"});
+
+    const InstanceReport second = road_->RunRelaunched(*first.relaunch);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_FALSE(HasLine(second.log, "Detected another instance")) << "the first released the mutex";
+    EXPECT_TRUE(ContainsInOrder(second.log, {"2 Parsing command line: -lcid 1033 -isupdate",
+                                             "2 Running as update since command-line switch \"isupdate\" is present.",
+                                             "2 Skipping update check because setup was launched as an update."}));
+    EXPECT_TRUE(ContainsInOrder(second.globalWrites, {"Version=2.0.0.7", "IsUpdate=true"}));
+    EXPECT_TRUE(RanOn(second));
+    EXPECT_FALSE(second.relaunch);
+    EXPECT_EQ(road_->Service().Count("query"), 1) << "the update never asks again";
+
+    // The archive goes at the next restart; the unpacked program stays for the new instance.
+    EXPECT_EQ(road_->Machine().Reboot(), pending);
+    EXPECT_TRUE(road_->Machine().disk().Exists(folder + "\\Setup.exe"));
+}
+
+// One scenario per fault of the simulator (and the malformed input each stands for).
+TEST_F(UpdateRoadTest, EachFaultOfTheServiceFallsBackWithOneLineNamingTheCause) {
+    struct Case {
+        std::vector<std::string> faults;
+        std::string cause;
+        std::string code;  // in the fallback line; empty when no download was tried
+    } cases[] = {
+        {{"no-update"}, "0 No software update is available.", ""},
+        {{"no-checksum"}, "0 No software update is available.", ""},
+        {{"malformed"}, "0 Software update check request failed with QUILL client error 4, response: ", ""},
+        {{"http-uri"}, "refused: only HTTPS addresses are accepted.", ""},
+        {{"bad-crc"}, "0 Downloaded software update failed CRC check.", "S_E_UPDATE_CRC_FAILED"},
+        {{"wrong-key"}, "0 Downloaded software update failed signature check.", "S_E_UPDATE_CRC_FAILED"},
+        {{"truncate"}, "failed with CURL error 18 (Transferred a partial file).", "S_E_UPDATE_DOWNLOAD_FAILED"},
+        {{"status=404"}, "failed with HTTP status 404.", "S_E_UPDATE_DOWNLOAD_FAILED"},
+        {{"status=500"}, "failed with HTTP status 500.", "S_E_UPDATE_DOWNLOAD_FAILED"},
+        {{"redirect-http"}, "failed with CURL error 1 (Unsupported protocol).", "S_E_UPDATE_DOWNLOAD_FAILED"},
+        {{"oversize"}, "is larger than 67108864 bytes and was refused.", "S_E_UPDATE_DOWNLOAD_FAILED"},
+        {{"older"}, "0 Downloaded software update is not newer than the running version (1.0.0.0 <= 1.0.0.0).",
+         "S_E_UPDATE_EXTRACT_FAILED"},
+        {{"no-setup-exe"}, "0 Downloaded software update holds no \"Setup.exe\".", "S_E_UPDATE_EXTRACT_FAILED"},
+        {{"entry=..\\x"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
+        {{"entry=C:\\x"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
+        {{"entry=\\x"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
+        {{"entry=Setup.app/../../x"}, "0 Downloaded software update could not be unzipped.",
+         "S_E_UPDATE_EXTRACT_FAILED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults[0]);
+        RoadOptions options;
+        options.faults = c.faults;
+        Start(options);
+        const InstanceReport report = road_->RunInstance("");
+        ExpectFallBack(report);
+        EXPECT_TRUE(HasLine(report.log, c.cause)) << c.cause;
+        if (c.code.empty()) {
+            EXPECT_FALSE(HasLine(report.log, kFallback));
+            EXPECT_EQ(road_->Service().Count("archive"), 0);
+        } else {
+            EXPECT_TRUE(HasLine(report.log, std::string(kFallback) + " (" + c.code + ")"));
+        }
+        // Code names only in the fallback line; addresses never with their query.
+        for (const std::string& line : report.log) {
+            if (line.find(kFallback) == std::string::npos) {
+                EXPECT_EQ(line.find("S_E_"), std::string::npos) << line;
+            }
+            if (line.find("QUILL:") == std::string::npos) {
+                EXPECT_EQ(line.find("?bt="), std::string::npos) << line;
+            }
+        }
+    }
+}
+
+TEST_F(UpdateRoadTest, ASlowServiceRunsIntoTheTimeLimitAndTheUserCanCancelTheDownload) {
+    RoadOptions slow;
+    slow.faults = {"delay=1500"};
+    slow.limits.downloadTimeoutSeconds = 1;
+    Start(slow);
+    InstanceReport report = road_->RunInstance("");
+    ExpectFallBack(report);
+    EXPECT_TRUE(HasLine(report.log, "failed with CURL error 28 (Timeout was reached)."));
+
+    // The user cancels once the download has begun (the service holds its reply back).
+    RoadOptions cancelled;
+    cancelled.faults = {"delay=1500"};
+    Start(cancelled);
+    std::atomic<bool> downloading{false};
+    road_->Service().OnRequest([&](const updatesim::RequestRecord& request) {
+        if (request.kind == "redirect") downloading = true;
+    });
+    report = road_->RunInstance("", 0, [&downloading](setuptest::RecordingSetup& host) {
+        host.OnPage(SetupPage::DownloadingUpdate, [&host, &downloading] {
+            for (int i = 0; i < 1000 && !downloading; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            host.AskCancel();
+        });
+    });
+    EXPECT_FALSE(report.relaunch);
+    EXPECT_FALSE(RanOn(report)) << "a cancel ends the run";
+    EXPECT_TRUE(ContainsInOrder(report.log, {"0 Curl failed with error \"Callback aborted\"",
+                                             "2 User cancelled. Exiting setup thread...",
+                                             std::string("0 ") + kFallback + " (S_E_OPERATION_CANCELLED_BY_USER)"}));
+    EXPECT_EQ(road_->FilesUnder(kFolder), Strings{});
+}
+
+TEST_F(UpdateRoadTest, CertificatesThatTheComputerDoesNotTrustOrThatNameAnotherAddressFail) {
+    struct Case {
+        bool knownAuthority;
+        const char* certifiedAddress;
+        bool archiveOnly;  // the query is answered, the archive lies on the untrusted server
+        const char* cause;
+    } cases[] = {
+        {false, "127.2.0.1", false, "0 Software update check request failed with QUILL client error 13"},
+        {true, "127.2.0.99", false, "0 Software update check request failed with QUILL client error 13"},
+        {false, "127.2.0.2", true, "failed with CURL error 60"},
+        {true, "127.2.0.98", true, "failed with CURL error 60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.certifiedAddress);
+        const updatesim::Identity identity = updatesim::IssueServerCertificate(
+            c.knownAuthority ? updatesim::DevelopmentAuthority() : updatesim::MakeAuthority("Unknown Authority"),
+            c.certifiedAddress);
+        updatesim::UpdateService files;
+        updatesim::UpdateServer filesServer(files, identity);
+        RoadOptions options;
+        if (c.archiveOnly) {
+            ASSERT_TRUE(filesServer.Start("127.2.0.2", 0));
+            options.filesBaseUrl = filesServer.BaseUrl();
+        } else {
+            options.serverIdentity = identity;
+        }
+        Start(options);
+        const InstanceReport report = road_->RunInstance("");
+        ExpectFallBack(report);
+        EXPECT_TRUE(HasLine(report.log, c.cause));
+        // No request passes the handshake.
+        EXPECT_EQ(c.archiveOnly ? files.Requests().size() : static_cast<size_t>(road_->Service().Count("query")), 0u);
+    }
+}
+
+TEST_F(UpdateRoadTest, FailuresOfThePlatformFallBackWithoutLeavingAnything) {
+    struct Case {
+        const char* point;
+        const char* armedAt;  // the request at which the failure is armed; null: before the run
+        std::string cause;
+    } cases[] = {
+        {"CertOpenSystemStoreW", nullptr,
+         "0 Software update check skipped: the system's trusted root certificates could not be read."},
+        {"CreateDirectoryW", "query", "0 Failed to create temporary directory \"" + std::string(kFolder) +
+                                          "\" for software update download."},
+        {"CreateFileW", "query", "0 Could not create software update download file \"" + std::string(kFolder) +
+                                     "\\Setup-2.0.0.7.zip\"."},
+        {"WriteFile", "archive", "failed with CURL error 23 (Failed writing received data to disk/application)."},
+        {"MoveFileExW", nullptr, "could not be scheduled for deletion at the next restart."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        Start();
+        sim::Machine& machine = road_->Machine();
+        if (c.armedAt) {
+            const std::string kind = c.armedAt;
+            road_->Service().OnRequest([&machine, kind, point = std::string(c.point)](const updatesim::RequestRecord& r) {
+                if (r.kind == kind) machine.failures().Fail(point, ERROR_ACCESS_DENIED, 1);
+            });
+        } else {
+            machine.failures().Fail(c.point, ERROR_ACCESS_DENIED, 1);
+        }
+        const InstanceReport report = road_->RunInstance("");
+        ExpectFallBack(report);
+        EXPECT_TRUE(HasLine(report.log, c.cause)) << c.cause;
+        EXPECT_GE(machine.failures().Calls(c.point), 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#pragma once
+// The self-update road on a simulated computer: the scenario "update-road" (Setup.exe 1.0.0.0 with
+// its resources; the redirect service pointed at the update service simulator, whose authority the
+// computer trusts), the simulator served in-process over HTTPS, and the program run as the
+// Windows program runs it: ApplicationBase::Execute with the real prepare step, headless (the
+// engine tests' recording host, the other six steps scripted to succeed at once). The relaunch of
+// a downloaded update is recorded (image and command line, as the Windows program starts it) with
+// a simulated process for it, in which the new instance can then be run.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/sim/Machine.h"
+#include "setup/engine/ApplicationBase.h"
+#include "setup/engine/SoftwareUpdate.h"
+#include "tools/updatesim/lib/Certificates.h"
+#include "tools/updatesim/lib/UpdateServer.h"
+#include "tools/updatesim/lib/UpdateService.h"
+
+namespace setuptest {
+class RecordingSetup;
+}
+
+namespace updateroad {
+
+// A started program: its image, its whole command line and the part after the image.
+struct Relaunch {
+    std::string image;
+    std::string commandLine;
+    std::string arguments;
+    uint32_t processId = 0;
+};
+
+// What one instance did.
+struct InstanceReport {
+    int32_t exitCode = 0;
+    std::vector<std::string> log;            // its log file's messages, "2 message"
+    std::vector<std::string> steps;          // the scripted steps that ran ("WiringInstructions#1")
+    std::vector<std::string> globalWrites;   // "IsUpdate=true"
+    std::vector<int32_t> pagesShown;
+    std::optional<Relaunch> relaunch;
+};
+
+// The user's part in a run: called with the host before it starts (to act on pages).
+using UserScript = std::function<void(setuptest::RecordingSetup& host)>;
+
+struct RoadOptions {
+    std::filesystem::path scenario;          // default: the shipped "update-road"
+    std::string address = "127.2.0.1";
+    std::string offer = "2.0.0.7";
+    std::vector<std::string> faults;
+    updatesim::Identity serverIdentity;      // default: issued by the development authority
+    std::string filesBaseUrl;                // where the offer points (default: the server itself)
+    UpdateLimits limits;
+};
+
+class UpdateRoad {
+public:
+    explicit UpdateRoad(RoadOptions options = RoadOptions());
+    ~UpdateRoad();
+    UpdateRoad(const UpdateRoad&) = delete;
+    UpdateRoad& operator=(const UpdateRoad&) = delete;
+
+    // False (with a reason) when the scenario did not load or the simulator did not start.
+    bool Ready() const { return error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+    sim::Machine& Machine() { return *machine_; }
+    updatesim::UpdateService& Service() { return *service_; }
+    updatesim::UpdateServer& Server() { return *server_; }
+
+    // Runs an instance of the program with these arguments (after the image), as the program
+    // itself or, with a process id, as that simulated process.
+    InstanceReport RunInstance(const std::string& arguments, uint32_t processId = 0, const UserScript& user = {});
+    // Runs the relaunched program in its process, which then ends.
+    InstanceReport RunRelaunched(const Relaunch& relaunch);
+
+    // <Temp>\Corvane of the computer's user, and the names found below a machine folder (relative,
+    // folders ending in '\'; empty when it does not exist).
+    std::string UpdateFolder() const;
+    std::vector<std::string> FilesUnder(const std::string& machineFolder) const;
+
+private:
+    std::shared_ptr<sim::Machine> machine_;
+    std::unique_ptr<sim::ScopedMachine> scope_;
+    std::unique_ptr<updatesim::UpdateService> service_;
+    std::unique_ptr<updatesim::UpdateServer> server_;
+    UpdateLimits previousLimits_;
+    std::string error_;
+};
+
+}  // namespace updateroad
