@@ -23,7 +23,7 @@ std::string EncodeBase64(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> DecodeBase64(std::string_view text) {
+std::optional<std::string> TryDecodeBase64(std::string_view text) {
     std::string out;
     uint32_t buffer = 0;
     int bits = 0;

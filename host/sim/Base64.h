@@ -10,6 +10,6 @@ namespace sim {
 std::string EncodeBase64(std::string_view bytes);
 // Line breaks, blanks and tabs are skipped; nothing for any other character outside the alphabet
 // or for a length that is not whole.
-std::optional<std::string> DecodeBase64(std::string_view text);
+std::optional<std::string> TryDecodeBase64(std::string_view text);
 
 }  // namespace sim

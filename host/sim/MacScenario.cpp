@@ -9,9 +9,6 @@
 //                  "link": "target", "mode": "0644", "owner": "anna" | 501, "group": "staff" | 20,
 //                  "locked": true}}
 // Users and groups come before the disk is laid out, so new users get their homes.
-#include <fstream>
-#include <iterator>
-
 #include "host/sim/MacDisk.h"
 #include "host/sim/MacIdentity.h"
 #include "host/sim/MacLayout.h"
@@ -176,11 +173,7 @@ void LoadMacFiles(Machine& machine, const json& section, const ScenarioContext& 
         } else if (auto plist = item.find("plist"); plist != item.end()) {
             disk.WriteFile(path, WritePlistXml(PlistFromJson(*plist)), options);
         } else if (auto hostFile = item.find("hostFile"); hostFile != item.end()) {
-            fs::path source = hostFile->get<std::string>();
-            if (source.is_relative()) source = context.baseFolder / source;
-            std::ifstream in(source, std::ios::binary);
-            if (!in) Fail("cannot read '" + source.string() + "'");
-            disk.WriteFile(path, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), options);
+            disk.WriteFile(path, ReadScenarioHostFile(hostFile->get<std::string>(), context), options);
         } else {
             disk.WriteFile(path, item.value("text", std::string()), options);
         }

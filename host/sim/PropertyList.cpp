@@ -313,7 +313,7 @@ private:
             if (!date) return Fail("Could not interpret <date>");
             value = PlistValue::Date(*date);
         } else if (e == "data") {
-            auto bytes = DecodeBase64(frame.text);
+            auto bytes = TryDecodeBase64(frame.text);
             if (!bytes) return Fail("Could not interpret <data>");
             value = PlistValue::Data(std::move(*bytes));
         }

@@ -230,9 +230,7 @@ void LoadFiles(Machine& machine, const json& section, const ScenarioContext& con
             if (auto text = spec.find("text"); text != spec.end()) {
                 bytes = text->get<std::string>();
             } else if (auto base64 = spec.find("base64"); base64 != spec.end()) {
-                auto decoded = DecodeBase64(base64->get<std::string>());
-                if (!decoded) Fail("invalid base64 text");
-                bytes = *decoded;
+                bytes = DecodeBase64(base64->get<std::string>());
             } else if (auto hostFile = spec.find("hostFile"); hostFile != spec.end()) {
                 bytes = ReadScenarioHostFile(hostFile->get<std::string>(), context);
             } else if (auto version = spec.find("version"); version != spec.end()) {
@@ -328,22 +326,9 @@ bool IsFileKey(const std::string& key) { return key == "root" || key == "descrip
 }  // namespace
 
 std::string DecodeBase64(std::string_view text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=' || c == '\n' || c == '\r' || c == ' ') continue;
-        size_t value = alphabet.find(c);
-        if (value == std::string::npos) throw ScenarioError("invalid base64 text");
-        buffer = (buffer << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
+    auto bytes = TryDecodeBase64(text);
+    if (!bytes) throw ScenarioError("invalid base64 text");
+    return *bytes;
 }
 
 std::string ReadScenarioHostFile(const std::string& path, const ScenarioContext& context) {
