@@ -106,16 +106,42 @@ std::string ParentText(std::string_view path) {
     return slash == 0 ? "/" : std::string(path.substr(0, slash));
 }
 
-// An ordinary file of a volume, over a host descriptor.
-class RegularFile : public MacOpenFile {
+// A node of a volume open over a host descriptor: its node and mode go through the disk.
+class HostNodeFile : public MacOpenFile {
 public:
-    RegularFile(MacDisk& disk, int fd, int flags, fs::path host) : MacOpenFile(flags), disk_(disk), fd_(fd), host_(std::move(host)) {
+    HostNodeFile(MacDisk& disk, int fd, int flags, fs::path host)
+        : MacOpenFile(flags), disk_(disk), fd_(fd), host_(std::move(host)) {
         struct stat info {};
         ::fstat(fd_, &info);
         device_ = info.st_dev;
         ino_ = info.st_ino;
     }
-    ~RegularFile() override { ::close(fd_); }
+    ~HostNodeFile() override { ::close(fd_); }
+
+    int Stat(MacNode& node) const override {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) return errno;
+        node = disk_.NodeFromStat(info, host_);
+        return 0;
+    }
+    int ChangeMode(uint32_t mode, const MacCredentials& who) override {
+        MacNode node;
+        if (int error = Stat(node)) return error;
+        return disk_.ChangeModeOf(device_, ino_, node.uid, node.locked, mode, who);
+    }
+
+protected:
+    MacDisk& disk_;
+    const int fd_;
+    const fs::path host_;
+    dev_t device_ = 0;
+    ino_t ino_ = 0;
+};
+
+// An ordinary file.
+class RegularFile : public HostNodeFile {
+public:
+    using HostNodeFile::HostNodeFile;
 
     int64_t Read(void* buffer, size_t size) override {
         if (!CanRead()) return -EBADF;
@@ -133,51 +159,13 @@ public:
         off_t at = ::lseek(fd_, offset, whence);
         return at < 0 ? -errno : at;
     }
-    int Stat(MacNode& node) const override {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) return errno;
-        node = disk_.NodeFromStat(info, host_);
-        return 0;
-    }
-    int ChangeMode(uint32_t mode, const MacCredentials& who) override {
-        MacNode node;
-        if (int error = Stat(node)) return error;
-        return disk_.ChangeModeOf(device_, ino_, node.uid, node.locked, mode, who);
-    }
-
-private:
-    MacDisk& disk_;
-    int fd_;
-    fs::path host_;
-    dev_t device_ = 0;
-    ino_t ino_ = 0;
 };
 
 // A folder opened for reading (to change its mode, or to sync it).
-class FolderFile : public MacOpenFile {
+class FolderFile : public HostNodeFile {
 public:
-    FolderFile(MacDisk& disk, int fd, fs::path host) : MacOpenFile(O_RDONLY), disk_(disk), fd_(fd), host_(std::move(host)) {}
-    ~FolderFile() override { ::close(fd_); }
-
+    FolderFile(MacDisk& disk, int fd, fs::path host) : HostNodeFile(disk, fd, O_RDONLY, std::move(host)) {}
     int64_t Read(void*, size_t) override { return -EISDIR; }
-    int Stat(MacNode& node) const override {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) return errno;
-        node = disk_.NodeFromStat(info, host_);
-        return 0;
-    }
-    int ChangeMode(uint32_t mode, const MacCredentials& who) override {
-        MacNode node;
-        if (int error = Stat(node)) return error;
-        struct stat info {};
-        ::fstat(fd_, &info);
-        return disk_.ChangeModeOf(info.st_dev, info.st_ino, node.uid, node.locked, mode, who);
-    }
-
-private:
-    MacDisk& disk_;
-    int fd_;
-    fs::path host_;
 };
 
 // /dev/null: reads end at once, writes vanish.
