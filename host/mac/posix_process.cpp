@@ -37,13 +37,7 @@ int kill(pid_t pid, int signal) {
 
 int usleep(useconds_t microseconds) {
     uint64_t milliseconds = (static_cast<uint64_t>(microseconds) + 999) / 1000;
-    sim::MacProcesses& processes = hostmac::Processes();
-    if (sim::ProgramMachine()) {
-        processes.Sleep(hostmac::Pid(), milliseconds);  // a program's sleep ends with its process
-    } else {
-        sim::MacProcesses::Sleeper sleeper(processes);
-        hostmac::CurrentMachine().clock().Sleep(milliseconds);
-    }
+    hostmac::Processes().Sleep(hostmac::Pid(), milliseconds);  // a program's sleep ends with its process
     return 0;
 }
 

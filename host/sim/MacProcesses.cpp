@@ -603,7 +603,15 @@ void MacProcesses::Sleep(uint32_t pid, uint64_t milliseconds) {
     std::unique_lock lock(mutex_);
     if (Unwinding(pid)) throw ProcessEnded{};
     if (milliseconds == 0) return;
-    uint64_t deadline = milliseconds == Clock::kInfinite ? Clock::kInfinite : machine_.clock().TickCountMs() + milliseconds;
+    Clock& clock = machine_.clock();
+    if (clock.AdvancesOnSleep() && milliseconds != Clock::kInfinite) {
+        lock.unlock();
+        clock.Sleep(milliseconds);  // moves the clock and returns
+        return;
+    }
+    // The deadline is fixed before the thread counts as asleep, so that a test may step the clock
+    // as soon as it sees the sleeper.
+    uint64_t deadline = milliseconds == Clock::kInfinite ? Clock::kInfinite : clock.TickCountMs() + milliseconds;
     WaitLocked(lock, deadline, [&] { return Unwinding(pid); });
     if (Unwinding(pid)) throw ProcessEnded{};
 }

@@ -119,7 +119,8 @@ public:
     std::vector<int> SignalsNoted(uint32_t pid);
     // Ends a process with a wait status (an exit status shifted left by 8, or a signal number).
     void End(uint32_t pid, int status);
-    // Sleeps on the machine clock; a program's process that ends meanwhile unwinds (ProcessEnded).
+    // Sleeps on the machine clock (a clock that advances on sleep just moves on); a program's
+    // process that ends meanwhile unwinds (ProcessEnded).
     void Sleep(uint32_t pid, uint64_t milliseconds);
 
     // Threads now waiting in the machine's Mac calls (pipes, poll, wait, sleep, run loops), so that
