@@ -58,6 +58,15 @@ TEST_F(SimMacProcesses, SignalsEndOrAreNotedOrIgnored) {
     EXPECT_EQ(processes().Kill(own(), static_cast<int>(own()), 64), EINVAL);
 }
 
+TEST_F(SimMacProcesses, ASleepOnAClockThatAdvancesOnSleepMovesItOn) {
+    machine->clock().UseManual(true);
+    uint64_t start = machine->clock().TickCountMs();
+    processes().Sleep(own(), 250);
+    EXPECT_EQ(machine->clock().TickCountMs() - start, 250u);
+    machine->clock().UseManual(false);
+    EXPECT_FALSE(machine->clock().AdvancesOnSleep());
+}
+
 TEST_F(SimMacProcesses, TheMachineStopsItsProgramsBeforeItGoes) {
     std::atomic<bool> unwound{false};
     auto owned = std::make_shared<sim::Machine>();
