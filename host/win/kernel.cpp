@@ -24,11 +24,13 @@ struct SyncHolder {
 };
 
 std::atomic<DWORD> nextThreadId{0x1A30};
+// The identity a thread made by CreateThread takes on before anything else asks for it.
+thread_local DWORD adoptedThreadId = 0;
 
 // The calling thread's simulated identity and the domains it used; its end abandons the mutexes
 // it still owns and drops its message queues.
 struct ThreadRecord {
-    DWORD id = nextThreadId.fetch_add(4);
+    DWORD id = adoptedThreadId ? adoptedThreadId : nextThreadId.fetch_add(4);
     std::vector<std::weak_ptr<SyncDomain>> domains;
 
     ~ThreadRecord() {
@@ -65,6 +67,10 @@ std::shared_ptr<SyncDomain> Domain() {
 }
 
 DWORD ThreadId() { return thisThread.id; }
+
+DWORD AllocateThreadId() { return nextThreadId.fetch_add(4); }
+
+void AdoptThreadId(DWORD id) { adoptedThreadId = id; }
 
 DWORD ProcessId() { return sim::Machine::Current().State<sim::Processes>().CurrentId(); }
 
@@ -168,7 +174,7 @@ std::optional<std::vector<std::shared_ptr<Waitable>>> WaitablesOf(DWORD count, c
 }
 
 DWORD WaitCore(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, DWORD timeoutMs,
-               const std::function<bool(SyncDomain&)>& wake) {
+               const std::function<bool(SyncDomain&)>& wake, const std::function<uint64_t(SyncDomain&)>& wakeDue) {
     std::shared_ptr<SyncDomain> domain = objects.empty() ? Domain() : objects.front()->domain();
     TouchDomain(domain);
     sim::Clock& clock = sim::Machine::Current().clock();
@@ -199,6 +205,7 @@ DWORD WaitCore(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitA
 
         uint64_t until = deadline;
         for (auto& o : objects) until = std::min(until, o->DueLocked());
+        if (wakeDue) until = std::min(until, wakeDue(*domain));
         domain->WaitForChangeLocked(lock, until);
     }
 }

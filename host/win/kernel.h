@@ -26,6 +26,16 @@ constexpr uint64_t kNever = UINT64_MAX;
 
 class MutexObject;
 
+// A window's or the thread's timer, kept by the owning thread's queue.
+struct QueueTimer {
+    HWND window = nullptr;  // null: a thread timer
+    UINT_PTR id = 0;
+    UINT interval = 0;       // milliseconds
+    uint64_t due = 0;        // tick count of the next WM_TIMER
+    LPARAM procedure = 0;    // the TIMERPROC, or 0
+    bool announced = false;  // its being due was counted as new input (QS_TIMER)
+};
+
 // One thread's message queue.
 struct MessageQueue {
     std::deque<MSG> posted;
@@ -33,6 +43,8 @@ struct MessageQueue {
     int quitCode = 0;
     // Wake bits (QS_...) of input that arrived since the thread last looked at its queue.
     DWORD newBits = 0;
+    std::vector<QueueTimer> timers;
+    UINT_PTR nextTimerId = 0x7FF1;  // thread timers' identifiers
 };
 
 struct SyncDomain {
@@ -68,6 +80,10 @@ std::shared_ptr<SyncDomain> Domain();
 
 // Simulated identity of the calling thread (stable for the life of the real thread).
 DWORD ThreadId();
+// A new thread's identity, known before the thread runs: the thread takes it with AdoptThreadId
+// before it uses anything of the stand-in.
+DWORD AllocateThreadId();
+void AdoptThreadId(DWORD id);
 // The simulated process the calling thread belongs to.
 DWORD ProcessId();
 // Remembers that the calling thread used a domain, so that its end abandons its mutexes there
@@ -122,9 +138,11 @@ std::shared_ptr<Waitable> LookupWaitable(HANDLE handle);
 std::optional<std::vector<std::shared_ptr<Waitable>>> WaitablesOf(DWORD count, const HANDLE* handles, bool waitAll);
 
 // The one wait of every wait function. `wake`, when given, is asked (under the lock) whether the
-// wait should end for input; it then answers WAIT_OBJECT_0 + objects.size(). Answers WAIT_OBJECT_0
-// + i, WAIT_ABANDONED_0 + i or WAIT_TIMEOUT.
+// wait should end for input; it then answers WAIT_OBJECT_0 + objects.size(); `wakeDue`, when
+// given, says at which tick count input will come by itself (a timer). Answers WAIT_OBJECT_0 + i,
+// WAIT_ABANDONED_0 + i or WAIT_TIMEOUT.
 DWORD WaitCore(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, DWORD timeoutMs,
-               const std::function<bool(SyncDomain&)>& wake = {});
+               const std::function<bool(SyncDomain&)>& wake = {},
+               const std::function<uint64_t(SyncDomain&)>& wakeDue = {});
 
 }  // namespace hostwin

@@ -1,7 +1,11 @@
 #include "host/win/messages.h"
 
+#include <algorithm>
+
 #include "host/sim/Machine.h"
 #include "host/win/kernel.h"
+#include "host/win/user.timers.h"
+#include "host/win/windows.h"
 
 namespace hostwin {
 
@@ -18,17 +22,59 @@ BOOL FailBool(DWORD error) {
 
 DWORD Now() { return static_cast<DWORD>(sim::Machine::Current().clock().TickCountMs()); }
 
+bool InRange(UINT message, UINT filterMin, UINT filterMax) {
+    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
+}
+
 bool Matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
     if (window == HWND_THREAD_MESSAGES) {
         if (message.hwnd) return false;
     } else if (window && message.hwnd != window) {
         return false;
     }
-    return (filterMin == 0 && filterMax == 0) || (message.message >= filterMin && message.message <= filterMax);
+    return InRange(message.message, filterMin, filterMax);
 }
 
-// The next message for a filter: posted ones first, then the quit flag.
-bool TakeLocked(MessageQueue& queue, MSG* out, HWND window, UINT filterMin, UINT filterMax, bool remove) {
+
+// Timers that became due since the thread last looked count as new input.
+void AnnounceTimersLocked(MessageQueue& queue, uint64_t now) {
+    for (QueueTimer& timer : queue.timers) {
+        if (timer.announced || timer.due > now) continue;
+        timer.announced = true;
+        queue.newBits |= QS_TIMER;
+    }
+}
+
+// When the next timer of a queue becomes due (kNever without one).
+uint64_t NextTimerLocked(const MessageQueue& queue) {
+    uint64_t next = kNever;
+    for (const QueueTimer& timer : queue.timers)
+        if (!timer.announced) next = std::min(next, timer.due);
+    return next;
+}
+
+bool TakeTimerLocked(MessageQueue& queue, MSG* out, HWND window, UINT filterMin, UINT filterMax, bool remove,
+                     uint64_t now) {
+    if (!InRange(WM_TIMER, filterMin, filterMax)) return false;
+    QueueTimer* earliest = nullptr;
+    for (QueueTimer& timer : queue.timers) {
+        if (timer.due > now) continue;
+        if (window == HWND_THREAD_MESSAGES ? timer.window != nullptr : (window && timer.window != window)) continue;
+        if (!earliest || timer.due < earliest->due) earliest = &timer;
+    }
+    if (!earliest) return false;
+    *out = MSG{earliest->window, WM_TIMER, earliest->id, earliest->procedure, static_cast<DWORD>(now), POINT{0, 0}};
+    if (remove) {
+        earliest->due = now + earliest->interval;
+        earliest->announced = false;
+    }
+    return true;
+}
+
+// The next message for a filter: posted ones first, then the quit flag, then WM_PAINT for a window
+// that waits for painting, then WM_TIMER for a timer that is due.
+bool TakeLocked(SyncDomain& domain, MessageQueue& queue, MSG* out, HWND window, UINT filterMin, UINT filterMax,
+                bool remove) {
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
         if (!Matches(*it, window, filterMin, filterMax)) continue;
         *out = *it;
@@ -40,7 +86,20 @@ bool TakeLocked(MessageQueue& queue, MSG* out, HWND window, UINT filterMin, UINT
         if (remove) queue.quitPosted = false;
         return true;
     }
-    return false;
+    // The window layer keeps its own lock, always taken after this one.
+    if (domain.windows.paintFor && InRange(WM_PAINT, filterMin, filterMax)) {
+        if (HWND painted = domain.windows.paintFor(ThreadId(), window)) {
+            *out = MSG{painted, WM_PAINT, 0, 0, Now(), POINT{0, 0}};
+            return true;  // stays until the window is validated
+        }
+    }
+    return TakeTimerLocked(queue, out, window, filterMin, filterMax, remove, sim::Machine::Current().clock().TickCountMs());
+}
+
+// The thread looks at its queue: newly due timers count, then everything seen is no longer new.
+void LookLocked(MessageQueue& queue) {
+    AnnounceTimersLocked(queue, sim::Machine::Current().clock().TickCountMs());
+    queue.newBits = 0;
 }
 
 void PostLocked(SyncDomain& domain, MessageQueue& queue, const MSG& message) {
@@ -114,8 +173,9 @@ BOOL PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
     TouchDomain(domain);
     std::lock_guard lock(domain->mutex);
     MessageQueue& queue = domain->OwnQueueLocked();
-    queue.newBits = 0;
-    return TakeLocked(queue, message, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+    LookLocked(queue);
+    return TakeLocked(*domain, queue, message, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE
+                                                                                                           : FALSE;
 }
 
 BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
@@ -129,9 +189,10 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
     std::unique_lock lock(domain->mutex);
     while (true) {
         MessageQueue& queue = domain->OwnQueueLocked();
-        queue.newBits = 0;
-        if (TakeLocked(queue, message, window, filterMin, filterMax, true)) return message->message == WM_QUIT ? 0 : 1;
-        domain->WaitForChangeLocked(lock, kNever);
+        LookLocked(queue);
+        if (TakeLocked(*domain, queue, message, window, filterMin, filterMax, true))
+            return message->message == WM_QUIT ? 0 : 1;
+        domain->WaitForChangeLocked(lock, NextTimerLocked(queue));
     }
 }
 
@@ -139,7 +200,13 @@ BOOL WaitMessage() {
     auto domain = Domain();
     TouchDomain(domain);
     std::unique_lock lock(domain->mutex);
-    while (domain->OwnQueueLocked().newBits == 0) domain->WaitForChangeLocked(lock, kNever);
+    const auto& clock = sim::Machine::Current().clock();
+    while (true) {
+        MessageQueue& queue = domain->OwnQueueLocked();
+        AnnounceTimersLocked(queue, clock.TickCountMs());
+        if (queue.newBits != 0) break;
+        domain->WaitForChangeLocked(lock, NextTimerLocked(queue));
+    }
     domain->OwnQueueLocked().newBits = 0;
     return TRUE;
 }
@@ -152,6 +219,11 @@ BOOL TranslateMessage(const MSG* message) {
 }
 
 LRESULT DispatchMessageW(const MSG* message) {
+    if (message && message->message == WM_TIMER && message->lParam) {
+        auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
+        procedure(message->hwnd, WM_TIMER, message->wParam, Now());
+        return 0;
+    }
     if (!message || !message->hwnd) return 0;
     auto domain = Domain();
     WindowHooks hooks = Hooks(*domain);
@@ -172,12 +244,16 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     auto objects = WaitablesOf(count, handles, waitAll != FALSE);
     if (!objects) return WAIT_FAILED;
     // Input counts when it arrived since the thread last looked at its queue; the wait looks.
-    return WaitCore(*objects, waitAll != FALSE, milliseconds, [wakeMask](SyncDomain& domain) {
-        MessageQueue& queue = domain.OwnQueueLocked();
-        if (!(queue.newBits & wakeMask)) return false;
-        queue.newBits = 0;
-        return true;
-    });
+    return WaitCore(
+        *objects, waitAll != FALSE, milliseconds,
+        [wakeMask](SyncDomain& domain) {
+            MessageQueue& queue = domain.OwnQueueLocked();
+            AnnounceTimersLocked(queue, sim::Machine::Current().clock().TickCountMs());
+            if (!(queue.newBits & wakeMask)) return false;
+            queue.newBits = 0;
+            return true;
+        },
+        [](SyncDomain& domain) { return NextTimerLocked(domain.OwnQueueLocked()); });
 }
 
 UINT RegisterWindowMessageW(LPCWSTR name) {

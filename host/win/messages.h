@@ -82,6 +82,8 @@ struct WindowHooks {
     std::function<LRESULT(const MSG&)> dispatch;
     // Turns key messages into character messages; nonzero when it did.
     std::function<BOOL(const MSG&)> translate;
+    // A window of the thread whose WM_PAINT is due (for the queue's window filter), or null.
+    std::function<HWND(DWORD thread, HWND filter)> paintFor = {};
 };
 void SetWindowHooks(WindowHooks hooks);
 

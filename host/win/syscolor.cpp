@@ -1,5 +1,7 @@
 #include "host/win/syscolor.h"
 
+#include "host/win/gdi.internal.h"
+
 #include <iterator>
 
 namespace {
@@ -52,4 +54,5 @@ COLORREF DefaultSysColor(int index) {
 
 }  // namespace hostwin
 
-DWORD GetSysColor(int index) { return hostwin::DefaultSysColor(index); }
+// The simulated display's colour settings win over the default scheme (host/win/gdi.internal.h).
+DWORD GetSysColor(int index) { return hostwin::SystemColour(index); }

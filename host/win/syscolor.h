@@ -4,9 +4,9 @@
 // Kept from the platform: the colour of each element index 0 to 30 as 0x00BBGGRR; the values are
 // the platform's default scheme (the one a fresh Windows 7 installation shows); an index outside
 // the table answers 0.
-// Not kept: changing the colours (SetSysColors), the system colour brushes. The colours come from
-// one table (host/win/syscolor.cpp), which the simulated display's colour settings override once
-// the display exists.
+// Not kept: changing the colours (SetSysColors). The colours come from one table
+// (host/win/syscolor.cpp), which the simulated display's colour settings override
+// (host/sim/Display.h); the system colour brushes are GDI's (GetSysColorBrush, host/win/gdi.h).
 #include "host/win/types.h"
 
 using COLORREF = DWORD;

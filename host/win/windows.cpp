@@ -15,56 +15,16 @@
 #include "host/win/library.h"
 #include "host/win/messages.h"
 #include "host/win/sysevents.h"
+#include "host/win/user.focus.h"
+#include "host/win/user.internal.h"
+#include "host/win/user.metrics.h"
+#include "host/win/user.position.h"
+#include "host/win/user.settings.h"
+#include "host/win/wide.h"
 
 namespace hostwin {
 
 namespace {
-
-struct ClassRecord {
-    ATOM atom = 0;
-    std::u16string name;
-    HINSTANCE instance = nullptr;
-    WNDCLASSEXW info{};  // lpszClassName points at `name`
-    int windows = 0;     // windows of the class that exist
-};
-
-struct WindowRecord {
-    HWND handle = nullptr;
-    std::shared_ptr<ClassRecord> windowClass;
-    WNDPROC procedure = nullptr;
-    DWORD thread = 0;
-    DWORD process = 0;
-    HWND parent = nullptr;
-    bool messageOnly = false;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    std::u16string title;
-    HINSTANCE instance = nullptr;
-    LONG_PTR id = 0;
-    LONG_PTR userData = 0;
-    bool destroying = false;
-};
-
-// One machine's windows and classes.
-struct WindowData {
-    std::mutex mutex;
-    std::map<uintptr_t, WindowRecord> windows;  // by handle value, in order of creation
-    std::vector<std::shared_ptr<ClassRecord>> classes;
-    uintptr_t nextHandle = 0x000A0012;
-    ATOM nextAtom = 0xC100;
-
-    // Caller holds the mutex.
-    WindowRecord* Find(HWND window) {
-        auto it = windows.find(reinterpret_cast<uintptr_t>(window));
-        return it == windows.end() ? nullptr : &it->second;
-    }
-    void EraseLocked(HWND window) {
-        auto it = windows.find(reinterpret_cast<uintptr_t>(window));
-        if (it == windows.end()) return;
-        --it->second.windowClass->windows;
-        windows.erase(it);
-    }
-};
 
 std::u16string Upper(std::u16string_view text) {
     std::u16string upper(text);
@@ -106,6 +66,7 @@ struct ThreadWindows {
             for (auto& [value, record] : data->windows)
                 if (record.thread == thread) gone.push_back(record.handle);
             for (HWND window : gone) data->EraseLocked(window);
+            data->threads.erase(thread);
         }
     }
 
@@ -118,8 +79,8 @@ struct ThreadWindows {
 
 thread_local ThreadWindows thisThreadWindows;
 
-// The machine's window layer: the table, and its links to the message queues (hooks) and to the
-// machine's system events.
+// The machine's window layer: the table, and its links to the message queues (hooks), to the
+// machine's system events and to its display.
 class WindowLayer {
 public:
     explicit WindowLayer(sim::Machine& machine) : domain_(Domain()) {
@@ -136,10 +97,13 @@ public:
             return SendMessageW(message.hwnd, message.message, message.wParam, message.lParam);
         };
         hooks.translate = [](const MSG&) -> BOOL { return FALSE; };  // no keyboard input yet
+        hooks.paintFor = [](DWORD thread, HWND filter) { return PaintCandidate(thread, filter); };
         SetWindowHooks(std::move(hooks));
         events_ = ConnectSystemEvents(machine);
+        display_ = ConnectDisplay(machine);
     }
     ~WindowLayer() {
+        display_.reset();
         events_.reset();
         std::lock_guard lock(domain_->mutex);
         domain_->windows = WindowHooks{};
@@ -153,14 +117,8 @@ private:
     std::shared_ptr<WindowData> data_ = std::make_shared<WindowData>();
     std::shared_ptr<SyncDomain> domain_;
     std::shared_ptr<void> events_;
+    std::shared_ptr<void> display_;
 };
-
-std::shared_ptr<WindowData> Data() { return sim::Machine::Current().State<WindowLayer>().data(); }
-
-BOOL Fail(DWORD error) {
-    SetLastError(error);
-    return FALSE;
-}
 
 // The procedure of a window, or null when the window does not exist.
 WNDPROC ProcedureOf(WindowData& data, HWND window) {
@@ -179,14 +137,166 @@ LRESULT Deliver(WindowData& data, HWND window, UINT message, WPARAM wParam, LPAR
     return procedure(window, message, wParam, lParam);
 }
 
+// Where a window without a position of its own goes: a quarter in from the work area's corner.
+RECT DefaultPlacement(int x, int y, int width, int height, bool overlapped) {
+    RECT work{0, 0, 0, 0};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    if (x == CW_USEDEFAULT) {
+        x = overlapped ? work.left + 26 : 0;
+        y = overlapped ? work.top + 26 : 0;
+    }
+    if (width == CW_USEDEFAULT) {
+        width = overlapped ? (work.right - work.left) * 3 / 4 : 0;
+        height = overlapped ? (work.bottom - work.top) * 3 / 4 : 0;
+    }
+    return RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
+}
+
 }  // namespace
+
+BOOL FailUser(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+std::shared_ptr<WindowData> Data() { return sim::Machine::Current().State<WindowLayer>().data(); }
+
+void WindowData::EraseLocked(HWND window) {
+    auto it = windows.find(reinterpret_cast<uintptr_t>(window));
+    if (it == windows.end()) return;
+    WindowRecord& record = it->second;
+    if (auto* siblings = SiblingsOf(record)) std::erase(*siblings, window);
+    for (auto& [thread, input] : threads) {
+        if (input.active == window) input.active = nullptr;
+        if (input.focus == window) input.focus = nullptr;
+    }
+    if (capture == window) capture = nullptr;
+    if (foreground == window) foreground = nullptr;
+    --record.windowClass->windows;
+    windows.erase(it);
+}
+
+std::vector<HWND>* WindowData::SiblingsOf(const WindowRecord& record) {
+    if (record.Child()) {
+        WindowRecord* parent = Find(record.parent);
+        return parent ? &parent->children : nullptr;
+    }
+    return record.messageOnly ? nullptr : &zOrder;
+}
+
+HWND WindowData::TopLevelOf(HWND window) {
+    WindowRecord* record = Find(window);
+    while (record && record->Child()) {
+        window = record->parent;
+        record = Find(window);
+    }
+    return record ? window : nullptr;
+}
+
+bool WindowData::ShownLocked(HWND window) {
+    for (WindowRecord* record = Find(window); record; record = record->Child() ? Find(record->parent) : nullptr)
+        if (!record->Visible()) return false;
+    return Find(window) != nullptr;
+}
+
+POINT WindowData::WindowOrigin(HWND window) {
+    WindowRecord* record = Find(window);
+    if (!record) return POINT{0, 0};
+    if (!record->Child()) return POINT{record->rect.left, record->rect.top};
+    POINT parent = ClientOrigin(record->parent);
+    return POINT{parent.x + record->rect.left, parent.y + record->rect.top};
+}
+
+POINT WindowData::ClientOrigin(HWND window) {
+    WindowRecord* record = Find(window);
+    POINT origin = WindowOrigin(window);
+    if (!record) return origin;
+    RECT client = ClientInWindow(*record);
+    return POINT{origin.x + client.left, origin.y + client.top};
+}
+
+RECT WindowData::ClientInWindow(const WindowRecord& record) {
+    const LONG width = record.rect.right - record.rect.left, height = record.rect.bottom - record.rect.top;
+    if (record.style & WS_MINIMIZE) return RECT{0, 0, 0, 0};
+    RECT insets = FrameInsets(record.style, record.exStyle, record.menu && !record.Child());
+    if (record.style & WS_VSCROLL) insets.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (record.style & WS_HSCROLL) insets.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    RECT client{insets.left, insets.top, width - insets.right, height - insets.bottom};
+    client.right = std::max(client.left, client.right);
+    client.bottom = std::max(client.top, client.bottom);
+    return client;
+}
+
+RECT WindowData::ClientRect(const WindowRecord& record) {
+    RECT client = ClientInWindow(record);
+    return RECT{0, 0, client.right - client.left, client.bottom - client.top};
+}
+
+raster::Region WindowData::DrawableLocked(HWND window, bool client) {
+    WindowRecord* record = Find(window);
+    if (!record) return {};
+    // A window of a class with CS_PARENTDC draws with its parent's clipping.
+    if (client && record->Child() && (record->windowClass->info.style & CS_PARENTDC))
+        return DrawableLocked(record->parent, true);
+    HWND top = TopLevelOf(window);
+    POINT topOrigin = WindowOrigin(top);
+    auto inTop = [&](HWND w, const RECT& r) {
+        POINT o = WindowOrigin(w);
+        return raster::Rect{r.left + o.x - topOrigin.x, r.top + o.y - topOrigin.y, r.right + o.x - topOrigin.x,
+                            r.bottom + o.y - topOrigin.y};
+    };
+    auto whole = [](const WindowRecord& r) { return RECT{0, 0, r.rect.right - r.rect.left, r.rect.bottom - r.rect.top}; };
+    auto shaped = [&](HWND w, const WindowRecord& r, raster::Region area) {
+        if (!r.shape) return area;
+        raster::Region shape = *r.shape;
+        raster::Rect at = inTop(w, RECT{0, 0, 0, 0});
+        shape.Translate(at.left, at.top);
+        return area.Intersect(shape);
+    };
+    raster::Region region = shaped(window, *record, raster::Region(inTop(window, client ? ClientInWindow(*record) : whole(*record))));
+    // Siblings above a window that clips them, for the window and each of its ancestors.
+    for (HWND w = window; w;) {
+        WindowRecord* r = Find(w);
+        if (!r || !r->Child()) break;
+        WindowRecord* parent = Find(r->parent);
+        if (!parent) break;
+        if (r->style & WS_CLIPSIBLINGS) {
+            for (HWND sibling : parent->children) {
+                if (sibling == w) break;  // siblings after it lie below
+                WindowRecord* s = Find(sibling);
+                if (s && s->Visible()) region = region.Subtract(shaped(sibling, *s, raster::Region(inTop(sibling, whole(*s)))));
+            }
+        }
+        region = shaped(r->parent, *parent, region.Intersect(inTop(r->parent, ClientInWindow(*parent))));
+        w = r->parent;
+    }
+    if (client && (record->style & WS_CLIPCHILDREN))
+        for (HWND child : record->children) {
+            WindowRecord* c = Find(child);
+            if (c && c->Visible()) region = region.Subtract(shaped(child, *c, raster::Region(inTop(child, whole(*c)))));
+        }
+    return region;
+}
+
+std::vector<HWND> WindowData::PaintOrderLocked() {
+    std::vector<HWND> order;
+    std::vector<HWND> pending(zOrder.rbegin(), zOrder.rend());
+    while (!pending.empty()) {
+        HWND window = pending.back();
+        pending.pop_back();
+        order.push_back(window);
+        if (WindowRecord* record = Find(window))
+            for (auto it = record->children.rbegin(); it != record->children.rend(); ++it) pending.push_back(*it);
+    }
+    return order;
+}
 
 std::vector<TopLevelWindow> TopLevelWindows() {
     auto data = Data();
     std::lock_guard lock(data->mutex);
     std::vector<TopLevelWindow> result;
     for (auto it = data->windows.rbegin(); it != data->windows.rend(); ++it)
-        if (!it->second.parent && !it->second.messageOnly && !it->second.destroying)
+        if (!it->second.Child() && !it->second.messageOnly && !it->second.destroying)
             result.push_back({it->second.handle, it->second.thread});
     return result;
 }
@@ -218,13 +328,13 @@ using namespace hostwin;
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
     if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXW) || !windowClass->lpfnWndProc ||
         IsAtom(windowClass->lpszClassName) || !*windowClass->lpszClassName)
-        return static_cast<ATOM>(Fail(ERROR_INVALID_PARAMETER));
+        return static_cast<ATOM>(FailUser(ERROR_INVALID_PARAMETER));
     if (Injected("RegisterClassExW")) return 0;
     auto data = Data();
     std::lock_guard lock(data->mutex);
     HINSTANCE instance = ProgramInstance(windowClass->hInstance);
     if (FindClassLocked(*data, windowClass->lpszClassName, instance, false))
-        return static_cast<ATOM>(Fail(ERROR_CLASS_ALREADY_EXISTS));
+        return static_cast<ATOM>(FailUser(ERROR_CLASS_ALREADY_EXISTS));
     auto record = std::make_shared<ClassRecord>();
     record->atom = data->nextAtom++;
     record->name = windowClass->lpszClassName;
@@ -238,22 +348,22 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
-    if (!className) return Fail(ERROR_INVALID_PARAMETER);
+    if (!className) return FailUser(ERROR_INVALID_PARAMETER);
     auto data = Data();
     std::lock_guard lock(data->mutex);
     auto record = FindClassLocked(*data, className, ProgramInstance(instance), false);
-    if (!record) return Fail(ERROR_CLASS_DOES_NOT_EXIST);
-    if (record->windows > 0) return Fail(ERROR_CLASS_HAS_WINDOWS);
+    if (!record) return FailUser(ERROR_CLASS_DOES_NOT_EXIST);
+    if (record->windows > 0) return FailUser(ERROR_CLASS_HAS_WINDOWS);
     std::erase(data->classes, record);
     return TRUE;
 }
 
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowClass) {
-    if (!className || !windowClass) return Fail(ERROR_INVALID_PARAMETER);
+    if (!className || !windowClass) return FailUser(ERROR_INVALID_PARAMETER);
     auto data = Data();
     std::lock_guard lock(data->mutex);
     auto record = FindClassLocked(*data, className, ProgramInstance(instance), true);
-    if (!record) return Fail(ERROR_CLASS_DOES_NOT_EXIST);
+    if (!record) return FailUser(ERROR_CLASS_DOES_NOT_EXIST);
     *windowClass = record->info;
     windowClass->cbSize = sizeof(WNDCLASSEXW);
     return TRUE;
@@ -267,12 +377,23 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if (Injected("CreateWindowExW")) return nullptr;
     instance = ProgramInstance(instance);
-    bool messageOnly = parent == HWND_MESSAGE;
-    HWND ownParent = messageOnly ? nullptr : parent;
-    if (!ownParent && !messageOnly && (style & WS_CHILD)) {
+    const bool messageOnly = parent == HWND_MESSAGE;
+    const bool child = (style & WS_CHILD) && !messageOnly;
+    if (!parent && (style & WS_CHILD)) {
         SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
+    const bool overlapped = !(style & (WS_CHILD | WS_POPUP));
+    if (!child && !messageOnly) {
+        style |= WS_CLIPSIBLINGS;
+        if (overlapped) {
+            style |= WS_CAPTION;
+            exStyle |= WS_EX_WINDOWEDGE;
+        }
+    }
+    const bool show = (style & WS_VISIBLE) != 0;
+    style &= ~WS_VISIBLE;  // made hidden; shown after WM_CREATE
+    RECT rect = DefaultPlacement(x, y, width, height, overlapped);
 
     // The creating thread gets a message queue: the window's posted messages go there.
     auto domain = Domain();
@@ -291,7 +412,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
             return nullptr;
         }
-        if (ownParent && !data->Find(ownParent)) {
+        if (parent && !messageOnly && !data->Find(parent)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
@@ -303,15 +424,30 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         record.procedure = windowClass->info.lpfnWndProc;
         record.thread = ThreadId();
         record.process = ProcessId();
-        record.parent = ownParent;
+        record.parent = child ? parent : nullptr;
+        record.owner = !child && !messageOnly && parent ? data->TopLevelOf(parent) : nullptr;
         record.messageOnly = messageOnly;
         record.style = style;
         record.exStyle = exStyle;
         record.title = windowName ? windowName : u"";
         record.instance = instance;
-        record.id = reinterpret_cast<LONG_PTR>(menu);
+        record.id = child ? reinterpret_cast<LONG_PTR>(menu) : 0;
+        record.menu = child ? nullptr : menu;
+        record.rect = record.normal = rect;
+        WindowRecord* parentRecord = child ? data->Find(parent) : nullptr;
+        record.uiState = parentRecord ? parentRecord->uiState : InitialUiState();
         ++windowClass->windows;
-        data->windows.emplace(reinterpret_cast<uintptr_t>(window), std::move(record));
+        auto [it, added] = data->windows.emplace(reinterpret_cast<uintptr_t>(window), std::move(record));
+        if (auto* siblings = data->SiblingsOf(it->second)) {
+            // A new child goes below its siblings, a new top-level window to the top of its band.
+            if (child) {
+                siblings->push_back(window);
+            } else {
+                siblings->insert(siblings->begin(), window);
+                RaiseLocked(*data, window);
+            }
+        }
+        SizeSurfaceLocked(*data, it->second);
     }
     thisThreadWindows.Remember(data);
 
@@ -328,27 +464,61 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         DestroyWindow(window);
         return nullptr;
     }
-    return window;
+    bool sizeAndMove = false;
+    RECT client{};
+    POINT clientAt{};
+    {
+        std::lock_guard lock(data->mutex);
+        WindowRecord* record = data->Find(window);
+        if (!record) return nullptr;  // destroyed during WM_CREATE
+        sizeAndMove = !record->sentSizeAndMove;
+        record->sentSizeAndMove = true;
+        client = data->ClientRect(*record);
+        RECT inWindow = data->ClientInWindow(*record);
+        clientAt = POINT{record->rect.left + inWindow.left, record->rect.top + inWindow.top};
+    }
+    if (sizeAndMove) {
+        SendMessageW(window, WM_SIZE, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom))));
+        SendMessageW(window, WM_MOVE, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(clientAt.x), static_cast<WORD>(clientAt.y))));
+    }
+    if (show && IsWindow(window)) ShowWindow(window, SW_SHOW);
+    return IsWindow(window) ? window : nullptr;
 }
 
 BOOL DestroyWindow(HWND window) {
     if (Injected("DestroyWindow")) return FALSE;
     auto data = Data();
-    std::vector<HWND> children;
+    std::vector<HWND> children, owned;
+    bool visible = false;
     {
         std::lock_guard lock(data->mutex);
-        WindowRecord* record = data->Find(window);
-        if (!record) return Fail(ERROR_INVALID_WINDOW_HANDLE);
-        if (record->thread != ThreadId()) return Fail(ERROR_ACCESS_DENIED);
+        WindowRecord* record = data->FindOrFail(window);
+        if (!record) return FALSE;
+        if (record->thread != ThreadId()) return FailUser(ERROR_ACCESS_DENIED);
         if (record->destroying) return TRUE;  // already under way (a destroy from WM_DESTROY)
-        record->destroying = true;
-        for (auto& [value, other] : data->windows)
-            if (other.parent == window) children.push_back(other.handle);
+        visible = record->Visible();
+        for (auto& [value, other] : data->windows) {
+            if (other.parent == window && other.Child()) children.push_back(other.handle);
+            if (other.owner == window) owned.push_back(other.handle);
+        }
+    }
+    if (visible)
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LoseActivationAndFocus(window);
+    for (HWND other : owned)
+        if (IsWindow(other)) DestroyWindow(other);
+    {
+        std::lock_guard lock(data->mutex);
+        if (WindowRecord* record = data->Find(window)) record->destroying = true;
+        else return TRUE;
     }
     Deliver(*data, window, WM_DESTROY, 0, 0);
     for (HWND child : children)
         if (IsWindow(child)) DestroyWindow(child);
     Deliver(*data, window, WM_NCDESTROY, 0, 0);
+    KillWindowTimers(window, ThreadId());
+    DestroyWindowMenus(window);
     std::lock_guard lock(data->mutex);
     data->EraseLocked(window);
     return TRUE;
@@ -360,15 +530,52 @@ BOOL IsWindow(HWND window) {
     return data->Find(window) ? TRUE : FALSE;
 }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    for (auto area : {&DefPositionMessage, &DefPaintMessage, &DefFocusMessage, &DefMenuMessage})
+        if (auto result = area(window, message, wParam, lParam)) return *result;
     switch (message) {
     case WM_NCCREATE:
     case WM_POWERBROADCAST:
     case WM_DEVICECHANGE:
+    case WM_QUERYENDSESSION:
         return TRUE;
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_SETTEXT: {
+        auto data = Data();
+        std::lock_guard lock(data->mutex);
+        WindowRecord* record = data->Find(window);
+        if (!record) return FALSE;
+        record->title = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
+        record->frame = true;
+        return TRUE;
+    }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+        auto data = Data();
+        std::lock_guard lock(data->mutex);
+        WindowRecord* record = data->Find(window);
+        if (!record) return 0;
+        if (message == WM_GETTEXTLENGTH) return static_cast<LRESULT>(record->title.size());
+        auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+        if (!buffer || wParam == 0) return 0;
+        size_t copied = std::min(record->title.size(), static_cast<size_t>(wParam - 1));
+        record->title.copy(buffer, copied);
+        buffer[copied] = 0;
+        return static_cast<LRESULT>(copied);
+    }
+    case WM_SETICON:
+    case WM_GETICON: {
+        auto data = Data();
+        std::lock_guard lock(data->mutex);
+        WindowRecord* record = data->Find(window);
+        if (!record) return 0;
+        HICON& slot = wParam == 1 /* ICON_BIG */ ? record->bigIcon : record->smallIcon;
+        if (message == WM_GETICON) return reinterpret_cast<LRESULT>(slot);
+        record->frame = true;
+        return reinterpret_cast<LRESULT>(std::exchange(slot, reinterpret_cast<HICON>(lParam)));
+    }
     default:
         return 0;
     }
@@ -385,14 +592,18 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         for (const TopLevelWindow& target : TopLevelWindows()) Deliver(*data, target.handle, message, wParam, lParam);
         return TRUE;
     }
+    if (message == WM_SIZE || message == WM_MOVE) {
+        std::lock_guard lock(data->mutex);
+        if (WindowRecord* record = data->Find(window)) record->sentSizeAndMove = true;
+    }
     return Deliver(*data, window, message, wParam, lParam);
 }
 
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     if (processId) *processId = record->process;
     return record->thread;
 }
@@ -400,29 +611,29 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
 LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->procedure);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(record->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(record->parent);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(record->Child() ? record->parent : record->owner);
     case GWLP_ID: return record->id;
     case GWL_STYLE: return static_cast<LONG_PTR>(record->style);
     case GWL_EXSTYLE: return static_cast<LONG_PTR>(record->exStyle);
     case GWLP_USERDATA: return record->userData;
-    default: return Fail(ERROR_INVALID_INDEX);
+    default: return FailUser(ERROR_INVALID_INDEX);
     }
 }
 
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     LONG_PTR previous = 0;
     switch (index) {
     case GWLP_WNDPROC:
-        if (!value) return Fail(ERROR_INVALID_PARAMETER);
+        if (!value) return FailUser(ERROR_INVALID_PARAMETER);
         previous = reinterpret_cast<LONG_PTR>(record->procedure);
         record->procedure = reinterpret_cast<WNDPROC>(value);
         break;
@@ -430,26 +641,45 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
         previous = std::exchange(record->id, value);
         break;
     case GWL_STYLE:
-        previous = static_cast<LONG_PTR>(std::exchange(record->style, static_cast<DWORD>(value)));
+        // The visibility, children and minimise/maximise state move with their own calls.
+        previous = static_cast<LONG_PTR>(record->style);
+        record->style = (static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE)) |
+                        (record->style & (WS_VISIBLE | WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE));
         break;
     case GWL_EXSTYLE:
         previous = static_cast<LONG_PTR>(std::exchange(record->exStyle, static_cast<DWORD>(value)));
+        if (!(record->exStyle & WS_EX_LAYERED)) {
+            record->layered = false;
+            record->layerPixels.reset();
+        }
         break;
     case GWLP_USERDATA:
         previous = std::exchange(record->userData, value);
         break;
     default:
-        return Fail(ERROR_INVALID_INDEX);
+        return FailUser(ERROR_INVALID_INDEX);
     }
+    SetLastError(ERROR_SUCCESS);
     return previous;
 }
 
+LONG GetWindowLongW(HWND window, int index) {
+    if (index != GWL_STYLE && index != GWL_EXSTYLE && index != GWLP_ID) return FailUser(ERROR_INVALID_INDEX);
+    return static_cast<LONG>(GetWindowLongPtrW(window, index));
+}
+
+LONG SetWindowLongW(HWND window, int index, LONG value) {
+    if (index != GWL_STYLE && index != GWL_EXSTYLE && index != GWLP_ID) return FailUser(ERROR_INVALID_INDEX);
+    LONG_PTR stored = index == GWLP_ID ? value : static_cast<LONG_PTR>(static_cast<DWORD>(value));
+    return static_cast<LONG>(SetWindowLongPtrW(window, index, stored));
+}
+
 int GetClassNameW(HWND window, LPWSTR className, int maxCount) {
-    if (!className || maxCount <= 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (!className || maxCount <= 0) return FailUser(ERROR_INVALID_PARAMETER);
     auto data = Data();
     std::lock_guard lock(data->mutex);
-    WindowRecord* record = data->Find(window);
-    if (!record) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
     const std::u16string& name = record->windowClass->name;
     size_t count = std::min(name.size(), static_cast<size_t>(maxCount - 1));
     name.copy(className, count);
@@ -458,7 +688,7 @@ int GetClassNameW(HWND window, LPWSTR className, int maxCount) {
 }
 
 BOOL EnumWindows(WNDENUMPROC enumProc, LPARAM lParam) {
-    if (!enumProc) return Fail(ERROR_INVALID_PARAMETER);
+    if (!enumProc) return FailUser(ERROR_INVALID_PARAMETER);
     for (const TopLevelWindow& window : TopLevelWindows())
         if (!enumProc(window.handle, lParam)) return FALSE;
     return TRUE;
@@ -469,7 +699,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     std::lock_guard lock(data->mutex);
     for (auto it = data->windows.rbegin(); it != data->windows.rend(); ++it) {
         const WindowRecord& record = it->second;
-        if (record.parent || record.messageOnly || record.destroying) continue;
+        if (record.Child() || record.messageOnly || record.destroying) continue;
         if (className) {
             bool same = IsAtom(className)
                             ? record.windowClass->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(className))
@@ -481,3 +711,58 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     }
     return nullptr;
 }
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+    if (!IsWindow(window)) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    return static_cast<BOOL>(SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
+}
+
+int GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
+    if (!IsWindow(window)) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    if (!text || maxCount <= 0) return 0;
+    return static_cast<int>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
+}
+
+int GetWindowTextLengthW(HWND window) {
+    if (!IsWindow(window)) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
+    return static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+namespace {
+// A property's key: an atom as "#n", a name upper-cased.
+std::u16string PropertyKey(LPCWSTR name) {
+    if (IsAtom(name)) {
+        std::string number = "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+        return std::u16string(number.begin(), number.end());
+    }
+    return Upper(name);
+}
+}  // namespace
+
+BOOL SetPropW(HWND window, LPCWSTR name, HANDLE value) {
+    if (!name) return FailUser(ERROR_INVALID_PARAMETER);
+    auto data = Data();
+    std::lock_guard lock(data->mutex);
+    WindowRecord* record = data->FindOrFail(window);
+    if (!record) return FALSE;
+    record->properties[PropertyKey(name)] = value;
+    return TRUE;
+}
+
+namespace {
+HANDLE TakeProperty(HWND window, LPCWSTR name, bool remove) {
+    if (!name) return nullptr;
+    auto data = Data();
+    std::lock_guard lock(data->mutex);
+    WindowRecord* record = data->Find(window);
+    if (!record) return nullptr;
+    auto it = record->properties.find(PropertyKey(name));
+    if (it == record->properties.end()) return nullptr;
+    HANDLE value = it->second;
+    if (remove) record->properties.erase(it);
+    return value;
+}
+}  // namespace
+
+HANDLE GetPropW(HWND window, LPCWSTR name) { return TakeProperty(window, name, false); }
+HANDLE RemovePropW(HWND window, LPCWSTR name) { return TakeProperty(window, name, true); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/routersim/lib/InternetServer.h"
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
 #include "tools/support/SimulatorProcess.h"
@@ -30,10 +31,27 @@ const char kUsage[] =
     "  --time-zone ID,OFFSET,DST[,DESCRIPTION]   a time zone the router offers: OFFSET in minutes\n"
     "                       east of UTC, DST yes or no (repeatable; replaces the built-in list)\n"
     "  --current-time-zone ID   the zone the router starts in (default PST8PDT, else the first)\n"
-    "  --isp dhcp|none|pppoe:USER:PASSWORD   what the internet port is plugged into (default dhcp)\n"
-    "  --new-firmware V     the update server offers firmware V\n"
+    "  --isp dhcp|none|pppoe:USER:PASSWORD   what the internet port is plugged into: a DHCP line, a\n"
+    "                       line without service or a PPPoE line with its credentials (default dhcp)\n"
+    "  --wan-cable plugged|unplugged   the WAN cable at start (default plugged; POST /sim/wan-cable)\n"
     "  --wan-detect-polls N GetWANStatus reports detecting for N polls (default 0)\n"
+    "  --wan-detect-ms N    ... and for N ms after start, a restart, plugging in or a WAN change\n"
+    "  --wan-detect-status indeterminate|connecting   the status reported while detecting\n"
+    "                       (default indeterminate)\n"
+    "  --earlier-password P the administrator password was changed to P before (default: factory)\n"
+    "  --earlier-ssid NAME  both networks were renamed NAME before\n"
+    "  --earlier-ssid-5ghz NAME   the 5 GHz network was renamed NAME before\n"
+    "  --earlier-wifi-key K both networks were secured with WPA2 key K before\n"
+    "  --new-firmware V     the update server offers firmware V\n"
+    "  --firmware-failure check|download|install[:COUNT]   that firmware-update stage fails\n"
+    "                       (COUNT times, default every time)\n"
+    "  --firmware-policy manual|check|install   a fresh router's firmware-update policy (default check)\n"
     "  --firmware-steps N   status polls per firmware-update stage (default 2)\n"
+    "  --owned-network-id ID   the router's network already belongs to a cloud account\n"
+    "  --no-ui-settings     the router does not offer the ui Settings service (remote management)\n"
+    "  --internet A[:PORT]  also serve the simulated internet on A (port 80 unless given): its root\n"
+    "                       page says \"The answer is 42\" while this router's WAN is connected\n"
+    "  --metrics ok|not-found|time-out|redirect   how its metrics service answers (default ok)\n"
     "  --reboot-ms N        a restart closes the port for N ms (default 0)\n"
     "  --unauthorized-401   answer wrong credentials with HTTP 401 instead of _ErrorUnauthorized\n"
     "  --fault SPEC         script a fault, e.g. GetDeviceInfo:result=_ErrorNotReady:count=3 (repeatable)\n"
@@ -71,6 +89,24 @@ bool ParseTimeZone(const std::string& text, routersim::TimeZone* zone) {
     return true;
 }
 
+// "check", "download" or "install", optionally followed by ":COUNT".
+bool ParseFirmwareFailure(const std::string& text, routersim::FirmwareFailure* failure) {
+    static const char* const kStages[] = {"check", "download", "install"};
+    size_t colon = text.find(':');
+    std::string stage = text.substr(0, colon);
+    for (int32_t operation = 0; operation < 3; ++operation) {
+        if (stage != kStages[operation]) continue;
+        int count = -1;
+        if (colon != std::string::npos && (!ParseCount(text.substr(colon + 1), 1000000, &count) || count == 0)) {
+            return false;
+        }
+        failure->operation = operation;  // Checking, Downloading, Installing
+        failure->count = count;
+        return true;
+    }
+    return false;
+}
+
 int BadValue(const std::string& option, const std::string& value) {
     fprintf(stderr, "routersim: %s: '%s' is not a valid value\n%s", option.c_str(), value.c_str(), kUsage);
     return 64;
@@ -92,6 +128,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> faults;
     bool verbose = false;
     bool ownZones = false;  // a --time-zone replaced the built-in list
+    routersim::InternetConfig internet;
+    bool serveInternet = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -104,6 +142,10 @@ int main(int argc, char** argv) {
         }
         if (option == "--verbose") {
             verbose = true;
+            continue;
+        }
+        if (option == "--no-ui-settings") {
+            config.uiSettingsService = false;
             continue;
         }
         if (option.rfind("--", 0) != 0 || !NeedValue(argc, argv, i)) {
@@ -175,8 +217,48 @@ int main(int argc, char** argv) {
                 fprintf(stderr, "routersim: --isp takes dhcp, none or pppoe:USER:PASSWORD\n");
                 return 64;
             }
+        } else if (option == "--wan-cable") {
+            if (!routersim::ParseCableState(value, &config.wanCablePlugged)) return BadValue(option, value);
+        } else if (option == "--wan-detect-ms") {
+            if (!ParseCount(value, 86400000, &config.wanDetectMilliseconds)) return BadValue(option, value);
+        } else if (option == "--wan-detect-status") {
+            if (value != "indeterminate" && value != "connecting") return BadValue(option, value);
+            config.wanStatusWhileDetecting = value == "connecting" ? 3 : 0;  // WANStatus
+        } else if (option == "--earlier-password") {
+            if (value.empty()) return BadValue(option, value);
+            config.earlier.adminPassword = value;
+        } else if (option == "--earlier-ssid" || option == "--earlier-ssid-5ghz") {
+            if (value.empty() || value.size() > 32) return BadValue(option, value);
+            config.earlier.ssids.resize(2);
+            if (option == "--earlier-ssid") config.earlier.ssids[0] = value;
+            if (option == "--earlier-ssid-5ghz" || config.earlier.ssids[1].empty()) config.earlier.ssids[1] = value;
+        } else if (option == "--earlier-wifi-key") {
+            if (value.size() < 8 || value.size() > 63) return BadValue(option, value);
+            config.earlier.wifiKey = value;
         } else if (option == "--new-firmware") {
             config.newFirmwareVersion = value;
+        } else if (option == "--firmware-failure") {
+            if (!ParseFirmwareFailure(value, &config.firmwareFailure)) return BadValue(option, value);
+        } else if (option == "--firmware-policy") {
+            static const char* const kPolicies[] = {"manual", "check", "install"};
+            int32_t policy = -1;
+            for (int32_t i = 0; i < 3; ++i) {
+                if (value == kPolicies[i]) policy = i;  // FirmwareUpdatePolicy
+            }
+            if (policy < 0) return BadValue(option, value);
+            config.firmwareUpdatePolicy = policy;
+        } else if (option == "--owned-network-id") {
+            if (value.empty()) return BadValue(option, value);
+            config.ownedNetworkID = value;
+        } else if (option == "--internet") {
+            size_t colon = value.find(':');
+            internet.address = value.substr(0, colon);
+            if (colon != std::string::npos && !ParseCount(value.substr(colon + 1), 65535, &internet.port)) {
+                return BadValue(option, value);
+            }
+            serveInternet = true;
+        } else if (option == "--metrics") {
+            if (!routersim::ParseMetricsAnswer(value, &internet.metricsAnswer)) return BadValue(option, value);
         } else if (option == "--wan-detect-polls") {
             if (!ParseCount(value, 1000000, &config.wanDetectPolls)) return BadValue(option, value);
         } else if (option == "--firmware-steps") {
@@ -190,9 +272,10 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
-    if (!simtool::IsSimulatedAddress(address)) {
-        fprintf(stderr, "routersim: simulated routers listen on loopback addresses from 127.1.0.0 on, not %s\n",
-                address.c_str());
+    for (const std::string* own : {&address, &internet.address}) {
+        if (simtool::IsSimulatedAddress(*own)) continue;
+        fprintf(stderr, "routersim: simulated devices listen on loopback addresses from 127.1.0.0 on, not %s\n",
+                own->c_str());
         return 64;
     }
 
@@ -213,13 +296,24 @@ int main(int argc, char** argv) {
         fprintf(stderr, "routersim: %s\n", server.BindError().c_str());
         return 1;
     }
+    // The internet answers while this router is up with its WAN connected.
+    routersim::InternetServer internetServer(internet);
+    internetServer.SetReachable([&router, &server] { return server.IsOnline() && router.CurrentWan().connected; });
+    if (serveInternet && !internetServer.Start()) {
+        fprintf(stderr, "routersim: %s\n", internetServer.BindError().c_str());
+        return 1;
+    }
+    // Written once everything listens: scripts wait for it.
     simtool::WritePortFile(portFile, server.Port());
     printf("routersim: %s %s (serial %s) serves ORLA at %s/ORLA/ (user %s)\n", config.manufacturer.c_str(),
            config.modelNumber.c_str(), config.serialNumber.c_str(), server.Url().c_str(), config.adminUser.c_str());
-    printf("routersim: control at %s/sim/state, /sim/requests, /sim/fault; Ctrl-C stops\n", server.Url().c_str());
+    printf("routersim: control at %s/sim/state, /sim/requests, /sim/fault, /sim/wan-cable; Ctrl-C stops\n",
+           server.Url().c_str());
+    if (serveInternet) printf("routersim: the simulated internet answers at %s/\n", internetServer.Url().c_str());
     fflush(stdout);
 
     interrupts.Wait();
+    internetServer.Stop();
     server.Stop();
     return 0;
 }

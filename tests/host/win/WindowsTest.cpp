@@ -120,7 +120,8 @@ TEST_F(WinWindows, CreationAndDestructionSendTheirMessagesBeforeReturning) {
     HWND window = Create(nullptr, 0, &token);
     ASSERT_NE(window, nullptr);
     auto created = TakeSeen();
-    EXPECT_EQ(Messages(created), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+    EXPECT_EQ(Messages(created), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}))
+        << "a window not moved during WM_CREATE hears of its size and place";
     EXPECT_EQ(created[1].thread, GetCurrentThreadId());
     EXPECT_EQ(GetWindowLongPtrW(window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&token))
         << "the creation parameter reached WM_CREATE";

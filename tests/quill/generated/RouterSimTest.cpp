@@ -256,7 +256,10 @@ TEST_F(RouterSimTest, PppoeCredentialsDecideTheWanConnection) {
     ASSERT_EQ(router::GetWANStatus(&device_, &status, &result, kTimeout), QUILL_CLIENT_OK);
     EXPECT_FALSE(status.GetOutput().GetIsDetectingWANType());
     EXPECT_EQ(status.GetOutput().GetDetectedWANType(), router::WANType::kPPPoE);
-    EXPECT_EQ(status.GetOutput().GetWanStatus(), router::WANStatus::kDisconnected);
+    // A PPPoE line that the router (still on DHCP) has no credentials for: connecting, not
+    // disconnected, which would read as an unplugged cable.
+    EXPECT_EQ(status.GetOutput().GetWanStatus(), router::WANStatus::kConnecting);
+    EXPECT_EQ(status.GetOutput().GetState(), router::WANState::kAuthenticationFailure);
 
     router::GetWANSettingsResponseStruct settings;
     ASSERT_EQ(router::GetWANSettings(&device_, &settings, &result, kTimeout), QUILL_CLIENT_OK);
@@ -280,6 +283,8 @@ TEST_F(RouterSimTest, PppoeCredentialsDecideTheWanConnection) {
     router::GetWANStatusResponseStruct failing;
     ASSERT_EQ(router::GetWANStatus(&device_, &failing, &result, kTimeout), QUILL_CLIENT_OK);
     EXPECT_EQ(failing.GetOutput().GetState(), router::WANState::kAuthenticationFailure);
+    EXPECT_EQ(failing.GetOutput().GetWanStatus(), router::WANStatus::kConnecting);
+    EXPECT_FALSE(failing.GetOutput().HasWanConnection());
     setPppoe("user@isp", "isp-secret");
     router::GetWANStatusResponseStruct connected;
     ASSERT_EQ(router::GetWANStatus(&device_, &connected, &result, kTimeout), QUILL_CLIENT_OK);

@@ -17,6 +17,7 @@
 #include "quill/client/Client.h"
 #include "quill/generated/Orla.h"
 #include "tests/support/Command.h"
+#include "tests/tools/routersim/Served.h"
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
 
@@ -28,48 +29,9 @@ namespace locale = QUILL::Velmor_orla_locale;
 namespace ui = QUILL::Velmor_orla_ui;
 namespace wireless = QUILL::Velmor_orla_wirelessap;
 
-constexpr int kTimeout = 5;
-
-// Whether a condition becomes true within five seconds of real time.
-template <class Condition>
-bool Eventually(Condition condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
-}
-
-// A router served on a free port of its own loopback address, and a device that talks to it.
-class Served {
-public:
-    Served(const std::string& address, routersim::RouterConfig config = routersim::RouterConfig())
-        : router(std::move(config)), server(router) {
-        started = server.Start(address, 0);
-        QUILL::IPAddressValue host;
-        host.Parse(address.c_str());
-        device.SetHostAddress(host);
-        device.SetPort(static_cast<uint16_t>(server.Port()));
-        device.SetUsername("kelpo");
-        device.SetPassword("kelpo");
-    }
-
-    // Waits (really, up to five seconds) until the port is open or closed as asked.
-    bool WaitOnline(bool online) {
-        return Eventually([&] { return server.IsOnline() == online; });
-    }
-
-    int DeviceInfo() {
-        core::GetDeviceInfoResponseStruct info;
-        int result = -2;
-        return core::GetDeviceInfo(&device, &info, &result, kTimeout);
-    }
-
-    routersim::Router router;
-    routersim::RouterServer server;
-    QUILL::Device device;
-    bool started = false;
-};
+using routertest::Eventually;
+using routertest::kTimeout;
+using routertest::Served;
 
 TEST(RouterSimFactory, FactoryNetworksAreOpenUnlessALabelKeySecuresThem) {
     struct Case {
@@ -296,8 +258,11 @@ TEST(RouterSimProgram, HelpListsTheOptions) {
     int status = -1;
     std::string help = testsupport::RunCommand(Program() + " --help", &status);
     EXPECT_EQ(status, 0);
-    for (const char* option : {"--ssid-prefix", "--factory-key", "--computer-name", "--computer-mac", "--computer-ip",
-                               "--time-zone", "--current-time-zone", "--reboot-ms"}) {
+    for (const char* option :
+         {"--ssid-prefix", "--factory-key", "--computer-name", "--computer-mac", "--computer-ip", "--time-zone",
+          "--current-time-zone", "--reboot-ms", "--wan-cable", "--wan-detect-ms", "--wan-detect-status",
+          "--earlier-password", "--earlier-ssid", "--earlier-ssid-5ghz", "--earlier-wifi-key", "--firmware-failure",
+          "--firmware-policy", "--owned-network-id", "--no-ui-settings", "--internet", "--metrics"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
 }
@@ -305,10 +270,39 @@ TEST(RouterSimProgram, HelpListsTheOptions) {
 TEST(RouterSimProgram, BadValuesStopTheProgramWithTheUsageCode) {
     for (const char* arguments :
          {"--port abc", "--reboot-ms -5", "--time-zone X,60,maybe", "--time-zone X", "--computer-mac 00:11",
-          "--computer-ip 300.1.1.1", "--factory-key short", "--address 127.0.0.1"}) {
+          "--computer-ip 300.1.1.1", "--factory-key short", "--address 127.0.0.1", "--wan-cable loose",
+          "--wan-detect-ms -1", "--wan-detect-status up", "--earlier-wifi-key short",
+          "--earlier-ssid 123456789012345678901234567890123", "--firmware-failure reboot",
+          "--firmware-failure check:0", "--firmware-failure install:x", "--firmware-policy sometimes",
+          "--metrics maybe", "--internet 127.0.0.1", "--internet 127.1.255.42:http"}) {
         int status = -1;
         testsupport::RunCommand("timeout 10 " + Program() + " --port 0 " + arguments + " 2>/dev/null", &status);
         EXPECT_EQ(status, 64) << arguments;
+    }
+}
+
+TEST(RouterSimProgram, ARouterSetUpBeforeWithTheInternetBesideIt) {
+    testsupport::TempFile portFile("");
+    testsupport::TempFile output("");
+    ASSERT_FALSE(portFile.Path().empty());
+    const std::string& port = portFile.Path();
+    // Started in the background; asked for its state once it listens; stopped with Ctrl-C.
+    std::string script = Program() +
+                         " --address 127.1.20.9 --port 0 --port-file " + port +
+                         " --wan-cable unplugged --earlier-ssid Attic --firmware-policy manual --owned-network-id net-1"
+                         " --no-ui-settings --internet 127.1.20.10:0 --metrics redirect >" +
+                         output.Path() + " & pid=$!; for i in $(seq 400); do [ -s " + port +
+                         " ] && break; sleep 0.05; done; curl -s http://127.1.20.9:$(cat " + port +
+                         ")/sim/state; kill -INT $pid; wait $pid; echo \"exit $?\"; cat " + output.Path();
+    int status = -1;
+    std::string text = testsupport::RunCommand("bash -c '" + script + "'", &status);
+    EXPECT_EQ(status, 0);
+    for (const char* expected :
+         {"WAN line: DHCP, cable unplugged, status Disconnected\n", "firmware update policy: Manual\n",
+          "remote management: not offered\n", "owned network: yes\n",
+          "changed from the factory settings: radio RADIO_2.4GHz name, radio RADIO_5GHz name\n", "exit 0\n",
+          "routersim: the simulated internet answers at http://127.1.20.10:"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
     }
 }
 

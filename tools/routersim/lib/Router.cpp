@@ -127,6 +127,14 @@ void AppendInts(QUILL_Member* list, int32_t element, const std::vector<int32_t>&
     for (int32_t value : values) QUILL_XML_Append_Int(list, element, value);
 }
 
+// The router looks at its WAN line again from fromMs on (polls and time as configured).
+void StartWanDetection(const RouterConfig& config, Wan& wan, uint64_t fromMs) {
+    wan.detectPollsLeft = config.wanDetectPolls;
+    wan.detectUntilMs = fromMs + static_cast<uint64_t>(std::max(0, config.wanDetectMilliseconds));
+}
+
+const char kUiSettingsService[] = "http://velmor.com/orla/ui/Settings";
+
 // ---- the actions
 
 struct Context {
@@ -135,6 +143,7 @@ struct Context {
     QUILL_Member* input;
     QUILL_Member* response;
     std::vector<std::string>* sideEffects;
+    uint64_t nowMs;
 };
 
 int32_t GetDeviceInfo(Context& c) {
@@ -147,7 +156,10 @@ int32_t GetDeviceInfo(Context& c) {
     out.SetFirmwareVersion(c.state.firmwareVersion.c_str());
     out.SetFirmwareDate(c.config.firmwareDate);
     QUILL::StringArray<core::Element::k_string> services = out.ResetServices();
-    for (const QUILL_Service* service = OrlaModule()->services; service->uri; ++service) services.Append(service->uri);
+    for (const QUILL_Service* service = OrlaModule()->services; service->uri; ++service) {
+        if (!c.config.uiSettingsService && strcmp(service->uri, kUiSettingsService) == 0) continue;
+        services.Append(service->uri);
+    }
     return core::GetDeviceInfoResult::kOK;
 }
 
@@ -330,6 +342,15 @@ int32_t GetFirmwareUpdateStatus(Context& c, bool* restart) {
     if (state.pollsInStage < steps) return firmware::GetFirmwareUpdateStatusResult::kOK;
     state.pollsInStage = 0;
     state.progressPercent = 0;
+    if (state.failure.operation >= 0 && state.failure.operation == state.pendingOperation &&
+        state.failure.count != 0) {
+        // The stage fails: the operation ends and the failure (CheckFailed, DownloadFailed or
+        // InstallFailed, numbered as the stages) is reported until the next UpdateFirmwareNow.
+        if (state.failure.count > 0) state.failure.count--;
+        state.lastOperationFailure = state.pendingOperation;
+        state.pendingOperation = -1;
+        return firmware::GetFirmwareUpdateStatusResult::kOK;
+    }
     switch (state.pendingOperation) {
         case Operation::kChecking:
             state.lastSuccessfulCheckTime = c.config.now();
@@ -591,7 +612,7 @@ int32_t SetWANSettings(Context& c) {
     }
     wan.wanType = type;
     wan.mtu = mtu;
-    wan.detectPollsLeft = c.config.wanDetectPolls;
+    StartWanDetection(c.config, wan, c.nowMs);
     c.sideEffects->push_back("WANInterruption");
     return Result::kOK;
 }
@@ -600,37 +621,25 @@ int32_t GetWANStatus(Context& c) {
     using Type = router::WANType;
     using Status = router::WANStatus;
     Wan& wan = c.state.wan;
-    const Isp& isp = c.config.isp;
+    const WanReport report = ReportWan(c.config, wan, c.nowMs);
+    if (report.detecting && wan.detectPollsLeft > 0) wan.detectPollsLeft--;
     router::GetWANStatusOutputStruct out = router::GetWANStatusResponseStruct(c.response).ResetOutput();
     AppendEnums(out.ResetSupportedWANTypes().Get(), router::Element::k_string, Type::kType,
                 {Type::kDHCP, Type::kPPPoE, Type::kPPTP, Type::kL2TP, Type::kStatic, Type::kBridge});
-    bool detecting = wan.detectPollsLeft > 0;
-    if (detecting) wan.detectPollsLeft--;
-    out.SetIsDetectingWANType(detecting);
-    int32_t status = Status::kDisconnected;
-    if (detecting) {
-        status = Status::kIndeterminate;
-    } else if (isp.kind != Isp::kNone) {
-        out.SetDetectedWANType(isp.kind == Isp::kDhcp ? Type::kDHCP : Type::kPPPoE);
-        bool credentials = wan.hasPppoe && wan.pppoeUser == isp.pppoeUser && wan.pppoePassword == isp.pppoePassword;
-        bool connected = (wan.wanType == Type::kDHCP && isp.kind == Isp::kDhcp) ||
-                         (wan.wanType == Type::kPPPoE && isp.kind == Isp::kPppoe && credentials);
-        if (connected) {
-            status = Status::kConnected;
-            router::WANConnectionInfoStruct connection = out.ResetWanConnection();
-            connection.SetWanType(wan.wanType);
-            connection.SetIpAddress(Ip("203.0.113.57"));
-            connection.SetNetworkPrefixLength(24);
-            connection.SetGateway(Ip("203.0.113.1"));
-            connection.SetMtu(wan.mtu ? wan.mtu : (wan.wanType == Type::kPPPoE ? 1492 : 1500));
-            if (wan.wanType == Type::kDHCP) connection.SetDhcpLeaseMinutes(1440);
-            connection.SetDnsServer1(Ip("203.0.113.1"));
-        }
-        if (wan.wanType == Type::kPPPoE) {
-            out.SetState(connected ? router::WANState::kConnected : router::WANState::kAuthenticationFailure);
-        }
+    out.SetIsDetectingWANType(report.detecting);
+    if (report.detectedType >= 0) out.SetDetectedWANType(report.detectedType);
+    if (report.connected) {
+        router::WANConnectionInfoStruct connection = out.ResetWanConnection();
+        connection.SetWanType(wan.wanType);
+        connection.SetIpAddress(Ip("203.0.113.57"));
+        connection.SetNetworkPrefixLength(24);
+        connection.SetGateway(Ip("203.0.113.1"));
+        connection.SetMtu(wan.mtu ? wan.mtu : (wan.wanType == Type::kPPPoE ? 1492 : 1500));
+        if (wan.wanType == Type::kDHCP) connection.SetDhcpLeaseMinutes(1440);
+        connection.SetDnsServer1(Ip("203.0.113.1"));
     }
-    out.SetWanStatus(status);
+    if (report.state >= 0) out.SetState(report.state);
+    out.SetWanStatus(report.status);
     out.SetWanIPv6Status(Status::kDisconnected);
     out.SetMacAddress(QUILL::MACAddressValue(wan.macCloneEnabled && wan.hasCloneMac ? wan.cloneMac : wan.mac));
     return router::GetWANStatusResult::kOK;
@@ -858,7 +867,11 @@ bool ParseFault(const std::string& text, Fault* fault, std::string* error) {
     return true;
 }
 
-Router::Router(RouterConfig config) : config_(std::move(config)), state_(FactoryState(config_)) {}
+Router::Router(RouterConfig config) : config_(std::move(config)), state_(InitialState(config_)) {
+    StartWanDetection(config_, state_.wan, NowMs());
+}
+
+uint64_t Router::NowMs() const { return config_.elapsedMs ? config_.elapsedMs() : 0; }
 
 RouterConfig Router::Config() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -881,9 +894,29 @@ void Router::FactoryReset() {
 }
 
 void Router::ResetToFactoryLocked() {
-    std::string installed = state_.firmwareVersion;
+    // What a reset cannot undo: the installed firmware, the cable and what is scripted to fail.
+    const RouterState before = state_;
     state_ = FactoryState(config_);
-    state_.firmwareVersion = installed;
+    state_.firmwareVersion = before.firmwareVersion;
+    state_.wan.cablePlugged = before.wan.cablePlugged;
+    state_.firmware.failure = before.firmware.failure;
+    StartWanDetection(config_, state_.wan, NowMs());
+}
+
+void Router::SetWanCable(bool plugged) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (plugged && !state_.wan.cablePlugged) StartWanDetection(config_, state_.wan, NowMs());
+    state_.wan.cablePlugged = plugged;
+}
+
+std::vector<std::string> Router::ChangesFromFactory() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return routersim::ChangesFromFactory(config_, state_);
+}
+
+WanReport Router::CurrentWan() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ReportWan(config_, state_.wan, NowMs());
 }
 
 void Router::SetComputer(const ComputerEntry& computer) {
@@ -967,7 +1000,7 @@ bool Router::Authorized(const std::string& header) const {
 
 int32_t Router::Dispatch(int32_t index, QUILL_Member* input, QUILL_Member* response,
                          std::vector<std::string>* sideEffects) {
-    Context c{config_, state_, input, response, sideEffects};
+    Context c{config_, state_, input, response, sideEffects, NowMs()};
     bool restart = false;
     switch (index) {
         case OrlaAction::CheckAdminPassword:
@@ -1027,8 +1060,10 @@ int32_t Router::Dispatch(int32_t index, QUILL_Member* input, QUILL_Member* respo
         case OrlaAction::SetWANSettings:
             return SetWANSettings(c);
         case OrlaAction::GetRemoteSetting:
+            if (!config_.uiSettingsService) return ResultIndex(index, "_ErrorUnknownAction");
             return GetRemoteSetting(c);
         case OrlaAction::SetRemoteSetting:
+            if (!config_.uiSettingsService) return ResultIndex(index, "_ErrorUnknownAction");
             return SetRemoteSetting(c);
         case OrlaAction::GetRadioInfo:
             return GetRadioInfo(c);
@@ -1053,7 +1088,7 @@ HttpReply Router::Handle(const HttpRequest& request) {
     std::function<void(const std::string&, const std::vector<std::string>&)> listener;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        RequestRecord record{name, true, "", {}, config_.elapsedMs ? config_.elapsedMs() : 0};
+        RequestRecord record{name, true, "", {}, NowMs()};
         Fault fault;
         bool faulted = TakeFault(name, &fault);
         if (faulted) reply.delayMilliseconds = fault.delayMilliseconds;
@@ -1171,6 +1206,10 @@ HttpReply Router::Handle(const HttpRequest& request) {
         if (reply.cut) record.result += " (cut)";
         record.sideEffects = sideEffects;
         reply.restart = std::find(sideEffects.begin(), sideEffects.end(), "DeviceRestart") != sideEffects.end();
+        // A restarted router looks at its WAN line again once it is back.
+        if (reply.restart) {
+            StartWanDetection(config_, state_.wan, record.atMs + static_cast<uint64_t>(std::max(0, config_.rebootMilliseconds)));
+        }
         requests_.push_back(record);
         if (!sideEffects.empty()) listener = listener_;
     }

@@ -89,6 +89,13 @@ public:
     void SetComputer(const ComputerEntry& computer);
     // Sets the LAN address (as the computer sees the router) in the factory settings and the state.
     void SetLanAddress(const std::string& dotted);
+    // Plugs the WAN cable in (the router then detects the line again) or pulls it out.
+    void SetWanCable(bool plugged);
+    // What GetWANStatus would report now, without counting as a poll.
+    WanReport CurrentWan() const;
+    // The settings changed from the factory state (see ChangesFromFactory in RouterState.h), with
+    // the factory settings as they are now (the server sets the LAN address, for one).
+    std::vector<std::string> ChangesFromFactory() const;
 
     void AddFault(const Fault& fault);
     bool AddFault(const std::string& text, std::string* error);
@@ -106,6 +113,8 @@ private:
     bool Authorized(const std::string& header) const;
     // FactoryReset with the lock held.
     void ResetToFactoryLocked();
+    // RouterConfig::elapsedMs, or 0 without a clock.
+    uint64_t NowMs() const;
 
     mutable std::mutex mutex_;
     RouterConfig config_;

@@ -1,15 +1,14 @@
 #include "tools/routersim/lib/RouterServer.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include "quill/generated/Orla.h"
+#include "tools/routersim/lib/HttpListener.h"
 
 namespace routersim {
 
@@ -20,76 +19,6 @@ thread_local bool t_inHandler = false;
 
 // The longest a restart is waited for between two looks at the injected clock, in real time.
 constexpr auto kClockPollInterval = std::chrono::milliseconds(5);
-
-// The server's read time-out: a connection that sends nothing for this long is closed.
-constexpr int kReadTimeoutSeconds = 5;
-
-// Runs every connection on a thread of its own. A pool of a few workers would let a handful of
-// clients that send half a request and stall hold every worker for the whole read time-out, and
-// a normal request would wait behind them. Past kMaxConnections at once, new connections wait in
-// the listen queue as they would at a busy router.
-class ConnectionThreads : public httplib::TaskQueue {
-public:
-    static constexpr int kMaxConnections = 256;
-
-    // open counts the connections being served.
-    explicit ConnectionThreads(std::shared_ptr<std::atomic<int>> open) : open_(std::move(open)) {}
-    ~ConnectionThreads() override { shutdown(); }
-
-    void enqueue(std::function<void()> fn) override {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ended_.wait(lock, [this] { return running_ < kMaxConnections; });
-        Reap();
-        ++running_;
-        open_->fetch_add(1);
-        auto done = std::make_shared<bool>(false);  // guarded by mutex_
-        threads_.push_back({std::thread([this, fn = std::move(fn), done] {
-                                fn();
-                                open_->fetch_sub(1);
-                                std::lock_guard<std::mutex> ending(mutex_);
-                                *done = true;
-                                --running_;
-                                ended_.notify_all();
-                            }),
-                            done});
-    }
-
-    // Waits for every connection to end (a stalled one ends at the read time-out).
-    void shutdown() override {
-        std::vector<Worker> threads;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            threads.swap(threads_);
-        }
-        for (Worker& worker : threads) {
-            if (worker.thread.joinable()) worker.thread.join();
-        }
-    }
-
-private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<bool> done;
-    };
-
-    // Joins the threads whose connection has ended (mutex_ held).
-    void Reap() {
-        for (auto it = threads_.begin(); it != threads_.end();) {
-            if (*it->done) {
-                it->thread.join();
-                it = threads_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    std::shared_ptr<std::atomic<int>> open_;
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    int running_ = 0;
-    std::vector<Worker> threads_;
-};
 
 // Sends the first half of a body and then hangs up, as a router that restarts mid-reply.
 void SetCutContent(httplib::Response& response, const std::string& body, const std::string& type) {
@@ -119,7 +48,27 @@ std::string Dotted(const uint8_t* address) {
     return text;
 }
 
+const char* IspText(Isp::Kind kind) {
+    switch (kind) {
+        case Isp::kDhcp:
+            return "DHCP";
+        case Isp::kPppoe:
+            return "PPPoE";
+        default:
+            return "no service";
+    }
+}
+
 }  // namespace
+
+bool ParseCableState(const std::string& text, bool* plugged) {
+    size_t start = text.find_first_not_of(" \t\r\n");
+    size_t end = text.find_last_not_of(" \t\r\n");
+    std::string word = start == std::string::npos ? std::string() : text.substr(start, end - start + 1);
+    if (word != "plugged" && word != "unplugged") return false;
+    *plugged = word == "plugged";
+    return true;
+}
 
 RouterServer::RouterServer(Router& router) : router_(router) {}
 
@@ -207,20 +156,7 @@ void RouterServer::Control() {
 }
 
 bool RouterServer::Bind() {
-    auto server = std::make_unique<httplib::Server>();
-    server->new_task_queue = [open = connections_] { return new ConnectionThreads(open); };
-    server->set_payload_max_length(2 << 20);
-    server->set_read_timeout(kReadTimeoutSeconds, 0);
-    server->set_tcp_nodelay(true);
-    // Address reuse lets a restarted router listen again at once; port sharing (the library's
-    // default) would let a second router quietly listen on the same address and port.
-    server->set_socket_options([](socket_t sock) {
-        int on = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    });
-    // One request per connection: a worker never sits on an idle connection, so the router can
-    // close its port at once (a restart) and a client cannot slip a request past a closed port.
-    server->set_keep_alive_max_count(1);
+    std::unique_ptr<httplib::Server> server = MakeHttpServer(connections_);
     auto orla = [this](const httplib::Request& request, httplib::Response& response) {
         t_inHandler = true;
         HttpRequest exchange;
@@ -268,6 +204,16 @@ bool RouterServer::Bind() {
             response.set_content(error + "\n", "text/plain");
         }
     });
+    server->Post("/sim/wan-cable", [this](const httplib::Request& request, httplib::Response& response) {
+        bool plugged = false;
+        if (ParseCableState(request.body, &plugged)) {
+            router_.SetWanCable(plugged);
+            response.set_content("ok\n", "text/plain");
+        } else {
+            response.status = 400;
+            response.set_content("the body is plugged or unplugged\n", "text/plain");
+        }
+    });
     server->Post("/sim/clear-faults", [this](const httplib::Request&, httplib::Response& response) {
         router_.ClearFaults();
         response.set_content("ok\n", "text/plain");
@@ -289,31 +235,12 @@ bool RouterServer::Bind() {
         response.set_content(text, "text/plain");
     });
 
-    int port = port_;
-    errno = 0;
-    bool bound = port == 0 ? (port = server->bind_to_any_port(address_.c_str())) > 0
-                           : server->bind_to_port(address_.c_str(), port);
-    if (!bound) {
-        int error = errno;
-        bindError_ = "cannot listen on " + address_ + ":" + std::to_string(port_) + ": " +
-                     (error ? strerror(error) : "the address was not accepted");
-        if (error == EACCES && port_ > 0 && port_ < 1024) bindError_ += " (ports below 1024 need root)";
-        if (error == EADDRNOTAVAIL) bindError_ += " (not an address of this machine)";
-        return false;
-    }
-    bindError_.clear();
+    int port = 0;
+    std::thread listener;
+    if (!ListenOn(*server, address_, port_, &port, &bindError_, &listener)) return false;
     port_ = port;
-    httplib::Server* raw = server.get();
     server_ = std::move(server);
-    listener_ = std::thread([raw] { raw->listen_after_bind(); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!raw->is_running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!raw->is_running()) {
-        Unbind();
-        return false;
-    }
+    listener_ = std::move(listener);
     online_ = true;
     return true;
 }
@@ -331,8 +258,11 @@ void RouterServer::Unbind() {
 }
 
 std::string RouterServer::StateText() const {
+    namespace orla_router = QUILL::Velmor_orla_router;
+    namespace orla_firmware = QUILL::Velmor_orla_firmwareupdate;
     RouterConfig config = router_.Config();
     RouterState state = router_.State();
+    WanReport wan = router_.CurrentWan();
     std::ostringstream text;
     text << "model: " << config.modelNumber << "\nserial: " << config.serialNumber
          << "\nfirmware: " << state.firmwareVersion
@@ -345,13 +275,28 @@ std::string RouterServer::StateText() const {
              << (radio.isEnabled ? "" : " (off)") << "\n";
     }
     text << "guest network: " << (state.guest.isEnabled ? "on" : "off") << " ssid \"" << state.guest.ssid << "\"\n";
-    text << "WAN type: " << EnumText(QUILL::Velmor_orla_router::WANType::kType, state.wan.wanType) << " mtu "
-         << state.wan.mtu << "\n";
+    text << "WAN type: " << EnumText(orla_router::WANType::kType, state.wan.wanType) << " mtu " << state.wan.mtu
+         << (state.wan.hasPppoe ? " (PPPoE credentials set)" : "") << "\n";
+    // The line's and the router's credentials are never shown, only whether the line takes them.
+    text << "WAN line: " << IspText(config.isp.kind) << ", cable " << (state.wan.cablePlugged ? "plugged" : "unplugged")
+         << ", status " << EnumText(orla_router::WANStatus::kType, wan.status)
+         << (wan.detecting ? " (detecting the line)" : "");
+    if (wan.state >= 0) text << ", " << EnumText(orla_router::WANState::kType, wan.state);
+    text << "\n";
     text << "time zone: " << state.timeZoneID << (state.autoAdjustForDST ? " (DST)" : "") << "\n";
-    text << "firmware update policy: "
-         << EnumText(QUILL::Velmor_orla_firmwareupdate::FirmwareUpdatePolicy::kType, state.firmware.updatePolicy)
+    text << "firmware update policy: " << EnumText(orla_firmware::FirmwareUpdatePolicy::kType, state.firmware.updatePolicy)
          << (state.firmware.pendingOperation >= 0 ? " (an update is running)" : "") << "\n";
-    text << "remote management: " << (state.remoteSettingEnabled ? "on" : "off") << "\n";
+    if (state.firmware.lastOperationFailure >= 0) {
+        text << "last firmware operation failed: "
+             << EnumText(orla_firmware::FirmwareOperationFailure::kType, state.firmware.lastOperationFailure) << "\n";
+    }
+    text << "remote management: " << (config.uiSettingsService ? (state.remoteSettingEnabled ? "on" : "off") : "not offered")
+         << "\n";
+    text << "owned network: " << (state.ownedNetworkID.empty() ? "no" : "yes") << "\n";
+    std::vector<std::string> changes = router_.ChangesFromFactory();
+    text << "changed from the factory settings:";
+    for (size_t i = 0; i < changes.size(); ++i) text << (i ? ", " : " ") << changes[i];
+    text << (changes.empty() ? " nothing\n" : "\n");
     return text.str();
 }
 

@@ -4,6 +4,7 @@
 //   POST /sim/fault          body: a fault text (Router.h), adds it
 //   POST /sim/clear-faults   drops every scripted fault
 //   POST /sim/factory-reset  back to the factory state
+//   POST /sim/wan-cable      body: plugged or unplugged
 //   GET  /sim/state          a readable summary of the state (no secrets)
 //   GET  /sim/requests       one line per ORLA request handled: action, result, side effects
 // A router that restarts (a reply announcing DeviceRestart, with RouterConfig::rebootMilliseconds
@@ -25,6 +26,10 @@ class Server;
 }
 
 namespace routersim {
+
+// The body of POST /sim/wan-cable: "plugged" or "unplugged" (surrounding blanks and line ends
+// allowed). False for anything else.
+bool ParseCableState(const std::string& text, bool* plugged);
 
 class RouterServer {
 public:

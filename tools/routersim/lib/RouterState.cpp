@@ -129,6 +129,7 @@ RouterState FactoryState(const RouterConfig& config) {
     state.guest.ssid = name + "-Guest";
 
     MakeMac(state.wan.mac, config.serialNumber, 3);
+    state.wan.cablePlugged = config.wanCablePlugged;
     state.wan.detectPollsLeft = config.wanDetectPolls;
 
     uint8_t lan[4] = {127, 1, 0, 1};
@@ -141,6 +142,9 @@ RouterState FactoryState(const RouterConfig& config) {
     state.lan.hostName = name;
 
     state.firmware.lastSuccessfulCheckTime = config.firmwareDate;
+    state.firmware.updatePolicy = config.firmwareUpdatePolicy;
+    state.firmware.failure = config.firmwareFailure;
+    state.ownedNetworkID = config.ownedNetworkID;
 
     state.timeZones = config.timeZones;
     state.timeZoneID = state.timeZones.empty() ? std::string() : state.timeZones.front().id;
@@ -169,6 +173,143 @@ RouterState FactoryState(const RouterConfig& config) {
     computer.ipAddress = ParseAddress(config.computer.ipAddress, lease) ? Dotted(lease) : Dotted(state.lan.firstClient);
     state.devices = {router, computer};
     return state;
+}
+
+RouterState InitialState(const RouterConfig& config) {
+    RouterState state = FactoryState(config);
+    const EarlierSetup& earlier = config.earlier;
+    if (!earlier.adminPassword.empty()) state.adminPassword = earlier.adminPassword;
+    for (size_t i = 0; i < state.radios.size(); ++i) {
+        Radio& radio = state.radios[i];
+        if (i < earlier.ssids.size() && !earlier.ssids[i].empty()) radio.ssid = earlier.ssids[i];
+        if (!earlier.wifiKey.empty()) {
+            radio.security = WirelessSecurity::kWPA2_Personal;
+            radio.passphrase = earlier.wifiKey;
+        }
+    }
+    return state;
+}
+
+namespace {
+
+bool SameRadioSecurity(const Radio& a, const Radio& b) {
+    if (a.security != b.security || a.passphrase != b.passphrase || a.wepEncryption != b.wepEncryption ||
+        a.wepTxKey != b.wepTxKey || a.radiusServer != b.radiusServer || a.radiusPort != b.radiusPort ||
+        a.radiusSharedKey != b.radiusSharedKey) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (a.wepKeys[i] != b.wepKeys[i]) return false;
+    }
+    return true;
+}
+
+bool SameRadioSettings(const Radio& a, const Radio& b) {
+    return a.isEnabled == b.isEnabled && a.mode == b.mode && a.broadcastSSID == b.broadcastSSID &&
+           a.channelWidth == b.channelWidth && a.channel == b.channel;
+}
+
+bool SameGuest(const GuestNetwork& a, const GuestNetwork& b) {
+    return a.isEnabled == b.isEnabled && a.broadcastSSID == b.broadcastSSID && a.ssid == b.ssid &&
+           a.password == b.password && a.maxSimultaneousGuests == b.maxSimultaneousGuests;
+}
+
+bool SameWanSettings(const Wan& a, const Wan& b) {
+    return a.wanType == b.wanType && a.hasPppoe == b.hasPppoe && a.pppoeUser == b.pppoeUser &&
+           a.pppoePassword == b.pppoePassword && a.pppoeServiceName == b.pppoeServiceName &&
+           a.pppoeBehavior == b.pppoeBehavior && a.pppoeMaxIdleMinutes == b.pppoeMaxIdleMinutes &&
+           a.pppoeReconnectAfterSeconds == b.pppoeReconnectAfterSeconds && a.mtu == b.mtu;
+}
+
+bool SameMacClone(const Wan& a, const Wan& b) {
+    return a.macCloneEnabled == b.macCloneEnabled && a.hasCloneMac == b.hasCloneMac &&
+           (!a.hasCloneMac || memcmp(a.cloneMac, b.cloneMac, 6) == 0);
+}
+
+bool SameLan(const Lan& a, const Lan& b) {
+    return memcmp(a.ipAddress, b.ipAddress, 4) == 0 && a.networkPrefixLength == b.networkPrefixLength &&
+           a.hostName == b.hostName && a.isDHCPEnabled == b.isDHCPEnabled && a.leaseMinutes == b.leaseMinutes &&
+           memcmp(a.firstClient, b.firstClient, 4) == 0 && memcmp(a.lastClient, b.lastClient, 4) == 0;
+}
+
+bool SameDevices(const std::vector<DeviceEntry>& a, const std::vector<DeviceEntry>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].friendlyName != b[i].friendlyName || a[i].properties != b[i].properties) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> ChangesFromFactory(const RouterConfig& config, const RouterState& state) {
+    const RouterState factory = FactoryState(config);
+    std::vector<std::string> changes;
+    auto note = [&changes](bool same, const std::string& what) {
+        if (!same) changes.push_back(what);
+    };
+    note(state.adminPassword == factory.adminPassword, "admin password");
+    if (state.radios.size() != factory.radios.size()) {
+        changes.push_back("radios");
+    } else {
+        for (size_t i = 0; i < state.radios.size(); ++i) {
+            const Radio& radio = state.radios[i];
+            note(radio.ssid == factory.radios[i].ssid, "radio " + radio.radioID + " name");
+            note(SameRadioSecurity(radio, factory.radios[i]), "radio " + radio.radioID + " security");
+            note(SameRadioSettings(radio, factory.radios[i]), "radio " + radio.radioID + " settings");
+        }
+    }
+    note(state.unsecuredWiFiWarning == factory.unsecuredWiFiWarning, "unsecured Wi-Fi warning");
+    note(SameGuest(state.guest, factory.guest), "guest network");
+    note(SameWanSettings(state.wan, factory.wan), "WAN settings");
+    note(SameMacClone(state.wan, factory.wan), "MAC address clone");
+    note(SameLan(state.lan, factory.lan), "LAN settings");
+    note(state.timeZoneID == factory.timeZoneID && state.autoAdjustForDST == factory.autoAdjustForDST, "time zone");
+    note(state.firmware.updatePolicy == factory.firmware.updatePolicy &&
+             state.firmware.windowStartMinute == factory.firmware.windowStartMinute &&
+             state.firmware.windowDurationMinutes == factory.firmware.windowDurationMinutes,
+         "firmware update policy");
+    note(state.remoteSettingEnabled == factory.remoteSettingEnabled, "remote management");
+    note(state.ownedNetworkID == factory.ownedNetworkID, "owned network");
+    note(SameDevices(state.devices, factory.devices), "device list");
+    return changes;
+}
+
+WanReport ReportWan(const RouterConfig& config, const Wan& wan, uint64_t nowMs) {
+    using Status = QUILL::Velmor_orla_router::WANStatus;
+    using Type = QUILL::Velmor_orla_router::WANType;
+    using State = QUILL::Velmor_orla_router::WANState;
+    WanReport report;
+    if (!wan.cablePlugged) {
+        report.status = Status::kDisconnected;
+        return report;
+    }
+    if (wan.detectPollsLeft > 0 || nowMs < wan.detectUntilMs) {
+        report.detecting = true;
+        report.status = config.wanStatusWhileDetecting;
+        return report;
+    }
+    const Isp& isp = config.isp;
+    if (isp.kind == Isp::kNone) {
+        // The link is up but nothing answers behind it.
+        report.status = Status::kLimitedConnection;
+        if (wan.wanType == Type::kPPPoE) report.state = State::kConnecting;
+        return report;
+    }
+    report.detectedType = isp.kind == Isp::kDhcp ? Type::kDHCP : Type::kPPPoE;
+    if (isp.kind == Isp::kDhcp) {
+        report.connected = wan.wanType == Type::kDHCP;
+        // A router set to PPPoE on a DHCP line keeps looking for a PPPoE server.
+        if (wan.wanType == Type::kPPPoE) report.state = State::kConnecting;
+    } else {
+        report.connected = wan.wanType == Type::kPPPoE && wan.hasPppoe && wan.pppoeUser == isp.pppoeUser &&
+                           wan.pppoePassword == isp.pppoePassword;
+        // Without the ISP's credentials (none at all on a router still set to DHCP) the line
+        // refuses the login.
+        report.state = report.connected ? State::kConnected : State::kAuthenticationFailure;
+    }
+    report.status = report.connected ? Status::kConnected : Status::kConnecting;
+    return report;
 }
 
 }  // namespace routersim

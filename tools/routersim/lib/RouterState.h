@@ -12,7 +12,9 @@
 
 namespace routersim {
 
-// What the internet side of the router is plugged into.
+// What the internet side of the router is plugged into: a line that hands out addresses by DHCP, a
+// PPPoE line that wants the ISP's credentials, or a line without service (the link is up, nothing
+// answers behind it).
 struct Isp {
     enum Kind { kNone, kDhcp, kPppoe };
     Kind kind = kDhcp;
@@ -36,6 +38,20 @@ struct ComputerEntry {
     std::string name = "DESKTOP";  // empty: the entry has no friendly name
     std::string mac;               // "AA:BB:CC:DD:EE:FF"; empty: one derived from the serial number
     std::string ipAddress;         // its lease; empty: the first address of the DHCP range
+};
+
+// How a router was set up before the run (by hand or by an earlier setup): it differs from its
+// factory state in these ways from the start. A factory reset drops them.
+struct EarlierSetup {
+    std::string adminPassword;       // empty: the factory password
+    std::vector<std::string> ssids;  // per radio (2.4 GHz, then 5 GHz); a missing or empty name keeps the factory one
+    std::string wifiKey;             // not empty: every radio secured with WPA2-Personal and this key
+};
+
+// A firmware-update stage that goes wrong: the operation ends and the status reports its failure.
+struct FirmwareFailure {
+    int32_t operation = -1;  // FirmwareOperation that fails: Checking, Downloading or Installing; -1 none
+    int count = -1;          // how many times it fails; -1 every time
 };
 
 // Factory settings and behaviour switches; everything has a usable default.
@@ -67,8 +83,26 @@ struct RouterConfig {
     std::string timeZoneID = "PST8PDT";
     // A newer firmware the update server offers (empty = none).
     std::string newFirmwareVersion;
-    // GetWANStatus reports "detecting" for this many polls after start, reset or a WAN change.
+    FirmwareFailure firmwareFailure;
+    // The firmware-update policy of a fresh router (FirmwareUpdatePolicy; AutomaticallyCheck).
+    int32_t firmwareUpdatePolicy = 1;
+    // The network id the router reports as its owner's (empty: the network has no owner). It is
+    // kept by the cloud, so a factory reset keeps it.
+    std::string ownedNetworkID;
+    // The router offers the ui Settings service (remote management through the cloud); without it
+    // GetDeviceInfo does not list the service and its actions are unknown.
+    bool uiSettingsService = true;
+    EarlierSetup earlier;
+    // The WAN cable is plugged in when the router starts (Router::SetWanCable changes it).
+    bool wanCablePlugged = true;
+    // GetWANStatus reports "detecting" for this many polls, and for this many milliseconds on
+    // elapsedMs, after start, a restart, plugging the cable in or a change of the WAN settings.
     int wanDetectPolls = 0;
+    int wanDetectMilliseconds = 0;
+    // The "wanStatus" reported while detecting (WANStatus; Indeterminate). A setup reads
+    // Indeterminate as an unknown connection when it checks the cable, so a long detection that
+    // the cable check must pass needs Connecting here.
+    int32_t wanStatusWhileDetecting = 0;
     // GetFirmwareUpdateStatus polls per firmware-update stage (checking, downloading, ...).
     int firmwareStepsPerStage = 2;
     // After a reply that announces DeviceRestart the server stops listening for this long (on the
@@ -145,7 +179,10 @@ struct Wan {
     bool macCloneEnabled = false;
     bool hasCloneMac = false;
     uint8_t cloneMac[6] = {};
+    // Not settings: the cable (physical, so a factory reset keeps it) and the type detection.
+    bool cablePlugged = true;
     int detectPollsLeft = 0;
+    uint64_t detectUntilMs = 0;  // on RouterConfig::elapsedMs
 };
 
 struct Lan {
@@ -169,6 +206,7 @@ struct Firmware {
     int32_t pollsInStage = 0;
     bool onlyCheck = true;
     int32_t lastOperationFailure = -1;
+    FirmwareFailure failure;  // what is still scripted to fail (a factory reset keeps it)
 };
 
 struct DeviceEntry {
@@ -203,5 +241,23 @@ struct RouterState {
 
 // The state of a router fresh from the factory (or after a factory reset).
 RouterState FactoryState(const RouterConfig& config);
+
+// The state a router starts in: the factory state changed by RouterConfig::earlier.
+RouterState InitialState(const RouterConfig& config);
+
+// The settings in which a state differs from the factory state, as short names without values
+// ("admin password", "radio RADIO_5GHz name", ...); empty for a router in its factory state.
+// Status (firmware progress, WAN detection, the cable, the installed firmware) does not count.
+std::vector<std::string> ChangesFromFactory(const RouterConfig& config, const RouterState& state);
+
+// What GetWANStatus reports, worked out from the line, the cable and the settings.
+struct WanReport {
+    bool detecting = false;
+    int32_t status = 1;         // WANStatus
+    int32_t detectedType = -1;  // WANType, -1 when not reported
+    int32_t state = -1;         // WANState, -1 when not reported
+    bool connected = false;     // status Connected: the router has a WAN address
+};
+WanReport ReportWan(const RouterConfig& config, const Wan& wan, uint64_t nowMs);
 
 }  // namespace routersim

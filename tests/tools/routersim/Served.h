@@ -1,0 +1,59 @@
+#pragma once
+// The router simulator's tests: a router served over real HTTP on its own loopback address, with a
+// QUILL device that talks to it.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "quill/client/Client.h"
+#include "quill/generated/Orla.h"
+#include "tools/routersim/lib/Router.h"
+#include "tools/routersim/lib/RouterServer.h"
+
+namespace routertest {
+
+// The client time-out of the tests' requests, in seconds.
+constexpr int kTimeout = 5;
+
+// Whether a condition becomes true within five seconds of real time.
+template <class Condition>
+bool Eventually(Condition condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+// A router served on a free port of its own loopback address, and a device that talks to it.
+class Served {
+public:
+    Served(const std::string& address, routersim::RouterConfig config = routersim::RouterConfig())
+        : router(std::move(config)), server(router) {
+        started = server.Start(address, 0);
+        QUILL::IPAddressValue host;
+        host.Parse(address.c_str());
+        device.SetHostAddress(host);
+        device.SetPort(static_cast<uint16_t>(server.Port()));
+        device.SetUsername("kelpo");
+        device.SetPassword("kelpo");
+    }
+
+    // Waits (really, up to five seconds) until the port is open or closed as asked.
+    bool WaitOnline(bool online) {
+        return Eventually([&] { return server.IsOnline() == online; });
+    }
+
+    int DeviceInfo() {
+        QUILL::Velmor_orla_core::GetDeviceInfoResponseStruct info;
+        int result = -2;
+        return QUILL::Velmor_orla_core::GetDeviceInfo(&device, &info, &result, kTimeout);
+    }
+
+    routersim::Router router;
+    routersim::RouterServer server;
+    QUILL::Device device;
+    bool started = false;
+};
+
+}  // namespace routertest

@@ -1,0 +1,139 @@
+#include "tools/routersim/lib/HttpListener.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace routersim {
+
+namespace {
+
+// The server's read time-out: a connection that sends nothing for this long is closed.
+constexpr int kReadTimeoutSeconds = 5;
+
+// Runs every connection on a thread of its own. A pool of a few workers would let a handful of
+// clients that send half a request and stall hold every worker for the whole read time-out, and
+// a normal request would wait behind them. Past kMaxConnections at once, new connections wait in
+// the listen queue as they would at a busy router.
+class ConnectionThreads : public httplib::TaskQueue {
+public:
+    static constexpr int kMaxConnections = 256;
+
+    // open counts the connections being served.
+    explicit ConnectionThreads(std::shared_ptr<std::atomic<int>> open) : open_(std::move(open)) {}
+    ~ConnectionThreads() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ended_.wait(lock, [this] { return running_ < kMaxConnections; });
+        Reap();
+        ++running_;
+        open_->fetch_add(1);
+        auto done = std::make_shared<bool>(false);  // guarded by mutex_
+        threads_.push_back({std::thread([this, fn = std::move(fn), done] {
+                                fn();
+                                open_->fetch_sub(1);
+                                std::lock_guard<std::mutex> ending(mutex_);
+                                *done = true;
+                                --running_;
+                                ended_.notify_all();
+                            }),
+                            done});
+    }
+
+    // Waits for every connection to end (a stalled one ends at the read time-out).
+    void shutdown() override {
+        std::vector<Worker> threads;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            threads.swap(threads_);
+        }
+        for (Worker& worker : threads) {
+            if (worker.thread.joinable()) worker.thread.join();
+        }
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<bool> done;
+    };
+
+    // Joins the threads whose connection has ended (mutex_ held).
+    void Reap() {
+        for (auto it = threads_.begin(); it != threads_.end();) {
+            if (*it->done) {
+                it->thread.join();
+                it = threads_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::shared_ptr<std::atomic<int>> open_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    int running_ = 0;
+    std::vector<Worker> threads_;
+};
+
+}  // namespace
+
+std::unique_ptr<httplib::Server> MakeHttpServer(std::shared_ptr<std::atomic<int>> open) {
+    auto server = std::make_unique<httplib::Server>();
+    server->new_task_queue = [open] { return new ConnectionThreads(open); };
+    server->set_payload_max_length(2 << 20);
+    server->set_read_timeout(kReadTimeoutSeconds, 0);
+    server->set_tcp_nodelay(true);
+    // Address reuse lets a restarted router listen again at once; port sharing (the library's
+    // default) would let a second server quietly listen on the same address and port.
+    server->set_socket_options([](socket_t sock) {
+        int on = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
+    // One request per connection: a worker never sits on an idle connection, so the server can
+    // close its port at once (a restart) and a client cannot slip a request past a closed port.
+    server->set_keep_alive_max_count(1);
+    return server;
+}
+
+bool ListenOn(httplib::Server& server, const std::string& address, int port, int* boundPort, std::string* error,
+              std::thread* listener) {
+    int bound = port;
+    errno = 0;
+    bool ok = port == 0 ? (bound = server.bind_to_any_port(address.c_str())) > 0
+                        : server.bind_to_port(address.c_str(), port);
+    if (!ok) {
+        int code = errno;
+        *error = "cannot listen on " + address + ":" + std::to_string(port) + ": " +
+                 (code ? strerror(code) : "the address was not accepted");
+        if (code == EACCES && port > 0 && port < 1024) *error += " (ports below 1024 need root)";
+        if (code == EADDRNOTAVAIL) *error += " (not an address of this machine)";
+        return false;
+    }
+    httplib::Server* raw = &server;
+    *listener = std::thread([raw] { raw->listen_after_bind(); });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!raw->is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!raw->is_running()) {
+        raw->stop();
+        listener->join();
+        *error = "the server on " + address + ":" + std::to_string(bound) + " did not start";
+        return false;
+    }
+    error->clear();
+    *boundPort = bound;
+    return true;
+}
+
+}  // namespace routersim
