@@ -1,6 +1,8 @@
 // The system libraries the stand-in can load and the functions they export by name. Areas add
 // the functions that the product binds at run time (GetProcAddress) here.
 #include "host/win/cursors.h"
+#include "host/win/dnsapi.h"
+#include "host/win/iphlpapi.h"
 #include "host/win/library.h"
 #include "host/win/nls.h"
 #include "host/win/power.h"
@@ -34,6 +36,19 @@ const LibraryExport kExports[] = {
     {"kernel32.dll", "LocaleNameToLCID", ExportOf(&LocaleNameToLCID)},
     {"user32.dll", "RegisterPowerSettingNotification", ExportOf(&RegisterPowerSettingNotification)},
     {"user32.dll", "UnregisterPowerSettingNotification", ExportOf(&UnregisterPowerSettingNotification)},
+    {"iphlpapi.dll", "GetAdaptersInfo", ExportOf(&GetAdaptersInfo)},
+    {"iphlpapi.dll", "GetInterfaceInfo", ExportOf(&GetInterfaceInfo)},
+    {"iphlpapi.dll", "GetIfEntry", ExportOf(&GetIfEntry)},
+    {"iphlpapi.dll", "GetPerAdapterInfo", ExportOf(&GetPerAdapterInfo)},
+    {"iphlpapi.dll", "GetIpNetTable", ExportOf(&GetIpNetTable)},
+    {"iphlpapi.dll", "FlushIpNetTable", ExportOf(&FlushIpNetTable)},
+    {"iphlpapi.dll", "SendARP", ExportOf(&SendARP)},
+    {"iphlpapi.dll", "IpReleaseAddress", ExportOf(&IpReleaseAddress)},
+    {"iphlpapi.dll", "IpRenewAddress", ExportOf(&IpRenewAddress)},
+    {"iphlpapi.dll", "IcmpCreateFile", ExportOf(&IcmpCreateFile)},
+    {"iphlpapi.dll", "IcmpSendEcho", ExportOf(&IcmpSendEcho)},
+    {"iphlpapi.dll", "IcmpCloseHandle", ExportOf(&IcmpCloseHandle)},
+    {"dnsapi.dll", "DnsFlushResolverCache", ExportOf(&DnsFlushResolverCache)},
     {"user32.dll", "UpdateLayeredWindow", ExportOf(&UpdateLayeredWindow)},
     {"user32.dll", "SetLayeredWindowAttributes", ExportOf(&SetLayeredWindowAttributes)},
     {"comctl32.dll", "LoadIconWithScaleDown", ExportOf(&LoadIconWithScaleDown)},

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 
+#include "host/sim/Tools.h"
 #include "host/win/files.h"
 #include "host/win/wide.h"
 
@@ -16,9 +17,13 @@ namespace {
 
 constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ULL;
 
-// Per-machine state of the file areas: the open-file table, and the standard folders made once.
+// Per-machine state of the file areas: the open-file table, and the standard folders made once
+// (with the system's tools in the system folder).
 struct FileArea {
-    explicit FileArea(sim::Machine& machine) { machine.EnsureStandardFolders(); }
+    explicit FileArea(sim::Machine& machine) {
+        machine.EnsureStandardFolders();
+        machine.State<sim::Tools>();
+    }
     std::shared_ptr<OpenFiles> open = std::make_shared<OpenFiles>();
 };
 

@@ -10,9 +10,11 @@
 #include <fcntl.h>
 
 #include "host/sim/PendingDeletions.h"
+#include "host/win/devio.h"
 #include "host/win/filepaths.h"
 #include "host/win/handles.h"
 #include "host/win/inject.h"
+#include "host/win/pipes.h"
 #include "host/win/wide.h"
 
 namespace hostwin {
@@ -124,6 +126,9 @@ using namespace hostwin;
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
                    DWORD disposition, DWORD flags, HANDLE) {
     if (Injected("CreateFileW")) return INVALID_HANDLE_VALUE;
+    // "\\.\NAME" names a device, not a file.
+    if (std::u16string_view name = WideView(fileName); name.substr(0, 4) == u"\\\\.\\")
+        return OpenDevice(name.substr(4), desiredAccess, shareMode);
     auto path = ResolveWide(fileName);
     if (!path) return INVALID_HANDLE_VALUE;
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
@@ -215,6 +220,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead, OVERLAPPED* overlapped) {
     if (bytesRead) *bytesRead = 0;
+    if (auto stream = LookupHandleAs<StreamObject>(handle)) {
+        if (overlapped || (!buffer && bytesToRead)) return Fail(ERROR_INVALID_PARAMETER);
+        return stream->Read(buffer, bytesToRead, bytesRead);
+    }
     auto file = LookupFile(handle);
     if (!file) return FALSE;
     if (overlapped || (!buffer && bytesToRead)) return Fail(ERROR_INVALID_PARAMETER);
@@ -236,6 +245,10 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead,
 
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWritten, OVERLAPPED* overlapped) {
     if (bytesWritten) *bytesWritten = 0;
+    if (auto stream = LookupHandleAs<StreamObject>(handle)) {
+        if (overlapped || (!buffer && bytesToWrite)) return Fail(ERROR_INVALID_PARAMETER);
+        return stream->Write(buffer, bytesToWrite, bytesWritten);
+    }
     auto file = LookupFile(handle);
     if (!file) return FALSE;
     if (overlapped || (!buffer && bytesToWrite)) return Fail(ERROR_INVALID_PARAMETER);

@@ -20,6 +20,8 @@ enum VARENUM : VARTYPE {
     VT_UI4 = 19,
     VT_I8 = 20,
     VT_UI8 = 21,
+    VT_INT = 22,
+    VT_UINT = 23,
 };
 
 struct VARIANT {
@@ -32,6 +34,7 @@ struct VARIANT {
         ULONGLONG ullVal;
         LONG lVal;
         ULONG ulVal;
+        UINT uintVal;
         BYTE bVal;
         SHORT iVal;
         VARIANT_BOOL boolVal;

@@ -24,10 +24,12 @@
 #include "sxi/core/PowerSource.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/Semaphore.h"
+#include "sxi/core/Shell.h"
 #include "sxi/core/String.h"
 #include "sxi/core/System.h"
 #include "sxi/core/SystemCertificates.h"
 #include "sxi/core/SystemProcesses.h"
+#include "sxi/core/Task.h"
 #include "sxi/core/TimeZone.h"
 #include "sxi/core/Trace.h"
 #include "sxi/core/Version.h"
@@ -305,5 +307,24 @@ String String::ToLower(Locale) const { return String(); }
 String String::ToUpper(Locale) const { return String(); }
 String String::ToTitleCase(Locale) const { return String(); }
 String String::FormatNumber(int32_t value, Locale locale) { return locale.IsNull() ? String() : Number(value); }
+
+// ==== sxi/core/Task.h (child tasks) ==============================================================
+// Nothing starts: every run answers 0 and leaves the results empty.
+
+uint32_t Io::Task::Run(bool) { return 0; }
+void Io::Task::Terminate() {}
+bool Io::Task::Wait() { return true; }
+String Io::Task::FindProgram(const String&) { return String(); }
+
+// ==== sxi/core/Shell.h (the desktop shell) ========================================================
+// The shell takes nothing: nothing opens, no shortcut is saved (E_NOTIMPL), nothing is announced.
+
+namespace Shell {
+bool Open(const String&) { return false; }
+int32_t CreateLink(const String&, const String&, const String&, const String&) {
+    return static_cast<int32_t>(0x80004001u);
+}
+void AnnounceCreatedFile(const String&) {}
+}  // namespace Shell
 
 }  // namespace Sxi

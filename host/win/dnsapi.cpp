@@ -1,0 +1,10 @@
+#include "host/win/dnsapi.h"
+
+#include "host/win/inject.h"
+#include "host/win/netcommon.h"
+
+BOOL DnsFlushResolverCache() {
+    if (hostwin::Injected("DnsFlushResolverCache")) return FALSE;
+    hostwin::CurrentNetwork().FlushDns();
+    return TRUE;
+}

@@ -1,0 +1,273 @@
+// sxi-net: drives the platform library's network adapters on a simulated machine loaded from a
+// scenario file. The commands run one after the other on the same machine, so that a change made
+// by one (a static address, a disabled adapter) is what the next one sees.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/sim/Machine.h"
+#include "host/sim/Scenario.h"
+#include "host/sim/Tools.h"
+#include "sxi/core/Library.h"
+#include "sxi/core/Trace.h"
+#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/win/net/WiredIpAdapter.h"
+
+namespace {
+
+using namespace Sxi;
+using namespace Sxi::Networking;
+
+const char kUsage[] =
+    "usage: sxi-net --scenario FILE [--trace] COMMAND [ARGUMENTS] [COMMAND [ARGUMENTS]]...\n"
+    "  adapters                       every adapter: id, type, name, enabled, IP settings, MACs\n"
+    "  dhcp ID | renew ID | ping ID   switch to DHCP, renew the lease, wake the subnet (then its ARP entries)\n"
+    "  static ID A M G DNS...         a static address, mask, gateway and DNS servers\n"
+    "  arp [ID] | clear-arp [ID]      the ARP cache (of the adapter's subnet), flushing it\n"
+    "  flushdns                       the DNS resolver cache\n"
+    "  enable ID | disable ID         switch the adapter's connection on or off\n"
+    "  network ID [--wait MS] [--category home|work|public|domain]\n"
+    "                                 the network behind the adapter (waiting until it is identified)\n"
+    "  tools-log                      the system tools the commands ran\n"
+    "ID is an adapter id ({GUID}, in any letter case).\n";
+
+std::string Text(const String& text) {
+    ByteArray bytes = text.ToUtf8(EncodeFlag::NoTerminator);
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
+}
+
+class TracePrinter : public ITraceCallback {
+public:
+    void Release() override {}
+    void Trace(int level, const String& message) override {
+        if (level <= 2) std::printf("    trace %d: %s\n", level, Text(message).c_str());
+    }
+};
+
+// The command line, consumed word by word.
+class Words {
+public:
+    Words(int argc, char** argv) : words_(argv + 1, argv + argc) {}
+    bool Done() const { return at_ >= words_.size(); }
+    const std::string& Peek() const { return words_[at_]; }
+    std::string Next() { return Done() ? std::string() : words_[at_++]; }
+    bool NextIs(const char* word) {
+        if (Done() || words_[at_] != word) return false;
+        ++at_;
+        return true;
+    }
+
+private:
+    std::vector<std::string> words_;
+    size_t at_ = 0;
+};
+
+bool LooksLikeAddress(const std::string& word) { return !Ip4Address(String::FromUtf8(word.c_str())).IsNull(); }
+bool LooksLikeId(const std::string& word) { return !Guid::Parse(String::FromUtf8(word.c_str())).IsNull(); }
+
+// The adapter id in the system's spelling (upper case, braces).
+IpNetworkAdapter AdapterOf(const std::string& word) {
+    Guid id = Guid::Parse(String::FromUtf8(word.c_str()));
+    return id.IsNull() ? IpNetworkAdapter() : IpNetworkAdapter(Adapter::FromId(id.ToString(1)));
+}
+
+std::string DnsText(const Array<Ip4Address>& servers) {
+    std::string text;
+    for (const Ip4Address& server : servers) text += (text.empty() ? "" : ", ") + Text(server.ToString());
+    return text.empty() ? "-" : text;
+}
+
+void PrintAdapters() {
+    for (const Adapter& adapter : Adapter::EnumerateAdapters(0)) {
+        std::printf("  %s  %-30s %s\n", Text(adapter.Id()).c_str(), Text(AdapterTypeToString(adapter.Type())).c_str(),
+                    Text(adapter.Name()).c_str());
+        std::printf("      enabled: %s\n", adapter.IsEnabled() ? "yes" : "no");
+        if (!(adapter.Type() & kAdapterIp)) continue;
+        IpNetworkAdapter ip(adapter);
+        if (ip.GetMacAddress().IsZero()) {
+            std::printf("      connection: \"%s\", no IP interface\n", Text(ip.GetConnectionName()).c_str());
+            continue;
+        }
+        IpConfiguration configuration = ip.GetIpConfiguration();
+        std::printf("      connection: \"%s\", %s, %s\n", Text(ip.GetConnectionName()).c_str(),
+                    ip.IsConnected() ? "connected" : "not connected", ip.IsDhcpEnabled() ? "DHCP" : "static");
+        std::printf("      address %s  mask %s  gateway %s  DNS %s\n", Text(configuration.GetAddress().ToString()).c_str(),
+                    Text(configuration.GetSubnetMask().ToString()).c_str(),
+                    Text(configuration.GetGateway().ToString()).c_str(), DnsText(configuration.GetDnsServers()).c_str());
+        std::printf("      MAC %s  gateway MAC %s\n", Text(ip.GetMacAddress().ToString()).c_str(),
+                    Text(ip.GetGatewayMacAddress().ToString()).c_str());
+    }
+    auto ids = [](const auto& list) {
+        std::string text;
+        for (const auto& adapter : list) text += " " + Text(adapter.Id());
+        return text.empty() ? std::string(" none") : text;
+    };
+    std::printf("  IP adapters:%s\n", ids(IpNetworkAdapter::EnumerateIpAdapters()).c_str());
+    std::printf("  wired IP adapters:%s\n", ids(WiredIpAdapter::EnumerateWiredAdapters()).c_str());
+}
+
+void PrintArp(const Array<ArpEntry>& entries) {
+    if (entries.IsEmpty()) std::printf("  (no entries)\n");
+    for (const ArpEntry& entry : entries)
+        std::printf("  %-16s %s\n", Text(entry.address.ToString()).c_str(), Text(entry.hardwareAddress.ToString()).c_str());
+}
+
+const char* CategoryText(NetworkCategory category) {
+    static const char* const kTexts[] = {"unknown", "domain", "public", "home", "work"};
+    return category >= 0 && category <= 4 ? kTexts[category] : "?";
+}
+
+void PrintNetwork(const Network& network) {
+    if (network.IsNull()) {
+        std::printf("  no network\n");
+        return;
+    }
+    static const char* const kClasses[] = {"unknown", "identifying", "identified", "unidentified"};
+    static const char* const kIcons[] = {"its own", "house", "office", "bench", "none"};
+    int networkClass = network.GetNetworkClass(), icon = network.GetIcon();
+    std::printf("  %s \"%s\": %s, %s, icon %s, %s\n", Text(network.Id().ToString(1)).c_str(), Text(network.GetName()).c_str(),
+                CategoryText(network.GetCategory()), kClasses[networkClass >= 0 && networkClass <= 3 ? networkClass : 0],
+                kIcons[icon >= 0 && icon <= 4 ? icon : 0], network.IsConnected() ? "connected" : "not connected");
+}
+
+bool Result(bool ok) {
+    std::printf("  %s\n", ok ? "ok" : "failed");
+    return ok;
+}
+
+// Runs one command; false for a usage mistake.
+bool RunCommand(const std::string& command, Words& words) {
+    std::printf("\n$ %s", command.c_str());
+    std::vector<std::string> shown;
+    auto adapterArgument = [&]() -> IpNetworkAdapter {
+        std::string id = words.Next();
+        std::printf(" %s", id.c_str());
+        return AdapterOf(id);
+    };
+    if (command == "adapters") {
+        std::printf("\n");
+        PrintAdapters();
+    } else if (command == "dhcp" || command == "renew" || command == "ping" || command == "enable" || command == "disable") {
+        IpNetworkAdapter adapter = adapterArgument();
+        std::printf("\n");
+        if (adapter.IsEmpty()) return false;
+        if (command == "dhcp") Result(adapter.EnableDhcp());
+        if (command == "renew") Result(adapter.RefreshDhcpLease());
+        if (command == "enable" || command == "disable") Result(adapter.SetEnabled(command == "enable"));
+        if (command == "ping") {
+            Result(adapter.Ping(TimeSpan(1000)));
+            PrintArp(IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
+        }
+    } else if (command == "static") {
+        IpNetworkAdapter adapter = adapterArgument();
+        std::string address = words.Next(), mask = words.Next(), gateway = words.Next();
+        std::printf(" %s %s %s", address.c_str(), mask.c_str(), gateway.c_str());
+        Array<Ip4Address> dns;
+        while (!words.Done() && LooksLikeAddress(words.Peek())) {
+            std::printf(" %s", words.Peek().c_str());
+            dns.Append(Ip4Address(String::FromUtf8(words.Next().c_str())));
+        }
+        std::printf("\n");
+        if (adapter.IsEmpty()) return false;
+        Result(adapter.SetIpConfiguration(Ip4Address(String::FromUtf8(address.c_str())), Ip4Address(String::FromUtf8(mask.c_str())),
+                                          Ip4Address(String::FromUtf8(gateway.c_str())), dns));
+    } else if (command == "arp" || command == "clear-arp") {
+        IpNetworkAdapter adapter;
+        if (!words.Done() && LooksLikeId(words.Peek())) adapter = adapterArgument();
+        std::printf("\n");
+        if (command == "clear-arp") {
+            Result(adapter.IsEmpty() ? IpNetworkAdapter::ClearArpTable() : adapter.ClearAdapterArpTable());
+        } else {
+            PrintArp(adapter.IsEmpty() ? IpNetworkAdapter::GetArpTable()
+                                       : IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
+        }
+    } else if (command == "flushdns") {
+        std::printf("\n");
+        Result(IpNetworkAdapter::FlushDnsCache());
+    } else if (command == "network") {
+        IpNetworkAdapter adapter = adapterArgument();
+        long wait = -1;
+        std::string category;
+        for (;;) {
+            if (words.NextIs("--wait")) {
+                std::string value = words.Next();
+                std::printf(" --wait %s", value.c_str());
+                wait = std::strtol(value.c_str(), nullptr, 10);
+            } else if (words.NextIs("--category")) {
+                category = words.Next();
+                std::printf(" --category %s", category.c_str());
+            } else {
+                break;
+            }
+        }
+        std::printf("\n");
+        if (adapter.IsEmpty()) return false;
+        Network network = wait >= 0 ? adapter.WaitForIdentifiedNetwork(TimeSpan(wait)) : adapter.FindNetwork();
+        PrintNetwork(network);
+        if (!category.empty()) {
+            static const char* const kNames[] = {"", "domain", "public", "home", "work"};
+            int chosen = 0;
+            for (int i = 1; i <= 4; ++i)
+                if (category == kNames[i]) chosen = i;
+            if (!chosen) return false;
+            Result(network.SetCategory(static_cast<NetworkCategory>(chosen)));
+            PrintNetwork(network);
+        }
+    } else if (command == "tools-log") {
+        std::printf("\n");
+        for (const sim::ToolLogEntry& entry : sim::Machine::Current().State<sim::Tools>().Log()) {
+            std::printf("  %s\n", entry.commandLine.c_str());
+            std::string arguments;
+            for (const std::string& argument : entry.arguments) arguments += " [" + argument + "]";
+            std::printf("    arguments:%s\n", arguments.c_str());
+        }
+    } else {
+        std::printf("\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Words words(argc, argv);
+    std::string scenario;
+    bool trace = false;
+    for (;;) {
+        if (words.NextIs("--scenario")) {
+            scenario = words.Next();
+        } else if (words.NextIs("--trace")) {
+            trace = true;
+        } else {
+            break;
+        }
+    }
+    if (scenario.empty() || words.Done()) {
+        std::fputs(kUsage, stderr);
+        return 64;
+    }
+    std::shared_ptr<sim::Machine> machine;
+    try {
+        machine = sim::LoadScenarioFile(scenario);
+    } catch (const sim::ScenarioError& error) {
+        std::fprintf(stderr, "sxi-net: %s\n", error.what());
+        return 1;
+    }
+    sim::ScopedMachine current(machine);
+    Sxi::Initialize();
+    TracePrinter printer;
+    if (trace) Trace::AddCallback(&printer);
+    int status = 0;
+    while (!words.Done()) {
+        std::string command = words.Next();
+        if (!RunCommand(command, words)) {
+            std::fprintf(stderr, "sxi-net: cannot run '%s' (see sxi-net without arguments)\n", command.c_str());
+            status = 64;
+            break;
+        }
+    }
+    Sxi::Uninitialize();
+    return status;
+}
