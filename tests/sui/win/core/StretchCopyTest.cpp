@@ -111,6 +111,12 @@ TEST_F(StretchCopyTest, WhatTheFastPathDeclines) {
     DeleteDC(screenLike);
     EXPECT_TRUE(StretchBltSafe(target.dc(), 0, 0, 8, 8, source24.dc(), 1, 1, 1, 1, SRCCOPY));
     EXPECT_EQ(target.Pixel(5, 5), 0x0000FFu);
+    // A back buffer whose section could not be made: the device context keeps its 1 x 1 bitmap.
+    machine->failures().Fail("CreateDIBSection", ERROR_NOT_ENOUGH_MEMORY, 1);
+    DibCanvas failed(8, 8, 24);
+    EXPECT_EQ(failed.bitmap(), nullptr);
+    EXPECT_FALSE(FillFromSinglePixel(failed.dc(), 0, 0, 8, 8, source24.dc(), 1, 1));
+    EXPECT_TRUE(StretchBltSafe(failed.dc(), 0, 0, 8, 8, source24.dc(), 1, 1, 1, 1, SRCCOPY)) << "GDI copies what fits";
     EXPECT_TRUE(StretchBltSafe(target.dc(), 0, 0, 8, 8, source24.dc(), 0, 0, 2, 2, SRCCOPY)) << "larger sources stretch";
     EXPECT_EQ(target.Pixel(7, 7), 0x0000FFu);
     machine->failures().Fail("StretchBlt", ERROR_INVALID_PARAMETER, 1);

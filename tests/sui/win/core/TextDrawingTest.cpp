@@ -136,6 +136,25 @@ TEST_F(TextDrawingTest, PlacementsInTheRectangle) {
     EXPECT_TRUE(IsRectEmpty(&ink)) << "a transparent colour draws nothing";
 }
 
+TEST_F(TextDrawingTest, AFontThatCouldNotBeMadeLeavesTheDeviceContextsOwn) {
+    DibCanvas canvas(60, 20, 24);
+    machine->failures().Fail("CreateFontIndirectW", ERROR_NOT_ENOUGH_MEMORY, 1);
+    HFONT none = Font(-16);
+    ASSERT_EQ(none, nullptr);
+    GdiObjectHolder own(Font(-12));
+    SelectObjectScope selected(canvas.dc(), own.Get());
+    EXPECT_EQ(MeasureText(canvas.dc(), u"ab", none, 0, false), (Size{12, 12})) << "measured in the selected font";
+    Paper(canvas, 60, 20);
+    TextDrawRequest request;
+    request.dc = canvas.dc();
+    request.text = u"ab";
+    request.textColor = Color::Rgb(0, 0, 0);
+    request.rect = Rect{0, 0, 60, 20};
+    DrawTextInRect(request);
+    RECT ink = Ink(canvas, 60, 20);
+    EXPECT_EQ(ink.right, 11) << "drawn in it too";
+}
+
 TEST_F(TextDrawingTest, PrefixModes) {
     DibCanvas canvas(60, 20, 24);
     GdiObjectHolder font(Font(-12));
