@@ -117,17 +117,15 @@ private:
 using TextAlignScope = DcValueScope<UINT, &SetTextAlign>;
 using BkModeScope = DcValueScope<int, &SetBkMode>;
 
-// The text or background colour of a device context for the scope.
-class TextColorScope : public DcValueScope<COLORREF, &SetTextColor> {
+// A colour of a device context for the scope, given as a COLORREF or a framework colour.
+template <COLORREF (*Set)(HDC, COLORREF)>
+class ColorScope : public DcValueScope<COLORREF, Set> {
 public:
-    TextColorScope(HDC dc, COLORREF colour) : DcValueScope(dc, colour) {}
-    TextColorScope(HDC dc, Color colour) : DcValueScope(dc, colour.ToColorRef()) {}
+    ColorScope(HDC dc, COLORREF colour) : DcValueScope<COLORREF, Set>(dc, colour) {}
+    ColorScope(HDC dc, Color colour) : DcValueScope<COLORREF, Set>(dc, colour.ToColorRef()) {}
 };
-class BkColorScope : public DcValueScope<COLORREF, &SetBkColor> {
-public:
-    BkColorScope(HDC dc, COLORREF colour) : DcValueScope(dc, colour) {}
-    BkColorScope(HDC dc, Color colour) : DcValueScope(dc, colour.ToColorRef()) {}
-};
+using TextColorScope = ColorScope<&SetTextColor>;
+using BkColorScope = ColorScope<&SetBkColor>;
 
 // Narrows the clip to a rectangle (logical units) for the scope; the clip the device context had
 // (or none) goes back.

@@ -43,6 +43,17 @@ RECT Ink(const DibCanvas& canvas, int width, int height) {
     return ink.right > ink.left ? ink : RECT{};
 }
 
+// Black text over the whole canvas (its font: the device context's when null).
+TextDrawRequest BlackText(const DibCanvas& canvas, const WCHAR* text, HGDIOBJ font, Rect rect) {
+    TextDrawRequest request;
+    request.dc = canvas.dc();
+    request.text = text;
+    request.font = static_cast<HFONT>(font);
+    request.textColor = Color::Rgb(0, 0, 0);
+    request.rect = rect;
+    return request;
+}
+
 void Paper(DibCanvas& canvas, int width, int height) {
     HBRUSH white = CreateSolidBrush(kPaper);
     RECT all{0, 0, width, height};
@@ -79,12 +90,7 @@ TEST_F(TextDrawingTest, MeasuringInTheElementsFont) {
 TEST_F(TextDrawingTest, PlacementsInTheRectangle) {
     DibCanvas canvas(100, 60, 24);
     GdiObjectHolder font(Font(-12));
-    TextDrawRequest request;
-    request.dc = canvas.dc();
-    request.text = u"ab";
-    request.font = static_cast<HFONT>(font.Get());
-    request.textColor = Color::Rgb(0, 0, 0);
-    request.rect = Rect{10, 10, 90, 32};  // 22 high: 10 spare
+    TextDrawRequest request = BlackText(canvas, u"ab", font.Get(), Rect{10, 10, 90, 32});
     struct Case {
         const char* what;
         int horizontal, vertical;
@@ -145,12 +151,7 @@ TEST_F(TextDrawingTest, AFontThatCouldNotBeMadeLeavesTheDeviceContextsOwn) {
     SelectObjectScope selected(canvas.dc(), own.Get());
     EXPECT_EQ(MeasureText(canvas.dc(), u"ab", none, 0, false), (Size{12, 12})) << "measured in the selected font";
     Paper(canvas, 60, 20);
-    TextDrawRequest request;
-    request.dc = canvas.dc();
-    request.text = u"ab";
-    request.textColor = Color::Rgb(0, 0, 0);
-    request.rect = Rect{0, 0, 60, 20};
-    DrawTextInRect(request);
+    DrawTextInRect(BlackText(canvas, u"ab", none, Rect{0, 0, 60, 20}));
     RECT ink = Ink(canvas, 60, 20);
     EXPECT_EQ(ink.right, 11) << "drawn in it too";
 }
@@ -158,12 +159,7 @@ TEST_F(TextDrawingTest, AFontThatCouldNotBeMadeLeavesTheDeviceContextsOwn) {
 TEST_F(TextDrawingTest, PrefixModes) {
     DibCanvas canvas(60, 20, 24);
     GdiObjectHolder font(Font(-12));
-    TextDrawRequest request;
-    request.dc = canvas.dc();
-    request.text = u"&No";
-    request.font = static_cast<HFONT>(font.Get());
-    request.textColor = Color::Rgb(0, 0, 0);
-    request.rect = Rect{0, 0, 60, 20};
+    TextDrawRequest request = BlackText(canvas, u"&No", font.Get(), Rect{0, 0, 60, 20});
     auto draw = [&](int mode) {
         Paper(canvas, 60, 20);
         request.prefixMode = mode;
