@@ -293,8 +293,10 @@ void LoadFailures(Machine& machine, const json& section, const ScenarioContext&)
     if (!section.is_array()) Fail("failures must be an object or an array");
     for (auto& item : section) {
         RequireObject(item, "a failure");
-        machine.failures().Fail(item.at("point").get<std::string>(), item.at("error").get<uint32_t>(),
-                                item.value("times", Failures::kAlways), item.value("skip", 0));
+        const std::string point = item.at("point").get<std::string>();
+        machine.failures().Fail(point, item.at("error").get<uint32_t>(), item.value("times", Failures::kAlways),
+                                item.value("skip", 0));
+        if (item.value("optional", false)) machine.failures().MarkOptional(point);
     }
 }
 

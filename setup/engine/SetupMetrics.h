@@ -1,7 +1,7 @@
 #pragma once
 // What the run records for the usage metrics: values by metric key, the error names of failed runs
 // and the complete event. The metrics store installs itself behind this interface at start-up;
-// until then a null store keeps nothing and sends nothing.
+// until then a null store keeps and sends nothing and logs an error line once per operation.
 #include <cstdint>
 
 #include "sxi/core/String.h"

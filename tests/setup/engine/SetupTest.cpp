@@ -394,7 +394,8 @@ TEST_P(SetupCloseWithoutPrompt, ClosesAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Pages, SetupCloseWithoutPrompt,
                          ::testing::Values(SetupPage::Error, SetupPage::Cancelling,
                                            SetupPage::UnsupportedOperatingSystem, SetupPage::AdministratorRequired,
-                                           SetupPage::Eula));
+                                           SetupPage::Eula),
+                         [](const auto& info) { return Utf8(Setup::GetPageName(info.param)); });
 
 class SetupUIThread : public EngineTest {
 protected:
