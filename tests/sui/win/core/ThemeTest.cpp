@@ -7,6 +7,7 @@
 #include "host/win/user.focus.h"
 #include "host/win/user.paint.h"
 #include "host/win/user.position.h"
+#include "sui/win/core/Color.h"
 #include "sui/win/core/TestWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 #include "tests/support/DibCanvas.h"
@@ -40,6 +41,11 @@ TEST_F(ThemeTest, StylesAreUsedWhereTheSystemHasThem) {
     EXPECT_NE(theme.GetInt(SP_GRIPPER, 0, 1, &value), E_NOTIMPL) << "the function is there, the property not";
     theme.Close();
     EXPECT_EQ(theme.Get(), nullptr);
+    // Theme colours are read from the style against the settings watcher's window; this style has
+    // no edit theme, so they take their system colours.
+    ResetColorCaches();
+    EXPECT_EQ(Color{-26}.ToColorRef(), GetSysColor(COLOR_ACTIVEBORDER));
+    EXPECT_EQ(Color{-30}.ToColorRef(), GetSysColor(COLOR_3DDKSHADOW));
 }
 
 TEST_F(ThemeTest, WithoutTheLibraryEveryThemedCallAnswersNotImplemented) {
