@@ -141,6 +141,11 @@ void TestApplication::OpenEula() {
     Record("OpenEula");
 }
 
+void TestApplication::OpenDisableThirdPartyWireless() {
+    if (realDocuments) return ApplicationBase::OpenDisableThirdPartyWireless();
+    Record("OpenDisableThirdPartyWireless");
+}
+
 bool TestApplication::GetDebugBool(const Sxi::String& name) {
     std::lock_guard lock(mutex_);
     auto found = debugValues_.find(Utf8(name));

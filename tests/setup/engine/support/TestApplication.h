@@ -51,6 +51,7 @@ public:
     void OpenFaq(const Sxi::String& topic) override;
     void OpenAdditionalLicense() override;
     void OpenEula() override;
+    void OpenDisableThirdPartyWireless() override;
 
     bool GetDebugBool(const Sxi::String& name) override;
     int32_t GetDebugInt(const Sxi::String& name) override;
