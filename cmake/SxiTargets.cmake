@@ -33,9 +33,19 @@ if(SXI_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "SXI_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
   endif()
-  # Everything is instrumented for coverage; only fuzz targets link the libFuzzer driver.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Everything is instrumented for coverage; only fuzz targets link the libFuzzer driver. Undefined
+  # behaviour aborts, as in the test build, so that libFuzzer stops and keeps the input.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(SXI_TSAN)
+  if(SXI_SANITIZE OR SXI_FUZZ)
+    message(FATAL_ERROR "SXI_TSAN is a build of its own: ThreadSanitizer does not combine with SXI_SANITIZE or SXI_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # Adds every immediate subfolder of DIR (recursively through folders without their own
@@ -123,7 +133,8 @@ function(sxi_test name)
     set(labels LABELS "${ARG_LABELS}")
   endif()
   # One environment variable: a second one would split the property list at its semicolon.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # NO_PRETTY_VALUES: CTest names a parameterised case as GoogleTest does, not by its printed value.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ${labels} ENVIRONMENT "SXI_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
@@ -152,7 +163,7 @@ function(sxi_portable_test name)
     if(NOT platform STREQUAL "win")
       set(prefix TEST_PREFIX "${platform}/")
     endif()
-    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${prefix}
+    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${prefix}
       PROPERTIES LABELS ${platform} ENVIRONMENT "SXI_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endfunction()
@@ -174,11 +185,21 @@ function(sxi_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
 endfunction()
 
-# sxi_fuzz_target(NAME SOURCES ... DEPS ...): a libFuzzer program (SXI_FUZZ builds only).
+# sxi_fuzz_target(NAME SOURCES ... DEPS ...): a libFuzzer program (SXI_FUZZ builds only). It joins
+# the target fuzz_targets and has a smoke test that runs every input of fuzz/seeds/NAME once.
 function(sxi_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
+  add_dependencies(fuzz_targets ${name})
+  set(seeds ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
+  if(NOT IS_DIRECTORY ${seeds})
+    set(seeds)  # without seeds libFuzzer runs the empty input
+  endif()
+  # -runs=0: the seeds only, no mutation, so the run is the same every time; a crash leaves its
+  # input in the build folder.
+  add_test(NAME ${name} COMMAND ${name} -runs=0 -timeout=10 ${seeds}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -1,6 +1,7 @@
 // A full repaint of an 800 x 600 window as the product's windows paint: into a 24-bit back buffer,
-// 300 solid fills (ExtTextOutW with ETO_OPAQUE, as the framework fills), 40 gradients, 80 lines of
-// DejaVu text, then one copy to the window. Target: under 8 ms a repaint in a release build.
+// 300 solid fills (ExtTextOutW with ETO_OPAQUE, as the framework fills), 40 gradients, 20 of the
+// framework's rounded frames (both corner grids, with and without fill), 80 lines of DejaVu text,
+// then one copy to the window. Target: under 8 ms a repaint in a release build.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "host/win/messages.h"
 #include "host/win/user.paint.h"
 #include "host/win/windows.h"
+#include "sui/win/core/Drawing.h"
 
 namespace {
 
@@ -36,6 +38,13 @@ void Repaint(HDC target, HDC buffer, HFONT font) {
                           {x + 200, y + 30, 0x1000, static_cast<COLOR16>(next(256) << 8), 0xFF00, 0}};
         GRADIENT_RECT mesh{0, 1};
         GradientFill(buffer, v, 2, &mesh, 1, i % 2 ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
+    }
+    for (int i = 0; i < 20; ++i) {
+        int x = static_cast<int>(next(kWidth - 160)), y = static_cast<int>(next(kHeight - 100));
+        Rect r{x, y, x + 40 + static_cast<int>(next(120)), y + 20 + static_cast<int>(next(80))};
+        Color frame = Color::Rgb(static_cast<uint8_t>(next(256)), 0x30, 0x80);
+        Color fill = i % 4 == 3 ? Color{} : Color::Rgb(0xE0, 0xE8, static_cast<uint8_t>(next(256)));
+        DrawRoundedFrame(buffer, r, frame, fill, i % 2 == 0);
     }
     HGDIOBJ old = SelectObject(buffer, font);
     SetBkMode(buffer, TRANSPARENT);

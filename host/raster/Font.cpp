@@ -105,7 +105,7 @@ bool Inks(char32_t c) {
 
 class BlockFont final : public Font {
 public:
-    BlockFont(int em, bool bold) : bold_(bold) {
+    BlockFont(int em, bool bold) {
         metrics_.em = em;
         metrics_.ascent = em - em / 5;
         metrics_.descent = em / 5;
@@ -126,7 +126,6 @@ public:
     const GlyphImage& Glyph(char32_t codePoint) override { return Inks(codePoint) ? block_ : blank_; }
 
 private:
-    bool bold_;
     FontMetrics metrics_;
     GlyphImage block_, blank_;
 };

@@ -111,6 +111,11 @@ std::chrono::nanoseconds Clock::RealWaitFor(uint64_t simulatedMs) const {
     return std::chrono::nanoseconds(static_cast<int64_t>(realNs) + 1);
 }
 
+bool Clock::AdvancesOnSleep() const {
+    std::lock_guard lock(mutex_);
+    return mode_ == Mode::Manual && advanceOnSleep_;
+}
+
 void Clock::Sleep(uint64_t milliseconds) {
     bool advanced = false;
     {

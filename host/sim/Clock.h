@@ -50,6 +50,8 @@ public:
 
     // Sleeps for the given simulated milliseconds.
     void Sleep(uint64_t milliseconds);
+    // Whether Sleep moves the clock itself (manual mode with advanceOnSleep).
+    bool AdvancesOnSleep() const;
 
     // Waits on cv (with lock held by the caller) until pred() is true or the tick count reaches
     // deadlineMs. Returns pred(). Signals on cv wake the waiter at once; the passing of simulated

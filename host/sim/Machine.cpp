@@ -54,11 +54,34 @@ Machine::Machine() : root_(MakeTemporaryRoot()), ownsRoot_(true), disk_(root_) {
 Machine::Machine(std::filesystem::path root) : root_(std::move(root)), disk_(root_) {}
 
 Machine::~Machine() {
-    while (!states_.empty()) states_.pop_back();
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard lock(statesMutex_);
+        hooks.swap(shutdownHooks_);
+    }
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+    // Newest first, each taken out under the lock and destroyed outside it: a state's destructor
+    // may wait for threads (a simulated child process) that still look up the older states.
+    for (;;) {
+        std::shared_ptr<void> last;
+        {
+            std::lock_guard lock(statesMutex_);
+            if (states_.empty()) break;
+            last = std::move(states_.back().second);
+            states_.pop_back();
+        }
+    }
+    // After the states: threads they ended may still have fired a switch.
+    failures_.ReportUnfired();
     if (ownsRoot_) {
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
+}
+
+void Machine::OnShutdown(std::function<void()> hook) {
+    std::lock_guard lock(statesMutex_);
+    shutdownHooks_.push_back(std::move(hook));
 }
 
 Machine& Machine::Current() { return *CurrentShared(); }

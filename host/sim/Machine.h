@@ -5,6 +5,7 @@
 // up a situation, step the clock and inject failures or events.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,10 @@ public:
     // stand-ins call it once per machine before their first use.
     void EnsureStandardFolders();
 
+    // Runs first when the machine goes, before any area's state: areas that run threads of their
+    // own stop them here, while every other area is still there. Called in reverse order.
+    void OnShutdown(std::function<void()> hook);
+
     // The computer restarts: the deletions scheduled for the next start (host/sim/PendingDeletions.h)
     // are performed; answers the paths that were removed. Nothing else of the world changes.
     std::vector<std::string> Reboot();
@@ -174,6 +179,7 @@ private:
     }
 
     std::mutex statesMutex_;
+    std::vector<std::function<void()>> shutdownHooks_;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> states_;
     Clock clock_;
     Failures failures_;

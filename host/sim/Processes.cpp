@@ -36,9 +36,17 @@ void Processes::SetOwnPath(std::string path) {
 uint32_t Processes::Start(std::string path, std::optional<uint32_t> parentId) {
     std::lock_guard lock(mutex_);
     uint32_t id = nextId_;
-    nextId_ += 4;
+    nextId_ += idStep_;
     processes_.push_back(Process{id, parentId.value_or(ownId_), std::move(path), true, kStillActive, 1, false});
     return id;
+}
+
+void Processes::Reset(std::vector<Process> processes, uint32_t ownId, uint32_t nextId, uint32_t idStep) {
+    std::lock_guard lock(mutex_);
+    processes_ = std::move(processes);
+    ownId_ = ownId;
+    nextId_ = nextId;
+    idStep_ = idStep;
 }
 
 bool Processes::End(uint32_t id, uint32_t exitCode) {

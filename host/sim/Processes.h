@@ -40,6 +40,9 @@ public:
 
     // Starts a process (running) and returns its id; the parent defaults to the program itself.
     uint32_t Start(std::string path, std::optional<uint32_t> parentId = std::nullopt);
+    // Replaces the whole table (a machine that becomes another system): its processes, the own
+    // process's id, and the ids given from now on (nextId, then every idStep).
+    void Reset(std::vector<Process> processes, uint32_t ownId, uint32_t nextId, uint32_t idStep);
     // Ends a running process with an exit code; false when there is no such running process.
     bool End(uint32_t id, uint32_t exitCode);
     void DenyAccess(uint32_t id, bool deny);
@@ -56,6 +59,7 @@ private:
     std::vector<Process> processes_;
     std::vector<std::function<void(uint32_t)>> listeners_;
     uint32_t nextId_ = 0x1F00;
+    uint32_t idStep_ = 4;
     uint32_t ownId_ = 0;
 };
 

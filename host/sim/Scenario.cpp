@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/sim/Base64.h"
 #include "host/sim/PeImage.h"
 #include "host/sim/Processes.h"
 
@@ -293,8 +294,10 @@ void LoadFailures(Machine& machine, const json& section, const ScenarioContext&)
     if (!section.is_array()) Fail("failures must be an object or an array");
     for (auto& item : section) {
         RequireObject(item, "a failure");
-        machine.failures().Fail(item.at("point").get<std::string>(), item.at("error").get<uint32_t>(),
-                                item.value("times", Failures::kAlways), item.value("skip", 0));
+        const std::string point = item.at("point").get<std::string>();
+        machine.failures().Fail(point, item.at("error").get<uint32_t>(), item.value("times", Failures::kAlways),
+                                item.value("skip", 0));
+        if (item.value("optional", false)) machine.failures().MarkOptional(point);
     }
 }
 
@@ -325,22 +328,9 @@ bool IsFileKey(const std::string& key) { return key == "root" || key == "descrip
 }  // namespace
 
 std::string DecodeBase64(std::string_view text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=' || c == '\n' || c == '\r' || c == ' ') continue;
-        size_t value = alphabet.find(c);
-        if (value == std::string::npos) throw ScenarioError("invalid base64 text");
-        buffer = (buffer << 6) | static_cast<uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
+    auto bytes = TryDecodeBase64(text);
+    if (!bytes) throw ScenarioError("invalid base64 text");
+    return *bytes;
 }
 
 std::string ReadScenarioHostFile(const std::string& path, const ScenarioContext& context) {

@@ -30,7 +30,7 @@
 //                   "missingComClasses": ["{4590F811-1D3A-11D0-891F-00AA004B2E24}"]}
 //   "processes":   [{"executablePath": "C:\\Tools\\tool.exe", "denyAccess": true, "exitCode": 3}]
 //                  (started in order; with an exit code the process has ended)
-//   "failures":    {"CreateFileW": 5} or [{"point", "error", "times", "skip"}]
+//   "failures":    {"CreateFileW": 5} or [{"point", "error", "times", "skip", "optional"}]
 #include <filesystem>
 #include <functional>
 #include <memory>

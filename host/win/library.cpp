@@ -64,6 +64,11 @@ std::string LibraryOfHandle(HMODULE module) {
     return {};
 }
 
+// The machine's Windows is the release or a later one.
+bool HasRelease(const sim::Machine& machine, WindowsRelease since) {
+    return machine.os.major > since.major || (machine.os.major == since.major && machine.os.minor >= since.minor);
+}
+
 HMODULE HandleOf(int index) { return reinterpret_cast<HMODULE>(kFirstLibrary + static_cast<uintptr_t>(index) * kLibraryStride); }
 
 bool IsLoaded(sim::Machine& machine, const std::string& name) {
@@ -144,7 +149,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     size_t count = 0;
     const LibraryExport* exports = Exports(count);
     for (size_t i = 0; i < count; ++i)
-        if (exports[i].name && name == exports[i].library && std::strcmp(exports[i].name, procName) == 0)
+        if (exports[i].name && name == exports[i].library && std::strcmp(exports[i].name, procName) == 0 &&
+            HasRelease(machine, exports[i].since))
             return exports[i].address;
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;

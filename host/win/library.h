@@ -1,7 +1,8 @@
 #pragma once
 // Dynamic libraries of the Windows stand-in. A library is "loaded" from the stand-in's own table
 // of system libraries and their exports (host/win/exports.cpp); the machine can lack a library
-// or an export (an older release), so run-time binding by name reports ERROR_MOD_NOT_FOUND or
+// or an export, and a function arrives with a release (on a simulated Windows XP the functions
+// introduced with Vista are missing), so run-time binding by name reports ERROR_MOD_NOT_FOUND or
 // ERROR_PROC_NOT_FOUND as the system does.
 #include "host/win/types.h"
 
@@ -17,11 +18,20 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 
 namespace hostwin {
 
+// The Windows release (major.minor) that introduced an export; {0, 0}: every release has it.
+struct WindowsRelease {
+    uint32_t major;
+    uint32_t minor;
+};
+constexpr WindowsRelease kEveryRelease = {0, 0};
+constexpr WindowsRelease kVista = {6, 0};
+
 // One export of a system library, as the stand-in offers it.
 struct LibraryExport {
     const char* library;  // lower case, with ".dll"
     const char* name;
     FARPROC address;
+    WindowsRelease since;
 };
 // The table of exports (host/win/exports.cpp); an entry with a null name only makes a library known.
 const LibraryExport* Exports(size_t& count);

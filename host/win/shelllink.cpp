@@ -6,6 +6,7 @@
 
 #include "host/win/files.h"
 #include "host/win/inject.h"
+#include "host/win/shellexecute.h"
 #include "host/win/wide.h"
 
 const CLSID CLSID_ShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -21,6 +22,14 @@ constexpr uint32_t kHasIdList = 0x1, kHasLinkInfo = 0x2, kHasName = 0x4, kHasRel
                    kHasWorkingDir = 0x10, kHasArguments = 0x20, kHasIconLocation = 0x40, kIsUnicode = 0x80;
 constexpr uint8_t kLinkClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                     0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+// An address target is kept as an item list: the Internet folder's root item, then one item
+// holding the address (type 0x61, then the address in UTF-16 with its NUL).
+constexpr uint8_t kInternetClsid[16] = {0x80, 0x53, 0x1C, 0x87, 0xA0, 0x42, 0x69, 0x10,
+                                        0xA2, 0xEA, 0x08, 0x00, 0x2B, 0x30, 0x30, 0x9D};
+constexpr uint8_t kRootItem = 0x1F;
+constexpr uint8_t kAddressItem = 0x61;
+
+bool IsAddress(const std::u16string& target) { return !AddressScheme(target).empty(); }
 
 void Put16(std::string& out, uint16_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
@@ -92,10 +101,12 @@ public:
 
     HRESULT GetPath(LPWSTR file, int cch, WIN32_FIND_DATAW* findData, DWORD) override {
         if (findData) std::memset(findData, 0, sizeof *findData);
-        // The simulated disk keeps no short names: the short form is the path itself.
-        HRESULT hr = CopyText(target_, file, cch);
+        // An address is no file-system path: the shell answers "no path" for it. The simulated
+        // disk keeps no short names: the short form of a path is the path itself.
+        const Text path = IsAddress(target_) ? Text() : target_;
+        HRESULT hr = CopyText(path, file, cch);
         if (FAILED(hr)) return hr;
-        return target_.empty() ? S_FALSE : S_OK;
+        return path.empty() ? S_FALSE : S_OK;
     }
     HRESULT SetPath(LPCWSTR file) override { return Set(target_, file); }
     HRESULT GetDescription(LPWSTR name, int cch) override { return CopyText(description_, name, cch); }
@@ -115,6 +126,7 @@ public:
     HRESULT Resolve(HWND, DWORD) override {
         if (auto code = InjectedCode("IShellLinkW::Resolve")) return static_cast<HRESULT>(*code);
         if (target_.empty()) return E_FAIL;
+        if (IsAddress(target_)) return S_OK;  // nothing on the disk to look for
         return GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES ? S_FALSE : S_OK;
     }
 
@@ -147,6 +159,9 @@ public:
         return ok ? S_OK : HRESULT_FROM_WIN32(error);
     }
 
+    // The address the link points at; empty for a link to a path.
+    Text Address() const { return IsAddress(target_) ? target_ : Text(); }
+
 private:
     static HRESULT Set(Text& field, LPCWSTR value) {
         if (!value) return E_INVALIDARG;
@@ -155,8 +170,10 @@ private:
     }
 
     std::string Serialise() const {
+        const bool address = IsAddress(target_);
         uint32_t flags = kIsUnicode;
-        if (!target_.empty()) flags |= kHasLinkInfo;
+        if (address) flags |= kHasIdList;
+        if (!target_.empty() && !address) flags |= kHasLinkInfo;
         if (!description_.empty()) flags |= kHasName;
         if (!workingDir_.empty()) flags |= kHasWorkingDir;
         if (!arguments_.empty()) flags |= kHasArguments;
@@ -171,7 +188,8 @@ private:
         Put32(out, static_cast<uint32_t>(iconIndex_));
         Put32(out, 1);  // show normally
         out.append(12, '\0');  // hot key and reserved fields
-        if (!target_.empty()) {
+        if (address) out += AddressItemList();
+        if (flags & kHasLinkInfo) {
             // Link information: volume id, then the local base path in ANSI and Unicode.
             size_t start = out.size();
             Put32(out, 0);     // size, set below
@@ -213,17 +231,55 @@ private:
         return out;
     }
 
+    std::string AddressItemList() const {
+        std::string items;
+        Put16(items, 0x14);
+        items.push_back(static_cast<char>(kRootItem));
+        items.push_back('\0');  // sort order
+        items.append(reinterpret_cast<const char*>(kInternetClsid), 16);
+        Put16(items, static_cast<uint16_t>(4 + 2 * (target_.size() + 1)));
+        items.push_back(static_cast<char>(kAddressItem));
+        items.push_back('\0');
+        for (char16_t c : target_) Put16(items, c);
+        Put16(items, 0);
+        Put16(items, 0);  // the list's end
+        std::string list;
+        Put16(list, static_cast<uint16_t>(items.size()));
+        return list + items;
+    }
+
+    // The address of an item list written as above; nothing for any other list.
+    static std::optional<Text> ReadAddressItems(const Reader& r, size_t at, size_t end) {
+        if (!r.Has(at, 0x14 + 2) || r.U16(at) != 0x14 || r.U8(at + 2) != kRootItem) return std::nullopt;
+        for (size_t i = 0; i < 16; ++i)
+            if (r.U8(at + 4 + i) != kInternetClsid[i]) return std::nullopt;
+        const size_t item = at + 0x14;
+        const size_t size = r.U16(item);
+        if (size < 6 || item + size > end || !r.Has(item, size) || r.U8(item + 2) != kAddressItem) return std::nullopt;
+        std::optional<Text> address = r.Wide(item + 4, item + size);
+        if (!address || address->empty()) return std::nullopt;
+        return address;
+    }
+
     bool Parse(const std::string& bytes, const Text& linkFolder) {
         Reader r(bytes);
         if (!r.Has(0, 0x4C) || r.U32(0) != 0x4C || std::memcmp(bytes.data() + 4, kLinkClsid, 16) != 0) return false;
         uint32_t flags = r.U32(20);
+        // A load replaces everything an earlier load or set left.
+        description_.clear();
+        workingDir_.clear();
+        arguments_.clear();
+        iconPath_.clear();
         iconIndex_ = static_cast<int>(r.U32(56));
         size_t at = 0x4C;
+        Text target;
         if (flags & kHasIdList) {
             if (!r.Has(at, 2)) return false;
-            at += 2 + r.U16(at);
+            const size_t size = r.U16(at);
+            if (!r.Has(at + 2, size)) return false;
+            if (std::optional<Text> address = ReadAddressItems(r, at + 2, at + 2 + size)) target = *address;
+            at += 2 + size;
         }
-        Text target;
         if (flags & kHasLinkInfo) {
             if (!r.Has(at, 0x1C)) return false;
             uint32_t size = r.U32(at), header = r.U32(at + 4), infoFlags = r.U32(at + 8);
@@ -279,6 +335,13 @@ HRESULT CreateShellLink(REFIID riid, void** object) {
     HRESULT hr = link->QueryInterface(riid, object);
     link->Release();
     return hr;
+}
+
+std::string ShellLinkAddress(LPCWSTR linkPath) {
+    auto* link = new ShellLink;
+    const std::string address = SUCCEEDED(link->Load(linkPath, STGM_READ)) ? ToUtf8(link->Address()) : std::string();
+    link->Release();
+    return address;
 }
 
 }  // namespace hostwin

@@ -3,6 +3,14 @@
 // interfaces, reading and writing the shell's binary link format (header, link information with
 // the local target path, and the Unicode string data). Links made elsewhere resolve as long as
 // they name a local target path.
+//
+// A target with an address scheme ("https://...", see hostwin::AddressScheme) is a link to an
+// address, as the shell makes it from SetPath: it is saved as an item list in the Internet folder
+// (our own item layout; the real shell's address items do not load here), GetPath answers S_FALSE
+// with an empty text as for any target outside the file system, and Resolve has nothing to find.
+// hostwin::ShellLinkAddress reads the address back for tests and tools.
+#include <string>
+
 #include "host/win/com.h"
 #include "host/win/find.h"
 
@@ -47,4 +55,6 @@ struct IPersistFile : IUnknown {
 
 namespace hostwin {
 HRESULT CreateShellLink(REFIID riid, void** object);
+// The address a saved link points at (UTF-8); empty for a link to a path or a file that is no link.
+std::string ShellLinkAddress(LPCWSTR linkPath);
 }  // namespace hostwin

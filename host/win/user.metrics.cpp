@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "host/sim/Display.h"
@@ -171,10 +172,17 @@ HMONITOR MonitorFromRect(LPCRECT rect, DWORD flags) {
 }
 
 HMONITOR MonitorFromWindow(HWND window, DWORD flags) {
+    // A minimised window counts where it is restored to. Its record is read directly: the placement
+    // asks for the window's monitor itself (for its workspace offset).
+    std::optional<RECT> restored;
+    if (IsIconic(window)) {
+        auto data = hostwin::Data();
+        std::lock_guard lock(data->mutex);
+        if (const hostwin::WindowRecord* record = data->Find(window)) restored = record->normal;
+    }
     RECT rect{};
-    WINDOWPLACEMENT placement{sizeof placement, 0, 0, {}, {}, {}};
-    if (IsIconic(window) && GetWindowPlacement(window, &placement)) {
-        rect = placement.rcNormalPosition;
+    if (restored) {
+        rect = *restored;
     } else if (!GetWindowRect(window, &rect)) {
         return flags == MONITOR_DEFAULTTONULL ? nullptr : Handle(0);
     }

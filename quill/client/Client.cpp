@@ -15,7 +15,7 @@ const char* const kResultNames[] = {
     "QUILL_CLIENT_SOAP_FAULT",   "QUILL_CLIENT_XML_PARSE",       "QUILL_CLIENT_HTTP_AUTH",
     "QUILL_CLIENT_HTTP_UNKNOWN", "QUILL_CLIENT_CONNECTION",      "QUILL_CLIENT_OUT_OF_MEMORY",
     "QUILL_CLIENT_INVALID_ARG",  "QUILL_CLIENT_UNKNOWN",         "QUILL_CLIENT_TIMEOUT",
-    "QUILL_CLIENT_UNKNOWNHOST",  "QUILL_CLIENT_TLSCONNECTION",
+    "QUILL_CLIENT_UNKNOWNHOST",  "QUILL_CLIENT_TLSCONNECTION",   "QUILL_CLIENT_REDIRECT_LOOP",
 };
 
 bool IsOrla(const QUILL_MethodInfo* method) { return (method->flags & QUILL_METHOD_ORLA) != 0; }
@@ -59,12 +59,21 @@ int AddQuotedHeader(QUILL_HttpRequest* request, const char* name, const char* va
     return QUILL_Http_AddHeader(request, line.c_str());
 }
 
+// The action's path goes at the end of the base URL's own path, before its query; a fragment is
+// never sent, so it is left out.
 std::string JoinUrl(const char* url, const char* path) {
-    std::string joined = url ? url : "";
-    if (!path || !*path) return joined;
-    if (joined.empty() || joined.back() != '/') joined.push_back('/');
-    joined.append(*path == '/' ? path + 1 : path);
-    return joined;
+    std::string base = url ? url : "";
+    size_t queryStart = base.find_first_of("?#");
+    std::string query;
+    if (queryStart != std::string::npos) {
+        if (base[queryStart] == '?') query = base.substr(queryStart, base.find('#', queryStart) - queryStart);
+        base.erase(queryStart);
+    }
+    if (path && *path) {
+        if (base.empty() || base.back() != '/') base.push_back('/');
+        base.append(*path == '/' ? path + 1 : path);
+    }
+    return base + query;
 }
 
 int PrepareRequest(QUILL_HttpRequest* request, const char* url, const char* user, const char* password,

@@ -28,6 +28,8 @@ enum {
     QUILL_CLIENT_TIMEOUT = 11,
     QUILL_CLIENT_UNKNOWNHOST = 12,
     QUILL_CLIENT_TLSCONNECTION = 13,    // the TLS handshake or the peer verification failed
+    QUILL_CLIENT_REDIRECT_LOOP = 14,    // the redirects come back to an address already asked, or go on
+                                        // for more than 10 hops
 };
 
 // What the action layer returns for a successful exchange whose result member is neither the
@@ -85,7 +87,7 @@ int QUILL_Client_ReadResponseStream(QUILL_ReadFunction read, void* stream, const
 
 // The method descriptor of an action; null when the module or the index is not valid.
 const QUILL_MethodInfo* QUILL_Client_Method(const QUILL_Module* module, int32_t actionIndex);
-// "QUILL_CLIENT_OK" ... "QUILL_CLIENT_TLSCONNECTION", "QUILL_CLIENT_RESULT_NOT_OK"; "" for other values.
+// "QUILL_CLIENT_OK" ... "QUILL_CLIENT_REDIRECT_LOOP", "QUILL_CLIENT_RESULT_NOT_OK"; "" for other values.
 const char* QUILL_Client_ResultName(int result);
 // The text of an action's result value ("OK", "_ErrorNotReady", ...); null when it has none.
 const char* QUILL_Client_ResultText(const QUILL_Module* module, int32_t actionIndex, int32_t value);

@@ -1,5 +1,7 @@
 #include "quill/client/Http.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <new>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "quill/client/Client.h"
 #include "quill/client/Redact.h"
@@ -53,39 +56,38 @@ bool IsRedirectStatus(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// What to do with a redirect: the transport never takes the credentials to another host or from
-// HTTPS down to HTTP; a target that is neither HTTP nor HTTPS fails like libcurl's own following.
+// What to do with a redirect: the transport follows it only within the same origin (scheme, host
+// and port), so the credentials never go anywhere else; a target that is neither HTTP nor HTTPS
+// fails like libcurl's own following.
 enum class RedirectDecision { kFollow, kRefuse, kUnsupported };
+
+// One part of a parsed URL (the port with its scheme's default when none is written); empty when
+// it has none.
+std::string UrlPart(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    unsigned flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::string();
+    std::string value(text);
+    curl_free(text);
+    for (char& c : value) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return value;
+}
 
 RedirectDecision DecideRedirect(const char* from, const char* to) {
     RedirectDecision decision = RedirectDecision::kRefuse;
     CURLU* source = curl_url();
     CURLU* target = curl_url();
-    char* sourceScheme = nullptr;
-    char* sourceHost = nullptr;
-    char* targetScheme = nullptr;
-    char* targetHost = nullptr;
-    if (source && target && curl_url_set(source, CURLUPART_URL, from, 0) == CURLUE_OK &&
-        curl_url_set(target, CURLUPART_URL, to, 0) == CURLUE_OK &&
-        curl_url_get(source, CURLUPART_SCHEME, &sourceScheme, 0) == CURLUE_OK &&
-        curl_url_get(target, CURLUPART_SCHEME, &targetScheme, 0) == CURLUE_OK) {
-        if (strcasecmp(targetScheme, "http") != 0 && strcasecmp(targetScheme, "https") != 0) {
+    if (source && target && curl_url_set(target, CURLUPART_URL, to, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        std::string scheme = UrlPart(target, CURLUPART_SCHEME);
+        if (scheme != "http" && scheme != "https") {
             decision = RedirectDecision::kUnsupported;
-        } else if (curl_url_get(source, CURLUPART_HOST, &sourceHost, 0) == CURLUE_OK &&
-                   curl_url_get(target, CURLUPART_HOST, &targetHost, 0) == CURLUE_OK &&
-                   strcasecmp(sourceHost, targetHost) == 0 &&
-                   !(strcasecmp(sourceScheme, "https") == 0 && strcasecmp(targetScheme, "http") == 0)) {
+        } else if (curl_url_set(source, CURLUPART_URL, from, 0) == CURLUE_OK &&
+                   UrlPart(source, CURLUPART_SCHEME) == scheme &&
+                   UrlPart(source, CURLUPART_HOST) == UrlPart(target, CURLUPART_HOST) &&
+                   UrlPart(source, CURLUPART_PORT) == UrlPart(target, CURLUPART_PORT)) {
             decision = RedirectDecision::kFollow;
         }
-    } else if (target && curl_url_set(target, CURLUPART_URL, to, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-               curl_url_get(target, CURLUPART_SCHEME, &targetScheme, 0) == CURLUE_OK &&
-               strcasecmp(targetScheme, "http") != 0 && strcasecmp(targetScheme, "https") != 0) {
-        decision = RedirectDecision::kUnsupported;
     }
-    curl_free(sourceScheme);
-    curl_free(sourceHost);
-    curl_free(targetScheme);
-    curl_free(targetHost);
     curl_url_cleanup(source);
     curl_url_cleanup(target);
     return decision;
@@ -441,6 +443,7 @@ int QUILL_Http_Perform(long* status, QUILL_HttpRequest* request, QUILL_HttpDataF
 
     auto start = std::chrono::steady_clock::now();
     long responseCode = 0;
+    std::vector<std::string> visited;
     for (int hops = 0;; ++hops) {
         context.bodyChecked = false;
         context.discardBody = false;
@@ -478,15 +481,25 @@ int QUILL_Http_Perform(long* status, QUILL_HttpRequest* request, QUILL_HttpDataF
             return QUILL_CLIENT_UNKNOWN;
         }
         if (decision == RedirectDecision::kRefuse) {
-            QUILL_ClientLog(0, "Not following redirect of request %p from '%s' to '%s' (another host or HTTPS to HTTP)\n",
+            QUILL_ClientLog(0, "Not following redirect of request %p from '%s' to '%s' (another scheme, host or port)\n",
                             static_cast<void*>(handle), QUILL_Redact_Url(from.c_str()).c_str(),
                             QUILL_Redact_Url(to.c_str()).c_str());
             break;
         }
+        // A request that comes back to an address it already asked (with the same method) would go
+        // round for ever; a chain longer than the limit is treated the same.
+        visited.push_back((post ? "POST " : "GET ") + from);
+        std::string next = (post && responseCode != 303 ? "POST " : "GET ") + to;
+        bool loop = std::find(visited.begin(), visited.end(), next) != visited.end();
+        if (loop) {
+            QUILL_ClientLog(0, "Request %p was redirected in a loop (back to '%s')\n", static_cast<void*>(handle),
+                            QUILL_Redact_Url(to.c_str()).c_str());
+            return QUILL_CLIENT_REDIRECT_LOOP;
+        }
         if (hops >= kMaxRedirects) {
             QUILL_ClientLog(0, "Request %p was redirected more than %d times\n", static_cast<void*>(handle),
                             kMaxRedirects);
-            return QUILL_CLIENT_UNKNOWN;
+            return QUILL_CLIENT_REDIRECT_LOOP;
         }
         char* copy = strdup(to.c_str());
         if (!copy) return QUILL_CLIENT_OUT_OF_MEMORY;

@@ -24,6 +24,40 @@ bool QUILL_Redact_IsSecretMember(const char* name, size_t length) {
     return false;
 }
 
+namespace {
+
+// The query of a URL or request target (from '?' up to the fragment or the end) as "?***"; the
+// fragment is left out.
+std::string HideQuery(const std::string& target) {
+    size_t query = target.find_first_of("?#");
+    if (query == std::string::npos) return target;
+    return target.substr(0, query) + (target[query] == '?' ? "?***" : "");
+}
+
+bool StartsWithNoCase(const char* line, size_t length, const char* prefix) {
+    size_t prefixLength = strlen(prefix);
+    return length >= prefixLength && strncasecmp(line, prefix, prefixLength) == 0;
+}
+
+const char* SecretHeader(const char* line, size_t length) {
+    for (const char* header : kSecretHeaders) {
+        if (StartsWithNoCase(line, length, header)) return header;
+    }
+    return nullptr;
+}
+
+// A request line ("POST /ORLA/?a=b HTTP/1.1") with the query of its target hidden; other lines as
+// they are.
+std::string RedactRequestLine(const std::string& line) {
+    size_t target = line.find(' ');
+    if (target == std::string::npos || target == 0) return line;
+    size_t version = line.find(" HTTP/", target + 1);
+    if (version == std::string::npos) return line;
+    return line.substr(0, target + 1) + HideQuery(line.substr(target + 1, version - target - 1)) + line.substr(version);
+}
+
+}  // namespace
+
 std::string QUILL_Redact_Headers(const char* bytes, size_t count) {
     std::string out;
     out.reserve(count);
@@ -31,36 +65,35 @@ std::string QUILL_Redact_Headers(const char* bytes, size_t count) {
     while (start < count) {
         size_t end = start;
         while (end < count && bytes[end] != '\n') ++end;
-        size_t lineEnd = end < count ? end + 1 : end;  // the line with its line feed
+        size_t textEnd = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        std::string text(bytes + start, textEnd - start);
+        std::string lineEnd(bytes + textEnd, (end < count ? end + 1 : end) - textEnd);
         const char* line = bytes + start;
-        size_t length = lineEnd - start;
-        bool secret = false;
-        for (const char* header : kSecretHeaders) {
-            size_t nameLength = strlen(header);
-            if (length >= nameLength && strncasecmp(line, header, nameLength) == 0) {
-                out.append(line, nameLength);
-                out.append(" ***");
-                if (end > start && bytes[end - 1] == '\r') out.push_back('\r');
-                if (end < count) out.push_back('\n');
-                secret = true;
-                break;
-            }
+        size_t length = textEnd - start;
+        if (const char* header = SecretHeader(line, length)) {
+            out.append(line, strlen(header)).append(" ***");
+        } else if (StartsWithNoCase(line, length, "location:")) {
+            size_t value = text.find_first_not_of(" \t", 9);
+            out.append(text, 0, value == std::string::npos ? text.size() : value);
+            if (value != std::string::npos) out.append(QUILL_Redact_Url(text.c_str() + value));
+        } else {
+            out.append(RedactRequestLine(text));
         }
-        if (!secret) out.append(line, length);
-        start = lineEnd;
+        out.append(lineEnd);
+        start = end < count ? end + 1 : end;
     }
     return out;
 }
 
 std::string QUILL_Redact_Url(const char* url) {
     if (!url) return std::string();
-    std::string text(url);
+    std::string text = HideQuery(url);
     size_t scheme = text.find("://");
     if (scheme == std::string::npos) return text;
     size_t authority = scheme + 3;
     size_t authorityEnd = text.find_first_of("/?#", authority);
     if (authorityEnd == std::string::npos) authorityEnd = text.size();
-    size_t at = text.rfind('@', authorityEnd - 1);
+    size_t at = authorityEnd > authority ? text.rfind('@', authorityEnd - 1) : std::string::npos;
     if (at == std::string::npos || at < authority) return text;
     return text.substr(0, authority) + "***@" + text.substr(at + 1);
 }
@@ -72,6 +105,8 @@ void QUILL_JsonRedactor::Reset() {
     escape_ = false;
     stringIsKey_ = false;
     hiding_ = false;
+    hidingScalar_ = false;
+    hiddenNesting_ = 0;
     secretValue_ = false;
     keyLength_ = 0;
     keyOverflow_ = false;
@@ -81,6 +116,28 @@ void QUILL_JsonRedactor::Reset() {
 void QUILL_JsonRedactor::Feed(const char* bytes, size_t count, std::string* out) {
     for (size_t i = 0; i < count; ++i) {
         char c = bytes[i];
+        if (hiddenNesting_ > 0) {
+            // Inside a hidden array or object: nothing is shown until its closing bracket, and
+            // brackets inside its strings do not count.
+            if (inString_) {
+                if (escape_) {
+                    escape_ = false;
+                } else if (c == '\\') {
+                    escape_ = true;
+                } else if (c == '"') {
+                    inString_ = false;
+                }
+            } else if (c == '"') {
+                inString_ = true;
+            } else if (c == '{' || c == '[') {
+                ++hiddenNesting_;
+            } else if ((c == '}' || c == ']') && --hiddenNesting_ == 0) {
+                out->push_back(c);
+                expectKey_ = false;
+                secretValue_ = false;
+            }
+            continue;
+        }
         if (inString_) {
             if (escape_) {
                 escape_ = false;
@@ -106,11 +163,19 @@ void QUILL_JsonRedactor::Feed(const char* bytes, size_t count, std::string* out)
             if (!hiding_) out->push_back(c);
             continue;
         }
-        out->push_back(c);
+        if (hidingScalar_) {
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ',' && c != '}' && c != ']' && c != '"' &&
+                c != '{' && c != '[' && c != ':') {
+                continue;
+            }
+            hidingScalar_ = false;
+            secretValue_ = false;
+        }
         switch (c) {
             case '"':
+                out->push_back(c);
                 inString_ = true;
-                stringIsKey_ = depth_ > 0 && depth_ <= kMaxDepth && objectAt_[depth_ - 1] && expectKey_;
+                stringIsKey_ = depth_ > 0 && objectAt_[depth_ - 1] && expectKey_;
                 if (stringIsKey_) {
                     keyLength_ = 0;
                     keyOverflow_ = false;
@@ -121,27 +186,48 @@ void QUILL_JsonRedactor::Feed(const char* bytes, size_t count, std::string* out)
                 break;
             case '{':
             case '[':
-                if (depth_ < kMaxDepth) objectAt_[depth_] = c == '{';
-                ++depth_;
+                out->push_back(c);
+                // A secret's array or object, or one nested deeper than the scanner follows.
+                if (secretValue_ || depth_ >= kMaxDepth) {
+                    out->append("***");
+                    hiddenNesting_ = 1;
+                    break;
+                }
+                objectAt_[depth_++] = c == '{';
                 expectKey_ = c == '{';
-                secretValue_ = false;
                 break;
             case '}':
             case ']':
+                out->push_back(c);
                 if (depth_ > 0) --depth_;
                 expectKey_ = false;
                 secretValue_ = false;
                 break;
             case ',':
-                expectKey_ = depth_ > 0 && depth_ <= kMaxDepth && objectAt_[depth_ - 1];
+                out->push_back(c);
+                expectKey_ = depth_ > 0 && objectAt_[depth_ - 1];
                 secretValue_ = false;
                 break;
             case ':':
+                out->push_back(c);
                 expectKey_ = false;
                 // A name written with escapes may spell a secret member; hide its value too.
                 secretValue_ = keyEscaped_ || keyOverflow_ || QUILL_Redact_IsSecretMember(key_, keyLength_);
                 break;
+            case ' ':
+            case '\t':
+            case '\r':
+            case '\n':
+                out->push_back(c);
+                break;
             default:
+                // The first character of a number or literal.
+                if (secretValue_) {
+                    out->append("***");
+                    hidingScalar_ = true;
+                } else {
+                    out->push_back(c);
+                }
                 break;
         }
     }

@@ -1,8 +1,11 @@
 #pragma once
 // Keeps secrets out of the log. The transport logs the traffic at the verbose level; before a line
-// reaches the log hook, authorization headers lose their value, URLs lose their user information and
-// JSON string values of secret members (passwords, Wi-Fi keys, session tokens, PINs) are replaced by
-// "***". The JSON scanner keeps its state between chunks, so a secret split across two network
+// reaches the log hook, authorization headers lose their value, URLs (in messages, request lines and
+// Location headers) lose their user information and their query, and the values of secret members
+// of JSON bodies (passwords, Wi-Fi keys, session tokens, PINs) are replaced by "***", whatever their
+// type: a string becomes "***", a number or literal ***, an array or object [***] or {***}. Values
+// nested deeper than the scanner can follow are hidden the same way, since their member names cannot
+// be told. The JSON scanner keeps its state between chunks, so a secret split across two network
 // reads is still hidden.
 #include <cstddef>
 #include <string>
@@ -13,7 +16,8 @@ bool QUILL_Redact_IsSecretMember(const char* name, size_t length);
 // The redacted form of a block of HTTP header lines.
 std::string QUILL_Redact_Headers(const char* bytes, size_t count);
 
-// The URL without the user name and password of its authority part.
+// The URL without the user name and password of its authority part and with "?***" in place of its
+// query (a query may carry a token); the fragment is left out.
 std::string QUILL_Redact_Url(const char* url);
 
 // A streaming scanner over one JSON body.
@@ -33,6 +37,8 @@ private:
     bool escape_;
     bool stringIsKey_;
     bool hiding_;        // inside the string value of a secret member
+    bool hidingScalar_;  // inside the number or literal value of a secret member
+    int hiddenNesting_;  // open brackets of a hidden array or object (0: none)
     bool secretValue_;   // the next value belongs to a secret member
     char key_[kMaxKey];
     size_t keyLength_;

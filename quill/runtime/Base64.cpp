@@ -1,5 +1,7 @@
 #include "quill/runtime/Member.h"
 
+#include <cctype>
+
 namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -19,7 +21,7 @@ int Sextet(unsigned char c) {
     if (c == '+') return 62;
     if (c == '/') return 63;
     if (c == '=') return -1;
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return -2;
+    if (isspace(c)) return -2;  // every blank the C library knows, vertical tab and form feed too
     return -3;
 }
 

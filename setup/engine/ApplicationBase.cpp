@@ -3,6 +3,7 @@
 #include "quill/client/Client.h"
 #include "quill/runtime/Log.h"
 #include "setup/engine/ErrorCodes.h"
+#include "setup/engine/Metrics.h"
 #include "setup/engine/SetupLog.h"
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/Guid.h"
@@ -10,6 +11,7 @@
 #include "sxi/core/File.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"
+#include "sxi/core/Shell.h"
 #include "sxi/core/System.h"
 
 namespace {
@@ -40,6 +42,12 @@ ApplicationBase::~ApplicationBase() {
 // --- Defaults of the platform's operations ---------------------------------------------------------
 
 std::shared_ptr<SettingsKey> ApplicationBase::OpenSettingsKey(const String& /*path*/) { return nullptr; }
+std::shared_ptr<SettingsKey> ApplicationBase::OpenClassesKey(const String& /*path*/) { return nullptr; }
+
+void ApplicationBase::LaunchWebBrowser(const String& urlOrPath) {
+    SetupLog(LogInfo, "Launching web browser: %1", urlOrPath);
+    if (!Sxi::Shell::Open(urlOrPath)) SetupLog(LogError, "Web browser could not be launched - %1", urlOrPath);
+}
 
 bool ApplicationBase::GetDebugBool(const String& /*name*/) { return false; }
 int32_t ApplicationBase::GetDebugInt(const String& /*name*/) { return -1; }
@@ -110,7 +118,13 @@ int32_t ApplicationBase::Run(const String& commandLine) {
                 modelName_ = ReadModelName();
                 SetGlobalProperties();
                 QUILL_Client_Init();
+                // The run's metrics go to the metrics store for as long as the UI runs; a store
+                // that a test or tool installed before is given back afterwards.
+                SetupMetrics& previousMetrics = SetupMetrics::Instance();
+                SetupMetrics::Install(&Metrics::Instance());
                 result = RunUi();
+                SetupMetrics::Install(&previousMetrics);
+                Metrics::Instance().Close();
                 QUILL_Client_Cleanup();
             }
             ReleaseInstanceMutex();

@@ -45,8 +45,10 @@ public:
     virtual int32_t GetStartupError() = 0;
     // The text of a string id in the loaded string table.
     virtual Sxi::String GetLocalizedString(const Sxi::String& id) = 0;
-    // Opens an address or a file in the user's web browser.
-    virtual void LaunchWebBrowser(const Sxi::String& urlOrPath) = 0;
+    // Opens an address or a file in the user's web browser. Here: hands it to the system's shell
+    // (Sxi::Shell::Open), logging the address and a failure; a platform may start its browser
+    // itself.
+    virtual void LaunchWebBrowser(const Sxi::String& urlOrPath);
     // Opens a PDF document at a named destination (empty: its start).
     virtual void OpenPdf(const Sxi::String& path, const Sxi::String& destination) = 0;
     // The documents beside the program (a platform may override them).
@@ -71,6 +73,11 @@ public:
     // machine's settings ("Software\Corvane\Corvane Connect Setup" and its debug companion; the
     // Windows application: a key under HKEY_LOCAL_MACHINE). Null when the platform keeps none.
     virtual std::shared_ptr<SettingsKey> OpenSettingsKey(const Sxi::String& path);
+    // Opens (creating it when missing) a store of that path among the machine's registered
+    // classes, which outlives the program's own settings (the Windows application: a key under
+    // HKEY_CLASSES_ROOT; the metrics keep the machine's identifier there). Null when the platform
+    // keeps none.
+    virtual std::shared_ptr<SettingsKey> OpenClassesKey(const Sxi::String& path);
 
     // --- Debug values ------------------------------------------------------------------------------
     // Developer overrides read by name. The Windows build answers the defaults (false, -1, empty)

@@ -13,6 +13,9 @@ namespace SetupCodes {
 constexpr int32_t Make(uint32_t value) { return static_cast<int32_t>(value); }
 }  // namespace SetupCodes
 
+// The system's "not implemented" code: a step or service this build or process does not have.
+constexpr int32_t kNotImplemented = SetupCodes::Make(0x80004001u);
+
 // The setup's own outcomes.
 constexpr int32_t S_E_OPERATION_CANCELLED_BY_USER = SetupCodes::Make(0x82BF0100u);
 constexpr int32_t S_E_DID_NOT_ELEVATE_UNEXPECTED = SetupCodes::Make(0x82BF0101u);

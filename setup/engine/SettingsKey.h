@@ -18,4 +18,8 @@ public:
     virtual bool WriteString(const Sxi::String& name, const Sxi::String& value) = 0;
     virtual bool WriteNumber(const Sxi::String& name, uint32_t value) = 0;
     virtual bool DeleteValue(const Sxi::String& name) = 0;
+    // Deletes the store with all its values and everything below it; true when it is gone. The
+    // object then keeps nothing (reads give the defaults, writes fail). A platform whose stores
+    // cannot be deleted answers false.
+    virtual bool DeleteKey() { return false; }
 };

@@ -98,7 +98,8 @@ public:
     virtual void FillLocaleList() = 0;
     // The language selected in "LocaleList".
     virtual Sxi::Locale GetSelectedLcid() = 0;
-    // Fills the list "AvailableHotspots" with the given network names.
+    // Fills the list "AvailableHotspots" with the given network names, the first row selected (so
+    // that Next without a choice takes the first network).
     virtual void FillAvailableHotspots(const Sxi::Array<Sxi::String>& names) = 0;
     // Selected row of "AvailableHotspots", -1 when none.
     virtual int32_t GetSelectedHotspotIndex() = 0;
@@ -167,6 +168,9 @@ public:
     void SetCancelButtonVisible(bool value);
     void SetCancelButtonText(int32_t kind);
     void SetNextButtonText(int32_t kind);
+    // The keyboard focus goes to the Next or the Cancel button.
+    void FocusNextButton() { SetFocus("NextButton"); }
+    void FocusCancelButton() { SetFocus("CancelButton"); }
     // The localized text of a ButtonTextKind (an unknown kind looks up an empty string id).
     static Sxi::String GetButtonText(int32_t kind);
 

@@ -2,8 +2,8 @@
 // What the run and the wizard need of the router object (Hotspot, the process-wide object that
 // talks to the router being configured): the per-pass clean-up, the router's cached facts, the wait
 // for the router's own WAN configuration and the close path. The application installs the router
-// object behind this interface at start-up; until then a null router answers: nothing to undo, no
-// facts, every operation succeeds doing nothing.
+// object behind this interface at start-up; until then a null router answers kNotImplemented to
+// every operation and "no" or nothing to every question, and logs an error line once per operation.
 #include <cstdint>
 
 #include "sxi/core/String.h"

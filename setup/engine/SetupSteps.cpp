@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "setup/engine/ErrorCodes.h"
 #include "setup/engine/Setup.h"
 #include "setup/engine/SetupLog.h"
 #include "setup/engine/SetupUI.h"
@@ -21,8 +22,6 @@ const StepInfo kSteps[kSetupStepCount] = {
     {"ConfigureWan", 19, 21},      {"ConfigureLan", 22, 22},
     {"FinalizeSetup", 23, 25},
 };
-
-constexpr int32_t kNotImplemented = static_cast<int32_t>(0x80004001u);
 
 const StepInfo& Info(SetupStep step) { return kSteps[static_cast<int32_t>(step)]; }
 

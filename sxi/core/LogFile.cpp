@@ -355,6 +355,8 @@ void LogFile::Flush() {
 
 void LogFile::SetFlushEveryLine() { flushEveryLine = true; }
 
+void LogFile::ResetFlushEveryLineForTesting() { flushEveryLine = false; }
+
 void LogFile::WriteLine(int level, const char* format, const TraceArg* args, int32_t count) const {
     if (IsNull() || level > data_->level.load()) return;
     std::string line = "[" + Utf8(DateTime::Now().ToString(DateTimeFlag::NoOffset, TimeZone::Utc())) + "]";

@@ -63,8 +63,10 @@ public:
     int32_t FlushThreshold() const;
     void SetFlushThreshold(int32_t threshold);
     void Flush();
-    // From now on every log of the process flushes after every line (cannot be undone).
+    // From now on every log of the process flushes after every line (the program cannot undo it).
     static void SetFlushEveryLine();
+    // Tests only: the switch back off, so that one test's setting does not reach the next.
+    static void ResetFlushEveryLineForTesting();
 
     void Write(int level, const char* format) const { WriteLine(level, format, nullptr, 0); }
     template <class... Args>

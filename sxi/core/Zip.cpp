@@ -143,8 +143,42 @@ bool ResolvesInside(const String& target, const String& folder) {
     return String::CompareIgnoreCase(full.Mid(0, base.Length()), base) == 0;
 }
 
-// Extracts the current entry: 0 for success, -1 or minizip's error code otherwise.
-int ExtractCurrent(unzFile archive, const String& folder, const IoState& io) {
+// One extraction: its limits, the bytes written so far, and what it made, so that an archive that
+// goes past a limit leaves nothing behind.
+struct Extraction {
+    explicit Extraction(const ZipLimits& limits) : limits(limits) {}
+
+    const ZipLimits& limits;
+    int64_t totalBytes = 0;
+    std::vector<String> files;    // written (or replaced) files
+    std::vector<String> folders;  // the topmost folder of each folder chain it made
+
+    // Makes the folder and its missing parents, remembering the topmost one made.
+    bool MakeFolder(const String& path) {
+        String topmost;
+        for (String at = path; at.Length() > 0 && !FileSystem::IsDirectory(at);) {
+            topmost = at;
+            String parent = Path::Directory(at);
+            if (parent.Length() >= at.Length()) break;
+            at = parent;
+        }
+        if (topmost.Length() == 0) return true;
+        if (!FileSystem::CreateDirectoryPath(path)) return false;
+        folders.push_back(topmost);
+        return true;
+    }
+
+    void RemoveWhatWasWritten() {
+        for (const String& file : files) FileSystem::DeleteFile(file);
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) FileSystem::DeleteDirectory(*folder);
+    }
+};
+
+// An entry or the archive went past a limit.
+constexpr int kPastLimit = -2;
+
+// Extracts the current entry: 0 for success, kPastLimit, -1 or minizip's error code otherwise.
+int ExtractCurrent(unzFile archive, const String& folder, const IoState& io, Extraction& extraction) {
     unz_file_info64 info{};
     char name[kNameBuffer] = {};
     int result = unzGetCurrentFileInfo64(archive, &info, name, kNameBuffer, nullptr, 0, nullptr, 0);
@@ -163,18 +197,15 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io) {
     String target = Path::Combine(folder, Path::ToNativeSeparators(stored));
     if (!ResolvesInside(target, folder)) return -1;
 
-    if (IsSeparator(stored[stored.Length() - 1])) {
-        if (FileSystem::IsDirectory(target)) return 0;
-        return FileSystem::CreateDirectoryPath(Path::RemoveTrailingSeparator(target)) ? 0 : -1;
-    }
+    if (IsSeparator(stored[stored.Length() - 1]))
+        return extraction.MakeFolder(Path::RemoveTrailingSeparator(target)) ? 0 : -1;
 
     result = unzOpenCurrentFile(archive);
     if (result != UNZ_OK) {
         unzCloseCurrentFile(archive);
         return result;
     }
-    String parent = Path::Directory(target);
-    if (!FileSystem::IsDirectory(parent) && !FileSystem::CreateDirectoryPath(parent)) {
+    if (!extraction.MakeFolder(Path::Directory(target))) {
         unzCloseCurrentFile(archive);
         return -1;
     }
@@ -183,7 +214,9 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io) {
         unzCloseCurrentFile(archive);
         return -1;
     }
+    extraction.files.push_back(target);
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
+    int64_t entryBytes = 0;
     for (;;) {
         int got = unzReadCurrentFile(archive, buffer.get(), kChunk);
         if (got < 0) {
@@ -191,6 +224,13 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io) {
             break;
         }
         if (got == 0) break;
+        // Counted on the inflated bytes before they reach the disk, whatever the headers said.
+        entryBytes += got;
+        extraction.totalBytes += got;
+        if (entryBytes > extraction.limits.maxEntryBytes || extraction.totalBytes > extraction.limits.maxTotalBytes) {
+            result = kPastLimit;
+            break;
+        }
         if (file.Write(buffer.get(), got) != got) {
             result = -1;
             break;
@@ -297,7 +337,7 @@ uint32_t Zip::Crc32OfFile(const String& path) {
     return crc;
 }
 
-bool Zip::Extract(const String& archivePath, const String& folder) {
+bool Zip::Extract(const String& archivePath, const String& folder, const ZipLimits& limits) {
     if (!Path::IsRooted(archivePath) || !Path::IsRooted(folder)) return false;
     IoState io;
     zlib_filefunc64_def functions = FileFunctions(&io);
@@ -305,11 +345,17 @@ bool Zip::Extract(const String& archivePath, const String& folder) {
     if (archive == nullptr) return false;
     unz_global_info64 global{};
     int result = unzGetGlobalInfo64(archive, &global);
+    Extraction extraction(limits);
     for (ZPOS64_T i = 0; result == UNZ_OK && i < global.number_entry; ++i) {
-        result = ExtractCurrent(archive, folder, io);
+        if (static_cast<int64_t>(i) >= limits.maxEntries) {
+            result = kPastLimit;
+            break;
+        }
+        result = ExtractCurrent(archive, folder, io, extraction);
         if (result == UNZ_OK && i + 1 < global.number_entry) result = unzGoToNextFile(archive);
     }
     int closed = unzClose(archive);
+    if (result == kPastLimit) extraction.RemoveWhatWasWritten();
     if (result == UNZ_OK) result = closed;
     return result == UNZ_OK && !io.failed;
 }

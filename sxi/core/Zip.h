@@ -13,6 +13,17 @@
 
 namespace Sxi {
 
+// Ceilings of an extraction. The program's update archive comes from the network, and the sizes an
+// archive states for itself are whatever its maker wrote: without ceilings a crafted archive (a
+// small one that inflates to gigabytes, or one with millions of entries) could fill the disk. They
+// are counted on what is actually written. The defaults are far above any update of the program
+// (a few hundred files and some tens of megabytes); a caller may set its own.
+struct ZipLimits {
+    int64_t maxEntries = 10000;              // entries, files and folders
+    int64_t maxEntryBytes = int64_t{1} << 30;  // bytes written for one file (1 GiB)
+    int64_t maxTotalBytes = int64_t{4} << 30;  // bytes written for the whole archive (4 GiB)
+};
+
 class Zip {
 public:
     // The null Zip: no archive.
@@ -45,7 +56,9 @@ public:
     // for each entry to standard output. Stops at the first entry that fails and answers false;
     // entries written before it stay. An entry whose name would land outside the folder (a drive,
     // a leading separator, a ".." component) fails, as does one whose data cannot be read whole.
-    static bool Extract(const String& archivePath, const String& folder);
+    // An archive that goes past one of the limits fails while it is being inflated, and what this
+    // extraction wrote (files, and the folders it made) is removed again.
+    static bool Extract(const String& archivePath, const String& folder, const ZipLimits& limits = ZipLimits());
 
 private:
     struct Archive;

@@ -1,7 +1,8 @@
 // gdi-demo OUT [--scene FILE]: draws scene.json's picture in a window through the Windows
 // stand-in's GDI (rectangles, a rounded region, an alpha blend, gradients, a stretched bitmap,
-// DejaVu and fixed-font text) into a 24-bit back buffer, as the product's windows paint, and
-// writes OUT/window.png and OUT/screen.png. reference.py draws the same scene with PIL.
+// the framework's rounded frames with both corner grids, DejaVu and fixed-font text) into a 24-bit
+// back buffer, as the product's windows paint, and writes OUT/window.png and OUT/screen.png.
+// reference.py draws the same scene with PIL.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "host/win/user.position.h"
 #include "host/win/user.screen.h"
 #include "host/win/windows.h"
+#include "sui/win/core/Drawing.h"
 
 namespace {
 
@@ -122,6 +124,21 @@ void DrawAlphaBlend(HDC dc) {
     DeleteObject(source);
 }
 
+// A colour of the scene for the framework's drawing: null is transparent.
+Color FrameworkColour(const json& text) {
+    if (text.is_null()) return Color{};
+    COLORREF c = Colour(text);
+    return Color::Rgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+void DrawRoundedFrames(HDC dc) {
+    for (const json& f : scene["roundedFrames"]) {
+        RECT r = RectOf(f["rect"]);
+        DrawRoundedFrame(dc, Rect{r.left, r.top, r.right, r.bottom}, FrameworkColour(f["frame"]), FrameworkColour(f["fill"]),
+                         f["antialiased"].get<bool>());
+    }
+}
+
 HFONT Font(const json& t) {
     LOGFONTW font{};
     font.lfHeight = t["height"];
@@ -186,6 +203,7 @@ void DrawScene(HDC dc, int width, int height) {
     DrawGradients(dc);
     DrawStretch(dc);
     DrawAlphaBlend(dc);
+    DrawRoundedFrames(dc);
     DrawText(dc);
 }
 

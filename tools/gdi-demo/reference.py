@@ -7,8 +7,9 @@ Every shape follows the platform's rules as the stand-in documents them: rectang
 right and bottom edges; gradients run from the first to the last column (or row) in 16-bit channels,
 the quotient truncated; triangles take the pixels whose centres lie inside (top-left rule) with
 their colours interpolated at the centres; the blend is premultiplied OVER with a constant alpha,
-each product rounded to nearest; the fixed font's glyphs are blocks. The DejaVu text is drawn with
-PIL's own renderer and is not expected to match pixel for pixel.
+each product rounded to nearest; rounded frames take their 7 x 7 corners from the framework's two
+grids; the fixed font's glyphs are blocks. The DejaVu text is drawn with PIL's own renderer and is
+not expected to match pixel for pixel.
 """
 import json
 import sys
@@ -85,6 +86,62 @@ def mix(a, b, w):
     return tuple((w * x + (255 - w) * y) // 255 for x, y in zip(a, b))
 
 
+# The rounded frame's corner, as the bottom-right one: whether each pixel lies inside the frame
+# and how much of the frame colour it keeps out (0 all frame, 255 none).
+CORNER_INSIDE = {
+    False: ["1111111", "1111111", "1111110", "1111110", "1111100", "1111000", "1100000"],
+    True: ["1111111", "1111111", "1111111", "1111110", "1111110", "1111100", "1110000"],
+}
+CORNER_WEIGHT = {
+    False: [[255, 255, 255, 255, 255, 255, 0], [255, 255, 255, 255, 255, 255, 0], [255, 255, 255, 255, 255, 0, 255],
+            [255, 255, 255, 255, 255, 0, 255], [255, 255, 255, 255, 0, 255, 255], [255, 255, 0, 0, 255, 255, 255],
+            [0, 0, 255, 255, 255, 255, 255]],
+    True: [[255, 255, 255, 255, 255, 255, 0], [255, 255, 255, 255, 255, 255, 0], [255, 255, 255, 255, 255, 192, 63],
+           [255, 255, 255, 255, 255, 111, 144], [255, 255, 255, 255, 132, 45, 249], [255, 255, 192, 111, 45, 228, 255],
+           [0, 0, 63, 144, 249, 255, 255]],
+}
+
+
+def rounded_frame(image, spec):
+    left, top, right, bottom = spec["rect"]
+    frame = rgb(spec["frame"]) if spec["frame"] else None
+    inside = rgb(spec["fill"]) if spec["fill"] else None
+    if right - left < 14 or bottom - top < 14:
+        if inside:
+            fill(image, [left, top, right, bottom], inside)
+        if frame:
+            for edge in ([left, top, left + 1, bottom], [left, top, right, top + 1], [right - 1, top, right, bottom],
+                         [left, bottom - 1, right, bottom]):
+                fill(image, edge, frame)
+        return
+    if not frame and not inside:
+        return
+    frame = frame or inside
+    if inside:
+        fill(image, [left, top + 7, right, bottom - 7], inside)
+        fill(image, [left + 7, top, right - 7, bottom], inside)
+    for edge in ([left, top + 7, left + 1, bottom - 7], [left + 7, top, right - 7, top + 1],
+                 [right - 1, top + 7, right, bottom - 7], [left + 7, bottom - 1, right - 7, bottom]):
+        fill(image, edge, frame)
+    smooth = spec["antialiased"]
+    pixels = image.load()
+    for cell_x, cell_y, mirror_x, mirror_y in ((left, top, True, True), (right - 7, top, False, True),
+                                                (right - 7, bottom - 7, False, False), (left, bottom - 7, True, False)):
+        for r in range(7):
+            for c in range(7):
+                weight = CORNER_WEIGHT[smooth][r][c]
+                filled = CORNER_INSIDE[smooth][r][c] == "1" and inside is not None
+                at = (cell_x + (6 - c if mirror_x else c), cell_y + (6 - r if mirror_y else r))
+                if weight == 0:
+                    pixels[at] = frame
+                elif weight == 255:
+                    if filled:
+                        pixels[at] = inside
+                else:
+                    base = inside if filled else pixels[at]
+                    pixels[at] = tuple((b * weight + f * (255 - weight)) // 255 for b, f in zip(base, frame))
+
+
 def round255(value):
     return (value * 2 + 255) // 510
 
@@ -133,6 +190,8 @@ def draw_window(scene):
             at = (blend["at"][0] + x, blend["at"][1] + y)
             under = pixels[at]
             pixels[at] = tuple(min(255, s + round255(d * (255 - cover))) for s, d in zip(source, under))
+    for spec in scene.get("roundedFrames", []):
+        rounded_frame(image, spec)
     for t in scene["dejavuText"]:
         bold = t["weight"] >= 600
         font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans%s.ttf" % ("-Bold" if bold else ""),

@@ -1,6 +1,7 @@
 // orla-call: calls one ORLA action on a router (or a simulated one) and prints the typed reply, or
 // the client error with its name. The input is JSON text holding the action's input members (the
 // outer braces may be left out); it is read and checked against the action's input schema.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,14 +23,29 @@ const char kUsage[] =
     "       orla-call --list\n"
     "  --url URL          the router's base URL (default http://ADDRESS:PORT)\n"
     "  --address A        the router's address (default 127.1.0.1)\n"
-    "  --port N           its port (default 80)\n"
+    "  --port N           its port, 1 to 65535 (default 80)\n"
     "  --https            use HTTPS; --insecure also skips the certificate checks\n"
     "  --user U           administrator user name (default kelpo)\n"
     "  --password P       administrator password (default: $ORLA_PASSWORD, else kelpo)\n"
-    "  --timeout S        time-out in seconds (default 10)\n"
+    "  --timeout S        time-out in seconds, 1 to 86400 (default 10)\n"
     "  --verbose          the client's log on standard error (credentials and keys blanked out)\n"
     "INPUT is JSON with the action's input members, e.g. '{\"adminPassword\": \"n3w-Pass\"}'.\n"
     "Exit status: 0 OK, 1 client error, 2 the router answered an error result, 64 usage.\n";
+
+constexpr int kUsageExit = 64;
+
+// A whole decimal number from low to high; anything else (empty, a sign where none belongs, other
+// characters, out of range) ends the program with the usage code, naming the option and the value.
+int NumberOption(const std::string& option, const std::string& text, int low, int high) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        fprintf(stderr, "orla-call: %s takes a whole number from %d to %d, not '%s'\n%s", option.c_str(), low, high,
+                text.c_str(), kUsage);
+        exit(kUsageExit);
+    }
+    return value;
+}
 
 const char* ActionName(int index) {
     const char* uri = OrlaModule()->methods[index].actionUri;
@@ -91,7 +107,7 @@ int main(int argc, char** argv) {
         auto value = [&](std::string* out) {
             if (i + 1 >= argc) {
                 fprintf(stderr, "orla-call: %s needs a value\n%s", option.c_str(), kUsage);
-                exit(64);
+                exit(kUsageExit);
             }
             *out = argv[++i];
         };
@@ -111,7 +127,7 @@ int main(int argc, char** argv) {
             value(&address);
         } else if (option == "--port") {
             value(&text);
-            port = atoi(text.c_str());
+            port = NumberOption(option, text, 1, 65535);
         } else if (option == "--https") {
             https = true;
         } else if (option == "--insecure") {
@@ -122,12 +138,12 @@ int main(int argc, char** argv) {
             value(&password);
         } else if (option == "--timeout") {
             value(&text);
-            timeout = atoi(text.c_str());
+            timeout = NumberOption(option, text, 1, 86400);
         } else if (option == "--verbose") {
             verbose = true;
         } else if (option.rfind("--", 0) == 0) {
             fprintf(stderr, "orla-call: unknown option '%s'\n%s", option.c_str(), kUsage);
-            return 64;
+            return kUsageExit;
         } else if (action.empty()) {
             action = option;
         } else if (!haveInput) {
@@ -135,17 +151,17 @@ int main(int argc, char** argv) {
             haveInput = true;
         } else {
             fprintf(stderr, "orla-call: unexpected argument '%s'\n%s", option.c_str(), kUsage);
-            return 64;
+            return kUsageExit;
         }
     }
     if (action.empty()) {
         fputs(kUsage, stderr);
-        return 64;
+        return kUsageExit;
     }
     int index = FindAction(action.c_str());
     if (index < 0) {
         fprintf(stderr, "orla-call: unknown action '%s' (orla-call --list shows them)\n", action.c_str());
-        return 64;
+        return kUsageExit;
     }
     const QUILL_MethodInfo* method = &OrlaModule()->methods[index];
     QUILL::Struct input(method->inputSchema->rows[0].element);
@@ -153,7 +169,7 @@ int main(int argc, char** argv) {
         std::string problem;
         if (!ReadInput(method->inputSchema, inputText, input.Get(), &problem)) {
             fprintf(stderr, "orla-call: the input does not fit %s: %s\n", action.c_str(), problem.c_str());
-            return 64;
+            return kUsageExit;
         }
     }
 
@@ -169,7 +185,7 @@ int main(int argc, char** argv) {
         QUILL::IPAddressValue host;
         if (!host.Parse(address.c_str())) {
             fprintf(stderr, "orla-call: '%s' is not a dotted IPv4 address (use --url for names)\n", address.c_str());
-            return 64;
+            return kUsageExit;
         }
         device.SetHostAddress(host);
         device.SetPort(static_cast<uint16_t>(port));

@@ -1,9 +1,10 @@
 // quill-json-check [--chunk N] [--events] FILE
 //
 // Feeds FILE to the runtime's streaming JSON reader and exits 0 when the document is accepted and 1
-// when it is rejected (2 for a usage or file error). --chunk N feeds N bytes per call (default: the
-// whole file in one call); --events prints one line per handler event and a closing result line,
-// a transcript that does not depend on how the input was split.
+// when it is rejected (2 for a usage or file error), printing "accepted" or "rejected: MESSAGE at
+// offset N". --chunk N feeds N bytes per call (default: the whole file in one call); --events prints
+// instead one line per handler event and a closing result line, a transcript that does not depend
+// on how the input was split.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
         // The error's name follows the result line, for people reading the output.
         if (!transcript.accepted) printf(" (%s)", JsonReader_ErrorString(transcript.error));
         putchar('\n');
+    } else if (transcript.accepted) {
+        puts("accepted");
+    } else {
+        printf("rejected: %s at offset %zu\n", JsonReader_ErrorString(transcript.error), transcript.errorOffset);
     }
     fflush(stdout);
     return transcript.accepted ? 0 : 1;

@@ -101,7 +101,7 @@ void ShowBytes(const ByteArray& bytes) {
 }
 
 void ShowLocaleOrder() {
-    const char* words[] = {"nube", "\xC3\xB1" "and\xC3\xBA", "Nube", "oso", "co-op", "coop"};
+    const char* words[] = {"nube", ("\xC3\xB1" "and\xC3\xBA"), "Nube", "oso", "co-op", "coop"};
     for (auto [lcid, name] : {std::pair{0x0409u, "en-US"}, {0x0C0Au, "es-ES"}}) {
         Sxi::Array<String> list;
         for (const char* w : words) list.Append(String::FromUtf8(w));
@@ -117,7 +117,9 @@ void ShowLocaleOrder() {
 }
 
 void ShowFormatting() {
-    Line("Format", String::Format("%1 of %2 steps done (100%%)", String::Number(3), String::Number(7)));
+    const int done = 3, steps = 7;
+    Line("Format", String::Format("%1 of %2 steps done (%3%%)", String::Number(done), String::Number(steps),
+                                  String::Number(done * 100 / steps)));
     for (auto [lcid, name] : {std::pair{0x0409u, "en-US"}, {0x0407u, "de-DE"}, {0x040Cu, "fr-FR"}, {0x0439u, "hi-IN"}})
         Line(name, String::FormatNumber(-1234567, Sxi::Locale(lcid)));
     Line("ToTitleCase", String("wI-fI sETUP assistant").ToTitleCase(Sxi::Locale(0x0409)));

@@ -1,11 +1,13 @@
-// Any bytes as a scenario with network sections, and as a command line: the loader either applies
-// the scenario or refuses it with a ScenarioError, never anything else, and what it applied keeps
-// every simulated host on loopback; splitting a command line never fails.
+// Any bytes as a scenario with network and dial-up sections, and as a command line: the loader
+// either applies the scenario or refuses it with a ScenarioError, never anything else, and what it
+// applied keeps every simulated host on loopback and names every dial-up entry and its device;
+// splitting a command line never fails.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
+#include "host/sim/DialUp.h"
 #include "host/sim/Machine.h"
 #include "host/sim/Network.h"
 #include "host/sim/Scenario.h"
@@ -27,5 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzsupport::Check(segment.has_value());
         fuzzsupport::Check(sim::IsSimulatedHostAddress(segment->gateway));
     }
+    for (const sim::DialUpConnection& connection : machine->State<sim::DialUp>().Connections())
+        fuzzsupport::Check(connection.handle != 0 && !connection.entry.name.empty() && !connection.entry.deviceType.empty());
     return 0;
 }

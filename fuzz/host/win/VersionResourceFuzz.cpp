@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string block = hostwin::VersionResourceOfImage(image, error);
     // The walk trusts the block's own length, as the system does: only blocks the reader gave out
     // (at least as long as their length field says) are walked.
-    if (block.size() >= 6 && (static_cast<unsigned char>(block[0]) | (static_cast<unsigned char>(block[1]) << 8)) <= block.size()) {
+    auto byte = [&block](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(block[i])); };
+    if (block.size() >= 6 && (byte(0) | byte(1) << 8) <= block.size()) {
         LPVOID value = nullptr;
         UINT length = 0;
         for (const char16_t* path : {u"\\", u"\\VarFileInfo\\Translation", u"\\StringFileInfo\\040904B0\\FileVersion"})

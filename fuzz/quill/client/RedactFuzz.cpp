@@ -1,5 +1,6 @@
 // Redaction of logged traffic: nothing crashes, the result does not depend on how the body was
-// split into network reads, and a secret member's plain string value never survives.
+// split into network reads, and a secret member's value never survives, whatever its type and however
+// deep it sits.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,10 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string whole = RedactWhole(body);
     if (whole != RedactInPieces(body, step)) abort();
 
-    // A marker value given to a secret member inside the fuzzed document must be hidden.
+    // A marker value given to a secret member before the fuzzed document must be hidden.
     if (body.find("PLANTEDSECRET") == std::string::npos) {
-        std::string planted = "{\"adminPassword\":\"PLANTEDSECRET\"," + body;
-        if (RedactWhole(planted).find("PLANTEDSECRET") != std::string::npos) abort();
+        for (const char* prefix : {"{\"adminPassword\":\"PLANTEDSECRET\",", "{\"passphrase\": [\"PLANTEDSECRET\"],",
+                                   "{\"key1\":{\"v\":\"PLANTEDSECRET\"},", "{\"clientPIN\": PLANTEDSECRET,"}) {
+            if (RedactWhole(prefix + body).find("PLANTEDSECRET") != std::string::npos) abort();
+        }
+        std::string deep = std::string(80, '[') + "{\"x\":\"PLANTEDSECRET\"" + body;
+        if (RedactWhole(deep).find("PLANTEDSECRET") != std::string::npos) abort();
     }
 
     QUILL_Redact_Headers(body.data(), body.size());

@@ -1,5 +1,6 @@
 // Zip archives from outside, extracted on the simulated machine's disk: any bytes are read
-// without harm and nothing is ever written outside the destination folder.
+// without harm, nothing is ever written outside the destination folder, and what an extraction
+// keeps stays within its (here small) limits.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(drive / "fuzz.zip", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
     std::set<std::string> before = Listing(drive);
 
-    Sxi::Zip::Extract("C:\\fuzz.zip", "C:\\out\\dest");
+    Sxi::ZipLimits limits;
+    limits.maxEntries = 64;
+    limits.maxEntryBytes = 1 << 20;
+    limits.maxTotalBytes = 4 << 20;
+    bool extracted = Sxi::Zip::Extract("C:\\fuzz.zip", "C:\\out\\dest", limits);
 
     for (const std::string& path : Listing(drive))
         Check(before.count(path) || path == "out" || path == "out/dest" || path.rfind("out/dest/", 0) == 0);
+    // Whatever was extracted stays within the limits.
+    if (extracted && fs::exists(drive / "out")) {
+        uintmax_t total = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(drive / "out"))
+            if (entry.is_regular_file()) total += entry.file_size();
+        Check(total <= static_cast<uintmax_t>(limits.maxTotalBytes));
+    }
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/SuiString.h"
 #include "sui/win/core/SuiText.h"
+#include "sui/win/core/SystemSettingsWatcher.h"
+#include "sui/win/core/Theme.h"
 
 namespace {
 
@@ -41,8 +43,29 @@ const FixedColor kFixedColors[] = {
 };
 static_assert(std::size(kFixedColors) == 45);
 
-// The theme colours' fallback system colours (the visual style is read once drawing exists).
-const int32_t kThemeFallbacks[] = {-11, -12, -11, -12, -22};
+// Where the visual style keeps the five theme colours, and the system colour each falls back to.
+struct ThemeColorSource {
+    const WCHAR* themeClass;
+    int part, state, property;
+    int32_t fallback;
+};
+const ThemeColorSource kThemeColors[] = {
+    {u"Edit", 0, 1, 3801, -11},     {u"Edit", 0, 4, 3801, -12}, {u"ComboBox", 0, 1, 3801, -11},
+    {u"ComboBox", 0, 4, 3801, -12}, {u"TrackBar", 9, 1, 204, -22},
+};
+
+// The visual style's colour, read against the settings watcher's window; the fallback colour
+// without styles, theme data or the colour.
+COLORREF ThemeColor(int index) {
+    const ThemeColorSource& source = kThemeColors[index];
+    SystemSettingsWatcher* watcher = SystemSettingsWatcher::Instance();
+    ThemeHandle theme;
+    COLORREF colour = 0;
+    if (watcher && theme.Open(watcher->GetWindow(), source.themeClass) &&
+        SUCCEEDED(theme.GetColor(source.part, source.state, source.property, &colour)))
+        return colour;
+    return Color{source.fallback}.ToColorRef();
+}
 
 struct NamedColor {
     SuiString name;
@@ -130,7 +153,7 @@ COLORREF Color::ToColorRef() const {
     }
     if (IsThemeColor()) {
         int32_t& cached = g_themeCache[-value - 26];
-        if (cached == -1) cached = static_cast<int32_t>(Color{kThemeFallbacks[-value - 26]}.ToColorRef());
+        if (cached == -1) cached = static_cast<int32_t>(ThemeColor(-value - 26));
         return static_cast<COLORREF>(cached);
     }
     const NamedColor* entry = NamedEntry(*this);

@@ -1,21 +1,16 @@
 #include "sui/win/core/FrameworkChanges.h"
 
-#include <utility>
+#include "sui/win/core/SystemSettingsWatcher.h"
 
 namespace {
 
-FrameworkChangeListener g_listener = nullptr;
 int g_counts[2] = {0, 0};
 
 }  // namespace
 
-FrameworkChangeListener SetFrameworkChangeListener(FrameworkChangeListener listener) {
-    return std::exchange(g_listener, listener);
-}
-
 void NotifyFrameworkChange(FrameworkChange change) {
     ++g_counts[static_cast<int>(change)];
-    if (g_listener) g_listener(change);
+    if (SystemSettingsWatcher* watcher = SystemSettingsWatcher::Instance()) watcher->Refresh();
 }
 
 int GetFrameworkChangeCount(FrameworkChange change) { return g_counts[static_cast<int>(change)]; }

@@ -4,6 +4,8 @@
 #include <climits>
 #include <new>
 
+#include "sui/win/core/Drawing.h"
+
 SUI_DEFINE_ELEMENT_TYPE(Panel, Element, u"Panel")
 SUI_DEFINE_ELEMENT_TYPE(SingleChildPanel, Panel, u"SingleChildPanel")
 SUI_DEFINE_ELEMENT_TYPE(Container, SingleChildPanel, u"Container")

@@ -132,10 +132,14 @@ int32_t Scale(int64_t n, int dpi) {
     return scaled < 0 || scaled > INT32_MAX ? static_cast<int32_t>(n) : static_cast<int32_t>(scaled);
 }
 
-void RebuildScaling() {
+void RebuildTable() {
     if (g_dpi.screen == 0) g_dpi.screen = GetScreenDpi();
     g_dpi.effective = g_dpi.override != 0 && g_dpi.override != g_dpi.screen ? g_dpi.override : g_dpi.screen;
     for (int n = 1; n <= 256; ++n) g_dpi.table[static_cast<size_t>(n)] = Scale(n, g_dpi.effective);
+}
+
+void RebuildScaling() {
+    RebuildTable();
     NotifyFrameworkChange(FrameworkChange::Settings);
 }
 
@@ -154,9 +158,12 @@ void SetDpiOverride(int dpi) {
     RebuildScaling();
 }
 
+void ForgetScreenDpi() { g_dpi.screen = 0; }
+
 int32_t LengthToPixels(Length value) {
     if (value == 0 || value == kNoLimit) return value;
     if (value < 0) return value == INT32_MIN ? INT32_MAX : -value;
+    if (g_dpi.on && g_dpi.screen == 0) RebuildTable();  // the screen changed since the table was made
     if (!g_dpi.on || g_dpi.effective == 96) return value;
     return value <= 256 ? g_dpi.table[static_cast<size_t>(value)] : Scale(value, g_dpi.effective);
 }

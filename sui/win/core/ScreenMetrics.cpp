@@ -1,13 +1,12 @@
 #include "sui/win/core/ScreenMetrics.h"
 
-#include <utility>
+#include "host/win/gdi.h"
+#include "host/win/user.paint.h"
 
-namespace {
-
-ScreenDpiReader g_reader = nullptr;
-
-}  // namespace
-
-int GetScreenDpi() { return g_reader ? g_reader() : 96; }
-
-ScreenDpiReader SetScreenDpiReader(ScreenDpiReader reader) { return std::exchange(g_reader, reader); }
+int GetScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    if (!screen) return 96;
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}

@@ -1,8 +1,8 @@
 #pragma once
-// What the framework reads of the screen device (its vertical DPI). Until drawing exists the
-// screen answers 96; the drawing layer installs its own reader.
-using ScreenDpiReader = int (*)();
+// What the framework reads of the screen device: its vertical resolution in dots per inch.
 
+// LOGPIXELSY of the screen's device context (96 when it cannot be read).
 int GetScreenDpi();
-// Installs the reader (null: the fixed 96) and answers the previous one.
-ScreenDpiReader SetScreenDpiReader(ScreenDpiReader reader);
+// Forgets the screen DPI that length scaling keeps (after a change of system settings); it is read
+// again on next use.
+void ForgetScreenDpi();

@@ -1,41 +1,15 @@
 #pragma once
-// What the element base calls of parts of the framework that are built elsewhere: the drawing
-// helpers, the tooltip window, the accessibility proxy, the drag record and whole-file reading.
-// Each is declared here with the least behaviour the elements rely on; the drawing layer and the
-// window host install the real ones.
-#include <cstdint>
-
+// What the element base calls of parts of the framework that are built elsewhere: the tooltip
+// window, the accessibility proxy and the drag record. Each is declared here with the least
+// behaviour the elements rely on; the window host installs the real ones.
 #include "host/win/com.h"
 #include "host/win/types.h"
-#include "sui/win/core/Color.h"
 #include "sui/win/core/Geometry.h"
 #include "sui/win/core/SuiString.h"
 
 class Element;
 class ToolTip;
 using HDC = struct HDC__*;
-
-// ---- Drawing ----------------------------------------------------------------------------------
-// The painting vocabulary of elements. Every function draws nothing for a transparent colour; the
-// pixels are made by the installed backend (none: nothing is drawn).
-class DrawingBackend {
-public:
-    virtual ~DrawingBackend() = default;
-    virtual void FillSolidRect(HDC dc, const Rect& rect, Color color) = 0;
-    // Direction 1 horizontal, 2 vertical, 3 and 4 the diagonals.
-    virtual void FillGradient(HDC dc, const Rect& rect, Color start, Color end, int direction) = 0;
-    virtual void DrawFrameRect(HDC dc, const Rect& rect, Color color) = 0;
-    virtual void DrawRoundedFrame(HDC dc, const Rect& rect, Color frame, Color fill, bool antialiased) = 0;
-};
-
-// Installs the backend (null: none) and answers the previous one.
-DrawingBackend* SetDrawingBackend(DrawingBackend* backend);
-void FillSolidRect(HDC dc, const Rect& rect, Color color);
-// Nothing for an empty rectangle, direction 0 or a transparent colour.
-void FillGradient(HDC dc, const Rect& rect, Color start, Color end, int direction);
-void DrawFrameRect(HDC dc, const Rect& rect, Color color);
-// Nothing when both colours are transparent; a transparent frame takes the fill colour.
-void DrawRoundedFrame(HDC dc, const Rect& rect, Color frame, Color fill, bool antialiased);
 
 // ---- Tooltip window -------------------------------------------------------------------------
 // The window that shows an element's tooltip content; made on the element's first ShowToolTip.
@@ -98,11 +72,3 @@ private:
     UINT format_ = 0;
     IUnknown* dataObject_ = nullptr;
 };
-
-// ---- Files ------------------------------------------------------------------------------------
-// The whole content of a file in a new buffer (freed with FreeWholeFile); false with the system's
-// error. Files larger than kMaxWholeFileBytes fail with ERROR_FILE_TOO_LARGE.
-constexpr DWORD kMaxWholeFileBytes = 0x7FFFFFFF;
-constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
-bool ReadWholeFile(const WCHAR* path, uint8_t** bytes, DWORD* size);
-void FreeWholeFile(uint8_t* bytes);

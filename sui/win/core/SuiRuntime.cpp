@@ -5,8 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "host/win/gdi.h"
 #include "host/win/gdiplus.h"
 #include "host/win/sync.h"
+#include "host/win/user.paint.h"
+#include "sui/win/core/DrawingScopes.h"
 #include "sui/win/core/ElementRegistrations.h"
 
 namespace {
@@ -59,6 +62,7 @@ void SuiUninitialize() {
         callback(argument);
     }
     if (g_runtime->gdiplusToken) Gdiplus::GdiplusShutdown(g_runtime->gdiplusToken);
+    if (g_runtime->palette) DeleteObject(g_runtime->palette);
     delete g_runtime;
     g_runtime = nullptr;
 }
@@ -143,6 +147,28 @@ void SuiSetResourceDataProvider(SuiResourceDataProvider provider) {
 }
 
 HPALETTE SuiGetPalette() { return g_runtime ? g_runtime->palette : nullptr; }
-void SuiSetPalette(const void*) {
-    if (g_runtime) g_runtime->palette = nullptr;
+
+namespace {
+
+// The screen maps colours through a palette of at most 256 entries.
+bool IsPaletteDisplay() {
+    HDC screen = GetDC(nullptr);
+    if (!screen) return false;
+    bool palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0 &&
+                   GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) <= 8;
+    ReleaseDC(nullptr, screen);
+    return palette;
+}
+
+}  // namespace
+
+void SuiSetPalette(const void* colorSource) {
+    if (!g_runtime) return;
+    if (g_runtime->palette) DeleteObject(g_runtime->palette);
+    g_runtime->palette = nullptr;
+    if (!colorSource || !IsPaletteDisplay()) return;
+    PaletteHolder palette;
+    // The source is a device-independent section with a colour table.
+    if (palette.CreateFromDibSection(static_cast<HBITMAP>(const_cast<void*>(colorSource))))
+        g_runtime->palette = palette.Detach();
 }

@@ -57,8 +57,8 @@ void SuiSetWorkAreaHeightOverride(int height);
 SuiResourceDataProvider SuiGetResourceDataProvider();
 void SuiSetResourceDataProvider(SuiResourceDataProvider provider);
 HPALETTE SuiGetPalette();
-// Drops the old palette; a new one is built only on a palette-based display of at most 8 bits per
-// pixel, which the framework does not meet until drawing exists (the palette stays none).
+// Drops the old palette; with a source (a device-independent section's HBITMAP) on a palette-based
+// display of at most 8 bits per pixel, a palette of the source's colour table takes its place.
 void SuiSetPalette(const void* colorSource);
 
 // A framework singleton: made on first use and deleted (the pointer cleared) when the framework

@@ -66,6 +66,6 @@ void TestWindow::LayOut(Size client) {
 void TestWindow::ClearRecords() {
     layoutRequests = 0;
     invalidated.clear();
-    captureCalls = releaseCaptureCalls = fakeMouseMoves = 0;
+    captureCalls = releaseCaptureCalls = fakeMouseMoves = settingsChanges = 0;
     dragDetections.clear();
 }

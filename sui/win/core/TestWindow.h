@@ -22,6 +22,10 @@ public:
     void RequestDragDetection(Element* element, MouseButtons button) override;
     DWORD DoDragDrop(IUnknown* data, MouseButtons button, DWORD allowedEffects) override;
     void ClientToScreen(POINT& point) override;
+    void OnSystemSettingsChanged() override {
+        ++settingsChanges;
+        WindowBase::OnSystemSettingsChanged();
+    }
 
     // Measures the content with the client size and arranges it at (0, 0).
     void LayOut(Size client);
@@ -33,6 +37,7 @@ public:
     int captureCalls = 0;
     int releaseCaptureCalls = 0;
     int fakeMouseMoves = 0;
+    int settingsChanges = 0;
     std::vector<std::pair<Element*, int>> dragDetections;
 
 private:

@@ -1,8 +1,11 @@
 #pragma once
 // The element that owns a native window and hosts an element tree in it: here with only what the
 // elements call of their window (layout requests, repainting, focus, capture, mouse refresh, drag
-// detection, client-to-screen conversion, its handle). The window host fills these in over a real
-// window; TestWindow records them without one.
+// detection, client-to-screen conversion, its handle) and what the framework tells every window
+// (a change of system settings). The window host fills these in over a real window; TestWindow
+// records them without one. Every window made while the framework runs is on one list of live
+// windows.
+#include "host/win/messages.h"
 #include "sui/win/core/Panels.h"
 
 class WindowBase : public SingleChildPanel {
@@ -34,6 +37,14 @@ public:
     virtual DWORD DoDragDrop(IUnknown* data, MouseButtons button, DWORD allowedEffects) = 0;
     // Converts a point from the window's client area to the screen.
     virtual void ClientToScreen(POINT& point) = 0;
+    // The window's layout pass; until the window host does it at once, a scheduled one.
+    virtual void UpdateLayout() { ScheduleLayout(); }
+    // System settings changed: fonts are resolved again, the window lays out and repaints.
+    virtual void OnSystemSettingsChanged();
+
+    // Calls `visit` for every live window, in the order they were made (windows made or destroyed
+    // meanwhile are not visited).
+    static void ForEachLiveWindow(void (*visit)(WindowBase& window));
 
     // The result code of the message "'WindowBase' elements cannot be children of other elements.".
     static int NotAChildResult();
@@ -44,3 +55,7 @@ protected:
 private:
     HWND hwnd_ = nullptr;
 };
+
+// The message loop's filter for keyboard navigation; true when it handled the message. Until the
+// window host exists no message is handled: the loop translates and dispatches every one itself.
+bool SuiIsDialogMessage(HWND foreground, MSG* message);

@@ -24,6 +24,7 @@
 #include "sxi/core/PowerSource.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/Semaphore.h"
+#include "sxi/core/Shell.h"
 #include "sxi/core/String.h"
 #include "sxi/core/System.h"
 #include "sxi/core/SystemCertificates.h"
@@ -314,5 +315,16 @@ uint32_t Io::Task::Run(bool) { return 0; }
 void Io::Task::Terminate() {}
 bool Io::Task::Wait() { return true; }
 String Io::Task::FindProgram(const String&) { return String(); }
+
+// ==== sxi/core/Shell.h (the desktop shell) ========================================================
+// The shell takes nothing: nothing opens, no shortcut is saved (E_NOTIMPL), nothing is announced.
+
+namespace Shell {
+bool Open(const String&) { return false; }
+int32_t CreateLink(const String&, const String&, const String&, const String&) {
+    return static_cast<int32_t>(0x80004001u);
+}
+void AnnounceCreatedFile(const String&) {}
+}  // namespace Shell
 
 }  // namespace Sxi

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "host/sim/Machine.h"
+
 namespace {
 
 TEST(SimFailures, UnarmedPointsPassAndAreCounted) {
@@ -32,6 +37,40 @@ TEST(SimFailures, AlwaysUntilCleared) {
     failures.ClearAll();
     EXPECT_FALSE(failures.Take("A"));
     EXPECT_FALSE(failures.Take("B"));
+}
+
+// A switch armed for a path that never ran is the test's fault: it is named, whether it was
+// cleared, armed anew or left armed; one that fired or may legitimately stay quiet is not.
+TEST(SimFailures, SwitchesThatNeverFiredAreNamed) {
+    sim::Failures failures;
+    failures.Fail("Fired", 5, 1);
+    EXPECT_EQ(failures.Take("Fired"), 5u);
+    failures.Fail("ClearedUnfired", 5);
+    failures.Clear("ClearedUnfired");
+    failures.Fail("Rearmed", 5);
+    failures.Fail("Rearmed", 6, 1);
+    EXPECT_EQ(failures.Take("Rearmed"), 6u);
+    failures.Fail("SkippedPast", 5, 1, /*skip=*/3);
+    failures.Take("SkippedPast");
+    failures.Fail("Optional", 5);
+    failures.MarkOptional("Optional");
+    failures.Fail("FiredThenCleared", 5);
+    failures.Take("FiredThenCleared");
+    failures.ClearAll();
+    EXPECT_EQ(failures.Unfired(), (std::vector<std::string>{"ClearedUnfired", "Rearmed", "SkippedPast"}));
+}
+
+TEST(SimFailuresDeathTest, AMachineEndingWithAnUnfiredSwitchFailsTheTest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            sim::ScopedMachine machine;
+            machine->failures().Fail("RegSetValueExW", 5, 1);
+        },
+        "never fired: \"RegSetValueExW\"");
+    sim::ScopedMachine quiet;
+    quiet->failures().Fail("RegSetValueExW", 5, 1);
+    quiet->failures().MarkOptional("RegSetValueExW");
 }
 
 }  // namespace

@@ -9,8 +9,11 @@
 #include "host/win/shelllink.h"
 #include "host/win/variant.h"
 #include "host/win/wmi.h"
+#include "tests/host/win/LinkObject.h"
 
 namespace {
+
+using hostwintest::LinkObject;
 
 TEST(WinCom, InitialisationIsCountedPerThreadAndKind) {
     sim::ScopedMachine machine;
@@ -118,27 +121,18 @@ TEST(WinShellLink, LinksAreSavedLoadedAndResolved) {
     sim::ScopedMachine machine;
     machine->disk().WriteFile("C:\\Program Files\\Corvane\\Setup.exe", "MZ");
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    IShellLinkW* link = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                               reinterpret_cast<void**>(&link)),
-              S_OK);
-    link->SetPath(u"C:\\Program Files\\Corvane\\Setup.exe");
-    link->SetDescription(u"Corvane Connect Setup");
-    link->SetArguments(u"-lcid 1033");
-    IPersistFile* file = nullptr;
-    ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
-    ASSERT_EQ(file->Save(u"C:\\Users\\tester\\Desktop\\Setup.lnk", TRUE), S_OK);
-    file->Release();
-    link->Release();
+    {
+        LinkObject link;
+        ASSERT_TRUE(link.ok());
+        link->SetPath(u"C:\\Program Files\\Corvane\\Setup.exe");
+        link->SetDescription(u"Corvane Connect Setup");
+        link->SetArguments(u"-lcid 1033");
+        ASSERT_EQ(link.File()->Save(u"C:\\Users\\tester\\Desktop\\Setup.lnk", TRUE), S_OK);
+    }
     EXPECT_EQ(machine->disk().ReadFile("C:\\Users\\tester\\Desktop\\Setup.lnk")->substr(0, 4), std::string("L\0\0\0", 4));
 
-    IShellLinkW* loaded = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                               reinterpret_cast<void**>(&loaded)),
-              S_OK);
-    IPersistFile* loader = nullptr;
-    loaded->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&loader));
-    ASSERT_EQ(loader->Load(u"C:\\Users\\tester\\Desktop\\Setup.lnk", STGM_READ), S_OK);
+    LinkObject loaded;
+    ASSERT_EQ(loaded.File()->Load(u"C:\\Users\\tester\\Desktop\\Setup.lnk", STGM_READ), S_OK);
     EXPECT_EQ(loaded->Resolve(nullptr, SLR_NO_UI | SLR_NOUPDATE | SLR_NOSEARCH | SLR_NOTRACK | SLR_NOLINKINFO), S_OK);
     WCHAR text[MAX_PATH];
     ASSERT_EQ(loaded->GetPath(text, MAX_PATH, nullptr, SLGP_SHORTPATH), S_OK);
@@ -151,10 +145,57 @@ TEST(WinShellLink, LinksAreSavedLoadedAndResolved) {
     DeleteFileW(u"C:\\Program Files\\Corvane\\Setup.exe");
     EXPECT_EQ(loaded->Resolve(nullptr, SLR_NO_UI), S_FALSE) << "a target that is gone is not found";
     machine->disk().WriteFile("C:\\junk.lnk", "not a link");
-    EXPECT_EQ(loader->Load(u"C:\\junk.lnk", STGM_READ), E_FAIL);
-    EXPECT_EQ(loader->Load(u"C:\\none.lnk", STGM_READ), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-    loader->Release();
-    loaded->Release();
+    EXPECT_EQ(loaded.File()->Load(u"C:\\junk.lnk", STGM_READ), E_FAIL);
+    EXPECT_EQ(loaded.File()->Load(u"C:\\none.lnk", STGM_READ), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    CoUninitialize();
+}
+
+TEST(WinShellLink, ALinkToAnAddressKeepsItsAddressAndHasNoPath) {
+    sim::ScopedMachine machine;
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    const char16_t kLink[] = u"C:\\Users\\tester\\Desktop\\Corvane Skyport.lnk";
+    {
+        LinkObject link;
+        ASSERT_EQ(link->SetPath(u"https://skyport.corvane.com/"), S_OK);
+        ASSERT_EQ(link->SetIconLocation(u"C:\\ProgramData\\Corvane\\vudo.ico", 0), S_OK);
+        ASSERT_EQ(link.File()->Save(kLink, TRUE), S_OK);
+    }
+    const std::string bytes = *machine->disk().ReadFile("C:\\Users\\tester\\Desktop\\Corvane Skyport.lnk");
+    EXPECT_EQ(static_cast<uint8_t>(bytes[20]) & 0x3, 0x1) << "an item list and no link information";
+
+    WCHAR text[MAX_PATH] = u"poison";
+    int icon = -1;
+    {
+        LinkObject loaded;
+        ASSERT_EQ(loaded.File()->Load(kLink, STGM_READ), S_OK);
+        EXPECT_EQ(loaded->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), S_FALSE) << "an address is no file-system path";
+        EXPECT_EQ(std::u16string(text), u"");
+        EXPECT_EQ(loaded->Resolve(nullptr, SLR_NO_UI), S_OK) << "nothing on the disk to find";
+        loaded->GetIconLocation(text, MAX_PATH, &icon);
+        EXPECT_EQ(std::u16string(text), u"C:\\ProgramData\\Corvane\\vudo.ico");
+        EXPECT_EQ(icon, 0);
+        EXPECT_EQ(loaded.File()->Save(u"C:\\again.lnk", FALSE), S_OK);
+    }
+    EXPECT_EQ(hostwin::ShellLinkAddress(kLink), "https://skyport.corvane.com/");
+    EXPECT_EQ(hostwin::ShellLinkAddress(u"C:\\again.lnk"), "https://skyport.corvane.com/") << "kept by a load and save";
+
+    machine->disk().WriteFile("C:\\app.exe", "MZ");
+    {
+        LinkObject toPath;
+        toPath->SetPath(u"C:\\app.exe");
+        ASSERT_EQ(toPath.File()->Save(u"C:\\app.lnk", TRUE), S_OK);
+    }
+    EXPECT_EQ(hostwin::ShellLinkAddress(u"C:\\app.lnk"), "");
+    EXPECT_EQ(hostwin::ShellLinkAddress(u"C:\\none.lnk"), "");
+
+    // A second load replaces what the first one left.
+    LinkObject reused;
+    ASSERT_EQ(reused.File()->Load(kLink, STGM_READ), S_OK);
+    ASSERT_EQ(reused.File()->Load(u"C:\\app.lnk", STGM_READ), S_OK);
+    EXPECT_EQ(reused->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), S_OK);
+    EXPECT_EQ(std::u16string(text), u"C:\\app.exe");
+    reused->GetIconLocation(text, MAX_PATH, &icon);
+    EXPECT_EQ(std::u16string(text), u"");
     CoUninitialize();
 }
 

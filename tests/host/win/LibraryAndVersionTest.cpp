@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/sim/Machine.h"
@@ -49,6 +50,37 @@ TEST(WinLibrary, BindingByNameReportsMissingLibrariesAndExports) {
     machine->failures().Fail("LoadLibraryW", ERROR_DLL_INIT_FAILED, 1);
     EXPECT_EQ(LoadLibraryW(u"kernel32.dll"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_DLL_INIT_FAILED);
+}
+
+// Functions arrive with a release: on Windows XP those introduced with Vista are not there, so code
+// that binds them without checking fails here as it would on XP.
+TEST(WinLibrary, ExportsFollowTheRelease) {
+    sim::ScopedMachine machine;
+    const struct {
+        const char16_t* library;
+        const char* name;
+    } vistaFunctions[] = {
+        {u"kernel32.dll", "LocaleNameToLCID"},
+        {u"user32.dll", "RegisterPowerSettingNotification"},
+        {u"user32.dll", "UnregisterPowerSettingNotification"},
+        {u"comctl32.dll", "LoadIconWithScaleDown"},
+    };
+    for (auto [major, minor, present] : {std::tuple{5u, 1u, false}, {5u, 2u, false}, {6u, 0u, true}, {6u, 1u, true}}) {
+        machine->os.major = major;
+        machine->os.minor = minor;
+        for (const auto& function : vistaFunctions) {
+            HMODULE library = LoadLibraryW(function.library);
+            ASSERT_NE(library, nullptr);
+            EXPECT_EQ(GetProcAddress(library, function.name) != nullptr, present)
+                << function.name << " on " << major << "." << minor;
+            if (!present) {
+                EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+            }
+            FreeLibrary(library);
+        }
+        EXPECT_NE(GetProcAddress(GetModuleHandleW(u"kernel32.dll"), "IsWow64Process"), nullptr)
+            << "there since Windows XP";
+    }
 }
 
 TEST(WinLibrary, ModuleFileNames) {

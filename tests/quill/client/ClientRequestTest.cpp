@@ -52,13 +52,32 @@ protected:
     QUILL_Client* client_ = nullptr;
 };
 
-TEST_F(ClientRequestTest, PostsToTheOrlaPathWhateverTheTrailingSlash) {
-    for (const char* suffix : {"", "/"}) {
+// The action's path joins the base URL's path; a query of the base URL stays behind it and never
+// reaches the log (it may carry a token).
+TEST_F(ClientRequestTest, PostsToTheOrlaPathWhateverTheBaseUrlEndsWith) {
+    struct Case {
+        const char* suffix;
+        const char* requestLine;
+    } cases[] = {
+        {"", "POST /ORLA/ HTTP/1.1\r\n"},
+        {"/", "POST /ORLA/ HTTP/1.1\r\n"},
+        {"/?token=T0KEN", "POST /ORLA/?token=T0KEN HTTP/1.1\r\n"},
+        {"/base?token=T0KEN#part", "POST /base/ORLA/?token=T0KEN HTTP/1.1\r\n"},
+        {"#part", "POST /ORLA/ HTTP/1.1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        quilltest::LogCapture log;
+        QUILL_ClientLog_SetHook(QUILL_ClientLog_GetHook()->callback, 0);
         server_.Reply(RawHttpServer::Response(200, std::string("{\"result\": \"OK\", ") + kDeviceInfoOutput + "}"));
         GetDeviceInfoResponseStruct response;
-        EXPECT_EQ(Call(QUILL::OrlaAction::GetDeviceInfo, GetDeviceInfoStruct().Get(), &response, server_.Url() + suffix),
+        EXPECT_EQ(Call(QUILL::OrlaAction::GetDeviceInfo, GetDeviceInfoStruct().Get(), &response, server_.Url() + c.suffix),
                   QUILL_CLIENT_OK);
-        EXPECT_EQ(server_.LastRequest().rfind("POST /ORLA/ HTTP/1.1\r\n", 0), 0u) << server_.LastRequest();
+        EXPECT_EQ(server_.LastRequest().rfind(c.requestLine, 0), 0u) << server_.LastRequest();
+        std::string all;
+        for (const quilltest::LogLine& line : log.client) all += line.text;
+        EXPECT_NE(all.find("completed in"), std::string::npos) << all;
+        EXPECT_EQ(all.find("T0KEN"), std::string::npos) << all;
     }
 }
 

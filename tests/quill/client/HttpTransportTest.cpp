@@ -14,6 +14,7 @@
 #include "tests/quill/client/HttpsServer.h"
 #include "tests/quill/client/RawHttpServer.h"
 #include "tests/quill/client/TestSupport.h"
+#include "tests/quill/runtime/LogCapture.h"
 
 namespace {
 
@@ -127,36 +128,61 @@ TEST_F(HttpTransportTest, RedirectsOnTheSameHostAreFollowedWithTheBody) {
     EXPECT_EQ(server.LastRequest().rfind("GET /ORLA/seeother HTTP/1.1\r\n", 0), 0u) << server.LastRequest();
 }
 
-TEST_F(HttpTransportTest, RedirectsToAnotherHostOrProtocolAreNotFollowed) {
+TEST_F(HttpTransportTest, RedirectsToAnotherHostPortOrProtocolAreNotFollowed) {
     RawHttpServer server("127.1.0.5");
     RawHttpServer elsewhere("127.1.0.6");
+    RawHttpServer otherPort("127.1.0.5");
     elsewhere.Reply(RawHttpServer::Response(200, kOkReply));
-    server.Reply(RawHttpServer::Redirect(307, elsewhere.Url() + "/ORLA/"));
-    EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_HTTP_UNKNOWN);
+    otherPort.Reply(RawHttpServer::Response(200, kOkReply));
+    for (const RawHttpServer* target : {&elsewhere, &otherPort}) {
+        server.Reply(RawHttpServer::Redirect(307, target->Url() + "/ORLA/"));
+        EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_HTTP_UNKNOWN) << target->Url();
+    }
     EXPECT_TRUE(elsewhere.Requests().empty());
+    EXPECT_TRUE(otherPort.Requests().empty()) << "the credentials went to another port";
 
     server.Reply(RawHttpServer::Redirect(302, "ftp://127.1.0.5/ORLA/"));
     EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_UNKNOWN);
-
-    // An endless chain on the same host ends after ten hops.
-    server.Reply(RawHttpServer::Redirect(302, "/ORLA/"));
-    EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_UNKNOWN);
 }
 
-TEST_F(HttpTransportTest, RedirectsMayUpgradeToHttpsButNeverDowngrade) {
+TEST_F(HttpTransportTest, ARedirectLoopIsReportedAsSuch) {
+    RawHttpServer server;
+    quilltest::LogCapture log;
+    // Back to the address already asked, at once or after a detour.
+    server.Reply(RawHttpServer::Redirect(302, "/ORLA/"));
+    EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_REDIRECT_LOOP);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    server.Reply(RawHttpServer::Redirect(302, "/ORLA/b"));
+    server.Reply(RawHttpServer::Redirect(302, "/ORLA/"));
+    EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_REDIRECT_LOOP);
+    EXPECT_EQ(std::string(QUILL_Client_ResultName(QUILL_CLIENT_REDIRECT_LOOP)), "QUILL_CLIENT_REDIRECT_LOOP");
+    std::string errors;
+    for (const quilltest::LogLine& line : log.client) {
+        if (line.level == 0) errors += line.text;
+    }
+    EXPECT_NE(errors.find("redirected in a loop"), std::string::npos) << errors;
+
+    // A chain that never comes back ends after ten hops.
+    RawHttpServer chain;
+    for (int hop = 1; hop <= 12; ++hop) chain.Reply(RawHttpServer::Redirect(302, "/ORLA/" + std::to_string(hop)));
+    EXPECT_EQ(Check(chain.Url()), QUILL_CLIENT_REDIRECT_LOOP);
+    EXPECT_EQ(chain.Requests().size(), 11u);
+}
+
+TEST_F(HttpTransportTest, RedirectsNeitherUpgradeToHttpsNorDowngrade) {
     quilltest::TempDir dir;
     ASSERT_TRUE(quilltest::MakeCertificate(dir, "127.1.0.5"));
     QUILL_TlsOptions tls = {0, nullptr, nullptr, nullptr, nullptr, nullptr};
     std::string ca = dir.File("cert.pem");
     tls.caFile = ca.c_str();
 
+    // Another scheme (and port) is another origin, whichever way it goes.
     HttpsServer secure("127.1.0.5", dir.File("cert.pem"), dir.File("key.pem"), kOkReply);
     ASSERT_TRUE(secure.ok());
     RawHttpServer plain("127.1.0.5");
     plain.Reply(RawHttpServer::Redirect(301, secure.Url() + "/ORLA/"));
-    EXPECT_EQ(Check(plain.Url(), &tls), QUILL_CLIENT_OK);
-    ASSERT_EQ(secure.Bodies().size(), 1u);
-    EXPECT_EQ(secure.Bodies()[0], "{}");
+    EXPECT_EQ(Check(plain.Url(), &tls), QUILL_CLIENT_HTTP_UNKNOWN);
+    EXPECT_TRUE(secure.Bodies().empty());
 
     RawHttpServer target("127.1.0.5");
     target.Reply(RawHttpServer::Response(200, kOkReply));
@@ -195,13 +221,16 @@ TEST(HttpErrorMapping, LibcurlCodesMapToClientCodes) {
     for (const auto& c : cases) EXPECT_EQ(QUILL_Http_MapCurlError(c[0]), c[1]) << "libcurl code " << c[0];
 }
 
-TEST(Redaction, AuthorizationHeadersAndUrlUserInfoAreHidden) {
-    std::string headers = "POST /ORLA/ HTTP/1.1\r\nX-ORLA-Authorization: Basic a2VscG86c2VjcmV0\r\n"
+TEST(Redaction, AuthorizationHeadersUrlUserInfoAndQueriesAreHidden) {
+    std::string headers = "POST /ORLA/?token=t HTTP/1.1\r\nX-ORLA-Authorization: Basic a2VscG86c2VjcmV0\r\n"
                           "authorization: Basic abc\r\nX-ORLA-Action: \"x\"\r\n\r\n";
     EXPECT_EQ(QUILL_Redact_Headers(headers.data(), headers.size()),
-              "POST /ORLA/ HTTP/1.1\r\nX-ORLA-Authorization: ***\r\nauthorization: ***\r\nX-ORLA-Action: \"x\"\r\n\r\n");
-    EXPECT_EQ(QUILL_Redact_Url("http://user:pw@127.1.0.1:80/ORLA/?a@b"), "http://***@127.1.0.1:80/ORLA/?a@b");
-    EXPECT_EQ(QUILL_Redact_Url("http://127.1.0.1/x@y"), "http://127.1.0.1/x@y");
+              "POST /ORLA/?*** HTTP/1.1\r\nX-ORLA-Authorization: ***\r\nauthorization: ***\r\nX-ORLA-Action: \"x\"\r\n\r\n");
+    std::string reply = "HTTP/1.1 302 Found\r\nLocation: http://u:p@127.1.0.1/ORLA/?token=t\r\nServer: x?y\r\n";
+    EXPECT_EQ(QUILL_Redact_Headers(reply.data(), reply.size()),
+              "HTTP/1.1 302 Found\r\nLocation: http://***@127.1.0.1/ORLA/?***\r\nServer: x?y\r\n");
+    EXPECT_EQ(QUILL_Redact_Url("http://user:pw@127.1.0.1:80/ORLA/?a@b"), "http://***@127.1.0.1:80/ORLA/?***");
+    EXPECT_EQ(QUILL_Redact_Url("http://127.1.0.1/x@y#f"), "http://127.1.0.1/x@y");
 }
 
 TEST(Redaction, SecretMembersAreHiddenWhereverTheBodyIsSplit) {
@@ -224,6 +253,37 @@ TEST(Redaction, SecretMembersAreHiddenWhereverTheBodyIsSplit) {
     const std::string escaped = "{\"pass\\u0077ord\": \"secret\"}";
     redactor.Feed(escaped.data(), escaped.size(), &out);
     EXPECT_EQ(out.find("secret"), std::string::npos);
+}
+
+std::string RedactBytewise(const std::string& body) {
+    QUILL_JsonRedactor redactor;
+    std::string out;
+    for (char c : body) redactor.Feed(&c, 1, &out);
+    return out;
+}
+
+// A secret member's whole value is hidden whatever its type, and members nested deeper than the
+// scanner follows are hidden rather than shown.
+TEST(Redaction, SecretValuesOfEveryTypeAndTooDeepValuesAreHidden) {
+    const struct {
+        const char* body;
+        const char* expected;
+    } cases[] = {
+        {"{\"passphrase\": [\"S1\", {\"x\": \"]S2\"}], \"ssid\": \"Home\"}", "{\"passphrase\": [***], \"ssid\": \"Home\"}"},
+        {"{\"key1\": 123456789, \"mtu\": 1500}", "{\"key1\": ***, \"mtu\": 1500}"},
+        {"{\"clientPIN\":-12.5e3}", "{\"clientPIN\":***}"},
+        {"{\"password\": {\"value\": \"S3\"}, \"next\": true}", "{\"password\": {***}, \"next\": true}"},
+        {"{\"sharedKey\": true}", "{\"sharedKey\": ***}"},
+        {"{\"password\": null, \"a\": [1, 2]}", "{\"password\": ***, \"a\": [1, 2]}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RedactBytewise(c.body), c.expected) << c.body;
+    }
+    std::string deep = std::string(100, '[') + "{\"adminPassword\": \"S4\"}" + std::string(100, ']') + ", \"mtu\": 1";
+    std::string redacted = RedactBytewise("{\"a\": " + deep + "}");
+    EXPECT_EQ(redacted.find("S4"), std::string::npos) << redacted;
+    EXPECT_NE(redacted.find("***"), std::string::npos) << redacted;
+    EXPECT_NE(redacted.find(", \"mtu\": 1}"), std::string::npos) << "the scanner is back in step afterwards";
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // side effects, credentials and restarts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -482,8 +484,12 @@ TEST(RouterSimCredentials, WrongCredentialsCanAlsoBeAnHttp401) {
 }
 
 TEST(RouterSimRestart, ARestartClosesThePortForAWhile) {
+    // The restart's length runs on a clock of the test's own, so a loaded machine cannot end it
+    // before the request made during it.
+    auto now = std::make_shared<std::atomic<uint64_t>>(0);
     routersim::RouterConfig config = TestConfig();
     config.rebootMilliseconds = 300;
+    config.elapsedMs = [now] { return now->load(); };
     routersim::Router router(config);
     routersim::RouterServer server(router);
     ASSERT_TRUE(server.Start("127.1.0.3", 0));
@@ -501,6 +507,7 @@ TEST(RouterSimRestart, ARestartClosesThePortForAWhile) {
     }
     core::GetDeviceInfoResponseStruct during;
     EXPECT_EQ(core::GetDeviceInfo(&device, &during, &result, kTimeout), QUILL_CLIENT_CONNECTION);
+    now->store(300);
     int code = QUILL_CLIENT_CONNECTION;
     while (code == QUILL_CLIENT_CONNECTION && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

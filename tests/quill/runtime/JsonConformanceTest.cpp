@@ -42,9 +42,7 @@ const Exception kExceptions[] = {
 fs::path SuiteDirectory() {
     std::vector<fs::path> candidates;
     if (const char* dir = getenv("SXI_CONFORMANCE_DIR")) candidates.emplace_back(dir);
-    if (const char* source = getenv("SXI_SOURCE_DIR")) candidates.push_back(fs::path(source) / ".." / "shared" / "conformance");
     candidates.emplace_back(fs::path(SXI_SOURCE_DIR) / ".." / "shared" / "conformance");
-    candidates.emplace_back("/work/shared/conformance");
     for (const fs::path& base : candidates) {
         fs::path dir = base / "JSONTestSuite" / "test_parsing";
         std::error_code error;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "quill/runtime/JsonReader.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/Command.h"
 #include "tools/quill-json-check/JsonTranscript.h"
 
@@ -138,14 +139,7 @@ const ReaderCase kCases[] = {
     {S("\0", 1), "rejected error=7 offset=0"},
 };
 
-// Readable test names: the input's printable characters, anything else as '_'.
-void PrintTo(const ReaderCase& c, std::ostream* os) {
-    std::string text = c.input.substr(0, 40);
-    for (char& ch : text) {
-        if (!isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-') ch = '_';
-    }
-    *os << text;
-}
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << testsupport::CaseNamePart(c.input); }
 
 class ReaderTable : public ::testing::TestWithParam<ReaderCase> {};
 
@@ -155,7 +149,9 @@ TEST_P(ReaderTable, SameTranscriptInEveryChunking) {
     for (size_t chunk : {1, 2, 3, 5}) EXPECT_EQ(JsonTranscript(c.input, chunk), c.transcript) << "chunk " << chunk;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReaderTable, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderTable, ::testing::ValuesIn(kCases), [](const auto& info) {
+    return testsupport::TableCaseName(info.index, info.param.input);
+});
 
 // ---- Lifecycle, guards and hooks ----
 
@@ -348,8 +344,12 @@ ToolRun RunChecker(const std::string& document, const std::string& options) {
 }
 
 TEST(QuillJsonCheck, ExitCodesAndTranscript) {
-    EXPECT_EQ(RunChecker("{\"a\": [1, true]}", "").exitCode, 0);
-    EXPECT_EQ(RunChecker("{\"a\": [1, true]", "").exitCode, 1);
+    ToolRun accepted = RunChecker("{\"a\": [1, true]}", "");
+    EXPECT_EQ(accepted.exitCode, 0);
+    EXPECT_EQ(accepted.output, "accepted\n");
+    ToolRun incomplete = RunChecker("{\"a\": [1, true]", "");
+    EXPECT_EQ(incomplete.exitCode, 1);
+    EXPECT_EQ(incomplete.output, "rejected: the input is incomplete at offset 15\n");
     EXPECT_EQ(RunChecker("", "").exitCode, 1);
     const std::string document = "{\"k\\u00e9y\": [1.5, \"x\", null]} ";
     ToolRun whole = RunChecker(document, "--events");

@@ -12,6 +12,7 @@
 #include "tests/quill/runtime/LogCapture.h"
 #include "tests/quill/runtime/SampleSchema.h"
 #include "tests/quill/runtime/StringSink.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -146,9 +147,11 @@ const CodecCase kCodecCases[] = {
     {QUILL_TYPE_IPV6ADDRESS, "::1.2.3.256", false, false, nullptr},
     {QUILL_TYPE_IPV6ADDRESS, "", false, true, "0000:0000:0000:0000:0000:0000:0000:0000"},
     {QUILL_TYPE_IPV6ADDRESS, "", true, false, nullptr},
-    // Blob: Base64 with padding; blank space anywhere is skipped
+    // Blob: Base64 with padding; blank space (isspace) anywhere is skipped
     {QUILL_TYPE_BLOB, "QQ==", true, true, "QQ=="},
     {QUILL_TYPE_BLOB, "Q Q\r\n=\t=", false, true, "QQ=="},
+    {QUILL_TYPE_BLOB, "\vQ\fQ==\v", false, true, "QQ=="},
+    {QUILL_TYPE_BLOB, "\vQQ==", true, false, nullptr},
     {QUILL_TYPE_BLOB, "QUJD", true, true, "QUJD"},
     {QUILL_TYPE_BLOB, "QUI=", true, true, "QUI="},
     {QUILL_TYPE_BLOB, "", true, true, ""},
@@ -167,14 +170,12 @@ const CodecCase kCodecCases[] = {
     {sample::kKindEnum, "computer", true, false, nullptr},
 };
 
-// Readable test names: the type, strictness and the text with anything unusual as '_'.
-void PrintTo(const CodecCase& c, std::ostream* os) {
-    std::string text = c.text;
-    for (char& ch : text) {
-        if (!isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != ':' && ch != '-') ch = '_';
-    }
-    *os << "type" << c.type << (c.strict ? "_strict_" : "_") << text;
+// The type, strictness and text of a case: its name and its printed form.
+std::string Describe(const CodecCase& c) {
+    return "type" + std::to_string(c.type) + (c.strict ? "_strict_" : "_") + c.text;
 }
+
+void PrintTo(const CodecCase& c, std::ostream* os) { *os << Describe(c); }
 
 class ValueCodec : public PinnedZone, public ::testing::WithParamInterface<CodecCase> {};
 
@@ -188,7 +189,9 @@ TEST_P(ValueCodec, ParsesAndWritesBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ValueCodec, ::testing::ValuesIn(kCodecCases));
+INSTANTIATE_TEST_SUITE_P(Table, ValueCodec, ::testing::ValuesIn(kCodecCases), [](const auto& info) {
+    return testsupport::TableCaseName(info.index, Describe(info.param));
+});
 
 TEST_F(PinnedZone, DateTimeValuesAreSecondsSinceTheEpoch) {
     int64_t value = 0;

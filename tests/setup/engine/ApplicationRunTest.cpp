@@ -15,11 +15,16 @@
 #include "host/sim/Registry.h"
 #include "quill/runtime/Log.h"
 #include "setup/engine/ErrorCodes.h"
+#include "setup/engine/Metrics.h"
 #include "setup/engine/RedirDomain.h"
+#include "setup/engine/SetupMetrics.h"
 #include "sxi/core/Guid.h"
 #include "sxi/core/NamedMutex.h"
 #include "sxi/core/System.h"
 #include "tests/setup/engine/support/TestApplication.h"
+#if SXI_PLATFORM_WIN
+#include "host/win/shellexecute.h"
+#endif
 
 namespace {
 
@@ -248,6 +253,39 @@ TEST_F(ApplicationRun, TheProtocolLibrarysLinesGoToTheLogAtItsLevel) {
     };
     verbose.Execute("");
     EXPECT_TRUE(ContainsInOrder(verbose.LogLines(), {"3 QUILL: verbose traffic", "3 QUILL: an odd level counts as verbose"}));
+}
+
+TEST_F(ApplicationRun, TheMetricsStoreTakesTheRunsValuesWhileTheUiRuns) {
+    SetupMetrics* before = &SetupMetrics::Instance();
+    app.ui = [] {
+        EXPECT_EQ(&SetupMetrics::Instance(), &Metrics::Instance());
+        SetupMetrics::Instance().SetWanType(1);
+        return 0;
+    };
+    EXPECT_EQ(app.Execute(""), 0);
+    EXPECT_EQ(machine->State<sim::Registry>().GetString(sim::Registry::Root::LocalMachine,
+                                                        "Software\\Corvane\\Corvane Connect Setup\\Metrics", "wt"),
+              "DHCP");
+    EXPECT_EQ(&SetupMetrics::Instance(), before) << "what was installed before comes back";
+}
+
+TEST_F(ApplicationRun, ResourceFoldersAndTheBrowser) {
+    app.UseLocale(1031);
+    EXPECT_EQ(Utf8(app.GetImagesFolder()), std::string(kResources) + "\\images");
+    EXPECT_EQ(Utf8(app.GetLocaleResourceFile("Setup.sui")), std::string(kResources) + "\\lcid\\1031\\Setup.sui");
+
+    // The base's own browser: the system's shell opens the address.
+    app.ApplicationBase::LaunchWebBrowser("https://skyport.corvane.com/");
+    machine->failures().Fail("ShellExecuteW", 5, 1);
+    app.ApplicationBase::LaunchWebBrowser("https://www.corvane.com/support/");
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"2 Launching web browser: https://skyport.corvane.com/",
+                                                 "2 Launching web browser: https://www.corvane.com/support/",
+                                                 "0 Web browser could not be launched - https://www.corvane.com/support/"}));
+#if SXI_PLATFORM_WIN
+    const auto opened = hostwin::ShellExecutions();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].file, "https://skyport.corvane.com/");
+#endif
 }
 
 }  // namespace

@@ -228,8 +228,9 @@ TEST_F(SetupRouting, TheCurrentControllerIsAskedFirstThenTheDefaultController) {
     EXPECT_TRUE(host.HandleSetupCheckBoxChecked("AcceptedEula", true));
     EXPECT_FALSE(host.HandleSetupCheckBoxChecked("Other", true));
     EXPECT_FALSE(host.HandleSetupTextChanged("NewSsid", "abc"));
+    // The licence box's default handling moved the focus to Next, which the window reports too.
     EXPECT_EQ(seen, (Strings{"button ViewEula", "button ViewEula", "button Nothing", "check AcceptedEula on",
-                             "check Other on", "text NewSsid=abc"}));
+                             "focus NextButton got", "check Other on", "text NewSsid=abc"}));
 }
 
 TEST_F(SetupRouting, UserEventsAreLoggedBetweenAsteriskLinesWithThePageOnScreen) {
@@ -258,7 +259,7 @@ TEST_F(SetupRouting, FocusingAnEditFieldRunsItsTextFirst) {
 
 TEST_F(SetupRouting, PageUpdatesGoToTheDefaultControllerOnlyWhenTheCurrentOneDeclines) {
     host.ShowPage(SetupPage::Eula);
-    EXPECT_EQ(seen, Strings{"update"});
+    EXPECT_EQ(seen, (Strings{"update", "focus AcceptedEula got"}));  // the default update focused the box
     EXPECT_FALSE(host.BoolProperty("NextButtonEnabled"));  // the default controller set the licence page up
     handles = true;
     host.ClearRecords();
@@ -394,7 +395,8 @@ TEST_P(SetupCloseWithoutPrompt, ClosesAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Pages, SetupCloseWithoutPrompt,
                          ::testing::Values(SetupPage::Error, SetupPage::Cancelling,
                                            SetupPage::UnsupportedOperatingSystem, SetupPage::AdministratorRequired,
-                                           SetupPage::Eula));
+                                           SetupPage::Eula),
+                         [](const auto& info) { return Utf8(Setup::GetPageName(info.param)); });
 
 class SetupUIThread : public EngineTest {
 protected:

@@ -55,6 +55,7 @@ protected:
         Sxi::Uninitialize();
         Sxi::CallbackManager::Uninitialize();  // left bound when a test stopped the library elsewhere
         Sxi::OsPopups::ForgetOriginalSettingsForTesting();
+        Sxi::LogFile::ResetFlushEveryLineForTesting();
     }
 
     platform::ScopedMachine machine;

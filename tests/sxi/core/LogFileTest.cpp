@@ -51,6 +51,7 @@ protected:
     void TearDown() override {
         Sxi::Trace::SetLog(Sxi::LogFile());
         Sxi::Trace::ReleaseCallbacks();
+        Sxi::LogFile::ResetFlushEveryLineForTesting();
     }
 
     Sxi::LogFile Create(int level = 2, int32_t lineLimit = 25000, int32_t fileLimit = 10) {
@@ -274,7 +275,6 @@ TEST_F(SxiLogFile, FlushesAfterTheThresholdOrEveryLine) {
     log.SetFlushThreshold(2);
     for (int i = 0; i < 3; ++i) log.Write(2, "line");
     EXPECT_EQ(machine->failures().Calls("FlushFileBuffers"), before + 2);
-    // The process-wide switch cannot be undone; this test comes last among those that count flushes.
     Sxi::LogFile::SetFlushEveryLine();
     log.Write(2, "flushed");
     log.Write(2, "flushed");

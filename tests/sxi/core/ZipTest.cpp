@@ -197,6 +197,47 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
     EXPECT_EQ(ReadHost(drive / "x7" / "payload.bin"), payload) << "the clean run";
 }
 
+// A small archive that inflates far beyond its size, or holds too many entries, stops at the limit
+// while it is being inflated, and what the extraction wrote goes again.
+TEST_F(SxiZip, ExtractionStopsAtItsLimitsAndRemovesWhatItWrote) {
+    auto made = testsupport::RunPython(
+        "import zipfile\n"
+        "with zipfile.ZipFile('" + (drive / "bomb.zip").string() + "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.writestr('first.txt', 'first')\n"
+        "    z.writestr('deep/er/zeros.bin', bytes(3 << 20))\n"
+        "with zipfile.ZipFile('" + (drive / "many.zip").string() + "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for i in range(6): z.writestr('f/%d.txt' % i, 'x' * 400000)\n"
+        "print('ok')\n");
+    if (!made) GTEST_SKIP() << "python3 is not available";
+    ASSERT_LT(fs::file_size(drive / "bomb.zip"), 20000u) << "the archive is small; its contents are not";
+    WriteHost(drive / "out" / "kept.txt", "there before");
+
+    struct Case {
+        const char* archive;
+        Sxi::ZipLimits limits;
+        const char* lastEntry;  // the entry being written when the limit is reached
+    } cases[] = {
+        {"bomb.zip", {10000, 1 << 20, int64_t{4} << 30}, "deep/er/zeros.bin"},  // one entry too large
+        {"many.zip", {10000, 1 << 20, 1000000}, "f/2.txt"},                    // the whole too large
+        {"many.zip", {4, 1 << 20, int64_t{4} << 30}, "f/3.txt"},               // too many entries
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Zip::Extract(platform::Scratch(c.archive), platform::Scratch("out/update"), c.limits));
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find(std::string("Unzip: ") + c.lastEntry + ","), std::string::npos) << printed;
+        EXPECT_EQ(printed.find(std::string("Unzip: ") + c.lastEntry + ","), printed.rfind("Unzip: "))
+            << "nothing after it:\n" << printed;
+        EXPECT_FALSE(fs::exists(drive / "out" / "update")) << "what it wrote is gone";
+        EXPECT_EQ(ReadHost(drive / "out" / "kept.txt"), "there before") << "nothing else is touched";
+    }
+    // The same archives within the defaults.
+    EXPECT_TRUE(Extract(platform::Scratch("bomb.zip"), platform::Scratch("out/update")));
+    EXPECT_EQ(fs::file_size(drive / "out" / "update" / "deep" / "er" / "zeros.bin"), 3u << 20);
+    EXPECT_TRUE(Extract(platform::Scratch("many.zip"), platform::Scratch("out/update")));
+}
+
 TEST_F(SxiZip, RelativePathsAreRefusedWithoutTouchingTheDisk) {
     WriteHost(drive / "a.zip", "x");
     EXPECT_FALSE(Extract("a.zip", platform::Scratch("dest")));

@@ -34,10 +34,21 @@ void RecordingSetup::ClearRecords() {
 
 // --- Elements --------------------------------------------------------------------------------------
 
-void RecordingSetup::SetFocus(const Sxi::String& elementId) { Record("SetFocus(" + Utf8(elementId) + ")"); }
+void RecordingSetup::SetFocus(const Sxi::String& elementId) {
+    Record("SetFocus(" + Utf8(elementId) + ")");
+    const std::string previous = focused_;
+    if (previous == Utf8(elementId)) return;
+    focused_ = Utf8(elementId);
+    if (!previous.empty()) HandleSetupFocusChanged(Sxi::String::FromUtf8(previous.c_str()), false);
+    HandleSetupFocusChanged(elementId, true);
+}
 
 void RecordingSetup::SetElementDisabled(const Sxi::String& elementId, bool disabled) {
     Record("SetElementDisabled(" + Utf8(elementId) + "," + Flag(disabled) + ")");
+    if (disabled)
+        disabled_.insert(Utf8(elementId));
+    else
+        disabled_.erase(Utf8(elementId));
 }
 
 bool RecordingSetup::IsElementVisible(const Sxi::String& elementId) { return !hidden_.count(Utf8(elementId)); }
@@ -52,6 +63,12 @@ void RecordingSetup::SetElementVisible(const Sxi::String& elementId, bool visibl
 
 void RecordingSetup::SetElementProperty(const Sxi::String& elementId, const Sxi::String& property, bool value) {
     Record("SetElementProperty(" + Utf8(elementId) + "," + Utf8(property) + "," + Flag(value) + ")");
+    elementProperties_[Utf8(elementId) + "." + Utf8(property)] = value;
+}
+
+bool RecordingSetup::ElementProperty(const std::string& elementId, const std::string& property) const {
+    auto found = elementProperties_.find(elementId + "." + property);
+    return found != elementProperties_.end() && found->second;
 }
 
 Sxi::String RecordingSetup::GetElementText(const Sxi::String& elementId) {
@@ -84,6 +101,47 @@ bool RecordingSetup::IsEditElement(const Sxi::String& elementId) { return edits_
 void RecordingSetup::AddEdit(const std::string& elementId, const std::string& text) {
     edits_.insert(elementId);
     texts_[elementId] = text;
+}
+
+std::string RecordingSetup::Text(const std::string& elementId) const {
+    auto found = texts_.find(elementId);
+    return found == texts_.end() ? std::string() : found->second;
+}
+
+bool RecordingSetup::IsChecked(const std::string& elementId) const {
+    auto found = checked_.find(elementId);
+    return found != checked_.end() && found->second;
+}
+
+// --- The user's acts -------------------------------------------------------------------------------
+
+bool RecordingSetup::UserTypes(const std::string& elementId, const std::string& text) {
+    if (!UserFocuses(elementId)) return false;
+    texts_[elementId] = text;
+    HandleSetupTextChanged(Sxi::String::FromUtf8(elementId.c_str()), Sxi::String::FromUtf8(text.c_str()));
+    return true;
+}
+
+bool RecordingSetup::UserFocuses(const std::string& elementId) {
+    if (IsDisabled(elementId)) return false;
+    SetFocus(Sxi::String::FromUtf8(elementId.c_str()));
+    return true;
+}
+
+bool RecordingSetup::UserClicksNext() {
+    if (!BoolProperty("NextButtonEnabled")) return false;
+    HandleSetupNext();
+    return true;
+}
+
+bool RecordingSetup::UserClicksBack() {
+    if (!BoolProperty("BackButtonEnabled")) return false;
+    HandleSetupBack();
+    return true;
+}
+
+void RecordingSetup::UserSelectsHotspot(int32_t row) {
+    selectedHotspot_ = row >= 0 && row < static_cast<int32_t>(hotspotRows_.size()) ? row : -1;
 }
 
 // --- Wizard properties -----------------------------------------------------------------------------
@@ -150,6 +208,9 @@ void RecordingSetup::StartSetupThread() {
 
 void RecordingSetup::FillAvailableHotspots(const Sxi::Array<Sxi::String>& names) {
     Record("FillAvailableHotspots(" + std::to_string(names.Count()) + ")");
+    hotspotRows_.clear();
+    for (const Sxi::String& name : names) hotspotRows_.push_back(Utf8(name));
+    selectedHotspot_ = hotspotRows_.empty() ? -1 : 0;
 }
 
 bool RecordingSetup::ShowCancelPrompt() {

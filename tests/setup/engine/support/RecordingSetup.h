@@ -1,9 +1,13 @@
 #pragma once
 // The recording host of the engine tests: a wizard window without a window. It implements every
 // operation of Setup and of the progress animator's element, keeps the elements' state (texts,
-// check boxes, visibility), records every element call, property change, page change, popup and
+// check boxes, visibility, disabled elements, element properties, the keyboard focus and the
+// "AvailableHotspots" list), records every element call, property change, page change, popup and
 // notification, and runs the UI thread's loop: notifications from the setup thread go to
 // Setup::HandleNotification, and a scripted user acts on the pages as they appear.
+//
+// As the wizard window does, moving the focus tells the engine: the element that had it loses it,
+// then the new one gets it (HandleSetupFocusChanged, which raises text-changed for an edit field).
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -49,8 +53,9 @@ public:
     void StartSetupThread() override;
     void FillLocaleList() override { Record("FillLocaleList"); }
     Sxi::Locale GetSelectedLcid() override { return Sxi::Locale(1033); }
+    // The list is filled with its first row selected.
     void FillAvailableHotspots(const Sxi::Array<Sxi::String>& names) override;
-    int32_t GetSelectedHotspotIndex() override { return -1; }
+    int32_t GetSelectedHotspotIndex() override { return selectedHotspot_; }
     bool ShowCancelPrompt() override;
     bool ShowBackPrompt() override;
     bool ShowEula() override { return Record("ShowEula"), true; }
@@ -84,6 +89,17 @@ public:
     // Ends the setup thread (aborting a wait for an answer) and waits for it.
     void StopThreads();
 
+    // The user's own acts, as the window would deliver them. Typing needs an enabled field: the user
+    // clicks into it (it gets the focus) and its text changes; false when the field is disabled.
+    bool UserTypes(const std::string& elementId, const std::string& text);
+    // The user clicks into an element (a button, a list): it gets the focus unless disabled.
+    bool UserFocuses(const std::string& elementId);
+    // A button press that the window delivers only while the button is enabled; false otherwise.
+    bool UserClicksNext();
+    bool UserClicksBack();
+    // Selects a row of "AvailableHotspots" (-1, or a row the list does not have: no selection).
+    void UserSelectsHotspot(int32_t row);
+
     // The user's answers to the prompts.
     bool cancelPromptAnswer = true;
     bool backPromptAnswer = true;
@@ -107,6 +123,15 @@ public:
     bool TimerRunning() const { return timerRunning_; }
     // Marks an element as an edit field with a text.
     void AddEdit(const std::string& elementId, const std::string& text);
+    std::string Text(const std::string& elementId) const;
+    bool IsDisabled(const std::string& elementId) const { return disabled_.count(elementId) != 0; }
+    bool IsVisible(const std::string& elementId) const { return hidden_.count(elementId) == 0; }
+    // An element's boolean property (false when never set).
+    bool ElementProperty(const std::string& elementId, const std::string& property) const;
+    const std::string& FocusedElement() const { return focused_; }
+    bool IsChecked(const std::string& elementId) const;
+    // The rows of "AvailableHotspots".
+    std::vector<std::string> HotspotRows() const { return hotspotRows_; }
 
     // The setup threads started (normally one).
     const std::vector<std::unique_ptr<TestSetupThread>>& Threads() const { return threads_; }
@@ -130,6 +155,11 @@ private:
     std::map<std::string, bool> checked_;
     std::map<std::string, bool> radios_;
     std::set<std::string> hidden_;
+    std::set<std::string> disabled_;
+    std::map<std::string, bool> elementProperties_;  // by "element.property"
+    std::string focused_;
+    std::vector<std::string> hotspotRows_;
+    int32_t selectedHotspot_ = -1;
     int32_t currentPage_ = -1;
     bool windowClosed_ = false;
     bool timerRunning_ = false;

@@ -2,7 +2,8 @@
 // The application object of the engine tests: it records what the engine asks of the application
 // (documents, browser, relaunch, global properties, shutdown), keeps debug values in memory, as a
 // platform that stores them would, and its settings stores in the simulated machine's registry
-// under HKEY_LOCAL_MACHINE, as the Windows application keeps them.
+// under HKEY_LOCAL_MACHINE (its classes store under HKEY_CLASSES_ROOT), as the Windows application
+// keeps them.
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,9 +47,11 @@ public:
     void QuitUi() override;
     void ActivateOtherInstance() override { Record("ActivateOtherInstance"); }
     std::shared_ptr<SettingsKey> OpenSettingsKey(const Sxi::String& path) override;
+    std::shared_ptr<SettingsKey> OpenClassesKey(const Sxi::String& path) override;
     void OpenFaq(const Sxi::String& topic) override;
     void OpenAdditionalLicense() override;
     void OpenEula() override;
+    void OpenDisableThirdPartyWireless() override;
 
     bool GetDebugBool(const Sxi::String& name) override;
     int32_t GetDebugInt(const Sxi::String& name) override;

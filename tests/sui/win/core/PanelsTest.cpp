@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "sui/win/core/ItemElements.h"
 #include "sui/win/core/TestWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
+#include "tests/support/DibCanvas.h"
 
 namespace {
 
@@ -25,27 +27,6 @@ public:
 
 private:
     int width_, height_;
-};
-
-// Records the drawing calls.
-class RecordingDrawing : public DrawingBackend {
-public:
-    RecordingDrawing() { previous_ = SetDrawingBackend(this); }
-    ~RecordingDrawing() override { SetDrawingBackend(previous_); }
-    void FillSolidRect(HDC, const Rect& r, Color c) override { calls.push_back("fill " + Describe(r, c)); }
-    void FillGradient(HDC, const Rect& r, Color a, Color, int d) override {
-        calls.push_back("gradient" + std::to_string(d) + " " + Describe(r, a));
-    }
-    void DrawFrameRect(HDC, const Rect& r, Color c) override { calls.push_back("frame " + Describe(r, c)); }
-    void DrawRoundedFrame(HDC, const Rect& r, Color c, Color, bool) override { calls.push_back("rounded " + Describe(r, c)); }
-    std::vector<std::string> calls;
-
-private:
-    static std::string Describe(const Rect& r, Color c) {
-        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-               std::to_string(r.bottom) + " " + std::to_string(c.value);
-    }
-    DrawingBackend* previous_;
 };
 
 TEST_F(PanelsTest, ContainerAlignsMirrorsAndFills) {
@@ -179,35 +160,47 @@ TEST_F(PanelsTest, HitTestingAndInvisibilityToTheMouse) {
 }
 
 TEST_F(PanelsTest, PaintingDecisions) {
-    RecordingDrawing drawing;
+    // Painted into a 24-bit section filled with a marker colour that no step paints.
+    constexpr uint32_t kMarker = 0x123456;
+    testing_support::DibCanvas canvas(40, 30, 24);
+    auto reset = [&] {
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) std::memcpy(canvas.At(x, y), "\x56\x34\x12", 3);
+    };
+    reset();
     OverlapPanel panel;
     panel.Arrange(Rect{0, 0, 30, 20});
-    panel.Paint(nullptr, nullptr, 0);
-    EXPECT_TRUE(drawing.calls.empty()) << "transparent colours draw nothing";
+    panel.Paint(canvas.dc(), nullptr, 0);
+    EXPECT_EQ(canvas.Pixel(5, 5), kMarker) << "transparent colours draw nothing";
+    EXPECT_EQ(canvas.Pixel(0, 0), kMarker);
     panel.SetProperty(u"BorderColor", u"Black");
-    panel.Paint(nullptr, nullptr, 0);
-    EXPECT_EQ(drawing.calls, (std::vector<std::string>{"frame 0,0,30,20 0"})) << "only the frame";
-    drawing.calls.clear();
+    panel.Paint(canvas.dc(), nullptr, 0);
+    EXPECT_EQ(canvas.Pixel(0, 0), 0u) << "the frame";
+    EXPECT_EQ(canvas.Pixel(29, 19), 0u);
+    EXPECT_EQ(canvas.Pixel(30, 20), kMarker);
+    EXPECT_EQ(canvas.Pixel(5, 5), kMarker) << "only the frame";
     panel.SetProperty(u"BackgroundColor", u"#0000FF");
-    panel.Paint(nullptr, nullptr, 0);
-    EXPECT_EQ(drawing.calls, (std::vector<std::string>{"fill 1,1,29,19 16711680", "frame 0,0,30,20 0"}))
-        << "the fill leaves the border's pixel";
-    drawing.calls.clear();
+    panel.Paint(canvas.dc(), nullptr, 0);
+    EXPECT_EQ(canvas.Pixel(1, 1), 0x0000FFu) << "the fill leaves the border's pixel";
+    EXPECT_EQ(canvas.Pixel(0, 1), 0u);
     panel.SetProperty(u"BackgroundGradient", u"Vertical");
     panel.SetProperty(u"BackgroundGradientColor", u"White");
-    panel.Paint(nullptr, nullptr, 0);
-    EXPECT_EQ(drawing.calls.front(), "gradient2 1,1,29,19 16711680");
-    drawing.calls.clear();
+    panel.Paint(canvas.dc(), nullptr, 0);
+    EXPECT_EQ(canvas.Pixel(5, 1), 0x0000FFu) << "from the background colour at the top";
+    EXPECT_EQ(canvas.Pixel(5, 18), 0xFFFFFFu) << "to the gradient colour at the bottom";
+    reset();
     panel.SetProperty(u"RoundedCorners", u"true");
-    panel.Paint(nullptr, nullptr, 0);
-    EXPECT_EQ(drawing.calls, (std::vector<std::string>{"rounded 0,0,30,20 0"})) << "instead of the square frame";
-    drawing.calls.clear();
+    panel.Paint(canvas.dc(), nullptr, 0);
+    EXPECT_EQ(canvas.Pixel(0, 0), kMarker) << "instead of the square frame: the corner stays";
+    EXPECT_EQ(canvas.Pixel(10, 0), 0u);
+    EXPECT_EQ(canvas.Pixel(10, 10), 0x0000FFu) << "a rounded frame fills with the background only";
+    reset();
     Rect away{100, 100, 110, 110};
-    panel.Paint(nullptr, &away, 0);
-    EXPECT_TRUE(drawing.calls.empty()) << "the clip misses the panel";
+    panel.Paint(canvas.dc(), &away, 0);
+    EXPECT_EQ(canvas.Pixel(10, 0), kMarker) << "the clip misses the panel";
     panel.SetVisible(false);
-    panel.Paint(nullptr, nullptr, 0);
-    EXPECT_TRUE(drawing.calls.empty());
+    panel.Paint(canvas.dc(), nullptr, 0);
+    EXPECT_EQ(canvas.Pixel(10, 0), kMarker);
 }
 
 TEST_F(PanelsTest, PopupContentHolderGivesItsContentBack) {

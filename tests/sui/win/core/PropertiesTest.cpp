@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "host/sim/Display.h"
 #include "sui/win/core/Color.h"
 #include "sui/win/core/EnumTables.h"
 #include "sui/win/core/FrameworkChanges.h"
 #include "sui/win/core/PropertyValues.h"
-#include "sui/win/core/ScreenMetrics.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace {
@@ -92,7 +92,6 @@ TEST_F(PropertiesTest, BooleansLengthsFloatsAndEnums) {
 }
 
 TEST_F(PropertiesTest, DpiScalingOfLengths) {
-    ScreenDpiReader previous = SetScreenDpiReader([] { return 96; });
     int changes = GetFrameworkChangeCount(FrameworkChange::Settings);
     EXPECT_EQ(LengthToPixels(10), 10) << "off by default";
     SetDpiOverride(120);
@@ -101,10 +100,14 @@ TEST_F(PropertiesTest, DpiScalingOfLengths) {
     EXPECT_EQ(LengthToPixels(10), 12);
     EXPECT_EQ(LengthToPixels(1000), 1250) << "beyond the table";
     EXPECT_EQ(LengthToPixels(-10), 10) << "device pixels are never scaled";
+    SetDpiOverride(0);
+    EXPECT_EQ(LengthToPixels(10), 10) << "the screen's 96 dots per inch";
+    // A new screen resolution reaches the scaling through the settings watcher's refresh.
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.dpi = 144; });
+    EXPECT_EQ(LengthToPixels(10), 15);
     SetDpiScaling(false);
     SetDpiOverride(-5);
     EXPECT_EQ(LengthToPixels(10), 10);
-    SetScreenDpiReader(previous);
 }
 
 TEST_F(PropertiesTest, IsoDates) {

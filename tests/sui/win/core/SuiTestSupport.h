@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "host/win/gdi.h"
 #include "host/win/wide.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/SuiString.h"
@@ -18,6 +19,25 @@ protected:
     void TearDown() override { SuiUninitialize(); }
 
     sim::ScopedMachine machine;
+};
+
+// A framework test that ends with the GDI objects it began with.
+class GdiCheckedTest : public FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        before_ = hostwin::CountGdiObjects();
+    }
+    void TearDown() override {
+        hostwin::GdiCounts after = hostwin::CountGdiObjects();
+        EXPECT_EQ(after.total, before_.total) << "GDI objects left: " << after.deviceContexts << " DCs, " << after.bitmaps
+                                              << " bitmaps, " << after.brushes << " brushes, " << after.fonts << " fonts, "
+                                              << after.regions << " regions, " << after.palettes << " palettes";
+        FrameworkTest::TearDown();
+    }
+
+private:
+    hostwin::GdiCounts before_;
 };
 
 inline std::u16string Text(const SuiString& s) { return std::u16string(s.c_str(), static_cast<size_t>(s.GetLength())); }

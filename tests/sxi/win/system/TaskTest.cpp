@@ -196,13 +196,17 @@ TEST_F(SxiTask, AHungChildIsEndedFromAnotherThread) {
 TEST_F(SxiTask, WaitFollowsTheRunningChild) {
     sim::ApplyScenarioText(*machine, R"({"tools": {"netsh.exe": {"hang": true}}})");
     Task task(String::FromUtf8((system + "\\netsh.exe").c_str()), Args({}));
+    std::atomic<bool> waiting{false};
     std::atomic<bool> waited{false};
     std::thread waiter([&] {
         while (!task.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waiting = true;
         waited = task.Wait();
     });
+    // The child is ended only once the waiter is about to wait, so a slow waiter cannot miss the
+    // running child and poll for ever.
     std::thread ender([&] {
-        while (!task.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(waited) << "Wait waits while the child runs";
         task.Terminate();

@@ -1,0 +1,388 @@
+#include "host/mac/CFRunLoop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "host/mac/world.h"
+
+const CFStringRef kCFRunLoopDefaultMode = CFSTR("kCFRunLoopDefaultMode");
+const CFStringRef kCFRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
+
+namespace {
+
+// Absolute times near 3.6e8 s carry about 6e-8 s of rounding: a timer is due within a microsecond
+// of its date, and the wait for it is rounded down by as much.
+constexpr double kTimerSlack = 1e-6;
+
+// One lock for every run loop's lists, sources and timers; callouts run without it.
+std::mutex& Lock() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+void CheckMode(CFStringRef mode) {
+    if (!mode) hostmac::Crash("run-loop mode NULL");
+    if (!CFEqual(mode, kCFRunLoopDefaultMode) && !CFEqual(mode, kCFRunLoopCommonModes))
+        hostmac::Crash("run-loop modes other than the default one are not kept");
+}
+
+}  // namespace
+
+class CFRunLoopSource : public NSObject {
+public:
+    CFRunLoopSource(CFIndex order, const CFRunLoopSourceContext& context) : order(order), context(context) {
+        if (context.retain) this->context.info = const_cast<void*>(context.retain(context.info));
+    }
+    ~CFRunLoopSource() override {
+        if (context.release) context.release(context.info);
+    }
+    CFTypeID TypeId() const override { return hostmac::kTypeRunLoopSource; }
+
+    const CFIndex order;
+    CFRunLoopSourceContext context;
+    std::atomic<bool> signalled{false};
+    bool valid = true;
+    std::vector<CFRunLoop*> loops;  // where it is added
+};
+
+class CFRunLoopTimer : public NSObject {
+public:
+    CFRunLoopTimer(CFAbsoluteTime fireDate, CFTimeInterval interval, CFIndex order, CFRunLoopTimerCallBack callout,
+                   const CFRunLoopTimerContext* given)
+        : fireDate(fireDate), interval(interval), order(order), callout(callout) {
+        if (given) context = *given;
+        if (context.retain) context.info = const_cast<void*>(context.retain(context.info));
+    }
+    ~CFRunLoopTimer() override {
+        if (context.release) context.release(context.info);
+    }
+    CFTypeID TypeId() const override { return hostmac::kTypeRunLoopTimer; }
+
+    CFAbsoluteTime fireDate;
+    const CFTimeInterval interval;
+    const CFIndex order;
+    const CFRunLoopTimerCallBack callout;
+    CFRunLoopTimerContext context{};
+    bool valid = true;
+    std::vector<CFRunLoop*> loops;
+};
+
+class CFRunLoop : public NSObject {
+public:
+    CFTypeID TypeId() const override { return hostmac::kTypeRunLoop; }
+
+    // Callers hold Lock().
+    bool HasItemsLocked() const { return !sources.empty() || !timers.empty(); }
+    void WakeLocked() {
+        ++wakeups;
+        wake.notify_all();
+    }
+
+    std::condition_variable wake;
+    uint64_t wakeups = 0;
+    bool stopRequested = false;
+    std::vector<CFRunLoopSource*> sources;  // retained
+    std::vector<CFRunLoopTimer*> timers;    // retained
+};
+
+namespace {
+
+template <class Item>
+void Unlink(Item* item, CFRunLoop* loop) {
+    std::erase(item->loops, loop);
+}
+
+// Takes a timer out of every run loop it is in; the references to drop after the lock.
+void DetachTimerLocked(CFRunLoopTimer* timer, std::vector<const NSObject*>& releasing) {
+    for (CFRunLoop* loop : timer->loops) {
+        std::erase(loop->timers, timer);
+        releasing.push_back(timer);
+        loop->WakeLocked();
+    }
+    timer->loops.clear();
+}
+
+void Release(const std::vector<const NSObject*>& objects) {
+    for (const NSObject* object : objects) object->release();
+}
+
+// The thread's run loop, which goes with the thread: its sources are cancelled and released.
+struct ThreadLoop {
+    CFRunLoop* loop = nullptr;
+    ~ThreadLoop() {
+        if (!loop) return;
+        std::vector<CFRunLoopSource*> sources;
+        std::vector<const NSObject*> releasing;
+        {
+            std::lock_guard lock(Lock());
+            sources.swap(loop->sources);
+            for (CFRunLoopSource* source : sources) Unlink(source, loop);
+            for (CFRunLoopTimer* timer : loop->timers) {
+                Unlink(timer, loop);
+                releasing.push_back(timer);
+            }
+            loop->timers.clear();
+        }
+        for (CFRunLoopSource* source : sources) {
+            if (source->context.cancel) source->context.cancel(source->context.info, loop, kCFRunLoopDefaultMode);
+            source->release();
+        }
+        Release(releasing);
+        loop->release();
+    }
+};
+
+thread_local ThreadLoop threadLoop;
+
+}  // namespace
+
+CFRunLoopRef CFRunLoopGetCurrent() {
+    if (!threadLoop.loop) threadLoop.loop = new CFRunLoop;
+    return threadLoop.loop;
+}
+
+SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean returnAfterSourceHandled) {
+    CheckMode(mode);
+    CFRunLoop* loop = CFRunLoopGetCurrent();
+    sim::Machine& machine = hostmac::CurrentMachine();
+    sim::Clock& clock = machine.clock();
+    sim::MacProcesses& processes = machine.State<sim::MacProcesses>();
+    const uint64_t start = clock.TickCountMs();
+    uint64_t deadline = start;
+    if (seconds > 0) deadline = seconds * 1000.0 >= 1e15 ? sim::Clock::kInfinite : start + static_cast<uint64_t>(std::ceil(seconds * 1000.0));
+
+    std::unique_lock lock(Lock());
+    if (loop->stopRequested) {
+        loop->stopRequested = false;
+        return kCFRunLoopRunStopped;
+    }
+    for (;;) {
+        if (!loop->HasItemsLocked()) return kCFRunLoopRunFinished;
+        bool handled = false;
+
+        // Timers whose time has come, earliest first.
+        CFAbsoluteTime now = CFAbsoluteTimeGetCurrent();
+        std::vector<CFRunLoopTimer*> due;
+        for (CFRunLoopTimer* timer : loop->timers)
+            if (timer->valid && timer->fireDate <= now + kTimerSlack) due.push_back(timer);
+        std::sort(due.begin(), due.end(), [](auto* a, auto* b) {
+            return a->fireDate != b->fireDate ? a->fireDate < b->fireDate : a->order < b->order;
+        });
+        for (CFRunLoopTimer* timer : due) {
+            if (!timer->valid) continue;
+            timer->retain();
+            std::vector<const NSObject*> releasing{timer};
+            if (timer->interval > 0) {
+                double passed = std::floor((now - timer->fireDate) / timer->interval) + 1;
+                timer->fireDate += timer->interval * passed;
+            } else {
+                timer->valid = false;
+                DetachTimerLocked(timer, releasing);
+            }
+            lock.unlock();
+            if (timer->callout) timer->callout(timer, timer->context.info);
+            Release(releasing);
+            lock.lock();
+            handled = true;
+        }
+        if (handled && returnAfterSourceHandled) return kCFRunLoopRunHandledSource;
+
+        // Signalled sources, by their order; one at a time when the caller wants to hear of it.
+        std::vector<CFRunLoopSource*> ready;
+        for (CFRunLoopSource* source : loop->sources)
+            if (source->valid && source->signalled) ready.push_back(source);
+        std::stable_sort(ready.begin(), ready.end(), [](auto* a, auto* b) { return a->order < b->order; });
+        for (CFRunLoopSource* source : ready) {
+            if (!source->valid || !source->signalled.exchange(false)) continue;
+            source->retain();
+            lock.unlock();
+            if (source->context.perform) source->context.perform(source->context.info);
+            source->release();
+            lock.lock();
+            handled = true;
+            if (returnAfterSourceHandled) break;
+        }
+        if (handled && returnAfterSourceHandled) return kCFRunLoopRunHandledSource;
+
+        if (loop->stopRequested) {
+            loop->stopRequested = false;
+            return kCFRunLoopRunStopped;
+        }
+        if (!loop->HasItemsLocked()) return kCFRunLoopRunFinished;
+        uint64_t tick = clock.TickCountMs();
+        if (tick >= deadline) return kCFRunLoopRunTimedOut;
+        if (handled) continue;
+
+        // Sleep until woken, the next timer, or the end of the time.
+        uint64_t until = deadline;
+        now = CFAbsoluteTimeGetCurrent();
+        for (CFRunLoopTimer* timer : loop->timers) {
+            if (!timer->valid) continue;
+            double wait = std::max(0.0, std::ceil((timer->fireDate - now - kTimerSlack) * 1000.0));
+            until = std::min(until, tick + static_cast<uint64_t>(std::min(wait, 1e15)));
+        }
+        if (until <= tick) continue;
+        uint64_t seen = loop->wakeups;
+        sim::MacProcesses::Sleeper sleeper(processes);
+        clock.WaitUntil(lock, loop->wake, until, [&] { return loop->wakeups != seen; });
+    }
+}
+
+void CFRunLoopRun() {
+    for (;;) {
+        SInt32 result = CFRunLoopRunInMode(kCFRunLoopDefaultMode, 1e10, false);
+        if (result == kCFRunLoopRunStopped || result == kCFRunLoopRunFinished) return;
+    }
+}
+
+void CFRunLoopStop(CFRunLoopRef loop) {
+    if (!loop) hostmac::Crash("CFRunLoopStop(NULL)");
+    std::lock_guard lock(Lock());
+    loop->stopRequested = true;
+    loop->WakeLocked();
+}
+
+void CFRunLoopWakeUp(CFRunLoopRef loop) {
+    if (!loop) hostmac::Crash("CFRunLoopWakeUp(NULL)");
+    std::lock_guard lock(Lock());
+    loop->WakeLocked();
+}
+
+void CFRunLoopAddSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CFStringRef mode) {
+    if (!loop || !source) hostmac::Crash("CFRunLoopAddSource(NULL)");
+    CheckMode(mode);
+    {
+        std::lock_guard lock(Lock());
+        if (!source->valid || std::find(loop->sources.begin(), loop->sources.end(), source) != loop->sources.end()) return;
+        source->retain();
+        loop->sources.push_back(source);
+        source->loops.push_back(loop);
+        loop->WakeLocked();
+    }
+    if (source->context.schedule) source->context.schedule(source->context.info, loop, kCFRunLoopDefaultMode);
+}
+
+void CFRunLoopRemoveSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CFStringRef mode) {
+    if (!loop || !source) hostmac::Crash("CFRunLoopRemoveSource(NULL)");
+    CheckMode(mode);
+    {
+        std::lock_guard lock(Lock());
+        auto it = std::find(loop->sources.begin(), loop->sources.end(), source);
+        if (it == loop->sources.end()) return;
+        loop->sources.erase(it);
+        Unlink(source, loop);
+    }
+    if (source->context.cancel) source->context.cancel(source->context.info, loop, kCFRunLoopDefaultMode);
+    source->release();
+}
+
+Boolean CFRunLoopContainsSource(CFRunLoopRef loop, CFRunLoopSourceRef source, CFStringRef mode) {
+    if (!loop || !source) hostmac::Crash("CFRunLoopContainsSource(NULL)");
+    CheckMode(mode);
+    std::lock_guard lock(Lock());
+    return std::find(loop->sources.begin(), loop->sources.end(), source) != loop->sources.end();
+}
+
+void CFRunLoopAddTimer(CFRunLoopRef loop, CFRunLoopTimerRef timer, CFStringRef mode) {
+    if (!loop || !timer) hostmac::Crash("CFRunLoopAddTimer(NULL)");
+    CheckMode(mode);
+    std::lock_guard lock(Lock());
+    if (!timer->valid || std::find(loop->timers.begin(), loop->timers.end(), timer) != loop->timers.end()) return;
+    timer->retain();
+    loop->timers.push_back(timer);
+    timer->loops.push_back(loop);
+    loop->WakeLocked();
+}
+
+void CFRunLoopRemoveTimer(CFRunLoopRef loop, CFRunLoopTimerRef timer, CFStringRef mode) {
+    if (!loop || !timer) hostmac::Crash("CFRunLoopRemoveTimer(NULL)");
+    CheckMode(mode);
+    {
+        std::lock_guard lock(Lock());
+        auto it = std::find(loop->timers.begin(), loop->timers.end(), timer);
+        if (it == loop->timers.end()) return;
+        loop->timers.erase(it);
+        Unlink(timer, loop);
+    }
+    timer->release();
+}
+
+CFTypeID CFRunLoopGetTypeID() { return hostmac::kTypeRunLoop; }
+
+CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef, CFIndex order, CFRunLoopSourceContext* context) {
+    if (!context) return nullptr;
+    return new CFRunLoopSource(order, *context);
+}
+
+void CFRunLoopSourceSignal(CFRunLoopSourceRef source) {
+    if (!source) hostmac::Crash("CFRunLoopSourceSignal(NULL)");
+    source->signalled = true;
+}
+
+void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
+    if (!source) hostmac::Crash("CFRunLoopSourceInvalidate(NULL)");
+    std::vector<CFRunLoop*> loops;
+    {
+        std::lock_guard lock(Lock());
+        if (!source->valid) return;
+        source->valid = false;
+        loops.swap(source->loops);
+        for (CFRunLoop* loop : loops) {
+            std::erase(loop->sources, source);
+            loop->WakeLocked();
+        }
+    }
+    for (CFRunLoop* loop : loops) {
+        if (source->context.cancel) source->context.cancel(source->context.info, loop, kCFRunLoopDefaultMode);
+        source->release();
+    }
+}
+
+Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source) {
+    if (!source) hostmac::Crash("CFRunLoopSourceIsValid(NULL)");
+    std::lock_guard lock(Lock());
+    return source->valid;
+}
+
+CFTypeID CFRunLoopSourceGetTypeID() { return hostmac::kTypeRunLoopSource; }
+
+CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef, CFAbsoluteTime fireDate, CFTimeInterval interval, CFOptionFlags,
+                                       CFIndex order, CFRunLoopTimerCallBack callout, CFRunLoopTimerContext* context) {
+    return new CFRunLoopTimer(fireDate, interval, order, callout, context);
+}
+
+void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer) {
+    if (!timer) hostmac::Crash("CFRunLoopTimerInvalidate(NULL)");
+    std::vector<const NSObject*> releasing;
+    {
+        std::lock_guard lock(Lock());
+        timer->valid = false;
+        DetachTimerLocked(timer, releasing);
+    }
+    Release(releasing);
+}
+
+Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer) {
+    if (!timer) hostmac::Crash("CFRunLoopTimerIsValid(NULL)");
+    std::lock_guard lock(Lock());
+    return timer->valid;
+}
+
+CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer) {
+    if (!timer) hostmac::Crash("CFRunLoopTimerGetNextFireDate(NULL)");
+    std::lock_guard lock(Lock());
+    return timer->fireDate;
+}
+
+void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate) {
+    if (!timer) hostmac::Crash("CFRunLoopTimerSetNextFireDate(NULL)");
+    std::lock_guard lock(Lock());
+    timer->fireDate = fireDate;
+    for (CFRunLoop* loop : timer->loops) loop->WakeLocked();
+}
+
+CFTypeID CFRunLoopTimerGetTypeID() { return hostmac::kTypeRunLoopTimer; }

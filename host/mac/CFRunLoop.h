@@ -1,0 +1,87 @@
+#pragma once
+// CFRunLoop: each thread's run loop with its sources (version 0) and timers, on the machine's
+// clock.
+// Kept from the platform: CFRunLoopGetCurrent makes the calling thread's run loop on first use (it
+// goes with the thread); CFRunLoopRunInMode answers kCFRunLoopRunFinished when the mode has no
+// source and no timer, kCFRunLoopRunStopped after CFRunLoopStop (also one made before the run),
+// kCFRunLoopRunTimedOut when the time passes (a time of 0 or less makes one pass over what is
+// pending), and with returnAfterSourceHandled kCFRunLoopRunHandledSource after the first source
+// performed or the timers that were due fired; a signalled source is performed once, in the order
+// of the sources' order numbers, and a sleeping run loop notices a signal only when woken
+// (CFRunLoopWakeUp); timers fire on the machine's clock once their fire date has come (a repeating
+// timer moves on by whole intervals, a one-shot timer is invalidated); adding a source calls its
+// schedule function, removing or invalidating it its cancel function; the run loop retains what is
+// added to it.
+// Not kept: version 1 (port) sources, observers, modes other than the default one
+// (kCFRunLoopCommonModes stands for it), the main thread's run loop from other threads.
+#include "host/mac/types.h"
+
+#include "host/mac/CFDate.h"
+#include "host/mac/CFString.h"
+
+class CFRunLoop;
+class CFRunLoopSource;
+class CFRunLoopTimer;
+using CFRunLoopRef = CFRunLoop*;
+using CFRunLoopSourceRef = CFRunLoopSource*;
+using CFRunLoopTimerRef = CFRunLoopTimer*;
+
+extern const CFStringRef kCFRunLoopDefaultMode;
+extern const CFStringRef kCFRunLoopCommonModes;
+
+enum : SInt32 {
+    kCFRunLoopRunFinished = 1,
+    kCFRunLoopRunStopped = 2,
+    kCFRunLoopRunTimedOut = 3,
+    kCFRunLoopRunHandledSource = 4,
+};
+
+struct CFRunLoopSourceContext {
+    CFIndex version;
+    void* info;
+    const void* (*retain)(const void* info);
+    void (*release)(const void* info);
+    CFStringRef (*copyDescription)(const void* info);
+    Boolean (*equal)(const void* a, const void* b);
+    CFHashCode (*hash)(const void* info);
+    void (*schedule)(void* info, CFRunLoopRef runLoop, CFStringRef mode);
+    void (*cancel)(void* info, CFRunLoopRef runLoop, CFStringRef mode);
+    void (*perform)(void* info);
+};
+
+struct CFRunLoopTimerContext {
+    CFIndex version;
+    void* info;
+    const void* (*retain)(const void* info);
+    void (*release)(const void* info);
+    CFStringRef (*copyDescription)(const void* info);
+};
+
+using CFRunLoopTimerCallBack = void (*)(CFRunLoopTimerRef timer, void* info);
+
+CFRunLoopRef CFRunLoopGetCurrent();
+SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean returnAfterSourceHandled);
+void CFRunLoopRun();
+void CFRunLoopStop(CFRunLoopRef runLoop);
+void CFRunLoopWakeUp(CFRunLoopRef runLoop);
+void CFRunLoopAddSource(CFRunLoopRef runLoop, CFRunLoopSourceRef source, CFStringRef mode);
+void CFRunLoopRemoveSource(CFRunLoopRef runLoop, CFRunLoopSourceRef source, CFStringRef mode);
+Boolean CFRunLoopContainsSource(CFRunLoopRef runLoop, CFRunLoopSourceRef source, CFStringRef mode);
+void CFRunLoopAddTimer(CFRunLoopRef runLoop, CFRunLoopTimerRef timer, CFStringRef mode);
+void CFRunLoopRemoveTimer(CFRunLoopRef runLoop, CFRunLoopTimerRef timer, CFStringRef mode);
+CFTypeID CFRunLoopGetTypeID();
+
+CFRunLoopSourceRef CFRunLoopSourceCreate(CFAllocatorRef allocator, CFIndex order, CFRunLoopSourceContext* context);
+void CFRunLoopSourceSignal(CFRunLoopSourceRef source);
+void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source);
+Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source);
+CFTypeID CFRunLoopSourceGetTypeID();
+
+CFRunLoopTimerRef CFRunLoopTimerCreate(CFAllocatorRef allocator, CFAbsoluteTime fireDate, CFTimeInterval interval,
+                                       CFOptionFlags flags, CFIndex order, CFRunLoopTimerCallBack callout,
+                                       CFRunLoopTimerContext* context);
+void CFRunLoopTimerInvalidate(CFRunLoopTimerRef timer);
+Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer);
+CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer);
+void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate);
+CFTypeID CFRunLoopTimerGetTypeID();

@@ -1,0 +1,43 @@
+#pragma once
+// An open file of the simulated Mac (what the system calls an open file description): a regular
+// file, a folder, a device under /dev or one end of a pipe. Descriptors of processes share them
+// (host/sim/MacProcesses.h); the last descriptor's close ends them.
+//
+// Results follow the system calls: a count, or a negative errno value.
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/sim/MacDisk.h"
+
+namespace sim {
+
+class MacPipeEnd;
+
+class MacOpenFile {
+public:
+    explicit MacOpenFile(int accessMode) : accessMode_(accessMode & O_ACCMODE) {}
+    virtual ~MacOpenFile() = default;
+    MacOpenFile(const MacOpenFile&) = delete;
+    MacOpenFile& operator=(const MacOpenFile&) = delete;
+
+    bool CanRead() const { return accessMode_ != O_WRONLY; }
+    bool CanWrite() const { return accessMode_ != O_RDONLY; }
+
+    // Pipes block; they are read and written through MacProcesses, which waits for them.
+    virtual MacPipeEnd* AsPipe() { return nullptr; }
+
+    virtual int64_t Read(void*, size_t) { return -EBADF; }
+    virtual int64_t Write(const void*, size_t) { return -EBADF; }
+    virtual int64_t Seek(int64_t, int) { return -ESPIPE; }
+    virtual int Stat(MacNode& node) const = 0;
+    virtual int ChangeMode(uint32_t, const MacCredentials&) { return EINVAL; }
+
+private:
+    int accessMode_;
+};
+
+}  // namespace sim

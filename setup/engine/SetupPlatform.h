@@ -1,0 +1,33 @@
+#pragma once
+// What the steps need of the platform beyond the Sxi services: today the hang-up of a PPPoE dial-up
+// connection that the computer holds, so that the router, not the computer, dials the line. Each
+// platform's program installs its implementation at start-up; until then a null platform answers
+// every operation with E_NOTIMPL and logs the missing operation once.
+#include <cstdint>
+#include <memory>
+
+// The computer's PPPoE dial-up connection. Initialize looks for it; HangUpConnection ends it and
+// waits until it is gone. What the object holds about the connection goes with the object.
+class PPPoEConfig {
+public:
+    virtual ~PPPoEConfig() = default;
+
+    // 0 when an active dial-up connection was found (it is kept when its phone-book entry is a
+    // broadband entry of device type "PPPoE"), 1 when none is active, negative on failure.
+    virtual int32_t Initialize() = 0;
+    // 1 when no connection is kept, 0 once it is gone, negative on failure or time-out.
+    virtual int32_t HangUpConnection() = 0;
+};
+
+class SetupPlatform {
+public:
+    virtual ~SetupPlatform() = default;
+
+    // A new, empty PPPoE connection finder.
+    virtual std::unique_ptr<PPPoEConfig> CreatePPPoEConfig() = 0;
+
+    // The installed platform, or the null platform.
+    static SetupPlatform& Instance();
+    // Installs the platform (null: back to the null platform). The object must outlive its use.
+    static void Install(SetupPlatform* platform);
+};

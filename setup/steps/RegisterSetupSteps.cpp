@@ -1,0 +1,28 @@
+#include "setup/steps/RegisterSetupSteps.h"
+
+#include <memory>
+
+#include "setup/engine/SetupSteps.h"
+#include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/WiringInstructionsUI.h"
+#include "setup/steps/WiringInstructionsWorker.h"
+
+namespace {
+
+template <class Worker>
+void RegisterWorker(SetupStep step) {
+    SetupSteps::SetWorkerFactory(step, [](SetupThread* thread) { return std::make_unique<Worker>(thread); });
+}
+
+template <class Controller>
+void RegisterController(SetupStep step) {
+    SetupSteps::SetControllerFactory(step, [](Setup* setup) { return std::make_unique<Controller>(setup); });
+}
+
+}  // namespace
+
+void RegisterSetupSteps() {
+    RegisterWorker<WiringInstructionsWorker>(SetupStep::WiringInstructions);
+    RegisterController<WiringInstructionsUI>(SetupStep::WiringInstructions);
+    RegisterController<ConnectToHotspotUI>(SetupStep::ConnectToHotspot);
+}

@@ -1,0 +1,10 @@
+#include "setup/win/WinSetupPlatform.h"
+
+#include "setup/win/WinPPPoEConfig.h"
+
+WinSetupPlatform& WinSetupPlatform::Instance() {
+    static WinSetupPlatform platform;
+    return platform;
+}
+
+std::unique_ptr<PPPoEConfig> WinSetupPlatform::CreatePPPoEConfig() { return std::make_unique<WinPPPoEConfig>(); }
