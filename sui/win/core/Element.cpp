@@ -51,6 +51,7 @@ Element::~Element() {
         accessible_->Release();
     }
     delete font_;
+    delete resources_;
     --g_liveElements;
 }
 
