@@ -148,6 +148,13 @@ public:
     T* As() {
         return static_cast<T*>(CastTo(T::StaticTypeId()));
     }
+    // The descendant (or this element) with that Id when it is a T; null when missing or another class.
+    template <class T>
+    T* FindElementAs(const WCHAR* id) {
+        Element* found = FindElementWithId(id);
+        return found ? found->As<T>() : nullptr;
+    }
+    bool IsWindowBase();
 
     // ---- Tree ----
     Element* GetParent() const { return parent_; }
