@@ -11,7 +11,7 @@ constexpr int32_t kNotImplemented = static_cast<int32_t>(0x80004001u);  // E_NOT
 
 // One flag per operation of the null platform: its error line is written once, so that a step
 // that asks again and again does not fill the log.
-enum NullOperation { PPPoEInitialize, PPPoEHangUp, kNullOperationCount };
+enum NullOperation { PPPoEInitialize, PPPoEHangUp, InternetCheck, kNullOperationCount };
 std::atomic<bool> g_reported[kNullOperationCount];
 
 int32_t NotAvailable(NullOperation operation, const char* name) {
@@ -29,6 +29,10 @@ public:
 class NullPlatform : public SetupPlatform {
 public:
     std::unique_ptr<PPPoEConfig> CreatePPPoEConfig() override { return std::make_unique<NullPPPoEConfig>(); }
+    int32_t HasInternetConnection() override {
+        (void)NotAvailable(InternetCheck, "HasInternetConnection");
+        return 1;
+    }
 };
 
 NullPlatform g_nullPlatform;

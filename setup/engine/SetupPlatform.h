@@ -1,8 +1,10 @@
 #pragma once
-// What the steps need of the platform beyond the Sxi services: today the hang-up of a PPPoE dial-up
-// connection that the computer holds, so that the router, not the computer, dials the line. Each
+// What the steps need of the platform beyond the Sxi services: the hang-up of a PPPoE dial-up
+// connection that the computer holds, so that the router, not the computer, dials the line, and
+// the check that the computer reaches the internet through the router. Each
 // platform's program installs its implementation at start-up; until then a null platform answers
-// every operation with E_NOTIMPL and logs the missing operation once.
+// every operation with E_NOTIMPL (the internet check with "not connected") and logs the missing
+// operation once.
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +27,9 @@ public:
 
     // A new, empty PPPoE connection finder.
     virtual std::unique_ptr<PPPoEConfig> CreatePPPoEConfig() = 0;
+    // 0 when the maker's internet-check page answers through the router, 1 when it does not. It
+    // never fails: every problem counts as "not connected".
+    virtual int32_t HasInternetConnection() = 0;
 
     // The installed platform, or the null platform.
     static SetupPlatform& Instance();

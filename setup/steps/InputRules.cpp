@@ -37,6 +37,10 @@ bool IsValidRouterPassword(const Sxi::String& text) {
     return IsValidRouterPasswordLength(text.Length()) && AllPrintable(text);
 }
 
+bool IsValidPppUsername(const Sxi::String& text) { return text.Length() >= 1 && text.Length() <= 63; }
+
+bool IsValidPppPassword(const Sxi::String& text) { return text.Length() >= 1 && text.Length() <= 63; }
+
 bool ContainsLetter(const Sxi::String& text) {
     for (int32_t i = 0; i < text.Length(); ++i)
         if ((text[i] >= u'a' && text[i] <= u'z') || (text[i] >= u'A' && text[i] <= u'Z')) return true;

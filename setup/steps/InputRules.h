@@ -18,6 +18,11 @@ bool IsValidWirelessPassword(const Sxi::String& text);
 bool IsValidRouterPasswordLength(int32_t length);
 bool IsValidRouterPassword(const Sxi::String& text);
 
+// The ISP's PPPoE user name and password: 1 to 63 characters of any kind (the ISP, not the router,
+// decides which it accepts).
+bool IsValidPppUsername(const Sxi::String& text);
+bool IsValidPppPassword(const Sxi::String& text);
+
 // At least one ASCII letter (a to z, A to Z); at least one digit 0 to 9. Pages show them as advice.
 bool ContainsLetter(const Sxi::String& text);
 bool ContainsDigit(const Sxi::String& text);

@@ -5,7 +5,11 @@
 #include "setup/engine/SetupSteps.h"
 #include "setup/steps/ConfigureLanUI.h"
 #include "setup/steps/ConfigureLanWorker.h"
+#include "setup/steps/ConfigureWanUI.h"
+#include "setup/steps/ConfigureWanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/ValidateHotspotSettingsUI.h"
+#include "setup/steps/ValidateHotspotSettingsWorker.h"
 #include "setup/steps/WiringInstructionsUI.h"
 #include "setup/steps/WiringInstructionsWorker.h"
 
@@ -27,6 +31,10 @@ void RegisterSetupSteps() {
     RegisterWorker<WiringInstructionsWorker>(SetupStep::WiringInstructions);
     RegisterController<WiringInstructionsUI>(SetupStep::WiringInstructions);
     RegisterController<ConnectToHotspotUI>(SetupStep::ConnectToHotspot);
+    RegisterWorker<ValidateHotspotSettingsWorker>(SetupStep::ValidateHotspotSettings);
+    RegisterController<ValidateHotspotSettingsUI>(SetupStep::ValidateHotspotSettings);
+    RegisterWorker<ConfigureWanWorker>(SetupStep::ConfigureWan);
+    RegisterController<ConfigureWanUI>(SetupStep::ConfigureWan);
     RegisterWorker<ConfigureLanWorker>(SetupStep::ConfigureLan);
     RegisterController<ConfigureLanUI>(SetupStep::ConfigureLan);
 }

@@ -14,7 +14,10 @@ constexpr int32_t NoHotspotSsids = 5;       // NoHotspotSsidsRequest
 constexpr int32_t WrongSsidOrPassword = 6;  // WrongSsidOrPasswordRequest
 constexpr int32_t HotspotChoice = 7;        // HotspotChoiceRequest
 constexpr int32_t WiredConnection = 8;      // WiredConnectionRequest
+constexpr int32_t RouterPassword = 9;       // RouterPasswordRequest
 constexpr int32_t LanSettings = 10;         // LanSettingsRequest
+constexpr int32_t PppCredentials = 11;      // PppCredentialsRequest
+constexpr int32_t InternetTroubleshooting = 12;  // InternetTroubleshootingRequest
 }  // namespace StepNotification
 
 // The wiring step: the user's answer on the cabling pages.
@@ -51,6 +54,26 @@ struct HotspotChoiceRequest {
 // The wired adapters reach no router: the user is shown how to cable the computer.
 struct WiredConnectionRequest {
     bool firstRequest = true;
+};
+
+// The router refused the administrator password: the user types the router's own. The page shows
+// the last entry again and writes the new one here. A secret: never logged.
+struct RouterPasswordRequest {
+    Sxi::String password;
+};
+
+// A PPPoE line: the user types the ISP's credentials (secrets: never logged) or skips them.
+struct PppCredentialsRequest {
+    Sxi::String username;
+    Sxi::String password;
+    bool firstRequest = false;
+    bool skip = false;
+};
+
+// The router's line gives no internet: the user is shown what to check, and may skip it.
+struct InternetTroubleshootingRequest {
+    bool firstAttempt = true;
+    bool skip = false;
 };
 
 // The LAN step's proposals, which page 22 replaces by the user's trimmed entries before it releases

@@ -1,5 +1,6 @@
 #include "setup/win/WinSetupPlatform.h"
 
+#include "setup/win/WinInternetCheck.h"
 #include "setup/win/WinPPPoEConfig.h"
 
 WinSetupPlatform& WinSetupPlatform::Instance() {
@@ -8,3 +9,5 @@ WinSetupPlatform& WinSetupPlatform::Instance() {
 }
 
 std::unique_ptr<PPPoEConfig> WinSetupPlatform::CreatePPPoEConfig() { return std::make_unique<WinPPPoEConfig>(); }
+
+int32_t WinSetupPlatform::HasInternetConnection() { return CheckInternetConnection(); }

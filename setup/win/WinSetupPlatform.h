@@ -9,4 +9,5 @@ public:
     static WinSetupPlatform& Instance();
 
     std::unique_ptr<PPPoEConfig> CreatePPPoEConfig() override;
+    int32_t HasInternetConnection() override;
 };

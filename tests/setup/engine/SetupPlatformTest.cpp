@@ -21,6 +21,7 @@ public:
 class FixedPlatform : public SetupPlatform {
 public:
     std::unique_ptr<PPPoEConfig> CreatePPPoEConfig() override { return std::make_unique<FixedPPPoEConfig>(); }
+    int32_t HasInternetConnection() override { return 0; }
 };
 
 int CountLines(const std::vector<std::string>& lines, const std::string& wanted) {
@@ -37,6 +38,7 @@ TEST(SetupPlatform, TheNullPlatformAnswersNotImplementedAndSaysSoOncePerOperatio
         auto config = SetupPlatform::Instance().CreatePPPoEConfig();
         EXPECT_EQ(config->Initialize(), setuptest::kNotImplemented);
         EXPECT_EQ(config->HangUpConnection(), setuptest::kNotImplemented);
+        EXPECT_EQ(SetupPlatform::Instance().HasInternetConnection(), 1) << "without a platform: not connected";
     }
     const auto lines = app.LogLines();
     EXPECT_EQ(CountLines(lines, "0 SetupPlatform: PPPoEConfig::Initialize is not available: no platform services are "
@@ -46,10 +48,15 @@ TEST(SetupPlatform, TheNullPlatformAnswersNotImplementedAndSaysSoOncePerOperatio
                                 "are installed."),
               1);
 
+    EXPECT_EQ(CountLines(lines, "0 SetupPlatform: HasInternetConnection is not available: no platform services are "
+                                "installed."),
+              1);
+
     FixedPlatform platform;
     SetupPlatform::Install(&platform);
     EXPECT_EQ(&SetupPlatform::Instance(), &platform);
     EXPECT_EQ(SetupPlatform::Instance().CreatePPPoEConfig()->Initialize(), 1);
+    EXPECT_EQ(SetupPlatform::Instance().HasInternetConnection(), 0);
     SetupPlatform::Install(nullptr);
     EXPECT_NE(&SetupPlatform::Instance(), &platform);
 }

@@ -80,4 +80,24 @@ TEST(InputRules, RouterPasswordsLettersAndDigits) {
     }
 }
 
+// The ISP's credentials take any character; only the length counts (in UTF-16 units).
+TEST(InputRules, PppCredentialsCountOnlyTheirLength) {
+    const struct {
+        const char* name;
+        Sxi::String text;
+        bool valid;
+    } cases[] = {
+        {"empty", "", false},
+        {"one blank", " ", true},
+        {"63 characters", Repeat('u', 63), true},
+        {"64 characters", Repeat('u', 64), false},
+        {"63 non-ASCII characters", Sxi::String(std::u16string(63, u'\u00fc').c_str()), true},
+        {"a tab and brackets", "a\t</>", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidPppUsername(c.text), c.valid) << c.name;
+        EXPECT_EQ(IsValidPppPassword(c.text), c.valid) << c.name;
+    }
+}
+
 }  // namespace
