@@ -2,10 +2,25 @@
 //   "routers": [{"id": "cv", "address": "127.1.0.1", "port": 80, "serial": "19A10C345678",
 //                "model": "CVR1900", "lanMac": "58-6D-8F-00-00-01", "rebootMs": 45000,
 //                "factoryKey": "label-key-1", "ssidPrefix": "Corvane", "password": "kelpo",
-//                "signal": 80 | {"default": 80, "{ADAPTER-ID}": 40}, "associationMs": 2000}]
+//                "signal": 80 | {"default": 80, "{ADAPTER-ID}": 40}, "associationMs": 2000,
+//                "line": "dhcp" | "none" | "pppoe", "pppoeUser": "user@isp", "pppoePassword": "secret",
+//                "wanCable": true, "wanDetectMs": 0, "wanDetectPolls": 0,
+//                "wanDetectStatus": "indeterminate" | "connecting",
+//                "adminPassword": "Chosen-1", "ssids": ["Home", "Home 5"], "wifiKey": "house-key-9"}]
 // Each starts a simulated router on its address (127.1.0.0/16 or above; port 80 unless given,
 // 0 for a free one) whose radios are on the air and whose LAN is the segment named by its id.
+// "line" is what its internet port is plugged into (a DHCP line, a line without service or a PPPoE
+// line that accepts the given credentials); "wanCable" false starts with the cable pulled out; the
+// "wanDetect" fields make the router report that it is still detecting the line. "adminPassword",
+// "ssids" (per radio: 2.4 GHz, then 5 GHz; an empty name keeps the factory one) and "wifiKey"
+// (every radio secured with WPA2) describe a router that was set up before.
+//
+// The section "internet" starts the simulated internet and points the program's internet check at
+// it (HKEY_LOCAL_MACHINE\Software\Corvane\Corvane Connect Setup Debug, "InternetCheckHostOverride"):
+//   "internet": {"address": "127.1.255.42", "port": 80, "rootStatus": 200,
+//                "rootBody": ["The answer", " is 42"], "metrics": "ok" | "not-found" | "time-out" | "redirect"}
 #include "host/sim/Machine.h"
+#include "host/sim/Registry.h"
 #include "host/sim/Scenario.h"
 #include "host/sim/ScenarioFields.h"
 #include "host/sim/Wlan.h"
@@ -18,6 +33,88 @@ namespace {
 using nlohmann::json;
 using namespace sim::fields;
 
+// Milliseconds up to a day.
+int Milliseconds(const json& value, const std::string& field) {
+    return static_cast<int>(std::min<uint32_t>(Number(value, field), 86400000));
+}
+
+void LoadWan(const json& spec, const std::string& field, RouterConfig& config) {
+    if (auto v = spec.find("line"); v != spec.end()) {
+        const std::string line = Text(*v, field + ".line");
+        if (line == "dhcp") config.isp.kind = Isp::kDhcp;
+        else if (line == "none") config.isp.kind = Isp::kNone;
+        else if (line == "pppoe") config.isp.kind = Isp::kPppoe;
+        else Fail(field + ".line", "is dhcp, none or pppoe");
+    }
+    if (auto v = spec.find("pppoeUser"); v != spec.end()) config.isp.pppoeUser = Text(*v, field + ".pppoeUser");
+    if (auto v = spec.find("pppoePassword"); v != spec.end())
+        config.isp.pppoePassword = Text(*v, field + ".pppoePassword");
+    if (auto v = spec.find("wanCable"); v != spec.end()) config.wanCablePlugged = Flag(*v, field + ".wanCable");
+    if (auto v = spec.find("wanDetectMs"); v != spec.end())
+        config.wanDetectMilliseconds = Milliseconds(*v, field + ".wanDetectMs");
+    if (auto v = spec.find("wanDetectPolls"); v != spec.end())
+        config.wanDetectPolls = static_cast<int>(std::min<uint32_t>(Number(*v, field + ".wanDetectPolls"), 1000000));
+    if (auto v = spec.find("wanDetectStatus"); v != spec.end()) {
+        const std::string status = Text(*v, field + ".wanDetectStatus");
+        if (status == "indeterminate") config.wanStatusWhileDetecting = 0;
+        else if (status == "connecting") config.wanStatusWhileDetecting = 3;
+        else Fail(field + ".wanDetectStatus", "is indeterminate or connecting");
+    }
+}
+
+void LoadEarlierSetup(const json& spec, const std::string& field, EarlierSetup& earlier) {
+    if (auto v = spec.find("adminPassword"); v != spec.end()) {
+        earlier.adminPassword = Text(*v, field + ".adminPassword");
+        if (earlier.adminPassword.size() > 63) Fail(field + ".adminPassword", "has at most 63 characters");
+    }
+    if (auto v = spec.find("ssids"); v != spec.end()) {
+        if (!v->is_array() || v->size() > 2) Fail(field + ".ssids", "is a list of at most two names (2.4 GHz, 5 GHz)");
+        for (size_t i = 0; i < v->size(); ++i) {
+            std::string ssid = Text((*v)[i], Item(field + ".ssids", i));
+            if (ssid.size() > 32) Fail(Item(field + ".ssids", i), "a Wi-Fi name has at most 32 characters");
+            earlier.ssids.push_back(std::move(ssid));
+        }
+    }
+    if (auto v = spec.find("wifiKey"); v != spec.end()) {
+        earlier.wifiKey = Text(*v, field + ".wifiKey");
+        if (!IsPassphrase(earlier.wifiKey)) Fail(field + ".wifiKey", "a WPA passphrase has 8 to 63 characters");
+    }
+}
+
+void LoadInternet(sim::Machine& machine, const json& section, const sim::ScenarioContext&) {
+    if (!section.is_object()) Fail("internet", "must be an object");
+    RequireKeys(section, "internet", {"address", "port", "rootStatus", "rootBody", "metrics"});
+    InternetConfig config;
+    if (auto v = section.find("address"); v != section.end())
+        config.address = sim::Ipv4Text(HostAddress(*v, "internet.address"));
+    if (auto v = section.find("port"); v != section.end()) {
+        uint32_t port = Number(*v, "internet.port");
+        if (port > 65535) Fail("internet.port", "is 0 to 65535");
+        config.port = static_cast<int>(port);
+    }
+    if (auto override = RouterWorld::ScenarioPortOverride()) config.port = *override;
+    if (auto v = section.find("rootStatus"); v != section.end()) {
+        uint32_t status = Number(*v, "internet.rootStatus");
+        if (status < 100 || status > 599) Fail("internet.rootStatus", "is an HTTP status (100 to 599)");
+        config.rootStatus = static_cast<int>(status);
+    }
+    if (auto v = section.find("rootBody"); v != section.end()) {
+        if (!v->is_array()) Fail("internet.rootBody", "is a list of the body's pieces");
+        config.rootBody.clear();
+        for (size_t i = 0; i < v->size(); ++i) config.rootBody.push_back(Text((*v)[i], Item("internet.rootBody", i)));
+    }
+    if (auto v = section.find("metrics"); v != section.end()) {
+        if (!ParseMetricsAnswer(Text(*v, "internet.metrics"), &config.metricsAnswer))
+            Fail("internet.metrics", "is ok, not-found, time-out or redirect");
+    }
+    RouterWorld& world = machine.State<RouterWorld>();
+    std::string error;
+    if (!world.StartInternet(config, &error)) Fail("internet.address", error);
+    machine.State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
+                                              "Software\\Corvane\\Corvane Connect Setup Debug",
+                                              "InternetCheckHostOverride", world.Internet()->Host());
+}
+
 void LoadRouters(sim::Machine& machine, const json& section, const sim::ScenarioContext&) {
     if (!section.is_array()) Fail("routers", "must be a list of routers");
     RouterWorld& world = machine.State<RouterWorld>();
@@ -25,7 +122,9 @@ void LoadRouters(sim::Machine& machine, const json& section, const sim::Scenario
         const std::string field = Item("routers", i);
         const json& spec = section[i];
         RequireKeys(spec, field, {"id", "address", "port", "serial", "model", "lanMac", "rebootMs", "factoryKey",
-                                  "ssidPrefix", "password", "signal", "associationMs"});
+                                  "ssidPrefix", "password", "signal", "associationMs", "line", "pppoeUser",
+                                  "pppoePassword", "wanCable", "wanDetectMs", "wanDetectPolls", "wanDetectStatus",
+                                  "adminPassword", "ssids", "wifiKey"});
         WorldRouter router;
         router.id = Text(spec.at("id"), field + ".id");
         if (router.id.empty()) Fail(field + ".id", "a router needs an id");
@@ -49,6 +148,8 @@ void LoadRouters(sim::Machine& machine, const json& section, const sim::Scenario
         if (auto v = spec.find("password"); v != spec.end()) router.config.factoryPassword = Text(*v, field + ".password");
         if (auto v = spec.find("signal"); v != spec.end()) Signal(*v, field + ".signal", &router.signal, &router.signalByAdapter);
         if (auto v = spec.find("associationMs"); v != spec.end()) router.associationMs = Number(*v, field + ".associationMs");
+        LoadWan(spec, field, router.config);
+        LoadEarlierSetup(spec, field, router.config.earlier);
         std::string error;
         if (!world.Add(router, &error)) Fail(field + ".address", error);
     }
@@ -56,6 +157,7 @@ void LoadRouters(sim::Machine& machine, const json& section, const sim::Scenario
 }
 
 sim::ScenarioSection routersSection("routers", &LoadRouters, sim::SectionOrder::kDevices - 1);
+sim::ScenarioSection internetSection("internet", &LoadInternet, sim::SectionOrder::kDevices);
 
 }  // namespace
 

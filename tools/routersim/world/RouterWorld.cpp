@@ -134,6 +134,25 @@ struct RouterWorld::Core {
         network.AddSegment(segment);
     }
 
+    // A router the computer is linked to is up and has its WAN connected.
+    bool InternetReachable() {
+        std::vector<std::string> linked;
+        for (const sim::SimAdapter& adapter : machine->State<sim::Network>().Adapters())
+            if (adapter.LinkUp()) linked.push_back(adapter.segment);
+        std::vector<Router*> routers;
+        {
+            std::lock_guard lock(mutex);
+            const uint64_t now = Now();
+            for (auto& entry : entries)
+                if (now >= entry->restartEnd &&
+                    std::find(linked.begin(), linked.end(), entry->spec.id) != linked.end())
+                    routers.push_back(entry->router.get());
+        }
+        for (Router* router : routers)
+            if (router->CurrentWan().connected) return true;
+        return false;
+    }
+
     Entry* FindLocked(const std::string& id) {
         std::lock_guard lock(mutex);
         return Find(id);
@@ -205,6 +224,7 @@ RouterWorld::RouterWorld(sim::Machine& machine) : machine_(machine), core_(std::
 
 RouterWorld::~RouterWorld() {
     core_->closing = true;
+    if (internet_) internet_->Stop();
     machine_.State<sim::Air>().RemoveSource(source_);
     std::vector<Core::Entry*> entries;
     {
@@ -335,5 +355,40 @@ void RouterWorld::Changed(const std::string& id) {
     if (Core::Entry* entry = core_->FindLocked(id)) core_->UpdateSegment(*entry);
     machine_.State<sim::Air>().Changed();
 }
+
+bool RouterWorld::SetWanCable(const std::string& id, bool plugged) {
+    Router* router = FindRouter(id);
+    if (!router) return false;
+    router->SetWanCable(plugged);
+    return true;
+}
+
+bool RouterWorld::StartInternet(InternetConfig config, std::string* error) {
+    if (internet_) {
+        *error = "the simulated internet runs already";
+        return false;
+    }
+    auto address = sim::ParseIpv4(config.address);
+    if (!address || !sim::IsSimulatedHostAddress(*address)) {
+        *error = "'" + config.address + "' is not a loopback address of 127.1.0.0/16 or above";
+        return false;
+    }
+    auto internet = std::make_unique<InternetServer>(std::move(config));
+    std::weak_ptr<Core> weak = core_;
+    internet->SetReachable([weak] {
+        auto core = weak.lock();
+        return core && !core->closing && core->InternetReachable();
+    });
+    if (!internet->Start()) {
+        *error = "cannot listen: " + internet->BindError();
+        return false;
+    }
+    internet_ = std::move(internet);
+    return true;
+}
+
+InternetServer* RouterWorld::Internet() { return internet_.get(); }
+
+bool RouterWorld::InternetReachable() const { return core_->InternetReachable(); }
 
 }  // namespace routersim

@@ -9,8 +9,13 @@
 //     takes its radios off the air and closes its port for the restart time, on the machine's
 //     clock; any reply with side effects makes the machine's wireless service look at the air
 //     again, so a new SSID, security or key drops the associations with the old one at once.
-// The machine's scenario places routers with the section "routers" (RouterWorld.cpp lists its
+// The machine's scenario places routers with the section "routers" (RouterScenario.cpp lists its
 // fields); the routers live until the machine ends.
+//
+// The simulated internet (StartInternet, or the scenario section "internet") answers only while the
+// computer reaches it: a router the computer is linked to (an adapter of the computer on the
+// router's LAN segment) is up and its WAN connected. The section also points the program's
+// internet check at it (the debug key's "InternetCheckHostOverride").
 //
 // Hooks for what later needs of the router-machine link: Changed (after a test changed a router's
 // state directly), Restart, SetOnAir (a router off the air while it stays up).
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "host/sim/Network.h"
+#include "tools/routersim/lib/InternetServer.h"
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
 
@@ -67,6 +73,16 @@ public:
     bool SetOnAir(const std::string& id, bool onAir);
     // After a test changed a router's state by Router::Update: the air and the LAN follow.
     void Changed(const std::string& id);
+    // The user plugs the router's WAN cable in (it detects the line again) or pulls it out.
+    bool SetWanCable(const std::string& id, bool plugged);
+
+    // Starts the simulated internet (one per world); false (and *error) when it runs already or
+    // its address is not one for a simulated host or cannot be bound.
+    bool StartInternet(InternetConfig config, std::string* error);
+    // The running simulated internet, or null.
+    InternetServer* Internet();
+    // Whether the computer reaches the internet now.
+    bool InternetReachable() const;
 
     // Routers loaded from scenarios listen on this port instead of theirs, while set (tests that
     // load a shipped scenario use 0 so that they never collide on port 80).
@@ -80,6 +96,7 @@ private:
     sim::Machine& machine_;
     std::shared_ptr<Core> core_;
     int source_ = 0;
+    std::unique_ptr<InternetServer> internet_;
 };
 
 }  // namespace routersim
