@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/sim/Machine.h"
+#include "host/sim/Network.h"
+#include "host/sim/Registry.h"
 #include "host/sim/Scenario.h"
 #include "host/sim/Wlan.h"
 #include "quill/client/Client.h"
@@ -198,6 +200,120 @@ TEST(RouterWorldScenario, ShippedWifiScenariosLoad) {
         EXPECT_TRUE(heardTheRouter);
     }
     routersim::RouterWorld::OverrideScenarioPort(std::nullopt);
+}
+
+// A router on a PPPoE line whose WAN cable starts pulled out, set up before (password, a renamed
+// 5 GHz network, secured radios), the computer cabled to its LAN, and the simulated internet.
+const char kWanWorld[] = R"({
+    "routers": [{"id": "cv", "address": "127.1.62.1", "port": 0, "line": "pppoe", "pppoeUser": "anna@isp",
+                 "pppoePassword": "isp-pass", "wanCable": false, "wanDetectMs": 20000, "wanDetectStatus": "connecting",
+                 "adminPassword": "Chosen-1", "ssids": ["", "Attic"], "wifiKey": "house-key-9", "rebootMs": 30000}],
+    "adapters": [{"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B03}", "kind": "wired", "cable": "cv"}],
+    "internet": {"address": "127.1.62.42", "port": 0, "rootBody": ["The answer", " is 42"]}
+})";
+
+TEST(RouterWorldWan, ScenarioFieldsDescribeTheLineAndAnEarlierSetup) {
+    sim::ScopedMachine machine;
+    machine->clock().UseManual();
+    sim::ApplyScenarioText(*machine, kWanWorld);
+    auto& world = machine->State<routersim::RouterWorld>();
+    routersim::Router* router = world.FindRouter("cv");
+    ASSERT_TRUE(router);
+    const routersim::RouterConfig config = router->Config();
+    EXPECT_EQ(config.isp.kind, routersim::Isp::kPppoe);
+    EXPECT_EQ(config.isp.pppoeUser, "anna@isp");
+    EXPECT_EQ(config.isp.pppoePassword, "isp-pass");
+    EXPECT_EQ(config.wanDetectMilliseconds, 20000);
+    EXPECT_EQ(config.wanStatusWhileDetecting, 3);
+    const routersim::RouterState state = router->State();
+    EXPECT_EQ(state.adminPassword, "Chosen-1");
+    ASSERT_EQ(state.radios.size(), 2u);
+    EXPECT_EQ(state.radios[0].ssid, "Corvane45678") << "an empty name keeps the factory one";
+    EXPECT_EQ(state.radios[1].ssid, "Attic");
+    EXPECT_EQ(state.radios[1].passphrase, "house-key-9");
+    EXPECT_FALSE(state.wan.cablePlugged);
+    EXPECT_EQ(router->CurrentWan().status, 1) << "Disconnected";
+
+    EXPECT_TRUE(world.SetWanCable("cv", true));
+    EXPECT_TRUE(router->CurrentWan().detecting) << "plugging in starts the detection";
+    EXPECT_EQ(router->CurrentWan().status, 3);
+    EXPECT_FALSE(world.SetWanCable("nobody", true));
+
+    // The program's internet check is pointed at the simulated internet.
+    ASSERT_TRUE(world.Internet());
+    EXPECT_EQ(machine->State<sim::Registry>().GetString(sim::Registry::Root::LocalMachine,
+                                                        "Software\\Corvane\\Corvane Connect Setup Debug",
+                                                        "InternetCheckHostOverride"),
+              world.Internet()->Host());
+    EXPECT_EQ(world.Internet()->Config().rootBody, (std::vector<std::string>{"The answer", " is 42"}));
+}
+
+TEST(RouterWorldWan, TheInternetAnswersOnlyWhileTheComputersRouterIsUpWithItsWanConnected) {
+    sim::ScopedMachine machine;
+    machine->clock().UseManual();
+    sim::ApplyScenarioText(*machine, kWanWorld);
+    auto& world = machine->State<routersim::RouterWorld>();
+    routersim::Router* router = world.FindRouter("cv");
+    auto& network = machine->State<sim::Network>();
+    const char* adapter = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B03}";
+
+    EXPECT_FALSE(world.InternetReachable()) << "the WAN cable is out";
+    world.SetWanCable("cv", true);
+    machine->clock().Advance(20000);
+    EXPECT_FALSE(world.InternetReachable()) << "the PPPoE login is refused without the ISP's credentials";
+    router->Update([](routersim::RouterState& state) {
+        state.wan.wanType = 1;  // PPPoE
+        state.wan.hasPppoe = true;
+        state.wan.pppoeUser = "anna@isp";
+        state.wan.pppoePassword = "isp-pass";
+    });
+    EXPECT_TRUE(world.InternetReachable());
+
+    EXPECT_TRUE(world.Restart("cv"));
+    EXPECT_FALSE(world.InternetReachable()) << "restarting";
+    machine->clock().Advance(30000);
+    EXPECT_TRUE(world.InternetReachable());
+
+    ASSERT_TRUE(network.SetCable(adapter, ""));
+    EXPECT_FALSE(world.InternetReachable()) << "the computer is not linked to the router";
+    ASSERT_TRUE(network.SetCable(adapter, "cv"));
+    EXPECT_TRUE(world.InternetReachable());
+
+    std::string error;
+    routersim::InternetConfig second;
+    second.address = "127.1.62.43";
+    second.port = 0;
+    EXPECT_FALSE(world.StartInternet(second, &error));
+    EXPECT_EQ(error, "the simulated internet runs already");
+}
+
+TEST(RouterWorldWan, BadWanFieldsAreNamed) {
+    const struct {
+        const char* scenario;
+        const char* message;
+    } kCases[] = {
+        {R"({"routers": [{"id": "cv", "address": "127.1.63.1", "port": 0, "line": "cable"}]})",
+         "routers[0].line: is dhcp, none or pppoe"},
+        {R"({"routers": [{"id": "cv", "address": "127.1.63.1", "port": 0, "wanDetectStatus": "up"}]})",
+         "routers[0].wanDetectStatus: is indeterminate or connecting"},
+        {R"({"routers": [{"id": "cv", "address": "127.1.63.1", "port": 0, "wifiKey": "short"}]})",
+         "routers[0].wifiKey: a WPA passphrase"},
+        {R"({"routers": [{"id": "cv", "address": "127.1.63.1", "port": 0, "ssids": ["a", "b", "c"]}]})",
+         "routers[0].ssids: is a list of at most two names"},
+        {R"({"internet": {"address": "127.0.0.1", "port": 0}})", "internet.address: 127.0.0.1 is not a loopback address"},
+        {R"({"internet": {"address": "127.1.63.42", "port": 0, "metrics": "maybe"}})",
+         "internet.metrics: is ok, not-found, time-out or redirect"},
+        {R"({"internet": {"address": "127.1.63.42", "port": 0, "rootStatus": 42}})", "internet.rootStatus: is an HTTP status"},
+    };
+    for (auto& c : kCases) {
+        sim::ScopedMachine machine;
+        try {
+            sim::ApplyScenarioText(*machine, c.scenario);
+            ADD_FAILURE() << "accepted: " << c.scenario;
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
 }
 
 }  // namespace
