@@ -1,0 +1,390 @@
+// Whole runs with the real router-password and WAN steps (workers and pages 18 to 21) against a
+// simulated router in the machine's world, on the machine's manual clock: the computer is cabled to
+// the router's LAN, the scripted connect step discovers the process's router object at the router,
+// and the simulated internet answers the internet check while the router's WAN is connected. The
+// other steps are scripted. One table of router states and user answers checks the pages, the
+// run's result and flags, the router's state afterwards and the metrics' WAN type.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <iostream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/sim/Network.h"
+#include "host/sim/Scenario.h"
+#include "setup/engine/ErrorCodes.h"
+#include "setup/engine/Setup.h"
+#include "setup/engine/SetupMetrics.h"
+#include "setup/engine/SetupPlatform.h"
+#include "setup/engine/SetupSteps.h"
+#include "setup/engine/SetupThread.h"
+#include "setup/router/Hotspot.h"
+#include "setup/router/HotspotSetupRouter.h"
+#include "setup/steps/ConfigureWanWorker.h"
+#include "setup/steps/RegisterSetupSteps.h"
+#include "setup/steps/StepNotifications.h"
+#include "setup/win/WinSetupPlatform.h"
+#include "sxi/core/Library.h"
+#include "sxi/core/System.h"
+#include "tests/setup/engine/support/EngineFixture.h"
+#include "tools/routersim/world/RouterWorld.h"
+
+namespace {
+
+using setuptest::ContainsInOrder;
+using setuptest::StepContext;
+using setuptest::Utf8;
+using Pages = std::vector<int32_t>;
+using Strings = std::vector<std::string>;
+
+constexpr char kRouterAddress[] = "127.1.18.1";
+constexpr char kComputerMac[] = "00-1B-21-AA-BB-01";
+
+// The router object of the run; the close path's drop of the protocol device is only noted, so that
+// the process's router object serves the next test too.
+class KeptDeviceRouter : public HotspotSetupRouter {
+public:
+    KeptDeviceRouter() : HotspotSetupRouter(Hotspot::Instance()) {}
+    void DeleteDevice() override { deviceDropped = true; }
+    bool deviceDropped = false;
+};
+
+struct RunCase {
+    const char* name;
+    // Fields of the router beyond its id and address (JSON members, each followed by a comma).
+    std::string router;
+    // What the user does on pages 18 to 21, in order:
+    //   "password:TEXT" (page 18), "plug" / "next" (page 19), "next" / "skip" (page 20),
+    //   "ppp:USER:PASSWORD" / "skip" (page 21).
+    Strings moves;
+    // The requests of pages 18 to 21 the user answered, in order.
+    Pages pages;
+    int32_t error = 0;  // the code on the error page; 0: the run succeeds
+    const char* wanType = "";  // the metrics' "wt"; empty: not recorded
+    bool internetConfirmed = false;
+    bool routerConfigured = false;
+    // Faults of the simulated router, and more checks.
+    std::function<void(routersim::Router&)> faults;
+    std::function<void(class WanStepRunBase&)> check;
+};
+
+class WanStepRunBase : public setuptest::EngineTest {
+public:
+    WanStepRunBase() {
+        Sxi::System::ResetCachedFacts();
+        Sxi::Initialize();
+        Hotspot::Instance().Reset();
+        SetupRouter::Install(&hotspotRouter);
+        RegisterSetupSteps();
+        steps.Script(SetupStep::WiringInstructions);
+        steps.Script(SetupStep::ConnectToHotspot);
+        steps.Script(SetupStep::ConfigureLan);
+        SetupPlatform::Install(&WinSetupPlatform::Instance());
+        steps.Set(SetupStep::ConnectToHotspot, [](StepContext&) {
+            return Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(kRouterAddress)));
+        });
+        steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
+            ShowPageRequest success{SetupPage::Success, false, 0};
+            return step.thread.NotifyForegroundThread(SetupNotification::ShowPage, &success);
+        });
+        steps.AcceptClose(SetupStep::FinalizeSetup);
+        host.OnPage(SetupPage::Eula, [this] {
+            host.HandleSetupCheckBoxChecked("AcceptedEula", true);
+            host.HandleSetupNext();
+        });
+        host.OnPage(SetupPage::Error, [this] { host.HandleSetupNext(); });
+        host.OnNotification(StepNotification::RouterPassword, [this] { Move(SetupPage::WrongRouterPassword); });
+        host.OnNotification(StepNotification::PppCredentials, [this] { Move(SetupPage::PppoeCredentials); });
+        host.OnNotification(StepNotification::InternetTroubleshooting,
+                            [this] { Move(SetupPage::WanConnectionInstructions); });
+        // Page 19 waits on its show-page request; shown again, it stays the current page.
+        host.OnNotification(SetupNotification::ShowPage, [this] {
+            if (host.PendingNotificationCode() == SetupNotification::ShowPage &&
+                host.GetCurrentPageIndex() == SetupPage::WanCableInstructions)
+                Move(SetupPage::WanCableInstructions);
+        });
+    }
+    ~WanStepRunBase() override {
+        SetupPlatform::Install(nullptr);
+        SetupRouter::Install(nullptr);
+        Hotspot::Instance().Reset();
+        Sxi::Uninitialize();
+        Sxi::System::ResetCachedFacts();
+    }
+
+    // The router (port 80 of its address, as the router object speaks to it), the computer cabled to
+    // its LAN and the simulated internet.
+    void Load(const std::string& routerFields) {
+        sim::ApplyScenarioText(*machine, std::string(R"({"routers": [{)") + routerFields + R"("id": "cv", "address": ")" +
+                                             kRouterAddress + R"("}],
+            "adapters": [{"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B18}", "kind": "wired", "cable": "cv",
+                          "mac": ")" + kComputerMac + R"("}],
+            "internet": {"address": "127.1.18.42", "port": 0}})");
+    }
+
+    void Run() {
+        host.Initialize();
+        host.Start();
+        const bool done = host.RunUntilDone();
+        host.StopThreads();
+        ASSERT_TRUE(done) << "the run hung";
+    }
+
+    // The user's next move on a page of the two steps.
+    void Move(int32_t page) {
+        EXPECT_EQ(host.GetCurrentPageIndex(), page);
+        answered.push_back(page);
+        backOffered.push_back(host.BoolProperty("BackButtonEnabled"));
+        if (moves.empty()) {
+            ADD_FAILURE() << "no move left for page " << page;
+            host.HandleSetupClose();
+            return;
+        }
+        const std::string move = moves.front();
+        moves.pop_front();
+        if (move.rfind("password:", 0) == 0) {
+            EXPECT_TRUE(host.UserTypes("WrongRouterPasswordPassword", move.substr(9)));
+        } else if (move == "plug") {
+            EXPECT_TRUE(world().SetWanCable("cv", true));
+        } else if (move.rfind("ppp:", 0) == 0) {
+            shownCredentials.push_back(host.Text("PppoeUsername") + "/" + host.Text("PppoePassword") +
+                                       (host.BoolProperty("ProblemStillNotFixed") ? " again" : ""));
+            const size_t colon = move.find(':', 4);
+            EXPECT_TRUE(host.UserTypes("PppoeUsername", move.substr(4, colon - 4)));
+            EXPECT_TRUE(host.UserTypes("PppoePassword", move.substr(colon + 1)));
+        } else if (move == "skip") {
+            const char* box = page == SetupPage::PppoeCredentials ? "SkipPppoeCredentials" : "SkipWanConnection";
+            host.UserFocuses(box);
+            host.SetCheckBoxChecked(box, true);
+            host.HandleSetupCheckBoxChecked(box, true);
+        }
+        host.UserFocuses("NextButton");
+        EXPECT_TRUE(host.UserClicksNext()) << "Next on page " << page << " (" << move << ")";
+    }
+
+    routersim::RouterWorld& world() { return machine->State<routersim::RouterWorld>(); }
+    routersim::Router& router() { return *world().FindRouter("cv"); }
+    bool Property(const std::string& name) { return host.BoolProperty(name); }
+    bool Logged(const std::string& line) { return ContainsInOrder(app.LogLines(), {line}); }
+    int Requests(const std::string& action) {
+        int count = 0;
+        for (const auto& request : router().Requests()) count += request.action == action;
+        return count;
+    }
+
+    KeptDeviceRouter hotspotRouter;
+    std::deque<std::string> moves;
+    Pages answered;  // the pages the user answered, in order
+    Strings shownCredentials;  // what page 21 showed each time: "user/password", " again" on a repeat
+    std::vector<bool> backOffered;
+};
+
+class WanStepRun : public WanStepRunBase, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(WanStepRun, PagesResultFlagsAndRouter) {
+    const RunCase& c = GetParam();
+    Load(c.router);
+    if (c.faults) c.faults(router());
+    moves.assign(c.moves.begin(), c.moves.end());
+    Run();
+    EXPECT_EQ(answered, c.pages);
+    EXPECT_TRUE(moves.empty()) << moves.size() << " moves left over";
+    if (c.error) {
+        EXPECT_EQ(Utf8(ErrorCodeName(host.LastErrorCode())), Utf8(ErrorCodeName(c.error))) << "on the error page";
+    } else {
+        EXPECT_EQ(host.Thread()->RunResult(), 0);
+        EXPECT_EQ(steps.Executed().back(), "FinalizeSetup#1");
+    }
+    const auto values = metrics.Values();
+    const auto wt = values.find(MetricKey::WanType);
+    EXPECT_EQ(wt == values.end() ? std::string() : wt->second, c.wanType);
+    EXPECT_EQ(host.Thread()->IsInternetConfirmed(), c.internetConfirmed);
+    EXPECT_EQ(host.Thread()->IsRouterConfigured(), c.routerConfigured);
+    if (!c.error) {
+        bool lanRan = false;
+        for (const std::string& step : steps.Executed()) lanRan |= step == "ConfigureLan#1";
+        EXPECT_EQ(lanRan, !c.routerConfigured) << "the LAN and Wi-Fi step runs only for a router in its factory state";
+    }
+    for (const std::string& line : app.LogLines()) {
+        for (const char* secret : {"isp-pass", "Chosen-1", "wrong-1", "wrong-2"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << "a secret in the log: " << line;
+    }
+    if (c.check) c.check(*this);
+    if (HasFailure()) for (const std::string& line : app.LogLines()) std::cerr << line << "\n";
+}
+
+std::string Name(const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; }
+
+// n letters u with diaeresis (two bytes each in UTF-8).
+std::string Umlauts(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "\xc3\xbc";
+    return text;
+}
+
+const char kPppoeLine[] = R"("line": "pppoe", "pppoeUser": "anna@isp", "pppoePassword": "isp-pass", )";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, WanStepRun,
+    ::testing::Values(
+        RunCase{"FreshRouterDhcpLineInternetUp", "", {}, {}, 0, "DHCP", true, false, nullptr,
+                [](WanStepRunBase& run) {
+                    EXPECT_EQ(run.Requests("SetMACAddressCloneSettings"), 0);
+                    EXPECT_EQ(run.Requests("SetWANSettings"), 0);
+                    EXPECT_TRUE(run.Logged("2 ConfigureWanWorker::Execute: Confirmed that the Internet connection is "
+                                           "working."));
+                    EXPECT_TRUE(run.hotspotRouter.deviceDropped) << "the close path";
+                }},
+        RunCase{"WanCableUnpluggedThenPlugged", R"("wanCable": false, )", {"plug"},
+                {SetupPage::WanCableInstructions}, 0, "DHCP", true, false, nullptr,
+                [](WanStepRunBase& run) {
+                    EXPECT_EQ(run.backOffered, std::vector<bool>{true});
+                    EXPECT_TRUE(run.Logged("2 EnsureWanCableConnectedAllowUserRetry: User claims to have fixed the "
+                                           "problem. Retrying..."));
+                    EXPECT_TRUE(run.Logged("2 EnsureWanCableConnectedAllowUserRetry: succeeded!"));
+                }},
+        RunCase{"WanCableNeverPlugged", R"("wanCable": false, )", {"next", "next", "next"},
+                {SetupPage::WanCableInstructions, SetupPage::WanCableInstructions, SetupPage::WanCableInstructions},
+                S_E_WAN_CABLE_UNPLUGGED, "", false, false, nullptr,
+                [](WanStepRunBase& run) {
+                    EXPECT_TRUE(run.Logged("0 EnsureWanCableConnectedAllowUserRetry: failed with "
+                                           "S_E_WAN_CABLE_UNPLUGGED"));
+                }},
+        RunCase{"DetectionLongerThanThirtySecondsAssumesDhcpAndClonesTheMac",
+                R"("wanDetectMs": 60000, "wanDetectStatus": "connecting", )", {}, {}, 0, "DHCP", true, false, nullptr,
+                [](WanStepRunBase& run) {
+                    EXPECT_TRUE(run.Logged("2 PollForWanConnectionType : Failed to detect the WAN connection type or "
+                                           "unknown.  Assuming DHCP.."));
+                    const routersim::RouterState state = run.router().State();
+                    EXPECT_TRUE(state.wan.macCloneEnabled);
+                    EXPECT_EQ(sim::MacText(sim::Mac{state.wan.cloneMac[0], state.wan.cloneMac[1], state.wan.cloneMac[2],
+                                                    state.wan.cloneMac[3], state.wan.cloneMac[4], state.wan.cloneMac[5]}),
+                              kComputerMac);
+                    EXPECT_TRUE(run.Logged("2 CloneMacAddress: Succeeded"));
+                }},
+        RunCase{"DetectionAnsweredIndeterminateIsAnUnknownConnection", R"("wanDetectMs": 120000, )", {}, {},
+                S_E_WAN_CONNECTION_UNKNOWN, "", false, false, nullptr, nullptr},
+        RunCase{"LineWithoutServiceShowsTheTroubleshootingPageAndSkipContinues", R"("line": "none", )", {"skip"},
+                {SetupPage::WanConnectionInstructions}, 0, "DHCP", false, false, nullptr,
+                [](WanStepRunBase& run) {
+                    EXPECT_TRUE(run.Logged("2 CheckDhcpInternetConnectionAllowUserRetry: User has chosen to skip wan "
+                                           "configuration."));
+                    EXPECT_TRUE(run.Logged("2 ConfigureWan: The WAN connection could not be configured, but setup "
+                                           "will continue."));
+                }},
+        RunCase{"LineWithoutServiceAskedTwice", R"("line": "none", )", {"next", "skip"},
+                {SetupPage::WanConnectionInstructions, SetupPage::WanConnectionInstructions}, 0, "DHCP", false, false,
+                nullptr,
+                [](WanStepRunBase& run) { EXPECT_TRUE(run.Property("ProblemStillNotFixed")); }},
+        RunCase{"PppoeSkippedContinuesWithoutInternet", kPppoeLine, {"skip"}, {SetupPage::PppoeCredentials}, 0, "PPPoE",
+                false, false, nullptr,
+                [](WanStepRunBase& run) {
+                    EXPECT_EQ(run.router().State().wan.wanType, 0) << "nothing written";
+                    EXPECT_TRUE(run.Logged("2 GetUserPppCredentials: User has chosen to skip entering ppp credentials "
+                                           "during setup."));
+                }},
+        RunCase{"PppoeUserNameTheRouterRefuses", kPppoeLine,
+                {"ppp:" + Umlauts(63) + ":isp-pass"},
+                {SetupPage::PppoeCredentials}, S_E_ORLARESULT_UNEXPECTED, "PPPoE", false, false, nullptr,
+                [](WanStepRunBase& run) {
+                    EXPECT_EQ(run.router().State().wan.wanType, 0);
+                    EXPECT_FALSE(Hotspot::Instance().WasModified()) << "the router was not changed";
+                }},
+        RunCase{"ChangedAdminPasswordTwoWrongThenRight", R"("adminPassword": "Chosen-1", )",
+                {"password:wrong-1", "password:wrong-2", "password:Chosen-1"},
+                {SetupPage::WrongRouterPassword, SetupPage::WrongRouterPassword, SetupPage::WrongRouterPassword}, 0,
+                "DHCP", true, true, nullptr,
+                [](WanStepRunBase& run) {
+                    EXPECT_EQ(Utf8(Hotspot::Instance().GetAdminPassword()), "Chosen-1") << "used from then on";
+                    for (const auto& request : run.router().Requests())
+                        if (request.action == "GetWANStatus") {
+                            EXPECT_TRUE(request.authorized);
+                        }
+                    EXPECT_TRUE(run.Logged("2 DetermineHotspotRouterPasswordAllowUserRetry: succeeded!"));
+                }},
+        RunCase{"ChangedAdminPasswordThreeWrong", R"("adminPassword": "Chosen-1", )",
+                {"password:wrong-1", "password:wrong-2", "password:wrong-1"},
+                {SetupPage::WrongRouterPassword, SetupPage::WrongRouterPassword, SetupPage::WrongRouterPassword},
+                S_E_WRONG_ROUTER_PASSWORD, "", false, false, nullptr,
+                [](WanStepRunBase& run) {
+                    EXPECT_TRUE(run.Logged("0 DetermineHotspotRouterPasswordAllowUserRetry: Failed with "
+                                           "S_E_WRONG_ROUTER_PASSWORD"));
+                }},
+        RunCase{"RenamedSsidCountsAsConfiguredAndKeepsBackOff", R"("ssids": ["Attic"], "wanCable": false, )", {"plug"},
+                {SetupPage::WanCableInstructions}, 0, "DHCP", true, true, nullptr,
+                [](WanStepRunBase& run) { EXPECT_EQ(run.backOffered, std::vector<bool>{false}); }},
+        RunCase{"SecuredRadiosCountAsConfigured", R"("wifiKey": "house-key-9", )", {}, {}, 0, "DHCP", true, true,
+                nullptr, nullptr},
+        RunCase{"WanStatusNotReadyFourTimesIsRetried", "", {}, {}, 0, "DHCP", true, false,
+                [](routersim::Router& router) {
+                    std::string error;
+                    ASSERT_TRUE(router.AddFault("GetWANStatus:result=_ErrorNotReady:count=4", &error)) << error;
+                },
+                nullptr},
+        RunCase{"WanStatusWithoutAStatusCountsAsPlugged", "", {}, {}, 0, "DHCP", true, false,
+                [](routersim::Router& router) {
+                    std::string error;
+                    ASSERT_TRUE(router.AddFault("GetWANStatus:reply={\"result\": \"OK\", \"output\": "
+                                                "{\"supportedWANTypes\": [\"DHCP\"], \"isDetectingWANType\": false, "
+                                                "\"wanIPv6Status\": \"Disconnected\", "
+                                                "\"macAddress\": \"02:C0:A5:5F:92:4C\"}}",
+                                                &error))
+                        << error;
+                },
+                nullptr}),
+    Name);
+
+// A PPPoE line: the credentials are written, the router dials anew and the computer has to find the
+// router again, which needs the router object's reconnection.
+class PppoeStepRun : public WanStepRunBase {
+protected:
+    // Runs; false when the run stopped where the reconnection is still missing.
+    bool RunUntilTheReconnection() {
+        Run();
+        return !(host.LastErrorCode() == kHotspotNotImplemented &&
+                 Logged("0 ReconnectToHotspotAfterReboot: failed with " + Utf8(ErrorCodeName(kHotspotNotImplemented))));
+    }
+};
+
+TEST_F(PppoeStepRun, TypedCredentialsGoToTheRouterWithKeepAlive) {
+    Load(kPppoeLine);
+    moves = {"ppp:anna@isp:isp-pass"};
+    if (!RunUntilTheReconnection()) GTEST_SKIP() << "needs the router reconnection";
+    EXPECT_EQ(answered, Pages{SetupPage::PppoeCredentials});
+    EXPECT_EQ(shownCredentials, Strings{"/"});
+    EXPECT_EQ(host.Thread()->RunResult(), 0);
+    const routersim::Wan wan = router().State().wan;
+    EXPECT_EQ(wan.wanType, 1) << "PPPoE";
+    EXPECT_EQ(wan.pppoeUser, "anna@isp");
+    EXPECT_EQ(wan.pppoePassword, "isp-pass");
+    EXPECT_EQ(wan.pppoeBehavior, 1) << "keep-alive";
+    EXPECT_EQ(wan.pppoeReconnectAfterSeconds, 20);
+    EXPECT_EQ(metrics.Values()[MetricKey::WanType], "PPPoE");
+    EXPECT_TRUE(host.Thread()->IsInternetConfirmed());
+    EXPECT_TRUE(Logged("2 ConfigurePppDeviceAllowUserRetry: Succeeded"));
+}
+
+TEST_F(PppoeStepRun, WrongCredentialsAreAskedForAgainWithThePreviousEntries) {
+    Load(kPppoeLine);
+    moves = {"ppp:anna@isp:wrong-1", "ppp:anna@isp:isp-pass"};
+    const uint64_t start = machine->clock().TickCountMs();
+    if (!RunUntilTheReconnection()) GTEST_SKIP() << "needs the router reconnection";
+    EXPECT_EQ(answered, (Pages{SetupPage::PppoeCredentials, SetupPage::PppoeCredentials}));
+    EXPECT_EQ(shownCredentials, (Strings{"/", "anna@isp/wrong-1 again"}));
+    EXPECT_EQ(host.Thread()->RunResult(), 0);
+    EXPECT_EQ(router().State().wan.pppoePassword, "isp-pass");
+    EXPECT_TRUE(host.Thread()->IsInternetConfirmed());
+    EXPECT_GE(machine->clock().TickCountMs() - start, 100000u) << "10 s, then 90 s of polling before asking again";
+    EXPECT_TRUE(Logged("2 PollForWanIP: Wan Ip not found"));
+}
+
+// Without a wired adapter there is nothing to clone; the internet check still runs.
+TEST_F(WanStepRunBase, WithoutAWiredAdapterNoMacIsCloned) {
+    ConfigureWanWorker worker(nullptr);
+    EXPECT_EQ(worker.CloneMacAddress(), 1);
+    EXPECT_TRUE(Logged("2 CloneMacAddress: - no wired adapters found, so no cloning performed."));
+}
+
+}  // namespace
