@@ -57,7 +57,7 @@ struct RunCase {
     std::string router;
     // What the user does on pages 18 to 21, in order:
     //   "password:TEXT" (page 18), "plug" / "next" (page 19), "next" / "skip" (page 20),
-    //   "ppp:USER:PASSWORD" / "skip" (page 21).
+    //   "ppp:USER:PASSWORD" / "skip" (page 21); "cancel" and "back" on any of them.
     Strings moves;
     // The requests of pages 18 to 21 the user answered, in order.
     Pages pages;
@@ -144,6 +144,14 @@ public:
         }
         const std::string move = moves.front();
         moves.pop_front();
+        if (move == "cancel") {
+            host.HandleSetupClose();
+            return;
+        }
+        if (move == "back") {
+            EXPECT_TRUE(host.UserClicksBack()) << "Back on page " << page;
+            return;
+        }
         if (move.rfind("password:", 0) == 0) {
             EXPECT_TRUE(host.UserTypes("WrongRouterPasswordPassword", move.substr(9)));
         } else if (move == "plug") {
@@ -378,6 +386,27 @@ TEST_F(PppoeStepRun, WrongCredentialsAreAskedForAgainWithThePreviousEntries) {
     EXPECT_TRUE(host.Thread()->IsInternetConfirmed());
     EXPECT_GE(machine->clock().TickCountMs() - start, 100000u) << "10 s, then 90 s of polling before asking again";
     EXPECT_TRUE(Logged("2 PollForWanIP: Wan Ip not found"));
+}
+
+TEST_F(WanStepRunBase, CancelOnTheCredentialsPageEndsTheRunWithoutTouchingTheRouter) {
+    Load(kPppoeLine);
+    moves = {"cancel"};
+    Run();
+    EXPECT_EQ(answered, Pages{SetupPage::PppoeCredentials});
+    EXPECT_EQ(host.Thread()->RunResult(), S_E_OPERATION_CANCELLED_BY_USER);
+    EXPECT_EQ(Requests("SetWANSettings"), 0);
+    EXPECT_TRUE(Logged("2 User cancelled. Exiting setup thread..."));
+}
+
+TEST_F(WanStepRunBase, BackOnThePasswordPageRestartsTheRunWhichAsksAgain) {
+    Load(R"("adminPassword": "Chosen-1", )");
+    moves = {"back", "password:Chosen-1"};
+    Run();
+    EXPECT_EQ(answered, (Pages{SetupPage::WrongRouterPassword, SetupPage::WrongRouterPassword}));
+    EXPECT_EQ(backOffered, (std::vector<bool>{true, true})) << "the router was not known to be configured yet";
+    EXPECT_EQ(host.Thread()->RunResult(), 0);
+    EXPECT_TRUE(Logged("2 User clicked Back. Restarting setup..."));
+    EXPECT_EQ(steps.Executed().back(), "FinalizeSetup#2");
 }
 
 // Without a wired adapter there is nothing to clone; the internet check still runs.
