@@ -155,8 +155,9 @@ int32_t FinalizeSetupWorker::Execute() {
             SetupLog(LogInfo, "Waiting for %1 seconds before checking the http server status...", 2);
             if (const int32_t stop = InterruptibleWait(thread, 2000)) return stop;
             hotspot.IsRemoteSettingEnabled(enabled);
-            if (account.declined) skipAccount = true;
         }
+        // A decline always means no account page, whatever remote management was before.
+        if (account.declined) skipAccount = true;
     }
 
     if (ApplicationBase* app = ApplicationBase::Instance())
@@ -288,7 +289,7 @@ int32_t FinalizeSetupWorker::CreateDesktopSettings() {
     if (!folder.IsEmpty()) {
         Sxi::File file(temporary, Sxi::File::kWrite);
         if (!file.IsNull()) {
-            const Sxi::ByteArray bytes = text.ToUtf8(0);
+            const Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
             written = file.WriteBom(Sxi::TextEncoding::Utf8) == 3 && file.Write(bytes) == bytes.Size() && file.Flush();
         }
     }
