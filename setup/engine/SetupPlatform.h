@@ -27,9 +27,9 @@ public:
 
     // A new, empty PPPoE connection finder.
     virtual std::unique_ptr<PPPoEConfig> CreatePPPoEConfig() = 0;
-    // 0 when the maker's internet-check page answers through the router, 1 when it does not. It
-    // never fails: every problem counts as "not connected".
-    virtual int32_t HasInternetConnection() = 0;
+    // 0 when the maker's internet-check page answers through the router, 1 when it does not
+    // (every problem counts as "not connected"). A platform without a probe answers 1.
+    virtual int32_t HasInternetConnection() { return 1; }
 
     // The installed platform, or the null platform.
     static SetupPlatform& Instance();

@@ -8,6 +8,8 @@
 #include "setup/steps/ConfigureWanUI.h"
 #include "setup/steps/ConfigureWanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/FinalizeSetupUI.h"
+#include "setup/steps/FinalizeSetupWorker.h"
 #include "setup/steps/ValidateHotspotSettingsUI.h"
 #include "setup/steps/ValidateHotspotSettingsWorker.h"
 #include "setup/steps/WiringInstructionsUI.h"
@@ -37,4 +39,6 @@ void RegisterSetupSteps() {
     RegisterController<ConfigureWanUI>(SetupStep::ConfigureWan);
     RegisterWorker<ConfigureLanWorker>(SetupStep::ConfigureLan);
     RegisterController<ConfigureLanUI>(SetupStep::ConfigureLan);
+    RegisterWorker<FinalizeSetupWorker>(SetupStep::FinalizeSetup);
+    RegisterController<FinalizeSetupUI>(SetupStep::FinalizeSetup);
 }

@@ -81,6 +81,7 @@ public:
         steps.Script(SetupStep::WiringInstructions);
         steps.Script(SetupStep::ConnectToHotspot);
         steps.Script(SetupStep::ConfigureLan);
+        steps.Script(SetupStep::FinalizeSetup);
         SetupPlatform::Install(&WinSetupPlatform::Instance());
         steps.Set(SetupStep::ConnectToHotspot, [](StepContext&) {
             return Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(kRouterAddress)));

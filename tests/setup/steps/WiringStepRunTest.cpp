@@ -18,9 +18,15 @@
 #include "setup/engine/SetupWorker.h"
 #include "setup/steps/ConfigureLanUI.h"
 #include "setup/steps/ConfigureLanWorker.h"
+#include "setup/steps/ConfigureWanUI.h"
+#include "setup/steps/ConfigureWanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/FinalizeSetupUI.h"
+#include "setup/steps/FinalizeSetupWorker.h"
 #include "setup/steps/RegisterSetupSteps.h"
 #include "setup/steps/StepNotifications.h"
+#include "setup/steps/ValidateHotspotSettingsUI.h"
+#include "setup/steps/ValidateHotspotSettingsWorker.h"
 #include "setup/steps/WiringInstructionsUI.h"
 #include "setup/steps/WiringInstructionsWorker.h"
 #include "setup/win/WinSetupPlatform.h"
@@ -68,7 +74,10 @@ protected:
         Sxi::System::ResetCachedFacts();
         Sxi::Initialize();
         RegisterSetupSteps();
+        steps.Script(SetupStep::ValidateHotspotSettings);
+        steps.Script(SetupStep::ConfigureWan);
         steps.Script(SetupStep::ConfigureLan);
+        steps.Script(SetupStep::FinalizeSetup);
         SetupPlatform::Install(&WinSetupPlatform::Instance());
         // The finalize step ends on the success page, which lets the wizard close.
         steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
@@ -311,8 +320,20 @@ TEST_F(WiringStepRun, TheTableHoldsTheStepsBuiltSoFar) {
               nullptr);
     SetupSteps::ResetFactories();
     RegisterSetupSteps();
+    EXPECT_NE(dynamic_cast<ValidateHotspotSettingsWorker*>(
+                  SetupSteps::CreateWorker(SetupStep::ValidateHotspotSettings, &thread).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<ValidateHotspotSettingsUI*>(
+                  SetupSteps::CreateController(SetupStep::ValidateHotspotSettings, &host).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<ConfigureWanWorker*>(SetupSteps::CreateWorker(SetupStep::ConfigureWan, &thread).get()), nullptr);
+    EXPECT_NE(dynamic_cast<ConfigureWanUI*>(SetupSteps::CreateController(SetupStep::ConfigureWan, &host).get()), nullptr);
     EXPECT_NE(dynamic_cast<ConfigureLanWorker*>(SetupSteps::CreateWorker(SetupStep::ConfigureLan, &thread).get()), nullptr);
     EXPECT_NE(dynamic_cast<ConfigureLanUI*>(SetupSteps::CreateController(SetupStep::ConfigureLan, &host).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FinalizeSetupWorker*>(SetupSteps::CreateWorker(SetupStep::FinalizeSetup, &thread).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<FinalizeSetupUI*>(SetupSteps::CreateController(SetupStep::FinalizeSetup, &host).get()),
+              nullptr);
     EXPECT_EQ(SetupSteps::CreateWorker(SetupStep::ConnectToHotspot, &thread)->Execute(), setuptest::kNotImplemented)
         << "the connect step's worker is not built yet";
 }
