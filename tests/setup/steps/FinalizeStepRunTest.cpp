@@ -28,7 +28,6 @@ using setuptest::Utf8;
 using Pages = std::vector<int32_t>;
 using Strings = std::vector<std::string>;
 
-constexpr char kRouterAddress[] = "127.1.7.1";
 constexpr char kDesktopFile[] = "C:\\Users\\tester\\Desktop\\Corvane Skyport.txt";
 constexpr int32_t kPolicyManual = 0;
 constexpr int32_t kPolicyCheckAndInstall = 2;
@@ -44,6 +43,16 @@ public:
     int32_t answer = 0;
     int probes = 0;
 };
+
+// The router's address (port 80, as the router object speaks to it): one of the test's own, made
+// of its name, since the cases run side by side.
+std::string RouterAddress() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    return "127.1." + std::to_string(100 + hash % 100) + "." + std::to_string(1 + (hash / 100) % 250);
+}
 
 class FinalizeStepRun : public setuptest::EngineTest {
 protected:
@@ -69,7 +78,7 @@ protected:
             step.thread.SetInternetConfirmed(internetConfirmed);
             CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
             const int32_t found =
-                Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(kRouterAddress)));
+                Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(RouterAddress().c_str())));
             if (found >= 0 && remoteManagementBefore) Hotspot::Instance().SetRemoteSettingEnabled(true);
             return found;
         });
@@ -94,7 +103,7 @@ protected:
     }
 
     ::testing::AssertionResult Serve(routersim::RouterConfig config = {}) {
-        served = std::make_unique<routertest::ServedRouter>(kRouterAddress, std::move(config));
+        served = std::make_unique<routertest::ServedRouter>(RouterAddress(), std::move(config));
         if (!served->Error().empty()) return ::testing::AssertionFailure() << served->Error();
         return ::testing::AssertionSuccess();
     }

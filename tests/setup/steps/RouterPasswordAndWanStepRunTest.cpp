@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <iterator>
 #include <iostream>
 #include <functional>
 #include <string>
@@ -39,7 +40,6 @@ using setuptest::Utf8;
 using Pages = std::vector<int32_t>;
 using Strings = std::vector<std::string>;
 
-constexpr char kRouterAddress[] = "127.1.18.1";
 constexpr char kComputerMac[] = "00-1B-21-AA-BB-01";
 
 // The router object of the run; the close path's drop of the protocol device is only noted, so that
@@ -83,8 +83,8 @@ public:
         steps.Script(SetupStep::ConfigureLan);
         steps.Script(SetupStep::FinalizeSetup);
         SetupPlatform::Install(&WinSetupPlatform::Instance());
-        steps.Set(SetupStep::ConnectToHotspot, [](StepContext&) {
-            return Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(kRouterAddress)));
+        steps.Set(SetupStep::ConnectToHotspot, [this](StepContext&) {
+            return Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(routerAddress.c_str())));
         });
         steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
             ShowPageRequest success{SetupPage::Success, false, 0};
@@ -115,11 +115,13 @@ public:
         Sxi::System::ResetCachedFacts();
     }
 
-    // The router (port 80 of its address, as the router object speaks to it), the computer cabled to
-    // its LAN and the simulated internet.
-    void Load(const std::string& routerFields) {
+    // The router (port 80 of its address, as the router object speaks to it: an address of the
+    // test's own, since the cases run side by side), the computer cabled to its LAN and the
+    // simulated internet.
+    void Load(const std::string& routerFields, int addressOctet) {
+        routerAddress = "127.1.18." + std::to_string(addressOctet);
         sim::ApplyScenarioText(*machine, std::string(R"({"routers": [{)") + routerFields + R"("id": "cv", "address": ")" +
-                                             kRouterAddress + R"("}],
+                                             routerAddress + R"("}],
             "adapters": [{"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B18}", "kind": "wired", "cable": "cv",
                           "mac": ")" + kComputerMac + R"("}],
             "internet": {"address": "127.1.18.42", "port": 0}})");
@@ -184,6 +186,7 @@ public:
     }
 
     KeptDeviceRouter hotspotRouter;
+    std::string routerAddress;
     std::deque<std::string> moves;
     Pages answered;  // the pages the user answered, in order
     Strings shownCredentials;  // what page 21 showed each time: "user/password", " again" on a repeat
@@ -192,9 +195,12 @@ public:
 
 class WanStepRun : public WanStepRunBase, public ::testing::WithParamInterface<RunCase> {};
 
+// The case's place in the table (each case's router gets an address of its own).
+int CaseIndex(const char* name);
+
 TEST_P(WanStepRun, PagesResultFlagsAndRouter) {
     const RunCase& c = GetParam();
-    Load(c.router);
+    Load(c.router, 100 + CaseIndex(c.name));
     if (c.faults) c.faults(router());
     moves.assign(c.moves.begin(), c.moves.end());
     Run();
@@ -235,9 +241,7 @@ std::string Umlauts(int n) {
 
 const char kPppoeLine[] = R"("line": "pppoe", "pppoeUser": "anna@isp", "pppoePassword": "isp-pass", )";
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, WanStepRun,
-    ::testing::Values(
+const RunCase kRunCases[] = {
         RunCase{"FreshRouterDhcpLineInternetUp", "", {}, {}, 0, "DHCP", true, false, nullptr,
                 [](WanStepRunBase& run) {
                     EXPECT_EQ(run.Requests("SetMACAddressCloneSettings"), 0);
@@ -342,8 +346,17 @@ INSTANTIATE_TEST_SUITE_P(
                                                 &error))
                         << error;
                 },
-                nullptr}),
-    Name);
+                nullptr},
+};
+
+int CaseIndex(const char* name) {
+    for (size_t i = 0; i < std::size(kRunCases); ++i)
+        if (std::string(kRunCases[i].name) == name) return static_cast<int>(i);
+    return 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WanStepRun, ::testing::ValuesIn(kRunCases), Name);
+
 
 // A PPPoE line: the credentials are written, the router dials anew and the computer has to find the
 // router again, which needs the router object's reconnection.
@@ -358,7 +371,7 @@ protected:
 };
 
 TEST_F(PppoeStepRun, TypedCredentialsGoToTheRouterWithKeepAlive) {
-    Load(kPppoeLine);
+    Load(kPppoeLine, 10);
     moves = {"ppp:anna@isp:isp-pass"};
     if (!RunUntilTheReconnection()) GTEST_SKIP() << "needs the router reconnection";
     EXPECT_EQ(answered, Pages{SetupPage::PppoeCredentials});
@@ -376,7 +389,7 @@ TEST_F(PppoeStepRun, TypedCredentialsGoToTheRouterWithKeepAlive) {
 }
 
 TEST_F(PppoeStepRun, WrongCredentialsAreAskedForAgainWithThePreviousEntries) {
-    Load(kPppoeLine);
+    Load(kPppoeLine, 11);
     moves = {"ppp:anna@isp:wrong-1", "ppp:anna@isp:isp-pass"};
     const uint64_t start = machine->clock().TickCountMs();
     if (!RunUntilTheReconnection()) GTEST_SKIP() << "needs the router reconnection";
@@ -390,7 +403,7 @@ TEST_F(PppoeStepRun, WrongCredentialsAreAskedForAgainWithThePreviousEntries) {
 }
 
 TEST_F(WanStepRunBase, CancelOnTheCredentialsPageEndsTheRunWithoutTouchingTheRouter) {
-    Load(kPppoeLine);
+    Load(kPppoeLine, 12);
     moves = {"cancel"};
     Run();
     EXPECT_EQ(answered, Pages{SetupPage::PppoeCredentials});
@@ -400,7 +413,7 @@ TEST_F(WanStepRunBase, CancelOnTheCredentialsPageEndsTheRunWithoutTouchingTheRou
 }
 
 TEST_F(WanStepRunBase, BackOnThePasswordPageRestartsTheRunWhichAsksAgain) {
-    Load(R"("adminPassword": "Chosen-1", )");
+    Load(R"("adminPassword": "Chosen-1", )", 13);
     moves = {"back", "password:Chosen-1"};
     Run();
     EXPECT_EQ(answered, (Pages{SetupPage::WrongRouterPassword, SetupPage::WrongRouterPassword}));
