@@ -54,8 +54,14 @@ private:
     int capacity_ = 0;
 };
 
+class BindingList;
+
 class ObjectWithProperties {
 public:
+    ObjectWithProperties() = default;
+    ObjectWithProperties(const ObjectWithProperties&) = delete;
+    ObjectWithProperties& operator=(const ObjectWithProperties&) = delete;
+    // Deletes the bindings.
     virtual ~ObjectWithProperties();
     // 3 ("The property does not exist.") at this level.
     virtual int SetProperty(const WCHAR* name, const WCHAR* value);
@@ -63,6 +69,14 @@ public:
     virtual int EnumeratePropertyNames(NameList& names);
     // False at this level and for write-only properties.
     virtual bool GetProperty(const WCHAR* name, SuiString& value);
+
+    // The bindings of the object's properties (null until the first is made).
+    BindingList* GetBindingList() const { return bindings_; }
+    // Made on first use; null without memory.
+    BindingList* ObtainBindingList();
+
+private:
+    BindingList* bindings_ = nullptr;
 };
 
 // One row of a class's property table.
