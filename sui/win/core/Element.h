@@ -7,6 +7,7 @@
 #include "host/win/messages.h"
 #include "host/win/types.h"
 #include "sui/win/core/Color.h"
+#include "sui/win/core/ElementResources.h"
 #include "sui/win/core/ElementTypes.h"
 #include "sui/win/core/ExpressionProperties.h"
 #include "sui/win/core/FontDescription.h"
@@ -316,6 +317,21 @@ public:
     void UpdateBindings(const WCHAR* name);
     // The same on the element, every descendant and their tooltip contents.
     void UpdateBindingsOfTree(const WCHAR* name);
+    // ---- Resources (declared in the element; seen by it and its descendants) ----
+    // Puts a resource into the element's scope (made on the first) and asks for layout.
+    bool AddResource(ElementResource* resource);
+    // The nearest: this element's scope, then its ancestors', then the global scope.
+    ElementResource* FindResource(const WCHAR* id, ElementResource::Kind kind);
+    // "" when missing.
+    const WCHAR* FindStringResource(const WCHAR* id);
+    DefaultsElementResource* FindDefaultsResource(const WCHAR* id);
+    BitmapRef* FindBitmapResource(const WCHAR* id);
+    bool AddStringResource(const WCHAR* id, const WCHAR* text);
+    bool AddBitmapResource(const WCHAR* id, const WCHAR* resourceIdentifier);
+    ResourceScope* GetResourceScope() const { return resources_; }
+    // Applies the Defaults resource of that id, found from `lookup` (the target when null), to the
+    // target: its bases first, then its own values in order.
+    static void ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup = nullptr);
 
     // ---- Search ----
     Element* FindElementWithId(const WCHAR* id);
@@ -375,6 +391,7 @@ private:
     FontDescription* font_ = nullptr;
     ExpressionPropertyCollection* expressionProperties_ = nullptr;
     AccessibilityProxy* accessible_ = nullptr;
+    ResourceScope* resources_ = nullptr;
 };
 
 // The five framework-wide references to elements (none owned; null when none). The input layer
