@@ -6,7 +6,7 @@
 #include <new>
 
 #include "sui/win/core/Properties.h"
-#include "sui/win/core/PropertyValues.h"
+#include "sui/win/core/ExpressionValue.h"
 #include "sui/win/core/ResourceReference.h"
 #include "sui/win/core/SuiText.h"
 
@@ -247,9 +247,8 @@ void SuiXmlParserBase::HandleVersion(const WCHAR** attributes) {
             ReportError(message.c_str());
             return;
         }
-        bool ok = false;
-        int32_t version = ParseIntegerText(value, &ok);
-        if (!ok || version <= 0) {
+        int32_t version = 0;
+        if (!ParseExpressionInteger(value, TextLength(value), &version) || version <= 0) {
             message.Format(u"'%1' is not a valid value for the 'Version' attribute.", value);
             ReportError(message.c_str());
             return;
