@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/ResourceReference.h"
@@ -360,13 +361,14 @@ void ElementParser::Include(Element* current, const WCHAR* identifier) {
         Flush(stack_.back());  // text before the include stays before what it adds
         if (HasError()) return;
     }
-    ElementParser included;
-    included.createHook_ = createHook_;
-    included.createHookArgument_ = createHookArgument_;
-    included.fallback_ = fallback_;
-    included.includeChain_ = includeChain_;
-    included.enclosingOpenElements_ = OpenElementCount();
-    if (included.ParseResource(identifier, current)) return;
-    message.Format(u"Error in included file '%1' (%2).", identifier, included.GetErrorText());
+    std::unique_ptr<ElementParser> included(MakeIncludedParser());
+    if (!included) return StopWithError();
+    included->createHook_ = createHook_;
+    included->createHookArgument_ = createHookArgument_;
+    included->fallback_ = fallback_;
+    included->includeChain_ = includeChain_;
+    included->enclosingOpenElements_ = OpenElementCount();
+    if (included->ParseResource(identifier, current)) return;
+    message.Format(u"Error in included file '%1' (%2).", identifier, included->GetErrorText());
     ReportError(message.c_str());
 }

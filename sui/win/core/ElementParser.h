@@ -86,6 +86,10 @@ protected:
     virtual void AddChild(Element* parent, Element* child);
     virtual void HandleProcessingInstruction(Element* current, const WCHAR* target, const WCHAR** attributes);
     virtual void Annotate(Element*, const WCHAR*, const WCHAR*) {}
+    // The parser of an included document (the same hooks and limits are then given to it).
+    virtual ElementParser* MakeIncludedParser() { return new ElementParser; }
+    // Declares the Property element's expression property on the element.
+    virtual void DeclareProperty(Element* element, const WCHAR** attributes);
 
     Element* CurrentElement() const { return stack_.empty() ? nullptr : stack_.back().element; }
 
@@ -98,7 +102,6 @@ private:
     void ApplyAttributes(Element* element, const WCHAR** attributes);
     void Flush(ElementParserEntry& entry);
     void Include(Element* current, const WCHAR* identifier);
-    void DeclareProperty(Element* element, const WCHAR** attributes);
     bool AddResourceTo(Element* element, ElementResource* resource);
     void RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore);
     int OpenElementCount() const;

@@ -137,8 +137,11 @@ const WCHAR* ResourceReference::GetParameter(const WCHAR* name) const {
 }
 
 bool ResourceReference::NamesSameAs(const ResourceReference& other) const {
-    return valid_ && other.valid_ && module_ == other.module_ && StringsEqualNoCase(path_.c_str(), other.path_.c_str()) &&
-           StringsEqualNoCase(name_.c_str(), other.name_.c_str());
+    if (!valid_ || !other.valid_) return false;
+    // A file is read first whenever there is one; a resource name counts only without a file.
+    if (HasPath() && other.HasPath()) return StringsEqualNoCase(path_.c_str(), other.path_.c_str());
+    if (HasPath() != other.HasPath()) return false;
+    return module_ == other.module_ && StringsEqualNoCase(name_.c_str(), other.name_.c_str());
 }
 
 void ResourceData::Free() {

@@ -37,7 +37,8 @@ public:
     // The value of the first parameter of that name (exact comparison), else the empty text.
     const WCHAR* GetParameter(const WCHAR* name) const;
     const std::vector<Parameter>& GetParameters() const { return parameters_; }
-    // Whether two references name the same data (same file, module and resource name).
+    // Whether two references name the same data: the same file when both name one, else the same
+    // resource of the same module.
     bool NamesSameAs(const ResourceReference& other) const;
 
 private:
