@@ -69,6 +69,7 @@ Element* ElementParser::Run(const void* bytes, size_t length, bool utf16, const 
     // What the parent holds now, so that a failure removes exactly what this parse added.
     std::vector<Element*> before;
     ToolTip* toolTipBefore = parent ? parent->GetToolTip() : nullptr;
+    size_t chainLength = includeChain_.size();
     try {
         if (parent) {
             for (int i = 0; i < parent->GetChildCount(); ++i) before.push_back(parent->GetChild(i));
@@ -79,13 +80,13 @@ Element* ElementParser::Run(const void* bytes, size_t length, bool utf16, const 
             ResourceReference reference(identifier);
             includeChain_.push_back(&reference);
             SuiXmlParserBase::ParseResource(identifier);
-            includeChain_.pop_back();
         } else {
             Parse(bytes, length, utf16);
         }
     } catch (const std::bad_alloc&) {
         StopWithError();
     }
+    includeChain_.resize(chainLength);
 
     Element* result = root_;
     if (HasError()) {
