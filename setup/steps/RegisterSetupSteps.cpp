@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "setup/engine/SetupSteps.h"
+#include "setup/steps/ConfigureLanUI.h"
+#include "setup/steps/ConfigureLanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
 #include "setup/steps/WiringInstructionsUI.h"
 #include "setup/steps/WiringInstructionsWorker.h"
@@ -25,4 +27,6 @@ void RegisterSetupSteps() {
     RegisterWorker<WiringInstructionsWorker>(SetupStep::WiringInstructions);
     RegisterController<WiringInstructionsUI>(SetupStep::WiringInstructions);
     RegisterController<ConnectToHotspotUI>(SetupStep::ConnectToHotspot);
+    RegisterWorker<ConfigureLanWorker>(SetupStep::ConfigureLan);
+    RegisterController<ConfigureLanUI>(SetupStep::ConfigureLan);
 }

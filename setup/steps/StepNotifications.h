@@ -14,6 +14,7 @@ constexpr int32_t NoHotspotSsids = 5;       // NoHotspotSsidsRequest
 constexpr int32_t WrongSsidOrPassword = 6;  // WrongSsidOrPasswordRequest
 constexpr int32_t HotspotChoice = 7;        // HotspotChoiceRequest
 constexpr int32_t WiredConnection = 8;      // WiredConnectionRequest
+constexpr int32_t LanSettings = 10;         // LanSettingsRequest
 }  // namespace StepNotification
 
 // The wiring step: the user's answer on the cabling pages.
@@ -50,6 +51,14 @@ struct HotspotChoiceRequest {
 // The wired adapters reach no router: the user is shown how to cable the computer.
 struct WiredConnectionRequest {
     bool firstRequest = true;
+};
+
+// The LAN step's proposals, which page 22 replaces by the user's trimmed entries before it releases
+// the worker. All three are secrets: never logged.
+struct LanSettingsRequest {
+    Sxi::String ssid;
+    Sxi::String wirelessPassword;
+    Sxi::String routerPassword;
 };
 
 // The data of the pending notification when it has that code, else null (the record of another

@@ -16,6 +16,8 @@
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SetupWorker.h"
+#include "setup/steps/ConfigureLanUI.h"
+#include "setup/steps/ConfigureLanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
 #include "setup/steps/RegisterSetupSteps.h"
 #include "setup/steps/StepNotifications.h"
@@ -66,6 +68,7 @@ protected:
         Sxi::System::ResetCachedFacts();
         Sxi::Initialize();
         RegisterSetupSteps();
+        steps.Script(SetupStep::ConfigureLan);
         SetupPlatform::Install(&WinSetupPlatform::Instance());
         // The finalize step ends on the success page, which lets the wizard close.
         steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
@@ -308,6 +311,8 @@ TEST_F(WiringStepRun, TheTableHoldsTheStepsBuiltSoFar) {
               nullptr);
     SetupSteps::ResetFactories();
     RegisterSetupSteps();
+    EXPECT_NE(dynamic_cast<ConfigureLanWorker*>(SetupSteps::CreateWorker(SetupStep::ConfigureLan, &thread).get()), nullptr);
+    EXPECT_NE(dynamic_cast<ConfigureLanUI*>(SetupSteps::CreateController(SetupStep::ConfigureLan, &host).get()), nullptr);
     EXPECT_EQ(SetupSteps::CreateWorker(SetupStep::ConnectToHotspot, &thread)->Execute(), setuptest::kNotImplemented)
         << "the connect step's worker is not built yet";
 }
