@@ -42,11 +42,19 @@ Element* LenientFallback::CreateUnknownElement(const WCHAR* typeName) {
     return nullptr;
 }
 
+namespace {
+
+// The ToolTip class is not registered, so a tooltip in a lenient parse is one this fallback made;
+// its own properties and text are not built yet either.
+bool StandsIn(Element* element) { return IsPlaceholderElement(element) || (element && element->As<ToolTip>()); }
+
+}  // namespace
+
 bool LenientFallback::OnSetPropertyFailed(Element* element, const WCHAR*, const WCHAR*, int result) {
-    return result == kSuiNoSuchProperty && IsPlaceholderElement(element);
+    return result == kSuiNoSuchProperty && StandsIn(element);
 }
 
-bool LenientFallback::OnSetTextFailed(Element* element, const WCHAR*, int) { return IsPlaceholderElement(element); }
+bool LenientFallback::OnSetTextFailed(Element* element, const WCHAR*, int) { return StandsIn(element); }
 
 bool IsPlaceholderElement(Element* element) {
     return element && element->CastTo(PlaceholderElement::StaticTypeId()) != nullptr;
