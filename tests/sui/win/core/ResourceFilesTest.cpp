@@ -78,9 +78,9 @@ TEST_F(ResourceFilesTest, ThemeThenAScreenThatUsesIt) {
         xmlns:e="urn:schemas:sable-net:sui:expressions">
   <r:Bitmap Id="Logo" Base64Data="iVBORw=="/>
   <e:Property Name="Local" NumberValue="7"/>
-  <OverlapPanel.Quiet Id="Banner" Visible="~ShowBanner" MaxWidth="~Local * 10">
+  <OverlapPanel.Big.Quiet Id="Banner" Visible="~ShowBanner" MaxWidth="~Local * 10">
     <Container.Big Id="Inner" FontName="~~Tahoma"/>
-  </OverlapPanel.Quiet>
+  </OverlapPanel.Big.Quiet>
 </Container>)");
     Container window;
     ASSERT_TRUE(window.LoadContentFromResource(u"Page.sui"));
@@ -212,6 +212,26 @@ TEST_F(ResourceFilesTest, ResourcesAndPropertiesInScreens) {
         nullptr));
     ASSERT_TRUE(root);
     EXPECT_EQ(Text(root->GetExpressionPropertyString(u"a", ExpressionLookup::OwnOnly)), u"last wins");
+}
+
+TEST_F(ResourceFilesTest, DefaultsApplyInSpecifierOrderBeforeTheElementsOwnAttributes) {
+    ElementParser parser;
+    std::unique_ptr<Element> root(parser.ParseUtf8(
+        "<OverlapPanel><Resource.Defaults Id='Big' FontSize='14' MinWidth='10' MaxWidth='~~5'/>"
+        "<Resource.Defaults Id='Bold' FontSize='16' FontWeight='Bold'/>"
+        "<Container.Big.Bold Id='A' MinWidth='20'/><Container.Bold.Big Id='B'/><Container.Nowhere.Bold Id='C'/>"
+        "</OverlapPanel>",
+        nullptr));
+    ASSERT_TRUE(root) << Utf8(Text(SuiString(parser.GetErrorText())));
+    Element* a = root->FindElementWithId(u"A");
+    Element* b = root->FindElementWithId(u"B");
+    Element* c = root->FindElementWithId(u"C");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_FLOAT_EQ(a->GetFontSize(), 16.0f) << "Bold after Big";
+    EXPECT_EQ(a->GetMinWidth(), 20) << "the element's own attribute last";
+    EXPECT_FLOAT_EQ(b->GetFontSize(), 14.0f) << "Big after Bold";
+    EXPECT_FLOAT_EQ(c->GetFontSize(), 16.0f) << "an unknown Defaults is skipped";
+    EXPECT_EQ(a->GetMaxWidth(), kNoLimit) << "a refused default value is passed over";
 }
 
 TEST_F(ResourceFilesTest, ColourAndDefaultsValues) {
