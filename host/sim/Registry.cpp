@@ -37,6 +37,7 @@ std::vector<uint8_t> Utf16Bytes(std::u16string_view text, bool terminate) {
 
 void MarkDeleted(Registry::Key& key) {
     key.deleted = true;
+    key.FireWatches(~0u);
     for (auto& sub : key.subkeys) MarkDeleted(*sub);
 }
 
@@ -122,6 +123,7 @@ Registry::Key* Registry::Key::ObtainSubkey(std::u16string_view name, bool* creat
     Key* result = key.get();
     subkeys.insert(at, std::move(key));
     if (created) *created = true;
+    FireWatches(Registry::kWatchSubkeys);
     return result;
 }
 
@@ -129,15 +131,17 @@ void Registry::Key::SetValue(std::u16string_view name, uint32_t type, std::vecto
     if (Value* existing = FindValue(name)) {
         existing->type = type;
         existing->data = std::move(data);
-        return;
+    } else {
+        values.push_back(Value{std::u16string(name), type, std::move(data)});
     }
-    values.push_back(Value{std::u16string(name), type, std::move(data)});
+    FireWatches(Registry::kWatchValues);
 }
 
 bool Registry::Key::RemoveValue(std::u16string_view name) {
     auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return SameName(v.name, name); });
     if (it == values.end()) return false;
     values.erase(it);
+    FireWatches(Registry::kWatchValues);
     return true;
 }
 
@@ -148,7 +152,25 @@ bool Registry::Key::RemoveSubkey(std::u16string_view name) {
     MarkDeleted(**it);
     (*it)->parent = nullptr;
     subkeys.erase(it);
+    FireWatches(Registry::kWatchSubkeys);
     return true;
+}
+
+void Registry::Key::AddWatch(Watch watch) {
+    std::erase_if(watches, [](const Watch& w) { return w.alive && !w.alive(); });
+    watches.push_back(std::move(watch));
+}
+
+void Registry::Key::FireWatches(uint32_t change) {
+    if (watches.empty()) return;
+    std::vector<Watch> due;
+    std::erase_if(watches, [&](Watch& w) {
+        if (!(w.filter & change)) return w.alive && !w.alive();
+        due.push_back(std::move(w));
+        return true;
+    });
+    for (Watch& w : due)
+        if (!w.alive || w.alive()) w.fire();
 }
 
 // ---- Registry ----

@@ -14,6 +14,7 @@
 // machine, "SYSTEM\CurrentControlSet") and a small time-zone database (a handful of real zones)
 // under the local machine's "Time Zones" key.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,19 @@ public:
         std::vector<uint8_t> data;
     };
 
+    // What a change watch on one key waits for (bits): its values set or deleted, a subkey made or
+    // deleted directly under it. The key's own deletion fires every watch on it.
+    static constexpr uint32_t kWatchValues = 1;
+    static constexpr uint32_t kWatchSubkeys = 2;
+
+    // A one-shot watch: `fire` runs once, under the registry's lock, on the first matching change
+    // and the watch is dropped. `alive` answers false once nobody waits any more (dropped unfired).
+    struct Watch {
+        uint32_t filter = 0;
+        std::function<void()> fire;
+        std::function<bool()> alive;
+    };
+
     struct Key : std::enable_shared_from_this<Key> {
         std::u16string name;
         Key* parent = nullptr;  // null for a root
@@ -53,6 +67,7 @@ public:
         bool denyWrite = false;  // opening for a changing access fails with access denied
         std::vector<std::shared_ptr<Key>> subkeys;  // kept in case-insensitive name order
         std::vector<Value> values;                   // in order of first setting
+        std::vector<Watch> watches;                  // pending change watches of this key alone
 
         Key* FindSubkey(std::u16string_view name) const;
         Value* FindValue(std::u16string_view name);
@@ -63,6 +78,11 @@ public:
         bool RemoveValue(std::u16string_view name);
         // Unlinks a subkey (marking it and everything under it deleted); false when absent.
         bool RemoveSubkey(std::u16string_view name);
+        // Adds a watch (dropping watches nobody waits for any more).
+        void AddWatch(Watch watch);
+        // Fires and drops the watches whose filter meets `change` (kWatchValues, kWatchSubkeys;
+        // ~0u for the key's deletion).
+        void FireWatches(uint32_t change);
     };
 
     Registry();

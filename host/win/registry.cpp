@@ -9,6 +9,7 @@
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
 #include "host/win/handles.h"
+#include "host/win/sync.h"
 
 namespace hostwin {
 
@@ -278,4 +279,37 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
     name[value.name.size()] = 0;
     *nameSize = static_cast<DWORD>(value.name.size());
     return AnswerData(value, type, data, dataSize);
+}
+
+LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous) {
+    if (auto error = Injected("RegNotifyChangeKeyValue")) return *error;
+    if (watchSubtree || !asynchronous) return ERROR_INVALID_PARAMETER;
+    uint32_t watched = 0;
+    if (filter & REG_NOTIFY_CHANGE_LAST_SET) watched |= Registry::kWatchValues;
+    if (filter & REG_NOTIFY_CHANGE_NAME) watched |= Registry::kWatchSubkeys;
+    if (filter & ~(REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES | REG_NOTIFY_CHANGE_LAST_SET |
+                   REG_NOTIFY_CHANGE_SECURITY))
+        return ERROR_INVALID_PARAMETER;
+    std::shared_ptr<KernelObject> signalled = LookupHandle(event);
+    if (!signalled) return ERROR_INVALID_HANDLE;
+    Registry& store = Store();
+    std::lock_guard lock(store.mutex());
+    auto target = Resolve(store, key);
+    if (!target) return ERROR_INVALID_HANDLE;
+    if (LONG error = CheckOperation(*target, KEY_NOTIFY)) return error;
+    // The watch lives as long as the key handle; a predefined root has no handle to close.
+    std::weak_ptr<OpenKey> holder;
+    if (!target->predefined) holder = LookupHandleAs<OpenKey>(reinterpret_cast<HANDLE>(key));
+    bool predefined = target->predefined;
+    std::weak_ptr<KernelObject> weakEvent = signalled;
+    Registry::Watch watch;
+    watch.filter = watched;
+    watch.alive = [holder, predefined, weakEvent] {
+        return !weakEvent.expired() && (predefined || !holder.expired());
+    };
+    watch.fire = [weakEvent] {
+        if (auto object = weakEvent.lock()) SignalEventObject(*object);
+    };
+    target->key->AddWatch(std::move(watch));
+    return ERROR_SUCCESS;
 }

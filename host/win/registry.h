@@ -47,6 +47,12 @@ constexpr DWORD REG_OPTION_VOLATILE = 1;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
+// Filters of RegNotifyChangeKeyValue.
+constexpr DWORD REG_NOTIFY_CHANGE_NAME = 0x1;
+constexpr DWORD REG_NOTIFY_CHANGE_ATTRIBUTES = 0x2;
+constexpr DWORD REG_NOTIFY_CHANGE_LAST_SET = 0x4;
+constexpr DWORD REG_NOTIFY_CHANGE_SECURITY = 0x8;
+
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
                      const SECURITY_ATTRIBUTES* security, PHKEY result, LPDWORD disposition);
@@ -60,6 +66,15 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
                    LPDWORD classSize, FILETIME* lastWriteTime);
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved, LPDWORD type,
                    LPBYTE data, LPDWORD dataSize);
+
+// Asks for one signal of `event` on the next change of the key: with REG_NOTIFY_CHANGE_LAST_SET a
+// value of that key set or deleted, with REG_NOTIFY_CHANGE_NAME a subkey made or deleted directly
+// under it; deleting the key itself always signals. The change of a deeper key does not count. The
+// request is used up by its signal (ask again for the next one) and dropped when the key handle is
+// closed. Only the asynchronous form is kept, and only for the key itself (a subtree watch or a
+// synchronous call answers ERROR_INVALID_PARAMETER); the handle needs KEY_NOTIFY.
+// Failure switch: "RegNotifyChangeKeyValue".
+LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous);
 
 namespace hostwin {
 // The access mask a handle was opened with (tests check what product code asked for); 0 when

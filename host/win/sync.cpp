@@ -166,6 +166,15 @@ static BOOL ChangeEvent(HANDLE handle, bool signalled, const char* function) {
 
 BOOL SetEvent(HANDLE event) { return ChangeEvent(event, true, "SetEvent"); }
 
+bool hostwin::SignalEventObject(KernelObject& object) {
+    auto* event = dynamic_cast<EventObject*>(&object);
+    if (!event) return false;
+    std::lock_guard lock(event->domain()->mutex);
+    event->signalled = true;
+    event->domain()->NotifyLocked();
+    return true;
+}
+
 BOOL ResetEvent(HANDLE event) { return ChangeEvent(event, false, "ResetEvent"); }
 
 // ---- Mutexes ----

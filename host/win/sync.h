@@ -62,6 +62,10 @@ void LeaveCriticalSection(LPCRITICAL_SECTION section);
 DWORD GetCurrentThreadId();
 
 namespace hostwin {
+class KernelObject;
+// Sets an event object held outside the handle table (a notification the system signals); false
+// when the object is not an event.
+bool SignalEventObject(KernelObject& event);
 // For tests: how many threads of the current machine are asleep in a wait, a GetMessageW or a
 // WaitMessage, their time-outs already fixed.
 int ThreadsAsleep();

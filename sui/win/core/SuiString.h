@@ -178,6 +178,11 @@ public:
     bool AssignSystemDirectory();
     bool AssignWindowsDirectory();
 
+    // ---- Registry ----
+    // ReadRegistryString and WriteRegistryString of this string (sui/win/core/Registry.h).
+    bool ReadFromRegistry(HKEY root, const WCHAR* path, const WCHAR* name);
+    bool WriteToRegistry(HKEY root, const WCHAR* path, const WCHAR* name) const;
+
 private:
     Header* header() const { return reinterpret_cast<Header*>(reinterpret_cast<char*>(text_) - sizeof(Header)); }
     void SetLengthUnchecked(int count);
