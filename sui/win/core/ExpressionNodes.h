@@ -100,6 +100,7 @@ public:
     }
     ExpressionNode* get() const { return node_; }
     ExpressionNode* operator->() const { return node_; }
+    ExpressionNode& operator*() const { return *node_; }
     explicit operator bool() const { return node_ != nullptr; }
     bool operator==(const ExpressionNodePtr& other) const { return node_ == other.node_; }
     bool operator!=(const ExpressionNodePtr& other) const { return node_ != other.node_; }
