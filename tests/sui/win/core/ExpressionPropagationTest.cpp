@@ -9,6 +9,10 @@ using suitest::Probe;
 
 class ExpressionPropagationTest : public suitest::FrameworkTest {
 protected:
+    void TearDown() override {
+        SetExpressionTraceEnabled(false);  // also after a failed check
+        FrameworkTest::TearDown();
+    }
     ExpressionNodePtr Parse(const WCHAR* text, IExpressionContext* context = nullptr) {
         SuiString error;
         ExpressionNodePtr node = ParseExpression(text, context, &error);
