@@ -34,7 +34,19 @@ SYSTEMTIME ToSystemTime(const TimeZoneTransitionRule& rule) {
     return t;
 }
 
+namespace {
+
+// Records come from the registry and other outside sources; a bias beyond a day is no real
+// zone, and refusing it keeps every offset sum well inside 16 bits.
+constexpr int64_t kMaxBiasMinutes = 24 * 60;
+
+bool IsPlausibleBias(LONG bias) { return bias >= -kMaxBiasMinutes && bias <= kMaxBiasMinutes; }
+
+}  // namespace
+
 TimeZone PlatformAccess::MakeZone(const TIME_ZONE_INFORMATION& zone) {
+    if (!IsPlausibleBias(zone.Bias) || !IsPlausibleBias(zone.StandardBias) || !IsPlausibleBias(zone.DaylightBias))
+        return TimeZone();
     return TimeZone(new TimeZone::Record{zone, {1}});
 }
 
@@ -95,11 +107,13 @@ bool TimeZone::HasDaylightSaving() const {
            record_->zone.StandardBias != record_->zone.DaylightBias;
 }
 
-int16_t TimeZone::StandardOffset() const { return record_ ? static_cast<int16_t>(-record_->zone.Bias) : 0; }
+int16_t TimeZone::StandardOffset() const {
+    return record_ ? static_cast<int16_t>(-static_cast<int64_t>(record_->zone.Bias)) : 0;
+}
 
 int16_t TimeZone::DaylightDelta() const {
     if (!HasDaylightSaving()) return 0;
-    return static_cast<int16_t>(record_->zone.StandardBias - record_->zone.DaylightBias);
+    return static_cast<int16_t>(static_cast<int64_t>(record_->zone.StandardBias) - record_->zone.DaylightBias);
 }
 
 TimeZone::TransitionRule TimeZone::DaylightStartRule() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "host/sim/Machine.h"
@@ -66,6 +67,38 @@ TEST_F(SxiTimeZoneRegistry, AMissingOrMisSizedRecordGivesTheNullZone) {
     EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Long").IsNull()) << "45 bytes";
     store().SetDword(Root::LocalMachine, std::string(kZones) + "\\Typed", "TZI", 0);
     EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Typed").IsNull());
+}
+
+// Biases from the registry are outside input: past a day they give the null zone instead of
+// offsets that overflow (these records once tripped signed overflow under UBSan).
+TEST_F(SxiTimeZoneRegistry, BiasesBeyondADayGiveTheNullZone) {
+    struct Case {
+        int32_t bias, standardBias, daylightBias;
+        bool valid;
+    } cases[] = {
+        {-60, 0, -60, true},
+        {-1440, 0, -1440, true},
+        {1440, 1440, -1440, true},
+        {INT32_MIN, 0, -60, false},
+        {0, 803536653, -1426721308, false},
+        {-60, 0, -1441, false},
+        {1441, 0, 0, false},
+    };
+    auto tzi = store().GetValue(Root::LocalMachine, std::string(kZones) + "\\W. Europe Standard Time", "TZI")->data;
+    for (const Case& c : cases) {
+        auto put = [&](size_t at, int32_t value) {
+            for (int i = 0; i < 4; ++i) tzi[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+        };
+        put(0, c.bias);
+        put(4, c.standardBias);
+        put(8, c.daylightBias);
+        store().SetBinary(Root::LocalMachine, std::string(kZones) + "\\Hostile", "TZI", tzi);
+        Sxi::TimeZone zone = Sxi::TimeZoneRegistry::FromRegistry("Hostile");
+        EXPECT_EQ(zone.IsNull(), !c.valid) << c.bias << " " << c.standardBias << " " << c.daylightBias;
+        if (!c.valid) continue;
+        int16_t july = zone.OffsetAt(Sxi::DateTime::FromParts(Sxi::DateTimeParts(2012, 7, 1, 12, 0)));
+        EXPECT_EQ(july, -c.bias + (c.standardBias - c.daylightBias));
+    }
 }
 
 }  // namespace
