@@ -122,6 +122,17 @@ TEST_F(ExpressionSourcesTest, RegKeyValueFollowsAPathThatChanges) {
     EXPECT_EQ(probe.text, u"undefined");
 }
 
+TEST_F(ExpressionSourcesTest, RegKeyValueThatCannotBeReadIsUndefinedUntilTheNextChange) {
+    store().SetString(Root::CurrentUser, "Software\\F", "V", "one");
+    Probe probe;
+    machine->failures().Fail("RegQueryValueExW", ERROR_ACCESS_DENIED, 2);  // the DWORD and the string reads
+    ASSERT_EQ(BindProperty(&probe, u"Text", uR"(RegKeyValue('HKCU\\Software\\F\\\\V'))", nullptr, nullptr), 0);
+    EXPECT_EQ(probe.text, u"undefined");
+    store().SetString(Root::CurrentUser, "Software\\F", "V", "two");
+    Pass(RegistryWatcher::kPollIntervalMs);
+    EXPECT_EQ(probe.text, u"two");
+}
+
 TEST_F(ExpressionSourcesTest, FormattingFollowsTheUsersLocale) {
     EXPECT_EQ(Value(u"FormatNumber(1234567)"), u"1,234,567");
     EXPECT_EQ(Value(u"FormatNumber(-1234)"), u"-1,234");
