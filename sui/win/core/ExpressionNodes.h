@@ -115,6 +115,7 @@ public:
     bool AddListener(IExpressionListener* listener) override;
     bool RemoveListener(IExpressionListener* listener) override;
     // Runs the three passes over the listeners; called by whatever changed this node's value.
+    // Called during another propagation, it runs once that one has ended.
     void PropagateChange();
     int GetListenerCount() const { return static_cast<int>(listeners_.size()); }
 
@@ -126,6 +127,8 @@ protected:
     void ForEachListener(Call call);
 
 private:
+    void RunPasses();
+
     std::vector<IExpressionListener*> listeners_;
     uint32_t listenerChanges_ = 0;
 };

@@ -152,6 +152,29 @@ TEST_F(ExpressionPropagationTest, ListenersThatGoDuringAPassAreNotCalled) {
     EXPECT_EQ(first.text, u"2");
 }
 
+TEST_F(ExpressionPropagationTest, AChangeMadeByABoundSetterIsHeardAfterTheRunningOne) {
+    // The sum hears of A first; then the first probe's setter changes B in the middle of A's passes.
+    struct Publishing : Probe {
+        int SetProperty(const WCHAR* name, const WCHAR* value) override {
+            bool ok = false;
+            int32_t n = ParseIntegerText(value, &ok);
+            if (ok) GetSuiGlobalObject()->SetNumber(u"B", n * 10);
+            return Probe::SetProperty(name, value);
+        }
+    };
+    global().SetNumber(u"A", 1);
+    Probe sum;
+    ASSERT_EQ(BindProperty(&sum, u"Text", u"A + B", nullptr, nullptr), 0);
+    Publishing publisher;
+    ASSERT_EQ(BindProperty(&publisher, u"Text", u"A", nullptr, nullptr), 0);
+    EXPECT_EQ(sum.text, u"11");
+    global().SetNumber(u"A", 2);
+    EXPECT_EQ(sum.text, u"22");
+    EXPECT_EQ(sum.writes, (std::vector<std::string>{"Text=NaN", "Text=11", "Text=12", "Text=22"})) << "A's change, then B's";
+    ExpressionNodePtr node = Parse(u"A + B");
+    EXPECT_EQ(static_cast<ComputedExpressionNode*>(node.get())->GetState(), ComputedExpressionNode::Valid);
+}
+
 TEST_F(ExpressionPropagationTest, TraceShowsTheThreePassesWithNodesAndValues) {
     global().SetString(u"S", u"a");
     Probe probe;
