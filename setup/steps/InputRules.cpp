@@ -30,3 +30,21 @@ bool IsValidWirelessPasswordLength(int32_t length) { return length >= 8 && lengt
 bool IsValidWirelessPassword(const Sxi::String& text) {
     return IsValidWirelessPasswordLength(text.Length()) && IsValidPasswordCharacters(text);
 }
+
+bool IsValidRouterPasswordLength(int32_t length) { return length >= 1 && length <= 63; }
+
+bool IsValidRouterPassword(const Sxi::String& text) {
+    return IsValidRouterPasswordLength(text.Length()) && AllPrintable(text);
+}
+
+bool ContainsLetter(const Sxi::String& text) {
+    for (int32_t i = 0; i < text.Length(); ++i)
+        if ((text[i] >= u'a' && text[i] <= u'z') || (text[i] >= u'A' && text[i] <= u'Z')) return true;
+    return false;
+}
+
+bool ContainsDigit(const Sxi::String& text) {
+    for (int32_t i = 0; i < text.Length(); ++i)
+        if (text[i] >= u'0' && text[i] <= u'9') return true;
+    return false;
+}

@@ -13,3 +13,11 @@ bool IsValidSsid(const Sxi::String& text);
 // cannot carry).
 bool IsValidWirelessPasswordLength(int32_t length);
 bool IsValidWirelessPassword(const Sxi::String& text);
+
+// The router's administrator password: 1 to 63 printable characters.
+bool IsValidRouterPasswordLength(int32_t length);
+bool IsValidRouterPassword(const Sxi::String& text);
+
+// At least one ASCII letter (a to z, A to Z); at least one digit 0 to 9. Pages show them as advice.
+bool ContainsLetter(const Sxi::String& text);
+bool ContainsDigit(const Sxi::String& text);

@@ -3,7 +3,11 @@
 #include <memory>
 
 #include "setup/engine/SetupSteps.h"
+#include "setup/steps/ConfigureLanUI.h"
+#include "setup/steps/ConfigureLanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/FinalizeSetupUI.h"
+#include "setup/steps/FinalizeSetupWorker.h"
 #include "setup/steps/WiringInstructionsUI.h"
 #include "setup/steps/WiringInstructionsWorker.h"
 
@@ -25,4 +29,8 @@ void RegisterSetupSteps() {
     RegisterWorker<WiringInstructionsWorker>(SetupStep::WiringInstructions);
     RegisterController<WiringInstructionsUI>(SetupStep::WiringInstructions);
     RegisterController<ConnectToHotspotUI>(SetupStep::ConnectToHotspot);
+    RegisterWorker<ConfigureLanWorker>(SetupStep::ConfigureLan);
+    RegisterController<ConfigureLanUI>(SetupStep::ConfigureLan);
+    RegisterWorker<FinalizeSetupWorker>(SetupStep::FinalizeSetup);
+    RegisterController<FinalizeSetupUI>(SetupStep::FinalizeSetup);
 }

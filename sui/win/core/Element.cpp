@@ -52,6 +52,7 @@ Element::~Element() {
     }
     delete font_;
     delete expressionProperties_;
+    delete resources_;
     --g_liveElements;
 }
 

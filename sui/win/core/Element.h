@@ -7,6 +7,7 @@
 #include "host/win/messages.h"
 #include "host/win/types.h"
 #include "sui/win/core/Color.h"
+#include "sui/win/core/ElementResources.h"
 #include "sui/win/core/ElementTypes.h"
 #include "sui/win/core/ExpressionProperties.h"
 #include "sui/win/core/FontDescription.h"
@@ -152,6 +153,13 @@ public:
     T* As() {
         return static_cast<T*>(CastTo(T::StaticTypeId()));
     }
+    // The descendant (or this element) with that Id when it is a T; null when missing or another class.
+    template <class T>
+    T* FindElementAs(const WCHAR* id) {
+        Element* found = FindElementWithId(id);
+        return found ? found->As<T>() : nullptr;
+    }
+    bool IsWindowBase();
 
     // ---- Tree ----
     Element* GetParent() const { return parent_; }
@@ -279,8 +287,11 @@ public:
     void RequestCursorUpdate();
     // The accessible object (a new reference), created on first use; null unless IsAccessibleObject.
     void GetAccessibleObject(AccessibilityProxy** proxy);
-    // The accessibility events of the element (sent once the window host offers them).
-    void NotifyAccessibleStateChange() {}
+    // The accessibility events of the element: its state, its value, its focus (sent only for an
+    // accessible object shown in a window).
+    void NotifyAccessibleStateChange();
+    void NotifyAccessibleValueChange();
+    void NotifyAccessibleFocus();
     // The window element at the root of the tree, or null.
     WindowBase* GetRootWindow();
 
@@ -316,6 +327,83 @@ public:
     void UpdateBindings(const WCHAR* name);
     // The same on the element, every descendant and their tooltip contents.
     void UpdateBindingsOfTree(const WCHAR* name);
+    // ---- Input: drags, tab order, visitors, bubbling ----
+    void RequestDragDetection(MouseButtons button);
+    // The resulting drop effect; 0 without a data object or a window.
+    DWORD DoDragDrop(IUnknown* data, MouseButtons button, DWORD allowedEffects);
+    DWORD DoDragDropText(const WCHAR* text, MouseButtons button, DWORD allowedEffects, UINT format);
+    // The next (previous) element in document order that is a tab stop and can interact, wrapping
+    // around through the root; null when the search comes back to this element.
+    Element* FindNextTabStop();
+    Element* FindPreviousTabStop();
+    // In this subtree: the first element with HasInitialFocus that can interact, else the first
+    // tab stop, else null.
+    Element* FindInitialFocusElement();
+
+    // A visitor answers 0 to go on (into the children), 2 to skip the children, 1 to stop; the
+    // walks answer true when a visitor stopped them.
+    using Visitor = int (*)(Element* element, void* context);
+    // The element, then its children's subtrees in order (document order).
+    bool VisitSubtree(Visitor visit, void* context);
+    // The children's subtrees from the last to the first, then the element (2 goes on as 0 does).
+    bool VisitSubtreeReverse(Visitor visit, void* context);
+    // What follows the element in document order: its children's subtrees, then for each ancestor
+    // the subtrees of the siblings after the path.
+    bool ForEachFollowing(Visitor visit, void* context);
+    // What precedes it, in reverse: for each ancestor, the earlier siblings' subtrees backwards and
+    // then the ancestor.
+    bool ForEachPreceding(Visitor visit, void* context);
+
+    // Bubbling: the operation is asked of the start element and then of each ancestor while it
+    // answers true (go on). Each answers the element that stopped the routing, or null.
+    static Element* RaiseMouseWheel(int delta, POINT screenPoint, Element* source);
+    static Element* RaiseMouseDown(MouseButtons button, POINT screenPoint, Element* source);
+    static Element* RaiseMouseUp(MouseButtons button, POINT screenPoint, Element* source);
+    static Element* RaiseMouseDoubleClick(MouseButtons button, POINT screenPoint, Element* source);
+    static Element* RaiseKeyDown(UINT key, ModifierKeys modifiers, Element* source);
+    static Element* RaiseKeyUp(UINT key, ModifierKeys modifiers, Element* source);
+    static Element* RaiseChar(WCHAR c, Element* source);
+    static Element* RaiseSysKeyDown(UINT key, ModifierKeys modifiers, Element* source);
+    static Element* RaiseSysKeyUp(UINT key, ModifierKeys modifiers, Element* source);
+    static Element* RaiseSysChar(WCHAR c, Element* source);
+    // Commands start at the window element.
+    static Element* RaiseCommand(UINT id, Element* window);
+    static Element* RaiseAccelerator(UINT id, Element* window);
+    // Asked until an element answers an effect other than 0 (the effect goes to `effect`).
+    static Element* RaiseDrop(IUnknown* data, DWORD allowedEffects, ModifierKeys modifiers, MouseButtons buttons,
+                              POINT screenPoint, Element* source, DWORD* effect);
+    // The controls' notifications, from the control up.
+    static Element* RaiseButtonClicked(Element* source);
+    static Element* RaiseCheckBoxChanged(Element* source);
+    static Element* RaiseRadioButtonSelected(Element* source);
+    static Element* RaiseEditChange(Element* source);
+    static Element* RaiseEditUpdate(Element* source);
+    static Element* RaiseListBoxSelectionChanged(Element* source);
+    static Element* RaiseListBoxItemActivated(Element* source);
+    static Element* RaiseDropDownSelectionChanged(Element* source);
+    static Element* RaiseSliderValueChanged(Element* source);
+    static Element* RaiseTreeViewSelectionChanged(Element* source);
+    // From the TabContainer up, with the page's content element.
+    static Element* RaiseTabDeselected(Element* tabContainer, Element* content);
+    static Element* RaiseTabSelected(Element* tabContainer, Element* content);
+    static Element* RaiseImageAnimationFinished(Element* source);
+    static Element* RaiseSlideChanged(Element* source);
+
+    // ---- Resources (declared in the element; seen by it and its descendants) ----
+    // Puts a resource into the element's scope (made on the first) and asks for layout.
+    bool AddResource(ElementResource* resource);
+    // The nearest: this element's scope, then its ancestors', then the global scope.
+    ElementResource* FindResource(const WCHAR* id, ElementResource::Kind kind);
+    // "" when missing.
+    const WCHAR* FindStringResource(const WCHAR* id);
+    DefaultsElementResource* FindDefaultsResource(const WCHAR* id);
+    BitmapRef* FindBitmapResource(const WCHAR* id);
+    bool AddStringResource(const WCHAR* id, const WCHAR* text);
+    bool AddBitmapResource(const WCHAR* id, const WCHAR* resourceIdentifier);
+    ResourceScope* GetResourceScope() const { return resources_; }
+    // Applies the Defaults resource of that id, found from `lookup` (the target when null), to the
+    // target: its bases first, then its own values in order.
+    static void ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup = nullptr);
 
     // ---- Search ----
     Element* FindElementWithId(const WCHAR* id);
@@ -375,6 +463,7 @@ private:
     FontDescription* font_ = nullptr;
     ExpressionPropertyCollection* expressionProperties_ = nullptr;
     AccessibilityProxy* accessible_ = nullptr;
+    ResourceScope* resources_ = nullptr;
 };
 
 // The five framework-wide references to elements (none owned; null when none). The input layer
@@ -388,6 +477,24 @@ struct ElementReferences {
 };
 ElementReferences& GetElementReferences();
 Element* GetFocusedElement();
+// The framework-level focus change: the reference moves first, then the previous element gets
+// OnLostFocus and the new one OnGotFocus and its accessibility focus event. Nothing when unchanged.
+void SetFocusedElement(Element* element);
+// The element under the mouse changed (the host window, on every mouse move and on leaving):
+// OnMouseLeave from the previous element up to (not including) the common ancestor, OnMouseEnter
+// from the new element up to it, then OnMouseMove to the new element and every ancestor.
+void SetMouseOverElement(POINT screenPoint, Element* element);
+// The same with OnDragLeave and OnDragEnter for a drag over a window; then OnDragOver is asked of
+// the new element and its ancestors until one answers an effect other than 0, which is answered.
+DWORD SetDropTargetElement(IUnknown* data, DWORD allowedEffects, ModifierKeys modifiers, MouseButtons buttons,
+                           POINT screenPoint, Element* element);
+
+// The current state of the mouse buttons and modifier keys, and the masks of a drag-and-drop key
+// state (left 0x1, right 0x2, middle 0x10; Ctrl 0x8, Shift 0x4, Alt 0x20).
+MouseButtons GetMouseButtons();
+ModifierKeys GetModifierKeys();
+MouseButtons MouseButtonsFromKeyState(DWORD keyState);
+ModifierKeys ModifiersFromKeyState(DWORD keyState);
 // Clears, without notifications, each reference that names the element.
 void ClearElementReferences(Element* element);
 

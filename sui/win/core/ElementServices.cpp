@@ -258,10 +258,9 @@ Element* Element::FindElementBySerialNumber(int32_t serialNumber) {
     return Search([&](Element* e) { return e->serialNumber_ == serialNumber; }, false);
 }
 
-PopupContentHolder* Element::FindPopupContentHolder(const WCHAR* id) {
-    Element* found = FindElementWithId(id);
-    return found ? found->As<PopupContentHolder>() : nullptr;
-}
+PopupContentHolder* Element::FindPopupContentHolder(const WCHAR* id) { return FindElementAs<PopupContentHolder>(id); }
+
+bool Element::IsWindowBase() { return As<WindowBase>() != nullptr; }
 
 // ---- Operations on a descendant found by Id ---------------------------------------------------
 

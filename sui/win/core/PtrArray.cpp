@@ -104,6 +104,12 @@ bool StringList::AppendSplit(const WCHAR* text, WCHAR separator) {
     }
 }
 
+bool StringList::RemoveAt(int index) {
+    auto* removed = static_cast<SuiString*>(items_.RemoveAt(index));
+    delete removed;
+    return removed != nullptr;
+}
+
 void StringList::Clear() {
     for (int i = 0; i < items_.GetCount(); ++i) delete static_cast<SuiString*>(items_.GetAt(i));
     items_.Clear();

@@ -68,6 +68,8 @@ public:
     bool Append(const WCHAR* text, int count = -1, int index = -1);
     // Appends each token of `text` between separators, trimmed of white space.
     bool AppendSplit(const WCHAR* text, WCHAR separator);
+    // Deletes one entry; false for a bad index.
+    bool RemoveAt(int index);
     void Clear();
 
 private:

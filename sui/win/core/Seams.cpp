@@ -6,6 +6,7 @@ namespace {
 
 ToolTipWindowFactory g_toolTipWindows = nullptr;
 TextElementFactory g_textElements = nullptr;
+TextDataObjectFactory g_textDataObjects = nullptr;
 
 }  // namespace
 
@@ -20,6 +21,14 @@ ToolTipWindow* CreateToolTipWindow(Element* owner, HWND host, bool rightToLeft, 
 TextElementFactory SetTextElementFactory(TextElementFactory factory) { return std::exchange(g_textElements, factory); }
 
 Element* CreateTextElement(const WCHAR* text) { return g_textElements ? g_textElements(text) : nullptr; }
+
+TextDataObjectFactory SetTextDataObjectFactory(TextDataObjectFactory factory) {
+    return std::exchange(g_textDataObjects, factory);
+}
+
+IUnknown* CreateTextDataObject(const WCHAR* text, UINT format) {
+    return g_textDataObjects ? g_textDataObjects(text, format) : nullptr;
+}
 
 void DragData::SetText(const WCHAR* text, UINT format) {
     Clear();

@@ -52,6 +52,12 @@ private:
 };
 
 // ---- Drag and drop ------------------------------------------------------------------------------
+// The data object that carries a text in a clipboard format (a new reference; null until the
+// drag-and-drop objects exist).
+using TextDataObjectFactory = IUnknown* (*)(const WCHAR* text, UINT format);
+TextDataObjectFactory SetTextDataObjectFactory(TextDataObjectFactory factory);
+IUnknown* CreateTextDataObject(const WCHAR* text, UINT format);
+
 // What an element hands over when a drag starts: a text with its clipboard format, or a data object.
 class DragData {
 public:

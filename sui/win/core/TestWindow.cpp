@@ -37,12 +37,7 @@ void TestWindow::InvalidateClientRect(const Rect* rect) { invalidated.push_back(
 
 void TestWindow::SetFocusedElement(Element* element) {
     if (element && !element->CanInteract()) return;
-    ElementReferences& references = GetElementReferences();
-    Element* previous = references.focused;
-    if (previous == element) return;
-    references.focused = element;
-    if (previous) previous->OnLostFocus();
-    if (element) element->OnGotFocus();
+    ::SetFocusedElement(element);
 }
 
 void TestWindow::RequestDragDetection(Element* element, MouseButtons button) {

@@ -54,4 +54,30 @@ TEST(InputRules, LengthRulesHaveTheirBounds) {
     }
 }
 
+// The administrator password takes any printable character, the key's forbidden ones included;
+// letters and digits are advice only.
+TEST(InputRules, RouterPasswordsLettersAndDigits) {
+    const struct {
+        const char* name;
+        Sxi::String text;
+        bool validRouterPassword, letter, digit;
+    } cases[] = {
+        {"empty", "", false, false, false},
+        {"one digit", "7", true, false, true},
+        {"63 characters", Repeat('p', 63), true, true, false},
+        {"64 characters", Repeat('p', 64), false, true, false},
+        {"slash and brackets", "</>", true, false, false},
+        {"letters at both ends of the alphabet", "aZ", true, true, false},
+        {"neighbours of the letters and digits", "@[`{/:", true, false, false},
+        {"non-ASCII letter and digit", Sxi::String(u"é٣"), false, false, false},
+        {"a tab", "ab\t12", false, true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidRouterPassword(c.text), c.validRouterPassword) << c.name;
+        EXPECT_EQ(IsValidRouterPasswordLength(c.text.Length()), c.text.Length() >= 1 && c.text.Length() <= 63) << c.name;
+        EXPECT_EQ(ContainsLetter(c.text), c.letter) << c.name;
+        EXPECT_EQ(ContainsDigit(c.text), c.digit) << c.name;
+    }
+}
+
 }  // namespace

@@ -16,7 +16,11 @@
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SetupWorker.h"
+#include "setup/steps/ConfigureLanUI.h"
+#include "setup/steps/ConfigureLanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/FinalizeSetupUI.h"
+#include "setup/steps/FinalizeSetupWorker.h"
 #include "setup/steps/RegisterSetupSteps.h"
 #include "setup/steps/StepNotifications.h"
 #include "setup/steps/WiringInstructionsUI.h"
@@ -66,6 +70,8 @@ protected:
         Sxi::System::ResetCachedFacts();
         Sxi::Initialize();
         RegisterSetupSteps();
+        steps.Script(SetupStep::ConfigureLan);
+        steps.Script(SetupStep::FinalizeSetup);
         SetupPlatform::Install(&WinSetupPlatform::Instance());
         // The finalize step ends on the success page, which lets the wizard close.
         steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
@@ -308,6 +314,12 @@ TEST_F(WiringStepRun, TheTableHoldsTheStepsBuiltSoFar) {
               nullptr);
     SetupSteps::ResetFactories();
     RegisterSetupSteps();
+    EXPECT_NE(dynamic_cast<ConfigureLanWorker*>(SetupSteps::CreateWorker(SetupStep::ConfigureLan, &thread).get()), nullptr);
+    EXPECT_NE(dynamic_cast<ConfigureLanUI*>(SetupSteps::CreateController(SetupStep::ConfigureLan, &host).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FinalizeSetupWorker*>(SetupSteps::CreateWorker(SetupStep::FinalizeSetup, &thread).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<FinalizeSetupUI*>(SetupSteps::CreateController(SetupStep::FinalizeSetup, &host).get()),
+              nullptr);
     EXPECT_EQ(SetupSteps::CreateWorker(SetupStep::ConnectToHotspot, &thread)->Execute(), setuptest::kNotImplemented)
         << "the connect step's worker is not built yet";
 }

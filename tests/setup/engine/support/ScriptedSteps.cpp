@@ -84,13 +84,14 @@ const char* StepName(SetupStep step) {
 }
 
 ScriptedSteps::ScriptedSteps() {
-    for (int32_t i = 0; i < kSetupStepCount; ++i) {
-        const auto step = static_cast<SetupStep>(i);
-        SetupSteps::SetWorkerFactory(
-            step, [this, step](SetupThread* thread) { return std::make_unique<ScriptedWorker>(thread, *this, step); });
-        SetupSteps::SetControllerFactory(
-            step, [this, step](Setup* setup) { return std::make_unique<ScriptedController>(setup, *this, step); });
-    }
+    for (int32_t i = 0; i < kSetupStepCount; ++i) Script(static_cast<SetupStep>(i));
+}
+
+void ScriptedSteps::Script(SetupStep step) {
+    SetupSteps::SetWorkerFactory(
+        step, [this, step](SetupThread* thread) { return std::make_unique<ScriptedWorker>(thread, *this, step); });
+    SetupSteps::SetControllerFactory(
+        step, [this, step](Setup* setup) { return std::make_unique<ScriptedController>(setup, *this, step); });
 }
 
 ScriptedSteps::~ScriptedSteps() { SetupSteps::ResetFactories(); }

@@ -40,6 +40,9 @@ public:
     ScriptedSteps(const ScriptedSteps&) = delete;
     ScriptedSteps& operator=(const ScriptedSteps&) = delete;
 
+    // Puts the scripted worker and controller of a step back into the table (after the real steps
+    // were registered, for a run that exercises only some of them).
+    void Script(SetupStep step);
     void Set(SetupStep step, StepScript script);
     // The step's controller takes these notification codes and keeps them pending until Next.
     void TakeNotifications(SetupStep step, std::set<int32_t> codes);

@@ -1,6 +1,7 @@
 // Bindings of element properties, the element as a context of expressions, and its own
 // expression properties.
 #include "sui/win/core/Bindings.h"
+#include "sui/win/core/ElementResources.h"
 #include "sui/win/core/ExpressionParser.h"
 #include "sui/win/core/Panels.h"
 #include "tests/sui/win/core/ExpressionSupport.h"
@@ -165,6 +166,21 @@ TEST_F(BindingTest, GettersOwnOnlyInheritedAndWithDefaults) {
     EXPECT_EQ(std::u16string(child->GetExpressionPropertyNameAt(0)), u"E");
     EXPECT_EQ(child->GetExpressionPropertyValueAt(0)->GetNumber(), 14);
     EXPECT_EQ(child->GetExpressionPropertyValueAt(1), nullptr);
+}
+
+TEST_F(BindingTest, ADefaultsValueWithATildeBindsTheTarget) {
+    MultiChildPanel root;
+    auto* target = new Element;
+    ASSERT_EQ(root.AddChild(target), 0);
+    auto* defaults = new DefaultsElementResource;
+    ASSERT_EQ(defaults->SetProperty(u"Id", u"Sized"), 0);
+    ASSERT_EQ(defaults->SetProperty(u"MaxWidth", u"~Size + 4"), 0);
+    root.AddResource(defaults);
+    root.SetExpressionPropertyNumber(u"Size", 10);
+    Element::ApplyDefaults(target, u"Sized");
+    EXPECT_EQ(target->GetMaxWidth(), 14);
+    root.SetExpressionPropertyNumber(u"Size", 20);
+    EXPECT_EQ(target->GetMaxWidth(), 24);
 }
 
 TEST_F(BindingTest, ASetterThatUnbindsItselfIsSafe) {
