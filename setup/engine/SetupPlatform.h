@@ -26,6 +26,10 @@ public:
     // A new, empty PPPoE connection finder.
     virtual std::unique_ptr<PPPoEConfig> CreatePPPoEConfig() = 0;
 
+    // 0 when the internet answers the probe, 1 when it does not (every problem counts as "not").
+    // A platform without a probe answers 1.
+    virtual int32_t HasInternetConnection() { return 1; }
+
     // The installed platform, or the null platform.
     static SetupPlatform& Instance();
     // Installs the platform (null: back to the null platform). The object must outlive its use.

@@ -37,15 +37,16 @@ Hotspot& Hotspot::Instance() {
     return hotspot;
 }
 
-Hotspot::Hotspot() : device_(new QUILL::Device()) {
-    device_->SetPort(kPort);
-    device_->SetUsername(kFactoryCredential);
-    Reset();
-}
+Hotspot::Hotspot() { Reset(); }
 
 Hotspot::~Hotspot() { DeleteDevice(); }
 
 void Hotspot::Reset() {
+    if (!device_) {
+        device_ = new QUILL::Device();
+        device_->SetPort(kPort);
+        device_->SetUsername(kFactoryCredential);
+    }
     lastResult_ = 0;
     sideEffects_ = 0;
     routerAddress_ = Sxi::Networking::Ip4Address();

@@ -88,7 +88,7 @@ public:
     // --- Lifetime and discovery --------------------------------------------------------------------
 
     // Every member back to its first value: factory credential, no address, no facts, no setup
-    // thread, not modified. The device stays.
+    // thread, not modified. The device stays; one dropped by DeleteDevice is made again.
     void Reset();
     // Drops the protocol device (the close path); later requests fail with the client's
     // invalid-argument code.

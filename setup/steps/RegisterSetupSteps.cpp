@@ -6,6 +6,8 @@
 #include "setup/steps/ConfigureLanUI.h"
 #include "setup/steps/ConfigureLanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/FinalizeSetupUI.h"
+#include "setup/steps/FinalizeSetupWorker.h"
 #include "setup/steps/WiringInstructionsUI.h"
 #include "setup/steps/WiringInstructionsWorker.h"
 
@@ -29,4 +31,6 @@ void RegisterSetupSteps() {
     RegisterController<ConnectToHotspotUI>(SetupStep::ConnectToHotspot);
     RegisterWorker<ConfigureLanWorker>(SetupStep::ConfigureLan);
     RegisterController<ConfigureLanUI>(SetupStep::ConfigureLan);
+    RegisterWorker<FinalizeSetupWorker>(SetupStep::FinalizeSetup);
+    RegisterController<FinalizeSetupUI>(SetupStep::FinalizeSetup);
 }

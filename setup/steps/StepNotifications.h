@@ -15,6 +15,9 @@ constexpr int32_t WrongSsidOrPassword = 6;  // WrongSsidOrPasswordRequest
 constexpr int32_t HotspotChoice = 7;        // HotspotChoiceRequest
 constexpr int32_t WiredConnection = 8;      // WiredConnectionRequest
 constexpr int32_t LanSettings = 10;         // LanSettingsRequest
+constexpr int32_t FinalizeStarted = 13;     // no data
+constexpr int32_t SuccessPage = 14;         // SuccessPageRequest
+constexpr int32_t CreateAccount = 15;       // CreateAccountRequest
 }  // namespace StepNotification
 
 // The wiring step: the user's answer on the cabling pages.
@@ -59,6 +62,24 @@ struct LanSettingsRequest {
     Sxi::String ssid;
     Sxi::String wirelessPassword;
     Sxi::String routerPassword;
+};
+
+// The success page: shown first as the summary, then as the wizard's closing page.
+struct SuccessPageRequest {
+    bool firstShow = false;
+    bool internetConnected = false;
+    bool routerAlreadyConfigured = false;
+    bool wirelessSecured = false;
+    bool automaticFirmwareUpdate = false;  // written by the page on its first show
+    bool desktopSettingsSaved = false;     // the settings file on the desktop holds these values
+    Sxi::String ssid;
+    Sxi::String wirelessPassword;  // shown to the user on the page; never logged
+    Sxi::String routerPassword;    // shown to the user on the page; never logged
+};
+
+// The offer of a cloud account.
+struct CreateAccountRequest {
+    bool declined = false;  // written by the page
 };
 
 // The data of the pending notification when it has that code, else null (the record of another

@@ -16,7 +16,8 @@ bool Open(const String& urlOrPath);
 // failing system call's code (an HRESULT on Windows, whose thread must have initialised COM).
 int32_t CreateLink(const String& linkPath, const String& target, const String& iconPath, const String& description);
 
-// Tells the shell that a file was created, so that a window showing its folder lists it.
+// Tells the desktop that a file was created: open windows are told that settings changed, and a
+// window showing the file's folder lists it.
 void AnnounceCreatedFile(const String& path);
 
 }  // namespace Sxi::Shell

@@ -8,10 +8,8 @@
 #include "host/win/types.h"
 #include "sui/win/core/ExpressionNodes.h"
 #include "sui/win/core/ExpressionProperties.h"
+#include "sui/win/core/Properties.h"
 #include "sui/win/core/SuiString.h"
-
-class Element;
-class ObjectWithProperties;
 
 class Binding final : public IExpressionListener {
 public:
@@ -69,14 +67,3 @@ private:
     ObjectWithProperties* owner_;
     std::vector<Binding*> bindings_;
 };
-
-// Binds an element's property to an expression text (what follows the "~" of a markup attribute),
-// parsed in `context` (the element's own context; null: the global object). 0 on success (also
-// when the first value is refused by the setter, the binding then stays); 3 for an empty name or
-// when the element has no such property (no binding is left); 4 when the text does not parse,
-// with the parser's message in `error`, and the element unchanged; 2 without memory. An empty
-// text removes the property's binding and answers 0.
-int BindProperty(Element* element, const WCHAR* propertyName, const WCHAR* expressionText, IExpressionContext* context,
-                 SuiString* error);
-// Removes the property's binding, if any.
-void UnbindProperty(Element* element, const WCHAR* propertyName);

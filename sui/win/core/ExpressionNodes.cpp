@@ -13,6 +13,11 @@ namespace {
 int g_liveNodes = 0;
 bool g_traceEnabled = false;
 int g_traceDepth = 0;
+// A change made while another propagates (a bound setter that sets a property) waits for the
+// running one to end: the nodes between are then in the middle of their passes, and a change met
+// there would be taken for one already handled.
+bool g_propagating = false;
+std::vector<ExpressionNodePtr> g_pendingChanges;
 
 }  // namespace
 
@@ -138,6 +143,26 @@ void MutableExpressionNode::ForEachListener(Call call) {
 }
 
 void MutableExpressionNode::PropagateChange() {
+    if (g_propagating) {
+        for (const ExpressionNodePtr& pending : g_pendingChanges)
+            if (pending.get() == this) return;
+        try {
+            g_pendingChanges.emplace_back(this);
+        } catch (const std::bad_alloc&) {
+        }
+        return;
+    }
+    g_propagating = true;
+    RunPasses();
+    while (!g_pendingChanges.empty()) {
+        ExpressionNodePtr next = std::move(g_pendingChanges.front());
+        g_pendingChanges.erase(g_pendingChanges.begin());
+        static_cast<MutableExpressionNode*>(next.get())->RunPasses();
+    }
+    g_propagating = false;
+}
+
+void MutableExpressionNode::RunPasses() {
     ExpressionNodePtr keep(this);
     ExpressionTraceIndent outer;
     {

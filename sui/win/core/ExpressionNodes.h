@@ -100,6 +100,7 @@ public:
     }
     ExpressionNode* get() const { return node_; }
     ExpressionNode* operator->() const { return node_; }
+    ExpressionNode& operator*() const { return *node_; }
     explicit operator bool() const { return node_ != nullptr; }
     bool operator==(const ExpressionNodePtr& other) const { return node_ == other.node_; }
     bool operator!=(const ExpressionNodePtr& other) const { return node_ != other.node_; }
@@ -114,6 +115,7 @@ public:
     bool AddListener(IExpressionListener* listener) override;
     bool RemoveListener(IExpressionListener* listener) override;
     // Runs the three passes over the listeners; called by whatever changed this node's value.
+    // Called during another propagation, it runs once that one has ended.
     void PropagateChange();
     int GetListenerCount() const { return static_cast<int>(listeners_.size()); }
 
@@ -125,6 +127,8 @@ protected:
     void ForEachListener(Call call);
 
 private:
+    void RunPasses();
+
     std::vector<IExpressionListener*> listeners_;
     uint32_t listenerChanges_ = 0;
 };

@@ -242,7 +242,7 @@ private:
     ExpressionTokenizer tokens_;
     IExpressionContext* context_;
     int maxNesting_;
-    int nesting_ = 0;
+    int nesting_ = -1;  // the outermost expression is no nesting
     bool failed_ = false;
     SuiString error_;
 };

@@ -55,6 +55,8 @@ private:
 };
 
 class BindingList;
+class Element;
+class IExpressionContext;
 
 class ObjectWithProperties {
 public:
@@ -78,6 +80,17 @@ public:
 private:
     BindingList* bindings_ = nullptr;
 };
+
+// Binds an element's property to an expression text (what follows the "~" of a markup attribute),
+// parsed in `context` (the element's own context; null: the global object). 0 on success (also
+// when the first value is refused by the setter, the binding then stays); 3 for an empty name or
+// when the element has no such property (no binding is left); 4 when the text does not parse,
+// with the parser's message in `error`, and the element unchanged; 2 without memory. An empty
+// text removes the property's binding and answers 0.
+int BindProperty(Element* element, const WCHAR* propertyName, const WCHAR* expressionText, IExpressionContext* context,
+                 SuiString* error);
+// Removes the property's binding, if any.
+void UnbindProperty(Element* element, const WCHAR* propertyName);
 
 // One row of a class's property table.
 template <class Owner>

@@ -1,6 +1,7 @@
 // The Windows half of Sxi::Shell: ShellExecuteW, the shell's link object and SHChangeNotify.
 #include "sxi/core/Shell.h"
 
+#include "host/win/broadcast.h"
 #include "host/win/shchangenotify.h"
 #include "host/win/shellexecute.h"
 #include "host/win/shelllink.h"
@@ -41,6 +42,10 @@ int32_t CreateLink(const String& linkPath, const String& target, const String& i
     return hr;
 }
 
-void AnnounceCreatedFile(const String& path) { SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, path.Units(), nullptr); }
+void AnnounceCreatedFile(const String& path) {
+    // Open windows re-read their settings, then the shell lists the new file; neither waits.
+    SendNotifyMessageW(HWND_BROADCAST, WM_WININICHANGE, 0, 0);
+    SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, path.Units(), nullptr);
+}
 
 }  // namespace Sxi::Shell

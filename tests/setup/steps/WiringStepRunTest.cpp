@@ -19,6 +19,8 @@
 #include "setup/steps/ConfigureLanUI.h"
 #include "setup/steps/ConfigureLanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/FinalizeSetupUI.h"
+#include "setup/steps/FinalizeSetupWorker.h"
 #include "setup/steps/RegisterSetupSteps.h"
 #include "setup/steps/StepNotifications.h"
 #include "setup/steps/WiringInstructionsUI.h"
@@ -69,6 +71,7 @@ protected:
         Sxi::Initialize();
         RegisterSetupSteps();
         steps.Script(SetupStep::ConfigureLan);
+        steps.Script(SetupStep::FinalizeSetup);
         SetupPlatform::Install(&WinSetupPlatform::Instance());
         // The finalize step ends on the success page, which lets the wizard close.
         steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
@@ -313,6 +316,10 @@ TEST_F(WiringStepRun, TheTableHoldsTheStepsBuiltSoFar) {
     RegisterSetupSteps();
     EXPECT_NE(dynamic_cast<ConfigureLanWorker*>(SetupSteps::CreateWorker(SetupStep::ConfigureLan, &thread).get()), nullptr);
     EXPECT_NE(dynamic_cast<ConfigureLanUI*>(SetupSteps::CreateController(SetupStep::ConfigureLan, &host).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FinalizeSetupWorker*>(SetupSteps::CreateWorker(SetupStep::FinalizeSetup, &thread).get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<FinalizeSetupUI*>(SetupSteps::CreateController(SetupStep::FinalizeSetup, &host).get()),
+              nullptr);
     EXPECT_EQ(SetupSteps::CreateWorker(SetupStep::ConnectToHotspot, &thread)->Execute(), setuptest::kNotImplemented)
         << "the connect step's worker is not built yet";
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/win/broadcast.h"
+
 #include <string>
 
 #include "host/sim/Machine.h"
@@ -80,6 +82,12 @@ TEST(SxiShell, ANewFileIsAnnouncedByItsPath) {
     EXPECT_EQ(changes[0].eventId, SHCNE_CREATE);
     EXPECT_EQ(changes[0].flags, SHCNF_PATHW);
     EXPECT_EQ(changes[0].item1, "C:\\Users\\tester\\Desktop\\Corvane Skyport.txt");
+    const auto broadcasts = hostwin::Broadcasts();
+    ASSERT_EQ(broadcasts.size(), 1u);
+    EXPECT_EQ(broadcasts[0].function, "SendNotifyMessageW");
+    EXPECT_EQ(broadcasts[0].message, WM_WININICHANGE);
+    EXPECT_EQ(broadcasts[0].wParam, 0u);
+    EXPECT_EQ(broadcasts[0].lParam, 0);
 }
 
 }  // namespace
