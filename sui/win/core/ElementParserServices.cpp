@@ -7,15 +7,6 @@
 #include "sui/win/core/ResourceElements.h"
 #include "sui/win/core/SuiText.h"
 
-namespace {
-
-// A Defaults value written "~expression" binds in the target's own context.
-int BindDefault(Element* target, const WCHAR* property, const WCHAR* expression) {
-    return ::BindProperty(target, property, expression, target, nullptr);
-}
-
-}  // namespace
-
 ElementResource* ElementParser::CreateResource(const WCHAR* name, const WCHAR** attributes) {
     SuiString error;
     ElementResource* resource = CreateResourceElement(name, attributes, GetVersion(), error);
@@ -56,7 +47,6 @@ void ElementParser::BindProperty(Element* element, const WCHAR* name, const WCHA
 }
 
 void ElementParser::ApplyDefaults(Element* element, const WCHAR* specifier) {
-    SetDefaultsBinder(&BindDefault);
     const WCHAR* segment = specifier;
     for (;;) {
         int length = FindChar(segment, u'.');
