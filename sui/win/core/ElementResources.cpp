@@ -12,7 +12,12 @@ namespace {
 
 void DeleteResource(void* resource) { delete static_cast<ElementResource*>(resource); }
 
-DefaultsBinder g_defaultsBinder = nullptr;
+// A "~" default binds the property, its names resolved from the target.
+int BindDefault(Element* target, const WCHAR* property, const WCHAR* expression) {
+    return BindProperty(target, property, expression, target, nullptr);
+}
+
+DefaultsBinder g_defaultsBinder = &BindDefault;
 
 }  // namespace
 
