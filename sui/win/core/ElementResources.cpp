@@ -186,11 +186,20 @@ bool DefaultsElementResource::GetProperty(const WCHAR* name, SuiString& value) {
 int DefaultsElementResource::SetBase(const WCHAR* names) {
     if (IsAdded()) return kSuiCannotChangeNow;
     bases_.Clear();
-    if (!bases_.AppendSplit(names, u',')) {
-        bases_.Clear();
-        return kSuiOutOfMemory;
+    if (!names) return kSuiOk;
+    // "A,,B" and "A," are mistakes in a theme, not lists with empty names.
+    const WCHAR* cursor = names;
+    SuiString name;
+    while (name.NextToken(cursor, u',')) {
+        if (!bases_.Append(name.c_str())) {
+            bases_.Clear();
+            return kSuiOutOfMemory;
+        }
     }
-    return kSuiOk;
+    const DWORD stopped = GetLastError();
+    if (stopped == ERROR_NO_MORE_FILES) return kSuiOk;
+    bases_.Clear();
+    return stopped == ERROR_INVALID_PARAMETER ? kSuiInvalidValue : kSuiOutOfMemory;
 }
 
 int DefaultsElementResource::AddDefault(const WCHAR* property, const WCHAR* value) {
