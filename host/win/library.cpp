@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "host/win/imageresources.h"
 #include "host/win/inject.h"
 #include "host/win/wide.h"
 
@@ -103,7 +104,19 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
     return HandleOf(index);
 }
 
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags) {
+    constexpr DWORD kResourceOnly = LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE;
+    if (file || !fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!(flags & kResourceOnly)) return LoadLibraryW(fileName);
+    if (Injected("LoadLibraryExW")) return nullptr;
+    return LoadResourceOnlyModule(fileName, (flags & LOAD_LIBRARY_AS_IMAGE_RESOURCE) != 0);
+}
+
 BOOL FreeLibrary(HMODULE module) {
+    if (IsResourceOnlyModule(module)) return FreeResourceOnlyModule(module);
     std::string name = LibraryOfHandle(module);
     if (name.empty()) {
         SetLastError(ERROR_MOD_NOT_FOUND);

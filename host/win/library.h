@@ -7,6 +7,15 @@
 #include "host/win/types.h"
 
 HMODULE LoadLibraryW(LPCWSTR fileName);
+// With LOAD_LIBRARY_AS_DATAFILE, LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE or
+// LOAD_LIBRARY_AS_IMAGE_RESOURCE the file at the path is mapped for its resources only (any image
+// on the simulated disk; no code runs, GetProcAddress refuses the handle); a missing file fails
+// with ERROR_MOD_NOT_FOUND, a file that is not an image with ERROR_BAD_EXE_FORMAT. Without these
+// flags it is LoadLibraryW. The reserved file handle must be null.
+constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
+constexpr DWORD LOAD_LIBRARY_AS_IMAGE_RESOURCE = 0x00000020;
+constexpr DWORD LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE = 0x00000040;
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
 BOOL FreeLibrary(HMODULE module);
 // A library that is loaded already (null: the program's own module); no reference is added.
 HMODULE GetModuleHandleW(LPCWSTR moduleName);

@@ -9,6 +9,7 @@
 
 #include "host/sim/Machine.h"
 #include "host/win/filepaths.h"
+#include "host/win/imageresources.h"
 #include "host/win/inject.h"
 #include "host/win/library.h"
 #include "host/win/nls.h"
@@ -16,26 +17,24 @@
 
 namespace {
 
-struct LoadedImage {
-    std::string bytes;
-    std::vector<hostwin::ImageResource> resources;
-};
+using LoadedImage = hostwin::ModuleImage;
 
 // The images of the modules whose resources were asked for, per machine.
 struct LoadedImages {
     std::mutex mutex;
-    std::map<HMODULE, std::shared_ptr<LoadedImage>> images;
+    std::map<HMODULE, std::shared_ptr<const LoadedImage>> images;
 };
 
 // Reads the module's image from the simulated disk; nothing with the last error set.
-std::shared_ptr<LoadedImage> ImageOf(HMODULE module) {
+std::shared_ptr<const LoadedImage> ImageOf(HMODULE module) {
+    if (hostwin::IsResourceOnlyModule(module)) return hostwin::ImageResourceModule(module);
     if (!module) module = GetModuleHandleW(nullptr);
     LoadedImages& loaded = sim::Machine::Current().State<LoadedImages>();
     std::lock_guard lock(loaded.mutex);
     auto it = loaded.images.find(module);
     if (it != loaded.images.end()) return it->second;
     WCHAR path[MAX_PATH];
-    std::shared_ptr<LoadedImage> image;
+    std::shared_ptr<const LoadedImage> image;
     if (GetModuleFileNameW(module, path, MAX_PATH) != 0) {
         if (auto resolved = hostwin::ResolveWide(path)) {
             std::ifstream in(resolved->host, std::ios::binary);
@@ -78,7 +77,7 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::shared_ptr<LoadedImage> image = ImageOf(module);
+    std::shared_ptr<const LoadedImage> image = ImageOf(module);
     if (!image) return nullptr;
     hostwin::ResourceKey wantedType = hostwin::KeyOf(type), wantedName = hostwin::KeyOf(name);
     std::vector<const hostwin::ImageResource*> candidates;
@@ -104,7 +103,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) { return FindRes
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
     if (hostwin::Injected("LoadResource")) return nullptr;
-    std::shared_ptr<LoadedImage> image = resource ? ImageOf(module) : nullptr;
+    std::shared_ptr<const LoadedImage> image = resource ? ImageOf(module) : nullptr;
     if (!image) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;

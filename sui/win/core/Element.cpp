@@ -51,6 +51,7 @@ Element::~Element() {
         accessible_->Release();
     }
     delete font_;
+    delete expressionProperties_;
     delete resources_;
     --g_liveElements;
 }
@@ -202,6 +203,8 @@ void Element::UpdateInheritedState() {
     if (collapsed != IsEffectivelyCollapsed()) UpdateEffectiveCollapsed(collapsed);
     bool rightToLeft = ComputeRightToLeft();
     if (rightToLeft != IsRightToLeft()) UpdateEffectiveRightToLeft(rightToLeft);
+    UpdateBindings(nullptr);
+    if (toolTip_) toolTip_->UpdateBindingsOfTree(nullptr);
     for (int i = 0; i < GetChildCount(); ++i)
         if (Element* child = GetChild(i)) child->UpdateInheritedState();
 }

@@ -9,6 +9,7 @@
 #include "sui/win/core/Color.h"
 #include "sui/win/core/ElementResources.h"
 #include "sui/win/core/ElementTypes.h"
+#include "sui/win/core/ExpressionProperties.h"
 #include "sui/win/core/FontDescription.h"
 #include "sui/win/core/Geometry.h"
 #include "sui/win/core/Properties.h"
@@ -29,7 +30,11 @@ struct ModifierKeys {
     int mask = 0;
 };
 
-class Element : public ObjectWithProperties {
+// How far an element looks for an expression property: only its own collection, or on through
+// its ancestors to the global object.
+enum class ExpressionLookup { OwnOnly, Inherited };
+
+class Element : public ObjectWithProperties, public IExpressionContext {
 public:
     // State flags.
     enum Flags : uint32_t {
@@ -290,6 +295,38 @@ public:
     // The window element at the root of the tree, or null.
     WindowBase* GetRootWindow();
 
+    // ---- Expression properties (the element as a context of expressions) ----
+    // Parsing resolves a name here: the element's own collection, its ancestors', then the global
+    // object (which makes a missing name, undefined). A tooltip's content resolves through its owner.
+    ExpressionNodePtr GetPropertyNode(const WCHAR* name) override;
+    // The property that the name resolves to, null when there is none (the global object is only
+    // searched, never added to).
+    ExpressionNode* LookupExpressionProperty(const WCHAR* name, ExpressionLookup lookup);
+    // The found property's value; empty, 0 or false when nothing is found.
+    SuiString GetExpressionPropertyString(const WCHAR* name, ExpressionLookup lookup);
+    int32_t GetExpressionPropertyNumber(const WCHAR* name, ExpressionLookup lookup);
+    bool GetExpressionPropertyBoolean(const WCHAR* name, ExpressionLookup lookup);
+    // Through the ancestors and the global object; the default when the value is undefined.
+    SuiString GetExpressionPropertyString(const WCHAR* name, const WCHAR* defaultValue);
+    int32_t GetExpressionPropertyNumber(const WCHAR* name, int32_t defaultValue);
+    bool GetExpressionPropertyBoolean(const WCHAR* name, bool defaultValue);
+    // Declare the property on the element when it is missing, or set it; a new declaration
+    // re-resolves the bindings below that use the name. False when it cannot be had;
+    // SetExpressionPropertyExpression also for an expression text that does not parse (its value
+    // is copied once, not bound).
+    bool SetExpressionPropertyString(const WCHAR* name, const WCHAR* value);
+    bool SetExpressionPropertyNumber(const WCHAR* name, int32_t value);
+    bool SetExpressionPropertyBoolean(const WCHAR* name, bool value);
+    bool SetExpressionPropertyExpression(const WCHAR* name, const WCHAR* expressionText);
+    int GetExpressionPropertyCount() const;
+    const WCHAR* GetExpressionPropertyNameAt(int index) const;
+    ExpressionNode* GetExpressionPropertyValueAt(int index) const;
+    ExpressionPropertyCollection* GetExpressionProperties() const { return expressionProperties_; }
+    // Re-resolves this element's bindings: all of them (null or empty name) or those that use the
+    // name; then delivers those whose expression changed.
+    void UpdateBindings(const WCHAR* name);
+    // The same on the element, every descendant and their tooltip contents.
+    void UpdateBindingsOfTree(const WCHAR* name);
     // ---- Input: drags, tab order, visitors, bubbling ----
     void RequestDragDetection(MouseButtons button);
     // The resulting drop effect; 0 without a data object or a window.
@@ -401,6 +438,10 @@ private:
     int SetLayoutLength(Length& field, Length value);
     FontDescription* EnsureFont();
     const FontDescription* NearestFont(uint32_t bit) const;
+    // The property declared on the element (made when missing); null when it cannot be had.
+    PropertyValue* DeclareExpressionProperty(const WCHAR* name, bool* created);
+    template <class Set>
+    bool SetExpressionProperty(const WCHAR* name, Set set);
     bool ComputeRightToLeft() const;
     template <class Visit>
     Element* Search(Visit matches, bool honourHiding);
@@ -420,6 +461,7 @@ private:
     ToolTip* toolTip_ = nullptr;
     ToolTipWindow* toolTipWindow_ = nullptr;
     FontDescription* font_ = nullptr;
+    ExpressionPropertyCollection* expressionProperties_ = nullptr;
     AccessibilityProxy* accessible_ = nullptr;
     ResourceScope* resources_ = nullptr;
 };

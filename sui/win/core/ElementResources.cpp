@@ -12,7 +12,12 @@ namespace {
 
 void DeleteResource(void* resource) { delete static_cast<ElementResource*>(resource); }
 
-DefaultsBinder g_defaultsBinder = nullptr;
+// A "~" default binds the property, its names resolved from the target.
+int BindDefault(Element* target, const WCHAR* property, const WCHAR* expression) {
+    return BindProperty(target, property, expression, target, nullptr);
+}
+
+DefaultsBinder g_defaultsBinder = &BindDefault;
 
 }  // namespace
 
@@ -181,11 +186,20 @@ bool DefaultsElementResource::GetProperty(const WCHAR* name, SuiString& value) {
 int DefaultsElementResource::SetBase(const WCHAR* names) {
     if (IsAdded()) return kSuiCannotChangeNow;
     bases_.Clear();
-    if (!bases_.AppendSplit(names, u',')) {
-        bases_.Clear();
-        return kSuiOutOfMemory;
+    if (!names) return kSuiOk;
+    // "A,,B" and "A," are mistakes in a theme, not lists with empty names.
+    const WCHAR* cursor = names;
+    SuiString name;
+    while (name.NextToken(cursor, u',')) {
+        if (!bases_.Append(name.c_str())) {
+            bases_.Clear();
+            return kSuiOutOfMemory;
+        }
     }
-    return kSuiOk;
+    const DWORD stopped = GetLastError();
+    if (stopped == ERROR_NO_MORE_FILES) return kSuiOk;
+    bases_.Clear();
+    return stopped == ERROR_INVALID_PARAMETER ? kSuiInvalidValue : kSuiOutOfMemory;
 }
 
 int DefaultsElementResource::AddDefault(const WCHAR* property, const WCHAR* value) {

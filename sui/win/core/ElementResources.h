@@ -125,8 +125,9 @@ BitmapRef* FindGlobalBitmapResource(const WCHAR* id);
 bool AddGlobalStringResource(const WCHAR* id, const WCHAR* text);
 bool AddGlobalBitmapResource(const WCHAR* id, const WCHAR* resourceIdentifier);
 
-// How a Defaults value written "~expression" binds the target's property; until bindings exist
-// (null binder) such a default is skipped. Answers a result code (not reported).
+// How a Defaults value written "~expression" binds the target's property: BindProperty in the
+// target's context unless replaced (a null binder skips such defaults). Answers a result code
+// (not reported).
 using DefaultsBinder = int (*)(Element* target, const WCHAR* property, const WCHAR* expression);
 DefaultsBinder SetDefaultsBinder(DefaultsBinder binder);
 

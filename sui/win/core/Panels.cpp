@@ -294,4 +294,8 @@ PopupContentHolder::~PopupContentHolder() { RemoveChild(0); }
 
 // ---- ToolTip ----------------------------------------------------------------------------------
 
-void ToolTip::SetOwner(Element* owner) { owner_ = owner; }
+void ToolTip::SetOwner(Element* owner) {
+    if (owner == owner_) return;
+    owner_ = owner;
+    if (owner) UpdateBindingsOfTree(nullptr);  // names inside a tooltip resolve through its owner
+}

@@ -92,6 +92,15 @@ public:
     Element* RemoveChild(int index) override;
     virtual Element* GetContent() { return content_; }
 
+    // Replace the content by the markup document: the old content is deleted first, in any case;
+    // the document's root becomes the content, or describes this panel itself when it is of a
+    // top-level type the panel can be cast to. False after a parse error (nothing of the document
+    // stays). The text forms hand the text over with its length in bytes.
+    bool LoadContentFromResource(const WCHAR* identifier);
+    bool LoadContentFromBuffer(const void* bytes, size_t count);
+    bool LoadContentFromText(const WCHAR* text);
+    bool LoadContentFromAnsiText(const char* text);
+
 private:
     Element* content_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "sui/win/core/Bindings.h"
 #include "sui/win/core/SuiRuntime.h"
 
 namespace {
@@ -75,7 +76,12 @@ bool NameList::Append(const WCHAR* name, int index) {
     return true;
 }
 
-ObjectWithProperties::~ObjectWithProperties() = default;
+ObjectWithProperties::~ObjectWithProperties() { delete bindings_; }
+
+BindingList* ObjectWithProperties::ObtainBindingList() {
+    if (!bindings_) bindings_ = new (std::nothrow) BindingList(this);
+    return bindings_;
+}
 
 int ObjectWithProperties::SetProperty(const WCHAR*, const WCHAR*) { return kSuiNoSuchProperty; }
 

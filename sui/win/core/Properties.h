@@ -54,8 +54,16 @@ private:
     int capacity_ = 0;
 };
 
+class BindingList;
+class Element;
+class IExpressionContext;
+
 class ObjectWithProperties {
 public:
+    ObjectWithProperties() = default;
+    ObjectWithProperties(const ObjectWithProperties&) = delete;
+    ObjectWithProperties& operator=(const ObjectWithProperties&) = delete;
+    // Deletes the bindings.
     virtual ~ObjectWithProperties();
     // 3 ("The property does not exist.") at this level.
     virtual int SetProperty(const WCHAR* name, const WCHAR* value);
@@ -63,7 +71,26 @@ public:
     virtual int EnumeratePropertyNames(NameList& names);
     // False at this level and for write-only properties.
     virtual bool GetProperty(const WCHAR* name, SuiString& value);
+
+    // The bindings of the object's properties (null until the first is made).
+    BindingList* GetBindingList() const { return bindings_; }
+    // Made on first use; null without memory.
+    BindingList* ObtainBindingList();
+
+private:
+    BindingList* bindings_ = nullptr;
 };
+
+// Binds an element's property to an expression text (what follows the "~" of a markup attribute),
+// parsed in `context` (the element's own context; null: the global object). 0 on success (also
+// when the first value is refused by the setter, the binding then stays); 3 for an empty name or
+// when the element has no such property (no binding is left); 4 when the text does not parse,
+// with the parser's message in `error`, and the element unchanged; 2 without memory. An empty
+// text removes the property's binding and answers 0.
+int BindProperty(Element* element, const WCHAR* propertyName, const WCHAR* expressionText, IExpressionContext* context,
+                 SuiString* error);
+// Removes the property's binding, if any.
+void UnbindProperty(Element* element, const WCHAR* propertyName);
 
 // One row of a class's property table.
 template <class Owner>

@@ -116,6 +116,15 @@ public:
     bool LoadStringForLanguage(UINT id, LANGID language);
     bool LoadStringFromModule(HMODULE module, UINT id, LANGID language);
     bool AssignFromClipboard(HWND window);
+    // The whole file at the path (relative paths as resource files are found), decoded.
+    bool LoadFromFile(const WCHAR* path, int* encodingOut);
+    // The data behind a resource identifier for a resource type (module resources in the UI
+    // language), decoded; ERROR_FILE_NOT_FOUND when there is none.
+    bool LoadFromResource(const WCHAR* identifier, WORD resourceType, int* encodingOut);
+    // The text of the string table's entry whose key equals `key` (ignoring case): its base text
+    // for language 0, else its translation into that language ("" when it has none). The table is
+    // read again on every call.
+    bool LoadTableString(const WCHAR* key, LANGID language);
 
     // ---- Formatting (message formats with typed arguments) ----
     // Inserts "%1".."%99" take the argument of that number as text, "%N!conversion!" formats it

@@ -44,16 +44,6 @@ public:
     int probes = 0;
 };
 
-// The router's address (port 80, as the router object speaks to it): one of the test's own, made
-// of its name, since the cases run side by side.
-std::string RouterAddress() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    uint32_t hash = 2166136261u;  // FNV-1a
-    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
-    return "127.1." + std::to_string(100 + hash % 100) + "." + std::to_string(1 + (hash / 100) % 250);
-}
-
 class FinalizeStepRun : public setuptest::EngineTest {
 protected:
     FinalizeStepRun() {
@@ -78,7 +68,7 @@ protected:
             step.thread.SetInternetConfirmed(internetConfirmed);
             CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
             const int32_t found =
-                Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(RouterAddress().c_str())));
+                Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(address.c_str())));
             if (found >= 0 && remoteManagementBefore) Hotspot::Instance().SetRemoteSettingEnabled(true);
             return found;
         });
@@ -102,8 +92,10 @@ protected:
         Hotspot::Instance().Reset();
     }
 
-    ::testing::AssertionResult Serve(routersim::RouterConfig config = {}) {
-        served = std::make_unique<routertest::ServedRouter>(RouterAddress(), std::move(config));
+    // Each test serves its router on an address of its own, so that cases run side by side.
+    ::testing::AssertionResult Serve(const std::string& at, routersim::RouterConfig config = {}) {
+        address = at;
+        served = std::make_unique<routertest::ServedRouter>(address, std::move(config));
         if (!served->Error().empty()) return ::testing::AssertionFailure() << served->Error();
         return ::testing::AssertionSuccess();
     }
@@ -133,6 +125,7 @@ protected:
     routersim::RouterState RouterNow() { return served->router.State(); }
 
     ProbePlatform probe;
+    std::string address;
     std::unique_ptr<routertest::ServedRouter> served;
     bool routerConfigured = false;
     bool internetConfirmed = true;
@@ -142,7 +135,7 @@ protected:
 };
 
 TEST_F(FinalizeStepRun, AFreshRouterWithInternetEndsOnTheClosingPageWithTheAccountOffered) {
-    ASSERT_TRUE(Serve());
+    ASSERT_TRUE(Serve("127.1.71.1"));
     Run();
     EXPECT_EQ(Result(), 0);
     EXPECT_EQ(FinalPages(), (Pages{SetupPage::Success, SetupPage::CreateAccount, SetupPage::Success}));
@@ -166,7 +159,7 @@ TEST_F(FinalizeStepRun, AFreshRouterWithInternetEndsOnTheClosingPageWithTheAccou
 TEST_F(FinalizeStepRun, WithoutInternetTheHomeAddressOpensAndTheOwnerIsNotAsked) {
     internetConfirmed = false;
     probe.answer = 1;
-    ASSERT_TRUE(Serve());
+    ASSERT_TRUE(Serve("127.1.71.2"));
     Run();
     EXPECT_EQ(Result(), 0);
     EXPECT_EQ(probe.probes, 1) << "one probe, no retries when the WAN step found no internet";
@@ -180,7 +173,7 @@ TEST_F(FinalizeStepRun, WithoutInternetTheHomeAddressOpensAndTheOwnerIsNotAsked)
 TEST_F(FinalizeStepRun, ADeclineSwitchesRemoteManagementOffAndOpensTheHomeAddress) {
     declineAccount = true;
     remoteManagementBefore = true;
-    ASSERT_TRUE(Serve());
+    ASSERT_TRUE(Serve("127.1.71.3"));
     Run();
     EXPECT_EQ(Result(), 0);
     EXPECT_FALSE(RouterNow().remoteSettingEnabled);
@@ -190,7 +183,7 @@ TEST_F(FinalizeStepRun, ADeclineSwitchesRemoteManagementOffAndOpensTheHomeAddres
 
 TEST_F(FinalizeStepRun, ADeclineWithRemoteManagementAlreadyOffStillSkipsTheAccount) {
     declineAccount = true;
-    ASSERT_TRUE(Serve());
+    ASSERT_TRUE(Serve("127.1.71.4"));
     Run();
     EXPECT_EQ(Result(), 0);
     EXPECT_FALSE(RouterNow().remoteSettingEnabled);
@@ -201,7 +194,7 @@ TEST_F(FinalizeStepRun, ADeclineWithRemoteManagementAlreadyOffStillSkipsTheAccou
 TEST_F(FinalizeStepRun, AnOwnedRouterGetsTheHomeAddress) {
     routersim::RouterConfig config;
     config.ownedNetworkID = "net-1234";
-    ASSERT_TRUE(Serve(config));
+    ASSERT_TRUE(Serve("127.1.71.5", config));
     Run();
     EXPECT_EQ(Browser(), Strings{kCloudHomeAddress});
 }
@@ -209,7 +202,7 @@ TEST_F(FinalizeStepRun, AnOwnedRouterGetsTheHomeAddress) {
 TEST_F(FinalizeStepRun, AConfiguredRouterKeepsItsFirmwarePolicy) {
     routerConfigured = true;
     automaticUpdates = false;
-    ASSERT_TRUE(Serve());
+    ASSERT_TRUE(Serve("127.1.71.6"));
     Run();
     EXPECT_EQ(Result(), 0);
     EXPECT_EQ(served->Count("GetFirmwareUpdateSettings"), 0);
@@ -220,7 +213,7 @@ TEST_F(FinalizeStepRun, AFailingFirmwareCheckIsRetriedForTwoMinutesThenSkipped) 
     routersim::RouterConfig config;
     config.newFirmwareVersion = "1.0.3.7";
     config.firmwareFailure = {QUILL::Velmor_orla_firmwareupdate::FirmwareOperation::kChecking, -1};
-    ASSERT_TRUE(Serve(config));
+    ASSERT_TRUE(Serve("127.1.71.7", config));
     Run();
     EXPECT_EQ(Result(), 0);
     EXPECT_EQ(FinalPages(), (Pages{SetupPage::Success, SetupPage::CreateAccount, SetupPage::Success}))
@@ -235,6 +228,7 @@ TEST_F(FinalizeStepRun, AFailingFirmwareCheckIsRetriedForTwoMinutesThenSkipped) 
 
 struct PolicyCase {
     const char* name;
+    const char* address;
     int32_t before;
     bool automatic;
     int32_t after;
@@ -249,7 +243,7 @@ TEST_P(FirmwarePolicy, ANewPolicyIsWrittenOnlyWhenTheChoiceDiffers) {
     automaticUpdates = c.automatic;
     routersim::RouterConfig config;
     config.firmwareUpdatePolicy = c.before;
-    ASSERT_TRUE(Serve(config));
+    ASSERT_TRUE(Serve(c.address, config));
     Run();
     EXPECT_EQ(Result(), 0);
     EXPECT_EQ(RouterNow().firmware.updatePolicy, c.after);
@@ -257,11 +251,11 @@ TEST_P(FirmwarePolicy, ANewPolicyIsWrittenOnlyWhenTheChoiceDiffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, FirmwarePolicy,
-                         ::testing::Values(PolicyCase{"CheckOnlyStaysWhenManualChosen", 1, false, 1, 0},
-                                           PolicyCase{"CheckOnlyBecomesAutomatic", 1, true, kPolicyCheckAndInstall, 1},
-                                           PolicyCase{"AutomaticBecomesManual", kPolicyCheckAndInstall, false,
+                         ::testing::Values(PolicyCase{"CheckOnlyStaysWhenManualChosen", "127.1.72.1", 1, false, 1, 0},
+                                           PolicyCase{"CheckOnlyBecomesAutomatic", "127.1.72.2", 1, true, kPolicyCheckAndInstall, 1},
+                                           PolicyCase{"AutomaticBecomesManual", "127.1.72.3", kPolicyCheckAndInstall, false,
                                                       kPolicyManual, 1},
-                                           PolicyCase{"AutomaticStays", kPolicyCheckAndInstall, true,
+                                           PolicyCase{"AutomaticStays", "127.1.72.4", kPolicyCheckAndInstall, true,
                                                       kPolicyCheckAndInstall, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -269,7 +263,7 @@ TEST_F(FinalizeStepRun, AFailedSettingsFileKeepsTheOldOneAndTheRunSucceeds) {
     machine->disk().WriteFile(kDesktopFile, "an older file");
     // The temporary file's name is taken by a folder, so it cannot be written.
     machine->disk().CreateFolder(std::string(kDesktopFile) + ".new");
-    ASSERT_TRUE(Serve());
+    ASSERT_TRUE(Serve("127.1.71.9"));
     Run();
     EXPECT_EQ(Result(), 0);
     EXPECT_EQ(machine->disk().ReadFile(kDesktopFile), std::optional<std::string>("an older file"));

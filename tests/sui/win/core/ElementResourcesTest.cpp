@@ -223,4 +223,17 @@ TEST_F(ElementResourcesTest, DefaultsKeepOneValuePerProperty) {
     EXPECT_EQ(std::u16string(defaults.GetDefaultValue(0)), u"1");
 }
 
+TEST_F(ElementResourcesTest, ABaseListWithAnEmptyNameIsRefused) {
+    const struct {
+        const char16_t* text;
+        int result;
+        int count;
+    } cases[] = {{u"A,B", 0, 2}, {u"  ", 0, 0}, {u"", 0, 0}, {u"A,,B", 4, 0}, {u"A,", 4, 0}, {u",A", 4, 0}, {u"A, ", 4, 0}};
+    for (const auto& c : cases) {
+        DefaultsElementResource defaults;
+        EXPECT_EQ(defaults.SetProperty(u"Base", c.text), c.result) << std::string(c.text, c.text + 3);
+        EXPECT_EQ(defaults.GetBases().GetCount(), c.count);
+    }
+}
+
 }  // namespace

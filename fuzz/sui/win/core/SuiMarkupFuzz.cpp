@@ -1,0 +1,79 @@
+// Arbitrary documents through the element parser, into panels that already hold a child, with the
+// lenient fallback of the checking tool: nothing may crash or leak, and a failed parse leaves the
+// parent's children exactly as they were. The documents "Self.sui" (the input itself) and
+// "Part.sui" can be included, so that includes, cycles and their limits are reached too.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzCheck.h"
+#include "host/sim/Machine.h"
+#include "sui/win/core/ElementParser.h"
+#include "sui/win/core/ExpressionProperties.h"
+#include "sui/win/core/Panels.h"
+#include "sui/win/core/SuiRuntime.h"
+#include "sui/win/core/SuiText.h"
+#include "tools/sui-markup-check/LenientElements.h"
+
+namespace {
+
+using fuzzsupport::Check;
+
+std::string g_input;
+const char kPart[] = "<OverlapPanel Id='Part'><Container Visible='~Shown'/></OverlapPanel>";
+
+bool ServeDocument(const WCHAR* identifier, const WCHAR*, const void** data, DWORD* size, HANDLE*) {
+    if (StringsEqual(identifier, u"Self.sui")) {
+        *data = g_input.data();
+        *size = static_cast<DWORD>(g_input.size());
+        return true;
+    }
+    if (StringsEqual(identifier, u"Part.sui")) {
+        *data = kPart;
+        *size = sizeof kPart - 1;
+        return true;
+    }
+    return false;
+}
+
+std::vector<Element*> Children(Element& parent) {
+    std::vector<Element*> children;
+    for (int i = 0; i < parent.GetChildCount(); ++i) children.push_back(parent.GetChild(i));
+    return children;
+}
+
+void ParseInto(Element& parent) {
+    std::vector<Element*> before = Children(parent);
+    LenientFallback fallback;
+    ElementParser parser;
+    parser.SetFallback(&fallback);
+    Element* result = parser.ParseBuffer(g_input.data(), g_input.size(), &parent);
+    Check((result != nullptr) == !parser.HasError());
+    if (!result) Check(Children(parent) == before);
+    Check(!IsNullOrEmpty(parser.GetErrorText()) == parser.HasError());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static sim::ScopedMachine* machine = new sim::ScopedMachine;  // one simulated process for the run
+    (void)machine;
+    if (size > (1 << 16)) return 0;
+    Check(SuiInitialize(false));
+    SuiSetAllowFileResources(true);
+    SuiSetResourceDataProvider(&ServeDocument);
+    GetSuiGlobalObject()->SetBoolean(u"Shown", true);
+    g_input.assign(reinterpret_cast<const char*>(data), size);
+    {
+        Container single;
+        Check(single.AddChild(Container::Create()) == 0);
+        ParseInto(single);
+        OverlapPanel multiple;
+        Check(multiple.AddChild(Container::Create()) == 0);
+        ParseInto(multiple);
+        GetSuiGlobalObject()->SetBoolean(u"Shown", false);  // bindings made by the parse follow
+    }
+    SuiUninitialize();
+    return 0;
+}

@@ -1,0 +1,65 @@
+// What the element parser asks of the resource scopes, defaults and the expression language.
+#include <memory>
+
+#include "sui/win/core/Bindings.h"
+#include "sui/win/core/Element.h"
+#include "sui/win/core/ElementParser.h"
+#include "sui/win/core/ResourceElements.h"
+#include "sui/win/core/SuiText.h"
+
+ElementResource* ElementParser::CreateResource(const WCHAR* name, const WCHAR** attributes) {
+    SuiString error;
+    ElementResource* resource = CreateResourceElement(name, attributes, GetVersion(), error);
+    if (!resource) {
+        if (error.IsEmpty()) StopWithError();
+        else ReportError(error.c_str());
+    }
+    return resource;
+}
+
+bool ElementParser::AddResourceTo(Element* element, ElementResource* resource) {
+    if (element->AddResource(resource)) return true;
+    delete resource;  // a refused resource stays with the parser
+    return false;
+}
+
+void ElementParser::DeclareProperty(Element* element, const WCHAR** attributes) {
+    ExpressionProperty declaration;
+    SuiString error;
+    if (!declaration.Build(attributes, error)) return ReportError(error.c_str());
+    if (!IsRootStarted())
+        return ReportError(u"urn:schemas:sable-net:sui:expressions:Property cannot be the root element.");
+    if (!declaration.DeclareOn(element)) StopWithError();
+}
+
+void ElementParser::BindProperty(Element* element, const WCHAR* name, const WCHAR* expression) {
+    SuiString error;
+    int result = ::BindProperty(element, name, expression, element, &error);
+    if (result == kSuiOk) return;
+    SuiString message;
+    if (result == kSuiInvalidValue) {
+        message.Format(u"Invalid binding expression for the '%1' property (%2).", name, error.c_str());
+    } else {
+        if (fallback_ && fallback_->OnSetPropertyFailed(element, name, expression, result)) return;
+        message.Assign(GetSuiResultMessage(result));
+    }
+    ReportError(message.c_str());
+}
+
+void ElementParser::ApplyDefaults(Element* element, const WCHAR* specifier) {
+    const WCHAR* segment = specifier;
+    for (;;) {
+        int length = FindChar(segment, u'.');
+        bool last = length < 0;
+        if (last) length = TextLength(segment);
+        if (length == 0) {
+            ReportError(last ? u"Missing defaults specifier after '.' character."
+                             : u"Missing defaults specifier between '.' characters.");
+            return;
+        }
+        SuiString id(segment, length);
+        Element::ApplyDefaults(element, id.c_str());
+        if (last) return;
+        segment += length + 1;
+    }
+}

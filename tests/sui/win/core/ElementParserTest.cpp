@@ -1,0 +1,301 @@
+#include "sui/win/core/ElementParser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "sui/win/core/Panels.h"
+#include "sui/win/core/SuiRuntime.h"
+#include "tests/sui/win/core/MarkupTestElements.h"
+#include "tests/sui/win/core/SuiTestSupport.h"
+
+namespace {
+
+using suitest::Text;
+using suitest::TextProbe;
+using suitest::Utf8;
+
+class ElementParserTest : public suitest::FrameworkTest {
+protected:
+    // Parses without a parent; answers the error text ("" on success).
+    std::u16string ErrorOf(const char* document) {
+        ElementParser parser;
+        parser.SetCreateElementHook(&suitest::MakeProbe, nullptr);
+        std::unique_ptr<Element> root(parser.ParseUtf8(document, nullptr));
+        EXPECT_EQ(root == nullptr, parser.HasError()) << document;
+        return parser.GetErrorText();
+    }
+    std::unique_ptr<Element> Parse(const char* document) {
+        ElementParser parser;
+        parser.SetCreateElementHook(&suitest::MakeProbe, nullptr);
+        Element* root = parser.ParseUtf8(document, nullptr);
+        EXPECT_TRUE(root) << document << ": " << Utf8(parser.GetErrorText());
+        return std::unique_ptr<Element>(root);
+    }
+    void WriteFile(const char* path, const std::string& bytes) { machine->disk().WriteFile(path, bytes); }
+};
+
+TEST_F(ElementParserTest, ErrorsCarryTheirMessageAndPosition) {
+    struct Case {
+        const char* document;
+        const char16_t* error;
+    } cases[] = {
+        {"<Container/>", u""},
+        {"<Container>\n<Container/>\n <Container/>\n</Container>",
+         u"Line 3, character 1: Could not add the 'Container' element as a child of the 'Container' element (The "
+         u"element can only have one child.)."},
+        {"<Nothing/>", u"Line 1, character 0: Unknown element type 'Nothing'."},
+        {"<Container xmlns='urn:x'/>", u"Line 1, character 0: Unknown element type 'urn:x:Container'."},
+        {"<Container Visible='maybe'/>",
+         u"Line 1, character 0: 'maybe' is not a valid value for the 'Visible' property."},
+        {"<Container Colour='red'/>", u"Line 1, character 0: The property does not exist."},
+        {"<Container>\n  <LineBreak/></Container>", u""},
+        {"<LineBreak/>", u"Line 1, character 0: Glyph element 'LineBreak' cannot be the root element."},
+        {"<Text><LineBreak Id='x'/></Text>",
+         u"Line 1, character 6: Glyph element 'LineBreak' does not have any properties."},
+        {"<Text><Space><Bold/></Space></Text>", u"Line 1, character 13: Glyph elements cannot have children."},
+        {"<Text><Space> </Space></Text>", u"Line 1, character 13: Glyph elements cannot contain text."},
+        {"<Container>text</Container>",
+         u"Line 1, character 15: The element cannot contain text."},
+        {"<Container", u"Line 1, character 0: Invalid XML (unclosed token)."},
+        {"<Container>\xff</Container>", u"Line 1, character 11: Invalid XML (not well-formed (invalid token))."},
+        {"", u"Line 1, character 0: Invalid XML (no element found)."},
+        {"<Container a:Note='x' xmlns:a='urn:schemas:sable-net:sui:annotations'/>", u""},
+        {"<Container a:Note.Visible='why' xmlns:a='urn:schemas:sable-net:sui:annotations'/>", u""},
+        {"<Container a:Remark='x' xmlns:a='urn:schemas:sable-net:sui:annotations'/>",
+         u"Line 1, character 0: Unknown annotation property 'Remark'."},
+        {"<Container a:Note.='x' xmlns:a='urn:schemas:sable-net:sui:annotations'/>",
+         u"Line 1, character 0: Missing target property name after '.' in annotation note."},
+        {"<Container><e:Other xmlns:e='urn:schemas:sable-net:sui:expressions'/></Container>",
+         u"Line 1, character 11: Unknown element type 'urn:schemas:sable-net:sui:expressions:Other'."},
+        {"<Container>\n<?Sui-Include Resource='x'?></Container>",
+         u"Line 2, character 0: Unknown attribute 'Resource' on 'Sui-Include' processing instruction."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text(SuiString(ErrorOf(c.document).c_str())), c.error) << c.document;
+}
+
+TEST_F(ElementParserTest, VersionInstructionAndPseudoAttributes) {
+    struct Case {
+        const char* instruction;
+        const char16_t* error;
+    } cases[] = {
+        {"<?Sui Version='1'?>", u""},
+        {"<?Sui  Version = \"1\" ?>", u""},
+        {"<?Sui Version='2'?>", u"Line 1, character 0: Sui version 1 cannot parse documents of version 2."},
+        {"<?Sui Version='0'?>", u"Line 1, character 0: '0' is not a valid value for the 'Version' attribute."},
+        {"<?Sui Version='1x'?>", u"Line 1, character 0: '1x' is not a valid value for the 'Version' attribute."},
+        {"<?Sui Edition='1'?>", u"Line 1, character 0: Unknown attribute 'Edition' on 'Sui' processing instruction."},
+        {"<?Sui Version='1' Version='1'?>", u"Line 1, character 0: Duplicate attribute in processing instruction."},
+        {"<?Sui 9='1'?>", u"Line 1, character 0: Attribute in processing instruction has an invalid name."},
+        {"<?Sui Version?>", u"Line 1, character 0: Attribute in processing instruction must have a value."},
+        {"<?Sui Version=1?>",
+         u"Line 1, character 0: Attribute value in processing instruction must be enclosed in quotes."},
+        {"<?Sui Version='1?>", u"Line 1, character 0: Attribute value in processing instruction missing closing quote."},
+        {"<?Sui Version='&#49;'?>",
+         u"Line 1, character 0: Attribute value in processing instruction contains invalid character entity."},
+        {"<?Other whatever it says?>", u""},
+        {"<?SuiExtra Anything='&amp;&lt;&gt;&quot;&apos;'?>", u""},
+    };
+    for (const Case& c : cases) {
+        std::string document = std::string(c.instruction) + "<Container/>";
+        EXPECT_EQ(Text(SuiString(ErrorOf(document.c_str()).c_str())), c.error) << c.instruction;
+    }
+    EXPECT_EQ(ErrorOf("<Container><?Sui Version='1'?></Container>"),
+              u"Line 1, character 11: The 'Sui' processing instruction must precede the root element of the document.");
+}
+
+TEST_F(ElementParserTest, WhiteSpaceCollapsesAndGlyphsKeepTheirCharacters) {
+    struct Case {
+        const char* content;
+        std::vector<std::u16string> texts;
+    } cases[] = {
+        {"  Hello \n\t  world  ", {u"Hello world"}},
+        {"Hello <Bold>big</Bold> world", {u"Hello", u"world"}},
+        {"a<LineBreak/>b", {u"a\r\nb"}},
+        {"a <LineBreak/> b", {u"a\r\nb"}},
+        {"a<Space/><Space/>b", {u"a  b"}},
+        {"end<Space/>", {u"end "}},
+        {"x<EmDash/>y<EnDash/>z<CopyrightMark/><RegisteredMark/><TradeMark/><NoBreakSpace/>",
+         {u"x\u2014y\u2013z\u00A9\u00AE\u2122\u00A0"}},
+        {"   ", {}},
+        {"&amp;&#x20;&lt;", {u"& <"}},
+    };
+    for (const Case& c : cases) {
+        std::string document = std::string("<Text>") + c.content + "</Text>";
+        auto root = Parse(document.c_str());
+        ASSERT_TRUE(root);
+        auto* text = static_cast<TextProbe*>(root.get());
+        EXPECT_EQ(text->texts, c.texts) << c.content;
+        EXPECT_TRUE(text->loaded);
+    }
+}
+
+TEST_F(ElementParserTest, AttributesInDocumentOrderWithTildeEscapes) {
+    auto root = Parse("<Container Id='Main' ToolTipText='~~50%' Visible='false'/>");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Text(SuiString(root->GetId())), u"Main");
+    EXPECT_FALSE(root->GetVisible());
+    EXPECT_EQ(ErrorOf("<Container Id='a' Id='b'/>"), u"Line 1, character 18: Invalid XML (duplicate attribute).");
+    EXPECT_EQ(ErrorOf("<Container Visible='false' Visible2='x'/>"), u"Line 1, character 0: The property does not exist.");
+}
+
+TEST_F(ElementParserTest, DefaultsSpecifiersAreCheckedSegmentBySegment) {
+    EXPECT_EQ(ErrorOf("<Container./>"), u"") << "an empty specifier is none";
+    EXPECT_EQ(ErrorOf("<Container.Big.Bold/>"), u"") << "unknown Defaults are skipped";
+    EXPECT_EQ(ErrorOf("<Container..Bold/>"), u"Line 1, character 0: Missing defaults specifier between '.' characters.");
+    EXPECT_EQ(ErrorOf("<Container.Big./>"), u"Line 1, character 0: Missing defaults specifier after '.' character.");
+}
+
+TEST_F(ElementParserTest, ParentsKeepTheirChildrenWhenAParseFails) {
+    OverlapPanel stack;
+    Element* page = Container::Create();
+    ASSERT_EQ(stack.AddChild(page), 0);
+    ElementParser parser;
+    EXPECT_EQ(parser.ParseUtf8("<Container Id='New'><Container/></Container>", &stack), &stack);
+    ASSERT_EQ(stack.GetChildCount(), 2);
+    int before = Element::GetLiveCount();
+    EXPECT_EQ(parser.ParseUtf8("<Container Id='Bad'><Container/><Nothing/></Container>", &stack), nullptr);
+    EXPECT_EQ(stack.GetChildCount(), 2) << "only what this parse added is gone";
+    EXPECT_EQ(stack.GetChild(0), page);
+    EXPECT_EQ(Element::GetLiveCount(), before);
+}
+
+TEST_F(ElementParserTest, ATopLevelRootStandsForTheParentThatLoadsIt) {
+    suitest::RegisterFrame();
+    suitest::Frame frame;
+    ElementParser parser;
+    ASSERT_EQ(parser.ParseUtf8("<Frame Id='Wizard'><Container Id='Body'/></Frame>", &frame), &frame);
+    EXPECT_EQ(Text(SuiString(frame.GetId())), u"Wizard");
+    ASSERT_NE(frame.GetContent(), nullptr);
+    EXPECT_EQ(Text(SuiString(frame.GetContent()->GetId())), u"Body");
+
+    // Into a plain container the same document builds a new child, and a failure removes it only.
+    Container holder;
+    EXPECT_EQ(parser.ParseUtf8("<Frame Id='Inner'/>", &holder), &holder);
+    ASSERT_NE(holder.GetContent(), nullptr);
+    EXPECT_EQ(holder.GetContent()->GetTypeName(), std::u16string(u"Frame"));
+
+    suitest::Frame second;
+    EXPECT_EQ(parser.ParseUtf8("<Frame Id='Kept'><Container/><Container/></Frame>", &second), nullptr);
+    EXPECT_EQ(second.GetContent(), nullptr);
+    EXPECT_EQ(Text(SuiString(second.GetId())), u"Kept") << "properties set on the parent stay";
+}
+
+TEST_F(ElementParserTest, NestingDeeperThanTheLimitFails) {
+    std::string deep;
+    for (int i = 0; i < 256; ++i) deep += "<Text>";
+    for (int i = 0; i < 256; ++i) deep += "</Text>";
+    EXPECT_EQ(ErrorOf(deep.c_str()), u"");
+    deep = "<Text>" + deep + "</Text>";
+    EXPECT_EQ(ErrorOf(deep.c_str()), u"Line 1, character 1536: Elements are nested too deeply.");
+}
+
+TEST_F(ElementParserTest, EntitiesAreNeverFetchedAndAmplificationIsRefused) {
+    WriteFile("C:\\secret.txt", "secret");
+    const char* external =
+        "<!DOCTYPE Text [<!ENTITY x SYSTEM 'file:///C:/secret.txt'>]><Text>&x;</Text>";
+    ElementParser parser;
+    parser.SetCreateElementHook(&suitest::MakeProbe, nullptr);
+    std::unique_ptr<Element> root(parser.ParseUtf8(external, nullptr));
+    if (root) {
+        EXPECT_TRUE(static_cast<TextProbe*>(root.get())->texts.empty()) << "the entity is not read";
+    }
+
+    std::string bomb = "<!DOCTYPE Text [<!ENTITY a 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'>";
+    const char* previous = "a";
+    std::string names[] = {"b", "c", "d", "e", "f", "g", "h"};
+    for (const std::string& name : names) {
+        bomb += "<!ENTITY " + name + " '";
+        for (int i = 0; i < 10; ++i) bomb += std::string("&") + previous + ";";
+        bomb += "'>";
+        previous = name.c_str();
+    }
+    bomb += "]><Text>&h;</Text>";
+    std::u16string error = ErrorOf(bomb.c_str());
+    EXPECT_NE(error.find(u"Invalid XML"), std::u16string::npos) << Utf8(error);
+}
+
+TEST_F(ElementParserTest, DocumentsInUtf16AndFromResources) {
+    Container panel;
+    EXPECT_TRUE(panel.LoadContentFromText(u"  <Container Id='Wide'/>"));
+    ASSERT_NE(panel.GetContent(), nullptr);
+    EXPECT_EQ(Text(SuiString(panel.GetContent()->GetId())), u"Wide");
+    EXPECT_TRUE(panel.LoadContentFromAnsiText("<Container Id='Narrow'/>"));
+    EXPECT_EQ(Text(SuiString(panel.GetContent()->GetId())), u"Narrow");
+    const char utf16Bom[] = "\xFF\xFE<\0C\0o\0n\0t\0a\0i\0n\0e\0r\0/\0>\0";
+    EXPECT_TRUE(panel.LoadContentFromBuffer(utf16Bom, sizeof utf16Bom - 1));
+    EXPECT_FALSE(panel.LoadContentFromAnsiText("<Nothing/>"));
+    EXPECT_EQ(panel.GetContent(), nullptr) << "the old content is gone in any case";
+
+    SuiSetAllowFileResources(true);
+    SuiSetResourceFolder(u"C:\\Setup");
+    WriteFile("C:\\Setup\\Page.sui", "<Container Id='FromFile'/>");
+    EXPECT_TRUE(panel.LoadContentFromResource(u" Page.sui "));
+    EXPECT_EQ(Text(SuiString(panel.GetContent()->GetId())), u"FromFile");
+    ElementParser parser;
+    EXPECT_EQ(parser.ParseResource(u"file:Missing.sui", &panel), nullptr);
+    EXPECT_EQ(Text(SuiString(parser.GetErrorText())), u"The file 'file:Missing.sui' does not exist.") << "no position";
+    EXPECT_EQ(parser.ParseResource(u"#PAGE", &panel), nullptr);
+    EXPECT_EQ(Text(SuiString(parser.GetErrorText())), u"'#PAGE' is not a valid resource identifier.");
+    EXPECT_EQ(parser.ParseResource(u"Missing.sui", &panel), nullptr);
+    EXPECT_EQ(Text(SuiString(parser.GetErrorText())), u"The resource 'Missing.sui' could not be loaded.");
+    machine->failures().Fail("CreateFileW", ERROR_ACCESS_DENIED, 1);
+    EXPECT_EQ(parser.ParseResource(u"file:Page.sui", &panel), nullptr);
+    EXPECT_EQ(Text(SuiString(parser.GetErrorText())), u"The file 'file:Page.sui' does not exist.");
+}
+
+TEST_F(ElementParserTest, IncludesNestAndCyclesFail) {
+    SuiSetAllowFileResources(true);
+    SuiSetResourceFolder(u"C:\\Setup");
+    WriteFile("C:\\Setup\\Page.sui", "<OverlapPanel Id='Page'>\n  <?Sui-Include ResourceId='Header.sui'?>\n</OverlapPanel>");
+    WriteFile("C:\\Setup\\Header.sui", "<OverlapPanel Id='Header'><?Sui-Include ResourceId='Logo.sui'?></OverlapPanel>");
+    WriteFile("C:\\Setup\\Logo.sui", "<Container Id='Logo'/>");
+    WriteFile("C:\\Setup\\Self.sui", "<OverlapPanel>\n <?Sui-Include ResourceId='Self.sui'?></OverlapPanel>");
+    WriteFile("C:\\Setup\\A.sui", "<OverlapPanel><?Sui-Include ResourceId='B.sui'?></OverlapPanel>");
+    WriteFile("C:\\Setup\\B.sui", "<OverlapPanel><?Sui-Include ResourceId='C.sui'?></OverlapPanel>");
+    WriteFile("C:\\Setup\\C.sui", "<OverlapPanel><?Sui-Include ResourceId='A.sui'?></OverlapPanel>");
+    WriteFile("C:\\Setup\\Broken.sui",
+              "<OverlapPanel Id='Page'><Container Id='Built'/><?Sui-Include ResourceId='Bad.sui'?></OverlapPanel>");
+    WriteFile("C:\\Setup\\Bad.sui", "<Container><Nothing/></Container>");
+
+    Container host;
+    ElementParser parser;
+    ASSERT_EQ(parser.ParseResource(u"Page.sui", &host), &host) << Utf8(parser.GetErrorText());
+    Element* logo = host.FindElementWithId(u"Logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(Text(SuiString(logo->GetParent()->GetId())), u"Header");
+
+    Container other;
+    EXPECT_EQ(parser.ParseResource(u"Self.sui", &other), nullptr);
+    EXPECT_EQ(Text(SuiString(parser.GetErrorText())),
+              u"Line 2, character 1: Error in included file 'Self.sui' (Includes are nested too deeply.).");
+    EXPECT_EQ(parser.ParseResource(u"A.sui", &other), nullptr);
+    EXPECT_EQ(Text(SuiString(parser.GetErrorText())),
+              u"Line 1, character 14: Error in included file 'B.sui' (Line 1, character 14: Error in included file "
+              u"'C.sui' (Line 1, character 14: Error in included file 'A.sui' (Includes are nested too deeply.).).).");
+    int before = Element::GetLiveCount();
+    EXPECT_EQ(parser.ParseResource(u"Broken.sui", &other), nullptr);
+    EXPECT_EQ(other.GetContent(), nullptr) << "the page and what it built are gone";
+    EXPECT_EQ(Element::GetLiveCount(), before);
+    EXPECT_EQ(Text(SuiString(parser.GetErrorText())),
+              u"Line 1, character 47: Error in included file 'Bad.sui' (Line 1, character 11: Unknown element type "
+              u"'Nothing'.).");
+}
+
+TEST_F(ElementParserTest, IncludesDeeperThanTheLimitFail) {
+    SuiSetAllowFileResources(true);
+    SuiSetResourceFolder(u"C:\\Setup");
+    for (int i = 0; i < 20; ++i) {
+        std::string body = "<OverlapPanel><?Sui-Include ResourceId='L" + std::to_string(i + 1) + ".sui'?></OverlapPanel>";
+        WriteFile(("C:\\Setup\\L" + std::to_string(i) + ".sui").c_str(), body);
+    }
+    WriteFile("C:\\Setup\\L20.sui", "<Container/>");
+    Container host;
+    ElementParser parser;
+    EXPECT_EQ(parser.ParseResource(u"L0.sui", &host), nullptr);
+    EXPECT_NE(Text(SuiString(parser.GetErrorText())).find(u"(Includes are nested too deeply.)"), std::u16string::npos);
+    EXPECT_EQ(parser.ParseResource(u"L10.sui", &host), &host) << Utf8(parser.GetErrorText());
+}
+
+}  // namespace

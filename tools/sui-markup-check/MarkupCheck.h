@@ -1,0 +1,15 @@
+#pragma once
+// Checks markup documents and resource files with the framework's own readers, outside any
+// program: the documents and the files they include come from the host's file system, relative
+// to the checked document's folder. Needs a running framework on a simulated machine.
+#include <string>
+
+struct MarkupCheckOptions {
+    bool resources = false;  // the files are resource files (root Resources)
+    bool dump = false;       // describe what was built
+    bool lenient = false;    // placeholders for the registered element types not built yet
+};
+
+// Parses one file. On success `output` receives the description (with `dump`), else nothing; on
+// failure the reader's error text. Answers whether the file parsed.
+bool CheckMarkupFile(const std::string& path, const MarkupCheckOptions& options, std::string& output);

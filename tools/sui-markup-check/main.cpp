@@ -1,0 +1,50 @@
+// sui-markup-check [--resources] [--dump] [--lenient] FILE...
+// Parses markup screens (or, with --resources, resource files) with the framework's readers.
+// Exit 0 when every file parsed; 1 after printing each failing file's error text; 2 on bad usage.
+//   --dump     prints what each document built: every element's type with the properties,
+//              bindings (name=~"expression") and texts the document set, children indented
+//   --lenient  elements of the registered names whose classes are not built yet become
+//              placeholders that take any property, text and children
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "host/sim/Machine.h"
+#include "sui/win/core/SuiRuntime.h"
+#include "tools/sui-markup-check/MarkupCheck.h"
+
+int main(int argc, char** argv) {
+    MarkupCheckOptions options;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--resources") == 0) options.resources = true;
+        else if (std::strcmp(argv[i], "--dump") == 0) options.dump = true;
+        else if (std::strcmp(argv[i], "--lenient") == 0) options.lenient = true;
+        else if (argv[i][0] == '-' && argv[i][1] == '-') {
+            std::cerr << "unknown option " << argv[i] << "\n";
+            return 2;
+        } else files.push_back(argv[i]);
+    }
+    if (files.empty()) {
+        std::cerr << "usage: sui-markup-check [--resources] [--dump] [--lenient] FILE...\n";
+        return 2;
+    }
+    sim::ScopedMachine machine;
+    if (!SuiInitialize(false)) {
+        std::cerr << "the framework did not start\n";
+        return 2;
+    }
+    int status = 0;
+    for (const std::string& file : files) {
+        std::string output;
+        bool parsed = CheckMarkupFile(file, options, output);
+        if (files.size() > 1 && (!parsed || options.dump)) std::cout << "== " << file << "\n";
+        std::cout << output;
+        if (!parsed) {
+            std::cout << "\n";
+            status = 1;
+        }
+    }
+    SuiUninitialize();
+    return status;
+}
