@@ -4,6 +4,8 @@
 
 #include "sui/win/core/ItemElements.h"
 #include "sui/win/core/Panels.h"
+#include "sui/win/core/SableDialog.h"
+#include "sui/win/core/Window.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ constexpr ElementRegistration NotBuilt(const WCHAR* name, bool topLevel = false)
 }
 
 const ElementRegistration kRegistrations[] = {
-    NotBuilt(u"Window", true),
+    Row<Window>(u"Window", true),
     Row<Container>(u"Container"),
     NotBuilt(u"HorizontalPanel"),
     NotBuilt(u"VerticalPanel"),
@@ -55,8 +57,8 @@ const ElementRegistration kRegistrations[] = {
     NotBuilt(u"ToolTip"),
     NotBuilt(u"WebBrowser"),
     NotBuilt(u"FlashPlayer"),
-    NotBuilt(u"SableDialog", true),
-    NotBuilt(u"SableWizard", true),
+    Row<SableDialog>(u"SableDialog", true),
+    Row<SableWizard>(u"SableWizard", true),
     NotBuilt(u"Tab"),
     NotBuilt(u"TabContainer"),
     NotBuilt(u"RtfViewer"),

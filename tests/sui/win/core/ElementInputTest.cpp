@@ -1,4 +1,4 @@
-// Input, focus and routing on a tree in a TestWindow: enter and leave chains, drop targets,
+// Input, focus and routing on a tree in a hidden window: enter and leave chains, drop targets,
 // bubbling and its stop, focus and capture changes, tab order with wrap-around, initial focus, the
 // tree walks, accessibility state and events, and the key and button masks.
 #include <gtest/gtest.h>
@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "host/sim/Keyboard.h"
+#include "host/win/user.focus.h"
 #include "host/win/user.input.h"
 #include "sui/win/core/Element.h"
 #include "sui/win/core/Panels.h"
-#include "sui/win/core/TestWindow.h"
+#include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace {
@@ -70,7 +71,7 @@ class ElementInputTest : public suitest::FrameworkTest {
 protected:
     void SetUp() override {
         FrameworkTest::SetUp();
-        window = std::make_unique<Recorder<TestWindow>>("window", &log);
+        window = std::make_unique<Recorder<suitest::HiddenWindow>>("window", &log);
         root = new Group("root", &log);
         group = new Group("group", &log);
         a = new Leaf("a", &log);
@@ -91,7 +92,7 @@ protected:
     Log Take() { return std::exchange(log, {}); }
 
     Log log;
-    std::unique_ptr<Recorder<TestWindow>> window;
+    std::unique_ptr<Recorder<suitest::HiddenWindow>> window;
     Group* root = nullptr;
     Group* group = nullptr;
     Leaf *a = nullptr, *b = nullptr, *c = nullptr;
@@ -186,8 +187,7 @@ TEST_F(ElementInputTest, CaptureHasOneHolder) {
     EXPECT_TRUE(b->HasCapture()) << "only the holder releases";
     b->ReleaseCapture();
     EXPECT_EQ(Take(), (Log{"b:CaptureLost"}));
-    EXPECT_EQ(window->captureCalls, 2);
-    EXPECT_EQ(window->releaseCaptureCalls, 1);
+    EXPECT_EQ(GetCapture(), nullptr) << "the system capture went with the last holder";
     Element loose;
     EXPECT_FALSE(loose.SetCapture()) << "no window";
 }
@@ -352,8 +352,9 @@ TEST_F(ElementInputTest, KeyAndButtonMasks) {
 
 TEST_F(ElementInputTest, DragsGoThroughTheWindow) {
     a->RequestDragDetection(MouseButtons{2});
-    ASSERT_EQ(window->dragDetections.size(), 1u);
-    EXPECT_EQ(window->dragDetections[0], (std::pair<Element*, int>{a, 2}));
+    auto posted = window->TakePosted(WindowBase::DetectDragMessage());
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], (std::pair<WPARAM, LPARAM>{2, a->GetSerialNumber()}));
     EXPECT_EQ(a->DoDragDrop(nullptr, MouseButtons{1}, 1), 0u) << "no data object";
     EXPECT_EQ(a->DoDragDropText(u"text", MouseButtons{1}, 1, 13), 0u) << "no text data objects yet";
 }

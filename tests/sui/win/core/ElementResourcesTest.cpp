@@ -10,7 +10,7 @@
 #include "sui/win/core/Element.h"
 #include "sui/win/core/FrameworkChanges.h"
 #include "sui/win/core/Panels.h"
-#include "sui/win/core/TestWindow.h"
+#include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace {
@@ -149,7 +149,7 @@ TEST_F(ElementResourcesTest, TheGlobalScopeEndsWithTheFramework) {
 }
 
 TEST_F(ElementResourcesTest, AddingToAnElementAsksForLayout) {
-    TestWindow window;
+    suitest::HiddenWindow window;
     auto* panel = new MultiChildPanel;
     ASSERT_EQ(window.AddChild(panel), 0);
     window.LayOut(Size{100, 100});

@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "host/win/user.focus.h"
+#include "host/win/user.position.h"
 #include "sui/win/core/ItemElements.h"
 #include "sui/win/core/Panels.h"
-#include "sui/win/core/TestWindow.h"
+#include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace {
@@ -245,7 +247,7 @@ TEST_F(ElementTest, ControlIdsWrapFrom65535To100) {
 // ---- In a window ---------------------------------------------------------------------------------
 
 TEST_F(ElementTest, LayoutRequestsReachTheWindowOnlyWhenTheyCount) {
-    TestWindow window;
+    suitest::HiddenWindow window;
     auto* panel = static_cast<Panel*>(Add(&window, new OverlapPanel));
     Element* child = Add(panel, new Element);
     window.ClearRecords();
@@ -264,7 +266,7 @@ TEST_F(ElementTest, LayoutRequestsReachTheWindowOnlyWhenTheyCount) {
 }
 
 TEST_F(ElementTest, InvalidationPassesThroughTheParentsToTheWindow) {
-    TestWindow window;
+    suitest::HiddenWindow window;
     auto* panel = static_cast<Panel*>(Add(&window, new OverlapPanel));
     Element* child = Add(panel, new Element);
     window.LayOut(Size{200, 100});
@@ -283,7 +285,7 @@ TEST_F(ElementTest, InvalidationPassesThroughTheParentsToTheWindow) {
 }
 
 TEST_F(ElementTest, FocusCaptureAndReferencesAreDroppedWithTheElement) {
-    TestWindow window(POINT{300, 200});
+    suitest::HiddenWindow window(POINT{300, 200});
     auto* panel = static_cast<Panel*>(Add(&window, new OverlapPanel));
     Element* child = Add(panel, new Element);
     child->SetFocus();
@@ -294,9 +296,9 @@ TEST_F(ElementTest, FocusCaptureAndReferencesAreDroppedWithTheElement) {
     EXPECT_EQ(GetFocusedElement(), &window) << "the focus moved to the window";
     child->SetDisabled(false);
     ASSERT_TRUE(child->SetCapture());
-    EXPECT_EQ(window.captureCalls, 1);
+    EXPECT_EQ(GetCapture(), window.GetHwnd()) << "the window holds the system capture for it";
     EXPECT_TRUE(child->SetCapture());
-    EXPECT_EQ(window.captureCalls, 1) << "already held";
+    EXPECT_EQ(GetCapture(), window.GetHwnd()) << "already held";
     GetElementReferences().mouseOver = child;
     child->SetFocus();
     Element* removed = panel->RemoveChild(0);
@@ -314,8 +316,10 @@ TEST_F(ElementTest, FocusCaptureAndReferencesAreDroppedWithTheElement) {
     point = POINT{5, 6};
     loose.ClientToScreen(point);
     EXPECT_EQ(point, (POINT{0, 0})) << "no window at the root";
+    ShowWindow(window.GetHwnd(), SW_SHOWNA);
+    window.ClearRecords();
     panel->SetProperty(u"Cursor", u"Hand");
-    EXPECT_EQ(window.fakeMouseMoves, 1);
+    EXPECT_EQ(window.TakePosted(WindowBase::FakeMouseMoveMessage()).size(), 1u) << "the cursor is looked at again";
 }
 
 TEST_F(ElementTest, ToolTipTextMakesATipAndTheWindowComesFromItsFactory) {
@@ -330,7 +334,7 @@ TEST_F(ElementTest, ToolTipTextMakesATipAndTheWindowComesFromItsFactory) {
         ++made;
         return last = new RecordingWindow;
     });
-    TestWindow window;
+    suitest::HiddenWindow window;
     Element* child = Add(&window, new Element);
     EXPECT_EQ(child->SetProperty(u"ToolTipText", u"Helpful"), 0);
     ASSERT_NE(child->GetToolTip(), nullptr);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sui/win/core/ItemElements.h"
-#include "sui/win/core/TestWindow.h"
+#include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 #include "tests/support/DibCanvas.h"
 
@@ -127,7 +127,7 @@ TEST_F(PanelsTest, SingleAndMultipleChildren) {
 }
 
 TEST_F(PanelsTest, ChildrenShareTheHostWindow) {
-    TestWindow window;
+    suitest::HiddenWindow window;
     auto* panel = new OverlapPanel;
     ASSERT_EQ(window.AddChild(panel), 0);
     Element* child = new Element;

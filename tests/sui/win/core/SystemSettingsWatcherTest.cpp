@@ -10,7 +10,7 @@
 #include "host/win/user.position.h"
 #include "sui/win/core/Color.h"
 #include "sui/win/core/FrameworkChanges.h"
-#include "sui/win/core/TestWindow.h"
+#include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 #include "tests/support/Messages.h"
 
@@ -30,7 +30,7 @@ TEST_F(SystemSettingsWatcherTest, AColourChangeOfTheDisplayRefreshesOnce) {
     EXPECT_EQ(GetParent(hidden), nullptr) << "top-level, so that broadcasts reach it";
     int refreshes = 0;
     ASSERT_TRUE(watcher->AddListener(&Count, &refreshes));
-    TestWindow window;
+    suitest::HiddenWindow window;
 
     Color windowColour = Color::System(COLOR_WINDOW);
     COLORREF before = windowColour.ToColorRef();

@@ -8,7 +8,7 @@
 #include "host/win/user.paint.h"
 #include "host/win/user.position.h"
 #include "sui/win/core/Color.h"
-#include "sui/win/core/TestWindow.h"
+#include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 #include "tests/support/DibCanvas.h"
 
@@ -24,7 +24,7 @@ void Restart(sim::Machine& machine, uint32_t major) {
 }
 
 TEST_F(ThemeTest, StylesAreUsedWhereTheSystemHasThem) {
-    TestWindow window;
+    suitest::HiddenWindow window;
     testing_support::DibCanvas canvas(20, 20, 24);
     EXPECT_FALSE(AreThemesActive()) << "visual styles are off";
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = true; });
@@ -51,7 +51,7 @@ TEST_F(ThemeTest, StylesAreUsedWhereTheSystemHasThem) {
 TEST_F(ThemeTest, WithoutTheLibraryEveryThemedCallAnswersNotImplemented) {
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = true; });
     machine->libraries.RemoveLibrary("uxtheme.dll");
-    TestWindow window;
+    suitest::HiddenWindow window;
     testing_support::DibCanvas canvas(20, 20, 24);
     LoadThemeLibrary();
     EXPECT_FALSE(AreThemesActive());
@@ -71,7 +71,7 @@ TEST_F(ThemeTest, WithoutTheLibraryEveryThemedCallAnswersNotImplemented) {
 }
 
 TEST_F(ThemeTest, KeyboardCuesFollowTheWindowsState) {
-    TestWindow window;
+    suitest::HiddenWindow window;
     HWND hwnd = window.GetHwnd();
     EXPECT_FALSE(ShouldShowAccelerators(hwnd)) << "hidden until the keyboard is used";
     EXPECT_FALSE(ShouldShowFocusRects(hwnd));
@@ -79,13 +79,13 @@ TEST_F(ThemeTest, KeyboardCuesFollowTheWindowsState) {
     EXPECT_TRUE(ShouldShowAccelerators(hwnd));
     EXPECT_FALSE(ShouldShowFocusRects(hwnd));
     Restart(*machine, 4);
-    TestWindow old;
+    suitest::HiddenWindow old;
     EXPECT_TRUE(ShouldShowAccelerators(old.GetHwnd())) << "systems before Windows 2000 always show them";
     EXPECT_TRUE(ShouldShowFocusRects(old.GetHwnd()));
 }
 
 TEST_F(ThemeTest, InvalidatingARectangleRepaintsItsBackground) {
-    TestWindow window;
+    suitest::HiddenWindow window;
     HWND hwnd = window.GetHwnd();
     ShowWindow(hwnd, SW_SHOWNA);
     SetWindowPos(hwnd, nullptr, 0, 0, 100, 100, SWP_NOZORDER | SWP_NOACTIVATE);

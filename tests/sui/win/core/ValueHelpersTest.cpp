@@ -10,7 +10,7 @@
 #include "sui/win/core/OwnedList.h"
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/PtrArray.h"
-#include "sui/win/core/TestWindow.h"
+#include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(ValueHelpersTest, RectOperations) {
 }
 
 TEST_F(ValueHelpersTest, ScreenPointsMapIntoAWindowsClientArea) {
-    TestWindow window;
+    suitest::HiddenWindow window;
     ASSERT_TRUE(MoveWindow(window.GetHwnd(), 100, 50, 200, 100, FALSE));
     POINT p{110, 65};
     MapScreenToClient(p, window.GetHwnd());
@@ -80,7 +80,7 @@ TEST_F(ValueHelpersTest, ScreenPointsMapIntoAWindowsClientArea) {
 }
 
 TEST_F(ValueHelpersTest, TypedFindersAnswerOnlyTheirClass) {
-    TestWindow window;
+    suitest::HiddenWindow window;
     auto* panel = new OverlapPanel;
     ASSERT_EQ(window.AddChild(panel), 0);
     auto* holder = new PopupContentHolder;

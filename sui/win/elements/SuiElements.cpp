@@ -1,0 +1,47 @@
+#include "sui/win/elements/SuiElements.h"
+
+#include "sui/win/core/ElementTypes.h"
+#include "sui/win/core/Seams.h"
+#include "sui/win/core/WindowBase.h"
+#include "sui/win/elements/Button.h"
+#include "sui/win/elements/Image.h"
+#include "sui/win/elements/StackPanels.h"
+#include "sui/win/elements/Text.h"
+
+namespace {
+
+Button* AsButton(Element* element) { return element ? element->As<Button>() : nullptr; }
+
+Element* MakeText(const WCHAR* text) {
+    auto* element = static_cast<Text*>(Text::Create());
+    if (element) element->SetText(text);
+    return element;
+}
+
+}  // namespace
+
+bool RegisterSuiElements() {
+    bool ok = true;
+    ok &= RegisterElementType(u"Text", Text::StaticTypeId(), &Text::Create, false);
+    ok &= RegisterElementType(u"Image", Image::StaticTypeId(), &Image::Create, false);
+    ok &= RegisterElementType(u"Button", Button::StaticTypeId(), &Button::Create, false);
+    ok &= RegisterElementType(u"HyperLink", HyperLink::StaticTypeId(), &HyperLink::Create, false);
+    ok &= RegisterElementType(u"HorizontalPanel", HorizontalPanel::StaticTypeId(), &HorizontalPanel::Create, false);
+    ok &= RegisterElementType(u"VerticalPanel", VerticalPanel::StaticTypeId(), &VerticalPanel::Create, false);
+    ButtonServices services;
+    services.isButton = [](Element* element) { return AsButton(element) != nullptr; };
+    services.click = [](Element* element) {
+        if (Button* button = AsButton(element)) button->Click();
+    };
+    services.knownButton = [](Element* element) {
+        Button* button = AsButton(element);
+        return button ? static_cast<int>(button->GetKnownButton()) : 0;
+    };
+    services.isCurrentDefault = [](Element* element) {
+        Button* button = AsButton(element);
+        return button && button->IsCurrentDefault();
+    };
+    SetButtonServices(services);
+    SetTextElementFactory(&MakeText);
+    return ok;
+}
