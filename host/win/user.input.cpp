@@ -2,6 +2,7 @@
 #include "host/win/user.input.h"
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -42,6 +43,17 @@ struct PointerState {
 };
 
 PointerState& Pointer() { return sim::Machine::Current().State<PointerState>(); }
+
+struct PresentHookState {
+    std::mutex mutex;
+    std::function<void()> hook;
+};
+
+std::function<void()> PresentHook() {
+    auto& state = sim::Machine::Current().State<PresentHookState>();
+    std::lock_guard lock(state.mutex);
+    return state.hook;
+}
 
 int ButtonKey(sim::MouseButton button) {
     switch (button) {
@@ -392,7 +404,14 @@ void RouteEvent(const sim::InputEvent& event) {
 
 }  // namespace
 
+void SetPresentHook(std::function<void()> hook) {
+    auto& state = sim::Machine::Current().State<PresentHookState>();
+    std::lock_guard lock(state.mutex);
+    state.hook = std::move(hook);
+}
+
 bool RouteInput() {
+    if (auto present = PresentHook()) present();
     sim::InputStream& stream = Stream();
     if (!stream.Front()) return false;
     PointerState& pointer = Pointer();

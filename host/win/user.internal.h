@@ -3,6 +3,8 @@
 // machine and the records the USER areas (windows, positions, painting, focus, timers, menus,
 // surfaces) share. One mutex guards the table; no window procedure is ever called under it, and
 // nothing takes the message queues' lock while holding it.
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,6 +102,8 @@ struct WindowData {
     HWND foreground = nullptr;
     bool keyboardCues = false;  // the last input came from the keyboard
     std::shared_ptr<raster::Surface> desktop;
+    // Calls of window procedures so far (a presenter looks again only when some ran).
+    std::atomic<uint64_t> deliveries{0};
 
     // Caller holds the mutex.
     WindowRecord* Find(HWND window) {
@@ -167,6 +171,10 @@ std::optional<LRESULT> DefInputMessage(HWND window, UINT message, WPARAM wParam,
 bool RouteInput();
 // Wakes the threads of the machine whenever the input stream gets an event (held by the window layer).
 std::shared_ptr<void> ConnectInput(sim::Machine& machine);
+// Something that shows the machine's windows beyond it: called (without any lock) whenever a thread
+// looks at its queue, before the input stream is routed, so that what was painted gets shown. An
+// empty function removes it.
+void SetPresentHook(std::function<void()> hook);
 // Turns a key message into its character message (the queues' translate hook).
 BOOL TranslateKeyMessage(const MSG& message);
 

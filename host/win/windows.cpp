@@ -138,6 +138,7 @@ LRESULT Deliver(WindowData& data, HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     }
     // Never under the table's lock: a procedure may create, destroy or send to windows.
+    ++data.deliveries;
     return procedure(window, message, wParam, lParam);
 }
 
