@@ -166,6 +166,24 @@ TEST_F(WinPresenterX11, AWindowIsMirroredAndDrivenThroughTheXServer) {
     EXPECT_TRUE(Await([&] { return ViewableWindows() == 0; }));
 }
 
+TEST_F(WinPresenterX11, ALostConnectionLeavesTheProgramHeadless) {
+    WindowRecorder recorder(0, GetSysColorBrush(COLOR_WINDOW), u"Presented");
+    auto presenter = hostwin::StartPresenter();
+    ASSERT_NE(presenter, nullptr);
+    HWND window = recorder.Create(WS_POPUP | WS_VISIBLE, 10, 10, 50, 50);
+    ASSERT_TRUE(Await([&] { return ViewableWindows() == 1; }));
+    XCloseDisplay(probe_);
+    probe_ = nullptr;
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+    // The program goes on: windows still paint and move, and the presenter goes away quietly.
+    ASSERT_TRUE(MoveWindow(window, 20, 20, 60, 60, TRUE));
+    hostwin::PumpInput();
+    presenter.reset();
+    EXPECT_TRUE(IsWindow(window));
+}
+
 TEST_F(WinPresenterX11, WithoutAServerTheProgramStaysHeadless) {
     setenv("DISPLAY", (":" + std::to_string(FreeDisplay() + 1000)).c_str(), 1);
     EXPECT_EQ(hostwin::StartPresenter(), nullptr);
