@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/win/user.focus.h"
-#include "sui/win/core/InputShim.h"
+#include "host/win/user.input.h"
 #include "host/win/user.paint.h"
 #include "host/win/user.position.h"
 #include "sui/win/core/Drawing.h"

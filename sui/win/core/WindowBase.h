@@ -8,9 +8,9 @@
 #include "host/win/messages.h"
 #include "sui/win/core/BackBuffer.h"
 #include "sui/win/core/Panels.h"
+#include "host/win/user.input.h"
 #include "sui/win/core/WindowHelpers.h"
 
-using HACCEL = struct HACCEL__*;
 
 class WindowBase : public SingleChildPanel {
     SUI_DECLARE_ELEMENT_TYPE()

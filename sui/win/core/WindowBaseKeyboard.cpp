@@ -2,16 +2,45 @@
 // deactivation, the message-loop filter (SuiIsDialogMessage), Tab order, the default and cancel
 // buttons, access keys and accelerators.
 #include "host/win/user.focus.h"
-#include "sui/win/core/InputShim.h"
+#include <cstdint>
+#include <vector>
+
+#include "host/win/resources.h"
+#include "host/win/user.input.h"
+#include "sui/win/core/ResourceReference.h"
 #include "sui/win/core/SuiText.h"
 #include "sui/win/core/WindowBase.h"
+
+namespace {
+
+// An accelerator-table resource of the module the identifier names: 8-byte entries (flags, key,
+// command, padding), the last one flagged 0x80.
+HACCEL LoadAcceleratorTableFromIdentifier(const WCHAR* identifier) {
+    if (!identifier || !*identifier) return nullptr;
+    ResourceReference reference(identifier);
+    if (!reference.IsValid() || !reference.HasResourceName() || !reference.GetModule()) return nullptr;
+    HMODULE module = reference.GetModule();
+    HRSRC found = FindResourceW(module, reference.GetResourceName().c_str(), RT_ACCELERATOR);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+    DWORD size = found ? SizeofResource(module, found) : 0;
+    if (!bytes) return nullptr;
+    std::vector<ACCEL> entries;
+    for (DWORD offset = 0; offset + 8 <= size; offset += 8) {
+        const uint8_t* entry = bytes + offset;
+        entries.push_back(ACCEL{static_cast<BYTE>(entry[0] & 0x7F), static_cast<WORD>(entry[2] | entry[3] << 8),
+                                static_cast<WORD>(entry[4] | entry[5] << 8)});
+        if (entry[0] & 0x80) break;
+    }
+    return entries.empty() ? nullptr : CreateAcceleratorTableW(entries.data(), static_cast<int>(entries.size()));
+}
+
+}  // namespace
 
 namespace {
 // F6 moves the focus back to where the window starts it.
 constexpr int kKeyF6 = 0x75;
 }  // namespace
-
-HACCEL LoadAcceleratorTableFromIdentifier(const WCHAR* identifier);
 
 // ---- Focus ------------------------------------------------------------------------------------
 
@@ -206,5 +235,3 @@ bool SuiIsDialogMessage(HWND foreground, MSG* message) {
     window->HandleMouseWheel(static_cast<int16_t>(HIWORD(message->wParam)), message->pt);
     return true;
 }
-
-HACCEL LoadAcceleratorTableFromIdentifier(const WCHAR*) { return nullptr; }

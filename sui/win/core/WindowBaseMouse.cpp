@@ -2,7 +2,7 @@
 // drag detection. Positions come from the message being handled, as the platform records them.
 #include "host/win/cursors.h"
 #include "host/win/user.focus.h"
-#include "sui/win/core/InputShim.h"
+#include "host/win/user.input.h"
 #include "host/win/user.metrics.h"
 #include "host/win/user.position.h"
 #include "sui/win/core/WindowBase.h"
