@@ -65,16 +65,15 @@ std::vector<std::pair<WPARAM, LPARAM>> HiddenWindow::TakePosted(UINT message) {
 }
 
 void HiddenWindow::ClearRecords() {
+    // What the elements asked of the window so far runs now (a pending layout too), and is not
+    // what the test looks at afterwards.
     MSG msg{};
-    while (PeekMessageW(&msg, GetHwnd(), 0, 0, PM_REMOVE | PM_NOYIELD)) {
-        // Dropped: what the elements asked of the window so far is not what the test looks at.
-        if (msg.message == WM_PAINT) {
-            PAINTSTRUCT paint{};
-            BeginPaint(GetHwnd(), &paint);
-            EndPaint(GetHwnd(), &paint);
-        }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
     }
     layoutRequests = 0;
+    layoutPasses = 0;
     invalidated.clear();
     settingsChanges = 0;
 }

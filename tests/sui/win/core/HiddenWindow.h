@@ -16,7 +16,10 @@ public:
     explicit HiddenWindow(POINT screenOrigin = POINT{0, 0}, Size clientSize = Size{200, 100});
     ~HiddenWindow() override;
 
-    void UpdateLayout() override { ArrangeContent(); }
+    void UpdateLayout() override {
+        ++layoutPasses;
+        ArrangeContent();
+    }
     void ScheduleLayout() override {
         ++layoutRequests;
         WindowBase::ScheduleLayout();
@@ -32,12 +35,13 @@ public:
 
     // Sizes the client area, which lays the content out in it.
     void LayOut(Size client);
-    // Forgets what was recorded and drops the messages waiting for the window.
+    // Runs the messages waiting on the thread's queue, then forgets what was recorded.
     void ClearRecords();
     // Takes the waiting messages of one kind; each one's wParam and lParam.
     std::vector<std::pair<WPARAM, LPARAM>> TakePosted(UINT message);
 
     int layoutRequests = 0;
+    int layoutPasses = 0;
     std::vector<Rect> invalidated;  // {0, 0, 0, 0} stands for the whole client area
     int settingsChanges = 0;
 };
