@@ -1,0 +1,129 @@
+#include "tools/sui-window/InputScript.h"
+
+#include <charconv>
+#include <map>
+#include <sstream>
+
+#include "host/win/user.input.h"
+#include "host/win/wide.h"
+
+namespace suiwindow {
+
+namespace {
+
+const std::map<std::string, int>& KeyNames() {
+    static const std::map<std::string, int> names = [] {
+        std::map<std::string, int> n{{"TAB", VK_TAB},       {"ENTER", VK_RETURN}, {"RETURN", VK_RETURN},
+                                     {"ESCAPE", VK_ESCAPE}, {"ESC", VK_ESCAPE},   {"SPACE", VK_SPACE},
+                                     {"BACKSPACE", VK_BACK}, {"DELETE", VK_DELETE}, {"LEFT", VK_LEFT},
+                                     {"RIGHT", VK_RIGHT},   {"UP", VK_UP},        {"DOWN", VK_DOWN},
+                                     {"HOME", VK_HOME},     {"END", VK_END},      {"SHIFT", VK_SHIFT},
+                                     {"CTRL", VK_CONTROL},  {"ALT", VK_MENU}};
+        for (int i = 1; i <= 12; ++i) n["F" + std::to_string(i)] = VK_F1 + i - 1;
+        for (char c = 'A'; c <= 'Z'; ++c) n[std::string(1, c)] = c;
+        for (char c = '0'; c <= '9'; ++c) n[std::string(1, c)] = c;
+        return n;
+    }();
+    return names;
+}
+
+bool ParseInt(const std::string& word, int64_t& value) {
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc{} && end == word.data() + word.size();
+}
+
+bool ParseKey(std::string word, ScriptStep& step) {
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::vector<int> keys;
+    size_t start = 0;
+    while (true) {
+        size_t plus = word.find('+', start);
+        auto found = KeyNames().find(word.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+        if (found == KeyNames().end()) return false;
+        keys.push_back(found->second);
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    step.key = keys.back();
+    keys.pop_back();
+    for (int k : keys)
+        if (k != VK_SHIFT && k != VK_CONTROL && k != VK_MENU) return false;
+    step.modifiers = keys;
+    return true;
+}
+
+// The quoted rest of the line, with \" and \\ inside.
+bool ParseQuoted(const std::string& rest, std::string& out) {
+    size_t open = rest.find_first_not_of(" \t");
+    if (open == std::string::npos || rest[open] != '"') return false;
+    out.clear();
+    for (size_t i = open + 1; i < rest.size(); ++i) {
+        char c = rest[i];
+        if (c == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) {
+            out += rest[++i];
+        } else if (c == '"') {
+            return rest.find_first_not_of(" \t\r", i + 1) == std::string::npos;
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::string command;
+        if (!(words >> command) || command[0] == '#') continue;
+        ScriptStep step;
+        step.line = number;
+        std::vector<std::string> args;
+        bool ok = true;
+        if (command == "type") {
+            std::string rest, utf8;
+            std::getline(words, rest);
+            ok = ParseQuoted(rest, utf8);
+            step.kind = ScriptStep::Kind::Type;
+            if (ok) step.text = hostwin::FromUtf8(utf8);
+        } else {
+            for (std::string word; words >> word;) args.push_back(word);
+            int64_t a = 0, b = 0;
+            if (command == "move" || command == "click") {
+                ok = args.size() == 2 && ParseInt(args[0], a) && ParseInt(args[1], b) && a >= -32768 && a <= 32767 &&
+                     b >= -32768 && b <= 32767;
+                step.kind = command == "move" ? ScriptStep::Kind::Move : ScriptStep::Kind::Click;
+                step.x = static_cast<int32_t>(a);
+                step.y = static_cast<int32_t>(b);
+            } else if (command == "key") {
+                ok = args.size() == 1 && ParseKey(args[0], step);
+                step.kind = ScriptStep::Kind::Key;
+            } else if (command == "wait") {
+                ok = args.size() == 1 && ParseInt(args[0], a) && a >= 0;
+                step.kind = ScriptStep::Kind::Wait;
+                step.milliseconds = static_cast<uint64_t>(a);
+            } else if (command == "png") {
+                ok = args.size() == 1;
+                step.kind = ScriptStep::Kind::Png;
+                if (ok) step.path = args[0];
+            } else {
+                error = "line " + std::to_string(number) + ": unknown step \"" + command + "\"";
+                return false;
+            }
+        }
+        if (!ok) {
+            error = "line " + std::to_string(number) + ": malformed \"" + command + "\" step";
+            return false;
+        }
+        steps.push_back(std::move(step));
+    }
+    return true;
+}
+
+}  // namespace suiwindow

@@ -1,0 +1,33 @@
+#pragma once
+// The input scripts of sui-window: one step a line, played through the machine's input stream.
+//   move X Y      the pointer to a screen point
+//   click X Y     move there, press and release the left button
+//   key NAME      press and release a key: TAB, ENTER, ESCAPE, SPACE, BACKSPACE, DELETE, LEFT,
+//                 RIGHT, UP, DOWN, HOME, END, F1..F12, a letter or a digit; "+"-joined SHIFT, CTRL
+//                 and ALT hold modifiers (key SHIFT+TAB)
+//   type "TEXT"   the text typed as Unicode (\" and \\ inside)
+//   wait MS       the simulated clock moves on
+//   png FILE      the window written as PNG once everything before it was handled
+// Blank lines and lines starting with "#" are skipped.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace suiwindow {
+
+struct ScriptStep {
+    enum class Kind { Move, Click, Key, Type, Wait, Png };
+    Kind kind = Kind::Wait;
+    int32_t x = 0, y = 0;
+    std::vector<int> modifiers;  // virtual keys held around `key`
+    int key = 0;
+    std::u16string text;
+    uint64_t milliseconds = 0;
+    std::string path;
+    int line = 0;
+};
+
+// False with "line N: what is wrong" in `error` at the first malformed line.
+bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
+
+}  // namespace suiwindow

@@ -1,0 +1,260 @@
+#include "tools/sui-window/SuiWindowTool.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "host/sim/Display.h"
+#include "host/sim/InputStream.h"
+#include "host/sim/Machine.h"
+#include "host/win/present.h"
+#include "host/win/user.paint.h"
+#include "host/win/user.screen.h"
+#include "host/win/wide.h"
+#include "sui/win/core/SableDialog.h"
+#include "sui/win/core/SuiRuntime.h"
+#include "sui/win/elements/SuiElements.h"
+#include "tools/sui-window/InputScript.h"
+
+namespace suiwindow {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kResourceFolder = "C:\\Setup\\";
+
+bool ReadHostFile(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    bytes = out.str();
+    return true;
+}
+
+// The element name the document starts with ("" when there is none).
+std::string RootElementName(const std::string& text) {
+    size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        char next = at + 1 < text.size() ? text[at + 1] : 0;
+        if (std::isalpha(static_cast<unsigned char>(next))) {
+            size_t end = text.find_first_of(" \t\r\n/>", at + 1);
+            return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        }
+        ++at;
+    }
+    return "";
+}
+
+// Plays the script and writes the pictures, step by step, between the window's messages.
+class Runner {
+public:
+    Runner(const ToolOptions& options, std::vector<ScriptStep> steps, std::ostream& errors)
+        : options_(options), steps_(std::move(steps)), errors_(errors) {}
+
+    void AfterMessage(Window& window, UINT message) {
+        HWND hwnd = window.GetHwnd();
+        if (!hwnd || busy_) return;
+        busy_ = true;
+        if (!painted_ && message == WM_PAINT && !window.IsLayoutPending()) {
+            painted_ = true;
+            if (!options_.png.empty()) WritePng(hwnd, options_.png);
+        }
+        if (painted_) Advance(window, message == WM_NULL);
+        busy_ = false;
+    }
+
+private:
+    void WritePng(HWND hwnd, const std::string& path) {
+        UpdateWindow(hwnd);
+        if (!hostwin::WriteWindowPng(hwnd, path)) errors_ << "cannot write " << path << "\n";
+    }
+
+    // `kicked`: the message just handled was the nudge posted below.
+    void Advance(Window& window, bool kicked) {
+        sim::InputStream& input = sim::Machine::Current().State<sim::InputStream>();
+        while (input.Idle() && next_ < steps_.size()) {
+            if (steps_[next_].kind == ScriptStep::Kind::Png) {
+                WritePng(window.GetHwnd(), steps_[next_++].path);
+                continue;
+            }
+            while (next_ < steps_.size() && steps_[next_].kind != ScriptStep::Kind::Png) Queue(input, steps_[next_++]);
+        }
+        if (!input.Idle()) {
+            // Steps that make no message of their own (a wait, a move over nothing) still move on:
+            // one nudge behind them. Never a nudge for a nudge, or the posted nudges would keep
+            // the input's own messages waiting.
+            if (!kicked) PostMessageW(window.GetHwnd(), WM_NULL, 0, 0);
+        } else if (next_ == steps_.size() && !options_.present) {
+            window.EndWithResult(2);  // nothing more to do headless: as if cancelled
+        }
+    }
+
+    static void Queue(sim::InputStream& input, const ScriptStep& step) {
+        switch (step.kind) {
+            case ScriptStep::Kind::Move: input.MoveTo(step.x, step.y); break;
+            case ScriptStep::Kind::Click: input.Click(step.x, step.y); break;
+            case ScriptStep::Kind::Key:
+                for (int held : step.modifiers) input.KeyDown(held);
+                input.Key(step.key);
+                for (auto it = step.modifiers.rbegin(); it != step.modifiers.rend(); ++it) input.KeyUp(*it);
+                break;
+            case ScriptStep::Kind::Type: input.Type(step.text); break;
+            case ScriptStep::Kind::Wait: input.Wait(step.milliseconds); break;
+            case ScriptStep::Kind::Png: break;
+        }
+    }
+
+    const ToolOptions& options_;
+    std::vector<ScriptStep> steps_;
+    std::ostream& errors_;
+    size_t next_ = 0;
+    bool painted_ = false;
+    bool busy_ = false;
+};
+
+template <class Base>
+class ToolWindow : public Base {
+public:
+    template <class... Args>
+    explicit ToolWindow(Runner& runner, Args... args) : Base(args...), runner_(runner) {}
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        LRESULT result = Base::HandleMessage(message, wParam, lParam, handled);
+        runner_.AfterMessage(*this, message);
+        return result;
+    }
+
+private:
+    Runner& runner_;
+};
+
+bool CopyToMachine(sim::Machine& machine, const std::string& host, const std::string& name, std::ostream& errors) {
+    std::string bytes;
+    if (!ReadHostFile(host, bytes)) {
+        errors << "cannot read " << host << "\n";
+        return false;
+    }
+    machine.disk().WriteFile(kResourceFolder + name, bytes);
+    return true;
+}
+
+bool CopyResources(sim::Machine& machine, const std::string& host, std::ostream& errors) {
+    std::error_code ec;
+    if (!fs::is_directory(host, ec)) return CopyToMachine(machine, host, fs::path(host).filename().string(), errors);
+    for (const auto& entry : fs::recursive_directory_iterator(host, ec)) {
+        if (!entry.is_regular_file()) continue;
+        std::string relative = fs::relative(entry.path(), host).string();
+        for (char& c : relative)
+            if (c == '/') c = '\\';
+        if (!CopyToMachine(machine, entry.path().string(), relative, errors)) return false;
+    }
+    return !ec;
+}
+
+}  // namespace
+
+bool ParseArguments(int argc, const char* const* argv, ToolOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--frame") ok = value(options.frame);
+        else if (arg == "--resources") ok = value(options.resources);
+        else if (arg == "--png") ok = value(options.png);
+        else if (arg == "--input") ok = value(options.input);
+        else if (arg == "--present") options.present = true;
+        else if (arg.rfind("--", 0) == 0 || !options.markup.empty()) ok = false;
+        else options.markup = arg;
+        if (!ok) {
+            error = "bad argument " + arg;
+            return false;
+        }
+    }
+    if (options.markup.empty()) {
+        error = "no markup document";
+        return false;
+    }
+    return true;
+}
+
+int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
+    std::vector<ScriptStep> steps;
+    if (!options.input.empty()) {
+        std::string script, error;
+        if (!ReadHostFile(options.input, script)) {
+            errors << "cannot read " << options.input << "\n";
+            return kToolFailed;
+        }
+        if (!ParseInputScript(script, steps, error)) {
+            errors << options.input << ": " << error << "\n";
+            return kToolFailed;
+        }
+    }
+    std::string markupText;
+    if (!ReadHostFile(options.markup, markupText)) {
+        errors << "cannot read " << options.markup << "\n";
+        return kToolFailed;
+    }
+
+    sim::ScopedMachine machine;
+    machine->clock().UseManual();
+    if (options.present) machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = "x11"; });
+    if (!SuiInitialize(false)) {
+        errors << "the framework did not start\n";
+        return kToolFailed;
+    }
+    RegisterSuiElements();
+    SuiSetAllowFileResources(true);
+    SuiSetResourceFolder(u"C:\\Setup");
+    int result = kToolFailed;
+    {
+        std::string markupName = fs::path(options.markup).filename().string();
+        std::string frameName;
+        bool ok = (options.resources.empty() || CopyResources(*machine, options.resources, errors)) &&
+                  CopyToMachine(*machine, options.markup, markupName, errors);
+        if (ok && !options.frame.empty()) {
+            frameName = fs::path(options.frame).filename().string();
+            ok = CopyToMachine(*machine, options.frame, frameName, errors);
+        } else if (ok && !options.defaultFrame.empty()) {
+            // A missing default frame leaves dialogs frameless, as on a machine without the file.
+            std::string bytes;
+            if (ReadHostFile(options.defaultFrame, bytes)) machine->disk().WriteFile("C:\\Setup\\SableDialogFrame.sui", bytes);
+        }
+        if (ok) {
+            std::u16string markupId = hostwin::FromUtf8(markupName), frameId = hostwin::FromUtf8(frameName);
+            Runner runner(options, std::move(steps), errors);
+            std::unique_ptr<Window> window;
+            std::string root = RootElementName(markupText);
+            if (root == "SableWizard") {
+                window = std::make_unique<ToolWindow<SableWizard>>(runner, markupId.c_str(), frameId.c_str());
+            } else if (root == "SableDialog") {
+                window = std::make_unique<ToolWindow<SableDialog>>(runner, markupId.c_str(), frameId.c_str());
+            } else {
+                window = std::make_unique<ToolWindow<Window>>(runner);
+                if (!window->LoadContentFromResource(markupId.c_str())) {
+                    errors << options.markup << ": the markup does not load\n";
+                    window.reset();
+                }
+            }
+            std::shared_ptr<void> presenter;
+#if SUI_WINDOW_PRESENTER
+            if (window && options.present) presenter = hostwin::StartPresenter();
+#else
+            if (options.present) errors << "built without the X11 presenter: headless\n";
+#endif
+            if (window) result = window->RunModal(nullptr);
+            window.reset();
+        }
+    }
+    SuiUninitialize();
+    return result;
+}
+
+}  // namespace suiwindow

@@ -1,0 +1,26 @@
+#pragma once
+// sui-window: shows a Window, SableDialog or SableWizard from markup on a simulated machine,
+// headless unless presented on X11, optionally plays an input script and writes PNG files; the
+// exit code is the dialog result (125 when the tool cannot run).
+#include <ostream>
+#include <string>
+
+namespace suiwindow {
+
+struct ToolOptions {
+    std::string markup;     // host path of the markup document
+    std::string frame;      // host path of a dialog frame ("": the default frame beside the tool)
+    std::string resources;  // host folder (or file) copied to the program's resource folder
+    std::string png;        // written after the first paint
+    std::string input;      // host path of an input script
+    bool present = false;   // mirror the window on the X11 display and run until it is closed
+    std::string defaultFrame;  // host path of the default frame
+};
+
+constexpr int kToolFailed = 125;
+
+// False with a message for bad arguments.
+bool ParseArguments(int argc, const char* const* argv, ToolOptions& options, std::string& error);
+int RunSuiWindow(const ToolOptions& options, std::ostream& errors);
+
+}  // namespace suiwindow
