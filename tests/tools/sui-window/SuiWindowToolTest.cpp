@@ -1,0 +1,144 @@
+// sui-window: input scripts and whole headless runs whose exit code is the dialog result.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/win/user.input.h"
+#include "tools/sui-window/InputScript.h"
+#include "tools/sui-window/SuiWindowTool.h"
+
+namespace {
+
+using suiwindow::ScriptStep;
+
+TEST(SuiWindowScript, StepsParse) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(suiwindow::ParseInputScript("# a comment\n\nmove 10 -20\nclick 5 6\nkey shift+TAB\ntype \"a \\\"b\\\"\"\r\n"
+                                            "wait 250\npng out.png\n",
+                                            steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[0].kind, ScriptStep::Kind::Move);
+    EXPECT_EQ(steps[0].y, -20);
+    EXPECT_EQ(steps[0].line, 3);
+    EXPECT_EQ(steps[2].key, VK_TAB);
+    EXPECT_EQ(steps[2].modifiers, (std::vector<int>{VK_SHIFT}));
+    EXPECT_EQ(steps[3].text, u"a \"b\"");
+    EXPECT_EQ(steps[4].milliseconds, 250u);
+    EXPECT_EQ(steps[5].path, "out.png");
+}
+
+TEST(SuiWindowScript, AMalformedLineIsNamedByItsNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"move 1\n", "line 1: malformed \"move\" step"},
+        {"key TAB\nclick 1 two\n", "line 2: malformed \"click\" step"},
+        {"\n\nkey NOSUCHKEY\n", "line 3: malformed \"key\" step"},
+        {"key TAB+SHIFT\n", "line 1: malformed \"key\" step"},
+        {"type abc\n", "line 1: malformed \"type\" step"},
+        {"type \"open\n", "line 1: malformed \"type\" step"},
+        {"wait -5\n", "line 1: malformed \"wait\" step"},
+        {"move 1 99999\n", "line 1: malformed \"move\" step"},
+        {"png\n", "line 1: malformed \"png\" step"},
+        {"jump 1 2\n", "line 1: unknown step \"jump\""},
+    };
+    for (const auto& [script, expected] : cases) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        EXPECT_FALSE(suiwindow::ParseInputScript(script, steps, error)) << script;
+        EXPECT_EQ(error, expected);
+    }
+}
+
+class SuiWindowRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("sui-window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder_);
+        Write("wizard.sui", R"(<SableWizard>
+  <Container Id="One"><Text Text="One"/></Container>
+  <Container Id="Two"><Text Text="Two"/></Container>
+  <Button Id="Back" Text="&amp;Back" KnownButton="Back"/>
+  <Button Id="Next" Text="&amp;Next" KnownButton="Next" IsDefaultButton="true"/>
+  <Button Id="Cancel" Text="Cancel" KnownButton="Cancel"/>
+</SableWizard>)");
+        options_.markup = Path("wizard.sui");
+        options_.defaultFrame = std::string(SXI_SOURCE_DIR) + "/sui/win/data/SableDialogFrame.sui";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string Path(const char* name) { return (folder_ / name).string(); }
+    void Write(const char* name, const std::string& text) { std::ofstream(folder_ / name, std::ios::binary) << text; }
+    int Run() {
+        std::ostringstream errors;
+        int result = suiwindow::RunSuiWindow(options_, errors);
+        messages_ = errors.str();
+        return result;
+    }
+
+    std::filesystem::path folder_;
+    suiwindow::ToolOptions options_;
+    std::string messages_;
+};
+
+TEST_F(SuiWindowRun, TheExitCodeIsTheDialogResult) {
+    struct Case {
+        const char* script;
+        int result;
+    };
+    const Case cases[] = {
+        {"key ENTER\n", 2},                        // Enter on Back, the focused button: nothing
+        {"key TAB\nkey ENTER\nkey ENTER\n", 1},  // Next twice: past the last page
+        {"key ESCAPE\n", 2},
+        {"key N\nwait 100\nkey N\n", 1},  // Next's access key
+        {"", 2},                          // nothing to do: ended as cancelled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Write("script.txt", c.script);
+        options_.input = Path("script.txt");
+        EXPECT_EQ(Run(), c.result) << messages_;
+    }
+}
+
+TEST_F(SuiWindowRun, PicturesAreWrittenAndBadInputStopsTheTool) {
+    Write("script.txt", "key ENTER\npng " + Path("second.png") + "\n");
+    options_.input = Path("script.txt");
+    options_.png = Path("first.png");
+    EXPECT_EQ(Run(), 2) << messages_;
+    EXPECT_TRUE(std::filesystem::file_size(Path("first.png")) > 0);
+    EXPECT_TRUE(std::filesystem::file_size(Path("second.png")) > 0);
+
+    Write("bad.txt", "key TAB\nclick here\n");
+    options_.input = Path("bad.txt");
+    EXPECT_EQ(Run(), suiwindow::kToolFailed);
+    EXPECT_NE(messages_.find("line 2"), std::string::npos) << messages_;
+
+    options_.input.clear();
+    options_.markup = Path("missing.sui");
+    EXPECT_EQ(Run(), suiwindow::kToolFailed);
+    Write("broken.sui", "<Window><Container></Window>");
+    options_.markup = Path("broken.sui");
+    EXPECT_EQ(Run(), suiwindow::kToolFailed);
+    EXPECT_NE(messages_.find("does not load"), std::string::npos) << messages_;
+}
+
+TEST(SuiWindowArguments, Parse) {
+    suiwindow::ToolOptions options;
+    std::string error;
+    const char* good[] = {"sui-window", "page.sui", "--frame", "f.sui", "--png", "o.png", "--present"};
+    EXPECT_TRUE(suiwindow::ParseArguments(7, good, options, error));
+    EXPECT_EQ(options.frame, "f.sui");
+    EXPECT_TRUE(options.present);
+    const char* missingValue[] = {"sui-window", "page.sui", "--input"};
+    suiwindow::ToolOptions other;
+    EXPECT_FALSE(suiwindow::ParseArguments(3, missingValue, other, error));
+    const char* none[] = {"sui-window"};
+    suiwindow::ToolOptions empty;
+    EXPECT_FALSE(suiwindow::ParseArguments(1, none, empty, error));
+}
+
+}  // namespace
