@@ -69,7 +69,7 @@ void WindowBase::HandleMouseLeave() {
     if (under && SendMessageW(under, WM_NCHITTEST, 0, PointParam(cursor)) == HTCLIENT) {
         Element* owner = GetOwningElement(under);
         // Onto a native child of this window: the hover stays.
-        if (owner && owner->GetRoot() == this && under != GetHwnd()) return;
+        if (owner && owner->GetRoot() == this) return;
     }
     ElementReferences& references = GetElementReferences();
     if (references.toolTip) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/sim/InputStream.h"
@@ -42,6 +43,14 @@ public:
         return 1;
     }
     void OnDragFinished(MouseButtons, DWORD) override { ++dragsFinished; }
+    DWORD OnDragOver(IUnknown*, DWORD allowed, ModifierKeys modifiers, MouseButtons buttons, POINT, Element*) override {
+        dragOver = {allowed, static_cast<DWORD>(modifiers.mask), static_cast<DWORD>(buttons.mask)};
+        return 1;
+    }
+    DWORD OnDrop(IUnknown*, DWORD effect, ModifierKeys modifiers, MouseButtons buttons, POINT, Element*) override {
+        drop = {effect, static_cast<DWORD>(modifiers.mask), static_cast<DWORD>(buttons.mask)};
+        return 2;
+    }
 
     std::vector<Rect> clips;
     std::vector<UINT> keys;
@@ -50,6 +59,7 @@ public:
     bool detectDrags = false;
     int dragDataAsked = 0;
     int dragsFinished = 0;
+    std::vector<DWORD> dragOver, drop;  // effects, modifiers, buttons
 };
 
 // Records the commands that reach the window.
@@ -285,6 +295,23 @@ TEST_F(WindowBaseTest, DragDetectionStartsOnlyOutsideTheDeadZone) {
     EXPECT_EQ(msg.wParam, 7u);
     Input().ButtonUp();
     hostwin::PumpInput();
+}
+
+TEST_F(WindowBaseTest, DragsOverTheWindowReachTheElementUnderThePoint) {
+    // Buttons and modifiers have types of their own: a call cannot swap them.
+    static_assert(!std::is_convertible_v<MouseButtons, ModifierKeys> && !std::is_convertible_v<ModifierKeys, MouseButtons>);
+    Probe* probe = nullptr;
+    auto window = ShownWindow(probe);
+    EXPECT_EQ(window->DragOverAt(nullptr, 0, MouseButtons{1}, ModifierKeys{2}, POINT{150, 150}), 1u);
+    EXPECT_EQ(probe->dragOver, (std::vector<DWORD>{0x80000007, 2, 1})) << "0 allows every effect";
+    EXPECT_EQ(GetElementReferences().dropTarget, probe);
+    EXPECT_EQ(window->DragOverAt(nullptr, 1, MouseButtons{1}, ModifierKeys{}, POINT{50, 50}), 0u) << "outside";
+    EXPECT_EQ(GetElementReferences().dropTarget, probe) << "left as it was";
+    EXPECT_EQ(window->DropAt(nullptr, MouseButtons{4}, ModifierKeys{1}, 3, POINT{150, 150}), 2u);
+    EXPECT_EQ(probe->drop, (std::vector<DWORD>{3, 1, 4}));
+    window->DragLeaveAll();
+    EXPECT_EQ(GetElementReferences().dropTarget, nullptr);
+    EXPECT_EQ(window->DoDragDrop(nullptr, MouseButtons{1}, 1), 0u) << "no drop target registered yet";
 }
 
 TEST_F(WindowBaseTest, AWindowIsNeverAChildAndHasItsProperties) {
