@@ -15,6 +15,7 @@
 #include "host/win/user.metrics.h"
 #include "host/win/user.paint.h"
 #include "host/win/user.position.h"
+#include "host/win/user.screen.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
@@ -312,6 +313,26 @@ TEST_F(WindowBaseTest, DragsOverTheWindowReachTheElementUnderThePoint) {
     window->DragLeaveAll();
     EXPECT_EQ(GetElementReferences().dropTarget, nullptr);
     EXPECT_EQ(window->DoDragDrop(nullptr, MouseButtons{1}, 1), 0u) << "no drop target registered yet";
+}
+
+TEST_F(WindowBaseTest, PaintedPixelsReachTheWindow) {
+    HiddenWindow window(POINT{100, 100}, Size{60, 40});
+    auto* panel = new Container;
+    ASSERT_EQ(window.AddChild(panel), 0);
+    panel->SetFillHorizontal(true);
+    panel->SetFillVertical(true);
+    ASSERT_EQ(panel->SetProperty(u"BackgroundColor", u"#336699"), 0);
+    ASSERT_EQ(panel->SetProperty(u"BorderColor", u"#FF0000"), 0);
+    ASSERT_EQ(panel->SetProperty(u"PaddingLeft", u"@10"), 0);
+    ShowWindow(window.GetHwnd(), SW_SHOWNA);
+    window.ClearRecords();
+    UpdateWindow(window.GetHwnd());
+    auto pixels = hostwin::WindowPixels(window.GetHwnd());
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->PixelAt(5, 20) & 0xFFFFFF, 0xFFFFFFu) << "the window's own background: the window colour";
+    EXPECT_EQ(pixels->PixelAt(10, 20) & 0xFFFFFF, 0xFF0000u) << "the panel's border";
+    EXPECT_EQ(pixels->PixelAt(59, 39) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels->PixelAt(30, 20) & 0xFFFFFF, 0x336699u) << "its background";
 }
 
 TEST_F(WindowBaseTest, AWindowIsNeverAChildAndHasItsProperties) {
