@@ -273,6 +273,40 @@ TEST_F(WinInputRouting, WithoutAFocusWindowKeysGoToTheActiveWindowAsSystemKeys) 
     EXPECT_EQ(Steps(), (std::vector<std::pair<HWND, UINT>>{{window, WM_SYSKEYDOWN}, {window, WM_SYSCHAR}, {window, WM_SYSKEYUP}}));
 }
 
+TEST_F(WinInputRouting, TheWheelGoesToTheFocusWindowAndUpToItsParent) {
+    HWND top = recorder.Create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND child = recorder.Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, top);
+    SetFocus(child);
+    recorder.Take();
+    Input().MoveTo(300, 300);  // the wheel does not follow the pointer
+    Input().KeyDown(VK_CONTROL);
+    Input().Wheel(-WHEEL_DELTA);
+    ASSERT_TRUE(hostwin::PumpInput());
+    std::vector<Recorded> wheels;
+    for (const Recorded& r : Routed())
+        if (r.message == WM_MOUSEWHEEL) wheels.push_back(r);
+    ASSERT_EQ(wheels.size(), 2u);
+    EXPECT_EQ(wheels[0].window, child);
+    EXPECT_EQ(wheels[1].window, top) << "DefWindowProcW hands it to the parent";
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), -WHEEL_DELTA);
+    EXPECT_EQ(LOWORD(wheels[0].wParam), MK_CONTROL);
+    EXPECT_EQ(wheels[0].lParam, At(300, 300)) << "screen coordinates";
+}
+
+TEST_F(WinInputRouting, ADisabledWindowOnlyHearsOfThePointer) {
+    HWND window = recorder.Create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    EnableWindow(window, FALSE);
+    recorder.Take();
+    Input().Click(10, 10);
+    ASSERT_TRUE(hostwin::PumpInput());
+    auto routed = Routed();
+    ASSERT_FALSE(routed.empty());
+    for (const Recorded& r : routed) {
+        EXPECT_EQ(r.message, static_cast<UINT>(WM_SETCURSOR));
+        EXPECT_EQ(static_cast<SHORT>(LOWORD(static_cast<DWORD>(r.lParam))), HTERROR);
+    }
+}
+
 TEST_F(WinInputRouting, InputForAWindowThatIsGoneIsDropped) {
     HWND window = recorder.Create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     Input().Click(10, 10);
