@@ -165,6 +165,22 @@ TEST_F(WindowTest, AQuitDuringAModalRunEndsItAndReachesTheOuterLoop) {
     EXPECT_EQ(msg.wParam, 3u);
 }
 
+TEST_F(WindowTest, AWindowThatCannotBeMadeStaysWithoutOne) {
+    for (const char* point : {"CreateWindowExW", "RegisterClassExW"}) {
+        SCOPED_TRACE(point);
+        // A fresh framework: the default class is registered on first use.
+        SuiUninitialize();
+        ASSERT_TRUE(SuiInitialize(false));
+        machine->failures().Fail(point, 8, 1);
+        TestTopWindow window;
+        window.Create(nullptr, false, true);
+        EXPECT_EQ(window.GetHwnd(), nullptr);
+        EXPECT_EQ(window.GetRunMode(), 0);
+        window.Create(nullptr, false, true);
+        EXPECT_NE(window.GetHwnd(), nullptr) << "the next try works";
+    }
+}
+
 TEST_F(WindowTest, PositionRecordsDecodeOnlyWhenSound) {
     RECT rect{};
     auto good = Window::EncodePosition(RECT{-10, 20, 300, 400});
