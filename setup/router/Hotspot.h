@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "quill/generated/Orla.h"
+#include "setup/router/CorvaneConnectWifiAdapter.h"
 #include "setup/router/CorvaneConnectWiredAdapter.h"
 #include "sxi/core/Ip4Address.h"
 #include "sxi/core/MacAddress.h"
@@ -244,6 +245,7 @@ public:
 
     // The router adapter is a wireless IP adapter (type exactly 0x81).
     bool IsRouterAdapterWireless() const;
+    CorvaneConnectWifiAdapter GetRouterWifiAdapter() const { return CorvaneConnectWifiAdapter(routerAdapter_); }
     CorvaneConnectWiredAdapter GetRouterWiredAdapter() const { return CorvaneConnectWiredAdapter(routerAdapter_); }
     // The DNS cache flush through the brand adapter of the router adapter's kind.
     bool FlushDnsCache();
@@ -252,9 +254,32 @@ public:
     int32_t PollForAdapterConnectedToHotspot(const Sxi::Networking::IpNetworkAdapter& adapter);
     int32_t CheckForAdapterConnectedToHotspot(const Sxi::Networking::IpNetworkAdapter& adapter);
 
+    // --- Joining Wi-Fi networks ---------------------------------------------------------------------
+
+    // Joins the network of the profile (keeping the profile with save) until the router answers
+    // behind the adapter; after an association or address time-out the adapter is switched off and
+    // on and the join tried once more. Stores the network's name and key as the router's.
+    int32_t ConnectToWirelessProfile(const Sxi::Networking::WirelessIpAdapter& adapter,
+                                     const Sxi::Networking::WLanConnectionProfile& profile, bool save);
+    int32_t ConnectToWirelessProfileInternal(const Sxi::Networking::WirelessIpAdapter& adapter,
+                                             const Sxi::Networking::WLanConnectionProfile& profile, bool save);
+    // Off, 5 s, on, 5 s: 0, or S_E_ADAPTER_NO_IP_TIMEOUT when a switch failed.
+    int32_t ResetWirelessAdapter(CorvaneConnectWifiAdapter& adapter);
+    // Waits up to 150 s for the network to show in the scans, then joins it (with the password when
+    // it is secured); beacon is the network found.
+    int32_t ConnectToWirelessNetwork(const Sxi::Networking::WirelessIpAdapter& adapter, const Sxi::String& ssid,
+                                     const Sxi::String& password, Sxi::Networking::WLanBeacon& beacon, bool save);
+    int32_t PollForSpecificWirelessNetwork(const Sxi::Networking::WirelessIpAdapter& adapter, const Sxi::String& ssid,
+                                           bool passwordGiven, Sxi::Networking::WLanBeacon& beacon);
+    // One scan: the first network of that name (a secured one when a password was given), or
+    // S_E_SPECIFIC_SSID_NOT_FOUND.
+    int32_t CheckForSpecificWirelessNetwork(const Sxi::Networking::WirelessIpAdapter& adapter, const Sxi::String& ssid,
+                                            bool passwordGiven, Sxi::Networking::WLanBeacon& beacon);
+
     // --- Reconnection and undo ---------------------------------------------------------------------
 
-    // Brings the computer back onto the router after a restart, with this network name and key.
+    // Brings the computer back onto the router after a restart, with this network name and key (a
+    // wireless router adapter joins it, a wired one renews its lease), and finds the router again.
     int32_t ReconnectToHotspotAfterReboot(const Sxi::String& ssid, const Sxi::String& password, bool saveProfile);
     // ReconnectToHotspotAfterReboot when the last reply announced a restart or an interruption of
     // the LAN side (a WAN interruption alone needs none); 0 otherwise.
@@ -295,6 +320,8 @@ private:
     // The discovery that ends a reconnection, at the router adapter's gateway (askAgain: even when
     // the address and password are those of the last discovery).
     int32_t DiscoverAtRouterAdapter(bool askAgain);
+    // The cancel and back check point without a sleep (kHotspotNoSetupThread without a thread).
+    int32_t CheckPoint();
     // Before a factory reset: 0 when the router answers behind the router adapter, else the result
     // of rejoining the router's current network.
     int32_t RejoinRouterBeforeReset();
@@ -333,6 +360,8 @@ private:
 
 // The adapter is enabled and connected and its gateway is a private or public address.
 bool HasUsableGateway(const Sxi::Networking::IpNetworkAdapter& adapter);
+// The adapter is associated with a network of this name (any access point).
+bool IsConnectedToSsid(const Sxi::Networking::WirelessIpAdapter& adapter, const Sxi::String& ssid);
 
 // Conversions between the platform's address values and the protocol's.
 QUILL::IPAddressValue ToQuillIpAddress(const Sxi::Networking::Ip4Address& address);

@@ -1,5 +1,6 @@
 // Bringing the computer back onto the router after a change, checking that the gateway behind an
-// adapter is the router being configured, and undoing a run by a factory reset.
+// adapter is the router being configured, and undoing a run by a factory reset. Joining a Wi-Fi
+// network is in HotspotWireless.cpp.
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/SetupLog.h"
 #include "setup/router/Hotspot.h"
@@ -40,7 +41,9 @@ void Hotspot::SetRouterAdapter(const Sxi::String& adapterId) {
 
 bool Hotspot::IsRouterAdapterWireless() const { return routerAdapter_.Type() == Sxi::Networking::kAdapterWirelessIp; }
 
-bool Hotspot::FlushDnsCache() { return GetRouterWiredAdapter().FlushDnsCache(); }
+bool Hotspot::FlushDnsCache() {
+    return IsRouterAdapterWireless() ? GetRouterWifiAdapter().FlushDnsCache() : GetRouterWiredAdapter().FlushDnsCache();
+}
 
 int32_t Hotspot::CheckForAdapterConnectedToHotspot(const IpNetworkAdapter& adapter) {
     if (!HasUsableGateway(adapter)) return S_E_NO_GATEWAY_FOUND;
@@ -61,7 +64,11 @@ int32_t Hotspot::PollForAdapterConnectedToHotspot(const IpNetworkAdapter& adapte
             // Windows XP can keep a stale lease after the router's restart: renew it once.
             SetupLog(LogInfo, "PollForAdapterConnectedToHotspot: Connection failure, refreshing adapter...");
             refreshed = true;
-            CorvaneConnectWiredAdapter(adapter).RefreshDhcpLease();
+            if (adapter.Type() == Sxi::Networking::kAdapterWirelessIp) {
+                CorvaneConnectWifiAdapter(adapter).RefreshDhcpLease();
+            } else {
+                CorvaneConnectWiredAdapter(adapter).RefreshDhcpLease();
+            }
         } else if (result == S_E_GATEWAY_IS_NOT_HOTSPOT || result == S_E_NO_GATEWAY_FOUND) {
             SetupLog(LogInfo, "PollForAdapterConnectedToHotspot : No hotspot found on adapter (%1), retrying in %2 seconds...",
                      adapter.Id(), static_cast<int32_t>(kRouterCheckPauseMs / 1000));
@@ -104,10 +111,10 @@ int32_t Hotspot::ReconnectToHotspotAfterReboot(const Sxi::String& ssid, const Sx
         (void)FlushDnsCache();
         bool checked = false;
         if (IsRouterAdapterWireless()) {
-            (void)ssid;
-            (void)password;
-            (void)saveProfile;
-            result = kHotspotNotImplemented;
+            Sxi::Networking::WLanBeacon beacon;
+            result = ConnectToWirelessNetwork(Sxi::Networking::WirelessIpAdapter(routerAdapter_), ssid, password,
+                                              beacon, saveProfile);
+            checked = true;
         } else {
             result = ReconnectWired(checked);
         }
@@ -180,6 +187,11 @@ int32_t Hotspot::UndoChangesAndReconnect() { return modified_ ? FactoryResetAndW
 
 void Hotspot::DeleteWirelessProfile(const Sxi::String& ssid) {
     if (!IsRouterAdapterWireless() || ssid.Length() == 0) return;
+    CorvaneConnectWifiAdapter adapter = GetRouterWifiAdapter();
+    const Sxi::Networking::WLanConnectionProfile profile = adapter.GetProfile(ssid);
+    if (profile.IsEmpty()) return;
+    SetupLog(LogInfo, "DeleteWirelessProfile: removing wireless profile for '%1'", ssid);
+    adapter.DeleteProfile(profile);
 }
 
 void Hotspot::DeleteFactoryProfile() {
