@@ -522,6 +522,29 @@ bool ZelmPlatform::DeleteProfileAt(const String& adapterId, int32_t position) {
     return SUCCEEDED(service->DeleteProfile(static_cast<IZelmWLANProfile*>(static_cast<IUnknown*>(item.Get()))));
 }
 
+int32_t ZelmPlatform::IndexOfProfile(const String& adapterId, const WLanConnectionProfile& profile) {
+    if (profile.IsEmpty() || profile.GetSsid().IsEmpty()) return -1;
+    Array<WLanConnectionProfile> profiles = GetProfiles(adapterId);
+    for (uint32_t i = 0; i < profiles.Count(); ++i)
+        if (profiles[i].GetSsid() == profile.GetSsid() && profiles[i].GetSecurity() == profile.GetSecurity())
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool ZelmPlatform::DeleteProfiles(const String& adapterId, const String& ssid) {
+    if (ssid.IsEmpty()) return true;
+    for (;;) {
+        Array<WLanConnectionProfile> profiles = GetProfiles(adapterId);
+        int32_t found = -1;
+        for (uint32_t i = 0; i < profiles.Count() && found < 0; ++i)
+            if (profiles[i].GetSsid() == ssid) found = static_cast<int32_t>(i);
+        if (found < 0) return true;
+        // A round that leaves as many profiles as before would repeat for ever.
+        if (!DeleteProfileAt(adapterId, found)) return false;
+        if (GetProfileCount(adapterId) >= static_cast<int32_t>(profiles.Count())) return false;
+    }
+}
+
 bool ZelmPlatform::Disconnect(const String& adapterId) {
     ComScope com;
     Ref<IZelmWLANAdapter> adapter;
