@@ -85,4 +85,22 @@ TEST(SxiNet, AWrongKeyOrAMissingVariableFailsAndARadioSwitchedOffHearsNothing) {
     EXPECT_EQ(status, 64) << output;
 }
 
+TEST(SxiNet, OnTheMakersPlatformTheFactoryNetworkIsStoredInThePlatform) {
+    const std::string card = " {D1E2F3A4-B5C6-4D7E-8F90-A1B2C3D4E502}";
+    int status = -1;
+    std::string output = testsupport::RunCommand(
+        "LABEL_KEY=corvane-label-5678 " + std::string(SXI_NET_PATH) + " --router-port 0 --scenario " SXI_SCENARIOS
+        "/windowsxp-zelm.json wifi connect" + card + " Corvane45678 --key-env LABEL_KEY --save wifi profiles" + card + " 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_FALSE(Has(output, "corvane-label-5678")) << output;
+    std::string connect = Section(output, "wifi connect");
+    EXPECT_TRUE(Has(connect, "\n  ok\n")) << connect;
+    EXPECT_TRUE(Has(connect, "gateway 127.1.0.1  DNS 127.1.0.1  gateway MAC 58:6D:8F:00:00:01")) << connect;
+    // The platform's own list: the new network first, then the neighbour's it had.
+    std::string profiles = Section(output, "wifi profiles");
+    EXPECT_TRUE(Has(profiles, "  0. \"Corvane45678\"")) << profiles;
+    EXPECT_TRUE(Has(profiles, "  1. \"Schmidt\" {2,2,2} automatic")) << profiles;
+}
+
 }  // namespace
