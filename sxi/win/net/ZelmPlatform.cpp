@@ -484,6 +484,8 @@ bool ZelmPlatform::SaveProfile(const String& adapterId, const WLanConnectionProf
 }
 
 bool ZelmPlatform::Connect(const String& adapterId, const WLanConnectionProfile& profile) {
+    // The network to wait for: the given one, or that of the stored profile joined by name.
+    String ssid = profile.GetSsid();
     {
         ComScope com;
         Ref<IZelmWLANService> service;
@@ -494,6 +496,9 @@ bool ZelmPlatform::Connect(const String& adapterId, const WLanConnectionProfile&
         } else {
             Bstr name(profile.GetSsid());
             if (FAILED(service->GetProfile(name.Get(), platform.Out())) || !platform) return false;
+            Ref<IZelmText> storedSsid;
+            if (SUCCEEDED(platform->GetSsid(storedSsid.Out())) && storedSsid && !TextOf(storedSsid.Get()).IsEmpty())
+                ssid = TextOf(storedSsid.Get());
         }
         if (FAILED(service->Connect(platform.Get()))) return false;
     }
@@ -502,7 +507,7 @@ bool ZelmPlatform::Connect(const String& adapterId, const WLanConnectionProfile&
     const uint64_t start = GetTickCount64();
     for (;;) {
         WLanBeacon beacon = GetConnectedBeacon(adapterId);
-        if (!beacon.IsEmpty() && beacon.GetSsid() == profile.GetSsid()) return true;
+        if (!beacon.IsEmpty() && beacon.GetSsid() == ssid) return true;
         if (GetTickCount64() - start >= kConnectWaitMs) return false;
         Sleep(kConnectPollMs);
     }

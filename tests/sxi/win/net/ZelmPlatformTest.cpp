@@ -286,6 +286,12 @@ TEST_F(Zelm, ConnectWaitsForTheAssociationAndTheAdapterGetsItsLease) {
 TEST_F(Zelm, ConnectByNameUsesTheStoredProfile) {
     ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Home", "test-pass-1"), -1));
     EXPECT_TRUE(ZelmPlatform::Connect(kId, WLanConnectionProfile(String("Home"), String(), 0x7fff, 0x7fff, 0x7fff)));
+    // A stored profile whose name is not its network's: the wait is for its network.
+    sim::ZelmProfile attic{"Upstairs", "Cafe", 0x01, 0x01, "", true, 2, true};
+    ASSERT_TRUE(platform().SaveProfile(testsupport::kWlanId, attic, -1));
+    uint64_t before = Now();
+    EXPECT_TRUE(ZelmPlatform::Connect(kId, WLanConnectionProfile(String("Upstairs"), String(), 0x7fff, 0x7fff, 0x7fff)));
+    EXPECT_LT(Now() - before, 10000u);
     EXPECT_FALSE(ZelmPlatform::Connect(kId, WLanConnectionProfile(String("Unknown"), String(), 0x7fff, 0x7fff, 0x7fff)));
 }
 
