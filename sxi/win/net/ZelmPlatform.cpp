@@ -484,6 +484,8 @@ bool ZelmPlatform::SaveProfile(const String& adapterId, const WLanConnectionProf
 }
 
 bool ZelmPlatform::Connect(const String& adapterId, const WLanConnectionProfile& profile) {
+    // The network to wait for: the given one, or that of the stored profile joined by name.
+    String ssid = profile.GetSsid();
     {
         ComScope com;
         Ref<IZelmWLANService> service;
@@ -494,6 +496,9 @@ bool ZelmPlatform::Connect(const String& adapterId, const WLanConnectionProfile&
         } else {
             Bstr name(profile.GetSsid());
             if (FAILED(service->GetProfile(name.Get(), platform.Out())) || !platform) return false;
+            Ref<IZelmText> storedSsid;
+            if (SUCCEEDED(platform->GetSsid(storedSsid.Out())) && storedSsid && !TextOf(storedSsid.Get()).IsEmpty())
+                ssid = TextOf(storedSsid.Get());
         }
         if (FAILED(service->Connect(platform.Get()))) return false;
     }
@@ -502,7 +507,7 @@ bool ZelmPlatform::Connect(const String& adapterId, const WLanConnectionProfile&
     const uint64_t start = GetTickCount64();
     for (;;) {
         WLanBeacon beacon = GetConnectedBeacon(adapterId);
-        if (!beacon.IsEmpty() && beacon.GetSsid() == profile.GetSsid()) return true;
+        if (!beacon.IsEmpty() && beacon.GetSsid() == ssid) return true;
         if (GetTickCount64() - start >= kConnectWaitMs) return false;
         Sleep(kConnectPollMs);
     }
@@ -520,6 +525,29 @@ bool ZelmPlatform::DeleteProfileAt(const String& adapterId, int32_t position) {
     Ref<IUnknown> item;
     if (FAILED(profiles->MoveTo(position)) || profiles->Next(item.Out()) != S_OK || !item) return false;
     return SUCCEEDED(service->DeleteProfile(static_cast<IZelmWLANProfile*>(static_cast<IUnknown*>(item.Get()))));
+}
+
+int32_t ZelmPlatform::IndexOfProfile(const String& adapterId, const WLanConnectionProfile& profile) {
+    if (profile.IsEmpty() || profile.GetSsid().IsEmpty()) return -1;
+    Array<WLanConnectionProfile> profiles = GetProfiles(adapterId);
+    for (uint32_t i = 0; i < profiles.Count(); ++i)
+        if (profiles[i].GetSsid() == profile.GetSsid() && profiles[i].GetSecurity() == profile.GetSecurity())
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool ZelmPlatform::DeleteProfiles(const String& adapterId, const String& ssid) {
+    if (ssid.IsEmpty()) return true;
+    for (;;) {
+        Array<WLanConnectionProfile> profiles = GetProfiles(adapterId);
+        int32_t found = -1;
+        for (uint32_t i = 0; i < profiles.Count() && found < 0; ++i)
+            if (profiles[i].GetSsid() == ssid) found = static_cast<int32_t>(i);
+        if (found < 0) return true;
+        // A round that leaves as many profiles as before would repeat for ever.
+        if (!DeleteProfileAt(adapterId, found)) return false;
+        if (GetProfileCount(adapterId) >= static_cast<int32_t>(profiles.Count())) return false;
+    }
 }
 
 bool ZelmPlatform::Disconnect(const String& adapterId) {

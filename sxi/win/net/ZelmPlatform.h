@@ -41,6 +41,12 @@ public:
     // profile is written in full; one that is not valid only moves a stored profile of its name.
     static bool SaveProfile(const String& adapterId, const WLanConnectionProfile& profile, int32_t position);
     static bool DeleteProfileAt(const String& adapterId, int32_t position);
+    // The position of the first platform profile with the profile's SSID and security (keys are
+    // not compared); -1 when there is none, or for an empty profile or SSID.
+    static int32_t IndexOfProfile(const String& adapterId, const WLanConnectionProfile& profile);
+    // Finds and deletes, in the platform's own store, every profile with the SSID: true once none
+    // is left (also when there was none), false when a deletion fails or removes nothing.
+    static bool DeleteProfiles(const String& adapterId, const String& ssid);
 
     // ---- Joining ----
     // Hands the profile (a valid one as given, else the stored profile of its SSID) to the

@@ -250,6 +250,24 @@ TEST_F(Zelm, DeleteProfileAt) {
     EXPECT_EQ(ZelmPlatform::GetProfiles(kId)[0].GetSsid(), String("Home"));
 }
 
+TEST_F(Zelm, FindAndDeleteByNameInThePlatformsStore) {
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Home", "test-pass-1"), -1));
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Mixed", "mixed-pass-1"), -1));
+    EXPECT_EQ(ZelmPlatform::IndexOfProfile(kId, Wpa2("Mixed", "other-key-1")), 1);
+    EXPECT_EQ(ZelmPlatform::IndexOfProfile(kId, Wpa2("Mixed", "mixed-pass-1", 2)), -1);
+    EXPECT_EQ(ZelmPlatform::IndexOfProfile(kId, WLanConnectionProfile()), -1);
+    EXPECT_TRUE(ZelmPlatform::DeleteProfiles(kId, String("Nothing")));
+    EXPECT_TRUE(ZelmPlatform::DeleteProfiles(kId, String("Home")));
+    ASSERT_EQ(ZelmPlatform::GetProfileCount(kId), 1);
+    // A deletion the platform accepts but that removes nothing ends the loop with false.
+    machine->failures().Fail("IZelmWLANService:7", S_OK, 1);
+    EXPECT_FALSE(ZelmPlatform::DeleteProfiles(kId, String("Mixed")));
+    machine->failures().Fail("IZelmWLANService:7", E_FAIL, 1);
+    EXPECT_FALSE(ZelmPlatform::DeleteProfiles(kId, String("Mixed")));
+    EXPECT_TRUE(ZelmPlatform::DeleteProfiles(kId, String("Mixed")));
+    EXPECT_EQ(ZelmPlatform::GetProfileCount(kId), 0);
+}
+
 TEST_F(Zelm, ConnectWaitsForTheAssociationAndTheAdapterGetsItsLease) {
     uint64_t before = Now();
     ASSERT_TRUE(ZelmPlatform::Connect(kId, Wpa2("Home", "test-pass-1")));
@@ -268,6 +286,12 @@ TEST_F(Zelm, ConnectWaitsForTheAssociationAndTheAdapterGetsItsLease) {
 TEST_F(Zelm, ConnectByNameUsesTheStoredProfile) {
     ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Home", "test-pass-1"), -1));
     EXPECT_TRUE(ZelmPlatform::Connect(kId, WLanConnectionProfile(String("Home"), String(), 0x7fff, 0x7fff, 0x7fff)));
+    // A stored profile whose name is not its network's: the wait is for its network.
+    sim::ZelmProfile attic{"Upstairs", "Cafe", 0x01, 0x01, "", true, 2, true};
+    ASSERT_TRUE(platform().SaveProfile(testsupport::kWlanId, attic, -1));
+    uint64_t before = Now();
+    EXPECT_TRUE(ZelmPlatform::Connect(kId, WLanConnectionProfile(String("Upstairs"), String(), 0x7fff, 0x7fff, 0x7fff)));
+    EXPECT_LT(Now() - before, 10000u);
     EXPECT_FALSE(ZelmPlatform::Connect(kId, WLanConnectionProfile(String("Unknown"), String(), 0x7fff, 0x7fff, 0x7fff)));
 }
 
