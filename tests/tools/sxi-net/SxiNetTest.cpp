@@ -103,4 +103,19 @@ TEST(SxiNet, OnTheMakersPlatformTheFactoryNetworkIsStoredInThePlatform) {
     EXPECT_TRUE(Has(profiles, "  1. \"Schmidt\" {2,2,2} automatic")) << profiles;
 }
 
+TEST(SxiNet, AfterJoiningTheFactoryNetworkTheGatewayAnswersOrlaWhileServed) {
+    // The tool joins, prints the gateway and serves; the router behind that gateway answers.
+    const std::string script =
+        "out=$(mktemp); LABEL_KEY=corvane-label-5678 " + kTool + " --serve wifi connect" + kCard +
+        " Corvane45678 --key-env LABEL_KEY > $out 2>&1 & tool=$!; "
+        "for i in $(seq 400); do grep -q '^serving' $out && break; sleep 0.05; done; "
+        "gateway=$(sed -n 's/.*  gateway \\([0-9.]*\\)  DNS.*/\\1/p' $out | head -1); "
+        "port=$(sed -n 's/.*router cv serves [0-9.]*:\\([0-9]*\\).*/\\1/p' $out); "
+        "echo gateway $gateway; " ORLA_CALL_PATH " --address $gateway --port $port GetDeviceInfo > /dev/null; echo orla $?; "
+        "kill -TERM $tool; wait $tool; echo exit $?; rm -f $out";
+    testsupport::TempFile file(script, ".sh");
+    std::string output = testsupport::RunCommand("bash " + file.Path());
+    EXPECT_EQ(output, "gateway 127.1.0.1\norla 0\nexit 0\n");
+}
+
 }  // namespace
