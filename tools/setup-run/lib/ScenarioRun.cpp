@@ -227,6 +227,8 @@ void Compare(const Expectations& expect, RunReport& report) {
         if (got != wanted) differs("router " + id, wanted, got);
     }
     if (expect.browser && *expect.browser != report.browser) differs("browser", Join(*expect.browser), Join(report.browser));
+    if (expect.desktop && *expect.desktop != report.desktopFiles)
+        differs("desktop", Join(*expect.desktop), Join(report.desktopFiles));
     if (expect.completeEvents && *expect.completeEvents != report.completeEvents)
         differs("complete events", std::to_string(*expect.completeEvents), std::to_string(report.completeEvents));
     if (expect.internetConnected && *expect.internetConnected != report.internetConnected)

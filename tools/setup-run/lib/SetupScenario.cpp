@@ -1,5 +1,6 @@
 #include "tools/setup-run/lib/SetupScenario.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -120,7 +121,7 @@ void LoadEvents(const json& section, Scenario& scenario) {
 
 void LoadExpect(const json& section, Scenario& scenario) {
     OnlyKeys(section, "expect",
-             {"result", "pages", "routers", "browser", "completeEvents", "internetConnected", "settingsFile"});
+             {"result", "pages", "routers", "browser", "completeEvents", "internetConnected", "settingsFile", "desktop"});
     Expectations& expect = scenario.expect;
     if (auto v = section.find("result"); v != section.end()) expect.result = Text(*v, "expect.result");
     if (auto v = section.find("pages"); v != section.end()) {
@@ -144,6 +145,12 @@ void LoadExpect(const json& section, Scenario& scenario) {
         if (!v->is_array()) Bad("expect.browser", "is a list of addresses");
         expect.browser.emplace();
         for (const json& url : *v) expect.browser->push_back(Text(url, "expect.browser"));
+    }
+    if (auto v = section.find("desktop"); v != section.end()) {
+        if (!v->is_array()) Bad("expect.desktop", "is a list of file names");
+        expect.desktop.emplace();
+        for (const json& name : *v) expect.desktop->push_back(Text(name, "expect.desktop"));
+        std::sort(expect.desktop->begin(), expect.desktop->end());
     }
     if (auto v = section.find("completeEvents"); v != section.end())
         expect.completeEvents = static_cast<int>(Count(*v, "expect.completeEvents", 100));

@@ -18,7 +18,7 @@
 //     "unplug-wan" | "plug-wan" and "router": ID;
 //   - "expect": {"result": "S_OK", "pages": ["EulaPage", ...], "routers": {"cv": "factory" |
 //     "configured"}, "browser": ["https://..."], "completeEvents": 1, "internetConnected": true,
-//     "settingsFile": "matches" | "missing" | "kept"};
+//     "settingsFile": "matches" | "missing" | "kept", "desktop": ["Corvane Skyport.lnk", ...]};
 //   - "waitsFor": what the scenario needs that the program does not do yet; such a scenario is
 //     reported as waiting and not run.
 // Keys starting with '_' or '$' are comments.
@@ -59,6 +59,7 @@ struct Expectations {
     std::optional<int> completeEvents;
     std::optional<bool> internetConnected;
     std::optional<std::string> settingsFile;
+    std::optional<std::vector<std::string>> desktop;  // the desktop's files, sorted
 };
 
 struct Scenario {
