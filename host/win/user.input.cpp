@@ -441,7 +441,10 @@ bool RouteInput() {
             return true;
         }
         DWORD owner = OwnerOf(*front);
-        if (owner && owner != ThreadId() && ThreadHasQueue(owner)) break;  // its own thread routes it
+        if (owner && owner != ThreadId() && ThreadHasQueue(owner)) {
+            WakeThreadForInput(owner);  // its own thread routes it
+            break;
+        }
         if (!stream.TakeFront()) break;
         RouteEvent(*front);
         progressed = true;
