@@ -214,6 +214,15 @@ bool InputOutstanding() {
     return OutstandingLocked(*domain) > 0;
 }
 
+void WakeThreadForInput(DWORD thread) {
+    auto domain = Domain();
+    std::lock_guard lock(domain->mutex);
+    auto queue = domain->queues.find(thread);
+    if (queue == domain->queues.end() || (queue->second.newBits & (QS_KEY | QS_MOUSE)) == (QS_KEY | QS_MOUSE)) return;
+    queue->second.newBits |= QS_KEY | QS_MOUSE;
+    domain->NotifyLocked();
+}
+
 void WakeForInput() {
     auto domain = Domain();
     std::lock_guard lock(domain->mutex);

@@ -102,5 +102,7 @@ bool PostInputMessage(DWORD thread, const MSG& message, bool first = false);
 bool InputOutstanding();
 // Every thread looks at its queue again (the input stream has something new for one of them).
 void WakeForInput();
+// One thread looks at its queue again, unless it has been told already and not looked since.
+void WakeThreadForInput(DWORD thread);
 
 }  // namespace hostwin

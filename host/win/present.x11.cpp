@@ -18,6 +18,7 @@
 #include "host/sim/InputStream.h"
 #include "host/sim/Machine.h"
 #include "host/win/cursors.h"
+#include "host/win/kernel.h"
 #include "host/win/present.h"
 #include "host/win/user.input.h"
 #include "host/win/user.internal.h"
@@ -159,16 +160,26 @@ public:
         const uint64_t deliveries = data->deliveries;
         if (synced_.exchange(deliveries) == deliveries && deliveries != 0) return;
         Scene scene;
+        std::vector<bool> own;
         {
             std::lock_guard lock(data->mutex);
             for (HWND top : data->zOrder) {
                 WindowRecord* record = data->Find(top);
                 if (!record || !record->Visible() || record->destroying || (record->style & WS_MINIMIZE)) continue;
                 scene.windows.push_back(Shot{top, record->rect, nullptr});
+                own.push_back(record->thread == ThreadId());
             }
             scene.active = data->foreground;
         }
-        for (Shot& shot : scene.windows) {
+        for (size_t i = 0; i < scene.windows.size(); ++i) {
+            Shot& shot = scene.windows[i];
+            if (!own[i]) {
+                // Another thread may be painting it: its own look at its queue pushes its pixels.
+                std::lock_guard lock(mutex_);
+                for (const Shot& before : last_.windows)
+                    if (before.window == shot.window) shot.pixels = before.pixels;
+                continue;
+            }
             auto surface = WindowPixels(shot.window);
             if (!surface) continue;
             auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(surface->width()) * surface->height() * 4);

@@ -359,8 +359,9 @@ void RouteKey(const sim::InputEvent& event) {
     sim::Keyboard& keys = Keys();
     const bool text = event.kind == Kind::Text;
     const int key = text ? VK_PACKET : event.key;
-    auto [focus, foreground] = KeyboardTarget();
-    HWND window = focus ? focus : foreground;
+    const std::pair<HWND, HWND> target = KeyboardTarget();
+    const HWND focus = target.first;
+    const HWND window = focus ? focus : target.second;
     const POINT point = CursorPoint();
     auto post = [&](bool down) {
         const bool wasDown = keys.IsDown(key);
@@ -441,7 +442,10 @@ bool RouteInput() {
             return true;
         }
         DWORD owner = OwnerOf(*front);
-        if (owner && owner != ThreadId() && ThreadHasQueue(owner)) break;  // its own thread routes it
+        if (owner && owner != ThreadId() && ThreadHasQueue(owner)) {
+            WakeThreadForInput(owner);  // its own thread routes it
+            break;
+        }
         if (!stream.TakeFront()) break;
         RouteEvent(*front);
         progressed = true;

@@ -1,5 +1,6 @@
 // The X11 presenter under a virtual X server: windows mirrored, X input back as window messages.
 // Skipped when Xvfb, xdotool or ImageMagick's import is not installed.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,9 +38,9 @@ bool Installed(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A display number nobody uses (no socket and no lock file).
-int FreeDisplay() {
-    for (int n = 90 + static_cast<int>(getpid() % 300);; ++n)
+// A display number without a server (no socket and no lock file).
+int UnusedDisplay() {
+    for (int n = 1000 + static_cast<int>(getpid() % 1000);; ++n)
         if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
             !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
             return n;
@@ -63,15 +64,26 @@ protected:
     void SetUp() override {
         if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("import"))
             GTEST_SKIP() << "needs xvfb, xdotool and imagemagick";
-        display_ = ":" + std::to_string(FreeDisplay());
-        std::vector<std::string> args{"Xvfb", display_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+        // Xvfb picks a free display itself and tells its number through a pipe.
+        int numbers[2];
+        ASSERT_EQ(pipe(numbers), 0);
+        std::string fd = std::to_string(numbers[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawnp(&server_, "Xvfb", nullptr, nullptr, argv.data(), environ), 0);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(probe_ = XOpenDisplay(display_.c_str())) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int spawned = posix_spawnp(&server_, "Xvfb", nullptr, nullptr, argv.data(), environ);
+        close(numbers[1]);
+        if (spawned != 0) server_ = 0;
+        ASSERT_EQ(spawned, 0);
+        std::string number;
+        pollfd wait{numbers[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 10000) > 0 && read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
+        close(numbers[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
+        probe_ = XOpenDisplay(display_.c_str());
         ASSERT_NE(probe_, nullptr) << "Xvfb did not start";
         setenv("DISPLAY", display_.c_str(), 1);
         machine->clock().UseManual();
@@ -185,7 +197,7 @@ TEST_F(WinPresenterX11, ALostConnectionLeavesTheProgramHeadless) {
 }
 
 TEST_F(WinPresenterX11, WithoutAServerTheProgramStaysHeadless) {
-    setenv("DISPLAY", (":" + std::to_string(FreeDisplay() + 1000)).c_str(), 1);
+    setenv("DISPLAY", (":" + std::to_string(UnusedDisplay())).c_str(), 1);
     EXPECT_EQ(hostwin::StartPresenter(), nullptr);
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = ""; });
     setenv("DISPLAY", display_.c_str(), 1);
