@@ -12,6 +12,9 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#if SXI_PLATFORM_MAC
+#include "host/sim/MacLibraries.h"
+#endif
 #if SXI_PLATFORM_WIN
 #include "host/win/library.h"
 #endif
@@ -64,8 +67,7 @@ constexpr const char* kLoadableSymbol = "RegisterPowerSettingNotification";
 // Whether the current machine's program has the library loaded.
 inline bool IsLibraryLoaded(const char* library) {
 #if SXI_PLATFORM_MAC
-    (void)library;
-    return false;  // until the Mac stand-in loads libraries
+    return sim::Machine::Current().State<sim::MacLibraries>().Loads(library) > 0;
 #else
     std::u16string name(library, library + std::char_traits<char>::length(library));
     return GetModuleHandleW(name.c_str()) != nullptr;

@@ -158,29 +158,7 @@ String Path::Join(const Array<String>&) { return String(); }
 String Path::ToNativeSeparators(const String&) { return String(); }
 String Path::FullPath(const String&) { return String(); }
 
-// ==== sxi/core/System.h (system information) ======================================================
-
 namespace System {
-
-int OsKind() { return kOsUnknown; }
-Sxi::OsVersion OsVersion() { return Sxi::OsVersion(); }
-bool IsWow64() { return false; }
-int DetectOsKind() { return kOsUnknown; }
-Sxi::OsVersion ReadOsVersion() { return Sxi::OsVersion(); }
-String OsNameText(int, const Sxi::OsVersion&, bool) { return String(); }
-String OsName() { return String(); }
-String UserName() { return String(); }
-String UserFullName() { return String(); }
-bool IsUserAdmin() { return false; }
-bool IsElevatedAdmin() { return false; }
-String Manufacturer() { return String(); }
-String Model() { return String(); }
-String SystemType() { return String(); }
-String SerialNumber() { return String(); }
-uint32_t ProcessId() { return 0; }
-String ProcessPath(uint32_t) { return String(); }
-String SystemErrorText(uint32_t, Locale) { return String(); }
-void ResetCachedFacts() {}
 
 // ==== sxi/core/SystemProcesses.h (processes and waiting) ==========================================
 
@@ -190,55 +168,6 @@ bool WaitForProcessExit(uint32_t, uint64_t) { return false; }
 int WaitPumpingMessages(const std::function<bool()>&, int64_t) { return PumpingWait::Failed; }
 
 }  // namespace System
-
-// ==== sxi/core/NamedMutex.h (named mutexes) =======================================================
-// Every mutex is the null mutex.
-
-struct NamedMutex::Record {};
-NamedMutex::NamedMutex(const String&) {}
-NamedMutex::NamedMutex(const NamedMutex&) noexcept {}
-NamedMutex& NamedMutex::operator=(const NamedMutex&) noexcept { return *this; }
-NamedMutex::~NamedMutex() {}
-void NamedMutex::Release() noexcept {}
-bool NamedMutex::IsValidName(const String&) { return false; }
-bool NamedMutex::IsLocked() const { return false; }
-String NamedMutex::Name() const { return String(); }
-bool NamedMutex::Exists() const { return false; }
-bool NamedMutex::TryCreate() { return false; }
-bool NamedMutex::Lock() { return false; }
-void NamedMutex::Unlock() {}
-SystemMutex::SystemMutex(const Guid&) {}
-UserMutex::UserMutex(const Guid&) {}
-
-// ==== sxi/core/Semaphore.h (semaphores) ===========================================================
-// No semaphore is made: the null semaphore.
-
-struct Semaphore::Record {};
-Semaphore::Semaphore(int, int) {}
-Semaphore::~Semaphore() {}
-bool Semaphore::Release(int) { return false; }
-bool Semaphore::Wait(int) { return false; }
-
-// ==== sxi/core/Random.h (random bytes) ============================================================
-
-bool Random::Fill(void*, int32_t) { return false; }
-
-// ==== sxi/core/Guid.h (new identifiers) ===========================================================
-
-Guid Guid::Create() { return Guid(); }
-
-// ==== sxi/core/DynLib.h (dynamic libraries) =======================================================
-// No library loads; the failure is traced as the service traces it.
-
-struct DynLib::Record {};
-DynLib::DynLib(const String& path) { Trace(0, "Failed to load library: %1", path); }
-DynLib::DynLib(const DynLib&) noexcept {}
-DynLib& DynLib::operator=(const DynLib&) noexcept { return *this; }
-DynLib::~DynLib() {}
-void DynLib::Release() noexcept {}
-bool DynLib::IsLoaded() const { return false; }
-String DynLib::Path() const { return String(); }
-DynLib::Symbol DynLib::GetSymbol(const char*) const { return nullptr; }
 
 // ==== sxi/core/CallbackListeners.h (system-event sources) =========================================
 // No event source can be built, so no callback is ever registered.
