@@ -210,33 +210,6 @@ namespace Crypto {
 ByteArray TrustedRootCertificatesPem() { return ByteArray(); }
 }  // namespace Crypto
 
-// ==== sxi/core/Locale.h and String's locale operations (locales) ==================================
-// Every locale the system is asked about is unknown; locale-dependent text operations fail.
-
-Locale Locale::FromLcid(uint32_t) { return Locale(); }
-Locale Locale::SystemDefault() { return Locale(); }
-Locale Locale::UserDefault() { return Locale(); }
-Locale Locale::SystemDefaultUi() { return Locale(); }
-Locale Locale::UserDefaultUi() { return Locale(); }
-String Locale::Name() const { return String(); }
-String Locale::LanguageCode() const { return String(); }
-String Locale::CountryCode() const { return String(); }
-String Locale::Script() const { return String(); }
-String Locale::NativeLanguageName() const { return String(); }
-String Locale::NativeCountryName() const { return String(); }
-String Locale::EnglishLanguageName() const { return String(); }
-String Locale::EnglishCountryName() const { return String(); }
-bool Locale::IsRightToLeft() const { return false; }
-ByteArray Locale::GetInfo(uint32_t) const { return ByteArray(); }
-Array<Locale> Locale::InstalledLocales() { return Array<Locale>(); }
-Locale Locale::FromName(const String&) { return Locale(); }
-
-int String::Compare(const String&, const String&, Locale, uint32_t) { return 0; }
-String String::ToLower(Locale) const { return String(); }
-String String::ToUpper(Locale) const { return String(); }
-String String::ToTitleCase(Locale) const { return String(); }
-String String::FormatNumber(int32_t value, Locale locale) { return locale.IsNull() ? String() : Number(value); }
-
 // ==== sxi/core/Task.h (child tasks) ==============================================================
 // Nothing starts: every run answers 0 and leaves the results empty.
 
