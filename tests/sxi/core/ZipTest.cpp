@@ -29,7 +29,8 @@ std::string ReadHost(const fs::path& path) {
 }
 
 void WriteHost(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
+    // A folder made on the host has no owner on the Mac's disk but root: open it to the machine's user.
+    if (fs::create_directories(path.parent_path())) fs::permissions(path.parent_path(), fs::perms::all);
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
