@@ -86,10 +86,15 @@ bool Struct::WriteXml(const QUILL_Schema* schema, std::string* out, int32_t flag
 }
 
 bool Struct::ParseXml(const QUILL_Schema* schema, const char* data, uint32_t length, int32_t rowIndex) {
+    return ParseXml(schema, data, length, rowIndex, 0);
+}
+
+bool Struct::ParseXml(const QUILL_Schema* schema, const char* data, uint32_t length, int32_t rowIndex, int parseFlags) {
     if (!schema || !node_ || (!data && length)) return false;
     Clear();
     QUILL_MemoryReader reader = {data, length, 0};
-    return QUILL_XML_ReadStream(&QUILL_MemoryReader_Read, &reader, schema, node_, 0, 0, rowIndex, 0) == QUILL_PARSE_OK;
+    return QUILL_XML_ReadStream(&QUILL_MemoryReader_Read, &reader, schema, node_, 0, parseFlags, rowIndex, 0) ==
+           QUILL_PARSE_OK;
 }
 
 char* Struct::WriteText(const IPAddressValue& value, char* out, uint32_t size) { return value.ToText(out, size); }

@@ -61,6 +61,8 @@ public:
     bool WriteXml(const QUILL_Schema* schema, std::string* out, int32_t flags, int32_t rowIndex) const;
     // Clear, then reads one XML document with row rowIndex as its document element.
     bool ParseXml(const QUILL_Schema* schema, const char* data, uint32_t length, int32_t rowIndex);
+    // The same with the reader's creation flags (QUILL_PARSE_QUIET for documents that hold secrets).
+    bool ParseXml(const QUILL_Schema* schema, const char* data, uint32_t length, int32_t rowIndex, int parseFlags);
 
     // The dotted text of an address value into a caller's buffer (16 bytes always suffice); null
     // when it does not fit.

@@ -28,7 +28,8 @@ enum {
 
 // Deserialize flag: no surrounding blank space, no empty address, enum text must be known.
 // Serialize flag (enums only): the unknown value cannot be written.
-enum { QUILL_VALUE_STRICT = 0x1 };
+// Deserialize flag QUILL_VALUE_QUIET: a refused text is not echoed in the log (it may be a secret).
+enum { QUILL_VALUE_STRICT = 0x1, QUILL_VALUE_QUIET = 0x2 };
 
 struct QUILL_Member;
 

@@ -70,11 +70,30 @@ char* FormatMessage(const char* format, va_list args) {
     }
 }
 
+// The quiet form of every message: the status and where the reader stood, nothing of the input
+// (names and values may be secrets).
+char* QuietMessage(const QUILL_ParseContext* c) {
+    char line[96];
+    if (c->xml) {
+        snprintf(line, sizeof line, "Parsing failed with status %d at line %lu, column %lu", c->status,
+                 static_cast<unsigned long>(XML_GetCurrentLineNumber(c->xml)),
+                 static_cast<unsigned long>(XML_GetCurrentColumnNumber(c->xml)));
+    } else {
+        snprintf(line, sizeof line, "Parsing failed with status %d", c->status);
+    }
+    return strdup(line);
+}
+
 __attribute__((format(printf, 2, 3))) void SetMessage(QUILL_ParseContext* c, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    char* message = FormatMessage(format, args);
-    va_end(args);
+    char* message = nullptr;
+    if (c->flags & QUILL_PARSE_QUIET) {
+        message = QuietMessage(c);
+    } else {
+        va_list args;
+        va_start(args, format);
+        message = FormatMessage(format, args);
+        va_end(args);
+    }
     if (!message) {
         c->text.length = 0;
         if (c->text.data) c->text.data[0] = '\0';
@@ -181,13 +200,16 @@ void Text(QUILL_ParseContext* c, const char* bytes, size_t length) {
 }
 
 // Makes a member of the row's type from a text and appends it to parent. Answers a status.
-int AddValue(const QUILL_Schema* schema, QUILL_Member* parent, int32_t rowIndex, const char* text, QUILL_Buffer* message) {
+// Quiet: the refused text is neither logged nor put in the message (the caller reports the place).
+int AddValue(const QUILL_Schema* schema, QUILL_Member* parent, int32_t rowIndex, const char* text, QUILL_Buffer* message,
+             bool quiet = false) {
     const QUILL_SchemaRow& row = schema->rows[rowIndex];
     QUILL_Member* node = QUILL_Type_New(row.type);
     if (!node) return QUILL_PARSE_OUT_OF_MEMORY;
-    int strict = (row.flags & QUILL_ROW_STRICT) ? QUILL_VALUE_STRICT : 0;
-    if (!QUILL_Type_Deserialize(row.type, schema->enumLists, node, text, strict)) {
+    int valueFlags = ((row.flags & QUILL_ROW_STRICT) ? QUILL_VALUE_STRICT : 0) | (quiet ? QUILL_VALUE_QUIET : 0);
+    if (!QUILL_Type_Deserialize(row.type, schema->enumLists, node, text, valueFlags)) {
         QUILL_Type_Free(row.type, node);
+        if (quiet) return QUILL_PARSE_BAD_VALUE;
         const char* format = "Failed to deserialize value \"%s\" into element \"%s\"";
         const char* name = QUILL_Schema_ElementName(schema, row.element);
         int length = snprintf(nullptr, 0, format, text, name);
@@ -222,10 +244,11 @@ void EndElement(QUILL_ParseContext* c) {
         if (!Charge(c, 12)) return;
         QUILL_Buffer message;
         QUILL_Buffer_Init(&message, 0);
-        int status = AddValue(c->schema, c->stack[c->depth], c->row, c->text.data ? c->text.data : "", &message);
+        bool quiet = c->flags & QUILL_PARSE_QUIET;
+        int status = AddValue(c->schema, c->stack[c->depth], c->row, c->text.data ? c->text.data : "", &message, quiet);
         if (status) {
             c->status = status;
-            if (status == QUILL_PARSE_OUT_OF_MEMORY) {
+            if (status == QUILL_PARSE_OUT_OF_MEMORY || quiet) {
                 SetMessage(c, "Out of memory");
             } else {
                 SetText(&c->text, message.data ? message.data : "");
@@ -537,7 +560,9 @@ int QUILL_Parse_Feed(QUILL_ParseContext* c, const char* bytes, size_t length, in
                 }
                 SetMessage(c, "XML data parsing failed at byte %ld: %s",
                            static_cast<long>(XML_GetCurrentByteIndex(c->xml)), XML_ErrorString(code));
-                if (QUILL_Log_GetHook()->callback && piece) LogXmlExcerpt(c, bytes + done, piece);
+                if (QUILL_Log_GetHook()->callback && piece && !(c->flags & QUILL_PARSE_QUIET)) {
+                    LogXmlExcerpt(c, bytes + done, piece);
+                }
                 return c->status;
             }
             c->fed += piece;

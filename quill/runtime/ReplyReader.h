@@ -26,6 +26,9 @@ enum {
     QUILL_PARSE_RAW_VALUE = 0x1,  // stream reading: a non-struct start row takes the whole input as its text
     QUILL_PARSE_NEW_ROOT = 0x2,   // the root element becomes a new struct member of the caller's node
     QUILL_PARSE_JSON = 0x4,       // JSON, else XML
+    // Errors are logged and reported only by status, line and column: no excerpt of the input, no
+    // refused value (for documents that carry secrets).
+    QUILL_PARSE_QUIET = 0x8,
 };
 
 // The stack holds the caller's node and at most this many nested levels.

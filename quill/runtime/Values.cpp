@@ -323,7 +323,17 @@ const char* EnumText(QUILL_EnumLists lists, int32_t listNumber, int32_t value) {
     return nullptr;
 }
 
-bool ParseEnum(int32_t* out, QUILL_EnumLists lists, int32_t listNumber, const char* text, bool strict) {
+// Logs a text that a codec refused; with QUILL_VALUE_QUIET only the type, as the text may be secret.
+void LogRejected(int flags, const char* type, const char* text) {
+    if (flags & QUILL_VALUE_QUIET) {
+        QUILL_Log(0, "Failed to deserialize %s value\n", type);
+    } else {
+        QUILL_Log(0, "Failed to deserialize %s value:\n%s\n", type, text);
+    }
+}
+
+bool ParseEnum(int32_t* out, QUILL_EnumLists lists, int32_t listNumber, const char* text, int flags) {
+    bool strict = flags & QUILL_VALUE_STRICT;
     if (const char* const* list = EnumList(lists, listNumber)) {
         for (int32_t i = 0; list[i]; ++i) {
             if (strcmp(list[i], text) == 0) {
@@ -332,7 +342,7 @@ bool ParseEnum(int32_t* out, QUILL_EnumLists lists, int32_t listNumber, const ch
             }
         }
     }
-    QUILL_Log(0, "Failed to deserialize enum value:\n%s\n", text);
+    LogRejected(flags, "enum", text);
     if (strict) return false;
     *out = -1;
     return true;
@@ -398,7 +408,7 @@ int QUILL_Value_DeserializeBlob(QUILL_Member* node, const char* text, int flags)
     }
     if (!ok) {
         free(data);
-        QUILL_Log(0, "Failed to deserialize blob value:\n%s\n", text);
+        LogRejected(flags, "blob", text);
         return 0;
     }
     free(node->value.blobValue.data);
@@ -407,9 +417,9 @@ int QUILL_Value_DeserializeBlob(QUILL_Member* node, const char* text, int flags)
     return 1;
 }
 
-int QUILL_Value_DeserializeBool(QUILL_Member* node, const char* text, int) {
+int QUILL_Value_DeserializeBool(QUILL_Member* node, const char* text, int flags) {
     if (!ParseBool(&node->value.boolValue, text)) {
-        QUILL_Log(0, "Failed to deserialize Bool value:\n%s\n", text);
+        LogRejected(flags, "Bool", text);
         return 0;
     }
     return 1;
@@ -417,7 +427,7 @@ int QUILL_Value_DeserializeBool(QUILL_Member* node, const char* text, int) {
 
 int QUILL_Value_DeserializeDateTime(QUILL_Member* node, const char* text, int flags) {
     if (!ParseDateTime(&node->value.dateTimeValue, text, flags & QUILL_VALUE_STRICT)) {
-        QUILL_Log(0, "Failed to deserialize DateTime value:\n%s\n", text);
+        LogRejected(flags, "DateTime", text);
         return 0;
     }
     return 1;
@@ -426,7 +436,7 @@ int QUILL_Value_DeserializeDateTime(QUILL_Member* node, const char* text, int fl
 int QUILL_Value_DeserializeInt(QUILL_Member* node, const char* text, int flags) {
     int64_t value;
     if (!ParseInteger(&value, text, flags & QUILL_VALUE_STRICT, INT32_MIN, INT32_MAX)) {
-        QUILL_Log(0, "Failed to deserialize Int value:\n%s\n", text);
+        LogRejected(flags, "Int", text);
         return 0;
     }
     node->value.intValue = static_cast<int32_t>(value);
@@ -435,7 +445,7 @@ int QUILL_Value_DeserializeInt(QUILL_Member* node, const char* text, int flags) 
 
 int QUILL_Value_DeserializeLong(QUILL_Member* node, const char* text, int flags) {
     if (!ParseInteger(&node->value.longValue, text, flags & QUILL_VALUE_STRICT, INT64_MIN, INT64_MAX)) {
-        QUILL_Log(0, "Failed to deserialize Long value:\n%s\n", text);
+        LogRejected(flags, "Long", text);
         return 0;
     }
     return 1;
@@ -451,7 +461,7 @@ int QUILL_Value_DeserializeString(QUILL_Member* node, const char* text, int) {
 
 int QUILL_Value_DeserializeIPAddress(QUILL_Member* node, const char* text, int flags) {
     if (!ParseIPAddress(node->value.ipAddressValue, text, flags & QUILL_VALUE_STRICT)) {
-        QUILL_Log(0, "Failed to deserialize IPAddress value:\n%s\n", text);
+        LogRejected(flags, "IPAddress", text);
         return 0;
     }
     return 1;
@@ -459,7 +469,7 @@ int QUILL_Value_DeserializeIPAddress(QUILL_Member* node, const char* text, int f
 
 int QUILL_Value_DeserializeMACAddress(QUILL_Member* node, const char* text, int flags) {
     if (!ParseMACAddress(node->value.macAddressValue, text, flags & QUILL_VALUE_STRICT)) {
-        QUILL_Log(0, "Failed to deserialize MACAddress value:\n%s\n", text);
+        LogRejected(flags, "MACAddress", text);
         return 0;
     }
     return 1;
@@ -467,7 +477,7 @@ int QUILL_Value_DeserializeMACAddress(QUILL_Member* node, const char* text, int 
 
 int QUILL_Value_DeserializeUUID(QUILL_Member* node, const char* text, int flags) {
     if (!ParseUUID(node->value.uuidValue, text, flags & QUILL_VALUE_STRICT)) {
-        QUILL_Log(0, "Failed to deserialize UUID value:\n%s\n", text);
+        LogRejected(flags, "UUID", text);
         return 0;
     }
     return 1;
@@ -475,7 +485,7 @@ int QUILL_Value_DeserializeUUID(QUILL_Member* node, const char* text, int flags)
 
 int QUILL_Value_DeserializeIPv6Address(QUILL_Member* node, const char* text, int flags) {
     if (!ParseIPv6Address(node->value.ipv6AddressValue, text, flags & QUILL_VALUE_STRICT)) {
-        QUILL_Log(0, "Failed to deserialize IPv6Address value:\n%s\n", text);
+        LogRejected(flags, "IPv6Address", text);
         return 0;
     }
     return 1;
@@ -483,7 +493,7 @@ int QUILL_Value_DeserializeIPv6Address(QUILL_Member* node, const char* text, int
 
 int QUILL_Value_DeserializeEnum(QUILL_EnumLists lists, int32_t listNumber, QUILL_Member* node, const char* text,
                                 int flags) {
-    return ParseEnum(&node->value.enumValue, lists, listNumber, text, flags & QUILL_VALUE_STRICT) ? 1 : 0;
+    return ParseEnum(&node->value.enumValue, lists, listNumber, text, flags) ? 1 : 0;
 }
 
 int QUILL_Value_SerializeBlob(size_t* written, QUILL_Sink sink, void* context, const QUILL_Member* node, int) {
@@ -609,7 +619,7 @@ int QUILL_Parse_Blob(uint8_t* buffer, uint32_t* length, const char* text) {
 }
 
 int QUILL_Parse_Enum(int32_t* out, const QUILL_Schema* schema, int32_t enumType, const char* text) {
-    return ParseEnum(out, schema ? schema->enumLists : nullptr, -enumType, text, false) ? 1 : 0;
+    return ParseEnum(out, schema ? schema->enumLists : nullptr, -enumType, text, 0) ? 1 : 0;
 }
 
 // ---- Standalone writing ----

@@ -1,6 +1,6 @@
-// The Mac half of Sxi::File: a C stream of the system. Streams carry no buffer of their own, so
-// each Write reaches the file at once and a write the disk refuses (full, gone) is reported by the
-// call that made it; a whole-file write has no later call that could report it.
+// The Mac half of Sxi::File: a C stream of the system. Streams for writing carry no buffer of
+// their own, so each Write reaches the file at once and a write the disk refuses (full, gone) is
+// reported by the call that made it; a whole-file write has no later call that could report it.
 #include "sxi/core/File.h"
 
 #include <atomic>
@@ -86,7 +86,7 @@ File::File(const String& path, int mode) {
         stream = posix::fopen(MacOsX::Chars(bytes), "rbe");
     }
     if (!stream) return;
-    posix::setvbuf(stream, nullptr, _IONBF, 0);
+    if (writing) posix::setvbuf(stream, nullptr, _IONBF, 0);
     record_ = new Record{stream, writing ? kWrite : kRead, {1}};
 }
 
@@ -133,7 +133,15 @@ int32_t File::Seek(int32_t offset) {
 
 int32_t File::Read(void* buffer, int32_t count) {
     if (!CanRead() || count <= 0 || !buffer) return 0;
-    return static_cast<int32_t>(posix::fread(buffer, 1, static_cast<size_t>(count), record_->stream));
+    FILE* stream = record_->stream;
+    size_t got = posix::fread(buffer, 1, static_cast<size_t>(count), stream);
+    // A read the system failed fails the call, as it would unbuffered: the bytes of this call
+    // that came before it from the stream's buffer are no whole answer.
+    if (posix::ferror(stream)) {
+        posix::clearerr(stream);
+        return 0;
+    }
+    return static_cast<int32_t>(got);
 }
 
 int32_t File::Write(const void* buffer, int32_t count) {
@@ -145,6 +153,8 @@ int32_t File::WriteNewline(TextEncoding encoding) {
     LineEndBytes end = LineEnd(encoding);
     return Write(end.data, end.count);
 }
+
+const char* File::LineEndText() { return "\n"; }
 
 bool File::Flush() { return CanWrite() && posix::fflush(record_->stream) == 0; }
 

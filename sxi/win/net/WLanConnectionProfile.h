@@ -37,6 +37,12 @@ public:
     // ciphers. Every other security (enterprise, unknown, mixed open and WPA) is not valid.
     bool IsValid() const;
 
+    // The profile as a document of the WLAN service's profile schema; empty when not valid.
+    String ToXml() const;
+    // The profile a document describes; the default profile when the document cannot be read. A
+    // protected (sealed) key is not read: the key stays empty.
+    static WLanConnectionProfile FromXml(const String& document);
+
 private:
     String ssid_;
     String key_;
