@@ -42,6 +42,8 @@ public:
     virtual int32_t GetWanStatus(bool& detecting, int32_t& wanStatus, int32_t& wanType) = 0;
     // Finds the router again and caches its facts.
     virtual int32_t DiscoverDevice() = 0;
+    // Flushes the DNS cache of the computer's connection to the router; false when that failed.
+    virtual bool FlushDnsCache() = 0;
     // Brings the computer back onto the router's network after a restart.
     virtual int32_t ReconnectToHotspotAfterReboot(const Sxi::String& ssid, const Sxi::String& passphrase,
                                                   bool saveProfile) = 0;

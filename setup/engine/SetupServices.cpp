@@ -59,6 +59,10 @@ public:
     int32_t ReconnectToHotspotAfterReboot(const Sxi::String&, const Sxi::String&, bool) override {
         return Report(14, "ReconnectToHotspotAfterReboot");
     }
+    bool FlushDnsCache() override {
+        log.Report(15, "FlushDnsCache");
+        return false;
+    }
 
     MissingServiceLog log{"router object"};
 

@@ -62,6 +62,7 @@ void Hotspot::Reset() {
     wanConnectionType_ = WanConnection::Unclear;
     wanIpAddress_ = Sxi::Networking::Ip4Address();
     setupThread_ = nullptr;
+    routerAdapter_ = Sxi::Networking::IpNetworkAdapter();
     adminPasswordAccepted_ = false;
     adminPasswordIsDefault_ = false;
     modified_ = false;

@@ -11,13 +11,14 @@
 // the last request or operation stays in LastResult. The UI thread reads the cached facts only while
 // the setup thread waits or has ended; the object has no lock.
 //
-// The computer side of the router link (the adapter that reaches the router, joining Wi-Fi
-// networks, the reconnection after a restart, undoing a run by a factory reset) runs on the
-// network adapter classes; ReconnectToHotspotAfterReboot and FactoryResetAndWait are the members
-// where it joins, and answer kHotspotNotImplemented until then.
+// The computer side of the router link (the adapter that reaches the router, the reconnection after
+// a restart, undoing a run by a factory reset) runs on the brand adapter classes over the router
+// adapter.
 #include <cstdint>
 
 #include "quill/generated/Orla.h"
+#include "setup/router/CorvaneConnectWifiAdapter.h"
+#include "setup/router/CorvaneConnectWiredAdapter.h"
 #include "sxi/core/Ip4Address.h"
 #include "sxi/core/MacAddress.h"
 #include "sxi/core/String.h"
@@ -152,6 +153,10 @@ public:
     int32_t GetCachedWanConnectionType() const { return wanConnectionType_; }
     Sxi::Networking::Ip4Address GetCachedWanIpAddress() const { return wanIpAddress_; }
     ThreadInterface* GetSetupThread() const { return setupThread_; }
+    // The computer's adapter that reaches the router (the empty adapter until one is chosen).
+    Sxi::Networking::IpNetworkAdapter GetRouterAdapter() const { return routerAdapter_; }
+    // The adapter of this id, of the type the system classifies it as.
+    void SetRouterAdapter(const Sxi::String& adapterId);
     void SetSetupThread(ThreadInterface* thread) { setupThread_ = thread; }
     // When the router's facts are known, deletes the computer's Wi-Fi profile of the factory network.
     void DeleteFactoryProfile();
@@ -236,14 +241,52 @@ public:
                                              int32_t& state);
     static Sxi::String FirmwareUpdateStateName(int32_t state);
 
+    // --- The router adapter ------------------------------------------------------------------------
+
+    // The router adapter is a wireless IP adapter (type exactly 0x81).
+    bool IsRouterAdapterWireless() const;
+    CorvaneConnectWifiAdapter GetRouterWifiAdapter() const { return CorvaneConnectWifiAdapter(routerAdapter_); }
+    CorvaneConnectWiredAdapter GetRouterWiredAdapter() const { return CorvaneConnectWiredAdapter(routerAdapter_); }
+    // The DNS cache flush through the brand adapter of the router adapter's kind.
+    bool FlushDnsCache();
+    // Whether the router being configured answers at the adapter's gateway (a fresh discovery
+    // there); checked up to three times 1 s apart while no gateway or another device answers.
+    int32_t PollForAdapterConnectedToHotspot(const Sxi::Networking::IpNetworkAdapter& adapter);
+    int32_t CheckForAdapterConnectedToHotspot(const Sxi::Networking::IpNetworkAdapter& adapter);
+
+    // --- Joining Wi-Fi networks ---------------------------------------------------------------------
+
+    // Joins the network of the profile (keeping the profile with save) until the router answers
+    // behind the adapter; after an association or address time-out the adapter is switched off and
+    // on and the join tried once more. Stores the network's name and key as the router's.
+    int32_t ConnectToWirelessProfile(const Sxi::Networking::WirelessIpAdapter& adapter,
+                                     const Sxi::Networking::WLanConnectionProfile& profile, bool save);
+    int32_t ConnectToWirelessProfileInternal(const Sxi::Networking::WirelessIpAdapter& adapter,
+                                             const Sxi::Networking::WLanConnectionProfile& profile, bool save);
+    // Off, 5 s, on, 5 s: 0, or S_E_ADAPTER_NO_IP_TIMEOUT when a switch failed.
+    int32_t ResetWirelessAdapter(CorvaneConnectWifiAdapter& adapter);
+    // Waits up to 150 s for the network to show in the scans, then joins it (with the password when
+    // it is secured); beacon is the network found.
+    int32_t ConnectToWirelessNetwork(const Sxi::Networking::WirelessIpAdapter& adapter, const Sxi::String& ssid,
+                                     const Sxi::String& password, Sxi::Networking::WLanBeacon& beacon, bool save);
+    int32_t PollForSpecificWirelessNetwork(const Sxi::Networking::WirelessIpAdapter& adapter, const Sxi::String& ssid,
+                                           bool passwordGiven, Sxi::Networking::WLanBeacon& beacon);
+    // One scan: the first network of that name (a secured one when a password was given), or
+    // S_E_SPECIFIC_SSID_NOT_FOUND.
+    int32_t CheckForSpecificWirelessNetwork(const Sxi::Networking::WirelessIpAdapter& adapter, const Sxi::String& ssid,
+                                            bool passwordGiven, Sxi::Networking::WLanBeacon& beacon);
+
     // --- Reconnection and undo ---------------------------------------------------------------------
 
-    // Brings the computer back onto the router after a restart, with this network name and key.
+    // Brings the computer back onto the router after a restart, with this network name and key (a
+    // wireless router adapter joins it, a wired one renews its lease), and finds the router again.
     int32_t ReconnectToHotspotAfterReboot(const Sxi::String& ssid, const Sxi::String& password, bool saveProfile);
     // ReconnectToHotspotAfterReboot when the last reply announced a restart or an interruption of
     // the LAN side (a WAN interruption alone needs none); 0 otherwise.
     int32_t ReconnectToHotspotAfterSideEffects();
-    // FactoryReset, the wait for the router to come back and Reset.
+    // FactoryReset, the wait for the router to come back, the computer's profile of the run's network
+    // deleted and Reset. A computer that lost the router rejoins its current network first; when the
+    // router stays out of reach nothing is sent and the failure is returned (the object is kept).
     int32_t FactoryResetAndWait(bool reconnect);
     // When this run changed the router: FactoryResetAndWait (with a reconnection); 0 otherwise.
     int32_t UndoChanges();
@@ -271,6 +314,17 @@ private:
     int32_t AfterChange(bool changed);
     // Whether a fresh GetRadioInfo shows this name and key on every radio.
     bool RadiosShow(const Sxi::String& ssid, const Sxi::String& passphrase);
+    // The wired half of ReconnectToHotspotAfterReboot: renewing the lease until the router answers
+    // at the gateway, for up to 120 s; checked tells whether the router was asked at all.
+    int32_t ReconnectWired(bool& checked);
+    // The discovery that ends a reconnection, at the router adapter's gateway (askAgain: even when
+    // the address and password are those of the last discovery).
+    int32_t DiscoverAtRouterAdapter(bool askAgain);
+    // The cancel and back check point without a sleep (kHotspotNoSetupThread without a thread).
+    int32_t CheckPoint();
+    // Before a factory reset: 0 when the router answers behind the router adapter, else the result
+    // of rejoining the router's current network.
+    int32_t RejoinRouterBeforeReset();
     // SetTimeSettings with these values, then what a change asks for.
     int32_t SendTimeSettings(const char* timeZoneId, bool autoAdjustForDst);
 
@@ -295,6 +349,7 @@ private:
     int32_t wanConnectionType_ = WanConnection::Unclear;
     Sxi::Networking::Ip4Address wanIpAddress_;
     ThreadInterface* setupThread_ = nullptr;
+    Sxi::Networking::IpNetworkAdapter routerAdapter_;
     bool adminPasswordAccepted_ = false;
     bool adminPasswordIsDefault_ = false;
     bool modified_ = false;
@@ -302,6 +357,11 @@ private:
     QUILL::Velmor_orla_wirelessap::GetRadioInfoOutputStruct radioInfo_;
     int requestTimeoutSeconds_ = kRequestTimeoutSeconds;
 };
+
+// The adapter is enabled and connected and its gateway is a private or public address.
+bool HasUsableGateway(const Sxi::Networking::IpNetworkAdapter& adapter);
+// The adapter is associated with a network of this name (any access point).
+bool IsConnectedToSsid(const Sxi::Networking::WirelessIpAdapter& adapter, const Sxi::String& ssid);
 
 // Conversions between the platform's address values and the protocol's.
 QUILL::IPAddressValue ToQuillIpAddress(const Sxi::Networking::Ip4Address& address);

@@ -27,6 +27,7 @@ public:
         return hotspot_.GetWanStatus(detecting, wanStatus, wanType);
     }
     int32_t DiscoverDevice() override { return hotspot_.DiscoverDevice(); }
+    bool FlushDnsCache() override { return hotspot_.FlushDnsCache(); }
     int32_t ReconnectToHotspotAfterReboot(const Sxi::String& ssid, const Sxi::String& passphrase,
                                           bool saveProfile) override {
         return hotspot_.ReconnectToHotspotAfterReboot(ssid, passphrase, saveProfile);

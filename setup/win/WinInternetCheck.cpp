@@ -6,8 +6,8 @@
 
 #include "setup/engine/ApplicationBase.h"
 #include "setup/engine/SetupLog.h"
+#include "setup/engine/SetupRouter.h"
 #include "sxi/core/ByteArray.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
 
 const char kInternetAnswer[] = "The answer is 42";
 
@@ -106,7 +106,7 @@ int32_t CheckInternetConnection() {
         }
         SetupLog(LogInfo, "HasInternetConnection : Retrying internet check after flushing DNS cache");
         // The router may have handed out a new DNS server; a stale answer must not decide.
-        (void)Sxi::Networking::IpNetworkAdapter::FlushDnsCache();
+        (void)SetupRouter::Instance().FlushDnsCache();
     }
     SetupLog(LogInfo, "HasInternetConnection - internet connection not found");
     return 1;

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "sxi/core/Trace.h"
 #include "sxi/win/net/IpNetworkAdapter.h"
 #include "sxi/win/net/WiredIpAdapter.h"
+#include "sxi/win/net/WirelessIpAdapter.h"
 #include "tools/routersim/world/RouterWorld.h"
 
 namespace {
@@ -37,6 +39,14 @@ const char kUsage[] =
     "                                 the network behind the adapter (waiting until it is identified)\n"
     "  tools-log                      the system tools the commands ran\n"
     "  router reboot ID               the scenario's router ID restarts now (radios and port off for its restart time)\n"
+    "  wifi scan ID                   the networks the Wi-Fi adapter sees: SSID, BSSID, channel, signal, securities\n"
+    "  wifi status ID                 radio, association and address of the Wi-Fi adapter\n"
+    "  wifi profiles ID               the stored profiles in preference order (never their keys)\n"
+    "  wifi connect ID SSID [--key-env VAR] [--save]\n"
+    "                                 joins the network with the key read from the environment variable VAR\n"
+    "                                 (the best security both sides offer); --save stores the profile first\n"
+    "  wifi delete ID SSID            deletes every stored profile of the network\n"
+    "  wifi power ID on|off           switches the radio\n"
     "ID is an adapter id ({GUID}, in any letter case).\n";
 
 std::string Text(const String& text) {
@@ -143,6 +153,127 @@ bool Result(bool ok) {
     return ok;
 }
 
+// ---- Wi-Fi ----
+
+using Sxi::Networking::WirelessIpAdapter;
+
+std::string SecurityText(const WLanSecurity& security) {
+    char text[48];
+    std::snprintf(text, sizeof text, "{%d,%d,%d}", security.authentication, security.unicastEncryption, security.groupEncryption);
+    return text;
+}
+
+std::string SecuritiesText(const Array<WLanSecurity>& securities) {
+    std::string text;
+    for (const WLanSecurity& security : securities) text += (text.empty() ? "" : " ") + SecurityText(security);
+    return text;
+}
+
+void PrintBeacon(const WLanBeacon& beacon) {
+    std::printf("  %-32s %s  channel %3d  signal %3d  %s\n", ("\"" + Text(beacon.GetSsid()) + "\"").c_str(),
+                Text(beacon.GetBssid().ToString()).c_str(), beacon.GetChannel(), beacon.GetSignal(),
+                SecuritiesText(beacon.GetSecurities()).c_str());
+}
+
+void PrintWifiStatus(const WirelessIpAdapter& adapter) {
+    std::printf("  radio %s, %s\n", adapter.IsPoweredOn() ? "on" : "off",
+                adapter.IsAutoConfigEnabled() ? "managed by the system's wireless service" : "not managed by the system");
+    WLanBeacon connected = adapter.GetConnectedBeacon();
+    if (connected.IsEmpty()) {
+        std::printf("  not associated\n");
+    } else {
+        std::printf("  associated with\n");
+        PrintBeacon(connected);
+    }
+    IpConfiguration configuration = adapter.GetIpConfiguration();
+    std::printf("  address %s  gateway %s  DNS %s  gateway MAC %s\n", Text(configuration.GetAddress().ToString()).c_str(),
+                Text(configuration.GetGateway().ToString()).c_str(), DnsText(configuration.GetDnsServers()).c_str(),
+                Text(adapter.GetGatewayMacAddress().ToString()).c_str());
+}
+
+// Keys are read from the environment so that they never appear on a command line, and are never
+// printed.
+bool RunWifi(Words& words) {
+    std::string what = words.Next(), id = words.Next();
+    std::printf(" %s %s", what.c_str(), id.c_str());
+    Guid guid = Guid::Parse(String::FromUtf8(id.c_str()));
+    WirelessIpAdapter adapter = guid.IsNull() ? WirelessIpAdapter() : WirelessIpAdapter::FromId(guid.ToString(1));
+    if (what == "scan" || what == "status" || what == "profiles") {
+        std::printf("\n");
+        if (adapter.IsEmpty()) return false;
+        if (what == "scan") {
+            Array<WLanBeacon> beacons = adapter.Scan(String(), Bssid(), false);
+            SortBeacons(beacons, 0x8003);
+            if (beacons.IsEmpty()) std::printf("  (no networks)\n");
+            for (const WLanBeacon& beacon : beacons) PrintBeacon(beacon);
+        } else if (what == "status") {
+            PrintWifiStatus(adapter);
+        } else {
+            Array<WLanConnectionProfile> profiles = adapter.GetProfiles();
+            if (profiles.IsEmpty()) std::printf("  (no profiles)\n");
+            int index = 0;
+            for (const WLanConnectionProfile& profile : profiles)
+                std::printf("  %d. \"%s\" %s %s\n", index++, Text(profile.GetSsid()).c_str(), SecurityText(profile.GetSecurity()).c_str(),
+                            profile.GetMode() == WLanConnectionProfile::kModeManual ? "manual" : "automatic");
+        }
+        return true;
+    }
+    if (what == "connect") {
+        std::string ssid = words.Next(), keyVariable;
+        bool save = false;
+        std::printf(" \"%s\"", ssid.c_str());
+        for (;;) {
+            if (words.NextIs("--key-env")) {
+                keyVariable = words.Next();
+                std::printf(" --key-env %s", keyVariable.c_str());
+            } else if (words.NextIs("--save")) {
+                save = true;
+                std::printf(" --save");
+            } else {
+                break;
+            }
+        }
+        std::printf("\n");
+        if (adapter.IsEmpty() || ssid.empty()) return false;
+        String key;
+        if (!keyVariable.empty()) {
+            const char* value = std::getenv(keyVariable.c_str());
+            if (!value) {
+                std::printf("  the environment has no %s\n", keyVariable.c_str());
+                Result(false);
+                return true;
+            }
+            key = String::FromUtf8(value);
+        }
+        const String name = String::FromUtf8(ssid.c_str());
+        Array<WLanBeacon> found = adapter.Scan(name, Bssid(), false);
+        // A network that is not heard (a hidden one) is joined by the name of a stored profile.
+        WLanConnectionProfile profile =
+            found.IsEmpty() ? WLanConnectionProfile(name, key, 0x7fff, 0x7fff, 0x7fff) : adapter.MakeProfile(found[0]);
+        profile.SetKey(key);
+        if (!found.IsEmpty()) std::printf("  security %s\n", SecurityText(profile.GetSecurity()).c_str());
+        Result(save ? adapter.ConnectAndSave(profile) : adapter.Connect(profile));
+        PrintWifiStatus(adapter);
+        return true;
+    }
+    if (what == "delete") {
+        std::string ssid = words.Next();
+        std::printf(" \"%s\"\n", ssid.c_str());
+        if (adapter.IsEmpty() || ssid.empty()) return false;
+        Result(adapter.DeleteProfiles(String::FromUtf8(ssid.c_str())));
+        return true;
+    }
+    if (what == "power") {
+        std::string state = words.Next();
+        std::printf(" %s\n", state.c_str());
+        if (adapter.IsEmpty() || (state != "on" && state != "off")) return false;
+        Result(adapter.SetPower(state == "on"));
+        return true;
+    }
+    std::printf("\n");
+    return false;
+}
+
 // Runs one command; false for a usage mistake.
 bool RunCommand(const std::string& command, Words& words) {
     std::printf("\n$ %s", command.c_str());
@@ -226,6 +357,8 @@ bool RunCommand(const std::string& command, Words& words) {
         std::printf(" %s %s\n", what.c_str(), id.c_str());
         if (what != "reboot" || id.empty()) return false;
         Result(sim::Machine::Current().State<routersim::RouterWorld>().Restart(id));
+    } else if (command == "wifi") {
+        return RunWifi(words);
     } else if (command == "tools-log") {
         std::printf("\n");
         for (const sim::ToolLogEntry& entry : sim::Machine::Current().State<sim::Tools>().Log()) {

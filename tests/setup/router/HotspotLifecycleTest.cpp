@@ -1,6 +1,6 @@
-// The router object's life: Reset, the close path, the reconnection decisions and undo that need
-// no network adapter, the binding to the setup run, and the small rules it is built on (address
-// conversions, the factory-name characters).
+// The router object's life: Reset, the close path, the reconnection decisions and undo without an
+// adapter of the computer behind the router, the binding to the setup run, and the small rules it
+// is built on (address conversions, the factory-name characters).
 #include <gtest/gtest.h>
 
 #include "setup/engine/ErrorCodes.h"
@@ -78,10 +78,10 @@ TEST_F(HotspotLifecycle, ReconnectionAfterSideEffects) {
     } cases[] = {
         {"WANInterruption", 0},
         {"Reboot", 0},
-        {"DHCPRestart", kHotspotNotImplemented},
-        {"WiredInterruption", kHotspotNotImplemented},
-        {"WirelessInterruption,WANInterruption", kHotspotNotImplemented},
-        {"DeviceRestart", kHotspotNotImplemented},
+        {"DHCPRestart", S_E_NO_GATEWAY_FOUND},
+        {"WiredInterruption", S_E_NO_GATEWAY_FOUND},
+        {"WirelessInterruption,WANInterruption", S_E_NO_GATEWAY_FOUND},
+        {"DeviceRestart", S_E_NO_GATEWAY_FOUND},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.effects);
@@ -92,7 +92,7 @@ TEST_F(HotspotLifecycle, ReconnectionAfterSideEffects) {
         EXPECT_EQ(hotspot.ReconnectToHotspotAfterSideEffects(), c.result);
     }
     EXPECT_EQ(CountLogLines("2 ReconnectToHotspotAfterSideEffects: no side effects, so no reconnect needed"), 2);
-    EXPECT_EQ(CountLogLines("0 ReconnectToHotspotAfterSideEffects: failed with 80004001"), 4);
+    EXPECT_EQ(CountLogLines("0 ReconnectToHotspotAfterSideEffects: failed with S_E_NO_GATEWAY_FOUND"), 4);
 }
 
 TEST_F(HotspotLifecycle, UndoOnlyWhatThisRunChanged) {
@@ -102,10 +102,10 @@ TEST_F(HotspotLifecycle, UndoOnlyWhatThisRunChanged) {
     EXPECT_EQ(hotspot.UndoChangesAndReconnect(), 0);
     EXPECT_TRUE(served->Requests().empty());
     ASSERT_EQ(hotspot.SetTimeZone("JST-9", false), 0);
-    // Undoing a change needs the factory reset with its reconnection: until that is there, it fails
-    // rather than pretend.
-    EXPECT_EQ(hotspot.UndoChanges(), kHotspotNotImplemented);
-    EXPECT_EQ(hotspot.UndoChangesAndReconnect(), kHotspotNotImplemented);
+    // No adapter of the computer reaches the router: the reset is not sent, and the failure says so.
+    EXPECT_EQ(hotspot.UndoChanges(), S_E_NO_GATEWAY_FOUND);
+    EXPECT_EQ(hotspot.UndoChangesAndReconnect(), S_E_NO_GATEWAY_FOUND);
+    EXPECT_EQ(served->Count("FactoryReset"), 0);
     EXPECT_TRUE(hotspot.WasModified());
 }
 
@@ -134,7 +134,7 @@ TEST_F(HotspotLifecycle, TheSetupRunReachesTheRouterObjectThroughItsBinding) {
     EXPECT_EQ(router.DiscoverDevice(), 0);
     EXPECT_EQ(served->Count("GetDeviceInfo"), 1) << "asks again";
     EXPECT_EQ(router.UndoChanges(), 0);
-    EXPECT_EQ(router.ReconnectToHotspotAfterReboot("Home", "key", false), kHotspotNotImplemented);
+    EXPECT_EQ(router.ReconnectToHotspotAfterReboot("Home", "key", false), S_E_NO_GATEWAY_FOUND);
     router.DeleteFactoryProfile();
     router.DeleteDevice();
     EXPECT_EQ(router.DiscoverDevice(), S_E_QUILLCLIENT_INVALID_ARG);

@@ -15,8 +15,9 @@ using setuptest::Utf8;
 
 class HotspotSettings : public RouterTest {};
 
-// Until the computer side of the link joins, every reconnection reports that it did not happen.
-constexpr int32_t kNoReconnection = kHotspotNotImplemented;
+// These routers are found by address, with no adapter of the computer behind them: every
+// reconnection reports that there is no gateway to find the router at.
+constexpr int32_t kNoReconnection = S_E_NO_GATEWAY_FOUND;
 
 TEST_F(HotspotSettings, ConfigureWifiGivesEveryRadioTheNewNameAndKey) {
     ASSERT_TRUE(Serve("127.1.42.1"));
@@ -50,7 +51,7 @@ TEST_F(HotspotSettings, ConfigureWifiGivesEveryRadioTheNewNameAndKey) {
     EXPECT_TRUE(hotspot.WasModified());
     // The failed reconnection ends the operation.
     EXPECT_EQ(served->Count("SetUnsecuredWiFiWarning"), 0);
-    EXPECT_EQ(CountLogLines("0 ReconnectToHotspotAfterReboot: failed with 80004001"), 1);
+    EXPECT_EQ(CountLogLines("0 ReconnectToHotspotAfterReboot: failed with S_E_NO_GATEWAY_FOUND"), 1);
 }
 
 TEST_F(HotspotSettings, ConfigureWifiStopsWhenTheGuestChangeNeedsAReconnection) {
@@ -58,7 +59,7 @@ TEST_F(HotspotSettings, ConfigureWifiStopsWhenTheGuestChangeNeedsAReconnection) 
     ASSERT_TRUE(Connect());
     EXPECT_EQ(hotspot.ConfigureWifi("Home Net", "correct horse", "Visitors", "welcome1"), kNoReconnection);
     EXPECT_EQ(served->Count("SetRadioSettings"), 0);
-    EXPECT_EQ(CountLogLines("0 ReconnectToHotspotAfterSideEffects: failed with 80004001"), 1);
+    EXPECT_EQ(CountLogLines("0 ReconnectToHotspotAfterSideEffects: failed with S_E_NO_GATEWAY_FOUND"), 1);
 }
 
 TEST_F(HotspotSettings, ConfigureWifiReportsARefusedRadioChange) {

@@ -41,6 +41,7 @@ using Pages = std::vector<int32_t>;
 using Strings = std::vector<std::string>;
 
 constexpr char kComputerMac[] = "00-1B-21-AA-BB-01";
+constexpr char kComputerAdapter[] = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B18}";
 
 // The router object of the run; the close path's drop of the protocol device is only noted, so that
 // the process's router object serves the next test too.
@@ -83,7 +84,9 @@ public:
         steps.Script(SetupStep::ConfigureLan);
         steps.Script(SetupStep::FinalizeSetup);
         SetupPlatform::Install(&WinSetupPlatform::Instance());
+        // The connect step's outcome: the cabled adapter reaches the router, found at its address.
         steps.Set(SetupStep::ConnectToHotspot, [this](StepContext&) {
+            Hotspot::Instance().SetRouterAdapter(Sxi::String(kComputerAdapter));
             return Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(routerAddress.c_str())));
         });
         steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
@@ -122,7 +125,7 @@ public:
         routerAddress = "127.1.18." + std::to_string(addressOctet);
         sim::ApplyScenarioText(*machine, std::string(R"({"routers": [{)") + routerFields + R"("id": "cv", "address": ")" +
                                              routerAddress + R"("}],
-            "adapters": [{"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B18}", "kind": "wired", "cable": "cv",
+            "adapters": [{"id": ")" + std::string(kComputerAdapter) + R"(", "kind": "wired", "cable": "cv",
                           "mac": ")" + kComputerMac + R"("}],
             "internet": {"address": "127.1.18.42", "port": 0}})");
     }
@@ -358,22 +361,14 @@ int CaseIndex(const char* name) {
 INSTANTIATE_TEST_SUITE_P(Runs, WanStepRun, ::testing::ValuesIn(kRunCases), Name);
 
 
-// A PPPoE line: the credentials are written, the router dials anew and the computer has to find the
-// router again, which needs the router object's reconnection.
-class PppoeStepRun : public WanStepRunBase {
-protected:
-    // Runs; false when the run stopped where the reconnection is still missing.
-    bool RunUntilTheReconnection() {
-        Run();
-        return !(host.LastErrorCode() == kHotspotNotImplemented &&
-                 Logged("0 ReconnectToHotspotAfterReboot: failed with " + Utf8(ErrorCodeName(kHotspotNotImplemented))));
-    }
-};
+// A PPPoE line: the credentials are written, the router dials anew and the computer finds the router
+// again behind its cabled adapter.
+using PppoeStepRun = WanStepRunBase;
 
 TEST_F(PppoeStepRun, TypedCredentialsGoToTheRouterWithKeepAlive) {
     Load(kPppoeLine, 10);
     moves = {"ppp:anna@isp:isp-pass"};
-    if (!RunUntilTheReconnection()) GTEST_SKIP() << "needs the router reconnection";
+    Run();
     EXPECT_EQ(answered, Pages{SetupPage::PppoeCredentials});
     EXPECT_EQ(shownCredentials, Strings{"/"});
     EXPECT_EQ(host.Thread()->RunResult(), 0);
@@ -386,13 +381,14 @@ TEST_F(PppoeStepRun, TypedCredentialsGoToTheRouterWithKeepAlive) {
     EXPECT_EQ(metrics.Values()[MetricKey::WanType], "PPPoE");
     EXPECT_TRUE(host.Thread()->IsInternetConfirmed());
     EXPECT_TRUE(Logged("2 ConfigurePppDeviceAllowUserRetry: Succeeded"));
+    EXPECT_TRUE(Logged("2 ReconnectToHotspotAfterReboot: succeeded!")) << "found again behind the cable";
 }
 
 TEST_F(PppoeStepRun, WrongCredentialsAreAskedForAgainWithThePreviousEntries) {
     Load(kPppoeLine, 11);
     moves = {"ppp:anna@isp:wrong-1", "ppp:anna@isp:isp-pass"};
     const uint64_t start = machine->clock().TickCountMs();
-    if (!RunUntilTheReconnection()) GTEST_SKIP() << "needs the router reconnection";
+    Run();
     EXPECT_EQ(answered, (Pages{SetupPage::PppoeCredentials, SetupPage::PppoeCredentials}));
     EXPECT_EQ(shownCredentials, (Strings{"/", "anna@isp/wrong-1 again"}));
     EXPECT_EQ(host.Thread()->RunResult(), 0);

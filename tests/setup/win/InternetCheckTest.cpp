@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "host/sim/Machine.h"
-#include "host/sim/Network.h"
 #include "host/sim/Registry.h"
 #include "setup/win/WinSetupPlatform.h"
 #include "sxi/core/Library.h"
 #include "sxi/core/System.h"
+#include "tests/setup/engine/support/ScriptedSteps.h"
 #include "tests/setup/engine/support/TestApplication.h"
 #include "tools/routersim/lib/InternetServer.h"
 
@@ -78,11 +78,13 @@ protected:
         machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine, kDebugKey,
                                                   "InternetCheckHostOverride", host);
     }
-    int Flushes() { return machine->State<sim::Network>().DnsFlushes(); }
+    // The flushes asked of the router object.
+    int Flushes() { return router.Count("FlushDnsCache"); }
     int Probes() { return internet ? static_cast<int>(internet->Requests("/").size()) : 0; }
 
     sim::ScopedMachine machine;
     setuptest::TestApplication app;
+    setuptest::FakeRouter router;
     std::unique_ptr<routersim::InternetServer> internet;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "host/sim/Air.h"
 #include "host/sim/Machine.h"
@@ -75,6 +77,7 @@ struct RouterWorld::Core {
         std::unique_ptr<Router> router;
         std::unique_ptr<RouterServer> server;
         uint64_t restartEnd = 0;
+        bool restartOver = true;  // the port was seen open again after the last restart
         bool onAir = true;
         sim::Mac lanMac{};
         sim::Segment segment;  // as last given to the network
@@ -102,6 +105,7 @@ struct RouterWorld::Core {
             if (!entry || entry->spec.config.rebootMilliseconds <= 0) return;
             end = Now() + static_cast<uint64_t>(entry->spec.config.rebootMilliseconds);
             entry->restartEnd = end;
+            entry->restartOver = false;
         }
         machine->State<sim::Air>().ChangesAt(end);
     }
@@ -212,8 +216,46 @@ struct RouterWorld::Core {
     }
 };
 
+// The servers open and close their ports on threads of their own, in real time. Whoever moves the
+// machine's clock waits here until each restarting router's port is closed while its restart lasts
+// and open again once it has passed, so that code sleeping through a restart on a manual clock
+// neither reaches a router that is restarting nor misses one that is back.
+class RouterWorld::RestartAgent : public sim::ClockAgent {
+public:
+    explicit RestartAgent(std::weak_ptr<Core> core) : core_(std::move(core)) {}
+
+    void CatchUp(uint64_t tickMs) override {
+        auto core = core_.lock();
+        if (!core || core->closing) return;
+        std::vector<std::pair<Core::Entry*, bool>> waits;  // the entry, and whether to wait for it up
+        {
+            std::lock_guard lock(core->mutex);
+            for (auto& entry : core->entries) {
+                if (entry->restartOver) continue;
+                waits.emplace_back(entry.get(), tickMs >= entry->restartEnd);
+            }
+        }
+        for (auto& [entry, up] : waits) {
+            const auto deadline = std::chrono::steady_clock::now() + kPortChangeLimit;
+            while (entry->server->IsOnline() != up && std::chrono::steady_clock::now() < deadline && !core->closing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (up) {
+                std::lock_guard lock(core->mutex);
+                entry->restartOver = true;
+            }
+        }
+    }
+
+private:
+    // How long a port may take to open or close in real time.
+    static constexpr auto kPortChangeLimit = std::chrono::seconds(5);
+    std::weak_ptr<Core> core_;
+};
+
 RouterWorld::RouterWorld(sim::Machine& machine) : machine_(machine), core_(std::make_shared<Core>()) {
     core_->machine = &machine;
+    restartAgent_ = std::make_shared<RestartAgent>(core_);
+    machine.clock().AddAgent(restartAgent_);
     machine.State<sim::Wlan>();  // made first (with the air and the network), so that they outlive this
     std::weak_ptr<Core> weak = core_;
     source_ = machine.State<sim::Air>().AddSource([weak] {

@@ -8,7 +8,8 @@
 //   - a restart (a reply announcing DeviceRestart: a restart, a factory reset, a firmware update)
 //     takes its radios off the air and closes its port for the restart time, on the machine's
 //     clock; any reply with side effects makes the machine's wireless service look at the air
-//     again, so a new SSID, security or key drops the associations with the old one at once.
+//     again, so a new SSID, security or key drops the associations with the old one at once;
+//     whoever moves the machine's clock finds the port closed during the restart and open after it.
 // The machine's scenario places routers with the section "routers" (RouterScenario.cpp lists its
 // fields); the routers live until the machine ends.
 //
@@ -92,9 +93,11 @@ public:
 private:
     // What the air's source and the routers' listeners reach; shared, so that neither outlives it.
     struct Core;
+    class RestartAgent;
 
     sim::Machine& machine_;
     std::shared_ptr<Core> core_;
+    std::shared_ptr<RestartAgent> restartAgent_;
     int source_ = 0;
     std::unique_ptr<InternetServer> internet_;
 };

@@ -213,6 +213,11 @@ int32_t FakeRouter::DiscoverDevice() {
     return result;
 }
 
+bool FakeRouter::FlushDnsCache() {
+    Record("FlushDnsCache");
+    return true;
+}
+
 int32_t FakeRouter::ReconnectToHotspotAfterReboot(const Sxi::String& ssidToJoin, const Sxi::String& key,
                                                   bool saveProfile) {
     Record("ReconnectToHotspotAfterReboot(" + Utf8(ssidToJoin) + "," + Utf8(key) + "," +

@@ -89,6 +89,7 @@ public:
     Sxi::String GetPassphrase() override { return passphrase; }
     int32_t GetWanStatus(bool& detecting, int32_t& wanStatus, int32_t& wanType) override;
     int32_t DiscoverDevice() override;
+    bool FlushDnsCache() override;
     int32_t ReconnectToHotspotAfterReboot(const Sxi::String& ssid, const Sxi::String& passphrase,
                                           bool saveProfile) override;
 

@@ -1,0 +1,15 @@
+#pragma once
+// Switching the wireless adapters' autosave off for a while (joining a network then stores nothing
+// among the remembered networks) and back on: DisableAdapterAutosave switches it off on every
+// wireless adapter where it is on and remembers exactly those; RestoreAdapterAutosave switches
+// them on again, the last suspended first, each once, whether that succeeds or not, and forgets
+// them. Neither may run beside the other or beside other work on the same adapters.
+#include <vector>
+
+#include "setup/router/CorvaneConnectWifiAdapter.h"
+
+void DisableAdapterAutosave();
+void RestoreAdapterAutosave();
+
+// The adapters suspended now, in the order of their suspension (each a record of its own).
+const std::vector<CorvaneConnectWifiAdapter>& SuspendedAutosaveAdapters();

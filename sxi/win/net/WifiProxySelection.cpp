@@ -1,0 +1,58 @@
+// Which Wi-Fi back end a wireless adapter gets on Windows: the one of the WLAN API version its
+// client handle negotiated (1 on Windows XP SP3, 2 from Vista), else the null proxy.
+#include "host/win/wlanapi.h"
+#include "sxi/core/Trace.h"
+#include "sxi/win/net/WLanClientHandle.h"
+#include "sxi/win/net/WifiProxy.h"
+#include "sxi/win/net/WinWLanAPI1PlatformProxy.h"
+#include "sxi/win/net/WinWLanAPI2Proxy.h"
+#include "sxi/win/net/WirelessIpAdapter.h"
+
+namespace Sxi::Networking {
+
+namespace {
+
+void DeleteProxy(WifiProxy* proxy) { delete proxy; }
+void DeleteHandle(WLanClientHandle* handle) { delete handle; }
+
+// A handle from before the service stopped is no longer known to it: every call with it fails
+// for good. Such a handle is given up (with its back end), so that the adapter opens a new one and
+// works again as soon as the service runs.
+bool IsStale(const WLanClientHandle& handle) {
+    PWLAN_INTERFACE_INFO_LIST interfaces = nullptr;
+    DWORD error = WlanEnumInterfaces(handle.Handle(), nullptr, &interfaces);
+    if (interfaces) WlanFreeMemory(interfaces);
+    return error == ERROR_INVALID_HANDLE || error == ERROR_SERVICE_NOT_ACTIVE;
+}
+
+}  // namespace
+
+// A new back end for the handle's API version; the shared null proxy for any other version or
+// without an id.
+WifiProxy* SelectWifiProxy(const String& adapterId, WLanClientHandle* handle) {
+    if (!adapterId.IsEmpty() && handle) {
+        if (handle->Version() == 1) return new WinWLanAPI1PlatformProxy(adapterId, handle);
+        if (handle->Version() == 2) return new WinWLanAPI2Proxy(adapterId, handle);
+    }
+    Trace(1, "No Wireless API proxy found!  All WirelessIpAdapter calls will return the default failure/false values!");
+    return NullWifiProxy::Instance();
+}
+
+WifiProxy* EnsureWifiProxy(AdapterData& data, const String& adapterId) {
+    if (data.clientHandle && data.clientHandle->IsOpen() && IsStale(*data.clientHandle)) {
+        data.wifiProxy.reset();
+        data.clientHandle.reset();
+    }
+    if (!data.clientHandle) data.clientHandle = {new WLanClientHandle(), &DeleteHandle};
+    // A handle that is closed is opened again on every call, so that an adapter starts working as
+    // soon as the wireless service comes up; a back end of an earlier handle goes with it.
+    if (!data.clientHandle->IsOpen() && data.clientHandle->Open()) data.wifiProxy.reset();
+    if (data.clientHandle->IsOpen() && !data.wifiProxy) {
+        WifiProxy* proxy = SelectWifiProxy(adapterId, data.clientHandle.get());
+        data.wifiProxy = {proxy, proxy == NullWifiProxy::Instance() ? &NullWifiProxy::NoDelete : &DeleteProxy};
+    }
+    if (!data.wifiProxy) Trace(0, "Failed to EnsureWifiProxy!!!");
+    return data.wifiProxy.get();
+}
+
+}  // namespace Sxi::Networking
