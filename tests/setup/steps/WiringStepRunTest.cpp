@@ -21,6 +21,7 @@
 #include "setup/steps/ConfigureWanUI.h"
 #include "setup/steps/ConfigureWanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/ConnectToHotspotWorker.h"
 #include "setup/steps/FinalizeSetupUI.h"
 #include "setup/steps/FinalizeSetupWorker.h"
 #include "setup/steps/RegisterSetupSteps.h"
@@ -334,8 +335,8 @@ TEST_F(WiringStepRun, TheTableHoldsTheStepsBuiltSoFar) {
               nullptr);
     EXPECT_NE(dynamic_cast<FinalizeSetupUI*>(SetupSteps::CreateController(SetupStep::FinalizeSetup, &host).get()),
               nullptr);
-    EXPECT_EQ(SetupSteps::CreateWorker(SetupStep::ConnectToHotspot, &thread)->Execute(), setuptest::kNotImplemented)
-        << "the connect step's worker is not built yet";
+    EXPECT_NE(dynamic_cast<ConnectToHotspotWorker*>(SetupSteps::CreateWorker(SetupStep::ConnectToHotspot, &thread).get()),
+              nullptr);
 }
 
 }  // namespace
