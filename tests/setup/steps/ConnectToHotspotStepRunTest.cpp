@@ -4,11 +4,15 @@
 // answers checks the pages, the run's result, the router adapter and the factory network recorded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "host/sim/Clock.h"
+#include "host/sim/Network.h"
 #include "host/sim/Scenario.h"
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/Setup.h"
@@ -35,6 +39,7 @@ using setuptest::Utf8;
 using Pages = std::vector<int32_t>;
 using Strings = std::vector<std::string>;
 
+constexpr char kWiredId[] = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B17}";
 constexpr char kWifiId[] = "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E217}";
 constexpr char kWifiCard[] = R"({"id": "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E217}", "kind": "wireless", "index": 12,
                                  "mac": "00-24-D7-5C-61-17", "wlan": {"phy": ["b", "g", "n"]}})";
@@ -53,6 +58,7 @@ struct ConnectCase {
     // 127.1.117.(10 * case + i) and id "r<i>".
     Strings routers;
     std::string adapters;  // the scenario's adapter list (without brackets)
+    std::string extra;     // more scenario members (each followed by a comma)
     // The user's moves, one for each question of the connect step, in order: "row:N" (page 16),
     // "none" (page 16, Next with no row selected), "next" (any problem page), "configured" (page 13,
     // ticked), "key:SSID:KEY" (page 14), "cancel".
@@ -61,12 +67,12 @@ struct ConnectCase {
     int32_t error = 0;  // the code on the error page; 0: the run succeeds
     const char* factorySsid = "";  // recorded by the router object
     bool joinedWifi = true;        // the Wi-Fi card is the router adapter
-    std::function<void(class ConnectStepRun&)> check = nullptr;
+    std::function<void(class ConnectStepRunBase&)> check = nullptr;
 };
 
-class ConnectStepRun : public setuptest::EngineTest, public ::testing::WithParamInterface<ConnectCase> {
+class ConnectStepRunBase : public setuptest::EngineTest {
 public:
-    ConnectStepRun() {
+    ConnectStepRunBase() {
         Sxi::System::ResetCachedFacts();
         Sxi::Initialize();
         Hotspot::Instance().Reset();
@@ -100,7 +106,7 @@ public:
                 Move();
         });
     }
-    ~ConnectStepRun() override {
+    ~ConnectStepRunBase() override {
         SetupPlatform::Install(nullptr);
         SetupRouter::Install(nullptr);
         Hotspot::Instance().Reset();
@@ -117,7 +123,7 @@ public:
         }
         sim::ApplyScenarioText(*machine, R"({
             "os": {"kind": "windows", "version": "6.1.7601", "servicePack": "1.0", "productType": "workstation"},
-            "routers": [)" + routers + R"(], "adapters": [)" + c.adapters + "]}");
+            )" + c.extra + R"("routers": [)" + routers + R"(], "adapters": [)" + c.adapters + "]}");
     }
 
     void Run() {
@@ -148,6 +154,12 @@ public:
         } else if (move == "none") {
             rowsShown.push_back(host.HotspotRows());
             host.UserSelectsHotspot(-1);
+        } else if (move == "outside") {
+            // No row selected and a row the list does not have left in the request.
+            host.UserSelectsHotspot(-1);
+            PendingRequest<HotspotChoiceRequest>(host, StepNotification::HotspotChoice)->selectedIndex = 7;
+        } else if (move == "unplug") {
+            EXPECT_TRUE(machine->State<sim::Network>().SetCable(kWiredId, ""));
         } else if (move == "configured") {
             host.UserFocuses("NoHotspotSsidsFoundAlreadyConfigured");
             host.SetCheckBoxChecked("NoHotspotSsidsFoundAlreadyConfigured", true);
@@ -191,6 +203,8 @@ public:
     setuptest::TestApplication& App() { return app; }
 };
 
+class ConnectStepRun : public ConnectStepRunBase, public ::testing::WithParamInterface<ConnectCase> {};
+
 int CaseIndex(const char* name);
 
 TEST_P(ConnectStepRun, ConnectsOrEndsWithTheDocumentedCode) {
@@ -217,27 +231,29 @@ const Strings kOneRouter = {""};
 const char kConfigured[] = R"("ssids": ["Home 117", ""], "wifiKey": "house-key-117", "adminPassword": "Chosen-1", )";
 
 const std::vector<ConnectCase> kCases = {
-        ConnectCase{"OneFactoryNetworkIsJoined", kOneRouter, kWifiCard, {}, {}, 0, "Corvane45678",
+        ConnectCase{"OneFactoryNetworkIsJoined", kOneRouter, kWifiCard, "", {}, {}, 0, "Corvane45678",
                     true,
-                    [](ConnectStepRun& t) {
+                    [](ConnectStepRunBase& t) {
                         EXPECT_TRUE(t.Wifi().GetProfile(Sxi::String("Corvane45678")).IsEmpty())
                             << "joined without keeping a profile";
                     }},
         ConnectCase{"TwoFactoryNetworksTheUserTakesTheWeaker",
                     {R"("serial": "19A10C311111", "signal": 80, )", R"("serial": "19A10C322222", "signal": 40, )"},
                     kWifiCard,
+                    "",
                     {"row:1"},
                     {SetupPage::MultipleFactoryResetHotspotsFound},
                     0,
                     "Corvane22222",
                     true,
-                    [](ConnectStepRun& t) {
+                    [](ConnectStepRunBase& t) {
                         ASSERT_EQ(t.rowsShown.size(), 1u);
                         EXPECT_EQ(t.rowsShown[0], (Strings{"11111", "22222"})) << "strongest first, no brand word";
                     }},
         ConnectCase{"TwoFactoryNetworksNothingSelectedTakesTheStrongest",
                     {R"("serial": "19A10C322222", "signal": 40, )", R"("serial": "19A10C311111", "signal": 80, )"},
                     kWifiCard,
+                    "",
                     {"none"},
                     {SetupPage::MultipleFactoryResetHotspotsFound},
                     0,
@@ -245,12 +261,13 @@ const std::vector<ConnectCase> kCases = {
         ConnectCase{"NoFactoryNetworkTheUserTypesTheKeyOfTheConfiguredRouter",
                     {kConfigured},
                     kWifiCard,
+                    "",
                     {"configured", "key:Home 117:wrong-key-1", "key:Home 117:house-key-117"},
                     {SetupPage::NoHotspotSsidsFound, SetupPage::WrongSsidOrPassword, SetupPage::WrongSsidOrPassword},
                     0,
                     "",
                     true,
-                    [](ConnectStepRun& t) {
+                    [](ConnectStepRunBase& t) {
                         EXPECT_EQ(t.stillNotFixed, (std::vector<bool>{false, true}));
                         EXPECT_FALSE(t.Wifi().GetProfile(Sxi::String("Home 117")).IsEmpty()) << "the profile is kept";
                         EXPECT_GE(t.Logged("PollForFactoryResetWirelessNetworksAskUser: No factory reset Ssids found."),
@@ -265,12 +282,13 @@ const std::vector<ConnectCase> kCases = {
         ConnectCase{"AWrongModelIsRejectedAndNotOfferedAgain",
                     {R"("model": "CVR2000", )"},
                     kWifiCard,
+                    "",
                     {"cancel"},
                     {SetupPage::NoHotspotSsidsFound},
                     S_E_OPERATION_CANCELLED_BY_USER,
                     "",
                     true,
-                    [](ConnectStepRun& t) {
+                    [](ConnectStepRunBase& t) {
                         EXPECT_EQ(t.Logged("ConnectToFactoryResetHotspot: Failed with S_E_WRONG_MODEL_NAME"), 1);
                     }},
         ConnectCase{"TheFourthWrongRouterEndsTheStep",
@@ -279,18 +297,101 @@ const std::vector<ConnectCase> kCases = {
                      R"("serial": "19A10C3AAAA3", "model": "CVR2000", "signal": 60, )",
                      R"("serial": "19A10C3AAAA4", "model": "CVR2000", "signal": 50, )"},
                     kWifiCard,
+                    "",
                     {"row:0", "row:0", "row:0"},
                     {SetupPage::MultipleFactoryResetHotspotsFound, SetupPage::MultipleFactoryResetHotspotsFound,
                      SetupPage::MultipleFactoryResetHotspotsFound},
                     S_E_WRONG_MODEL_NAME,
                     "",
                     true,
-                    [](ConnectStepRun& t) {
+                    [](ConnectStepRunBase& t) {
                         ASSERT_EQ(t.rowsShown.size(), 3u);
                         EXPECT_EQ(t.rowsShown[2], (Strings{"AAAA3", "AAAA4"}));
                     }},
+        // A row outside the list is asked for again, three times at most; then no factory network
+        // counts as found.
+        ConnectCase{"ARowOutsideTheListIsAskedForAgain",
+                    {R"("serial": "19A10C311111", "signal": 80, )", R"("serial": "19A10C322222", "signal": 40, )"},
+                    kWifiCard,
+                    "",
+                    {"outside", "outside", "outside", "cancel"},
+                    {SetupPage::MultipleFactoryResetHotspotsFound, SetupPage::MultipleFactoryResetHotspotsFound,
+                     SetupPage::MultipleFactoryResetHotspotsFound, SetupPage::NoHotspotSsidsFound},
+                    S_E_OPERATION_CANCELLED_BY_USER,
+                    "",
+                    false,
+                    nullptr},
+        ConnectCase{"ADisabledWifiCardIsEnabledAndUsed",
+                    kOneRouter,
+                    R"({"id": "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E217}", "kind": "wireless", "index": 12, "problem": 22,
+                        "mac": "00-24-D7-5C-61-17", "wlan": {"phy": ["b", "g", "n"]}})",
+                    "",
+                    {},
+                    {},
+                    0,
+                    "Corvane45678",
+                    true,
+                    [](ConnectStepRunBase& t) {
+                        EXPECT_EQ(t.Logged("SelectBestWirelessAdapter: enabled and chose adapter"), 1);
+                    }},
+        ConnectCase{"AutoConfigurationOffAsksThreeTimes",
+                    kOneRouter,
+                    R"({"id": "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E217}", "kind": "wireless", "index": 12,
+                        "mac": "00-24-D7-5C-61-17", "wlan": {"phy": ["b", "g", "n"], "autoConfig": false}})",
+                    "",
+                    {"next", "next", "next"},
+                    {SetupPage::NativeWiFiDisabled, SetupPage::NativeWiFiDisabled, SetupPage::NativeWiFiDisabled},
+                    S_E_NATIVE_WIFI_DISABLED,
+                    "",
+                    false,
+                    nullptr},
+        ConnectCase{"EmptyAirScansTenTimesBeforeEachPage",
+                    {},
+                    kWifiCard,
+                    "",
+                    {"next", "next", "next"},
+                    {SetupPage::NoSsidsFound, SetupPage::NoSsidsFound, SetupPage::NoSsidsFound},
+                    S_E_NO_SSIDS_FOUND,
+                    "",
+                    true,
+                    [](ConnectStepRunBase& t) {
+                        EXPECT_EQ(t.Logged("PollForNonEmptyListOfWirelessNetworks: No Ssids found. Retrying in 5 seconds..."),
+                                  4 * 9);
+                    }},
+        ConnectCase{"WithoutWifiAStaticWiredAdapterIsSwitchedToDhcp",
+                    kOneRouter,
+                    R"({"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B17}", "kind": "wired", "cable": "r0",
+                        "ipv4": {"dhcp": false, "address": "127.1.200.5", "mask": "255.255.255.0",
+                                 "gateway": "127.1.200.1"}})",
+                    "",
+                    {},
+                    {},
+                    0,
+                    "",
+                    false,
+                    [](ConnectStepRunBase& t) {
+                        EXPECT_EQ(Utf8(Hotspot::Instance().GetRouterAdapter().Id()), kWiredId);
+                        EXPECT_EQ(t.Logged("CheckForWiredAdaptersConnectedToHotspot: succeeded!"), 1);
+                        EXPECT_TRUE(Sxi::Networking::IpNetworkAdapter::FromId(Sxi::String(kWiredId)).IsDhcpEnabled());
+                    }},
+        ConnectCase{"AWiredAdapterBehindAForeignGatewayShowsTheCablingPage",
+                    {},
+                    R"({"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B17}", "kind": "wired", "cable": "lan1"})",
+                    R"("segments": {"lan1": {"gateway": "127.1.201.1", "gatewayMac": "00-11-22-33-44-55",
+                                             "dhcp": {"pool": "127.1.201.100-127.1.201.150"}}}, )",
+                    {"next", "next", "next"},
+                    {SetupPage::LanCableInstructions, SetupPage::LanCableInstructions, SetupPage::LanCableInstructions},
+                    S_E_GATEWAY_IS_NOT_HOTSPOT,
+                    "",
+                    false,
+                    [](ConnectStepRunBase& t) {
+                        EXPECT_EQ(t.Logged("PollForWiredAdaptersConnectedToHotspot: the selected adapter is not "
+                                           "connected to a hotspot, retrying in 3 seconds"),
+                                  4 * 9);
+                    }},
         ConnectCase{"NoAdaptersAsksThreeTimes",
                     kOneRouter,
+                    "",
                     "",
                     {"next", "next", "next"},
                     {SetupPage::NoUsableAdaptersFound, SetupPage::NoUsableAdaptersFound, SetupPage::NoUsableAdaptersFound},
@@ -309,5 +410,43 @@ int CaseIndex(const char* name) {
 
 INSTANTIATE_TEST_SUITE_P(Surroundings, ConnectStepRun, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Cancels the run once the machine's clock reaches a time (on whichever thread moves the clock).
+class CancelAt : public sim::ClockAgent {
+public:
+    CancelAt(setuptest::RecordingSetup& host, uint64_t tickMs) : host_(host), tickMs_(tickMs) {}
+    void CatchUp(uint64_t tickMs) override {
+        if (cancelledAt != 0 || tickMs < tickMs_ || !host_.Thread()) return;
+        cancelledAt = tickMs;
+        host_.Thread()->Cancel();
+    }
+    std::atomic<uint64_t> cancelledAt{0};
+
+private:
+    setuptest::RecordingSetup& host_;
+    uint64_t tickMs_;
+};
+
+// A cancel while the step polls for factory networks ends the step at the next check point, and the
+// router, which is not in its factory state, is never spoken to.
+TEST_F(ConnectStepRunBase, CancelDuringThePollEndsTheStepWithinOneStep) {
+    ConnectCase c{"", {kConfigured}, kWifiCard, "", {}, {}, 0, "", false, nullptr};
+    Load(c, 24);
+    auto cancel = std::make_shared<CancelAt>(host, machine->clock().TickCountMs() + 40000);
+    machine->clock().AddAgent(cancel);
+    uint64_t endedAt = 0;
+    host.OnNotification(SetupNotification::RunEnded, [&] { endedAt = machine->clock().TickCountMs(); });
+    Run();
+    EXPECT_EQ(Utf8(ErrorCodeName(host.Thread()->RunResult())), "S_E_OPERATION_CANCELLED_BY_USER");
+    EXPECT_GE(Logged("User cancelled. Exiting setup thread..."), 1);
+    EXPECT_GE(Logged("PollForFactoryResetWirelessNetworksAskUser: No factory reset Ssids found."), 1);
+    EXPECT_TRUE(answered.empty()) << "no page was asked";
+    EXPECT_LE(endedAt - cancel->cancelledAt, 200u);
+    EXPECT_TRUE(world().FindRouter("r0")->Requests().empty()) << "the router was not touched";
+}
 
 }  // namespace
