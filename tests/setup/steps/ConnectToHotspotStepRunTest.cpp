@@ -68,6 +68,7 @@ struct ConnectCase {
     const char* factorySsid = "";  // recorded by the router object
     bool joinedWifi = true;        // the Wi-Fi card is the router adapter
     std::function<void(class ConnectStepRunBase&)> check = nullptr;
+    std::function<void(class ConnectStepRunBase&)> before = nullptr;  // after loading, before the run
 };
 
 class ConnectStepRunBase : public setuptest::EngineTest {
@@ -211,6 +212,7 @@ TEST_P(ConnectStepRun, ConnectsOrEndsWithTheDocumentedCode) {
     const ConnectCase& c = GetParam();
     Load(c, CaseIndex(c.name));
     moves.assign(c.moves.begin(), c.moves.end());
+    if (c.before) c.before(*this);
     Run();
     if (c.error == S_E_OPERATION_CANCELLED_BY_USER || !c.error) {
         EXPECT_EQ(Utf8(ErrorCodeName(host.Thread()->RunResult())), Utf8(ErrorCodeName(c.error)));
@@ -388,6 +390,46 @@ const std::vector<ConnectCase> kCases = {
                         EXPECT_EQ(t.Logged("PollForWiredAdaptersConnectedToHotspot: the selected adapter is not "
                                            "connected to a hotspot, retrying in 3 seconds"),
                                   4 * 9);
+                    }},
+        // The computer is cabled to another network on the router's subnet: the user unplugs it.
+        ConnectCase{"AWiredNetworkOnTheSameSubnetIsUnplugged",
+                    kOneRouter,
+                    std::string(kWifiCard) + R"(, {"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B17}", "kind": "wired",
+                                                   "cable": "lan1"})",
+                    R"("segments": {"lan1": {"gateway": "127.1.117.249", "gatewayMac": "00-11-22-33-44-56",
+                                             "mask": "255.255.255.0",
+                                             "dhcp": {"pool": "127.1.117.250-127.1.117.254"}}}, )",
+                    {"unplug"},
+                    {SetupPage::ConnectedToMultipleNetworks},
+                    0,
+                    "Corvane45678",
+                    true,
+                    [](ConnectStepRunBase& t) {
+                        EXPECT_EQ(t.Logged("EnsureNoSubnetConflicts: subnet conflict detected with wired adapter!"), 1);
+                    }},
+        ConnectCase{"AWiredAdapterOnTheSameRouterIsNoConflict",
+                    kOneRouter,
+                    std::string(kWifiCard) + R"(, {"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B17}", "kind": "wired",
+                                                   "cable": "r0"})",
+                    "",
+                    {},
+                    {},
+                    0,
+                    "Corvane45678",
+                    true,
+                    [](ConnectStepRunBase& t) { EXPECT_EQ(t.Logged("subnet conflict detected"), 0); }},
+        ConnectCase{"AWirelessConflictFailsAtOnce",
+                    kOneRouter,
+                    kWifiCard,
+                    "",
+                    {},
+                    {},
+                    S_E_CONNECTED_TO_MULTIPLE_NETWORKS,
+                    "",
+                    false,
+                    nullptr,
+                    [](ConnectStepRunBase& t) {
+                        t.App().SetDebugBool(Sxi::String("SimulateConnectedToMultipleNetworksWirelessConflict"), true);
                     }},
         ConnectCase{"NoAdaptersAsksThreeTimes",
                     kOneRouter,
