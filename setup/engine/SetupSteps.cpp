@@ -91,6 +91,8 @@ void SetControllerFactory(SetupStep step, ControllerFactory factory) {
     Store(TheTable().controllers, step, std::move(factory));
 }
 
+bool HasWorkerFactory(SetupStep step) { return static_cast<bool>(Load(TheTable().workers, step)); }
+
 void ResetFactories() {
     std::lock_guard lock(TheTable().mutex);
     for (auto& factory : TheTable().workers) factory = nullptr;

@@ -38,6 +38,8 @@ int32_t LastPage(SetupStep step);
 // Registration (an empty factory restores the placeholder).
 void SetWorkerFactory(SetupStep step, WorkerFactory factory);
 void SetControllerFactory(SetupStep step, ControllerFactory factory);
+// Whether the step has a worker of its own (not the placeholder).
+bool HasWorkerFactory(SetupStep step);
 // Every step back to its placeholders.
 void ResetFactories();
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/setup/engine/support/RecordingSetup.h"
+#include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/TestApplication.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "host/sim/Machine.h"
 #include "tests/setup/engine/support/TestApplication.h"
-#include "tests/setup/engine/support/TestSetupThread.h"
+#include "tests/setup/engine/support/HeadlessHost.h"
 
 namespace {
 

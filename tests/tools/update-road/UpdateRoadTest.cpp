@@ -13,7 +13,7 @@
 #include "host/sim/PendingDeletions.h"
 #include "host/win/types.h"
 #include "setup/engine/Setup.h"
-#include "tests/setup/engine/support/RecordingSetup.h"
+#include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/TestApplication.h"
 #include "tools/update-road/lib/UpdateRoad.h"
 

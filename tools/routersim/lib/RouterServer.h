@@ -61,13 +61,14 @@ public:
     int OpenConnections() const { return connections_->load(); }
     // Writes one line per request to standard error.
     void SetVerbose(bool verbose) { verbose_ = verbose; }
+    // The router's state as its state page shows it: settings and status, never a secret.
+    std::string StateText() const;
 
 private:
     bool Bind();
     void Unbind();
     void Control();
     void WaitInterruptibly(int milliseconds);
-    std::string StateText() const;
 
     Router& router_;
     std::string address_;

@@ -6,7 +6,12 @@
 //                "line": "dhcp" | "none" | "pppoe", "pppoeUser": "user@isp", "pppoePassword": "secret",
 //                "wanCable": true, "wanDetectMs": 0, "wanDetectPolls": 0,
 //                "wanDetectStatus": "indeterminate" | "connecting",
-//                "adminPassword": "Chosen-1", "ssids": ["Home", "Home 5"], "wifiKey": "house-key-9"}]
+//                "adminPassword": "Chosen-1", "ssids": ["Home", "Home 5"], "wifiKey": "house-key-9",
+//                "newFirmware": "1.0.3.7", "firmwareFailure": "check" | "download:2" | "install",
+//                "firmwarePolicy": "manual" | "check" | "install", "ownedNetworkId": "net-1234",
+//                "uiSettings": true, "computerName": "DESKTOP",
+//                "timeZones": [{"id": "CET-1CEST", "offset": 60, "dst": true, "description": "Berlin"}],
+//                "timeZone": "PST8PDT", "faults": ["GetWANStatus:result=_ErrorNotReady:count=4"]}]
 // Each starts a simulated router on its address (127.1.0.0/16 or above; port 80 unless given,
 // 0 for a free one) whose radios are on the air and whose LAN is the segment named by its id.
 // "line" is what its internet port is plugged into (a DHCP line, a line without service or a PPPoE
@@ -14,6 +19,12 @@
 // "wanDetect" fields make the router report that it is still detecting the line. "adminPassword",
 // "ssids" (per radio: 2.4 GHz, then 5 GHz; an empty name keeps the factory one) and "wifiKey"
 // (every radio secured with WPA2) describe a router that was set up before.
+// "newFirmware" is offered by the update server; "firmwareFailure" makes that firmware-update stage
+// fail (every time, or COUNT times), reported as the last operation's failure; "firmwarePolicy" is
+// a fresh router's firmware-update policy; "ownedNetworkId" makes the network belong to a cloud
+// account already; "uiSettings" false leaves out the ui Settings service (remote management);
+// "timeZones" replaces the zones the router offers and "timeZone" is the one it starts in; "faults"
+// are scripted misbehaviours in routersim's fault text (a text it refuses is a scenario error).
 //
 // The section "internet" starts the simulated internet and points the program's internet check at
 // it (HKEY_LOCAL_MACHINE\Software\Corvane\Corvane Connect Setup Debug, "InternetCheckHostOverride"):
@@ -81,6 +92,66 @@ void LoadEarlierSetup(const json& spec, const std::string& field, EarlierSetup& 
     }
 }
 
+void LoadFirmware(const json& spec, const std::string& field, RouterConfig& config) {
+    if (auto v = spec.find("newFirmware"); v != spec.end()) config.newFirmwareVersion = Text(*v, field + ".newFirmware");
+    if (auto v = spec.find("firmwareFailure"); v != spec.end()) {
+        static const char* const kStages[] = {"check", "download", "install"};  // FirmwareOperation
+        const std::string text = Text(*v, field + ".firmwareFailure");
+        const size_t colon = text.find(':');
+        const std::string stage = text.substr(0, colon);
+        int32_t operation = -1;
+        for (int32_t i = 0; i < 3; ++i)
+            if (stage == kStages[i]) operation = i;
+        int count = -1;
+        if (colon != std::string::npos) {
+            const std::string digits = text.substr(colon + 1);
+            count = digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos
+                        ? 0
+                        : std::stoi(digits);
+        }
+        if (operation < 0 || count == 0)
+            Fail(field + ".firmwareFailure", "is check, download or install, optionally followed by :COUNT");
+        config.firmwareFailure = FirmwareFailure{operation, count};
+    }
+    if (auto v = spec.find("firmwarePolicy"); v != spec.end()) {
+        static const char* const kPolicies[] = {"manual", "check", "install"};  // FirmwareUpdatePolicy
+        const std::string text = Text(*v, field + ".firmwarePolicy");
+        int32_t policy = -1;
+        for (int32_t i = 0; i < 3; ++i)
+            if (text == kPolicies[i]) policy = i;
+        if (policy < 0) Fail(field + ".firmwarePolicy", "is manual, check or install");
+        config.firmwareUpdatePolicy = policy;
+    }
+}
+
+void LoadAccountAndZones(const json& spec, const std::string& field, RouterConfig& config) {
+    if (auto v = spec.find("ownedNetworkId"); v != spec.end()) {
+        config.ownedNetworkID = Text(*v, field + ".ownedNetworkId");
+        if (config.ownedNetworkID.empty()) Fail(field + ".ownedNetworkId", "an owned network has an id");
+    }
+    if (auto v = spec.find("uiSettings"); v != spec.end()) config.uiSettingsService = Flag(*v, field + ".uiSettings");
+    if (auto v = spec.find("computerName"); v != spec.end()) config.computer.name = Text(*v, field + ".computerName");
+    if (auto v = spec.find("timeZones"); v != spec.end()) {
+        if (!v->is_array() || v->empty()) Fail(field + ".timeZones", "is a list of at least one time zone");
+        config.timeZones.clear();
+        for (size_t i = 0; i < v->size(); ++i) {
+            const std::string item = Item(field + ".timeZones", i);
+            const json& zone = (*v)[i];
+            RequireKeys(zone, item, {"id", "offset", "dst", "description"});
+            if (!zone.contains("id") || !zone.contains("offset")) Fail(item, "a time zone has an id and an offset");
+            const json& offset = zone.at("offset");
+            if (!offset.is_number_integer() || offset.get<int64_t>() < -720 || offset.get<int64_t>() > 840)
+                Fail(item + ".offset", "is minutes from UTC, -720 to 840");
+            TimeZone parsed{Text(zone.at("id"), item + ".id"), static_cast<int32_t>(offset.get<int64_t>()), false, ""};
+            if (auto d = zone.find("dst"); d != zone.end()) parsed.observesDST = Flag(*d, item + ".dst");
+            if (auto d = zone.find("description"); d != zone.end()) parsed.description = Text(*d, item + ".description");
+            config.timeZones.push_back(std::move(parsed));
+        }
+        config.timeZoneID = config.timeZones.front().id;
+    }
+    if (auto v = spec.find("timeZone"); v != spec.end()) config.timeZoneID = Text(*v, field + ".timeZone");
+}
+
 void LoadInternet(sim::Machine& machine, const json& section, const sim::ScenarioContext&) {
     if (!section.is_object()) Fail("internet", "must be an object");
     RequireKeys(section, "internet", {"address", "port", "rootStatus", "rootBody", "metrics"});
@@ -124,7 +195,9 @@ void LoadRouters(sim::Machine& machine, const json& section, const sim::Scenario
         RequireKeys(spec, field, {"id", "address", "port", "serial", "model", "lanMac", "rebootMs", "factoryKey",
                                   "ssidPrefix", "password", "signal", "associationMs", "line", "pppoeUser",
                                   "pppoePassword", "wanCable", "wanDetectMs", "wanDetectPolls", "wanDetectStatus",
-                                  "adminPassword", "ssids", "wifiKey"});
+                                  "adminPassword", "ssids", "wifiKey", "newFirmware", "firmwareFailure",
+                                  "firmwarePolicy", "ownedNetworkId", "uiSettings", "computerName", "timeZones",
+                                  "timeZone", "faults"});
         WorldRouter router;
         router.id = Text(spec.at("id"), field + ".id");
         if (router.id.empty()) Fail(field + ".id", "a router needs an id");
@@ -150,8 +223,22 @@ void LoadRouters(sim::Machine& machine, const json& section, const sim::Scenario
         if (auto v = spec.find("associationMs"); v != spec.end()) router.associationMs = Number(*v, field + ".associationMs");
         LoadWan(spec, field, router.config);
         LoadEarlierSetup(spec, field, router.config.earlier);
+        LoadFirmware(spec, field, router.config);
+        LoadAccountAndZones(spec, field, router.config);
+        std::vector<Fault> faults;
+        if (auto v = spec.find("faults"); v != spec.end()) {
+            if (!v->is_array()) Fail(field + ".faults", "is a list of fault texts");
+            for (size_t f = 0; f < v->size(); ++f) {
+                const std::string item = Item(field + ".faults", f);
+                Fault fault;
+                std::string error;
+                if (!ParseFault(Text((*v)[f], item), &fault, &error)) Fail(item, error);
+                faults.push_back(fault);
+            }
+        }
         std::string error;
         if (!world.Add(router, &error)) Fail(field + ".address", error);
+        for (const Fault& fault : faults) world.FindRouter(router.id)->AddFault(fault);
     }
     machine.State<sim::Wlan>().HearNow();
 }

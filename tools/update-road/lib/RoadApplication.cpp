@@ -8,7 +8,7 @@
 #include "setup/engine/SetupLog.h"
 #include "sxi/core/Path.h"
 #include "sxi/win/system/Registry.h"
-#include "tests/setup/engine/support/RecordingSetup.h"
+#include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/ScriptedSteps.h"
 #include "tests/setup/engine/support/TestApplication.h"
 

@@ -21,7 +21,7 @@
 #include "tools/updatesim/lib/UpdateServer.h"
 #include "tools/updatesim/lib/UpdateService.h"
 
-namespace setuptest {
+namespace headless {
 class RecordingSetup;
 }
 
@@ -46,7 +46,7 @@ struct InstanceReport {
 };
 
 // The user's part in a run: called with the host before it starts (to act on pages).
-using UserScript = std::function<void(setuptest::RecordingSetup& host)>;
+using UserScript = std::function<void(headless::RecordingSetup& host)>;
 
 struct RoadOptions {
     std::filesystem::path scenario;          // default: the shipped "update-road"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/sim/Machine.h"
-#include "tests/setup/engine/support/RecordingSetup.h"
+#include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/ScriptedSteps.h"
 #include "tests/setup/engine/support/TestApplication.h"
 

@@ -316,4 +316,57 @@ TEST(RouterWorldWan, BadWanFieldsAreNamed) {
     }
 }
 
+TEST(RouterWorldScenario, FirmwareAccountAndZoneFieldsReachTheRouter) {
+    sim::ScopedMachine machine;
+    machine->clock().UseManual();
+    sim::ApplyScenarioText(*machine, R"({"routers": [{"id": "cv", "address": "127.1.64.1", "port": 0,
+        "newFirmware": "1.0.3.7", "firmwareFailure": "download:2", "firmwarePolicy": "install",
+        "ownedNetworkId": "net-1234", "uiSettings": false, "computerName": "KITCHEN-PC",
+        "timeZones": [{"id": "JST-9", "offset": 540, "description": "(GMT+09:00) Tokyo"},
+                      {"id": "UTC0", "offset": 0, "dst": false}],
+        "faults": ["GetWANStatus:result=_ErrorNotReady:count=4"]}]})");
+    routersim::Router* router = machine->State<routersim::RouterWorld>().FindRouter("cv");
+    ASSERT_TRUE(router);
+    const routersim::RouterConfig config = router->Config();
+    EXPECT_EQ(config.newFirmwareVersion, "1.0.3.7");
+    EXPECT_EQ(config.firmwareFailure.operation, 1) << "Downloading";
+    EXPECT_EQ(config.firmwareFailure.count, 2);
+    EXPECT_EQ(config.firmwareUpdatePolicy, 2) << "AutomaticallyCheckAndInstall";
+    EXPECT_FALSE(config.uiSettingsService);
+    EXPECT_EQ(config.computer.name, "KITCHEN-PC");
+    ASSERT_EQ(config.timeZones.size(), 2u);
+    EXPECT_EQ(config.timeZones[0].utcOffsetMinutes, 540);
+    EXPECT_EQ(config.timeZoneID, "JST-9") << "the first listed zone unless one is named";
+    const routersim::RouterState state = router->State();
+    EXPECT_EQ(state.ownedNetworkID, "net-1234");
+    EXPECT_EQ(state.firmware.updatePolicy, 2);
+    EXPECT_EQ(state.firmware.failure.operation, 1);
+}
+
+TEST(RouterWorldScenario, BadFirmwareAccountZoneAndFaultFieldsAreNamed) {
+    const struct {
+        const char* field;
+        const char* message;
+    } kCases[] = {
+        {R"("firmwareFailure": "flash")", "routers[0].firmwareFailure: is check, download or install"},
+        {R"("firmwareFailure": "check:0")", "routers[0].firmwareFailure"},
+        {R"("firmwarePolicy": "sometimes")", "routers[0].firmwarePolicy: is manual, check or install"},
+        {R"("ownedNetworkId": "")", "routers[0].ownedNetworkId"},
+        {R"("timeZones": [])", "routers[0].timeZones"},
+        {R"("timeZones": [{"id": "X", "offset": 5000}])", "routers[0].timeZones[0].offset"},
+        {R"("faults": ["GetWANStatus:count=x"])", "routers[0].faults[0]"},
+        {R"("faults": "GetWANStatus")", "routers[0].faults: is a list"},
+    };
+    for (auto& c : kCases) {
+        sim::ScopedMachine machine;
+        try {
+            sim::ApplyScenarioText(*machine, std::string(R"({"routers": [{"id": "cv", "address": "127.1.64.2", "port": 0, )") +
+                                                 c.field + "}]}");
+            ADD_FAILURE() << "accepted: " << c.field;
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
 }  // namespace

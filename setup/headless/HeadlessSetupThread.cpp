@@ -1,8 +1,8 @@
-#include "tests/setup/engine/support/TestSetupThread.h"
+#include "setup/headless/HeadlessSetupThread.h"
 
 #include "host/sim/Machine.h"
 
-namespace setuptest {
+namespace headless {
 
 void NotificationQueue::Post(const Notification& notification) {
     std::lock_guard lock(mutex_);
@@ -26,12 +26,12 @@ void NotificationQueue::Wake() {
     changed_.notify_all();
 }
 
-TestSetupThread::~TestSetupThread() {
+HeadlessSetupThread::~HeadlessSetupThread() {
     Abort();
     Join();
 }
 
-int32_t TestSetupThread::Sleep(int32_t milliseconds) {
+int32_t HeadlessSetupThread::Sleep(int32_t milliseconds) {
     if (milliseconds == -1) return kInvalidArgument;
     ++sleeps_;
     slept_ += milliseconds;
@@ -39,15 +39,15 @@ int32_t TestSetupThread::Sleep(int32_t milliseconds) {
     return 0;
 }
 
-void TestSetupThread::Release() { ++releases_; }
+void HeadlessSetupThread::Release() { ++releases_; }
 
-void TestSetupThread::CompleteNotification() {
+void HeadlessSetupThread::CompleteNotification() {
     std::lock_guard lock(mutex_);
     answer_ = true;
     answered_.notify_all();
 }
 
-int32_t TestSetupThread::NotifyForegroundThread(int32_t code, void* data) {
+int32_t HeadlessSetupThread::NotifyForegroundThread(int32_t code, void* data) {
     {
         std::lock_guard lock(mutex_);
         sent_.push_back(code);
@@ -61,27 +61,29 @@ int32_t TestSetupThread::NotifyForegroundThread(int32_t code, void* data) {
     return 0;
 }
 
-void TestSetupThread::Start() {
-    thread_ = std::thread([this] {
+void HeadlessSetupThread::Start(std::function<void()> begin, std::function<void()> end) {
+    thread_ = std::thread([this, begin = std::move(begin), end = std::move(end)] {
+        if (begin) begin();
         runResult_ = DoSetup(this);
+        if (end) end();
         finished_ = true;
         queue_.Wake();
     });
 }
 
-void TestSetupThread::Abort() {
+void HeadlessSetupThread::Abort() {
     std::lock_guard lock(mutex_);
     aborted_ = true;
     answered_.notify_all();
 }
 
-void TestSetupThread::Join() {
+void HeadlessSetupThread::Join() {
     if (thread_.joinable()) thread_.join();
 }
 
-std::vector<int32_t> TestSetupThread::SentCodes() {
+std::vector<int32_t> HeadlessSetupThread::SentCodes() {
     std::lock_guard lock(mutex_);
     return sent_;
 }
 
-}  // namespace setuptest
+}  // namespace headless

@@ -1,6 +1,6 @@
 #pragma once
-// The recording host of the engine tests: a wizard window without a window. It implements every
-// operation of Setup and of the progress animator's element, keeps the elements' state (texts,
+// The recording wizard host: a wizard window without a window, for headless runs and the tests.
+// It implements every operation of Setup and of the progress animator's element, keeps the elements' state (texts,
 // check boxes, visibility, disabled elements, element properties, the keyboard focus and the
 // "AvailableHotspots" list), records every element call, property change, page change, popup and
 // notification, and runs the UI thread's loop: notifications from the setup thread go to
@@ -19,9 +19,13 @@
 
 #include "setup/engine/ProgressAnimator.h"
 #include "setup/engine/Setup.h"
-#include "tests/setup/engine/support/TestSetupThread.h"
+#include "setup/headless/HeadlessSetupThread.h"
+#include "sxi/core/String.h"
 
-namespace setuptest {
+namespace headless {
+
+// UTF-8 of a String.
+std::string Utf8(const Sxi::String& text);
 
 class RecordingSetup : public Setup, public ProgressElement {
 public:
@@ -80,6 +84,10 @@ public:
     void OnPage(int32_t page, std::function<void()> action) { pageActions_[page] = std::move(action); }
     // What the user does after a notification was handed to the engine (its code).
     void OnNotification(int32_t code, std::function<void()> action) { notificationActions_[code] = std::move(action); }
+    // What the user does after any page was shown (its index) and after any notification was
+    // handed to the engine (its code); called after the page's or the notification's own action.
+    void OnAnyPage(std::function<void(int32_t page)> action) { anyPageAction_ = std::move(action); }
+    void OnAnyNotification(std::function<void(int32_t code)> action) { anyNotificationAction_ = std::move(action); }
     // Queues an action for the loop.
     void Later(std::function<void()> action) { pending_.push_back(std::move(action)); }
     // The UI loop: runs the user's actions and hands the setup thread's notifications to the engine
@@ -99,6 +107,10 @@ public:
     bool UserClicksBack();
     // Selects a row of "AvailableHotspots" (-1, or a row the list does not have: no selection).
     void UserSelectsHotspot(int32_t row);
+
+    // Run on each setup thread before and after its run, as the platform's thread binding does.
+    std::function<void()> threadBegin;
+    std::function<void()> threadEnd;
 
     // The user's answers to the prompts.
     bool cancelPromptAnswer = true;
@@ -134,8 +146,8 @@ public:
     std::vector<std::string> HotspotRows() const { return hotspotRows_; }
 
     // The setup threads started (normally one).
-    const std::vector<std::unique_ptr<TestSetupThread>>& Threads() const { return threads_; }
-    TestSetupThread* Thread() const { return threads_.empty() ? nullptr : threads_.back().get(); }
+    const std::vector<std::unique_ptr<HeadlessSetupThread>>& Threads() const { return threads_; }
+    HeadlessSetupThread* Thread() const { return threads_.empty() ? nullptr : threads_.back().get(); }
     NotificationQueue& Queue() { return queue_; }
 
     int cancelPrompts = 0;
@@ -166,10 +178,12 @@ private:
 
     std::map<int32_t, std::function<void()>> pageActions_;
     std::map<int32_t, std::function<void()>> notificationActions_;
+    std::function<void(int32_t)> anyPageAction_;
+    std::function<void(int32_t)> anyNotificationAction_;
     std::deque<std::function<void()>> pending_;
 
     NotificationQueue queue_;
-    std::vector<std::unique_ptr<TestSetupThread>> threads_;
+    std::vector<std::unique_ptr<HeadlessSetupThread>> threads_;
 };
 
-}  // namespace setuptest
+}  // namespace headless

@@ -1,9 +1,14 @@
-#include "tests/setup/engine/support/RecordingSetup.h"
+#include "setup/headless/RecordingSetup.h"
 
 #include "setup/engine/ApplicationBase.h"
-#include "tests/setup/engine/support/TestApplication.h"
+#include "sxi/core/ByteArray.h"
 
-namespace setuptest {
+namespace headless {
+
+std::string Utf8(const Sxi::String& text) {
+    const Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
+}
 
 namespace {
 std::string Flag(bool value) { return value ? "true" : "false"; }
@@ -191,6 +196,7 @@ void RecordingSetup::ShowPage(int32_t pageIndex) {
     UpdateCurrentPage();
     auto action = pageActions_.find(pageIndex);
     if (action != pageActions_.end()) Later(action->second);
+    if (anyPageAction_) Later([this, pageIndex] { anyPageAction_(pageIndex); });
 }
 
 void RecordingSetup::CloseWizard() {
@@ -201,9 +207,9 @@ void RecordingSetup::CloseWizard() {
 
 void RecordingSetup::StartSetupThread() {
     Record("StartSetupThread");
-    threads_.push_back(std::make_unique<TestSetupThread>(queue_));
+    threads_.push_back(std::make_unique<HeadlessSetupThread>(queue_));
     SetSetupThread(threads_.back().get());
-    threads_.back()->Start();
+    threads_.back()->Start(threadBegin, threadEnd);
 }
 
 void RecordingSetup::FillAvailableHotspots(const Sxi::Array<Sxi::String>& names) {
@@ -256,7 +262,7 @@ bool RecordingSetup::RunUntilDone(std::chrono::milliseconds idle) {
             action();
             continue;
         }
-        TestSetupThread* thread = Thread();
+        HeadlessSetupThread* thread = Thread();
         if (!thread) return true;  // nothing can happen any more
         Notification notification;
         const bool finished = thread->IsFinished();
@@ -265,6 +271,7 @@ bool RecordingSetup::RunUntilDone(std::chrono::milliseconds idle) {
             HandleNotification(notification.code, notification.data);
             auto action = notificationActions_.find(notification.code);
             if (action != notificationActions_.end()) Later(action->second);
+            if (anyNotificationAction_) Later([this, code = notification.code] { anyNotificationAction_(code); });
             continue;
         }
         if (thread->IsFinished()) return true;
@@ -279,4 +286,4 @@ void RecordingSetup::StopThreads() {
     }
 }
 
-}  // namespace setuptest
+}  // namespace headless

@@ -1,21 +1,22 @@
 #pragma once
-// The test binding of the setup thread: DoSetup runs on a real thread; NotifyForegroundThread hands
-// (code, data) to the test's UI thread through a queue and blocks until the page controller answers
-// (CompleteNotification), as the Windows binding does with its posted message and answer event.
-// Sleeps go through the simulated machine's clock, so a test whose clock runs in manual mode with
+// The headless binding of the setup thread: DoSetup runs on a real thread; NotifyForegroundThread
+// hands (code, data) to the headless UI thread through a queue and blocks until the page controller
+// answers (CompleteNotification), as the Windows binding does with its posted message and answer
+// event. Sleeps go through the simulated machine's clock, so a run whose clock is manual with
 // advance-on-sleep waits no real time.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "setup/engine/SetupThread.h"
 
-namespace setuptest {
+namespace headless {
 
 // The system's result codes that the thread binding answers (the same on both platforms).
 constexpr int32_t kAborted = static_cast<int32_t>(0x80004004u);         // E_ABORT
@@ -44,10 +45,10 @@ private:
     bool woken_ = false;
 };
 
-class TestSetupThread : public SetupThread {
+class HeadlessSetupThread : public SetupThread {
 public:
-    explicit TestSetupThread(NotificationQueue& queue) : queue_(queue) {}
-    ~TestSetupThread() override;
+    explicit HeadlessSetupThread(NotificationQueue& queue) : queue_(queue) {}
+    ~HeadlessSetupThread() override;
 
     bool IsCancelled() override { return cancel_.load() != 0; }
     bool IsBackRequested() override { return back_.load() != 0; }
@@ -62,8 +63,9 @@ public:
     void SuppressCancel(bool suppress) override { suppress ? suppress_.fetch_add(1) : suppress_.fetch_sub(1); }
     int32_t NotifyForegroundThread(int32_t code, void* data) override;
 
-    // Runs DoSetup on a new thread.
-    void Start();
+    // Runs DoSetup on a new thread, between `begin` and `end` run on that thread (what the
+    // platform's thread binding does around the run, such as starting COM on Windows).
+    void Start(std::function<void()> begin = {}, std::function<void()> end = {});
     // The process is ending: a wait for an answer ends with E_ABORT (as a quit message ends it on
     // Windows), and so does every later notification.
     void Abort();
@@ -96,4 +98,4 @@ private:
     std::vector<int32_t> sent_;
 };
 
-}  // namespace setuptest
+}  // namespace headless

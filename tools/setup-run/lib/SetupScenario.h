@@ -1,0 +1,82 @@
+#pragma once
+// A setup-run scenario: a JSON file that describes a computer, its surroundings and its user, and
+// what a whole run of the wizard on it should end with.
+//
+//   - the simulated machine's sections ("os", "computer", "clock", "files", "failures", ...) with
+//     "adapters", "air", "routers" (with their faults) and "internet", applied as the machine loads
+//     any scenario; the clock is manual and moves with the run's sleeps unless the scenario says
+//     otherwise;
+//   - "model": the model name the program shows (default "CVR1900");
+//   - "user": per page name the answers in turn, each a list of acts:
+//       {"type": {"ConfigureLanSsid": "Home"}}, {"tick": "SkipPppoeCredentials"},
+//       {"untick": "SuccessEnableAutomaticUpdates"}, {"select": 0}, "next", "back", "cancel"
+//     (an answer without a closing "next", "back" or "cancel" ends with "next"); the machine's own
+//     "user" keys ("name", "fullName", "administrator", "elevated") may sit beside them;
+//   - "events": what happens around the run, on the machine's clock: {"at": MS} (milliseconds of
+//     the run) or {"after": "ACTION", "router": ID, "count": N} (once the router has answered the
+//     action N times, 1 unless given), with "do": "restart" | "drop-wifi" (and "ms": N) |
+//     "unplug-wan" | "plug-wan" and "router": ID;
+//   - "expect": {"result": "S_OK", "pages": ["EulaPage", ...], "routers": {"cv": "factory" |
+//     "configured"}, "browser": ["https://..."], "completeEvents": 1, "internetConnected": true,
+//     "settingsFile": "matches" | "missing" | "kept", "desktop": ["Corvane Skyport.lnk", ...]};
+//   - "waitsFor": what the scenario needs that the program does not do yet; such a scenario is
+//     reported as waiting and not run.
+// Keys starting with '_' or '$' are comments.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "setup/headless/ScriptedUser.h"
+
+namespace setuprun {
+
+// A scenario that cannot be run; the text names the section (and the key) at fault.
+class BadScenario : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct RunEvent {
+    uint64_t atMs = 0;           // with no action: milliseconds after the run started
+    std::string afterAction;     // or: once the router answered this action `count` times
+    int count = 1;
+    std::string what;            // restart, drop-wifi, unplug-wan, plug-wan
+    std::string router;
+    uint32_t durationMs = 0;     // drop-wifi
+};
+
+struct Expectations {
+    std::optional<std::string> result;
+    std::optional<std::vector<std::string>> pages;
+    std::map<std::string, std::string> routers;  // id: factory or configured
+    std::optional<std::vector<std::string>> browser;
+    std::optional<int> completeEvents;
+    std::optional<bool> internetConnected;
+    std::optional<std::string> settingsFile;
+    std::optional<std::vector<std::string>> desktop;  // the desktop's files, sorted
+};
+
+struct Scenario {
+    std::string name;                 // the file's name without ".json"
+    std::filesystem::path folder;     // relative host files are taken from here
+    nlohmann::json machine;           // the sections the simulated machine loads
+    std::string model = "CVR1900";
+    headless::UserPlan user;
+    std::vector<RunEvent> events;
+    Expectations expect;
+    std::string waitsFor;
+};
+
+// Reads and checks a scenario (BadScenario names the section at fault). The machine's sections are
+// checked when the run loads them.
+Scenario LoadScenario(const std::filesystem::path& file);
+Scenario ParseScenario(const std::string& text, const std::string& name = "scenario",
+                       const std::filesystem::path& folder = {});
+
+}  // namespace setuprun
