@@ -75,6 +75,7 @@ protected:
         Sxi::System::ResetCachedFacts();
         Sxi::Initialize();
         RegisterSetupSteps();
+        steps.Script(SetupStep::ConnectToHotspot);
         steps.Script(SetupStep::ValidateHotspotSettings);
         steps.Script(SetupStep::ConfigureWan);
         steps.Script(SetupStep::ConfigureLan);
@@ -317,10 +318,10 @@ TEST_F(WiringStepRun, TheTableHoldsTheStepsBuiltSoFar) {
               nullptr);
     EXPECT_NE(dynamic_cast<WiringInstructionsUI*>(SetupSteps::CreateController(SetupStep::WiringInstructions, &host).get()),
               nullptr);
-    EXPECT_NE(dynamic_cast<ConnectToHotspotUI*>(SetupSteps::CreateController(SetupStep::ConnectToHotspot, &host).get()),
-              nullptr);
     SetupSteps::ResetFactories();
     RegisterSetupSteps();
+    EXPECT_NE(dynamic_cast<ConnectToHotspotUI*>(SetupSteps::CreateController(SetupStep::ConnectToHotspot, &host).get()),
+              nullptr);
     EXPECT_NE(dynamic_cast<ValidateHotspotSettingsWorker*>(
                   SetupSteps::CreateWorker(SetupStep::ValidateHotspotSettings, &thread).get()),
               nullptr);
