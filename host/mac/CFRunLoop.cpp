@@ -177,7 +177,9 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
             timer->retain();
             std::vector<const NSObject*> releasing{timer};
             if (timer->interval > 0) {
-                double passed = std::floor((now - timer->fireDate) / timer->interval) + 1;
+                // At least one interval: a timer fired within the slack before its date (the
+                // clock's reading rounds differently from the date) must still move on.
+                double passed = std::max(1.0, std::floor((now - timer->fireDate) / timer->interval) + 1);
                 timer->fireDate += timer->interval * passed;
             } else {
                 timer->valid = false;

@@ -26,6 +26,8 @@ public:
     CFTypeID TypeId() const override { return hostmac::kTypeString; }
 
     const std::u16string& Units() const { return units_; }
+    // The stand-in's mutable strings (CFStringCreateMutableCopy) change in place through this.
+    void ReplaceUnits(std::u16string units) { units_ = std::move(units); }
     // A new string holding one reference.
     static NSString* Make(std::u16string units);
 

@@ -62,6 +62,7 @@ int sysctl(int* name, unsigned int length, void* old, size_t* oldLength, void* r
     std::memset(&record, 0, sizeof record);
     record.kp_proc.p_pid = name[3];
     record.kp_proc.p_stat = state == sim::MacProcesses::State::Running ? SRUN : SZOMB;
+    if (hostmac::Processes().Facts(pid).traced) record.kp_proc.p_flag |= P_TRACED;
     if (auto process = hostmac::CurrentMachine().State<sim::Processes>().Find(pid))
         record.kp_eproc.e_ppid = static_cast<pid_t>(process->parentId);
     std::memcpy(old, &record, sizeof record);

@@ -9,6 +9,7 @@
 // process unless root); a signal that ends a process by default ends a simulated program at once
 // (its descriptors close; it stops at its next call into the machine); sysctl {CTL_KERN,
 // KERN_PROC, KERN_PROC_PID, pid} fills a kinfo_proc whose p_stat is SRUN while the process runs
+// (p_flag has P_TRACED while a debugger is attached: MacProcessFacts::traced)
 // and SZOMB once it ended and waits for its parent, answers no data for a process that is gone,
 // the record's size for a null buffer and ENOMEM for a short one.
 // Not kept: process groups (0 and negative ids wait for any child, kill answers ESRCH), stopping
@@ -33,6 +34,7 @@ int usleep(useconds_t microseconds);
 constexpr int CTL_KERN = 1;
 constexpr int KERN_PROC = 14;
 constexpr int KERN_PROC_PID = 1;
+constexpr int P_TRACED = 0x00000800;  // p_flag: a debugger traces the process
 constexpr char SIDL = 1, SRUN = 2, SSLEEP = 3, SSTOP = 4, SZOMB = 5;
 
 struct extern_proc {

@@ -161,7 +161,12 @@ size_t fread(void* buffer, size_t size, size_t count, FILE* stream) { return ::f
 
 size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) { return ::fwrite(data, size, count, stream); }
 
-int fflush(FILE* stream) { return ::fflush(stream); }
+int fflush(FILE* stream) {
+    if (hostmac::Injected("fflush")) return EOF;
+    return ::fflush(stream);
+}
+
+int setvbuf(FILE* stream, char* buffer, int mode, size_t size) { return ::setvbuf(stream, buffer, mode, size); }
 
 int fseek(FILE* stream, long offset, int whence) { return ::fseek(stream, offset, whence); }
 

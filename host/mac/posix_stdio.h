@@ -9,6 +9,9 @@
 // (the bytes are lost: the C library here drops what the platform's would retry); a failing read
 // (the "read" switch) sets the stream's error; fileno gives the machine descriptor.
 // A stream whose machine has gone fails every call with EBADF.
+//
+// Failure switch "fflush": the call answers EOF with the armed errno (its calls are counted, so
+// tests see when a stream was flushed).
 #include "host/mac/types.h"
 
 #include <cstdio>
@@ -22,6 +25,7 @@ int fclose(FILE* stream);
 size_t fread(void* buffer, size_t size, size_t count, FILE* stream);
 size_t fwrite(const void* data, size_t size, size_t count, FILE* stream);
 int fflush(FILE* stream);
+int setvbuf(FILE* stream, char* buffer, int mode, size_t size);
 int fseek(FILE* stream, long offset, int whence);
 long ftell(FILE* stream);
 int fseeko(FILE* stream, off_t offset, int whence);

@@ -15,7 +15,7 @@
 //                area, when "work" is not given for it),
 //    "bitsPerPixel": 32 | 24 | 16 | 8, "dpi": 96, "fontMode": "dejavu" | "fixed",
 //    "fontFolder": "/usr/share/fonts/truetype/dejavu", "visualStyles": false,
-//    "screenSaverRunning": false, "flags": {"animation": true, ...},
+//    "screenSaverRunning": false, "presenter": "" | "x11", "flags": {"animation": true, ...},
 //    "colors": {"window": "#FFFFFF", ...}, "metrics": {"cxDrag": 4, ...}}
 // The first monitor is the primary one and has its top-left corner at (0, 0). Colour names are
 // those of ColorNames(); flag names those of FlagNames(); metric names are the platform face's own.
@@ -57,6 +57,9 @@ struct DisplaySettings {
     std::string fontFolder = "/usr/share/fonts/truetype/dejavu";
     bool visualStyles = false;
     bool screenSaverRunning = false;
+    // How windows are shown beyond the machine: "" (headless) or "x11" (mirrored into the X server
+    // of DISPLAY by a program that links the presenter).
+    std::string presenter;
     std::map<std::string, bool, std::less<>> flags;              // overrides of FlagNames()
     std::map<std::string, uint32_t, std::less<>> colors;         // 0x00RRGGBB, by ColorNames()
     std::map<std::string, int32_t, std::less<>> metrics;         // by the platform face's names

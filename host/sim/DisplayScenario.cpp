@@ -77,6 +77,9 @@ void Load(Machine& machine, const json& section, const ScenarioContext&) {
             settings.visualStyles = value.get<bool>();
         } else if (key == "screenSaverRunning") {
             settings.screenSaverRunning = value.get<bool>();
+        } else if (key == "presenter") {
+            settings.presenter = value.get<std::string>();
+            if (!settings.presenter.empty() && settings.presenter != "x11") Fail("presenter must be \"\" or \"x11\"");
         } else if (key == "flags") {
             for (const auto& item : value.items()) {
                 const std::string& name = item.key();

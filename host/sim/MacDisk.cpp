@@ -12,6 +12,7 @@
 #include "host/sim/MacIdentity.h"
 #include "host/sim/MacLayout.h"
 #include "host/sim/MacOpenFile.h"
+#include "host/sim/MacRandom.h"
 #include "host/sim/Machine.h"
 
 namespace sim {
@@ -196,6 +197,7 @@ MacDisk::MacDisk(Machine& machine) : machine_(machine) {
     fs::create_directories(startup.host);
     volumes_.push_back(startup);
     devices_["null"] = [](int flags) { return std::make_shared<NullDevice>(flags); };
+    devices_["urandom"] = [&machine](int flags) { return MacRandom::OpenDevice(machine, flags); };
     LayOutMacDisk(*this, machine, machine.State<MacIdentity>());
 }
 

@@ -41,6 +41,7 @@ struct MacProcessFacts {
     uint32_t umask = 022;
     std::string cwd = "/";
     std::vector<std::string> environment;  // "NAME=value"
+    bool traced = false;                    // a debugger is attached (sysctl's P_TRACED)
 
     MacCredentials Effective() const { return MacCredentials{euid, egid, groups}; }
 };

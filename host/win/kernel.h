@@ -39,6 +39,9 @@ struct QueueTimer {
 // One thread's message queue.
 struct MessageQueue {
     std::deque<MSG> posted;
+    // Mouse and keyboard messages routed from the machine's input stream, taken after the posted
+    // ones (the platform's order); the stream routes its next event once every queue's are taken.
+    std::deque<MSG> input;
     bool quitPosted = false;
     int quitCode = 0;
     // Wake bits (QS_...) of input that arrived since the thread last looked at its queue.

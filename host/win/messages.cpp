@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/sim/InputStream.h"
 #include "host/sim/Machine.h"
 #include "host/win/kernel.h"
 #include "host/win/user.timers.h"
@@ -21,6 +22,47 @@ BOOL FailBool(DWORD error) {
 }
 
 DWORD Now() { return static_cast<DWORD>(sim::Machine::Current().clock().TickCountMs()); }
+
+// Messages carry the pointer's position at the time they were queued.
+POINT CursorNow() {
+    sim::CursorPoint at = sim::Machine::Current().State<sim::InputStream>().Cursor();
+    return POINT{at.x, at.y};
+}
+
+// What the calling thread last took from its queue (GetMessagePos, GetMessageTime).
+thread_local DWORD lastMessagePos = 0;
+thread_local LONG lastMessageTime = 0;
+
+void NoteTaken(const MSG& message) {
+    lastMessagePos = MAKELONG(static_cast<WORD>(message.pt.x), static_cast<WORD>(message.pt.y));
+    lastMessageTime = static_cast<LONG>(message.time);
+}
+
+DWORD InputBits(UINT message) {
+    if (message >= 0x0100 && message <= 0x0109) return QS_KEY;  // WM_KEYFIRST..WM_KEYLAST
+    if (message == 0x0200 || message == 0x00A0) return QS_MOUSEMOVE;
+    return QS_MOUSEBUTTON;
+}
+
+size_t OutstandingLocked(SyncDomain& domain) {
+    size_t count = 0;
+    for (auto& [thread, queue] : domain.queues) count += queue.input.size();
+    return count;
+}
+
+void WakeAllLocked(SyncDomain& domain) {
+    for (auto& [thread, queue] : domain.queues) queue.newBits |= QS_KEY | QS_MOUSE;
+    domain.NotifyLocked();
+}
+
+// The stream learns how many of its messages are left; when none are and more events wait, every
+// thread looks again so that the one the next event is for routes it.
+void InputCountChangedLocked(SyncDomain& domain) {
+    size_t count = OutstandingLocked(domain);
+    auto& stream = sim::Machine::Current().State<sim::InputStream>();
+    stream.SetOutstanding(count);
+    if (count == 0 && stream.Pending() > 0) WakeAllLocked(domain);
+}
 
 bool InRange(UINT message, UINT filterMin, UINT filterMax) {
     return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
@@ -81,6 +123,25 @@ bool TakeLocked(SyncDomain& domain, MessageQueue& queue, MSG* out, HWND window, 
         if (remove) queue.posted.erase(it);
         return true;
     }
+    // Input for a window that is gone is dropped (the window layer's lock comes after this one).
+    const size_t inputBefore = queue.input.size();
+    std::erase_if(queue.input, [&](const MSG& message) {
+        return message.hwnd && (!domain.windows.owningThread || domain.windows.owningThread(message.hwnd) == 0);
+    });
+    bool changed = queue.input.size() != inputBefore;
+    bool found = false;
+    for (auto it = queue.input.begin(); it != queue.input.end(); ++it) {
+        if (!Matches(*it, window, filterMin, filterMax)) continue;
+        *out = *it;
+        if (remove) {
+            queue.input.erase(it);
+            changed = true;
+        }
+        found = true;
+        break;
+    }
+    if (changed) InputCountChangedLocked(domain);
+    if (found) return true;
     if (queue.quitPosted) {
         *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, Now(), POINT{0, 0}};
         if (remove) queue.quitPosted = false;
@@ -118,12 +179,54 @@ bool WindowExists(SyncDomain& domain, HWND window) {
     return hooks.owningThread && hooks.owningThread(window) != 0;
 }
 
+// Routes the input stream's due events for the calling thread (outside every lock).
+bool Route(SyncDomain& domain) {
+    WindowHooks hooks = Hooks(domain);
+    return hooks.route && hooks.route();
+}
+
 }  // namespace
 
 void SetWindowHooks(WindowHooks hooks) {
     auto domain = Domain();
     std::lock_guard lock(domain->mutex);
     domain->windows = std::move(hooks);
+}
+
+bool PostInputMessage(DWORD thread, const MSG& message, bool first) {
+    auto domain = Domain();
+    std::lock_guard lock(domain->mutex);
+    auto queue = domain->queues.find(thread);
+    if (queue == domain->queues.end()) return false;
+    if (first)
+        queue->second.input.push_front(message);
+    else
+        queue->second.input.push_back(message);
+    queue->second.newBits |= InputBits(message.message);
+    sim::Machine::Current().State<sim::InputStream>().SetOutstanding(OutstandingLocked(*domain));
+    domain->NotifyLocked();
+    return true;
+}
+
+bool InputOutstanding() {
+    auto domain = Domain();
+    std::lock_guard lock(domain->mutex);
+    return OutstandingLocked(*domain) > 0;
+}
+
+void WakeThreadForInput(DWORD thread) {
+    auto domain = Domain();
+    std::lock_guard lock(domain->mutex);
+    auto queue = domain->queues.find(thread);
+    if (queue == domain->queues.end() || (queue->second.newBits & (QS_KEY | QS_MOUSE)) == (QS_KEY | QS_MOUSE)) return;
+    queue->second.newBits |= QS_KEY | QS_MOUSE;
+    domain->NotifyLocked();
+}
+
+void WakeForInput() {
+    auto domain = Domain();
+    std::lock_guard lock(domain->mutex);
+    WakeAllLocked(*domain);
 }
 
 }  // namespace hostwin
@@ -142,7 +245,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (thread == 0) return FailBool(ERROR_INVALID_WINDOW_HANDLE);
     }
     std::lock_guard lock(domain->mutex);
-    PostLocked(*domain, domain->queues[thread], MSG{window, message, wParam, lParam, Now(), POINT{0, 0}});
+    PostLocked(*domain, domain->queues[thread], MSG{window, message, wParam, lParam, Now(), CursorNow()});
     return TRUE;
 }
 
@@ -152,7 +255,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     std::lock_guard lock(domain->mutex);
     auto it = domain->queues.find(threadId);
     if (it == domain->queues.end()) return FailBool(ERROR_INVALID_THREAD_ID);
-    PostLocked(*domain, it->second, MSG{nullptr, message, wParam, lParam, Now(), POINT{0, 0}});
+    PostLocked(*domain, it->second, MSG{nullptr, message, wParam, lParam, Now(), CursorNow()});
     return TRUE;
 }
 
@@ -171,11 +274,14 @@ BOOL PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
     if (!message) return FailBool(ERROR_NOACCESS);
     auto domain = Domain();
     TouchDomain(domain);
+    Route(*domain);
     std::lock_guard lock(domain->mutex);
     MessageQueue& queue = domain->OwnQueueLocked();
     LookLocked(queue);
-    return TakeLocked(*domain, queue, message, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE
-                                                                                                           : FALSE;
+    const bool remove = (removeFlags & PM_REMOVE) != 0;
+    if (!TakeLocked(*domain, queue, message, window, filterMin, filterMax, remove)) return FALSE;
+    if (remove) NoteTaken(*message);
+    return TRUE;
 }
 
 BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
@@ -186,30 +292,41 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
-    std::unique_lock lock(domain->mutex);
+    std::unique_lock lock(domain->mutex, std::defer_lock);
     while (true) {
+        const bool again = Route(*domain);
+        lock.lock();
         MessageQueue& queue = domain->OwnQueueLocked();
         LookLocked(queue);
-        if (TakeLocked(*domain, queue, message, window, filterMin, filterMax, true))
+        if (TakeLocked(*domain, queue, message, window, filterMin, filterMax, true)) {
+            NoteTaken(*message);
             return message->message == WM_QUIT ? 0 : 1;
-        domain->WaitForChangeLocked(lock, NextTimerLocked(queue));
+        }
+        if (!again) domain->WaitForChangeLocked(lock, NextTimerLocked(queue));
+        lock.unlock();
     }
 }
 
 BOOL WaitMessage() {
     auto domain = Domain();
     TouchDomain(domain);
-    std::unique_lock lock(domain->mutex);
+    std::unique_lock lock(domain->mutex, std::defer_lock);
     const auto& clock = sim::Machine::Current().clock();
     while (true) {
+        const bool again = Route(*domain);
+        lock.lock();
         MessageQueue& queue = domain->OwnQueueLocked();
         AnnounceTimersLocked(queue, clock.TickCountMs());
-        if (queue.newBits != 0) break;
+        if (queue.newBits != 0 || again) break;
         domain->WaitForChangeLocked(lock, NextTimerLocked(queue));
+        lock.unlock();
     }
     domain->OwnQueueLocked().newBits = 0;
     return TRUE;
 }
+
+DWORD GetMessagePos() { return lastMessagePos; }
+LONG GetMessageTime() { return lastMessageTime; }
 
 BOOL TranslateMessage(const MSG* message) {
     if (!message) return FALSE;
@@ -243,6 +360,13 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     }
     auto objects = WaitablesOf(count, handles, waitAll != FALSE);
     if (!objects) return WAIT_FAILED;
+    auto domain = Domain();
+    TouchDomain(domain);
+    if (Route(*domain) && (wakeMask & QS_INPUT)) {
+        // The stream moved on: the caller looks at its queue before it waits.
+        std::lock_guard lock(domain->mutex);
+        domain->OwnQueueLocked().newBits |= wakeMask & QS_INPUT;
+    }
     // Input counts when it arrived since the thread last looked at its queue; the wait looks.
     return WaitCore(
         *objects, waitAll != FALSE, milliseconds,

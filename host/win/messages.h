@@ -66,6 +66,10 @@ BOOL PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
 BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
 BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* message);
+// The screen point (x in the low word, y in the high word) and the time of the last message the
+// calling thread took from its queue.
+DWORD GetMessagePos();
+LONG GetMessageTime();
 LRESULT DispatchMessageW(const MSG* message);
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 // The same id for the same name (without regard to case), from 0xC000 up; 0 on failure.
@@ -84,7 +88,21 @@ struct WindowHooks {
     std::function<BOOL(const MSG&)> translate;
     // A window of the thread whose WM_PAINT is due (for the queue's window filter), or null.
     std::function<HWND(DWORD thread, HWND filter)> paintFor = {};
+    // Routes what is due of the machine's input stream for the calling thread; called without any
+    // lock before a thread looks at its queue. True when it did something that may have made a
+    // message (the caller looks again before it waits).
+    std::function<bool()> route = {};
 };
 void SetWindowHooks(WindowHooks hooks);
+
+// Puts a routed input message into a thread's queue (first: ahead of the input already there, as
+// the characters of a translated key are); false when the thread has no queue.
+bool PostInputMessage(DWORD thread, const MSG& message, bool first = false);
+// Whether routed input messages still wait in any queue of the current machine.
+bool InputOutstanding();
+// Every thread looks at its queue again (the input stream has something new for one of them).
+void WakeForInput();
+// One thread looks at its queue again, unless it has been told already and not looked since.
+void WakeThreadForInput(DWORD thread);
 
 }  // namespace hostwin

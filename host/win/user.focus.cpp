@@ -35,7 +35,7 @@ void SetLastInputFromKeyboard(bool keyboard) {
     data->keyboardCues = keyboard;
 }
 
-HWND Activate(HWND window) {
+HWND Activate(HWND window, WORD how) {
     auto data = Data();
     HWND old = nullptr;
     bool oldMinimised = false, newMinimised = false;
@@ -66,7 +66,7 @@ HWND Activate(HWND window) {
     }
     if (window && IsWindow(window)) {
         SendMessageW(window, WM_NCACTIVATE, TRUE, 0);
-        SendMessageW(window, WM_ACTIVATE, MAKELONG(WA_ACTIVE, newMinimised ? 1 : 0), reinterpret_cast<LPARAM>(old));
+        SendMessageW(window, WM_ACTIVATE, MAKELONG(how, newMinimised ? 1 : 0), reinterpret_cast<LPARAM>(old));
     }
     // The focus belongs to the active window or to nobody.
     HWND focus = nullptr;

@@ -3,6 +3,8 @@
 // machine and the records the USER areas (windows, positions, painting, focus, timers, menus,
 // surfaces) share. One mutex guards the table; no window procedure is ever called under it, and
 // nothing takes the message queues' lock while holding it.
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,10 @@
 #include "host/win/geometry.h"
 #include "host/win/messages.h"
 #include "host/win/windows.h"
+
+namespace sim {
+class Machine;
+}
 
 namespace hostwin {
 
@@ -96,6 +102,8 @@ struct WindowData {
     HWND foreground = nullptr;
     bool keyboardCues = false;  // the last input came from the keyboard
     std::shared_ptr<raster::Surface> desktop;
+    // Calls of window procedures so far (a presenter looks again only when some ran).
+    std::atomic<uint64_t> deliveries{0};
 
     // Caller holds the mutex.
     WindowRecord* Find(HWND window) {
@@ -156,6 +164,19 @@ std::optional<LRESULT> DefPositionMessage(HWND window, UINT message, WPARAM wPar
 std::optional<LRESULT> DefPaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 std::optional<LRESULT> DefFocusMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 std::optional<LRESULT> DefMenuMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+std::optional<LRESULT> DefInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Routes what is due of the machine's input stream for the calling thread (the queues' route hook);
+// true when it did something.
+bool RouteInput();
+// Wakes the threads of the machine whenever the input stream gets an event (held by the window layer).
+std::shared_ptr<void> ConnectInput(sim::Machine& machine);
+// Something that shows the machine's windows beyond it: called (without any lock) whenever a thread
+// looks at its queue, before the input stream is routed, so that what was painted gets shown. An
+// empty function removes it.
+void SetPresentHook(std::function<void()> hook);
+// Turns a key message into its character message (the queues' translate hook).
+BOOL TranslateKeyMessage(const MSG& message);
 
 // Painting for the message queue: a window of the thread that waits for WM_PAINT (for the filter).
 HWND PaintCandidate(DWORD thread, HWND filter);
@@ -177,8 +198,9 @@ void KillWindowTimers(HWND window, DWORD thread);
 void DestroyWindowMenus(HWND window);
 // Brings a window to the top of its siblings (owned windows stay above their owner).
 void RaiseLocked(WindowData& data, HWND window);
-// Activation of a top-level window by the calling thread (SetActiveWindow's work).
-HWND Activate(HWND window);
+// Activation of a top-level window by the calling thread (SetActiveWindow's work); `how` is the
+// WA_ code the new window hears (WA_CLICKACTIVE for a click).
+HWND Activate(HWND window, WORD how = 1 /* WA_ACTIVE */);
 // After a window was hidden, destroyed or disabled: activation and focus move away from it.
 void LoseActivationAndFocus(HWND window);
 // The frame of a window painted into its top-level window's surface (DefWindowProcW's WM_NCPAINT).

@@ -96,13 +96,16 @@ public:
         hooks.dispatch = [](const MSG& message) -> LRESULT {
             return SendMessageW(message.hwnd, message.message, message.wParam, message.lParam);
         };
-        hooks.translate = [](const MSG&) -> BOOL { return FALSE; };  // no keyboard input yet
+        hooks.translate = [](const MSG& message) -> BOOL { return TranslateKeyMessage(message); };
+        hooks.route = [] { return RouteInput(); };
         hooks.paintFor = [](DWORD thread, HWND filter) { return PaintCandidate(thread, filter); };
         SetWindowHooks(std::move(hooks));
         events_ = ConnectSystemEvents(machine);
         display_ = ConnectDisplay(machine);
+        input_ = ConnectInput(machine);
     }
     ~WindowLayer() {
+        input_.reset();
         display_.reset();
         events_.reset();
         std::lock_guard lock(domain_->mutex);
@@ -118,6 +121,7 @@ private:
     std::shared_ptr<SyncDomain> domain_;
     std::shared_ptr<void> events_;
     std::shared_ptr<void> display_;
+    std::shared_ptr<void> input_;
 };
 
 // The procedure of a window, or null when the window does not exist.
@@ -134,6 +138,7 @@ LRESULT Deliver(WindowData& data, HWND window, UINT message, WPARAM wParam, LPAR
         return 0;
     }
     // Never under the table's lock: a procedure may create, destroy or send to windows.
+    ++data.deliveries;
     return procedure(window, message, wParam, lParam);
 }
 
@@ -531,7 +536,7 @@ BOOL IsWindow(HWND window) {
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    for (auto area : {&DefPositionMessage, &DefPaintMessage, &DefFocusMessage, &DefMenuMessage})
+    for (auto area : {&DefPositionMessage, &DefPaintMessage, &DefFocusMessage, &DefInputMessage, &DefMenuMessage})
         if (auto result = area(window, message, wParam, lParam)) return *result;
     switch (message) {
     case WM_NCCREATE:

@@ -144,10 +144,23 @@ public:
     static DateTime NowInZone(const TimeZone& zone);
     static DateTime NowLocal();
 
+#if SXI_PLATFORM_MAC
+    // The system's absolute time: seconds since 2001-01-01 00:00:00 UTC, with fractions. A value
+    // outside Min..Max (or not finite) gives the invalid DateTime.
+    static DateTime FromAbsoluteTime(double seconds);
+    // Positive infinity for the invalid value.
+    double AbsoluteTime() const { return seconds_; }
+#endif
+
 private:
-    // The platform half's count (the Mac form comes under SXI_PLATFORM_MAC).
+#if SXI_PLATFORM_MAC
+    // Seconds since 2001-01-01 UTC; positive infinity is the invalid value.
+    double seconds_ = __builtin_huge_val();
+#else
+    // The platform half's count.
     uint32_t low_ = UINT32_MAX;
     uint32_t high_ = UINT32_MAX;
+#endif
 };
 
 }  // namespace Sxi

@@ -52,6 +52,8 @@ public:
     // TextEncoding::None.
     int32_t WriteBom(TextEncoding encoding);
     int32_t WriteNewline(TextEncoding encoding);
+    // The platform's line end as one-byte text: CR LF on Windows, LF on the Mac.
+    static const char* LineEndText();
     // Text in an encoding, without a byte-order mark and without a terminating NUL.
     int32_t WriteText(const String& text, TextEncoding encoding);
     bool Flush();

@@ -188,7 +188,24 @@ private:
     CriticalSection& lock_;
 };
 
-void Put(File& file, std::string_view bytes) { file.Write(bytes.data(), static_cast<int32_t>(bytes.size())); }
+// The log's texts are written with CR LF; each line ends as the platform's lines do (LF on the Mac).
+void Put(File& file, std::string_view bytes) {
+    static const std::string_view lineEnd = File::LineEndText();
+    if (lineEnd == "\r\n" || bytes.find("\r\n") == std::string_view::npos) {
+        file.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return;
+    }
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t at = 0;;) {
+        size_t end = bytes.find("\r\n", at);
+        text.append(bytes.substr(at, end - at));
+        if (end == std::string_view::npos) break;
+        text.append(lineEnd);
+        at = end + 2;
+    }
+    file.Write(text.data(), static_cast<int32_t>(text.size()));
+}
 
 // A roll-over or purge text: placeholders, no time stamp, no prefix.
 void PutText(File& file, const char* format, const TraceArg* arg = nullptr) {

@@ -3,12 +3,20 @@
 namespace Sxi {
 
 OsVersion OsVersion::FromKind(int kind, uint32_t servicePackMajor, uint32_t servicePackMinor) {
-    static constexpr uint16_t kReleases[][2] = {{5, 0}, {5, 1}, {5, 2}, {6, 0}, {6, 0}, {6, 1}, {6, 2}};
     uint16_t major = 0, minor = 0;
+#if SXI_PLATFORM_MAC
+    // Mac kinds are the minor number of Mac OS X 10.1 to 10.8.
+    if (kind >= 1 && kind <= 8) {
+        major = 10;
+        minor = static_cast<uint16_t>(kind);
+    }
+#else
+    static constexpr uint16_t kReleases[][2] = {{5, 0}, {5, 1}, {5, 2}, {6, 0}, {6, 0}, {6, 1}, {6, 2}};
     if (kind >= 1 && kind <= 7) {
         major = kReleases[kind - 1][0];
         minor = kReleases[kind - 1][1];
     }
+#endif
     return OsVersion(major, minor, servicePackMajor, servicePackMinor, 0);
 }
 

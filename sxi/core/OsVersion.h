@@ -26,8 +26,9 @@ public:
         return numbers_[0] == 0 && numbers_[1] == 0 && numbers_[2] == 0 && numbers_[3] == 0 && numbers_[4] == 0;
     }
 
-    // The release of a system kind (1 Windows 2000, 2 XP, 3 Server 2003, 4 Vista, 5 Server 2008,
-    // 6 Windows 7, 7 Windows 8; others 0.0) with the given service pack and build 0.
+    // The release of a system kind (Windows: 1 Windows 2000, 2 XP, 3 Server 2003, 4 Vista, 5 Server 2008,
+    // 6 Windows 7, 7 Windows 8; the Mac: 1 to 8 are 10.1 to 10.8; others 0.0) with the given
+    // service pack and build 0.
     static OsVersion FromKind(int kind, uint32_t servicePackMajor, uint32_t servicePackMinor);
     // Major and minor from the Version, its build and revision as the service pack, build 0.
     static OsVersion FromVersion(const Version& version);

@@ -23,7 +23,8 @@ String String::Allocate(int32_t length, char16_t*& units) {
     if (length > kMaxLength) std::abort();  // no String can be this long; not a recoverable state
     void* memory = std::malloc(sizeof(Block) + (static_cast<size_t>(length) + 1) * sizeof(char16_t));
     if (!memory) std::abort();  // exhausted memory is not reported to callers
-    Block* block = new (memory) Block{{1}, static_cast<uint32_t>(length) * 2};
+    Block* block = new (memory) Block;
+    block->byteCount = static_cast<uint32_t>(length) * 2;
     units = const_cast<char16_t*>(UnitsOf(block));
     units[length] = 0;
     return String(block);
@@ -31,6 +32,9 @@ String String::Allocate(int32_t length, char16_t*& units) {
 
 void String::Release(Block* block) {
     if (block && block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+#if SXI_PLATFORM_MAC
+        if (const NSString* cached = block->cf.load(std::memory_order_acquire)) ReleaseCFString(cached);
+#endif
         block->~Block();
         std::free(block);
     }

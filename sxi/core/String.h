@@ -14,6 +14,10 @@
 #include "sxi/core/Locale.h"
 #include "sxi/core/Unicode.h"
 
+#if SXI_PLATFORM_MAC
+class NSString;  // the Mac's CFString (CFStringRef is const NSString*)
+#endif
+
 namespace Sxi {
 
 class ByteArray;
@@ -26,9 +30,14 @@ constexpr uint32_t SkipEmpty = 2;  // leave out empty pieces (after trimming)
 
 class String {
     struct Block {
+#if SXI_PLATFORM_MAC
+        // The system's string of the same text, made on first need and kept with the block (set
+        // once, by compare-and-swap: the block is shared between threads); released with it.
+        std::atomic<const NSString*> cf{nullptr};
+#endif
         // Counted with interlocked operations; the units never change once the block is shared.
-        std::atomic<int32_t> refs;
-        uint32_t byteCount;  // 2 x the number of units, without the terminator
+        std::atomic<int32_t> refs{1};
+        uint32_t byteCount = 0;  // 2 x the number of units, without the terminator
         // The units and a terminating 0 unit follow.
     };
 
@@ -271,7 +280,20 @@ public:
     ByteArray ToUtf8Default() const;
     ByteArray ToLatin1Default() const;
 
+#if SXI_PLATFORM_MAC
+    // A copy of a CFString's characters, made well-formed (null or empty: the empty String); the
+    // source is kept as the text's system string when nothing had to be replaced.
+    static String FromCFString(const NSString* text);
+    // The text's CFString, made once and kept with the text (not retained for the caller: it lives
+    // as long as a String holds the text); the empty String gives a constant empty string.
+    const NSString* ToCFString() const;
+#endif
+
 private:
+#if SXI_PLATFORM_MAC
+    // Releases a block's system string (the Mac half's CoreFoundation call).
+    static void ReleaseCFString(const NSString* text);
+#endif
     explicit String(Block* block) : block_(block) {}
     static const char16_t* UnitsOf(const Block* block);
     static void Release(Block* block);

@@ -23,6 +23,13 @@ constexpr int kOsWindowsVista = 4;
 constexpr int kOsWindowsServer2008 = 5;
 constexpr int kOsWindows7 = 6;
 constexpr int kOsWindows8 = 7;
+// Kinds of the Mac build: the minor number of Mac OS X 10.4 to 10.8 (later releases count as 10.8,
+// earlier ones as unknown).
+constexpr int kOsMac10_4 = 4;
+constexpr int kOsMac10_5 = 5;
+constexpr int kOsMac10_6 = 6;
+constexpr int kOsMac10_7 = 7;
+constexpr int kOsMac10_8 = 8;
 
 // Kept for the life of the process once computed (see ResetCachedFacts).
 int OsKind();

@@ -1,7 +1,7 @@
 #pragma once
 // Sxi::Io::Task: runs another program as a child process without a window, either started and left
-// alone (Start) or run to its end with its standard output and standard error captured as seven-bit
-// text and its exit code kept (RunAndWait). The network code runs the system's command-line tools
+// alone (Start) or run to its end with its standard output and standard error captured as text
+// (Windows keeps the seven-bit bytes; the Mac decodes UTF-8) and its exit code kept (RunAndWait). The network code runs the system's command-line tools
 // through it; the Mac build runs its scripts and relaunches the application the same way. Each
 // platform implements it over its own process interface (sxi/win/system/Task.cpp,
 // sxi/mac/system/Task.cpp).

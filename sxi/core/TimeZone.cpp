@@ -127,7 +127,8 @@ TimeZone TimeZone::Parse(const String& text, const TransitionRule& daylightStart
 }
 
 bool TimeZone::IsDaylight(const DateTime& utc) const {
-    if (!HasDaylightSaving() || utc.IsInvalid()) return false;
+    if (IsNull() || utc.IsInvalid()) return false;
+    if (!HasDaylightSaving()) return SystemIsDaylight(utc);
     const int64_t standard = StandardOffset() * kMsPerMinute, delta = DaylightDelta() * kMsPerMinute;
     // The year as the zone's standard clock reads it.
     DateTime local = utc.AddMilliseconds(standard);
@@ -142,6 +143,7 @@ bool TimeZone::IsDaylight(const DateTime& utc) const {
 }
 
 int16_t TimeZone::OffsetAt(const DateTime& utc) const {
+    if (!HasDaylightSaving()) return IsNull() ? 0 : SystemOffsetAt(utc);
     return static_cast<int16_t>(StandardOffset() + (IsDaylight(utc) ? DaylightDelta() : 0));
 }
 

@@ -125,6 +125,10 @@ private:
     struct Record;
     explicit TimeZone(Record* record) : record_(record) {}
     void Release() noexcept;
+    // The platform's own answers for a zone without rules, whose system zone may still keep
+    // daylight time (Mac: a named zone of the system; Windows: standard time throughout).
+    bool SystemIsDaylight(const DateTime& utc) const;
+    int16_t SystemOffsetAt(const DateTime& utc) const;
 
     Record* record_ = nullptr;
 };

@@ -317,8 +317,8 @@ bool Zip::ZipFile(const String& path, const String& name) {
 }
 
 bool Zip::ZipFolder(const String& folder) {
-    String base = folder;
-    if (base.Length() > 0 && !base.EndsWith(u'\\')) base += u'\\';
+    // The platform's own separator: a Windows one would make every Mac path miss the folder.
+    String base = Path::AppendSeparator(folder);
     Array<String> files = FileSystem::ListDirectory(base, String(), ListFlag::Files | ListFlag::Recursive);
     if (files.IsEmpty()) return false;
     for (const String& path : files) {

@@ -9,9 +9,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/sim/Machine.h"
+#if SXI_PLATFORM_MAC
+#include "host/sim/MacDisk.h"
+#include "host/sim/MacLibraries.h"
+#endif
 #if SXI_PLATFORM_WIN
 #include "host/win/library.h"
 #endif
@@ -64,8 +70,7 @@ constexpr const char* kLoadableSymbol = "RegisterPowerSettingNotification";
 // Whether the current machine's program has the library loaded.
 inline bool IsLibraryLoaded(const char* library) {
 #if SXI_PLATFORM_MAC
-    (void)library;
-    return false;  // until the Mac stand-in loads libraries
+    return sim::Machine::Current().State<sim::MacLibraries>().Loads(library) > 0;
 #else
     std::u16string name(library, library + std::char_traits<char>::length(library));
     return GetModuleHandleW(name.c_str()) != nullptr;
@@ -117,11 +122,54 @@ inline Sxi::String Scratch(const std::string& name = std::string()) {
     return Sxi::String::FromUtf8(path.data(), static_cast<int32_t>(path.size()));
 }
 
+// A test's own work on the machine's disk (the Windows disk, or the Mac's), without the checks
+// of the system's calls: folders are made as needed. The host paths are for reference tools that
+// read or write the machine's files directly.
+inline std::filesystem::path CreateMachineFolder(sim::Machine& machine, const std::string& path) {
+#if SXI_PLATFORM_MAC
+    // Made for the console user, as the user's own scratch files are.
+    sim::MacNodeOptions options;
+    options.uid = 501;
+    options.gid = 20;
+    return machine.State<sim::MacDisk>().CreateFolder(path, options);
+#else
+    return machine.disk().CreateFolder(path);
+#endif
+}
+
+inline std::filesystem::path WriteMachineFile(sim::Machine& machine, const std::string& path, std::string_view bytes) {
+#if SXI_PLATFORM_MAC
+    return machine.State<sim::MacDisk>().WriteFile(path, bytes);
+#else
+    return machine.disk().WriteFile(path, bytes);
+#endif
+}
+
+inline std::optional<std::string> ReadMachineFile(sim::Machine& machine, const std::string& path) {
+#if SXI_PLATFORM_MAC
+    return machine.State<sim::MacDisk>().ReadFile(path);
+#else
+    return machine.disk().ReadFile(path);
+#endif
+}
+
+// Where a machine path lies on the host (its folder must exist).
+inline std::filesystem::path MachineHostPath(sim::Machine& machine, const std::string& path) {
+#if SXI_PLATFORM_MAC
+    return machine.State<sim::MacDisk>().Resolve(path, sim::MacCredentials{0, 0, {0}}, sim::Follow::Last).host;
+#else
+    return machine.disk().Resolve(path).host;
+#endif
+}
+
 // The scratch folder on the host (created when missing), for reference tools that read or write
 // the machine's files directly.
 inline std::filesystem::path ScratchHostFolder(sim::Machine& machine) {
-    return machine.disk().CreateFolder(ScratchMachinePath());
+    return CreateMachineFolder(machine, ScratchMachinePath());
 }
+
+// The call that flushes a file's writes to the system (counted by the machine's failure switches).
+constexpr const char* kFlushPoint = kIsMac ? "fflush" : "FlushFileBuffers";
 
 // The platform's line end in a text file of one-byte units.
 constexpr const char* kLineEnd = kIsMac ? "\n" : "\r\n";

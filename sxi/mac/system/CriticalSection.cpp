@@ -1,15 +1,16 @@
-// The Mac half of Sxi::CriticalSection: a recursive in-process lock with its owner's identity.
-// (The library's own recursive mutex, Sxi::Mutex, takes its place once it exists.)
+// The Mac half of Sxi::CriticalSection: the library's recursive Sxi::Mutex with its owner's
+// identity (for the lock-order checks).
 #include "sxi/core/CriticalSection.h"
 
 #include <atomic>
-#include <mutex>
 #include <thread>
+
+#include "sxi/mac/system/Mutex.h"
 
 namespace Sxi {
 
 struct CriticalSection::Record {
-    std::recursive_mutex mutex;
+    Mutex mutex;
     std::atomic<std::thread::id> owner{};
     int depth = 0;  // written by the owner only
 };
@@ -19,13 +20,13 @@ CriticalSection::CriticalSection() : record_(new Record) {}
 CriticalSection::~CriticalSection() { delete record_; }
 
 void CriticalSection::Enter() {
-    record_->mutex.lock();
+    record_->mutex.Lock();
     record_->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     ++record_->depth;
 }
 
 bool CriticalSection::TryEnter() {
-    if (!record_->mutex.try_lock()) return false;
+    if (!record_->mutex.TryLock()) return false;
     record_->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     ++record_->depth;
     return true;
@@ -33,7 +34,7 @@ bool CriticalSection::TryEnter() {
 
 void CriticalSection::Leave() {
     if (--record_->depth == 0) record_->owner.store(std::thread::id(), std::memory_order_relaxed);
-    record_->mutex.unlock();
+    record_->mutex.Unlock();
 }
 
 bool CriticalSection::IsHeldByCurrentThread() const {

@@ -119,6 +119,8 @@ int32_t File::WriteNewline(TextEncoding encoding) {
     return Write(end.data, end.count);
 }
 
+const char* File::LineEndText() { return "\r\n"; }
+
 bool File::Flush() { return CanWrite() && FlushFileBuffers(record_->handle); }
 
 bool File::Exists(const String& path) {

@@ -124,4 +124,9 @@ TimeZone::TransitionRule TimeZone::StandardStartRule() const {
     return HasDaylightSaving() ? TransitionRuleFromSystemTime(record_->zone.StandardDate) : TransitionRule();
 }
 
+// A Windows zone keeps its daylight time in its rules: without them it is standard time throughout.
+bool TimeZone::SystemIsDaylight(const DateTime&) const { return false; }
+
+int16_t TimeZone::SystemOffsetAt(const DateTime&) const { return StandardOffset(); }
+
 }  // namespace Sxi

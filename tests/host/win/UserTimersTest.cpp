@@ -112,7 +112,9 @@ TEST_F(WinUserTimers, ATimerBecomingDueWakesAWaitForTimerInput) {
 }
 
 TEST_F(WinUserTimers, TimersRunAcrossTheTickCountsWrap) {
-    machine->clock().Advance(0xFFFFFFFFull - 50);
+    // The clock ran in real time until SetUp stopped it: go from wherever it stopped to just
+    // before the 32-bit count wraps.
+    machine->clock().Advance(0xFFFFFFFFull - 50 - machine->clock().TickCountMs());
     HWND window = recorder.Create(WS_POPUP, 0, 0, 10, 10);
     SetTimer(window, 9, 100, nullptr);
     machine->clock().Advance(60);

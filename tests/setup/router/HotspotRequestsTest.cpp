@@ -33,12 +33,14 @@ Attempts AttemptsOf(const routertest::ServedRouter& served, const std::string& a
 TEST_F(HotspotRequests, AttemptsAndCodesByAnswer) {
     ASSERT_TRUE(Serve("127.1.40.1"));
     ASSERT_TRUE(Connect());
-    hotspot.SetRequestTimeoutSeconds(1);
     const struct Case {
         const char* fault;
         int32_t code;
         int attempts;
         const char* logged;  // a line logged exactly once
+        // The request time-out runs on the real clock: only the case about it shortens it, so that
+        // a slow machine cannot turn another answer (a 5 MB one, say) into a time-out.
+        int timeoutSeconds = Hotspot::kRequestTimeoutSeconds;
     } cases[] = {
         {"GetWANStatus:result=_ErrorNotReady:count=4", 0, 5, "got _ErrorNotReady, ignoring subsequent errors"},
         {"GetWANStatus:result=_ErrorNotReady:always", S_E_ORLARESULT_NOTREADY, 30, "got _ErrorNotReady"},
@@ -48,7 +50,7 @@ TEST_F(HotspotRequests, AttemptsAndCodesByAnswer) {
         // The action's own error values and the plain "Error" are unexpected answers.
         {"GetWANStatus:result=Error:count=2", S_E_ORLARESULT_UNEXPECTED, 2, "retrying on error"},
         // No answer in time is retried once and keeps the client's code.
-        {"GetWANStatus:delay=1500:count=2", S_E_QUILLCLIENT_TIMEOUT, 2, "retrying on error"},
+        {"GetWANStatus:delay=1500:count=2", S_E_QUILLCLIENT_TIMEOUT, 2, "retrying on error", 1},
         {"GetWANStatus:result=_ErrorInvalidInput", S_E_ORLARESULT_INVALIDINPUT, 1, nullptr},
         {"GetWANStatus:result=_ErrorUnauthorized", S_E_ORLARESULT_UNAUTHORIZED, 1, nullptr},
         {"GetWANStatus:result=_ErrorUnknownSession", S_E_ORLARESULT_UNKNOWNSESSION, 1, nullptr},
@@ -67,6 +69,7 @@ TEST_F(HotspotRequests, AttemptsAndCodesByAnswer) {
         SCOPED_TRACE(c.fault);
         served->router.ClearFaults();
         served->router.ClearRequests();
+        hotspot.SetRequestTimeoutSeconds(c.timeoutSeconds);
         const int before = CountLogLines(c.logged ? c.logged : "\x01");
         std::string error;
         ASSERT_TRUE(served->router.AddFault(c.fault, &error)) << error;

@@ -56,7 +56,12 @@ protected:
         if (!available) GTEST_SKIP() << "the openssl tool is not available";
         drive = platform::ScratchHostFolder(*machine);
         for (const char* name : {"one.pem", "one.pub", "two.pem", "two.pub"})
+        {
             fs::copy_file(*keys / name, drive / name, fs::copy_options::overwrite_existing);
+            // Readable by the machine's user, whoever made them on the host.
+            fs::permissions(drive / name, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::others_read);
+        }
         WriteHost(drive / "update.zip", std::string(5000, 'u') + "end");
     }
 
@@ -114,7 +119,8 @@ TEST_F(FileSignature, SigningFailures) {
     EXPECT_TRUE(SignFile(platform::Scratch("missing.bin"), key).IsNull());
     EXPECT_TRUE(SignFile(platform::Scratch("update.zip"), ByteArray()).IsNull());
     EXPECT_TRUE(SignFile(platform::Scratch("update.zip"), ReadPublicKeyPem(platform::Scratch("one.pub"))).IsNull()) << "a public key cannot sign";
-    platform::Fail(*machine, platform::kReadFails, 1, 2);
+    // The Mac's stream reads the whole file at once; Windows reads it in pieces.
+    platform::Fail(*machine, platform::kReadFails, 1, platform::kIsMac ? 0 : 2);
     EXPECT_TRUE(SignFile(platform::Scratch("update.zip"), key).IsNull()) << "a file that cannot be read whole is not signed";
 }
 

@@ -35,9 +35,9 @@ std::string Units(const char* text, size_t width, bool bigEndian) {
 
 class SxiFile : public ::testing::Test {
 protected:
-    SxiFile() { machine->disk().CreateFolder(platform::ScratchMachinePath()); }
+    SxiFile() { platform::CreateMachineFolder(*machine, platform::ScratchMachinePath()); }
     std::string OnDisk(const char* name) {
-        return machine->disk().ReadFile(platform::ScratchMachinePath(name)).value_or("<missing>");
+        return platform::ReadMachineFile(*machine, platform::ScratchMachinePath(name)).value_or("<missing>");
     }
     platform::ScopedMachine machine;
 };
@@ -127,7 +127,7 @@ TEST_F(SxiFile, WholeFiles) {
         EXPECT_EQ(Utf8(File::ReadTextFile(platform::Scratch("t.txt"), &found)), "Gr\u00fc\u00dfe \U0001F600");
         EXPECT_EQ(found, encoding);
     }
-    machine->disk().WriteFile(platform::ScratchMachinePath("plain.txt"), "no mark");
+    platform::WriteMachineFile(*machine, platform::ScratchMachinePath("plain.txt"), "no mark");
     TextEncoding found = TextEncoding::Utf8;
     EXPECT_EQ(Utf8(File::ReadTextFile(platform::Scratch("plain.txt"), &found)), "") << "text without a mark is not guessed";
     EXPECT_EQ(found, TextEncoding::None);
@@ -136,7 +136,7 @@ TEST_F(SxiFile, WholeFiles) {
 }
 
 TEST_F(SxiFile, ExistenceAndFailures) {
-    machine->disk().WriteFile(platform::ScratchMachinePath("f"), "x");
+    platform::WriteMachineFile(*machine, platform::ScratchMachinePath("f"), "x");
     EXPECT_TRUE(File::Exists(platform::Scratch("f")));
     EXPECT_FALSE(File::Exists(platform::Scratch()));
     EXPECT_FALSE(File::Exists(platform::Scratch("g")));

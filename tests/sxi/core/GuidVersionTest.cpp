@@ -99,10 +99,18 @@ TEST(OsVersion, ParseTextAndOrder) {
     EXPECT_EQ(OsVersion::Compare(OsVersion(6, 1, 0, 0, 7601), OsVersion(6, 1, 0, 0, 7600)), 1);
     EXPECT_TRUE(OsVersion(6, 1, 1, 0, 7601) >= OsVersion(6, 0, 0, 0, 0)) << "Windows 7 counts as Vista or later";
 
-    EXPECT_EQ(OsVersion::FromKind(5, 2, 0), OsVersion(6, 0, 2, 0, 0));
-    EXPECT_EQ(OsVersion::FromKind(9, 2, 0), OsVersion(0, 0, 2, 0, 0));
-    EXPECT_EQ(OsVersion::FromKind(2, 3, 0), OsVersion(5, 1, 3, 0, 0));
-    EXPECT_EQ(OsVersion::FromKind(7, 0, 0), OsVersion(6, 2, 0, 0, 0));
+    if constexpr (platform::kIsMac) {
+        // Mac kinds are the minor number of Mac OS X 10.1 to 10.8.
+        EXPECT_EQ(OsVersion::FromKind(5, 2, 0), OsVersion(10, 5, 2, 0, 0));
+        EXPECT_EQ(OsVersion::FromKind(8, 0, 0), OsVersion(10, 8, 0, 0, 0));
+        EXPECT_EQ(OsVersion::FromKind(9, 2, 0), OsVersion(0, 0, 2, 0, 0));
+        EXPECT_EQ(OsVersion::FromKind(0, 0, 0), OsVersion());
+    } else {
+        EXPECT_EQ(OsVersion::FromKind(5, 2, 0), OsVersion(6, 0, 2, 0, 0));
+        EXPECT_EQ(OsVersion::FromKind(9, 2, 0), OsVersion(0, 0, 2, 0, 0));
+        EXPECT_EQ(OsVersion::FromKind(2, 3, 0), OsVersion(5, 1, 3, 0, 0));
+        EXPECT_EQ(OsVersion::FromKind(7, 0, 0), OsVersion(6, 2, 0, 0, 0));
+    }
     EXPECT_EQ(OsVersion::FromVersion(Version(6, 1, 1, 0)), OsVersion(6, 1, 1, 0, 0));
     EXPECT_TRUE(OsVersion().IsNull());
 }

@@ -29,7 +29,7 @@ protected:
         Write("empty.bin", "");
     }
     void Write(const char* name, const std::string& bytes) {
-        machine->disk().WriteFile(platform::ScratchMachinePath(name), bytes);
+        platform::WriteMachineFile(*machine, platform::ScratchMachinePath(name), bytes);
     }
     static uint32_t Zlib(const std::string& bytes) {
         return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));

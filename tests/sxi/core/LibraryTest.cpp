@@ -147,7 +147,7 @@ TEST_F(SxiLibrary, StoppingDetachesTheLogAndTheListeners) {
     Sxi::Uninitialize();
     Sxi::Trace(0, "after the stop");
 
-    std::string content = machine->disk().ReadFile(Utf8(log.Path())).value_or("");
+    std::string content = platform::ReadMachineFile(*machine, Utf8(log.Path())).value_or("");
     EXPECT_NE(content.find("before the stop"), std::string::npos);
     EXPECT_EQ(content.find("after the stop"), std::string::npos);
     EXPECT_EQ(listener.lines, std::vector<std::string>{"0 before the stop"});

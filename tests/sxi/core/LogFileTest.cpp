@@ -28,7 +28,7 @@ std::string Utf8(const Sxi::String& s) {
 
 // Read beside the log's own handle (which shares its file for reading only), straight from the disk.
 std::string Content(const Sxi::String& path) {
-    return sim::Machine::Current().disk().ReadFile(Utf8(path)).value_or("");
+    return platform::ReadMachineFile(sim::Machine::Current(), Utf8(path)).value_or("");
 }
 
 // The log number of a UTC instant, computed independently of the product: seconds since 2001-01-01.
@@ -58,7 +58,7 @@ protected:
         return Sxi::LogFile::Create(kFolder, "Corvane", "Corvane Connect Setup", "setup", level, lineLimit, fileLimit);
     }
     Sxi::String PathOf(uint64_t n) { return Sxi::String((std::string(kFolder) + "\\" + Name(n)).c_str()); }
-    void Seed(uint64_t n) { machine->disk().WriteFile(Utf8(PathOf(n)), "old"); }
+    void Seed(uint64_t n) { platform::WriteMachineFile(*machine, Utf8(PathOf(n)), "old"); }
     std::string Header(const char* level = "[Info]    : ") {
         return kStamp + level + "New 'Corvane:Corvane Connect Setup:setup' logging session started.\r\n" + kStamp +
                level + "Operating system: Windows 7 (64-bit) SP 1.\r\n" + kStamp + level + "Sxi version: 0.7.14212.1.\r\n";
@@ -156,7 +156,7 @@ TEST_F(SxiLogFile, AFailedRollOverKeepsTheFileAndTriesAgainAfterAnotherLimit) {
 
 TEST_F(SxiLogFile, CreationPurgesTheOldestFilesByNumberNotByText) {
     for (uint64_t n : {100ull, 99999999ull, 300000000ull, 1000000000ull}) Seed(n);
-    machine->disk().WriteFile("C:\\Logs\\other.product.corvane.1.log", "x");  // another pattern
+    platform::WriteMachineFile(*machine, "C:\\Logs\\other.product.corvane.1.log", "x");  // another pattern
     Sxi::LogFile log = Create(2, 25000, 2);
     std::string purged;
     for (uint64_t n : {100ull, 99999999ull, 300000000ull})
@@ -267,18 +267,18 @@ TEST_F(SxiLogFile, TheLogsFolderHoldsCleanedNames) {
 TEST_F(SxiLogFile, FlushesAfterTheThresholdOrEveryLine) {
     Sxi::LogFile log = Create(2);
     EXPECT_EQ(log.FlushThreshold(), 50);
-    int before = machine->failures().Calls("FlushFileBuffers");
+    int before = machine->failures().Calls(platform::kFlushPoint);
     for (int i = 0; i < 47; ++i) log.Write(2, "line");  // 50 lines with the header
-    EXPECT_EQ(machine->failures().Calls("FlushFileBuffers"), before);
+    EXPECT_EQ(machine->failures().Calls(platform::kFlushPoint), before);
     log.Write(2, "the 51st");
-    EXPECT_EQ(machine->failures().Calls("FlushFileBuffers"), before + 1);
+    EXPECT_EQ(machine->failures().Calls(platform::kFlushPoint), before + 1);
     log.SetFlushThreshold(2);
     for (int i = 0; i < 3; ++i) log.Write(2, "line");
-    EXPECT_EQ(machine->failures().Calls("FlushFileBuffers"), before + 2);
+    EXPECT_EQ(machine->failures().Calls(platform::kFlushPoint), before + 2);
     Sxi::LogFile::SetFlushEveryLine();
     log.Write(2, "flushed");
     log.Write(2, "flushed");
-    EXPECT_EQ(machine->failures().Calls("FlushFileBuffers"), before + 4);
+    EXPECT_EQ(machine->failures().Calls(platform::kFlushPoint), before + 4);
 }
 
 // The lock order: the trace lock first, then a log's lock. Free traces, the program's own lines and

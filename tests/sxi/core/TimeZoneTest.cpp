@@ -113,6 +113,27 @@ TEST(SxiTimeZone, ConversionsOfTheSpecifiedExample) {
 // Conversions across whole years of transitions against Python's zoneinfo, for zones whose rules
 // were these POSIX rules in 2012-2014: UTC to local everywhere, and local to UTC for every local
 // reading that is neither skipped nor repeated.
+// Daylight time begins and ends on the right side of each transition (a sign slip moves either
+// edge by twice the offset), the same on both platforms.
+TEST(SxiTimeZone, DaylightAtFourInstantsAroundTheTransitions) {
+    const TimeZone berlin = TimeZone::Create(60, Rule::Parse(String("M3.5.0/02:00")), Rule::Parse(String("M10.5.0/03:00")), 60);
+    const TimeZone sydney = TimeZone::Create(600, Rule::Parse(String("M10.1.0/02:00")), Rule::Parse(String("M4.1.0/03:00")), 60);
+    struct Case {
+        const TimeZone& zone;
+        DateTime utc;
+        bool daylight;
+    } cases[] = {
+        {berlin, At(2012, 3, 25, 0, 59, 59), false}, {berlin, At(2012, 3, 25, 1, 0, 0), true},
+        {berlin, At(2012, 10, 28, 0, 59, 59), true}, {berlin, At(2012, 10, 28, 1, 0, 0), false},
+        {sydney, At(2012, 3, 31, 15, 59, 59), true}, {sydney, At(2012, 3, 31, 16, 0, 0), false},
+        {sydney, At(2012, 10, 6, 15, 59, 59), false}, {sydney, At(2012, 10, 6, 16, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.zone.IsDaylight(c.utc), c.daylight) << Text(c.utc.ToString(0x20, TimeZone::Utc()));
+        EXPECT_EQ(c.zone.OffsetAt(c.utc), c.zone.StandardOffset() + (c.daylight ? 60 : 0));
+    }
+}
+
 TEST(SxiTimeZone, ConversionsAgreeWithZoneinfo) {
     struct Zone {
         const char* name;

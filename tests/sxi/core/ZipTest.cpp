@@ -29,7 +29,8 @@ std::string ReadHost(const fs::path& path) {
 }
 
 void WriteHost(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
+    // A folder made on the host has no owner on the Mac's disk but root: open it to the machine's user.
+    if (fs::create_directories(path.parent_path())) fs::permissions(path.parent_path(), fs::perms::all);
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -62,7 +63,7 @@ protected:
     void SetUp() override { drive = platform::ScratchHostFolder(*machine); }
 
     // The host folder behind a machine path.
-    fs::path Host(const std::string& machinePath) { return machine->disk().Resolve(machinePath).host; }
+    fs::path Host(const std::string& machinePath) { return platform::MachineHostPath(*machine, machinePath); }
 
     // A tree with nested folders, an empty file, an empty folder and binary data.
     std::map<std::string, std::string> MakeSource(const fs::path& root) {
@@ -184,9 +185,9 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
     EXPECT_FALSE(Extract(platform::Scratch("missing.zip"), platform::Scratch("x5")));
 
     // A read failure of the disk at any point of the data: each read of the archive in turn.
-    int before = machine->failures().Calls("ReadFile");
+    int before = machine->failures().Calls(platform::kReadFails.name);
     EXPECT_TRUE(Extract(platform::Scratch("good.zip"), platform::Scratch("x7")));
-    int reads = machine->failures().Calls("ReadFile") - before;
+    int reads = machine->failures().Calls(platform::kReadFails.name) - before;
     ASSERT_GT(reads, 100);
     for (int skip = 0; skip < reads; skip += 3) {
         platform::Fail(*machine, platform::kReadFails, 1, skip);

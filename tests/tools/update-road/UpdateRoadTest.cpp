@@ -114,6 +114,9 @@ TEST_F(UpdateRoadTest, EachFaultOfTheServiceFallsBackWithOneLineNamingTheCause) 
         std::vector<std::string> faults;
         std::string cause;
         std::string code;  // in the fallback line; empty when no download was tried
+        // The program's archive limit: lowered where the service streams past it, so that the
+        // refusal during the transfer takes a moment even on a slow machine.
+        int64_t maxArchiveBytes = UpdateLimits().maxArchiveBytes;
     } cases[] = {
         {{"no-update"}, "0 No software update is available.", ""},
         {{"no-checksum"}, "0 No software update is available.", ""},
@@ -125,7 +128,7 @@ TEST_F(UpdateRoadTest, EachFaultOfTheServiceFallsBackWithOneLineNamingTheCause) 
         {{"status=404"}, "failed with HTTP status 404.", "S_E_UPDATE_DOWNLOAD_FAILED"},
         {{"status=500"}, "failed with HTTP status 500.", "S_E_UPDATE_DOWNLOAD_FAILED"},
         {{"redirect-http"}, "failed with CURL error 1 (Unsupported protocol).", "S_E_UPDATE_DOWNLOAD_FAILED"},
-        {{"oversize"}, "is larger than 67108864 bytes and was refused.", "S_E_UPDATE_DOWNLOAD_FAILED"},
+        {{"oversize"}, "is larger than 1048576 bytes and was refused.", "S_E_UPDATE_DOWNLOAD_FAILED", 1 << 20},
         {{"older"}, "0 Downloaded software update is not newer than the running version (1.0.0.0 <= 1.0.0.0).",
          "S_E_UPDATE_EXTRACT_FAILED"},
         {{"no-setup-exe"}, "0 Downloaded software update holds no \"Setup.exe\".", "S_E_UPDATE_EXTRACT_FAILED"},
@@ -139,6 +142,7 @@ TEST_F(UpdateRoadTest, EachFaultOfTheServiceFallsBackWithOneLineNamingTheCause) 
         SCOPED_TRACE(c.faults[0]);
         RoadOptions options;
         options.faults = c.faults;
+        options.limits.maxArchiveBytes = c.maxArchiveBytes;
         Start(options);
         const InstanceReport report = road_->RunInstance("");
         ExpectFallBack(report);

@@ -21,6 +21,16 @@ using namespace QUILL::Corvane_schemas;
 
 const std::string kAddress = "127.2.0.1";
 
+// What "oversize" streams here: far less than the program's 64 MiB, so that even a slow machine
+// gets it all within curl's time limit.
+constexpr uint64_t kOversizeBytes = 1024 * 1024 + 1;
+
+updatesim::ServiceConfig TestConfig() {
+    updatesim::ServiceConfig config;
+    config.oversizeBytes = kOversizeBytes;
+    return config;
+}
+
 struct Download {
     int exit = -1;       // curl's exit code
     std::string status;  // the final HTTP status
@@ -97,7 +107,7 @@ protected:
     }
 
     TempFile ca_{updatesim::DevelopmentAuthority().certificatePem, ".pem"};
-    updatesim::UpdateService service_;
+    updatesim::UpdateService service_{TestConfig()};
     updatesim::UpdateServer server_{service_};
 };
 
@@ -208,7 +218,7 @@ TEST_F(UpdateSimTest, FaultsOfTheArchive) {
     // No length is announced, so only a client that counts what arrives can stop early.
     const Download endless = Get("/files/Setup-2.0.0.7.zip", "--max-filesize 100000");
     EXPECT_EQ(endless.exit, 0);
-    EXPECT_GE(endless.body.size(), updatesim::kOversizeBytes);
+    EXPECT_GE(endless.body.size(), kOversizeBytes);
 }
 
 TEST_F(UpdateSimTest, OlderOffersTheVersionTheClientHasAndDelaySlowsEveryReply) {

@@ -34,6 +34,8 @@ UpdateRoad::UpdateRoad(RoadOptions options) : previousLimits_(GetUpdateLimits())
     updatesim::ServiceConfig config;
     config.offerVersion = options.offer;
     config.filesBaseUrl = options.filesBaseUrl;
+    // An oversize archive goes one byte past the program's limit, lowered or not.
+    config.oversizeBytes = static_cast<uint64_t>(options.limits.maxArchiveBytes) + 1;
     for (const std::string& fault : options.faults) {
         std::string problem;
         if (!updatesim::ApplyFault(config.faults, fault, &problem)) {

@@ -55,7 +55,7 @@ struct RoadOptions {
     std::vector<std::string> faults;
     updatesim::Identity serverIdentity;      // default: issued by the development authority
     std::string filesBaseUrl;                // where the offer points (default: the server itself)
-    UpdateLimits limits;
+    UpdateLimits limits;  // the "oversize" fault streams one byte past limits.maxArchiveBytes
 };
 
 class UpdateRoad {

@@ -81,9 +81,10 @@ bool UpdateServer::Start(const std::string& address, int port) {
         if (!reply.location.empty()) response.set_header("Location", reply.location);
         if (reply.endless) {
             // No length announced: the client has to count and stop by itself.
-            response.set_chunked_content_provider(reply.contentType, [](size_t offset, httplib::DataSink& sink) {
+            const uint64_t length = reply.endlessBytes;
+            response.set_chunked_content_provider(reply.contentType, [length](size_t offset, httplib::DataSink& sink) {
                 static const std::string zeros(64 * 1024, '\0');
-                if (offset >= kOversizeBytes) {
+                if (offset >= length) {
                     sink.done();
                     return true;
                 }

@@ -335,6 +335,7 @@ Reply UpdateService::HandleFile(const std::string& target, const std::string& ba
             } else {
                 reply.contentType = "application/zip";
                 reply.endless = faults.oversize;
+                reply.endlessBytes = Config().oversizeBytes;
                 if (!faults.oversize) reply.body = Archive();
                 reply.truncate = faults.truncate;
             }

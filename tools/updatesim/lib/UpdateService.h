@@ -11,7 +11,8 @@
 //   delay=MS       every reply waits MS first        redirect-http the file redirect goes to http:
 //   http-uri       the offer's address is http:      older         Setup.exe is not newer
 //   entry=NAME     one more entry of that name       no-setup-exe  the archive lacks Setup.exe
-//   oversize       the archive streams on past 64 MiB (no length announced)
+//   oversize       the archive streams on past 64 MiB, or the configured oversizeBytes
+//                  (no length announced)
 //   malformed      the query's reply is broken XML
 // "clear" removes every fault.
 #include <cstdint>
@@ -28,7 +29,7 @@ constexpr const char* kQueryPath = "/redir/update/ferrel/quenbar/";
 constexpr const char* kFilesPath = "/files/";
 // The archive and its signature are served below this path; /files/NAME redirects there.
 constexpr const char* kStorePath = "/files/store/";
-// What "oversize" streams: one byte more than the largest archive a client accepts.
+// What "oversize" streams by default: one byte more than the largest archive the program accepts.
 constexpr uint64_t kOversizeBytes = 64ull * 1024 * 1024 + 1;
 
 struct Faults {
@@ -61,6 +62,9 @@ struct ServiceConfig {
     std::string signingKeyPem;
     // Base of the offer's address ("https://host:port"); empty: the serving server's own.
     std::string filesBaseUrl;
+    // How much "oversize" streams at least: one byte past the limit of the client under test. A
+    // client whose limit was lowered gets a smaller stream, which still only ends past its limit.
+    uint64_t oversizeBytes = kOversizeBytes;
     Faults faults;
 };
 
@@ -70,7 +74,8 @@ struct Reply {
     std::string body;
     std::string location;     // a redirect's target
     bool truncate = false;    // send half of the body, then drop the connection
-    bool endless = false;     // stream zeros without a length (oversize)
+    bool endless = false;     // stream zeros without a length (oversize)...
+    uint64_t endlessBytes = 0;  // ...until at least this many are out
     int delayMilliseconds = 0;
 };
 

@@ -100,15 +100,17 @@ TEST_F(SxiNamedMutex, LockingTwiceKeepsOneHoldThatOneUnlockFrees) {
 }
 
 TEST_F(SxiNamedMutex, AHolderThatEndsWithoutUnlockingLeavesItAbandonedAndTakeable) {
-    std::atomic<bool> end{false};
+    std::atomic<bool> closed{false}, end{false};
     std::thread holder([&] {
         {
             Sxi::NamedMutex held("Global\\app");
-            ASSERT_TRUE(held.TryCreate());
+            EXPECT_TRUE(held.TryCreate());
         }  // the last copy closes the handle without releasing
+        closed = true;
         while (!end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    SettleRealTime();
+    // The holder may start late on a busy machine: look only once it has taken and closed it.
+    while (!closed) std::this_thread::yield();
     Sxi::NamedMutex mine("Global\\app");
     EXPECT_TRUE(mine.Exists()) << "its owner still holds it";
     EXPECT_FALSE(mine.TryCreate());

@@ -1,0 +1,92 @@
+#include "host/mac/posix_users.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/mac/world.h"
+#include "host/sim/MacIdentity.h"
+
+namespace posix {
+
+namespace {
+
+const sim::MacIdentity& Identity() { return hostmac::CurrentMachine().State<sim::MacIdentity>(); }
+
+struct passwd* FillUser(const sim::MacUser& user) {
+    thread_local struct Storage {
+        sim::MacUser user;
+        std::string password = "********";
+        struct passwd record {};
+    } storage;
+    storage.user = user;
+    storage.record = {};
+    storage.record.pw_name = storage.user.name.data();
+    storage.record.pw_passwd = storage.password.data();
+    storage.record.pw_uid = user.uid;
+    storage.record.pw_gid = user.gid;
+    storage.record.pw_gecos = storage.user.fullName.data();
+    storage.record.pw_dir = storage.user.home.data();
+    storage.record.pw_shell = storage.user.shell.data();
+    return &storage.record;
+}
+
+}  // namespace
+
+struct passwd* getpwnam(const char* name) {
+    if (hostmac::Injected("getpwnam")) return nullptr;
+    const sim::MacUser* user = name ? Identity().User(name) : nullptr;
+    return user ? FillUser(*user) : nullptr;
+}
+
+struct passwd* getpwuid(uid_t uid) {
+    if (hostmac::Injected("getpwuid")) return nullptr;
+    const sim::MacUser* user = Identity().UserById(uid);
+    return user ? FillUser(*user) : nullptr;
+}
+
+struct group* getgrnam(const char* name) {
+    if (hostmac::Injected("getgrnam")) return nullptr;
+    const sim::MacGroup* found = name ? Identity().Group(name) : nullptr;
+    if (!found) return nullptr;
+    thread_local struct Storage {
+        sim::MacGroup group;
+        std::string password = "*";
+        std::vector<char*> members;
+        struct group record {};
+    } storage;
+    storage.group = *found;
+    storage.members.clear();
+    for (std::string& member : storage.group.members) storage.members.push_back(member.data());
+    storage.members.push_back(nullptr);
+    storage.record = {};
+    storage.record.gr_name = storage.group.name.data();
+    storage.record.gr_passwd = storage.password.data();
+    storage.record.gr_gid = storage.group.gid;
+    storage.record.gr_mem = storage.members.data();
+    return &storage.record;
+}
+
+int getgrouplist(const char* name, int baseGroup, int* groups, int* count) {
+    if (!count) return -1;
+    std::vector<uint32_t> list{static_cast<uint32_t>(baseGroup)};
+    if (name) {
+        for (const sim::MacGroup& group : Identity().groups) {
+            bool member = std::find(group.members.begin(), group.members.end(), name) != group.members.end();
+            if (member && std::find(list.begin(), list.end(), group.gid) == list.end()) list.push_back(group.gid);
+        }
+    }
+    int room = *count;
+    int filled = std::min<int>(room, static_cast<int>(list.size()));
+    for (int i = 0; groups && i < filled; ++i) groups[i] = static_cast<int>(list[static_cast<size_t>(i)]);
+    *count = static_cast<int>(list.size());
+    return static_cast<int>(list.size()) > room ? -1 : 0;
+}
+
+char* getlogin() {
+    thread_local std::string name;
+    name = Identity().consoleUser;
+    return name.empty() ? nullptr : name.data();
+}
+
+}  // namespace posix

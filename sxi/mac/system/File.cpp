@@ -1,0 +1,167 @@
+// The Mac half of Sxi::File: a C stream of the system. Streams for writing carry no buffer of
+// their own, so each Write reaches the file at once and a write the disk refuses (full, gone) is
+// reported by the call that made it; a whole-file write has no later call that could report it.
+#include "sxi/core/File.h"
+
+#include <atomic>
+#include <climits>
+
+#include "host/mac/posix.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
+#include "sxi/core/SharedRecord.h"
+#include "sxi/mac/system/MacPaths.h"
+
+namespace Sxi {
+
+namespace {
+
+struct LineEndBytes {
+    const uint8_t* data;
+    int32_t count;
+};
+
+// The Mac line end: one line feed in the encoding's unit width.
+LineEndBytes LineEnd(TextEncoding encoding) {
+    static const uint8_t narrow[] = {0x0A}, utf16le[] = {0x0A, 0x00}, utf16be[] = {0x00, 0x0A},
+                         utf32le[] = {0x0A, 0, 0, 0}, utf32be[] = {0, 0, 0, 0x0A};
+    switch (encoding) {
+        case TextEncoding::Ascii7:
+        case TextEncoding::Utf8: return {narrow, 1};
+        case TextEncoding::Utf16LE: return {utf16le, 2};
+        case TextEncoding::Utf16BE: return {utf16be, 2};
+        case TextEncoding::Utf32LE: return {utf32le, 4};
+        case TextEncoding::Utf32BE: return {utf32be, 4};
+        default: return {nullptr, 0};
+    }
+}
+
+// Whether a folder on the way to the path is a link that someone other than root could have made.
+// Root follows only root's own links (such as /tmp to /private/tmp): a user's link among the
+// folders of a path that root writes could aim the write at any file of the system.
+bool HasForeignLinkAmongFolders(const String& path) {
+    String folder = Path::Directory(path);
+    for (;;) {
+        if (folder.IsEmpty() || folder == String(u"/")) return false;
+        ByteArray bytes = MacOsX::SystemPath(folder);
+        struct stat info{};
+        if (posix::lstat(MacOsX::Chars(bytes), &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != 0) return true;
+        String up = Path::Directory(folder);
+        if (up == folder) return false;
+        folder = up;
+    }
+}
+
+// A new file for writing, never through a link as its last component; null on failure.
+FILE* OpenForWriting(const String& path) {
+    if (posix::geteuid() == 0 && HasForeignLinkAmongFolders(path)) return nullptr;
+    ByteArray bytes = MacOsX::SystemPath(path);
+    int fd = posix::open(MacOsX::Chars(bytes), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = posix::fdopen(fd, "wb");
+    if (!stream) posix::close(fd);
+    return stream;
+}
+
+}  // namespace
+
+struct File::Record {
+    FILE* stream;
+    int mode;
+    std::atomic<int32_t> refs;
+};
+
+bool File::CanRead() const { return record_ && record_->mode != kWrite; }
+
+bool File::CanWrite() const { return record_ && record_->mode == kWrite; }
+
+File::File(const String& path, int mode) {
+    if (path.IsEmpty()) return;
+    const bool writing = mode == kWrite;
+    FILE* stream = nullptr;
+    if (writing) {
+        stream = OpenForWriting(path);
+    } else {
+        ByteArray bytes = MacOsX::SystemPath(path);
+        stream = posix::fopen(MacOsX::Chars(bytes), "rbe");
+    }
+    if (!stream) return;
+    if (writing) posix::setvbuf(stream, nullptr, _IONBF, 0);
+    record_ = new Record{stream, writing ? kWrite : kRead, {1}};
+}
+
+File::File(const File& other) noexcept : record_(ShareRecord(other.record_)) {}
+
+File& File::operator=(const File& other) noexcept {
+    AssignRecord(record_, other.record_, [this] { Release(); });
+    return *this;
+}
+
+File::~File() { Release(); }
+
+void File::Release() noexcept {
+    ReleaseRecord(record_, [](Record* record) {
+        posix::fclose(record->stream);
+        delete record;
+    });
+}
+
+int32_t File::Size() const {
+    if (!record_) return 0;
+    FILE* stream = record_->stream;
+    fpos_t saved;
+    if (posix::fgetpos(stream, &saved) != 0) return 0;
+    off_t end = posix::fseeko(stream, 0, SEEK_END) == 0 ? posix::ftello(stream) : -1;
+    posix::fsetpos(stream, &saved);
+    return end >= 1 && end <= INT32_MAX ? static_cast<int32_t>(end) : 0;
+}
+
+int32_t File::Position() const {
+    if (!record_) return 0;
+    off_t at = posix::ftello(record_->stream);
+    return at >= 0 && at <= INT32_MAX ? static_cast<int32_t>(at) : -1;
+}
+
+int32_t File::Seek(int32_t offset) {
+    if (!record_) return 0;
+    FILE* stream = record_->stream;
+    int result = offset < 0 ? posix::fseeko(stream, 0, SEEK_SET)
+                 : offset < Size() ? posix::fseeko(stream, offset, SEEK_SET)
+                                   : posix::fseeko(stream, 0, SEEK_END);
+    return result == 0 ? Position() : -1;
+}
+
+int32_t File::Read(void* buffer, int32_t count) {
+    if (!CanRead() || count <= 0 || !buffer) return 0;
+    FILE* stream = record_->stream;
+    size_t got = posix::fread(buffer, 1, static_cast<size_t>(count), stream);
+    // A read the system failed fails the call, as it would unbuffered: the bytes of this call
+    // that came before it from the stream's buffer are no whole answer.
+    if (posix::ferror(stream)) {
+        posix::clearerr(stream);
+        return 0;
+    }
+    return static_cast<int32_t>(got);
+}
+
+int32_t File::Write(const void* buffer, int32_t count) {
+    if (!CanWrite() || count <= 0 || !buffer) return 0;
+    return static_cast<int32_t>(posix::fwrite(buffer, 1, static_cast<size_t>(count), record_->stream));
+}
+
+int32_t File::WriteNewline(TextEncoding encoding) {
+    LineEndBytes end = LineEnd(encoding);
+    return Write(end.data, end.count);
+}
+
+const char* File::LineEndText() { return "\n"; }
+
+bool File::Flush() { return CanWrite() && posix::fflush(record_->stream) == 0; }
+
+bool File::Exists(const String& path) {
+    FSRef node{};
+    bool folder = false;
+    return MacOsX::MakeRef(path, node, &folder) && !folder;
+}
+
+}  // namespace Sxi

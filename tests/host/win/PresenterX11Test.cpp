@@ -1,0 +1,207 @@
+// The X11 presenter under a virtual X server: windows mirrored, X input back as window messages.
+// Skipped when Xvfb, xdotool or ImageMagick's import is not installed.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/sim/Display.h"
+#include "host/sim/InputStream.h"
+#include "host/sim/Machine.h"
+#include "host/win/gdi.h"
+#include "host/win/present.h"
+#include "host/win/user.input.h"
+#include "host/win/user.position.h"
+#include "host/win/user.screen.h"
+#include "tests/support/WindowRecorder.h"
+// After the project's headers: Xlib defines macros (None, True, Bool...) that clash with names there.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+using testing_support::Recorded;
+using testing_support::WindowRecorder;
+
+bool Installed(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A display number without a server (no socket and no lock file).
+int UnusedDisplay() {
+    for (int n = 1000 + static_cast<int>(getpid() % 1000);; ++n)
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            return n;
+}
+
+// Waits, in real time, for something outside the simulated machine (the X server, the presenter's
+// thread), pumping the calling thread's messages meanwhile.
+template <class Done>
+bool Await(Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        hostwin::PumpInput();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class WinPresenterX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("import"))
+            GTEST_SKIP() << "needs xvfb, xdotool and imagemagick";
+        // Xvfb picks a free display itself and tells its number through a pipe.
+        int numbers[2];
+        ASSERT_EQ(pipe(numbers), 0);
+        std::string fd = std::to_string(numbers[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawnp(&server_, "Xvfb", nullptr, nullptr, argv.data(), environ);
+        close(numbers[1]);
+        if (spawned != 0) server_ = 0;
+        ASSERT_EQ(spawned, 0);
+        std::string number;
+        pollfd wait{numbers[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 10000) > 0 && read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
+        close(numbers[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
+        probe_ = XOpenDisplay(display_.c_str());
+        ASSERT_NE(probe_, nullptr) << "Xvfb did not start";
+        setenv("DISPLAY", display_.c_str(), 1);
+        machine->clock().UseManual();
+        machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = "x11"; });
+    }
+    void TearDown() override {
+        if (probe_) XCloseDisplay(probe_);
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+        unsetenv("DISPLAY");
+    }
+    int Run(const std::string& command) { return std::system(("DISPLAY=" + display_ + " " + command).c_str()); }
+    // The X windows shown on the root.
+    int ViewableWindows() {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0, viewable = 0;
+        XSync(probe_, False);
+        if (XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(probe_, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
+            }
+            if (children) XFree(children);
+        }
+        return static_cast<int>(viewable);
+    }
+
+    sim::ScopedMachine machine;
+    std::string display_;
+    pid_t server_ = 0;
+    Display* probe_ = nullptr;
+};
+
+TEST_F(WinPresenterX11, AWindowIsMirroredAndDrivenThroughTheXServer) {
+    WindowRecorder recorder(0, GetSysColorBrush(COLOR_WINDOW), u"Presented");
+    auto presenter = hostwin::StartPresenter();
+    ASSERT_NE(presenter, nullptr);
+    HWND window = recorder.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 320, 240, nullptr, 0, u"Mirror");
+    ASSERT_TRUE(Await([&] { return ViewableWindows() == 1; }));
+
+    // A click at a screen point reaches the window at its client point.
+    POINT client{40, 30};
+    ClientToScreen(window, &client);
+    recorder.Take();
+    ASSERT_EQ(Run("xdotool mousemove --sync " + std::to_string(client.x) + " " + std::to_string(client.y) + " click 1"), 0);
+    Recorded press{};
+    ASSERT_TRUE(Await([&] {
+        for (const Recorded& r : recorder.Take())
+            if (r.message == WM_LBUTTONDOWN) press = r;
+        return press.message == WM_LBUTTONDOWN;
+    }));
+    EXPECT_EQ(press.window, window);
+    EXPECT_EQ(GET_X_LPARAM(press.lParam), 40);
+    EXPECT_EQ(GET_Y_LPARAM(press.lParam), 30);
+
+    // Typing reaches the focus window as characters.
+    ASSERT_EQ(Run("xdotool type abc"), 0);
+    std::vector<WPARAM> characters;
+    ASSERT_TRUE(Await([&] {
+        for (const Recorded& r : recorder.Take())
+            if (r.message == WM_CHAR) characters.push_back(r.wParam);
+        return characters.size() >= 3;
+    }));
+    EXPECT_EQ(characters, (std::vector<WPARAM>{u'a', u'b', u'c'}));
+
+    // The root shows the window's pixels as the machine composes them.
+    const auto dir = std::filesystem::temp_directory_path() / ("presenter-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string ours = (dir / "screen.png").string(), theirs = (dir / "root.png").string();
+    RECT r{};
+    GetWindowRect(window, &r);
+    const std::string crop = "[" + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                             std::to_string(r.left) + "+" + std::to_string(r.top) + "]";
+    // ImageMagick's count of differing pixels: 0, or compare fails.
+    const std::string compare = "compare -metric AE '" + ours + crop + "' '" + theirs + crop + "' null: 2>/dev/null";
+    // The presenter pushes on its own thread: the picture settles shortly after the last paint.
+    EXPECT_TRUE(Await([&] {
+        return hostwin::WriteScreenPng(ours) && Run("import -window root " + theirs) == 0 && std::system(compare.c_str()) == 0;
+    }));
+    std::filesystem::remove_all(dir);
+
+    // A click on the close box closes the window, and its X window goes.
+    POINT box_{0, 0};
+    for (int y = r.top; y < r.top + 40 && !box_.x; ++y)
+        for (int x = r.right - 1; x > r.left && !box_.x; --x)
+            if (SendMessageW(window, WM_NCHITTEST, 0, MAKELONG(x, y)) == HTCLOSE) box_ = POINT{x - 4, y + 4};
+    ASSERT_NE(box_.x, 0);
+    ASSERT_EQ(Run("xdotool mousemove --sync " + std::to_string(box_.x) + " " + std::to_string(box_.y) + " click 1"), 0);
+    ASSERT_TRUE(Await([&] { return !IsWindow(window); }));
+    EXPECT_TRUE(Await([&] { return ViewableWindows() == 0; }));
+}
+
+TEST_F(WinPresenterX11, ALostConnectionLeavesTheProgramHeadless) {
+    WindowRecorder recorder(0, GetSysColorBrush(COLOR_WINDOW), u"Presented");
+    auto presenter = hostwin::StartPresenter();
+    ASSERT_NE(presenter, nullptr);
+    HWND window = recorder.Create(WS_POPUP | WS_VISIBLE, 10, 10, 50, 50);
+    ASSERT_TRUE(Await([&] { return ViewableWindows() == 1; }));
+    XCloseDisplay(probe_);
+    probe_ = nullptr;
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+    // The program goes on: windows still paint and move, and the presenter goes away quietly.
+    ASSERT_TRUE(MoveWindow(window, 20, 20, 60, 60, TRUE));
+    hostwin::PumpInput();
+    presenter.reset();
+    EXPECT_TRUE(IsWindow(window));
+}
+
+TEST_F(WinPresenterX11, WithoutAServerTheProgramStaysHeadless) {
+    setenv("DISPLAY", (":" + std::to_string(UnusedDisplay())).c_str(), 1);
+    EXPECT_EQ(hostwin::StartPresenter(), nullptr);
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = ""; });
+    setenv("DISPLAY", display_.c_str(), 1);
+    EXPECT_EQ(hostwin::StartPresenter(), nullptr) << "not asked for";
+}
+
+}  // namespace
