@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/sim/Machine.h"
 #if SXI_PLATFORM_MAC
 #include "host/sim/MacDisk.h"
+#include "host/sim/MacIdentity.h"
 #include "host/sim/MacLibraries.h"
 #endif
 #if SXI_PLATFORM_WIN
@@ -97,6 +99,21 @@ inline std::shared_ptr<sim::Machine> NewMachine() {
     machine->os.is64Bit = true;
 #endif
     return machine;
+}
+
+// Makes the machine's user an administrator or not: on the Mac, the console user joins or leaves
+// the admin group, which the directory made from the machine's user when it was first asked.
+inline void SetAdministrator(sim::Machine& machine, bool administrator) {
+    machine.user.isAdministrator = administrator;
+#if SXI_PLATFORM_MAC
+    auto& identity = machine.State<sim::MacIdentity>();
+    const std::string name = identity.Console().name;
+    for (sim::MacGroup& group : identity.groups) {
+        if (group.gid != sim::MacIdentity::kAdmin) continue;
+        std::erase(group.members, name);
+        if (administrator) group.members.push_back(name);
+    }
+#endif
 }
 
 // A machine of this platform made current for the object's lifetime.

@@ -21,7 +21,7 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
 
 TEST(CurlTransfer, ADownloadLandsInTheFile) {
     platform::ScopedMachine machine;
-    machine->disk().CreateFolder(platform::ScratchMachinePath("update"));
+    platform::CreateMachineFolder(*machine, platform::ScratchMachinePath("update"));
     quilltest::RawHttpServer server;
     std::string archive(100000, 'z');
     server.Reply(quilltest::RawHttpServer::Response(200, archive, "application/zip"));
@@ -40,7 +40,7 @@ TEST(CurlTransfer, ADownloadLandsInTheFile) {
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &file);
         EXPECT_EQ(curl_easy_perform(handle), CURLE_OK);
     }
-    EXPECT_EQ(machine->disk().ReadFile(platform::ScratchMachinePath("update/setup.zip")).value_or(""), archive);
+    EXPECT_EQ(platform::ReadMachineFile(*machine, platform::ScratchMachinePath("update/setup.zip")).value_or(""), archive);
     std::string request = server.LastRequest();
     EXPECT_LT(request.find("X-Download: setup\r\n"), request.find("Accept: application/zip\r\n"));
 

@@ -10,6 +10,7 @@
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/SetupMetrics.h"
 #include "setup/engine/SetupThread.h"
+#include "tests/support/Platform.h"
 #include "tests/setup/engine/support/ScriptedSteps.h"
 #include "tests/setup/engine/support/TestApplication.h"
 
@@ -42,7 +43,7 @@ protected:
     CheckPoint() { machine->clock().UseManual(/*advanceOnSleep=*/true); }
     uint64_t Now() { return machine->clock().TickCountMs(); }
 
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     setuptest::TestApplication app;
     Flags thread;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "tests/support/Platform.h"
 #include "tests/setup/engine/support/TestApplication.h"
 #include "tests/setup/engine/support/HeadlessHost.h"
 
@@ -31,7 +32,7 @@ int CountLines(const std::vector<std::string>& lines, const std::string& wanted)
 }
 
 TEST(SetupPlatform, TheNullPlatformAnswersNotImplementedAndSaysSoOncePerOperation) {
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     setuptest::TestApplication app;
     SetupPlatform::Install(nullptr);
     for (int i = 0; i < 3; ++i) {

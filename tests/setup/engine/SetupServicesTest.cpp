@@ -11,6 +11,7 @@
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/SetupMetrics.h"
 #include "setup/engine/SetupRouter.h"
+#include "tests/support/Platform.h"
 #include "tests/setup/engine/support/TestApplication.h"
 
 namespace {
@@ -30,7 +31,7 @@ protected:
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
     }
 
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     TestApplication app;
 };
 

@@ -40,7 +40,7 @@ class SetupStart : public EngineTest, public ::testing::WithParamInterface<Start
 TEST_P(SetupStart, ChoosesTheFirstPage) {
     const StartCase& c = GetParam();
     app.osSupported = c.osSupported;
-    machine->user.isAdministrator = c.administrator;
+    platform::SetAdministrator(*machine, c.administrator);
     if (c.simulateNonAdministrator) app.SetDebugBool("SimulateNonAdministrator", true);
     app.startupError = c.startupError;
     host.Initialize();
@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, AFilteredAdministratorTokenNeedsTheAdministratorPage) {
+    if (platform::kIsMac) GTEST_SKIP() << "a filtered administrator token is Windows' own";
     machine->user.isElevated = false;  // Windows 7: not elevated, so not in the Administrators group
     host.Initialize();
     host.Start();

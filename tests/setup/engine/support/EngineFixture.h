@@ -8,6 +8,7 @@
 #include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/ScriptedSteps.h"
 #include "tests/setup/engine/support/TestApplication.h"
+#include "tests/support/Platform.h"
 
 namespace setuptest {
 
@@ -15,7 +16,7 @@ class EngineTest : public ::testing::Test {
 protected:
     EngineTest() { machine->clock().UseManual(/*advanceOnSleep=*/true); }
 
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     TestApplication app;
     FakeRouter router;
     FakeMetrics metrics;

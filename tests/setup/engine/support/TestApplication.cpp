@@ -11,6 +11,10 @@
 
 namespace setuptest {
 
+namespace {
+const char* const kSeparator = platform::kIsMac ? "/" : "\\";
+}  // namespace
+
 std::string Utf8(const Sxi::String& text) {
     const Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
@@ -218,23 +222,23 @@ std::vector<std::string> TestApplication::LogLines() {
     Sxi::LogFile log = Log();
     log.Flush();
     // After a run the log is closed: its newest file.
-    return ReadLogLines(log.IsNull() ? NewestLogFile(Utf8(GetDataFolder()) + "\\Log") : Utf8(log.Path()));
+    return ReadLogLines(log.IsNull() ? NewestLogFile(Utf8(GetDataFolder()) + kSeparator + "Log") : Utf8(log.Path()));
 }
 
 std::string NewestLogFile(const std::string& folder) {
-    const auto host = sim::Machine::Current().disk().Resolve(folder).host;
+    const auto host = platform::MachineHostPath(sim::Machine::Current(), folder);
     std::filesystem::path newest;
     std::error_code error;
     // Names end in seconds since 2001, so the newest file sorts last.
     for (const auto& entry : std::filesystem::directory_iterator(host, error))
         if (newest.empty() || entry.path().filename() > newest.filename()) newest = entry.path();
-    return newest.empty() ? std::string() : folder + "\\" + newest.filename().string();
+    return newest.empty() ? std::string() : folder + kSeparator + newest.filename().string();
 }
 
 std::vector<std::string> ReadLogLines(const std::string& path) {
     // Read on the host side: the log keeps its file open for writing, which a reader on the
     // simulated machine would have to share.
-    std::ifstream file(sim::Machine::Current().disk().Resolve(path).host, std::ios::binary);
+    std::ifstream file(platform::MachineHostPath(sim::Machine::Current(), path), std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();
     std::string text = content.str();
@@ -245,10 +249,10 @@ std::vector<std::string> ReadLogLines(const std::string& path) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
+        size_t end = text.find(platform::kLineEnd, start);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
-        start = end + 2;
+        start = end + std::char_traits<char>::length(platform::kLineEnd);
         if (line.size() < stamp + prefix || line[0] != '[') continue;
         const std::string level = line.substr(stamp, prefix);
         const char digit = level.rfind("[Error]", 0) == 0     ? '0'
