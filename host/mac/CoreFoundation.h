@@ -6,6 +6,7 @@
 #include "host/mac/CFBase.h"
 #include "host/mac/CFData.h"
 #include "host/mac/CFDate.h"
+#include "host/mac/CFDateFormatter.h"
 #include "host/mac/CFDictionary.h"
 #include "host/mac/CFNumber.h"
 #include "host/mac/CFPropertyList.h"

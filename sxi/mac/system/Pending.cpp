@@ -36,11 +36,6 @@
 
 namespace Sxi {
 
-// ==== DateTime::ToLocalizedString (the locale's texts of an instant) =============================
-
-String DateTime::ToLocalizedString(Locale, uint32_t, uint32_t) const { return String(); }
-
-
 // ==== sxi/core/CallbackListeners.h (system-event sources) =========================================
 // No event source can be built, so no callback is ever registered.
 
