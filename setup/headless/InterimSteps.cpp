@@ -25,14 +25,20 @@ int32_t ShowPage(SetupThread& thread, int32_t page) {
     return CheckCancelOrBack(thread);
 }
 
-// The gateway of the first connected wired adapter that has one; the null address when none has.
-Sxi::Networking::Ip4Address WiredGateway() {
+// The first connected wired adapter that has a gateway: its id and gateway (the null address when
+// none has).
+struct WiredRoute {
+    Sxi::String adapterId;
+    Sxi::Networking::Ip4Address gateway;
+};
+
+WiredRoute FindWiredRoute() {
     for (const auto& adapter : Sxi::Networking::WiredIpAdapter::EnumerateWiredAdapters()) {
         if (!adapter.IsConnected()) continue;
         const Sxi::Networking::Ip4Address gateway = adapter.GetGateway();
-        if (!gateway.IsNull()) return gateway;
+        if (!gateway.IsNull()) return WiredRoute{adapter.Id(), gateway};
     }
-    return Sxi::Networking::Ip4Address();
+    return WiredRoute{};
 }
 
 }  // namespace
@@ -46,16 +52,19 @@ int32_t OfflinePrepareWorker::Execute() {
 
 int32_t InterimWiredConnectWorker::Execute() {
     if (const int32_t stop = ShowPage(*setupThread_, SetupPage::Connecting)) return stop;
-    Sxi::Networking::Ip4Address gateway = WiredGateway();
-    for (int64_t waited = 0; gateway.IsNull() && waited < kGatewayWaitMs; waited += kGatewayPollMs) {
+    WiredRoute route = FindWiredRoute();
+    for (int64_t waited = 0; route.gateway.IsNull() && waited < kGatewayWaitMs; waited += kGatewayPollMs) {
         if (const int32_t stop = InterruptibleWait(*setupThread_, kGatewayPollMs)) return stop;
-        gateway = WiredGateway();
+        route = FindWiredRoute();
     }
-    if (gateway.IsNull()) {
+    if (route.gateway.IsNull()) {
         SetupLog(LogError, "InterimWiredConnect: no connected wired adapter with a gateway.");
         return S_E_NO_GATEWAY_FOUND;
     }
-    const int32_t result = Hotspot::Instance().DiscoverAt(gateway);
+    // The router object finds the router again through this adapter after a write that restarts
+    // or interrupts the router's LAN.
+    Hotspot::Instance().SetRouterAdapter(route.adapterId);
+    const int32_t result = Hotspot::Instance().DiscoverAt(route.gateway);
     if (result < 0) {
         SetupLog(LogError, "InterimWiredConnect: no router answered at the gateway (%1).", ErrorCodeName(result));
         return result;

@@ -120,7 +120,9 @@ int32_t FinalizeSetupWorker::Execute() {
     if (const int32_t failed = thread.NotifyForegroundThread(StepNotification::FinalizeStarted, nullptr)) return failed;
     if (const int32_t stop = CheckCancelOrBack(thread)) return stop;
 
-    CreateShortcut();
+    // A missing shortcut costs the user only a convenience: it is logged and the step goes on.
+    if (const int32_t shortcut = CreateShortcut(); shortcut != 0)
+        SetupLog(LogError, "CreateShortcut: Failed with %1, going on without it", ErrorCodeName(shortcut));
     const bool desktopSettingsSaved = CreateDesktopSettings() == 0;
 
     thread.ShowProgress(95, 100, 1, finishing);

@@ -8,6 +8,7 @@
 #include "setup/steps/ConfigureWanUI.h"
 #include "setup/steps/ConfigureWanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/ConnectToHotspotWorker.h"
 #include "setup/steps/FinalizeSetupUI.h"
 #include "setup/steps/FinalizeSetupWorker.h"
 #include "setup/steps/ValidateHotspotSettingsUI.h"
@@ -32,6 +33,7 @@ void RegisterController(SetupStep step) {
 void RegisterSetupSteps() {
     RegisterWorker<WiringInstructionsWorker>(SetupStep::WiringInstructions);
     RegisterController<WiringInstructionsUI>(SetupStep::WiringInstructions);
+    RegisterWorker<ConnectToHotspotWorker>(SetupStep::ConnectToHotspot);
     RegisterController<ConnectToHotspotUI>(SetupStep::ConnectToHotspot);
     RegisterWorker<ValidateHotspotSettingsWorker>(SetupStep::ValidateHotspotSettings);
     RegisterController<ValidateHotspotSettingsUI>(SetupStep::ValidateHotspotSettings);

@@ -271,4 +271,18 @@ TEST_F(FinalizeStepRun, AFailedSettingsFileKeepsTheOldOneAndTheRunSucceeds) {
     EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 CreateDesktopSettings: File creation failed!"}));
 }
 
+TEST_F(FinalizeStepRun, AFailedShortcutIsLoggedAndTheStepGoesOn) {
+    // The shortcut's name is taken by a folder, so the link cannot be saved.
+    machine->disk().CreateFolder("C:\\Users\\tester\\Desktop\\Corvane Skyport.lnk");
+    ASSERT_TRUE(Serve("127.1.71.10"));
+    Run();
+    EXPECT_EQ(Result(), 0);
+    EXPECT_EQ(FinalPages(), (Pages{SetupPage::Success, SetupPage::CreateAccount, SetupPage::Success}));
+    EXPECT_TRUE(host.BoolProperty("DesktopSettingsSaved")) << "the settings file is still written";
+    bool logged = false;
+    for (const std::string& line : app.LogLines())
+        logged = logged || (line.rfind("0 CreateShortcut: Failed with ", 0) == 0 && line.find("going on") != std::string::npos);
+    EXPECT_TRUE(logged) << "an error line naming the code";
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "setup/steps/ConfigureWanUI.h"
 #include "setup/steps/ConfigureWanWorker.h"
 #include "setup/steps/ConnectToHotspotUI.h"
+#include "setup/steps/ConnectToHotspotWorker.h"
 #include "setup/steps/FinalizeSetupUI.h"
 #include "setup/steps/FinalizeSetupWorker.h"
 #include "setup/steps/RegisterSetupSteps.h"
@@ -74,6 +75,7 @@ protected:
         Sxi::System::ResetCachedFacts();
         Sxi::Initialize();
         RegisterSetupSteps();
+        steps.Script(SetupStep::ConnectToHotspot);
         steps.Script(SetupStep::ValidateHotspotSettings);
         steps.Script(SetupStep::ConfigureWan);
         steps.Script(SetupStep::ConfigureLan);
@@ -316,10 +318,10 @@ TEST_F(WiringStepRun, TheTableHoldsTheStepsBuiltSoFar) {
               nullptr);
     EXPECT_NE(dynamic_cast<WiringInstructionsUI*>(SetupSteps::CreateController(SetupStep::WiringInstructions, &host).get()),
               nullptr);
-    EXPECT_NE(dynamic_cast<ConnectToHotspotUI*>(SetupSteps::CreateController(SetupStep::ConnectToHotspot, &host).get()),
-              nullptr);
     SetupSteps::ResetFactories();
     RegisterSetupSteps();
+    EXPECT_NE(dynamic_cast<ConnectToHotspotUI*>(SetupSteps::CreateController(SetupStep::ConnectToHotspot, &host).get()),
+              nullptr);
     EXPECT_NE(dynamic_cast<ValidateHotspotSettingsWorker*>(
                   SetupSteps::CreateWorker(SetupStep::ValidateHotspotSettings, &thread).get()),
               nullptr);
@@ -334,8 +336,8 @@ TEST_F(WiringStepRun, TheTableHoldsTheStepsBuiltSoFar) {
               nullptr);
     EXPECT_NE(dynamic_cast<FinalizeSetupUI*>(SetupSteps::CreateController(SetupStep::FinalizeSetup, &host).get()),
               nullptr);
-    EXPECT_EQ(SetupSteps::CreateWorker(SetupStep::ConnectToHotspot, &thread)->Execute(), setuptest::kNotImplemented)
-        << "the connect step's worker is not built yet";
+    EXPECT_NE(dynamic_cast<ConnectToHotspotWorker*>(SetupSteps::CreateWorker(SetupStep::ConnectToHotspot, &thread).get()),
+              nullptr);
 }
 
 }  // namespace
