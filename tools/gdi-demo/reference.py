@@ -9,7 +9,7 @@ the quotient truncated; triangles take the pixels whose centres lie inside (top-
 their colours interpolated at the centres; the blend is premultiplied OVER with a constant alpha,
 each product rounded to nearest; rounded frames take their 7 x 7 corners from the framework's two
 grids; the fixed font's glyphs are blocks. The DejaVu text is drawn with PIL's own renderer and is
-not expected to match pixel for pixel.
+not expected to match pixel for pixel. Every list of shapes may be left out of a scene.
 """
 import json
 import sys
@@ -149,19 +149,19 @@ def round255(value):
 def draw_window(scene):
     window = scene["window"]
     image = Image.new("RGB", (window["width"], window["height"]), rgb(window["background"]))
-    for r in scene["rectangles"]:
+    for r in scene.get("rectangles", []):
         fill(image, r["rect"], rgb(r["color"]))
-    for f in scene["frames"]:
+    for f in scene.get("frames", []):
         left, top, right, bottom = f["rect"]
         colour = rgb(f["color"])
         for edge in ([left, top, right, top + 1], [left, bottom - 1, right, bottom], [left, top, left + 1, bottom],
                      [right - 1, top, right, bottom]):
             fill(image, edge, colour)
-    rounded = scene["roundedRegion"]
-    left, top, right, bottom = rounded["rect"]
-    for dl, dt, dr, db in ((0, 5, 0, 5), (1, 3, 1, 3), (2, 2, 2, 2), (3, 1, 3, 1), (5, 0, 5, 0)):
-        fill(image, [left + dl, top + dt, right - dr, bottom - db], rgb(rounded["color"]))
-    for g in scene["gradients"]:
+    for rounded in [scene["roundedRegion"]] if "roundedRegion" in scene else []:
+        left, top, right, bottom = rounded["rect"]
+        for dl, dt, dr, db in ((0, 5, 0, 5), (1, 3, 1, 3), (2, 2, 2, 2), (3, 1, 3, 1), (5, 0, 5, 0)):
+            fill(image, [left + dl, top + dt, right - dr, bottom - db], rgb(rounded["color"]))
+    for g in scene.get("gradients", []):
         rect, first, last = g["rect"], rgb(g["from"]), rgb(g["to"])
         if g["direction"] != "diagonal":
             gradient_rect(image, rect, first, last, g["direction"] == "horizontal")
@@ -173,13 +173,14 @@ def draw_window(scene):
                    (left, bottom, mix(last, first, weight))]
         triangle(image, [corners[0], corners[1], corners[2]])
         triangle(image, [corners[0], corners[3], corners[2]])
-    stretch = scene["stretch"]
-    source = Image.new("RGB", (2, 2))
-    for y in range(2):
-        for x in range(2):
-            source.putpixel((x, y), rgb(stretch["pixels"][y][x]))
-    image.paste(source.resize((stretch["size"], stretch["size"]), Image.NEAREST), tuple(stretch["at"]))
-    blend = scene["alphaBlend"]
+    if "stretch" in scene:
+        stretch = scene["stretch"]
+        source = Image.new("RGB", (2, 2))
+        for y in range(2):
+            for x in range(2):
+                source.putpixel((x, y), rgb(stretch["pixels"][y][x]))
+        image.paste(source.resize((stretch["size"], stretch["size"]), Image.NEAREST), tuple(stretch["at"]))
+    blend = scene.get("alphaBlend", {"at": [0, 0], "width": 0, "height": 0, "color": "#000000", "alpha": 0})
     colour, k = rgb(blend["color"]), blend["alpha"]
     pixels = image.load()
     for y in range(blend["height"]):
@@ -192,7 +193,7 @@ def draw_window(scene):
             pixels[at] = tuple(min(255, s + round255(d * (255 - cover))) for s, d in zip(source, under))
     for spec in scene.get("roundedFrames", []):
         rounded_frame(image, spec)
-    for t in scene["dejavuText"]:
+    for t in scene.get("dejavuText", []):
         bold = t["weight"] >= 600
         font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans%s.ttf" % ("-Bold" if bold else ""),
                                   abs(t["height"]))
@@ -200,7 +201,7 @@ def draw_window(scene):
         ascent, descent = font.getmetrics()
         y = top + (bottom - top - ascent - descent) // 2
         ImageDraw.Draw(image).text((left, y), t["text"].replace("&", ""), fill=rgb(t["color"]), font=font)
-    for t in scene["fixedText"]:
+    for t in scene.get("fixedText", []):
         em = abs(t["height"]) or 12
         advance, ascent = (em + 1) // 2, em - em // 5
         x, top = t["at"]
@@ -229,7 +230,8 @@ def main():
         scene = json.load(f)
     window = draw_window(scene)
     window.save(sys.argv[2] + "/ref-window.png")
-    draw_screen(scene, window).save(sys.argv[2] + "/ref-screen.png")
+    if "screen" in scene:
+        draw_screen(scene, window).save(sys.argv[2] + "/ref-screen.png")
 
 
 if __name__ == "__main__":

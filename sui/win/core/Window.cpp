@@ -138,6 +138,12 @@ int Window::SetTitle(const WCHAR* title) {
     return kSuiOk;
 }
 
+int Window::SetTitleFromResource(UINT id) {
+    SuiString text;
+    if (!text.LoadString(id)) return kSuiResourceMissing;
+    return SetTitle(text.c_str());
+}
+
 int Window::SetMenuId(const WCHAR* id) {
     menuId_ = id;
     ApplyMenu();

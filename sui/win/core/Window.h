@@ -88,6 +88,9 @@ public:
     int SetAltTabIconId(const WCHAR* id);
     const WCHAR* GetAltTabIconId() const { return altTabIconId_.c_str(); }
     int SetTitle(const WCHAR* title);
+    // The title from a string resource in the framework's UI language; the title stays as it was
+    // (kSuiResourceMissing) when there is no such string.
+    int SetTitleFromResource(UINT id);
     const WCHAR* GetTitle() const { return title_.c_str(); }
     int SetMenuId(const WCHAR* id);
     const WCHAR* GetMenuId() const { return menuId_.c_str(); }

@@ -175,7 +175,8 @@ bool WindowBase::PreTranslateMessage(const MSG* message) {
     }
     if (acceleratorTable_ && hwnd && TranslateAcceleratorW(hwnd, acceleratorTable_, const_cast<MSG*>(message))) return true;
     Element* focused = GetFocusedElement();
-    if (focused && focused->PreTranslateMessage(message)) return true;
+    // The window itself holds the focus when it has nothing focusable: asking it again would recurse.
+    if (focused && focused != this && focused->PreTranslateMessage(message)) return true;
     ModifierKeys modifiers = GetModifierKeys();
     bool shift = (modifiers.mask & 2) != 0, ctrl = (modifiers.mask & 1) != 0;
     switch (key) {

@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "host/raster/Png.h"
 #include "host/win/user.input.h"
+#include "tests/support/Pillow.h"
 #include "tools/sui-window/InputScript.h"
 #include "tools/sui-window/SuiWindowTool.h"
 
@@ -124,6 +126,36 @@ TEST_F(SuiWindowRun, PicturesAreWrittenAndBadInputStopsTheTool) {
     options_.markup = Path("broken.sui");
     EXPECT_EQ(Run(), suiwindow::kToolFailed);
     EXPECT_NE(messages_.find("does not load"), std::string::npos) << messages_;
+}
+
+// panels.sui lays out panels with borders, the gradients and rounded corners; panels/scene.json
+// holds the same shapes for the PIL reference that also checks the GDI stand-in. The window the
+// tool paints through its back buffer must equal that picture to the pixel.
+TEST_F(SuiWindowRun, PanelsPaintLikeThePillowReference) {
+    auto python = testsupport::PillowPython();
+    if (!python) GTEST_SKIP() << "python3 with PIL is not available";
+    const std::string fixture = SXI_SOURCE_DIR "/tests/tools/sui-window/panels";
+    options_.markup = fixture + "/panels.sui";
+    options_.png = Path("window.png");
+    EXPECT_EQ(Run(), 2) << messages_;
+    int status = -1;
+    std::string said = testsupport::RunCommand(*python + " " SXI_SOURCE_DIR "/tools/gdi-demo/reference.py " + fixture +
+                                                   "/scene.json " + folder_.string() + " 2>&1",
+                                               &status);
+    ASSERT_EQ(status, 0) << said;
+    std::string error;
+    auto ours = raster::ReadPng(Path("window.png"), &error);
+    auto theirs = raster::ReadPng(Path("ref-window.png"), &error);
+    ASSERT_TRUE(ours && theirs) << error;
+    ASSERT_EQ(ours->width(), theirs->width()) << "a frameless window is all client area";
+    ASSERT_EQ(ours->height(), theirs->height());
+    int differing = 0;
+    for (int y = 0; y < ours->height(); ++y)
+        for (int x = 0; x < ours->width(); ++x)
+            if (ours->PixelAt(x, y) != theirs->PixelAt(x, y) && ++differing <= 5)
+                ADD_FAILURE() << "differs at " << x << "," << y << ": " << std::hex << ours->PixelAt(x, y) << " "
+                              << theirs->PixelAt(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(SuiWindowArguments, Parse) {

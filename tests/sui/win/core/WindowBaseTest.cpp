@@ -234,6 +234,22 @@ TEST_F(WindowBaseTest, TabAndCtrlTabMoveTheFocusAroundAndF6GoesBackToTheStart) {
     EXPECT_EQ(GetFocusedElement(), first) << "F6: the initial focus element";
 }
 
+TEST_F(WindowBaseTest, KeysReachAWindowThatHoldsTheFocusItself) {
+    HiddenWindow window;
+    ASSERT_EQ(window.AddChild(new OverlapPanel), 0);
+    window.SetFocus();
+    ASSERT_EQ(GetFocusedElement(), &window) << "nothing else to focus";
+    auto& keyboard = machine->State<sim::Keyboard>();
+    window.SetEscapeKeyAction(2);
+    for (int key : {VK_TAB, VK_ESCAPE, int{'A'}}) {
+        SCOPED_TRACE(key);
+        keyboard.SetDown(key, true);
+        MSG msg{window.GetHwnd(), WM_KEYDOWN, static_cast<WPARAM>(key), 0, 0, {0, 0}};
+        EXPECT_EQ(window.PreTranslateMessage(&msg), key != 'A') << "filtered once, without asking itself again";
+        keyboard.SetDown(key, false);
+    }
+}
+
 TEST_F(WindowBaseTest, TheFocusComesBackAfterDeactivation) {
     HiddenWindow window;
     auto* panel = new OverlapPanel;

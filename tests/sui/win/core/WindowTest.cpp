@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "host/sim/Display.h"
+#include "host/sim/PeImage.h"
+#include "host/win/library.h"
 #include "host/win/registry.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.input.h"
 #include "host/win/user.menus.h"
 #include "host/win/user.position.h"
 #include "sui/win/core/Registry.h"
+#include "sui/win/core/SuiRuntime.h"
 #include "tests/sui/win/core/WindowTestSupport.h"
 
 namespace {
@@ -196,6 +199,32 @@ TEST_F(WindowTest, PositionRecordsDecodeOnlyWhenSound) {
     for (const auto& record : bad) EXPECT_FALSE(Window::DecodePosition(record.data(), record.size(), rect));
     EXPECT_FALSE(Window::DecodePosition(good.data(), 19, rect));
     EXPECT_FALSE(Window::DecodePosition(nullptr, 20, rect));
+}
+
+TEST_F(WindowTest, TheTitleComesFromAStringResourceInTheUiLanguage) {
+    std::vector<std::u16string> english(16), german(16);
+    english[3] = u"Setup";
+    german[3] = u"Einrichtung";
+    machine->disk().WriteFile(machine->ExecutablePath(),
+                              sim::MakeExecutableImage({{uint16_t{6}, uint16_t{1}, 0x0409, sim::MakeStringTableBlock(english)},
+                                                        {uint16_t{6}, uint16_t{1}, 0x0407, sim::MakeStringTableBlock(german)}}));
+    HMODULE previousModule = SuiSetResourceModule(GetModuleHandleW(nullptr));
+    LANGID previousLanguage = SuiGetUiLanguage();
+    SuiSetUiLanguage(0x0407);
+    TestTopWindow window;
+    Open(window);
+    auto shown = [&] {
+        WCHAR text[64] = {};
+        GetWindowTextW(window.GetHwnd(), text, 64);
+        return std::u16string(text);
+    };
+    EXPECT_EQ(window.SetTitleFromResource(3), kSuiOk);
+    EXPECT_EQ(std::u16string(window.GetTitle()), u"Einrichtung");
+    EXPECT_EQ(shown(), u"Einrichtung") << "applied to the frame like Title";
+    EXPECT_EQ(window.SetTitleFromResource(40), kSuiResourceMissing);
+    EXPECT_EQ(shown(), u"Einrichtung") << "a missing string leaves the title";
+    SuiSetUiLanguage(previousLanguage);
+    SuiSetResourceModule(previousModule);
 }
 
 }  // namespace
