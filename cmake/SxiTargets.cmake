@@ -117,6 +117,12 @@ function(sxi_portable_library name)
   set_property(GLOBAL APPEND PROPERTY SXI_PORTABLE_TARGETS ${name})
 endfunction()
 
+# The GoogleTest header takes most of a test file's compile time; each test program compiles it
+# once, ahead of its sources.
+function(_sxi_test_header target)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # sxi_test(NAME SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose cases CTest runs one
 # by one.
 function(sxi_test name)
@@ -125,6 +131,7 @@ function(sxi_test name)
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  _sxi_test_header(${name})
   target_compile_definitions(${name} PRIVATE
     SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
@@ -157,6 +164,7 @@ function(sxi_portable_test name)
     _sxi_common(${program})
     target_link_libraries(${program} PRIVATE ${deps} ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}}
       GTest::gtest GTest::gmock Threads::Threads)
+    _sxi_test_header(${program})
     target_compile_definitions(${program} PRIVATE ${SXI_PLATFORM_DEFINITION_${platform}}
       SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}" SXI_TEST_PROGRAM="${name}")
     set(prefix)
