@@ -6,6 +6,7 @@
 #include "host/sim/Registry.h"
 #include "setup/engine/SetupLog.h"
 #include "setup/headless/RecordingSetup.h"
+#include "setup/headless/SimRegistrySettings.h"
 
 namespace headless {
 
@@ -35,39 +36,6 @@ const std::map<std::string, std::string>& EnglishStrings() {
     return table;
 }
 
-// A settings store over one key of the current machine's registry.
-class RegistrySettings : public SettingsKey {
-public:
-    RegistrySettings(sim::Registry::Root root, std::string path) : root_(root), path_(std::move(path)) {
-        Store().CreateKey(root_, path_);
-    }
-    Sxi::String ReadString(const Sxi::String& name) override {
-        auto value = Store().GetString(root_, path_, Utf8(name));
-        return value ? Sxi::String::FromUtf8(value->c_str()) : Sxi::String();
-    }
-    uint32_t ReadNumber(const Sxi::String& name) override { return Store().GetDword(root_, path_, Utf8(name)).value_or(0); }
-    bool WriteString(const Sxi::String& name, const Sxi::String& value) override {
-        if (deleted_) return false;
-        Store().SetString(root_, path_, Utf8(name), Utf8(value));
-        return true;
-    }
-    bool WriteNumber(const Sxi::String& name, uint32_t value) override {
-        if (deleted_) return false;
-        Store().SetDword(root_, path_, Utf8(name), value);
-        return true;
-    }
-    bool DeleteValue(const Sxi::String& name) override { return Store().DeleteValue(root_, path_, Utf8(name)); }
-    bool DeleteKey() override {
-        deleted_ = Store().DeleteTree(root_, path_);
-        return deleted_;
-    }
-
-private:
-    static sim::Registry& Store() { return sim::Machine::Current().State<sim::Registry>(); }
-    sim::Registry::Root root_;
-    std::string path_;
-    bool deleted_ = false;
-};
 
 }  // namespace
 
@@ -105,11 +73,11 @@ void HeadlessApplication::SetGlobalStringProperty(const Sxi::String& name, const
 int32_t HeadlessApplication::RunUi() { return ui ? ui() : 0; }
 
 std::shared_ptr<SettingsKey> HeadlessApplication::OpenSettingsKey(const Sxi::String& path) {
-    return std::make_shared<RegistrySettings>(sim::Registry::Root::LocalMachine, Utf8(path));
+    return std::make_shared<SimRegistrySettings>(sim::Registry::Root::LocalMachine, Utf8(path));
 }
 
 std::shared_ptr<SettingsKey> HeadlessApplication::OpenClassesKey(const Sxi::String& path) {
-    return std::make_shared<RegistrySettings>(sim::Registry::Root::ClassesRoot, Utf8(path));
+    return std::make_shared<SimRegistrySettings>(sim::Registry::Root::ClassesRoot, Utf8(path));
 }
 
 std::vector<std::string> HeadlessApplication::GlobalWrites() {
