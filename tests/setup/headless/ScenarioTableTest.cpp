@@ -26,13 +26,20 @@ std::vector<std::string> ShippedScenarios() {
     return names;
 }
 
+// A password field's name ends with "Password"; the wrong-key page's SSID field only has the page's
+// name in it, and an SSID is no secret.
+bool EndsWithPassword(const std::string& element) {
+    const std::string suffix = "Password";
+    return element.size() >= suffix.size() && element.compare(element.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 // The texts the user typed into password fields: none may show in the log or the report.
 std::vector<std::string> TypedSecrets(const setuprun::Scenario& scenario) {
     std::vector<std::string> secrets;
     for (const auto& [page, answers] : scenario.user.answers)
         for (const headless::UserAnswer& answer : answers)
             for (const headless::UserAct& act : answer)
-                if (act.kind == headless::UserAct::Type && act.element.find("Password") != std::string::npos &&
+                if (act.kind == headless::UserAct::Type && EndsWithPassword(act.element) &&
                     !act.text.empty())
                     secrets.push_back(act.text);
     return secrets;
