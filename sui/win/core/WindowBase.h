@@ -79,7 +79,7 @@ public:
     void OnChildFocus(Element* element);
     void ShowKeyboardCues();
     // For a key-down message: navigation, accelerators and the element's own filter; true when handled.
-    bool PreTranslateMessage(const MSG* message);
+    bool PreTranslateMessage(const MSG* message) override;
     bool MoveFocus(bool backwards);
     bool SwitchTab(bool backwards);
     bool PressDefaultButton();
