@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (defaults.SetProperty(u"Base", input) == kSuiOk) {
         int separators = 0;
         for (int i = 0; i < length; ++i) separators += input[i] == u',';
-        Check(defaults.GetBases().GetCount() == separators + 1);
+        // An empty list names no base; otherwise every name between separators is one.
+        Check(defaults.GetBases().GetCount() == (length == 0 ? 0 : separators + 1));
     }
     return 0;
 }
