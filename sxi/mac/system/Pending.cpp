@@ -24,10 +24,8 @@
 #include "sxi/core/PowerSource.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/Semaphore.h"
-#include "sxi/core/Shell.h"
 #include "sxi/core/String.h"
 #include "sxi/core/System.h"
-#include "sxi/core/SystemCertificates.h"
 #include "sxi/core/SystemProcesses.h"
 #include "sxi/core/Task.h"
 #include "sxi/core/TimeZone.h"
@@ -69,23 +67,5 @@ bool PowerSource::HasBattery() const { return false; }
 bool PowerSource::IsOnBattery() const { return false; }
 uint8_t PowerSource::BatteryPercent() const { return 255; }
 int64_t PowerSource::RemainingMilliseconds() const { return INT64_MIN; }
-
-// ==== sxi/core/SystemCertificates.h (trusted root certificates) ==================================
-// The system trusts no authority.
-
-namespace Crypto {
-ByteArray TrustedRootCertificatesPem() { return ByteArray(); }
-}  // namespace Crypto
-
-// ==== sxi/core/Shell.h (the desktop shell) ========================================================
-// The shell takes nothing: nothing opens, no shortcut is saved (E_NOTIMPL), nothing is announced.
-
-namespace Shell {
-bool Open(const String&) { return false; }
-int32_t CreateLink(const String&, const String&, const String&, const String&) {
-    return static_cast<int32_t>(0x80004001u);
-}
-void AnnounceCreatedFile(const String&) {}
-}  // namespace Shell
 
 }  // namespace Sxi
