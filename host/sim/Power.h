@@ -6,11 +6,26 @@
 // Attach it with machine.State<sim::Power>(). Change, Suspend and Resume announce what happened
 // through the machine's SystemEvents (host/sim/SystemEvents.h), so running programs hear of it.
 //
+// A Mac reads the same supply as its first power source's raw figures: the battery's maximum and
+// current capacity and the minutes it has left ("maxCapacity", "currentCapacity", "minutesToEmpty"
+// in the scenario's battery; without them: 100, the percent and the remaining time in minutes, -1
+// while unknown). A computer without a battery lists no power source.
+//
+// A Mac's system sleep goes through its registrants (host/mac IORegisterForSystemPower): see
+// RequestSleep.
+//
 // Scenario section "power": {"acLine": true | false | null (unknown),
 //                            "battery": "none" | {"percent": 80, "lifeSeconds": 5400,
-//                                                 "fullLifeSeconds": 7200, "charging": false}}
+//                                                 "fullLifeSeconds": 7200, "charging": false,
+//                                                 "maxCapacity": 5200, "currentCapacity": 4160,
+//                                                 "minutesToEmpty": 90}}
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 
 namespace sim {
 
@@ -29,6 +44,16 @@ struct PowerStatus {
     uint8_t batteryPercent = kPercentUnknown;
     uint32_t batteryLifeSeconds = kTimeUnknown;      // remaining time; unknown while on mains
     uint32_t batteryFullLifeSeconds = kTimeUnknown;
+    // A Mac's raw figures when they are not the ones derived from the fields above.
+    std::optional<int32_t> maxCapacity;
+    std::optional<int32_t> currentCapacity;
+    std::optional<int32_t> minutesToEmpty;
+
+    bool HasBattery() const { return batteryFlag != kNoBattery; }
+    // The Mac's raw figures: given, or derived (100, the percent, the remaining minutes or -1).
+    int32_t MacMaxCapacity() const;
+    int32_t MacCurrentCapacity() const;
+    int32_t MacMinutesToEmpty() const;
 
     // A computer without a battery, on mains.
     static PowerStatus Desktop() { return {}; }
@@ -40,9 +65,16 @@ struct PowerStatus {
     friend bool operator==(const PowerStatus&, const PowerStatus&) = default;
 };
 
+// What a Mac's system sleep tells each registrant, in order: whether the system may sleep (idle
+// sleep only), that it will sleep, that it has powered on again.
+enum class SleepNotice { CanSleep, WillSleep, HasPoweredOn };
+
 class Power {
 public:
-    explicit Power(Machine& machine) : machine_(machine) {}
+    explicit Power(Machine& machine);
+    ~Power();
+    Power(const Power&) = delete;
+    Power& operator=(const Power&) = delete;
 
     PowerStatus Status() const;
     // Sets the status quietly (the situation at start).
@@ -54,10 +86,57 @@ public:
     void Suspend();
     void Resume();
 
+    // ---- A Mac's system sleep ----
+    // A registrant hears each notice with the number that acknowledges it (on the thread that
+    // raised the sleep or moved the clock; it must not call back into Power from there).
+    using SleepListener = std::function<void(SleepNotice notice, intptr_t notification)>;
+    // Returns a token (never 0).
+    int AddSleepRegistrant(SleepListener listener);
+    void RemoveSleepRegistrant(int token);
+    // Starts a sleep: an idle sleep first asks every registrant whether the system may sleep,
+    // then (as a forced sleep does at once) tells each that it will sleep. Each notice waits until
+    // every registrant told has acknowledged it, or 30 s of machine time; then the machine sleeps
+    // (announced as Suspend). False while a sleep is under way or the machine sleeps.
+    bool RequestSleep(bool idle);
+    // A registrant's acknowledgement; false for a notice that waits for nothing from it.
+    bool AllowPowerChange(int token, intptr_t notification);
+    // Whether the machine sleeps now (a due time-out is noticed here, or when the clock is moved).
+    bool Asleep();
+    // Whether a sleep is under way (notices sent, not all acknowledged).
+    bool SleepPending();
+    // The machine wakes: announced as Resume, and every registrant is told it has powered on.
+    void WakeUp();
+    static constexpr uint64_t kSleepAnswerMs = 30000;
+
 private:
+    class Agent;
+    struct Pending {
+        SleepNotice notice;
+        intptr_t notification;
+        uint64_t deadlineMs;
+        std::set<int> awaiting;
+    };
+    using Delivery = std::vector<std::pair<SleepListener, std::pair<SleepNotice, intptr_t>>>;
+
+    // Moves the sleep on as far as the time and the acknowledgements allow; the caller holds
+    // sleepMutex_ and delivers what comes back after letting go of it.
+    void ProgressLocked(uint64_t nowMs, Delivery& deliver, bool& fellAsleep);
+    void SendLocked(SleepNotice notice, uint64_t nowMs, Delivery& deliver);
+    void Finish(Delivery& deliver, bool fellAsleep);
+    void CatchUp(uint64_t tickMs);
+
     Machine& machine_;
     mutable std::mutex mutex_;
     PowerStatus status_;
+
+    std::mutex sleepMutex_;
+    std::map<int, SleepListener> registrants_;
+    int nextToken_ = 1;
+    intptr_t nextNotification_ = 0x1000;
+    std::optional<Pending> pending_;
+    bool idleSleep_ = false;
+    bool asleep_ = false;
+    std::shared_ptr<Agent> agent_;
 };
 
 }  // namespace sim
