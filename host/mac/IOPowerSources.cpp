@@ -24,7 +24,7 @@ void SetText(CFMutableDictionaryRef description, const char* key, const char* va
 }
 
 // The battery's description as the system words it.
-CFDictionaryRef Describe(const sim::PowerStatus& status) {
+CFDictionaryRef Describe(const sim::PowerStatus& status, const sim::MacBatteryFigures& figures) {
     CFMutableDictionaryRef description = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                                                    &kCFTypeDictionaryValueCallBacks);
     bool onBattery = status.acLine == sim::PowerStatus::kAcOffline;
@@ -38,9 +38,9 @@ CFDictionaryRef Describe(const sim::PowerStatus& status) {
                                  status.batteryFlag != sim::PowerStatus::kBatteryUnknown
                              ? kCFBooleanTrue
                              : kCFBooleanFalse);
-    SetNumber(description, kIOPSMaxCapacityKey, status.MacMaxCapacity());
-    SetNumber(description, kIOPSCurrentCapacityKey, status.MacCurrentCapacity());
-    SetNumber(description, kIOPSTimeToEmptyKey, onBattery ? status.MacMinutesToEmpty() : 0);
+    SetNumber(description, kIOPSMaxCapacityKey, figures.MaxCapacity(status));
+    SetNumber(description, kIOPSCurrentCapacityKey, figures.CurrentCapacity(status));
+    SetNumber(description, kIOPSTimeToEmptyKey, onBattery ? figures.MinutesToEmpty(status) : 0);
     return description;
 }
 
@@ -49,11 +49,12 @@ CFDictionaryRef Describe(const sim::PowerStatus& status) {
 // The blob is a dictionary from each power source's name to its description.
 CFTypeRef IOPSCopyPowerSourcesInfo() {
     if (hostmac::InjectedStatus("IOPSCopyPowerSourcesInfo")) return nullptr;
-    sim::PowerStatus status = hostmac::CurrentMachine().State<sim::Power>().Status();
+    sim::Power& power = hostmac::CurrentMachine().State<sim::Power>();
+    sim::PowerStatus status = power.Status();
     CFMutableDictionaryRef blob = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                                             &kCFTypeDictionaryValueCallBacks);
     if (status.HasBattery()) {
-        CFDictionaryRef description = Describe(status);
+        CFDictionaryRef description = Describe(status, power.MacFigures());
         CFDictionarySetValue(blob, hostmac::ConstantString(kBatteryName), description);
         CFRelease(description);
     }

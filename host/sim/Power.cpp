@@ -21,16 +21,17 @@ PowerStatus PowerStatus::Laptop(uint8_t percent, bool onMains, uint32_t lifeSeco
     return status;
 }
 
-int32_t PowerStatus::MacMaxCapacity() const { return maxCapacity.value_or(100); }
+int32_t MacBatteryFigures::MaxCapacity(const PowerStatus&) const { return maxCapacity.value_or(100); }
 
-int32_t PowerStatus::MacCurrentCapacity() const {
+int32_t MacBatteryFigures::CurrentCapacity(const PowerStatus& status) const {
     if (currentCapacity) return *currentCapacity;
-    return batteryPercent == kPercentUnknown ? 0 : batteryPercent;
+    return status.batteryPercent == PowerStatus::kPercentUnknown ? 0 : status.batteryPercent;
 }
 
-int32_t PowerStatus::MacMinutesToEmpty() const {
+int32_t MacBatteryFigures::MinutesToEmpty(const PowerStatus& status) const {
     if (minutesToEmpty) return *minutesToEmpty;
-    return batteryLifeSeconds == kTimeUnknown ? -1 : static_cast<int32_t>(batteryLifeSeconds / 60);
+    return status.batteryLifeSeconds == PowerStatus::kTimeUnknown ? -1
+                                                                   : static_cast<int32_t>(status.batteryLifeSeconds / 60);
 }
 
 // Moves a pending sleep on when the clock is moved past its time-out, on the mover's thread.
@@ -52,6 +53,16 @@ Power::~Power() = default;
 PowerStatus Power::Status() const {
     std::lock_guard lock(mutex_);
     return status_;
+}
+
+MacBatteryFigures Power::MacFigures() const {
+    std::lock_guard lock(mutex_);
+    return macFigures_;
+}
+
+void Power::SetMacFigures(const MacBatteryFigures& figures) {
+    std::lock_guard lock(mutex_);
+    macFigures_ = figures;
 }
 
 void Power::SetStatus(const PowerStatus& status) {
@@ -193,6 +204,7 @@ namespace {
 void LoadPower(Machine& machine, const nlohmann::json& section, const ScenarioContext&) {
     if (!section.is_object()) throw ScenarioError("power must be an object");
     PowerStatus status;
+    MacBatteryFigures figures;
     if (auto ac = section.find("acLine"); ac != section.end())
         status.acLine = ac->is_null() ? PowerStatus::kAcUnknown
                                       : ac->get<bool>() ? PowerStatus::kAcOnline : PowerStatus::kAcOffline;
@@ -215,14 +227,13 @@ void LoadPower(Machine& machine, const nlohmann::json& section, const ScenarioCo
             if (!found->is_number_integer()) throw ScenarioError(std::string("power: battery ") + key + " must be a whole number");
             return found->get<int32_t>();
         };
-        laptop.maxCapacity = raw("maxCapacity");
-        laptop.currentCapacity = raw("currentCapacity");
-        laptop.minutesToEmpty = raw("minutesToEmpty");
+        figures = MacBatteryFigures{raw("maxCapacity"), raw("currentCapacity"), raw("minutesToEmpty")};
         status = laptop;
     } else if (battery != section.end() && battery->get<std::string>() != "none") {
         throw ScenarioError("power: battery must be \"none\" or an object");
     }
     machine.State<Power>().SetStatus(status);
+    machine.State<Power>().SetMacFigures(figures);
 }
 
 ScenarioSection powerSection("power", &LoadPower, SectionOrder::kDevices);

@@ -7,9 +7,10 @@
 // through the machine's SystemEvents (host/sim/SystemEvents.h), so running programs hear of it.
 //
 // A Mac reads the same supply as its first power source's raw figures: the battery's maximum and
-// current capacity and the minutes it has left ("maxCapacity", "currentCapacity", "minutesToEmpty"
-// in the scenario's battery; without them: 100, the percent and the remaining time in minutes, -1
-// while unknown). A computer without a battery lists no power source.
+// current capacity and the minutes it has left (MacBatteryFigures; "maxCapacity",
+// "currentCapacity", "minutesToEmpty" in the scenario's battery; without them: 100, the percent and
+// the remaining time in minutes, -1 while unknown). A computer without a battery lists no power
+// source.
 //
 // A Mac's system sleep goes through its registrants (host/mac IORegisterForSystemPower): see
 // RequestSleep.
@@ -44,16 +45,8 @@ struct PowerStatus {
     uint8_t batteryPercent = kPercentUnknown;
     uint32_t batteryLifeSeconds = kTimeUnknown;      // remaining time; unknown while on mains
     uint32_t batteryFullLifeSeconds = kTimeUnknown;
-    // A Mac's raw figures when they are not the ones derived from the fields above.
-    std::optional<int32_t> maxCapacity;
-    std::optional<int32_t> currentCapacity;
-    std::optional<int32_t> minutesToEmpty;
 
     bool HasBattery() const { return batteryFlag != kNoBattery; }
-    // The Mac's raw figures: given, or derived (100, the percent, the remaining minutes or -1).
-    int32_t MacMaxCapacity() const;
-    int32_t MacCurrentCapacity() const;
-    int32_t MacMinutesToEmpty() const;
 
     // A computer without a battery, on mains.
     static PowerStatus Desktop() { return {}; }
@@ -63,6 +56,20 @@ struct PowerStatus {
     static PowerStatus Laptop(uint8_t percent, bool onMains, uint32_t lifeSeconds = kTimeUnknown);
 
     friend bool operator==(const PowerStatus&, const PowerStatus&) = default;
+};
+
+// A Mac's raw figures of its battery, where they are not the ones derived from the status.
+struct MacBatteryFigures {
+    std::optional<int32_t> maxCapacity;
+    std::optional<int32_t> currentCapacity;
+    std::optional<int32_t> minutesToEmpty;
+
+    // Given, or derived from the status: 100, the percent, the remaining minutes (-1 unknown).
+    int32_t MaxCapacity(const PowerStatus& status) const;
+    int32_t CurrentCapacity(const PowerStatus& status) const;
+    int32_t MinutesToEmpty(const PowerStatus& status) const;
+
+    friend bool operator==(const MacBatteryFigures&, const MacBatteryFigures&) = default;
 };
 
 // What a Mac's system sleep tells each registrant, in order: whether the system may sleep (idle
@@ -82,6 +89,9 @@ public:
     // Sets the status and announces PowerStatusChanged when it differs, then BatteryPercentChanged
     // when the charge differs.
     void Change(const PowerStatus& status);
+    // A Mac's raw battery figures (set quietly; the status's own changes are announced).
+    MacBatteryFigures MacFigures() const;
+    void SetMacFigures(const MacBatteryFigures& figures);
     // The computer goes to sleep, or wakes up: announced as Suspend or Resume.
     void Suspend();
     void Resume();
@@ -128,6 +138,7 @@ private:
     Machine& machine_;
     mutable std::mutex mutex_;
     PowerStatus status_;
+    MacBatteryFigures macFigures_;
 
     std::mutex sleepMutex_;
     std::map<int, SleepListener> registrants_;

@@ -68,6 +68,7 @@ TEST_F(MacPower, ADesktopListsNoPowerSourceAndABatteryIsDescribedByItsRawFigures
     CFRelease(battery);
 
     // Without raw figures they follow the percent and the remaining time.
+    power().SetMacFigures({});
     power().SetStatus(sim::PowerStatus::Laptop(57, false));
     battery = FirstDescription();
     EXPECT_EQ(Number(battery, kIOPSMaxCapacityKey), 100);
@@ -169,13 +170,19 @@ TEST_F(MacPower, ASleepWaitsForEveryRegistrantsAcknowledgement) {
     EXPECT_EQ(quick.messages.back(), kIOMessageSystemHasPoweredOn);
     EXPECT_EQ(slow.messages.back(), kIOMessageSystemHasPoweredOn);
 
-    // Without the slow one the next sleep needs no time at all.
-    slow.Deregister();
-    EXPECT_EQ(hostmac::SystemPowerRegistrations(), 1);
+    // A registrant that goes is waited for no more.
     ASSERT_TRUE(power().RequestSleep(false));
     Pump();
+    EXPECT_FALSE(power().Asleep());
+    slow.Deregister();
+    EXPECT_EQ(hostmac::SystemPowerRegistrations(), 1);
     EXPECT_TRUE(power().Asleep());
-    EXPECT_EQ(slow.messages.size(), 2u) << "nothing after deregistering";
+    power().WakeUp();
+    Pump();
+    EXPECT_EQ(slow.messages.size(), 3u) << "nothing after deregistering";
+    ASSERT_TRUE(power().RequestSleep(false));
+    Pump();
+    EXPECT_TRUE(power().Asleep()) << "the quick one alone needs no time at all";
     power().WakeUp();
     Pump();
     quick.Deregister();

@@ -9,6 +9,7 @@
 #include "host/mac/IOPMLib.h"
 #include "host/sim/Power.h"
 #include "sxi/core/CallbackManager.h"
+#include "sxi/core/Trace.h"
 #include "tests/sxi/core/CallbackRecorders.h"
 #include "tests/sxi/mac/system/MacMachine.h"
 
@@ -17,6 +18,20 @@ namespace {
 using Sxi::CallbackManager;
 using callbacktest::heard;
 namespace Kind = Sxi::CallbackKind;
+
+// Collects the library's free trace lines ("<level> <message>") for as long as it lives.
+class TraceCapture : public Sxi::ITraceCallback {
+public:
+    TraceCapture() { Sxi::Trace::AddCallback(this); }
+    ~TraceCapture() override { Sxi::Trace::ReleaseCallbacks(); }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+    void Release() override {}
+    void Trace(int level, const Sxi::String& message) override {
+        lines.push_back(std::to_string(level) + " " + texttest::Utf8(message));
+    }
+    std::vector<std::string> lines;
+};
 
 class SxiMacCallbackSources : public mactest::MacMachine {
 protected:
@@ -132,12 +147,18 @@ TEST_F(SxiMacCallbackSources, DrivesAreAnnouncedByTheirMountPaths) {
     Pump();
     EXPECT_TRUE(heard.empty()) << "mounted before the registration";
 
+    TraceCapture trace;
     ASSERT_TRUE(disk().RenameVolume("Stick", "Backup"));
     disk().Mount("Card", "card", "disk3s1");
     ASSERT_TRUE(disk().Unmount("Card"));
     Pump();
     EXPECT_EQ(heard, (std::vector<std::string>{"removed /Volumes/Stick", "inserted /Volumes/Backup",
                                                "inserted /Volumes/Card", "removed /Volumes/Card"}));
+    const std::string appeared = "2 Sxi::CallbackManager::_MacDiskAppearedCallback - ";
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{appeared + "DriveRemoved - /Volumes/Stick",
+                                                     appeared + "DriveInserted - /Volumes/Backup",
+                                                     appeared + "DriveInserted - /Volumes/Card",
+                                                     appeared + "DriveManager::DriveRemoved - /Volumes/Card"}));
 
     heard.clear();
     ASSERT_TRUE(CallbackManager::Unregister(drives.AsRemoved(), Kind::kDriveRemoved));

@@ -103,11 +103,8 @@ TEST_F(SxiMacPowerSourceCurrent, FollowsTheMachinesFirstPowerSource) {
     EXPECT_EQ(desktop.BatteryPercent(), 255);
     EXPECT_EQ(desktop.RemainingMilliseconds(), kNoTime);
 
-    sim::PowerStatus status = sim::PowerStatus::Laptop(50, false);
-    status.maxCapacity = 8;
-    status.currentCapacity = 1;
-    status.minutesToEmpty = 90;
-    machine->State<sim::Power>().SetStatus(status);
+    machine->State<sim::Power>().SetStatus(sim::PowerStatus::Laptop(50, false));
+    machine->State<sim::Power>().SetMacFigures(sim::MacBatteryFigures{8, 1, 90});
     Sxi::PowerSource laptop = Sxi::PowerSource::Current();
     EXPECT_TRUE(laptop.IsOnBattery());
     EXPECT_EQ(laptop.BatteryPercent(), 13);
