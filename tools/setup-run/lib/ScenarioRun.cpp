@@ -217,7 +217,7 @@ void Compare(const Expectations& expect, RunReport& report) {
     if (expect.pages && *expect.pages != report.pages) differs("pages", Join(*expect.pages), Join(report.pages));
     for (const auto& [id, wanted] : expect.routers) {
         auto found = std::find_if(report.routers.begin(), report.routers.end(),
-                                  [&](const RouterReport& router) { return router.id == id; });
+                                  [&id = id](const RouterReport& router) { return router.id == id; });
         if (found == report.routers.end()) {
             report.mismatches.push_back("router " + id + ": there is no such router");
             continue;
