@@ -118,6 +118,9 @@ LRESULT TrackerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The keys a drag watches: the MK_ state and, above it, Escape.
+DWORD WatchedKeys();
+
 DWORD KeyStateNow() {
     auto down = [](int key) { return GetKeyState(key) < 0; };
     DWORD state = 0;
@@ -129,6 +132,8 @@ DWORD KeyStateNow() {
     if (down(VK_MENU)) state |= MK_ALT;
     return state;
 }
+
+DWORD WatchedKeys() { return KeyStateNow() | (GetKeyState(VK_ESCAPE) < 0 ? 0x10000u : 0u); }
 
 // The registered target at a screen point: the window there or its nearest registered ancestor.
 HWND TargetWindowAt(POINT point) {
@@ -237,14 +242,14 @@ bool DragLoop::Step(bool escape) {
 HRESULT DragLoop::Run(HWND tracker, DWORD* effect) {
     SetCapture(tracker);
     bool going = Step(false);
-    DWORD keysSeen = KeyStateNow();
+    DWORD keysSeen = WatchedKeys();
     bool quit = false;
     int exitCode = 0;
     while (going) {
         MSG message{};
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             // Keys routed without a message (no window of ours had the keyboard) still count.
-            if (DWORD keys = KeyStateNow(); keys != keysSeen) {
+            if (DWORD keys = WatchedKeys(); keys != keysSeen) {
                 keysSeen = keys;
                 going = Step(GetKeyState(VK_ESCAPE) < 0);
                 continue;
@@ -262,7 +267,7 @@ HRESULT DragLoop::Run(HWND tracker, DWORD* effect) {
         const bool mouse = (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
         const bool key = m >= WM_KEYFIRST && m <= WM_KEYLAST;
         if (mouse || key) {
-            keysSeen = KeyStateNow();
+            keysSeen = WatchedKeys();
             const bool escape = (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) && message.wParam == VK_ESCAPE;
             going = Step(escape);
             continue;
