@@ -54,9 +54,12 @@ public:
         size_ = GlobalSize(medium_.hGlobal);
         return true;
     }
+    // Unlocking and releasing keep the error the reading ended with.
     ~ReceivedBlock() {
+        const DWORD error = GetLastError();
         if (bytes_) GlobalUnlock(medium_.hGlobal);
         if (received_) ReleaseStgMedium(&medium_);
+        SetLastError(error);
     }
     const unsigned char* Bytes() const { return bytes_; }
     SIZE_T Size() const { return size_; }

@@ -6,6 +6,7 @@
 #include "host/win/clipboard.h"
 #include "host/win/ole.dragdrop.h"
 #include "sui/win/core/PtrArray.h"
+#include "sui/win/core/Seams.h"
 #include "sui/win/core/SuiString.h"
 
 // Behaviour both data objects share: reference counting, the medium and index checks, and the
@@ -71,7 +72,8 @@ private:
     StringList paths_;
 };
 
-// The creation helpers under the names the framework uses (new objects with one reference).
+// The creation helpers under the names the framework uses (new objects with one reference); the
+// text one is CreateTextDataObject (Seams.h), whose factory makes TextDataObjects.
 IDataObject* CreateFileListDataObject(const WCHAR* const* paths, int count);
 // The text data object factory the element base uses (an IUnknown of a new TextDataObject).
 IUnknown* NewTextDataObject(const WCHAR* text, UINT format);
