@@ -114,7 +114,9 @@ void RunOnThread(DWORD thread, const std::function<void()>& work) {
 
 // ---- The loop ---------------------------------------------------------------------------------
 
+// The loop's hidden window: it holds the capture and is never activated by a press.
 LRESULT TrackerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -164,6 +166,7 @@ private:
     IDataObject* data_;
     IDropSource* source_;
     DWORD allowed_;
+    HWND tracker_ = nullptr;
     HWND targetWindow_ = nullptr;
     IDropTarget* target_ = nullptr;  // counted while current
     DWORD targetThread_ = 0;
@@ -209,6 +212,8 @@ bool DragLoop::Step(bool escape) {
     GetCursorPos(&cursor);
     const POINTL point{cursor.x, cursor.y};
     const HRESULT answer = source_->QueryContinueDrag(escape ? TRUE : FALSE, keyState);
+    // The drag ends: the mouse is free again before the target hears of the drop or the leave.
+    if (answer != S_OK && GetCapture() == tracker_) ReleaseCapture();
     if (answer == DRAGDROP_S_DROP) {
         if (target_ && lastEffect_ != DROPEFFECT_NONE) {
             DWORD effect = allowed_;
@@ -240,6 +245,7 @@ bool DragLoop::Step(bool escape) {
 }
 
 HRESULT DragLoop::Run(HWND tracker, DWORD* effect) {
+    tracker_ = tracker;
     SetCapture(tracker);
     bool going = Step(false);
     DWORD keysSeen = WatchedKeys();

@@ -19,8 +19,8 @@
 //   the drag goes on it finds the target under the cursor (the window registered there, or its
 //   nearest registered ancestor, among all the machine's windows), calls DragEnter, DragOver and
 //   DragLeave with the key state, the screen point and the allowed effects (each answer limited
-//   to the allowed ones), then GiveFeedback with the effect. When the source asks for the drop,
-//   Drop goes to the target whose last answer was an effect (DragLeave to one whose answer was
+//   to the allowed ones), then GiveFeedback with the effect. When the drag ends the capture is let
+//   go first; then, when the source asked for the drop, Drop goes to the target whose last answer was an effect (DragLeave to one whose answer was
 //   none): DRAGDROP_S_DROP with the drop's effect limited to the allowed ones; a cancel, or a drop
 //   nobody took, answers DRAGDROP_S_CANCEL with effect none. Target calls run on the target
 //   window's own thread (handed over through its queue when that is another thread).
