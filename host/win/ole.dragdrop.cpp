@@ -173,7 +173,6 @@ private:
     DWORD lastEffect_ = DROPEFFECT_NONE;
     HRESULT result_ = DRAGDROP_S_CANCEL;
     DWORD resultEffect_ = DROPEFFECT_NONE;
-    bool finished_ = false;
 };
 
 void DragLoop::CallTarget(const std::function<void(IDropTarget*)>& call) {
