@@ -200,8 +200,11 @@ void DragLoop::Enter(HWND window, DWORD keyState, POINTL point) {
         target_->AddRef();
     }
     targetWindow_ = window;
-    DWORD effect = allowed_;
-    CallTarget([&](IDropTarget* target) { target->DragEnter(data_, keyState, point, &effect); });
+    DWORD effect = DROPEFFECT_NONE;  // stays none when the target's thread cannot take the call
+    CallTarget([&](IDropTarget* target) {
+        effect = allowed_;
+        target->DragEnter(data_, keyState, point, &effect);
+    });
     lastEffect_ = effect & allowed_;
 }
 
@@ -215,8 +218,11 @@ bool DragLoop::Step(bool escape) {
     if (answer != S_OK && GetCapture() == tracker_) ReleaseCapture();
     if (answer == DRAGDROP_S_DROP) {
         if (target_ && lastEffect_ != DROPEFFECT_NONE) {
-            DWORD effect = allowed_;
-            CallTarget([&](IDropTarget* target) { target->Drop(data_, keyState, point, &effect); });
+            DWORD effect = DROPEFFECT_NONE;
+            CallTarget([&](IDropTarget* target) {
+                effect = allowed_;
+                target->Drop(data_, keyState, point, &effect);
+            });
             target_->Release();
             target_ = nullptr;
             resultEffect_ = effect & allowed_;
@@ -235,8 +241,11 @@ bool DragLoop::Step(bool escape) {
         Leave();
         if (window) Enter(window, keyState, point);
     } else if (target_) {
-        DWORD effect = allowed_;
-        CallTarget([&](IDropTarget* target) { target->DragOver(keyState, point, &effect); });
+        DWORD effect = DROPEFFECT_NONE;
+        CallTarget([&](IDropTarget* target) {
+            effect = allowed_;
+            target->DragOver(keyState, point, &effect);
+        });
         lastEffect_ = effect & allowed_;
     }
     source_->GiveFeedback(lastEffect_);
