@@ -1,12 +1,6 @@
 // A person-like drag under a virtual X server: xdotool presses on one element, moves onto another
 // and lets go; the X input comes through the presenter, drag detection and OLE's loop, and the
 // drop arrives. Skipped when Xvfb or xdotool is not installed.
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,14 +18,9 @@
 #include "sui/win/core/DataObjects.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "tests/sui/win/core/HiddenWindow.h"
-
-extern char** environ;
+#include "tests/support/VirtualXServer.h"
 
 namespace {
-
-bool Installed(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Waits, in real time, for the X server and the presenter's thread, pumping messages meanwhile.
 template <class Done>
@@ -86,27 +75,11 @@ public:
 class DragPresented : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs xvfb and xdotool";
-        // Xvfb picks a free display itself and tells its number through a pipe.
-        int numbers[2];
-        ASSERT_EQ(pipe(numbers), 0);
-        std::string fd = std::to_string(numbers[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawnp(&server_, "Xvfb", nullptr, nullptr, argv.data(), environ);
-        close(numbers[1]);
-        if (spawned != 0) server_ = 0;
-        ASSERT_EQ(spawned, 0);
-        std::string number;
-        pollfd wait{numbers[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 10000) > 0 && read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
-        close(numbers[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
-        setenv("DISPLAY", display_.c_str(), 1);
+        using testsupport::VirtualXServer;
+        if (!VirtualXServer::Installed("Xvfb") || !VirtualXServer::Installed("xdotool"))
+            GTEST_SKIP() << "needs xvfb and xdotool";
+        std::string error;
+        ASSERT_TRUE(server_.Start(&error)) << error;
         machine->clock().UseManual();
         machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = "x11"; });
         ASSERT_TRUE(SuiInitialize(false));
@@ -117,17 +90,12 @@ protected:
     void TearDown() override {
         if (ole_) OleUninitialize();
         if (started_) SuiUninitialize();
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-        unsetenv("DISPLAY");
+        server_.Stop();
     }
-    int Run(const std::string& command) { return std::system(("DISPLAY=" + display_ + " " + command).c_str()); }
+    int Run(const std::string& command) { return server_.Run(command); }
 
     sim::ScopedMachine machine;
-    std::string display_;
-    pid_t server_ = 0;
+    testsupport::VirtualXServer server_;
     bool started_ = false;
     bool ole_ = false;
 };
