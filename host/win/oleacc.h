@@ -24,6 +24,7 @@
 // Failure switches: "CreateStdAccessibleObject", "LresultFromObject".
 #include "host/win/com.h"
 #include "host/win/types.h"
+#include "host/win/user.input.h"  // OBJID_CLIENT, CHILDID_SELF
 #include "host/win/variant.h"
 
 struct ITypeInfo;
@@ -83,7 +84,7 @@ struct IEnumVARIANT : IUnknown {
     virtual HRESULT Clone(IEnumVARIANT** copy) = 0;
 };
 
-// Object ids of WM_GETOBJECT's lParam (OBJID_CLIENT and CHILDID_SELF are in host/win/user.input.h).
+// Object ids of WM_GETOBJECT's lParam besides OBJID_CLIENT.
 constexpr LONG OBJID_WINDOW = 0;
 
 constexpr LONG ROLE_SYSTEM_TITLEBAR = 1;

@@ -289,6 +289,12 @@ HRESULT AccessibilityProxy::accLocation(LONG* left, LONG* top, LONG* width, LONG
     SUI_FORWARD_CHILD(child, accLocation(left, top, width, height, self_));
     CheckThread();
     Rect r = element_->GetScreenBorderRect();
+    // A window's border rectangle is already in its parent's (the screen's) coordinates, so the
+    // element mapping would move it twice: its place is its HWND's rectangle.
+    RECT windowRect{};
+    WindowBase* window = element_->As<WindowBase>();
+    if (window && window->GetHwnd() && GetWindowRect(window->GetHwnd(), &windowRect))
+        r = Rect{windowRect.left, windowRect.top, windowRect.right, windowRect.bottom};
     *left = r.left;
     *top = r.top;
     *width = r.right - r.left;
