@@ -4,9 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 
+#include "host/sim/Machine.h"
 #include "host/win/messages.h"
 #include "host/win/oleacc.apartment.h"
 #include "host/win/sync.h"
@@ -26,10 +28,26 @@ struct PendingCall {
     bool finished = false;
 };
 
+// The calls posted and not yet picked up, per machine: a call whose thread never gets to it
+// (the thread ended, or the caller gave up) is let go with the machine.
+struct PendingCalls {
+    std::mutex mutex;
+    std::map<UINT_PTR, std::shared_ptr<PendingCall>> calls;
+    UINT_PTR next = 1;
+};
+
+PendingCalls& Pending() { return sim::Machine::Current().State<PendingCalls>(); }
+
 void RunPendingCall(HWND, UINT, UINT_PTR id, DWORD) {
-    auto* holder = reinterpret_cast<std::shared_ptr<PendingCall>*>(id);
-    std::shared_ptr<PendingCall> pending = std::move(*holder);
-    delete holder;
+    std::shared_ptr<PendingCall> pending;
+    {
+        PendingCalls& all = Pending();
+        std::lock_guard lock(all.mutex);
+        auto found = all.calls.find(id);
+        if (found == all.calls.end()) return;  // given up by its caller
+        pending = std::move(found->second);
+        all.calls.erase(found);
+    }
     const std::function<HRESULT()>* call;
     {
         std::lock_guard lock(pending->mutex);
@@ -51,10 +69,19 @@ HRESULT RunOnWindowThread(DWORD thread, HWND window, const std::function<HRESULT
     if (!thread || (window && !IsWindow(window))) return RPC_E_DISCONNECTED;
     auto pending = std::make_shared<PendingCall>();
     pending->call = &call;
-    auto* holder = new std::shared_ptr<PendingCall>(pending);
-    if (!PostThreadMessageW(thread, WM_TIMER, reinterpret_cast<WPARAM>(holder),
-                            reinterpret_cast<LPARAM>(&RunPendingCall))) {
-        delete holder;
+    PendingCalls& all = Pending();
+    UINT_PTR id;
+    {
+        std::lock_guard lock(all.mutex);
+        id = all.next++;
+        all.calls[id] = pending;
+    }
+    auto forget = [&] {
+        std::lock_guard lock(all.mutex);
+        all.calls.erase(id);
+    };
+    if (!PostThreadMessageW(thread, WM_TIMER, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&RunPendingCall))) {
+        forget();
         return RPC_E_DISCONNECTED;
     }
     std::unique_lock lock(pending->mutex);
@@ -64,6 +91,8 @@ HRESULT RunOnWindowThread(DWORD thread, HWND window, const std::function<HRESULT
         if (pending->done.wait_for(lock, std::chrono::milliseconds(20)) == std::cv_status::timeout &&
             !pending->started && window && !IsWindow(window)) {
             pending->call = nullptr;
+            lock.unlock();
+            forget();
             return RPC_E_DISCONNECTED;
         }
     }

@@ -205,20 +205,25 @@ bool ScriptedUser::Fail(std::string message) {
     return false;
 }
 
+std::optional<Accessible> ScriptedUser::WindowObject(HWND window) {
+    IAccessible* client = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&client)))) {
+        Fail("the window has no accessible object");
+        return std::nullopt;
+    }
+    window_ = window;
+    Accessible found(client, CHILDID_SELF);
+    client->Release();
+    return found;
+}
+
 std::optional<Accessible> ScriptedUser::FindWindow(std::u16string_view title) {
     std::u16string wanted(title);
     auto deadline = std::chrono::steady_clock::now() + timeout_;
     while (true) {
-        if (HWND window = FindWindowW(nullptr, wanted.c_str())) {
-            IAccessible* client = nullptr;
-            if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                                     reinterpret_cast<void**>(&client)))) {
-                window_ = window;
-                Accessible found(client, CHILDID_SELF);
-                client->Release();
-                return found;
-            }
-        }
+        if (HWND window = FindWindowW(nullptr, wanted.c_str()))
+            if (std::optional<Accessible> found = WindowObject(window)) return found;
         if (std::chrono::steady_clock::now() >= deadline) break;
         Breathe();
     }
@@ -239,11 +244,11 @@ std::optional<Accessible> ScriptedUser::Find(const Accessible& root, std::u16str
                 if (found) return;
                 LONG childRole = child.Role();
                 std::u16string childName = child.Name();
-                if (childRole == role && NameMatches(childName, name)) {
+                if ((role == 0 || childRole == role) && NameMatches(childName, name)) {
                     found = child;
                     return;
                 }
-                if (childRole == role) sameRole.push_back(child);
+                if (role != 0 && childRole == role) sameRole.push_back(child);
                 if (!childName.empty()) named.push_back(child);
                 self(self, child, depth + 1);
             }
@@ -253,7 +258,7 @@ std::optional<Accessible> ScriptedUser::Find(const Accessible& root, std::u16str
         if (std::chrono::steady_clock::now() >= deadline) break;
         Breathe();
     }
-    std::string message = "no " + RoleText(role) + " named " + Quoted(std::u16string(name)) + " in " + Quoted(root.Name());
+    std::string message = "no " + (role ? RoleText(role) : std::string("element")) + " named " + Quoted(std::u16string(name)) + " in " + Quoted(root.Name());
     const std::vector<Accessible>& seen = sameRole.empty() ? named : sameRole;
     message += seen.empty() ? "; found nothing" : "; found: ";
     for (size_t i = 0; i < seen.size(); ++i) message += (i ? ", " : "") + seen[i].Describe();
@@ -280,16 +285,31 @@ bool ScriptedUser::HitsItself(const Accessible& element, std::string& coveredBy)
     return false;
 }
 
-bool ScriptedUser::Click(const Accessible& element) {
-    if (!element.Valid()) return Fail("no element to click");
+std::optional<POINT> ScriptedUser::ClickPoint(const Accessible& element) {
+    if (!element.Valid()) {
+        Fail("no element to click");
+        return std::nullopt;
+    }
     LONG state = element.State();
     Box box = element.Location();
+    std::string refusal;
     if ((state & STATE_SYSTEM_INVISIBLE) || box.width <= 0 || box.height <= 0)
-        return Fail(element.Describe() + " is invisible");
-    if (state & STATE_SYSTEM_UNAVAILABLE) return Fail(element.Describe() + " is unavailable");
-    std::string coveredBy;
-    if (!HitsItself(element, coveredBy)) return Fail(element.Describe() + " is covered by " + coveredBy);
-    ClickAt(box.Centre());
+        refusal = " is invisible";
+    else if (state & STATE_SYSTEM_UNAVAILABLE)
+        refusal = " is unavailable";
+    else if (std::string coveredBy; !HitsItself(element, coveredBy))
+        refusal = " is covered by " + coveredBy;
+    if (!refusal.empty()) {
+        Fail(element.Describe() + refusal);
+        return std::nullopt;
+    }
+    return box.Centre();
+}
+
+bool ScriptedUser::Click(const Accessible& element) {
+    std::optional<POINT> at = ClickPoint(element);
+    if (!at) return false;
+    ClickAt(*at);
     return true;
 }
 
@@ -316,7 +336,12 @@ void ScriptedUser::Press(int key, const std::vector<int>& modifiers) {
 bool ScriptedUser::DragTo(const Accessible& from, const Accessible& to) {
     if (!from.Valid() || !to.Valid()) return Fail("no element to drag");
     if (from.State() & STATE_SYSTEM_UNAVAILABLE) return Fail(from.Describe() + " is unavailable");
-    POINT start = from.Location().Centre(), end = to.Location().Centre();
+    QueueDrag(from.Location().Centre(), to.Location().Centre());
+    WaitIdle();
+    return true;
+}
+
+void ScriptedUser::QueueDrag(POINT start, POINT end) {
     sim::InputStream& input = machine_.State<sim::InputStream>();
     input.MoveTo(start.x, start.y);
     input.ButtonDown();
@@ -325,12 +350,12 @@ bool ScriptedUser::DragTo(const Accessible& from, const Accessible& to) {
     for (int i = 1; i <= kSteps; ++i)
         input.MoveTo(start.x + (end.x - start.x) * i / kSteps, start.y + (end.y - start.y) * i / kSteps);
     input.ButtonUp();
-    WaitIdle();
-    return true;
 }
 
+uint64_t ClickPause() { return GetDoubleClickTime() + 1; }
+
 void ScriptedUser::ClickAt(POINT point) {
-    machine_.State<sim::InputStream>().Click(point.x, point.y);
+    machine_.State<sim::InputStream>().Click(point.x, point.y, sim::MouseButton::Left, ClickPause());
     WaitIdle();
 }
 

@@ -69,11 +69,16 @@ public:
 
     // The client object of the top-level window with that title, once it exists.
     std::optional<Accessible> FindWindow(std::u16string_view title);
-    // The first element of that name and role under `root`, depth first, once it exists.
+    // The client object of a window.
+    std::optional<Accessible> WindowObject(HWND window);
+    // The first element of that name and role (0: any role) under `root`, depth first, once it
+    // exists.
     std::optional<Accessible> Find(const Accessible& root, std::u16string_view name, LONG role);
 
     // Clicks the element's centre; refuses an invisible, unavailable or covered element.
     bool Click(const Accessible& element);
+    // The point Click would click, after the same checks.
+    std::optional<POINT> ClickPoint(const Accessible& element);
     // Gives the element the keyboard focus (accSelect with SELFLAG_TAKEFOCUS).
     bool Focus(const Accessible& element);
     void Type(std::u16string_view text);
@@ -84,6 +89,8 @@ public:
     // Raw input at screen coordinates, for what accessibility cannot reach.
     void ClickAt(POINT point);
     void MoveTo(POINT point);
+    // Queues a drag with the left button from one point to another, without waiting.
+    void QueueDrag(POINT from, POINT to);
 
     // Until the input stream is drained and its messages handled; false at the timeout.
     bool WaitIdle();
@@ -106,6 +113,9 @@ private:
     HWND window_ = nullptr;  // the last window found: waiting makes its round trips there
     std::string error_;
 };
+
+// How long the scripted user waits before a click, as a person does: never a double click.
+uint64_t ClickPause();
 
 // The accessible children of an object, as things of their own.
 std::vector<Accessible> ChildrenOf(const Accessible& parent);
