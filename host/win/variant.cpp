@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/win/nls.table.h"
+#include "host/win/oleacc.h"
 #include "host/win/wide.h"
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
@@ -46,6 +47,7 @@ HRESULT VariantClear(VARIANT* value) {
     if (!value) return E_INVALIDARG;
     if (value->vt == VT_BSTR) SysFreeString(value->bstrVal);
     if (value->vt == VT_UNKNOWN && value->punkVal) value->punkVal->Release();
+    if (value->vt == VT_DISPATCH && value->pdispVal) value->pdispVal->Release();
     std::memset(value, 0, sizeof *value);
     value->vt = VT_EMPTY;
     return S_OK;

@@ -3,6 +3,7 @@
 #include "host/win/com.h"
 
 using BSTR = OLECHAR*;
+struct IDispatch;  // host/win/oleacc.h
 using VARTYPE = uint16_t;
 using VARIANT_BOOL = int16_t;
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
@@ -14,6 +15,7 @@ enum VARENUM : VARTYPE {
     VT_I2 = 2,
     VT_I4 = 3,
     VT_BSTR = 8,
+    VT_DISPATCH = 9,
     VT_BOOL = 11,
     VT_UNKNOWN = 13,
     VT_UI1 = 17,
@@ -40,6 +42,7 @@ struct VARIANT {
         VARIANT_BOOL boolVal;
         BSTR bstrVal;
         IUnknown* punkVal;
+        IDispatch* pdispVal;
     };
 };
 using VARIANTARG = VARIANT;

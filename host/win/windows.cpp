@@ -14,6 +14,7 @@
 #include "host/win/kernel.h"
 #include "host/win/library.h"
 #include "host/win/messages.h"
+#include "host/win/oleacc.h"
 #include "host/win/sysevents.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.internal.h"
@@ -524,6 +525,7 @@ BOOL DestroyWindow(HWND window) {
     Deliver(*data, window, WM_NCDESTROY, 0, 0);
     KillWindowTimers(window, ThreadId());
     DestroyWindowMenus(window);
+    ReleaseUnclaimedAccessibleObjects(window);
     std::lock_guard lock(data->mutex);
     data->EraseLocked(window);
     return TRUE;

@@ -52,22 +52,29 @@ bool ParseKey(std::string word, ScriptStep& step) {
     return true;
 }
 
-// The quoted rest of the line, with \" and \\ inside.
-bool ParseQuoted(const std::string& rest, std::string& out) {
-    size_t open = rest.find_first_not_of(" \t");
-    if (open == std::string::npos || rest[open] != '"') return false;
+// The rest of the line as quoted texts separated by blanks, with \" and \\ inside.
+bool ParseQuotedList(const std::string& rest, std::vector<std::string>& out) {
     out.clear();
-    for (size_t i = open + 1; i < rest.size(); ++i) {
-        char c = rest[i];
-        if (c == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) {
-            out += rest[++i];
-        } else if (c == '"') {
-            return rest.find_first_not_of(" \t\r", i + 1) == std::string::npos;
-        } else {
-            out += c;
+    size_t at = rest.find_first_not_of(" \t\r");
+    while (at != std::string::npos) {
+        if (rest[at] != '"') return false;
+        std::string text;
+        size_t i = at + 1;
+        for (; i < rest.size() && rest[i] != '"'; ++i) {
+            if (rest[i] == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) ++i;
+            text += rest[i];
         }
+        if (i >= rest.size()) return false;  // no closing quote
+        out.push_back(std::move(text));
+        at = rest.find_first_not_of(" \t\r", i + 1);
+        if (at != std::string::npos && at == i + 1) return false;  // texts run together
     }
-    return false;
+    return !out.empty();
+}
+
+bool StartsQuoted(const std::string& rest) {
+    size_t at = rest.find_first_not_of(" \t");
+    return at != std::string::npos && rest[at] == '"';
 }
 
 }  // namespace
@@ -86,12 +93,29 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, s
         step.line = number;
         std::vector<std::string> args;
         bool ok = true;
-        if (command == "type") {
-            std::string rest, utf8;
+        std::string rest;
+        std::vector<std::string> quoted;
+        if (command == "type" || command == "expect" || command == "drag" ||
+            (command == "click" && StartsQuoted(line.substr(line.find("click") + 5)))) {
             std::getline(words, rest);
-            ok = ParseQuoted(rest, utf8);
-            step.kind = ScriptStep::Kind::Type;
-            if (ok) step.text = hostwin::FromUtf8(utf8);
+            ok = ParseQuotedList(rest, quoted);
+            if (command == "type") {
+                ok = ok && quoted.size() <= 2;
+                step.kind = ok && quoted.size() == 2 ? ScriptStep::Kind::TypeNamed : ScriptStep::Kind::Type;
+                if (ok) step.text = hostwin::FromUtf8(quoted.back());
+                if (ok && quoted.size() == 2) step.name = hostwin::FromUtf8(quoted[0]);
+            } else if (command == "drag") {
+                ok = ok && quoted.size() == 2;
+                step.kind = ScriptStep::Kind::Drag;
+                if (ok) {
+                    step.name = hostwin::FromUtf8(quoted[0]);
+                    step.target = hostwin::FromUtf8(quoted[1]);
+                }
+            } else {
+                ok = ok && quoted.size() == 1;
+                step.kind = command == "expect" ? ScriptStep::Kind::Expect : ScriptStep::Kind::ClickNamed;
+                if (ok) step.name = hostwin::FromUtf8(quoted[0]);
+            }
         } else {
             for (std::string word; words >> word;) args.push_back(word);
             int64_t a = 0, b = 0;

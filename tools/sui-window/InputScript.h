@@ -6,6 +6,12 @@
 //                 RIGHT, UP, DOWN, HOME, END, F1..F12, a letter or a digit; "+"-joined SHIFT, CTRL
 //                 and ALT hold modifiers (key SHIFT+TAB)
 //   type "TEXT"   the text typed as Unicode (\" and \\ inside)
+// Steps by accessible name (the name as read, an access key's "&" left out), found in the window
+// when the step's turn comes:
+//   click "NAME"          click the element's centre (refused when unavailable or covered)
+//   type "NAME" "TEXT"    give the element the focus, then type the text
+//   expect "NAME"         an element of that name must be there
+//   drag "FROM" "TO"      press on one element, move in steps to the other, release there
 //   wait MS       the simulated clock moves on
 //   png FILE      the window written as PNG once everything before it was handled
 // Blank lines and lines starting with "#" are skipped.
@@ -16,7 +22,7 @@
 namespace suiwindow {
 
 struct ScriptStep {
-    enum class Kind { Move, Click, Key, Type, Wait, Png };
+    enum class Kind { Move, Click, Key, Type, Wait, Png, ClickNamed, TypeNamed, Expect, Drag };
     Kind kind = Kind::Wait;
     int32_t x = 0, y = 0;
     std::vector<int> modifiers;  // virtual keys held around `key`
@@ -24,6 +30,8 @@ struct ScriptStep {
     std::u16string text;
     uint64_t milliseconds = 0;
     std::string path;
+    std::u16string name;    // the element of a named step
+    std::u16string target;  // the element a drag ends on
     int line = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "sui/win/core/SableDialog.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/elements/SuiElements.h"
+#include "tools/scripted-user/ScriptedUser.h"
 #include "tools/sui-window/InputScript.h"
 
 namespace suiwindow {
@@ -55,6 +56,9 @@ public:
     Runner(const ToolOptions& options, std::vector<ScriptStep> steps, std::ostream& errors)
         : options_(options), steps_(std::move(steps)), errors_(errors) {}
 
+    // A step by name failed: the run ended early.
+    bool Failed() const { return failed_; }
+
     void AfterMessage(Window& window, UINT message) {
         HWND hwnd = window.GetHwnd();
         if (!hwnd || busy_) return;
@@ -73,24 +77,83 @@ private:
         if (!hostwin::WriteWindowPng(hwnd, path)) errors_ << "cannot write " << path << "\n";
     }
 
+    // Steps that look at the window as it is now: they wait until everything before them was handled.
+    static bool IsBarrier(const ScriptStep& step) {
+        switch (step.kind) {
+            case ScriptStep::Kind::Png:
+            case ScriptStep::Kind::ClickNamed:
+            case ScriptStep::Kind::TypeNamed:
+            case ScriptStep::Kind::Expect:
+            case ScriptStep::Kind::Drag: return true;
+            default: return false;
+        }
+    }
+
     // `kicked`: the message just handled was the nudge posted below.
     void Advance(Window& window, bool kicked) {
         sim::InputStream& input = sim::Machine::Current().State<sim::InputStream>();
+        bool queued = false;  // steps were queued by this call
         while (input.Idle() && next_ < steps_.size()) {
-            if (steps_[next_].kind == ScriptStep::Kind::Png) {
+            const ScriptStep& step = steps_[next_];
+            if (step.kind == ScriptStep::Kind::Png) {
                 WritePng(window.GetHwnd(), steps_[next_++].path);
                 continue;
             }
-            while (next_ < steps_.size() && steps_[next_].kind != ScriptStep::Kind::Png) Queue(input, steps_[next_++]);
+            if (IsBarrier(step)) {
+                // What the input made may still wait in the queue (a button's command is posted):
+                // a nudge behind it first, and the step when the nudge comes back.
+                if (!kicked) {
+                    PostMessageW(window.GetHwnd(), WM_NULL, 0, 0);
+                    return;
+                }
+                ++next_;
+                if (!PlayNamed(window, step, input)) {
+                    next_ = steps_.size();
+                    failed_ = true;
+                    window.EndWithResult(2);  // closed as cancelled; the tool then answers its failure
+                    return;
+                }
+                queued = true;
+                continue;
+            }
+            while (next_ < steps_.size() && !IsBarrier(steps_[next_])) Queue(input, steps_[next_++]);
+            queued = true;
         }
         if (!input.Idle()) {
             // Steps that make no message of their own (a wait, a move over nothing) still move on:
-            // one nudge behind them. Never a nudge for a nudge, or the posted nudges would keep
-            // the input's own messages waiting.
-            if (!kicked) PostMessageW(window.GetHwnd(), WM_NULL, 0, 0);
-        } else if (next_ == steps_.size() && !options_.present) {
-            window.EndWithResult(2);  // nothing more to do headless: as if cancelled
+            // one nudge behind them. Never a nudge for a nudge that queued nothing, or the posted
+            // nudges would keep the input's own messages waiting.
+            if (!kicked || queued) PostMessageW(window.GetHwnd(), WM_NULL, 0, 0);
+        } else if (next_ == steps_.size() && !options_.present && !failed_) {
+            // Nothing more to do headless: as if cancelled, once what the last input posted ran.
+            if (kicked)
+                window.EndWithResult(2);
+            else
+                PostMessageW(window.GetHwnd(), WM_NULL, 0, 0);
         }
+    }
+
+    // A step by accessible name, found in the window as it is now; false (with the reason told)
+    // when the element is missing or refuses.
+    bool PlayNamed(Window& window, const ScriptStep& step, sim::InputStream& input) {
+        scripted::ScriptedUser user(sim::Machine::Current(), 0, std::chrono::milliseconds(0));
+        std::optional<scripted::Accessible> root = user.WindowObject(window.GetHwnd());
+        std::optional<scripted::Accessible> element, target;
+        if (root) element = user.Find(*root, step.name, 0);
+        if (element && step.kind == ScriptStep::Kind::Drag) target = user.Find(*root, step.target, 0);
+        bool ok = element && (step.kind != ScriptStep::Kind::Drag || target);
+        if (ok && step.kind == ScriptStep::Kind::ClickNamed) {
+            std::optional<POINT> at = user.ClickPoint(*element);
+            ok = at.has_value();
+            if (ok) input.Click(at->x, at->y, sim::MouseButton::Left, scripted::ClickPause());  // never a double click
+        } else if (ok && step.kind == ScriptStep::Kind::TypeNamed) {
+            ok = user.Focus(*element);
+            if (ok) input.Type(step.text);
+        } else if (ok && step.kind == ScriptStep::Kind::Drag) {
+            user.QueueDrag(element->Location().Centre(), target->Location().Centre());
+        }
+        if (!ok) errors_ << "line " << step.line << ": " << user.LastError() << "\n";
+        return ok;
     }
 
     static void Queue(sim::InputStream& input, const ScriptStep& step) {
@@ -104,7 +167,7 @@ private:
                 break;
             case ScriptStep::Kind::Type: input.Type(step.text); break;
             case ScriptStep::Kind::Wait: input.Wait(step.milliseconds); break;
-            case ScriptStep::Kind::Png: break;
+            default: break;  // the steps by name are played by PlayNamed
         }
     }
 
@@ -114,6 +177,7 @@ private:
     size_t next_ = 0;
     bool painted_ = false;
     bool busy_ = false;
+    bool failed_ = false;
 };
 
 template <class Base>
@@ -254,6 +318,7 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
             if (options.present) errors << "built without the X11 presenter: headless\n";
 #endif
             if (window) result = window->RunModal(nullptr);
+            if (runner.Failed()) result = kToolFailed;
             window.reset();
         }
     }

@@ -1,9 +1,10 @@
 #pragma once
 // What the element base calls of parts of the framework that are built elsewhere: the tooltip
-// window, the accessibility proxy and the drag record. Each is declared here with the least
+// window and the drag record (the accessibility proxy has its own header). Each is declared here with the least
 // behaviour the elements rely on; the window host installs the real ones.
 #include "host/win/com.h"
 #include "host/win/types.h"
+#include "sui/win/core/AccessibilityProxy.h"
 #include "sui/win/core/Geometry.h"
 #include "sui/win/core/SuiString.h"
 
@@ -32,24 +33,8 @@ TextElementFactory SetTextElementFactory(TextElementFactory factory);
 Element* CreateTextElement(const WCHAR* text);
 
 // ---- Accessibility ------------------------------------------------------------------------------
-// An element's accessible object: counted, and detached from its element when the element goes.
-class AccessibilityProxy {
-public:
-    explicit AccessibilityProxy(Element* element) : element_(element) {}
-    virtual ~AccessibilityProxy() = default;
-    ULONG AddRef() { return ++references_; }
-    ULONG Release() {
-        ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-    Element* GetElement() const { return element_; }
-    virtual void Detach() { element_ = nullptr; }
-
-private:
-    Element* element_;
-    ULONG references_ = 1;
-};
+// An element's accessible object is an AccessibilityProxy (sui/win/core/AccessibilityProxy.h):
+// counted, and detached from its element when the element goes.
 
 // ---- Drag and drop ------------------------------------------------------------------------------
 // The data object that carries a text in a clipboard format (a new reference to a TextDataObject

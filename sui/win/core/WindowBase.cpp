@@ -324,8 +324,16 @@ LRESULT WindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
             }
             return 0;
         case WM_GETOBJECT:
-            // No accessible objects are served yet: a client-object request is answered with none.
-            if (static_cast<LONG>(lParam) == OBJID_CLIENT) handled = true;
+            // The client object is the window's own proxy; other objects are the system's.
+            if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+                handled = true;
+                AccessibilityProxy* proxy = nullptr;
+                GetAccessibleObject(&proxy);
+                if (!proxy) return 0;
+                LRESULT result = LresultFromObject(IID_IAccessible, wParam, static_cast<IAccessible*>(proxy));
+                proxy->Release();
+                return result;
+            }
             return 0;
         case WM_KEYDOWN:
         case WM_KEYUP:

@@ -43,6 +43,8 @@ public:
     // A window is never a child: refused with its registered result code.
     int SetParent(Element* parent) override;
     HWND GetHwnd() override { return handle_.Get(); }
+    // A window is the accessible client object of its HWND (WM_GETOBJECT).
+    bool IsAccessibleObject() override { return true; }
     void Measure(Size available) override;
     void Arrange(const Rect& rect) override;
     void Paint(HDC dc, const Rect* clip, int flags) override;

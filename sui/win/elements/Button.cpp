@@ -109,11 +109,11 @@ WCHAR ButtonBase::GetMnemonic() {
 }
 
 void ButtonBase::GetAccessibleName(SuiString& name) {
-    // The caption without its mnemonic markers.
+    // The caption as written: the access key marker stays, a doubled "&&" reads as one "&".
     SuiString plain;
     const WCHAR* text = text_.c_str();
     for (int i = 0; text[i]; ++i) {
-        if (text[i] == u'&' && text[i + 1]) ++i;
+        if (text[i] == u'&' && text[i + 1] == u'&') ++i;
         WCHAR unit[2] = {text[i], 0};
         plain.Append(unit);
     }
@@ -162,6 +162,13 @@ void Button::RepaintButtons() {
             return 0;
         },
         nullptr);
+}
+
+int Button::GetAccessibleState() {
+    int state = Element::GetAccessibleState();
+    if (IsCurrentDefault()) state |= 0x100;
+    if (pressed_ || spaceDown_) state |= 0x8;
+    return state;
 }
 
 void Button::Click() {

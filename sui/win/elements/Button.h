@@ -17,6 +17,7 @@ public:
     int SetTextContent(const WCHAR* text) override;
     void OnFontChanged() override;
     WCHAR GetMnemonic() override;
+    bool IsAccessibleObject() override { return true; }
     void GetAccessibleName(SuiString& name) override;
 
     // Stores the caption and asks for layout.
@@ -56,6 +57,8 @@ public:
     void OnLostFocus() override;
     void OnMnemonic() override;
     int GetAccessibleRole() override { return 43; }  // push button
+    // The element's state, default while it acts as the default button, pressed while pushed.
+    int GetAccessibleState() override;
 
     // Nothing when effectively disabled; the hook may take it; a KnownButton sends its command to
     // the window, any other button raises OnButtonClicked.

@@ -16,7 +16,9 @@ public:
     void Measure(Size available) override;
     void Paint(HDC dc, const Rect* clip, int flags) override;
     void OnFontChanged() override;
+    bool IsAccessibleObject() override { return true; }
     void GetAccessibleName(SuiString& name) override { name = text_; }
+    int GetAccessibleRole() override { return 41; }  // static text
 
     // Stores a different text, then lays out and repaints.
     int SetText(const WCHAR* text);

@@ -34,6 +34,26 @@ TEST(SuiWindowScript, StepsParse) {
     EXPECT_EQ(steps[5].path, "out.png");
 }
 
+TEST(SuiWindowScript, StepsByAccessibleName) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(suiwindow::ParseInputScript("click \"Next\"\ntype \"Name\" \"hello \\\"you\\\"\"\n"
+                                            "expect \"Page 2\"\ndrag \"A\"  \"B\"\n",
+                                            steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].kind, ScriptStep::Kind::ClickNamed);
+    EXPECT_EQ(steps[0].name, u"Next");
+    EXPECT_EQ(steps[1].kind, ScriptStep::Kind::TypeNamed);
+    EXPECT_EQ(steps[1].name, u"Name");
+    EXPECT_EQ(steps[1].text, u"hello \"you\"");
+    EXPECT_EQ(steps[2].kind, ScriptStep::Kind::Expect);
+    EXPECT_EQ(steps[2].name, u"Page 2");
+    EXPECT_EQ(steps[3].kind, ScriptStep::Kind::Drag);
+    EXPECT_EQ(steps[3].name, u"A");
+    EXPECT_EQ(steps[3].target, u"B");
+}
+
 TEST(SuiWindowScript, AMalformedLineIsNamedByItsNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"move 1\n", "line 1: malformed \"move\" step"},
@@ -46,6 +66,13 @@ TEST(SuiWindowScript, AMalformedLineIsNamedByItsNumber) {
         {"move 1 99999\n", "line 1: malformed \"move\" step"},
         {"png\n", "line 1: malformed \"png\" step"},
         {"jump 1 2\n", "line 1: unknown step \"jump\""},
+        {"click \"Next\" \"Back\"\n", "line 1: malformed \"click\" step"},
+        {"click \"Next\n", "line 1: malformed \"click\" step"},
+        {"type \"a\" \"b\" \"c\"\n", "line 1: malformed \"type\" step"},
+        {"type \"a\"\"b\"\n", "line 1: malformed \"type\" step"},
+        {"expect\n", "line 1: malformed \"expect\" step"},
+        {"expect Next\n", "line 1: malformed \"expect\" step"},
+        {"drag \"A\"\n", "line 1: malformed \"drag\" step"},
     };
     for (const auto& [script, expected] : cases) {
         std::vector<ScriptStep> steps;
@@ -103,6 +130,30 @@ TEST_F(SuiWindowRun, TheExitCodeIsTheDialogResult) {
         Write("script.txt", c.script);
         options_.input = Path("script.txt");
         EXPECT_EQ(Run(), c.result) << messages_;
+    }
+}
+
+TEST_F(SuiWindowRun, StepsByNameFindTheirElementsThroughAccessibility) {
+    struct Case {
+        const char* script;
+        int result;
+        const char* message;  // what the tool says, "" for nothing
+    };
+    const Case cases[] = {
+        {"expect \"One\"\nclick \"Next\"\nexpect \"Two\"\nclick \"Next\"\n", 1, ""},
+        {"click \"Next\"\nexpect \"One\"\n", suiwindow::kToolFailed, "line 2: no element named 'One' in ''"},
+        {"click \"Finish\"\n", suiwindow::kToolFailed,
+         "line 1: no element named 'Finish' in ''; found: 'One' (text), 'Back' (push button), 'Next' (push button), "
+         "'Cancel' (push button)"},
+        // Pressed on Back and released on Cancel: neither clicks.
+        {"drag \"Back\" \"Cancel\"\nexpect \"One\"\n", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Write("script.txt", c.script);
+        options_.input = Path("script.txt");
+        EXPECT_EQ(Run(), c.result) << messages_;
+        EXPECT_EQ(messages_.substr(0, std::string(c.message).size()), c.message);
     }
 }
 
