@@ -91,6 +91,10 @@ public:
     void MoveTo(POINT point);
     // Queues a drag with the left button from one point to another, without waiting.
     void QueueDrag(POINT from, POINT to);
+    // Plays the shell dropping files at a screen point: a drag that began outside the program
+    // (button down) travels there and is released, through OLE's drag loop on this thread. The
+    // effect the drop took (DROPEFFECT_NONE when nothing took it), or nothing when the drag failed.
+    std::optional<DWORD> DropFiles(const std::vector<std::u16string>& paths, POINT point);
 
     // Until the input stream is drained and its messages handled; false at the timeout.
     bool WaitIdle();
