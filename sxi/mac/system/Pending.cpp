@@ -20,7 +20,6 @@
 #include "sxi/core/Locale.h"
 #include "sxi/core/NamedMutex.h"
 #include "sxi/core/Path.h"
-#include "sxi/core/PopupSettings.h"
 #include "sxi/core/PowerSource.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/Semaphore.h"
@@ -43,18 +42,6 @@ uint64_t CallbackListeners::CurrentThread() { return 0; }
 bool CallbackListeners::Build(uint32_t) { return false; }
 bool CallbackListeners::TearDown(uint32_t) { return true; }
 bool CallbackListeners::TearDownAll() { return true; }
-
-// ==== sxi/core/PopupSettings.h (the system's pop-up settings) =====================================
-// No setting can be read or applied.
-
-namespace OsPopups {
-
-Array<PopupKVP> CurrentSettings() { return Array<PopupKVP>(); }
-bool DisableAllOsPopups() { return false; }
-bool ApplySettingsForKey(const String&, const String&) { return false; }
-bool ValidateSettingForKey(const String&, const String&) { return true; }
-
-}  // namespace OsPopups
 
 // ==== sxi/core/PowerSource.h (power source) =======================================================
 // No status: no battery.
