@@ -135,6 +135,13 @@ TEST_F(MacKeychain, EmptyTextsAreLeftOutAndSeveralItemsOfAnSsidAllGo) {
     ASSERT_EQ(Items(kLogin).size(), 2u);
     EXPECT_TRUE(Auth::DeleteWirelessPasswordIn(false, "Office"));
     EXPECT_TRUE(Items(kLogin).empty());
+
+    // An item whose description does not survive the trip through text is found but never matched
+    // for deletion: the clean-up stops instead of searching forever.
+    other.attributes = {{kLabel, "Office"}, {kDescription, "\xFF"}};
+    keychains().Change(kLogin, [&](sim::MacKeychain& keychain) { keychain.items.push_back(other); });
+    EXPECT_FALSE(Auth::DeleteWirelessPasswordIn(false, "Office"));
+    EXPECT_EQ(Items(kLogin).size(), 1u);
 }
 
 TEST_F(MacKeychain, AResaveChangesTheItemInPlaceAndAFailedOneKeepsTheOldPassword) {
