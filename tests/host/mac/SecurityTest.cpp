@@ -1,7 +1,7 @@
 // Security over the machine's keychains: status by the caller's identity, unlocking with the user's
 // answer, generic-password items (duplicates, exact-byte searches, content and access, changes,
 // deletion) and the failure switches; the identity calls the keychain code switches with.
-#include "host/mac/Security.h"
+#include "host/mac/SecKeychain.h"
 
 #include <gtest/gtest.h>
 

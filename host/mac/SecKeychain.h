@@ -1,5 +1,5 @@
 #pragma once
-// Security: keychains (host/sim/MacKeychains.h) and their generic-password items.
+// Security, the keychain half: keychains (host/sim/MacKeychains.h) and their generic-password items.
 // Kept from the platform: SecKeychainOpen names a keychain by its path (UTF-8) without looking at it;
 // the calls on a keychain that does not exist answer errSecNoSuchKeychain. The status has
 // kSecUnlockStateStatus while unlocked, and kSecReadPermStatus and kSecWritePermStatus for its

@@ -1,4 +1,4 @@
-#include "host/mac/Security.h"
+#include "host/mac/SecKeychain.h"
 
 #include <cstdlib>
 #include <cstring>
