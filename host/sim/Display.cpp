@@ -107,6 +107,16 @@ bool Display::Flag(std::string_view name) const {
     return false;
 }
 
+void Display::RecordAnimation(const DisplayAnimation& animation) {
+    std::lock_guard lock(mutex_);
+    animations_.push_back(animation);
+}
+
+std::vector<DisplayAnimation> Display::Animations() const {
+    std::lock_guard lock(mutex_);
+    return animations_;
+}
+
 int Display::Subscribe(Listener listener) {
     std::lock_guard lock(mutex_);
     int token = nextToken_++;

@@ -65,6 +65,16 @@ struct DisplaySettings {
     std::map<std::string, int32_t, std::less<>> metrics;         // by the platform face's names
 };
 
+// An animation a program drew on the screen: the caption of a window flying from one rectangle to
+// another (minimising to or restoring from the taskbar), in screen coordinates, over a time on the
+// machine's clock.
+struct DisplayAnimation {
+    uint64_t window = 0;  // the platform face's window handle, as a number
+    DisplayRect from, to;
+    uint64_t startMs = 0;  // the machine's tick count when it began
+    uint32_t durationMs = 0;
+};
+
 // What a change touched, so that the platform face can tell the programs in its own terms.
 enum class DisplayChange { Settings, Colors, Metrics, Monitors, Depth };
 
@@ -94,9 +104,14 @@ public:
     int Subscribe(Listener listener);
     void Unsubscribe(int token);
 
+    // The animations drawn on the screen, oldest first.
+    void RecordAnimation(const DisplayAnimation& animation);
+    std::vector<DisplayAnimation> Animations() const;
+
 private:
     mutable std::mutex mutex_;
     DisplaySettings settings_;
+    std::vector<DisplayAnimation> animations_;
     std::vector<std::pair<int, Listener>> listeners_;
     int nextToken_ = 1;
 };

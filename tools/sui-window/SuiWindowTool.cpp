@@ -170,6 +170,7 @@ bool ParseArguments(int argc, const char* const* argv, ToolOptions& options, std
         else if (arg == "--png") ok = value(options.png);
         else if (arg == "--input") ok = value(options.input);
         else if (arg == "--present") options.present = true;
+        else if (arg == "--fixed-font") options.fixedFont = true;
         else if (arg.rfind("--", 0) == 0 || !options.markup.empty()) ok = false;
         else options.markup = arg;
         if (!ok) {
@@ -205,7 +206,10 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
 
     sim::ScopedMachine machine;
     machine->clock().UseManual();
-    if (options.present) machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = "x11"; });
+    machine->State<sim::Display>().Change([&](sim::DisplaySettings& s) {
+        if (options.present) s.presenter = "x11";
+        if (options.fixedFont) s.fontMode = sim::FontMode::Fixed;
+    });
     if (!SuiInitialize(false)) {
         errors << "the framework did not start\n";
         return kToolFailed;

@@ -14,6 +14,7 @@ struct ToolOptions {
     std::string png;        // written after the first paint
     std::string input;      // host path of an input script
     bool present = false;   // mirror the window on the X11 display and run until it is closed
+    bool fixedFont = false;  // the display's built-in fixed font stands in for every face
     std::string defaultFrame;  // host path of the default frame
 };
 

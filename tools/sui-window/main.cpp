@@ -1,10 +1,12 @@
-// sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE]
+// sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE] [--fixed-font]
 // Shows a Window, SableDialog or SableWizard from a markup document on a simulated machine,
 // headless unless --present mirrors it on the X11 display (then it runs until it is closed).
 //   --frame F      the dialog frame document (default: SableDialogFrame.sui beside the tool)
 //   --resources R  a folder (or one file) of resources the markup names
 //   --png OUT      the window as PNG after its first paint
 //   --input FILE   an input script (see InputScript.h: move, click, key, type, wait, png)
+//   --fixed-font   text in the display's built-in fixed font (its glyphs are blocks) instead of
+//                  DejaVu, for pictures compared pixel for pixel
 // Headless, the run ends as cancelled once the script is done. The exit code is the dialog
 // result; 125 when the tool cannot run (bad arguments, unreadable files, a malformed script line
 // is reported with its line number).
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
     suiwindow::ToolOptions options;
     std::string error;
     if (!suiwindow::ParseArguments(argc, argv, options, error)) {
-        std::cerr << error << "\nusage: sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE]\n";
+        std::cerr << error << "\nusage: sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE] [--fixed-font]\n";
         return suiwindow::kToolFailed;
     }
     std::error_code ec;

@@ -2,6 +2,7 @@
 #include "sui/win/core/Window.h"
 
 #include "host/win/gdi.draw.h"
+#include "host/win/user.animate.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.menus.h"
 #include "host/win/user.metrics.h"
@@ -12,6 +13,7 @@
 #include "sui/win/core/Menus.h"
 #include "sui/win/core/ResourceReference.h"
 #include "sui/win/core/SystemHelpers.h"
+#include "sui/win/core/WindowHelpers.h"
 
 SUI_DEFINE_ELEMENT_TYPE(Window, WindowBase, u"Window")
 
@@ -359,6 +361,24 @@ void Window::Maximize() {
 void Window::RestoreIfMaximized() {
     if (IsMaximized()) Restore();
 }
+void Window::AnimateToTray() { AnimateTray(true); }
+void Window::AnimateFromTray() { AnimateTray(false); }
+
+void Window::AnimateTray(bool toTray) {
+    HWND hwnd = GetHwnd();
+    if (!hwnd || IsMinimized() || (IsWindowVisible(hwnd) != FALSE) != toTray) return;
+    ANIMATIONINFO animation{};
+    animation.cbSize = sizeof animation;
+    if (!SystemParametersInfoW(SPI_GETANIMATION, sizeof animation, &animation, 0) || !animation.iMinAnimate) return;
+    const Rect restored = GetRestoredWindowRect(hwnd);
+    const RECT window{restored.left, restored.top, restored.right, restored.bottom};
+    RECT tray{};
+    GetNotificationAreaRect(&tray);
+    DrawAnimatedRects(hwnd, IDANI_CAPTION, toTray ? &window : &tray, toTray ? &tray : &window);
+}
+
+bool Window::IsScreenSaverOrFullScreenForeground() { return ::IsScreenSaverOrFullScreenForeground(); }
+
 void Window::SetTimer(UINT_PTR id, UINT milliseconds) {
     if (HWND hwnd = GetHwnd()) ::SetTimer(hwnd, id, milliseconds, nullptr);
 }

@@ -65,6 +65,14 @@ public:
     void Minimize();
     void Maximize();
     void RestoreIfMaximized();
+    // The caption flies from the restored window to the taskbar's notification area (a visible
+    // window) or back (a hidden one), when the system animates minimising; the window's state does
+    // not change. Nothing for a minimised window or one without a handle.
+    void AnimateToTray();
+    void AnimateFromTray();
+    // Whether a screen saver runs or a full-screen program is in front (a program asks before it
+    // pops up).
+    static bool IsScreenSaverOrFullScreenForeground();
     void SetTimer(UINT_PTR id, UINT milliseconds);
     void KillTimer(UINT_PTR id);
 
@@ -140,6 +148,7 @@ private:
     bool RestorePosition(Rect& rect);
     void SavePosition();
     void RunModalLoop();
+    void AnimateTray(bool toTray);
     ATOM ObtainWindowClass();
     bool GripperActive();
 

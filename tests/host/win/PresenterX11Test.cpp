@@ -1,9 +1,5 @@
 // The X11 presenter under a virtual X server: windows mirrored, X input back as window messages.
 // Skipped when Xvfb, xdotool or ImageMagick's import is not installed.
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,20 +19,15 @@
 #include "host/win/user.input.h"
 #include "host/win/user.position.h"
 #include "host/win/user.screen.h"
+#include "tests/support/VirtualXServer.h"
 #include "tests/support/WindowRecorder.h"
 // After the project's headers: Xlib defines macros (None, True, Bool...) that clash with names there.
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace {
 
 using testing_support::Recorded;
 using testing_support::WindowRecorder;
-
-bool Installed(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // A display number without a server (no socket and no lock file).
 int UnusedDisplay() {
@@ -62,42 +53,23 @@ bool Await(Done done) {
 class WinPresenterX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("import"))
+        using testsupport::VirtualXServer;
+        if (!VirtualXServer::Installed("Xvfb") || !VirtualXServer::Installed("xdotool") ||
+            !VirtualXServer::Installed("import"))
             GTEST_SKIP() << "needs xvfb, xdotool and imagemagick";
-        // Xvfb picks a free display itself and tells its number through a pipe.
-        int numbers[2];
-        ASSERT_EQ(pipe(numbers), 0);
-        std::string fd = std::to_string(numbers[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawnp(&server_, "Xvfb", nullptr, nullptr, argv.data(), environ);
-        close(numbers[1]);
-        if (spawned != 0) server_ = 0;
-        ASSERT_EQ(spawned, 0);
-        std::string number;
-        pollfd wait{numbers[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 10000) > 0 && read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
-        close(numbers[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
+        std::string error;
+        ASSERT_TRUE(server_.Start(&error)) << error;
+        display_ = server_.DisplayName();
         probe_ = XOpenDisplay(display_.c_str());
         ASSERT_NE(probe_, nullptr) << "Xvfb did not start";
-        setenv("DISPLAY", display_.c_str(), 1);
         machine->clock().UseManual();
         machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = "x11"; });
     }
     void TearDown() override {
         if (probe_) XCloseDisplay(probe_);
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-        unsetenv("DISPLAY");
+        server_.Stop();
     }
-    int Run(const std::string& command) { return std::system(("DISPLAY=" + display_ + " " + command).c_str()); }
+    int Run(const std::string& command) { return server_.Run(command); }
     // The X windows shown on the root.
     int ViewableWindows() {
         Window root = 0, parent = 0, *children = nullptr;
@@ -114,8 +86,8 @@ protected:
     }
 
     sim::ScopedMachine machine;
+    testsupport::VirtualXServer server_;
     std::string display_;
-    pid_t server_ = 0;
     Display* probe_ = nullptr;
 };
 
@@ -186,9 +158,7 @@ TEST_F(WinPresenterX11, ALostConnectionLeavesTheProgramHeadless) {
     ASSERT_TRUE(Await([&] { return ViewableWindows() == 1; }));
     XCloseDisplay(probe_);
     probe_ = nullptr;
-    kill(server_, SIGKILL);
-    waitpid(server_, nullptr, 0);
-    server_ = 0;
+    server_.Kill();
     // The program goes on: windows still paint and move, and the presenter goes away quietly.
     ASSERT_TRUE(MoveWindow(window, 20, 20, 60, 60, TRUE));
     hostwin::PumpInput();

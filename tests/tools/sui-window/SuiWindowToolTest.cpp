@@ -128,15 +128,17 @@ TEST_F(SuiWindowRun, PicturesAreWrittenAndBadInputStopsTheTool) {
     EXPECT_NE(messages_.find("does not load"), std::string::npos) << messages_;
 }
 
-// panels.sui lays out panels with borders, the gradients and rounded corners; panels/scene.json
-// holds the same shapes for the PIL reference that also checks the GDI stand-in. The window the
-// tool paints through its back buffer must equal that picture to the pixel.
-TEST_F(SuiWindowRun, PanelsPaintLikeThePillowReference) {
+// panels.sui lays out panels with borders, the gradients, rounded corners and two texts;
+// panels/scene.json holds the same shapes for the PIL reference that also checks the GDI stand-in.
+// The window the tool paints through its back buffer, with text in the fixed font, must equal
+// that picture to the pixel.
+TEST_F(SuiWindowRun, PanelsAndFixedFontTextPaintLikeThePillowReference) {
     auto python = testsupport::PillowPython();
     if (!python) GTEST_SKIP() << "python3 with PIL is not available";
     const std::string fixture = SXI_SOURCE_DIR "/tests/tools/sui-window/panels";
     options_.markup = fixture + "/panels.sui";
     options_.png = Path("window.png");
+    options_.fixedFont = true;
     EXPECT_EQ(Run(), 2) << messages_;
     int status = -1;
     std::string said = testsupport::RunCommand(*python + " " SXI_SOURCE_DIR "/tools/gdi-demo/reference.py " + fixture +
@@ -161,10 +163,11 @@ TEST_F(SuiWindowRun, PanelsPaintLikeThePillowReference) {
 TEST(SuiWindowArguments, Parse) {
     suiwindow::ToolOptions options;
     std::string error;
-    const char* good[] = {"sui-window", "page.sui", "--frame", "f.sui", "--png", "o.png", "--present"};
-    EXPECT_TRUE(suiwindow::ParseArguments(7, good, options, error));
+    const char* good[] = {"sui-window", "page.sui", "--frame", "f.sui", "--png", "o.png", "--present", "--fixed-font"};
+    EXPECT_TRUE(suiwindow::ParseArguments(8, good, options, error));
     EXPECT_EQ(options.frame, "f.sui");
     EXPECT_TRUE(options.present);
+    EXPECT_TRUE(options.fixedFont);
     const char* missingValue[] = {"sui-window", "page.sui", "--input"};
     suiwindow::ToolOptions other;
     EXPECT_FALSE(suiwindow::ParseArguments(3, missingValue, other, error));

@@ -1,12 +1,6 @@
 // A wizard shown through the X11 presenter under a virtual X server, driven by xdotool: the X
 // input reaches the wizard's elements as window messages. Skipped when Xvfb or xdotool is not
 // installed.
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,9 +19,8 @@
 #include "sui/win/core/SableDialog.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/elements/SuiElements.h"
+#include "tests/support/VirtualXServer.h"
 #include "tests/tools/sui-window/XViewable.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,10 +33,6 @@ constexpr const char* kPages = R"(<SableWizard>
   <Button Id="Next" Text="&amp;Next" KnownButton="Next" IsDefaultButton="true"/>
   <Button Id="Cancel" Text="Cancel" KnownButton="Cancel"/>
 </SableWizard>)";
-
-bool Installed(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 std::string ReadSource(const std::string& relative) {
     std::ifstream in(std::string(SXI_SOURCE_DIR) + "/" + relative, std::ios::binary);
@@ -83,28 +72,12 @@ public:
 class SuiWizardPresented : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "needs xvfb and xdotool";
-        // Xvfb picks a free display itself and tells its number through a pipe.
-        int numbers[2];
-        ASSERT_EQ(pipe(numbers), 0);
-        std::string fd = std::to_string(numbers[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawnp(&server_, "Xvfb", nullptr, nullptr, argv.data(), environ);
-        close(numbers[1]);
-        if (spawned != 0) server_ = 0;
-        ASSERT_EQ(spawned, 0);
-        std::string number;
-        pollfd wait{numbers[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 10000) > 0 && read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
-        close(numbers[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
+        using testsupport::VirtualXServer;
+        if (!VirtualXServer::Installed("Xvfb") || !VirtualXServer::Installed("xdotool"))
+            GTEST_SKIP() << "needs xvfb and xdotool";
+        std::string error;
+        ASSERT_TRUE(server_.Start(&error)) << error;
         ASSERT_GE(ViewableWindows(), 0) << "Xvfb did not start";
-        setenv("DISPLAY", display_.c_str(), 1);
         machine->clock().UseManual();
         machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = "x11"; });
         ASSERT_TRUE(SuiInitialize(false));
@@ -117,21 +90,16 @@ protected:
     }
     void TearDown() override {
         if (started_) SuiUninitialize();
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-        unsetenv("DISPLAY");
+        server_.Stop();
     }
-    int Run(const std::string& command) { return std::system(("DISPLAY=" + display_ + " " + command).c_str()); }
+    int Run(const std::string& command) { return server_.Run(command); }
     int Click(POINT at) {
         return Run("xdotool mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1");
     }
-    int ViewableWindows() { return ViewableXWindows(display_); }
+    int ViewableWindows() { return ViewableXWindows(server_.DisplayName()); }
 
     sim::ScopedMachine machine;
-    std::string display_;
-    pid_t server_ = 0;
+    testsupport::VirtualXServer server_;
     bool started_ = false;
 };
 

@@ -1,11 +1,17 @@
 #include "tools/routersim/lib/HttpListener.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -85,7 +91,59 @@ private:
     std::vector<Worker> threads_;
 };
 
+// Whether an IPv4 socket address is the given dotted address and port.
+bool SameEndpoint(const sockaddr_storage& address, const std::string& text, int port) {
+    if (address.ss_family != AF_INET) return false;
+    const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+    in_addr wanted{};
+    return inet_pton(AF_INET, text.c_str(), &wanted) == 1 && in.sin_addr.s_addr == wanted.s_addr &&
+           ntohs(in.sin_port) == port;
+}
+
+// The descriptor of the server's end of a connection: the socket whose own end is local and whose
+// peer is remote (the client's end, in this process too, has them the other way round). -1 when
+// there is none.
+int FindConnectionSocket(const std::string& localAddress, int localPort, const std::string& remoteAddress,
+                         int remotePort) {
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder) return -1;
+    int found = -1;
+    while (dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        const long fd = strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(folder)) continue;
+        sockaddr_storage own{}, peer{};
+        socklen_t ownSize = sizeof own, peerSize = sizeof peer;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&own), &ownSize) != 0) continue;
+        if (!SameEndpoint(own, localAddress, localPort)) continue;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+        if (!SameEndpoint(peer, remoteAddress, remotePort)) continue;
+        found = static_cast<int>(fd);
+        break;
+    }
+    closedir(folder);
+    return found;
+}
+
 }  // namespace
+
+bool ResetConnection(const httplib::Request& request) {
+    // The handler's own thread holds this connection's descriptor until the handler returns, so
+    // the descriptor found for its two ends cannot change hands meanwhile.
+    const int fd = FindConnectionSocket(request.local_addr, request.local_port, request.remote_addr, request.remote_port);
+    if (fd < 0) return false;
+    // Closing with a zero linger time sends a reset. The descriptor is closed by putting another
+    // file (not a socket: sending to it fails without a signal) in its place in one step, so the
+    // server's own later write fails there and its close closes that one, and no other thread can
+    // be handed the number in between.
+    linger abort{1, 0};
+    if (setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort) != 0) return false;
+    const int blank = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (blank < 0) return false;
+    const bool replaced = dup3(blank, fd, O_CLOEXEC) == fd;
+    close(blank);
+    return replaced;
+}
 
 std::unique_ptr<httplib::Server> MakeHttpServer(std::shared_ptr<std::atomic<int>> open) {
     auto server = std::make_unique<httplib::Server>();

@@ -9,6 +9,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace routersim {
@@ -22,5 +23,11 @@ std::unique_ptr<httplib::Server> MakeHttpServer(std::shared_ptr<std::atomic<int>
 // stops. On success *boundPort is the port; on failure *error names the cause.
 bool ListenOn(httplib::Server& server, const std::string& address, int port, int* boundPort, std::string* error,
               std::thread* listener);
+
+// Resets the connection a request came over, from inside its handler: the client sees the
+// connection fail (reset by the peer) instead of a reply, as a request over a link that is gone
+// fails. Whatever the handler answers afterwards goes nowhere. False when the connection's socket
+// cannot be found (the handler should then answer with a failure of its own).
+bool ResetConnection(const httplib::Request& request);
 
 }  // namespace routersim

@@ -114,6 +114,11 @@ void RouterServer::SetOnline(bool online) {
     wake_.wait_for(lock, std::chrono::seconds(5), [this, online] { return stopping_ || online_ == online; });
 }
 
+void RouterServer::SetReachable(std::function<bool()> reachable) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reachable_ = std::move(reachable);
+}
+
 void RouterServer::Restart(int milliseconds) {
     const uint64_t end = router_.Config().elapsedMs() + static_cast<uint64_t>(std::max(0, milliseconds));
     std::lock_guard<std::mutex> lock(mutex_);
@@ -168,6 +173,19 @@ bool RouterServer::Bind() {
     std::unique_ptr<httplib::Server> server = MakeHttpServer(connections_);
     auto orla = [this](const httplib::Request& request, httplib::Response& response) {
         t_inHandler = true;
+        std::function<bool()> reachable;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reachable = reachable_;
+        }
+        if (reachable && !reachable()) {
+            // Not handled and not recorded: the request never reached the router.
+            if (!ResetConnection(request)) {
+                response.status = 503;
+                SetCutContent(response, std::string(64, ' '), "text/plain");
+            }
+            return;
+        }
         HttpRequest exchange;
         exchange.path = request.path;
         exchange.action = request.get_header_value("X-ORLA-Action");

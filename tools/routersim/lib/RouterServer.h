@@ -11,9 +11,13 @@
 // above 0) stops listening for that long on RouterConfig::elapsedMs, so connections are refused as
 // with a real reboot. Every connection is served on a thread of its own, so a client that sends
 // half a request and stalls holds only its own thread until the read time-out.
+// An ORLA request while the reachability predicate says the client has no path to the router
+// (SetReachable) is not handled: its connection is reset, as a request over a link that is gone
+// fails.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +61,9 @@ public:
     // The router restarts now without a request: the port closes for that long on
     // RouterConfig::elapsedMs, as after a reply announcing DeviceRestart.
     void Restart(int milliseconds);
+    // Whether the client has a path to the router now; asked on every ORLA request, outside the
+    // server's lock. Without one every request is served. The control interface is always served.
+    void SetReachable(std::function<bool()> reachable);
     // The connections being served right now (accepted and not yet closed).
     int OpenConnections() const { return connections_->load(); }
     // Writes one line per request to standard error.
@@ -79,6 +86,7 @@ private:
     std::thread controller_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::function<bool()> reachable_;  // guarded by mutex_
     std::atomic<bool> online_{false};
     std::atomic<bool> verbose_{false};
     std::shared_ptr<std::atomic<int>> connections_ = std::make_shared<std::atomic<int>>(0);

@@ -138,11 +138,24 @@ struct RouterWorld::Core {
         network.AddSegment(segment);
     }
 
-    // A router the computer is linked to is up and has its WAN connected.
-    bool InternetReachable() {
+    // The segments the computer's adapters have a link to now: a cable, or a Wi-Fi association
+    // (the wireless service plugs an associated card into its network's segment).
+    std::vector<std::string> LinkedSegments() const {
         std::vector<std::string> linked;
         for (const sim::SimAdapter& adapter : machine->State<sim::Network>().Adapters())
             if (adapter.LinkUp()) linked.push_back(adapter.segment);
+        return linked;
+    }
+
+    // The computer has a path to the router's LAN (its segment bears the router's id).
+    bool Linked(const std::string& id) const {
+        const std::vector<std::string> linked = LinkedSegments();
+        return std::find(linked.begin(), linked.end(), id) != linked.end();
+    }
+
+    // A router the computer is linked to is up and has its WAN connected.
+    bool InternetReachable() {
+        const std::vector<std::string> linked = LinkedSegments();
         std::vector<Router*> routers;
         {
             std::lock_guard lock(mutex);
@@ -327,6 +340,11 @@ bool RouterWorld::Add(WorldRouter spec, std::string* error) {
         core->machine->State<sim::Air>().Changed();
     });
     entry->server = std::make_unique<RouterServer>(*entry->router);
+    // The computer reaches the router's LAN address only over a link to its LAN.
+    entry->server->SetReachable([weak, id] {
+        auto core = weak.lock();
+        return core && !core->closing && core->Linked(id);
+    });
     int port = ScenarioPortOverride().value_or(spec.port);
     if (!entry->server->Start(spec.address, port)) {
         *error = "cannot listen on " + spec.address + ":" + std::to_string(port) + ": " + entry->server->BindError();

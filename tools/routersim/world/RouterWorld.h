@@ -9,7 +9,10 @@
 //     takes its radios off the air and closes its port for the restart time, on the machine's
 //     clock; any reply with side effects makes the machine's wireless service look at the air
 //     again, so a new SSID, security or key drops the associations with the old one at once;
-//     whoever moves the machine's clock finds the port closed during the restart and open after it.
+//     whoever moves the machine's clock finds the port closed during the restart and open after it;
+//   - the computer reaches it only over a link to its LAN segment (an adapter cabled to it or a
+//     Wi-Fi card associated with one of its networks): an ORLA request while it has none fails
+//     with the connection reset, as over a link that is gone.
 // The machine's scenario places routers with the section "routers" (RouterScenario.cpp lists its
 // fields); the routers live until the machine ends.
 //

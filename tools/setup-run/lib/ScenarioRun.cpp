@@ -118,7 +118,7 @@ public:
         Sxi::Initialize();
         Hotspot::Instance().Reset();
         SetupSteps::ResetFactories();
-        interimConnect = headless::RegisterHeadlessSteps();
+        headless::RegisterHeadlessSteps();
         SetupRouter::Install(&HotspotSetupRouter::ForInstance());
         SetupPlatform::Install(&WinSetupPlatform::Instance());
     }
@@ -130,7 +130,6 @@ public:
         Sxi::Uninitialize();
         Sxi::System::ResetCachedFacts();
     }
-    bool interimConnect = false;
 };
 
 std::string ResourcesFolder(const RunOptions& options) {
@@ -218,7 +217,7 @@ void Compare(const Expectations& expect, RunReport& report) {
     if (expect.pages && *expect.pages != report.pages) differs("pages", Join(*expect.pages), Join(report.pages));
     for (const auto& [id, wanted] : expect.routers) {
         auto found = std::find_if(report.routers.begin(), report.routers.end(),
-                                  [&](const RouterReport& router) { return router.id == id; });
+                                  [&id = id](const RouterReport& router) { return router.id == id; });
         if (found == report.routers.end()) {
             report.mismatches.push_back("router " + id + ": there is no such router");
             continue;
@@ -266,7 +265,6 @@ RunReport RunScenario(const Scenario& scenario, const RunOptions& options) {
                                                   internet->Host());
 
     InstalledServices services;
-    report.interimConnect = services.interimConnect;
     headless::HeadlessApplication app;
     PutResources(*machine, app, scenario, options);
     const std::string desktop = machine->Folder("desktop");
@@ -283,7 +281,7 @@ RunReport RunScenario(const Scenario& scenario, const RunOptions& options) {
         headless::RecordingSetup host;
         headless::ScriptedUser user(host, scenario.user);
         // The setup thread runs in a COM apartment, which the desktop shortcut needs (in the program
-        // an earlier step starts it; the interim connect step does not).
+        // an earlier step starts it).
         host.threadBegin = [] { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); };
         host.threadEnd = [] { CoUninitialize(); };
         host.Initialize();
@@ -336,7 +334,6 @@ std::string FormatReport(const RunReport& report) {
     out << "scenario: " << report.scenario << "\n";
     if (!report.waitsFor.empty())
         out << "waits for the " << report.waitsFor << ": the run goes as far as the program does today\n";
-    if (report.interimConnect) out << "connect step: interim wired worker (finds the router at the gateway)\n";
     out << "pages: " << Join(report.pages) << "\n";
     out << "result: " << report.resultName << (report.errorPage ? " (error page)" : "") << (report.hung ? " (the run hung)" : "")
         << "\n";

@@ -1,7 +1,7 @@
 #pragma once
 // A whole headless run of the wizard on a scenario's computer: the simulated machine with its
 // adapters, air, routers and internet; the program's router object, metrics, platform binding and
-// steps (with the headless interim steps); the recording host with the scenario's user; the
+// steps (with the headless prepare step); the recording host with the scenario's user; the
 // scenario's events on the machine's clock. The report says what the run did, without a secret.
 #include <cstdint>
 #include <string>
@@ -37,7 +37,6 @@ struct RunReport {
     int completeEvents = 0;            // of them, the complete events
     bool metricsKeyLeft = false;       // the metrics key is still in the registry
     bool internetConnected = false;    // the global property after the run
-    bool interimConnect = false;       // the connect step ran the interim wired worker
     uint64_t machineMs = 0;            // the machine time the run took
     int routerRequests = 0;            // ORLA round trips, over all routers
     std::vector<std::string> log;      // the program's log, as written

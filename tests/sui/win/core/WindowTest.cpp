@@ -10,6 +10,7 @@
 #include "host/sim/PeImage.h"
 #include "host/win/library.h"
 #include "host/win/registry.h"
+#include "host/win/user.animate.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.input.h"
 #include "host/win/user.menus.h"
@@ -199,6 +200,54 @@ TEST_F(WindowTest, PositionRecordsDecodeOnlyWhenSound) {
     for (const auto& record : bad) EXPECT_FALSE(Window::DecodePosition(record.data(), record.size(), rect));
     EXPECT_FALSE(Window::DecodePosition(good.data(), 19, rect));
     EXPECT_FALSE(Window::DecodePosition(nullptr, 20, rect));
+}
+
+TEST_F(WindowTest, TheCaptionFliesToTheTrayAndBackOnlyWhenTheSystemAnimates) {
+    machine->clock().UseManual(/*advanceOnSleep=*/true);
+    auto animations = [&] { return machine->State<sim::Display>().Animations(); };
+    const sim::DisplayRect placed{440, 230, 840, 530};
+    const sim::DisplayRect tray{1180, 760, 1264, 800};  // the band near the far end of the taskbar
+    TestTopWindow window;
+    window.AnimateToTray();
+    EXPECT_TRUE(animations().empty()) << "no window yet";
+    Open(window);
+
+    window.AnimateFromTray();
+    EXPECT_TRUE(animations().empty()) << "a visible window does not come from the tray";
+    const uint64_t before = machine->clock().TickCountMs();
+    window.AnimateToTray();
+    ASSERT_EQ(animations().size(), 1u);
+    EXPECT_EQ(animations()[0].window, reinterpret_cast<uintptr_t>(window.GetHwnd()));
+    EXPECT_EQ(animations()[0].from, placed);
+    EXPECT_EQ(animations()[0].to, tray);
+    EXPECT_EQ(machine->clock().TickCountMs(), before + kCaptionAnimationMs);
+    EXPECT_TRUE(IsWindowVisible(window.GetHwnd())) << "the window's state does not change";
+
+    ShowWindow(window.GetHwnd(), SW_HIDE);
+    window.AnimateToTray();
+    EXPECT_EQ(animations().size(), 1u) << "a hidden window does not go to the tray";
+    window.AnimateFromTray();
+    ASSERT_EQ(animations().size(), 2u);
+    EXPECT_EQ(animations()[1].from, tray);
+    EXPECT_EQ(animations()[1].to, placed);
+    EXPECT_FALSE(IsWindowVisible(window.GetHwnd()));
+
+    ShowWindow(window.GetHwnd(), SW_SHOWMINIMIZED);
+    window.AnimateToTray();
+    ShowWindow(window.GetHwnd(), SW_HIDE);
+    window.AnimateFromTray();
+    EXPECT_EQ(animations().size(), 2u) << "a minimised window is not animated";
+
+    ShowWindow(window.GetHwnd(), SW_RESTORE);
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.flags["animation"] = false; });
+    window.AnimateToTray();
+    EXPECT_EQ(animations().size(), 2u) << "the system's minimise animation is off";
+}
+
+TEST_F(WindowTest, TheScreenSaverAndFullScreenQuestionIsPassedOn) {
+    EXPECT_FALSE(Window::IsScreenSaverOrFullScreenForeground());
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.screenSaverRunning = true; });
+    EXPECT_TRUE(Window::IsScreenSaverOrFullScreenForeground());
 }
 
 TEST_F(WindowTest, TheTitleComesFromAStringResourceInTheUiLanguage) {

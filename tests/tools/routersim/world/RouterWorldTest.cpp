@@ -60,7 +60,6 @@ protected:
 TEST_F(RouterWorldTest, TheRadiosAreOnTheAirAndTheLanIsASegment) {
     ASSERT_TRUE(server);
     EXPECT_EQ(server->Address(), "127.1.60.1");
-    EXPECT_EQ(DeviceInfo(), QUILL_CLIENT_OK);
 
     auto points = machine->State<sim::Air>().AccessPoints();
     ASSERT_EQ(points.size(), 2u);
@@ -92,6 +91,40 @@ TEST_F(RouterWorldTest, TheRadiosAreOnTheAirAndTheLanIsASegment) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[1].ssid, "Corvane45678-Guest") << "the guest network, open, while enabled";
     EXPECT_EQ(points[1].security, sim::WifiSecurity::Open);
+}
+
+// The router answers the computer only over a link to its LAN: an association with one of its
+// networks or a cable into its segment. Without one the request fails as a connection failure and
+// never reaches the router.
+TEST_F(RouterWorldTest, TheRouterAnswersOnlyOverALinkToItsLan) {
+    routersim::Router* router = world().FindRouter("cv");
+    ASSERT_EQ(State(), sim::WlanState::Associating);
+    EXPECT_EQ(DeviceInfo(), QUILL_CLIENT_CONNECTION) << "still associating";
+    machine->clock().Advance(3000);
+    ASSERT_EQ(State(), sim::WlanState::Connected);
+    EXPECT_EQ(DeviceInfo(), QUILL_CLIENT_OK);
+    EXPECT_EQ(router->Requests().size(), 1u) << "the request without a link never arrived";
+
+    ASSERT_TRUE(world().SetOnAir("cv", false));
+    EXPECT_EQ(State(), sim::WlanState::Disconnected);
+    EXPECT_EQ(DeviceInfo(), QUILL_CLIENT_CONNECTION) << "the router's networks are off the air";
+    EXPECT_TRUE(server->IsOnline()) << "the router itself stays up";
+
+    sim::Network& network = machine->State<sim::Network>();
+    sim::SimAdapter wired;
+    wired.id = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B09}";
+    wired.connection = "Local Area Connection";
+    wired.mac = {0x00, 0x24, 0xD7, 0x60, 0x00, 0x09};
+    network.AddAdapter(wired);
+    sim::Segment elsewhere;
+    elsewhere.name = "elsewhere";
+    elsewhere.gateway = *sim::ParseIpv4("127.1.61.1");
+    network.AddSegment(elsewhere);
+    ASSERT_TRUE(network.SetCable(wired.id, "cv"));
+    EXPECT_EQ(DeviceInfo(), QUILL_CLIENT_OK) << "a cable into the router's LAN is a link too";
+    ASSERT_TRUE(network.SetCable(wired.id, "elsewhere"));
+    EXPECT_EQ(DeviceInfo(), QUILL_CLIENT_CONNECTION) << "a link to another LAN is none";
+    EXPECT_EQ(router->Requests().size(), 2u);
 }
 
 TEST_F(RouterWorldTest, AnAssociatedAdapterLeasesInTheRoutersSubnet) {
