@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "host/mac/world.h"
 #include "host/sim/TimeZone.h"
@@ -194,8 +196,14 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
 OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,
                       FSVolumeInfoBitmap whichInfo, FSVolumeInfo* info, HFSUniStr255* volumeName, FSRef* rootDirectory) {
     if (auto status = hostmac::InjectedStatus("FSGetVolumeInfo")) return static_cast<OSErr>(*status);
-    if (volumeIndex != 0 || (info && whichInfo != kFSVolInfoNone)) return paramErr;
-    auto found = hostmac::Disk().Volume(volume);
+    if (info && whichInfo != kFSVolInfoNone) return paramErr;
+    std::optional<sim::MacVolume> found;
+    if (volumeIndex == 0) {
+        found = hostmac::Disk().Volume(volume);
+    } else {
+        std::vector<sim::MacVolume> volumes = hostmac::Disk().Volumes();
+        if (volumeIndex <= volumes.size()) found = volumes[volumeIndex - 1];
+    }
     if (!found) return nsvErr;
     if (actualVolume) *actualVolume = found->refNum;
     FillName(found->name, volumeName);

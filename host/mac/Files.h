@@ -12,13 +12,17 @@
 // changed flag when entries were added, removed or renamed in the folder since the iterator was
 // opened; FSCopyObjectSync copies a file or a folder tree into a folder (dupFNErr when the name is
 // taken); errors are the File Manager's (fnfErr, dirNFErr, afpAccessDenied, ...).
-// Not kept: forks, FSSpec, volume information beyond the root folder and the name, volumes by index,
-// subtree iterators (errFSIteratorNotSupported).
+// FSGetVolumeInfo takes a volume by reference number (index 0) or by index (1, 2, ... in mount
+// order, the start-up volume first; nsvErr after the last); PBHGetVolParmsSync answers a volume's
+// parameters, of which the device id is its BSD name as a C string the system keeps ("disk2s1"),
+// cut to the bytes asked for (ioReqCount).
+// Not kept: forks, FSSpec, volume information beyond the root folder and the name, subtree
+// iterators (errFSIteratorNotSupported), volume attributes beyond the version and the device id.
 //
 // Failure switches: "FSPathMakeRef", "FSGetCatalogInfo", "FSSetCatalogInfo", "FSOpenIterator",
 // "FSGetCatalogInfoBulk" (armed with a status such as catChangedErr), "FSGetCatalogInfoBulk:changed"
-// (the batch reports a changed folder), "FSGetVolumeInfo", "FSCopyObjectSync". Arm a negative
-// status as its unsigned form: static_cast<uint32_t>(catChangedErr).
+// (the batch reports a changed folder), "FSGetVolumeInfo", "FSCopyObjectSync", "PBHGetVolParmsSync".
+// Arm a negative status as its unsigned form: static_cast<uint32_t>(catChangedErr).
 #include "host/mac/types.h"
 
 #include <vector>
@@ -70,6 +74,7 @@ constexpr FSCatalogInfoBitmap kFSCatInfoContentMod = 0x40;
 constexpr UInt16 kFSNodeLockedMask = 0x0001;
 constexpr UInt16 kFSNodeIsDirectoryMask = 0x0010;
 constexpr FSVolumeInfoBitmap kFSVolInfoNone = 0;
+constexpr FSVolumeRefNum kFSInvalidVolumeRefNum = 0;
 constexpr FSIteratorFlags kFSIterateFlat = 0;
 constexpr FSIteratorFlags kFSIterateSubtree = 1;
 constexpr OptionBits kFSFileOperationDefaultOptions = 0;
@@ -85,6 +90,32 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
                            FSRef* refs, FSSpec* specs, HFSUniStr255* names);
 OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,
                       FSVolumeInfoBitmap whichInfo, FSVolumeInfo* info, HFSUniStr255* volumeName, FSRef* rootDirectory);
+struct GetVolParmsInfoBuffer {
+    SInt16 vMVersion;
+    SInt32 vMAttrib;
+    void* vMLocalHand;
+    SInt32 vMServerAdr;
+    SInt32 vMVolumeGrade;
+    SInt16 vMForeignPrivID;
+    SInt32 vMExtendedAttributes;
+    void* vMDeviceID;  // the BSD name, a C string
+};
+
+// The I/O parameters of the volume calls, as far as PBHGetVolParmsSync reads and writes them.
+struct HIOParam {
+    OSErr ioResult;
+    unsigned char* ioNamePtr;
+    FSVolumeRefNum ioVRefNum;
+    char* ioBuffer;
+    SInt32 ioReqCount;
+    SInt32 ioActCount;
+};
+union HParamBlockRec {
+    HIOParam ioParam;
+};
+using HParmBlkPtr = HParamBlockRec*;
+
+OSErr PBHGetVolParmsSync(HParmBlkPtr block);
 OSStatus FSCopyObjectSync(const FSRef* source, const FSRef* destinationFolder, CFStringRef destinationName,
                           FSRef* target, OptionBits options);
 OSStatus UCConvertUTCDateTimeToCFAbsoluteTime(const UTCDateTime* date, CFAbsoluteTime* at);

@@ -14,6 +14,7 @@
 #include "host/sim/MacOpenFile.h"
 #include "host/sim/MacRandom.h"
 #include "host/sim/Machine.h"
+#include "host/sim/SystemEvents.h"
 
 namespace sim {
 
@@ -243,6 +244,7 @@ MacVolume MacDisk::Mount(const std::string& name, fs::path hostFolder, std::stri
     fs::create_directory(Startup().host / "Volumes" / name, ignored);
     const MacUser& owner = machine_.State<MacIdentity>().Console();
     SetNode(volume.mountPoint, MacNodeOptions{0755, owner.uid, owner.gid});
+    machine_.State<SystemEvents>().Raise(SystemEvent::DevicesChanged);
     return volume;
 }
 
@@ -257,6 +259,28 @@ bool MacDisk::Unmount(std::string_view name) {
     }
     std::error_code ignored;
     fs::remove(Startup().host / "Volumes" / mountPoint, ignored);
+    machine_.State<SystemEvents>().Raise(SystemEvent::DevicesChanged);
+    return true;
+}
+
+bool MacDisk::RenameVolume(std::string_view name, const std::string& newName) {
+    if (newName.empty() || newName.find('/') != std::string::npos) return false;
+    std::string oldName;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(volumes_.begin() + 1, volumes_.end(), [&](const MacVolume& v) { return SameName(v.name, name); });
+        if (it == volumes_.end()) return false;
+        bool taken = std::any_of(volumes_.begin() + 1, volumes_.end(), [&](const MacVolume& v) {
+            return &v != &*it && SameName(v.name, newName);
+        });
+        if (taken) return false;
+        oldName = it->name;
+        it->name = newName;
+        it->mountPoint = "/Volumes/" + newName;
+    }
+    std::error_code ignored;
+    fs::rename(Startup().host / "Volumes" / oldName, Startup().host / "Volumes" / newName, ignored);
+    machine_.State<SystemEvents>().Raise(SystemEvent::DevicesChanged);
     return true;
 }
 

@@ -118,6 +118,10 @@ public:
     // created when missing); its root belongs to the console user.
     MacVolume Mount(const std::string& name, std::filesystem::path hostFolder, std::string bsdName = {});
     bool Unmount(std::string_view name);
+    // Gives a mounted volume a new name, and so the new mount path /Volumes/<newName>; false when
+    // it is not mounted or the new name is taken.
+    bool RenameVolume(std::string_view name, const std::string& newName);
+    // Mount, Unmount and RenameVolume announce DevicesChanged through the machine's SystemEvents.
 
     // Resolves a path for a caller: a relative path from `cwd`; the last component's link only
     // with Follow::Last (a path ending in "/" always follows it).

@@ -1,6 +1,8 @@
 // sxi-mac-info: the Mac half of the platform library on a simulated Mac, made from a scenario file
 // (or a default Mac OS X 10.6.8): the system, the user, the known folders, the languages, a new
-// GUID, random bytes and the system profile's serial number.
+// GUID, random bytes, the system profile's serial number and the power source.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "host/sim/Scenario.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Guid.h"
+#include "sxi/core/PowerSource.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/System.h"
 #include "sxi/core/PopupSettings.h"
@@ -46,6 +49,19 @@ String ProfileSerialNumber() {
 String LocaleText(Sxi::Locale locale) {
     if (locale.IsNull()) return String("(none)");
     return locale.Name() + String::Format(" (LCID %1)", String::Number(static_cast<int32_t>(locale.Lcid())));
+}
+
+// "none", or the battery's charge, its supply and the time it has left.
+String PowerText(const Sxi::PowerSource& source) {
+    if (!source.HasBattery()) return String("none");
+    uint8_t percent = source.BatteryPercent();
+    String text = percent == 255 ? String("battery, charge unknown")
+                                 : String("battery ") + String::Number(percent) + String("%");
+    if (!source.IsOnBattery()) return text + String(", on mains");
+    int64_t remaining = source.RemainingMilliseconds();
+    if (remaining < 0) return text + String(", on battery, time left unknown");
+    int64_t minutes = std::min<int64_t>(remaining / 60000, INT32_MAX);
+    return text + String::Format(", on battery, %1 min left", String::Number(static_cast<int32_t>(minutes)));
 }
 
 }  // namespace
@@ -104,5 +120,6 @@ int main(int argc, char** argv) {
     Sxi::ByteArray random = Sxi::Random::Bytes(16);
     Line("Random bytes", random.IsNull() ? String("(no random source)") : random.ToHex());
     Line("Profile serial number", ProfileSerialNumber());
+    Line("Power source", PowerText(Sxi::PowerSource::Current()));
     return 0;
 }

@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "sui/win/core/DataObjects.h"
+
 namespace {
 
 ToolTipWindowFactory g_toolTipWindows = nullptr;
 TextElementFactory g_textElements = nullptr;
-TextDataObjectFactory g_textDataObjects = nullptr;
+TextDataObjectFactory g_textDataObjects = &NewTextDataObject;
 
 }  // namespace
 

@@ -52,8 +52,8 @@ private:
 };
 
 // ---- Drag and drop ------------------------------------------------------------------------------
-// The data object that carries a text in a clipboard format (a new reference; null until the
-// drag-and-drop objects exist).
+// The data object that carries a text in a clipboard format (a new reference to a TextDataObject
+// unless a test put another factory in place; null when memory runs out).
 using TextDataObjectFactory = IUnknown* (*)(const WCHAR* text, UINT format);
 TextDataObjectFactory SetTextDataObjectFactory(TextDataObjectFactory factory);
 IUnknown* CreateTextDataObject(const WCHAR* text, UINT format);

@@ -112,6 +112,8 @@ public:
     bool ToAnsi(char* buffer, int size) const;
     bool ToUtf8(char* buffer, int size) const;
     bool DecodeText(const void* bytes, int count, int* encodingOut);
+    // The text a data object holds in a clipboard format (GetTextFromDataObject, DataObjects.h).
+    bool AssignFromDataObject(struct IUnknown* dataObject, UINT format);
     bool LoadString(UINT id);
     bool LoadStringForLanguage(UINT id, LANGID language);
     bool LoadStringFromModule(HMODULE module, UINT id, LANGID language);

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "host/win/user.focus.h"
 #include "host/win/user.input.h"
 #include "host/win/user.paint.h"
 #include "host/win/user.position.h"
+#include "sui/win/core/DragDropProxy.h"
 #include "sui/win/core/Drawing.h"
 #include "sui/win/core/OsVersion.h"
 #include "sui/win/core/SuiRuntime.h"
@@ -72,6 +74,7 @@ WindowBase::WindowBase() {
 }
 
 WindowBase::~WindowBase() {
+    RevokeDropTarget();
     if (g_liveWindows) std::erase(*g_liveWindows, this);
     backBuffer_.Free();
     HWND hwnd = handle_.Get();
@@ -177,10 +180,12 @@ void WindowBase::OnHostWindowChanged() {
     captureGuard_ = focusGuard_ = wheelDepth_ = 0;
     leaveTracking_ = false;
     layoutPending_ = false;
-    // No drop target is registered until the drag-and-drop objects exist: registration fails and
-    // the window drags nothing.
-    if (!hwnd) return;
+    if (!hwnd) {
+        RevokeDropTarget();
+        return;
+    }
     ShowKeyboardCues();
+    RegisterDropTarget();
     OnWindowCreated();
     PostMessageW(hwnd, AfterInitializedMessage(), 0, reinterpret_cast<LPARAM>(this));
 }
@@ -279,6 +284,7 @@ LRESULT WindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     HWND hwnd = GetHwnd();
     switch (message) {
         case WM_DESTROY:
+            if (hwnd) RevokeDragDrop(hwnd);
             handle_.Detach();
             SetHostWindow(nullptr);
             return 0;
@@ -433,9 +439,34 @@ LRESULT WindowBase::HandleCommand(WPARAM wParam, LPARAM lParam, bool& handled) {
     return 0;
 }
 
-// ---- Drag and drop (no drop target until the drag-and-drop objects exist) ---------------------
+// ---- Drag and drop ----------------------------------------------------------------------------
 
-DWORD WindowBase::DoDragDrop(IUnknown*, MouseButtons, DWORD) { return 0; }
+void WindowBase::RegisterDropTarget() {
+    HWND hwnd = GetHwnd();
+    if (dropTarget_ || !hwnd) return;
+    DragDropProxy* proxy = DragDropProxy::Create();
+    if (!proxy) return;
+    proxy->SetWindow(this);
+    proxy->AddRef();
+    if (RegisterDragDrop(hwnd, proxy->TargetFace()) != S_OK) {
+        proxy->SetWindow(nullptr);
+        proxy->Release();
+        return;
+    }
+    dropTarget_ = proxy;
+}
+
+void WindowBase::RevokeDropTarget() {
+    DragDropProxy* proxy = std::exchange(dropTarget_, nullptr);
+    if (!proxy) return;
+    if (HWND hwnd = GetHwnd()) RevokeDragDrop(hwnd);
+    proxy->SetWindow(nullptr);
+    proxy->Release();
+}
+
+DWORD WindowBase::DoDragDrop(IUnknown* data, MouseButtons button, DWORD allowedEffects) {
+    return dropTarget_ ? dropTarget_->RunDragDrop(data, button, allowedEffects) : 0;
+}
 
 DWORD WindowBase::DragOverAt(IUnknown* data, DWORD allowedEffects, MouseButtons buttons, ModifierKeys modifiers,
                              POINT screenPoint) {

@@ -11,6 +11,7 @@
 #include "host/win/user.input.h"
 #include "sui/win/core/WindowHelpers.h"
 
+class DragDropProxy;
 
 class WindowBase : public SingleChildPanel {
     SUI_DECLARE_ELEMENT_TYPE()
@@ -70,6 +71,11 @@ public:
     DWORD DoDragDrop(IUnknown* data, MouseButtons button, DWORD allowedEffects);
     DWORD DragOverAt(IUnknown* data, DWORD allowedEffects, MouseButtons buttons, ModifierKeys modifiers, POINT screenPoint);
     void DragLeaveAll();
+    // Registers the window's drop target once (its proxy, also the source of its drags); a failed
+    // registration leaves the window without one. Revoking unbinds and lets the proxy go.
+    void RegisterDropTarget();
+    void RevokeDropTarget();
+    DragDropProxy* GetDropTarget() const { return dropTarget_; }
     DWORD DropAt(IUnknown* data, MouseButtons buttons, ModifierKeys modifiers, DWORD effect, POINT screenPoint);
     Element* GetMouseTarget(POINT clientPoint);
     Element* HitTestContent(POINT clientPoint);
@@ -157,6 +163,7 @@ private:
     int32_t wheelDepth_ = 0;
     uint32_t savedFocusId_ = 0;
     bool leaveTracking_ = false;
+    DragDropProxy* dropTarget_ = nullptr;  // counted
 };
 
 // The window object bound to the window answers; false when none is bound.

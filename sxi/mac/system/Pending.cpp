@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "sxi/core/CallbackListeners.h"
-#include "sxi/core/CallbackManager.h"
 #include "sxi/core/DateTime.h"
 #include "sxi/core/DynLib.h"
 #include "sxi/core/File.h"
@@ -20,7 +18,6 @@
 #include "sxi/core/Locale.h"
 #include "sxi/core/NamedMutex.h"
 #include "sxi/core/Path.h"
-#include "sxi/core/PowerSource.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/Semaphore.h"
 #include "sxi/core/Shell.h"
@@ -34,28 +31,6 @@
 #include "sxi/core/Version.h"
 
 namespace Sxi {
-
-// ==== sxi/core/CallbackListeners.h (system-event sources) =========================================
-// No event source can be built, so no callback is ever registered.
-
-uint64_t CallbackListeners::CurrentThread() { return 0; }
-bool CallbackListeners::Build(uint32_t) { return false; }
-bool CallbackListeners::TearDown(uint32_t) { return true; }
-bool CallbackListeners::TearDownAll() { return true; }
-
-// ==== sxi/core/PowerSource.h (power source) =======================================================
-// No status: no battery.
-
-struct PowerSource::Record {};
-PowerSource::PowerSource(const PowerSource&) noexcept {}
-PowerSource& PowerSource::operator=(const PowerSource&) noexcept { return *this; }
-PowerSource::~PowerSource() {}
-void PowerSource::Release() noexcept {}
-PowerSource PowerSource::Current() { return PowerSource(); }
-bool PowerSource::HasBattery() const { return false; }
-bool PowerSource::IsOnBattery() const { return false; }
-uint8_t PowerSource::BatteryPercent() const { return 255; }
-int64_t PowerSource::RemainingMilliseconds() const { return INT64_MIN; }
 
 // ==== sxi/core/SystemCertificates.h (trusted root certificates) ==================================
 // The system trusts no authority.

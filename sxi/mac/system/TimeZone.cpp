@@ -7,6 +7,7 @@
 #include "host/mac/CoreFoundation.h"
 #include "sxi/core/SharedRecord.h"
 #include "sxi/mac/system/MacTimeZone.h"
+#include "sxi/mac/system/PlatformAccess.h"
 
 namespace Sxi {
 
@@ -19,12 +20,10 @@ struct TimeZone::Record {
     std::atomic<int32_t> refs;
 };
 
-struct PlatformAccess {
-    static TimeZone Adopt(CFTimeZoneRef base) {
-        if (!base) return {};
-        return TimeZone(new TimeZone::Record{base, nullptr, {}, {}, 0, {1}});
-    }
-};
+TimeZone PlatformAccess::Adopt(CFTimeZoneRef base) {
+    if (!base) return {};
+    return TimeZone(new TimeZone::Record{base, nullptr, {}, {}, 0, {1}});
+}
 
 namespace {
 

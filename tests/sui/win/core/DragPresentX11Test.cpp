@@ -1,0 +1,131 @@
+// A person-like drag under a virtual X server: xdotool presses on one element, moves onto another
+// and lets go; the X input comes through the presenter, drag detection and OLE's loop, and the
+// drop arrives. Skipped when Xvfb or xdotool is not installed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/sim/Display.h"
+#include "host/sim/Machine.h"
+#include "host/win/present.h"
+#include "host/win/user.input.h"
+#include "host/win/user.position.h"
+#include "sui/win/core/DataObjects.h"
+#include "sui/win/core/SuiRuntime.h"
+#include "tests/sui/win/core/HiddenWindow.h"
+#include "tests/support/VirtualXServer.h"
+
+namespace {
+
+// Waits, in real time, for the X server and the presenter's thread, pumping messages meanwhile.
+template <class Done>
+bool Await(Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        hostwin::PumpInput();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Drags "payload" from itself and records the texts dropped on it.
+class Tile : public Element {
+public:
+    void Measure(Size available) override { SetDesiredSize(available); }
+    bool OnMouseDown(MouseButtons button, POINT, Element*) override {
+        RequestDragDetection(button);
+        return true;
+    }
+    DWORD GetDragData(DragData& data, MouseButtons) override {
+        data.SetText(u"payload", CF_UNICODETEXT);
+        return DROPEFFECT_COPY;
+    }
+    void OnDragFinished(MouseButtons, DWORD effect) override { finished.push_back(effect); }
+    DWORD OnDragOver(IUnknown*, DWORD, ModifierKeys, MouseButtons, POINT, Element*) override { return DROPEFFECT_COPY; }
+    DWORD OnDrop(IUnknown* data, DWORD, ModifierKeys, MouseButtons, POINT, Element*) override {
+        SuiString text;
+        if (GetTextFromDataObject(data, CF_UNICODETEXT, text)) dropped.emplace_back(text.c_str(), text.GetLength());
+        return DROPEFFECT_COPY;
+    }
+    std::vector<DWORD> finished;
+    std::vector<std::u16string> dropped;
+};
+
+// Two tiles side by side.
+class Row : public MultiChildPanel {
+public:
+    void Measure(Size available) override {
+        SetDesiredSize(available);
+        for (int i = 0; i < GetChildCount(); ++i) GetChild(i)->Measure(Size{available.width / 2, available.height});
+    }
+    void Arrange(const Rect& rect) override {
+        Element::Arrange(rect);
+        const int half = (rect.right - rect.left) / 2;
+        for (int i = 0; i < GetChildCount(); ++i)
+            GetChild(i)->Arrange(Rect{rect.left + i * half, rect.top, rect.left + (i + 1) * half, rect.bottom});
+    }
+};
+
+class DragPresented : public ::testing::Test {
+protected:
+    void SetUp() override {
+        using testsupport::VirtualXServer;
+        if (!VirtualXServer::Installed("Xvfb") || !VirtualXServer::Installed("xdotool"))
+            GTEST_SKIP() << "needs xvfb and xdotool";
+        std::string error;
+        ASSERT_TRUE(server_.Start(&error)) << error;
+        machine->clock().UseManual();
+        machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = "x11"; });
+        ASSERT_TRUE(SuiInitialize(false));
+        started_ = true;
+        ASSERT_EQ(OleInitialize(nullptr), S_OK);
+        ole_ = true;
+    }
+    void TearDown() override {
+        if (ole_) OleUninitialize();
+        if (started_) SuiUninitialize();
+        server_.Stop();
+    }
+    int Run(const std::string& command) { return server_.Run(command); }
+
+    sim::ScopedMachine machine;
+    testsupport::VirtualXServer server_;
+    bool started_ = false;
+    bool ole_ = false;
+};
+
+TEST_F(DragPresented, XdotoolDragsOneElementOntoAnother) {
+    auto presenter = hostwin::StartPresenter();
+    ASSERT_NE(presenter, nullptr);
+    {
+        suitest::HiddenWindow window(POINT{200, 150}, Size{300, 120});
+        auto* row = new Row;
+        auto* from = new Tile;
+        auto* onto = new Tile;
+        ASSERT_EQ(row->AddChild(from), 0);
+        ASSERT_EQ(row->AddChild(onto), 0);
+        ASSERT_EQ(window.AddChild(row), 0);
+        ShowWindow(window.GetHwnd(), SW_SHOW);
+        window.LayOut(Size{300, 120});
+        hostwin::PumpInput();
+
+        // A person's drag: press on the left tile, move in steps onto the right one, let go.
+        std::string drag = "xdotool mousemove --sync 250 200 mousedown 1";
+        for (int x = 260; x <= 420; x += 20) drag += " mousemove --sync " + std::to_string(x) + " 200";
+        drag += " mouseup 1";
+        ASSERT_EQ(Run(drag), 0);
+        ASSERT_TRUE(Await([&] { return !from->finished.empty(); })) << "the drag ended";
+        EXPECT_EQ(onto->dropped, (std::vector<std::u16string>{u"payload"}));
+        EXPECT_EQ(from->finished, (std::vector<DWORD>{DROPEFFECT_COPY}));
+        EXPECT_TRUE(from->dropped.empty());
+    }
+    presenter.reset();
+}
+
+}  // namespace
