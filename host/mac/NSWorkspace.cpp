@@ -1,5 +1,9 @@
 #include "host/mac/NSWorkspace.h"
 
+#include <cctype>
+#include <mutex>
+#include <string_view>
+
 #include "host/mac/world.h"
 #include "host/sim/MacIdentity.h"
 
@@ -23,4 +27,84 @@ NSString* NSWorkspace::fullPathForApplication(const NSString* nameString) {
             return hostmac::AutoreleasedString(folder + "/" + where.name);
     }
     return nullptr;
+}
+
+namespace {
+
+// The requests the workspace took on one machine.
+struct WorkspaceLog {
+    std::mutex mutex;
+    std::vector<hostmac::WorkspaceRequest> requests;
+};
+
+void Record(std::string call, std::string text) {
+    WorkspaceLog& log = hostmac::CurrentMachine().State<WorkspaceLog>();
+    std::lock_guard lock(log.mutex);
+    log.requests.push_back({std::move(call), std::move(text)});
+}
+
+bool Exists(const std::string& path) {
+    sim::MacProcessFacts facts = hostmac::Facts();
+    return hostmac::Disk().Resolve(path, facts.Effective(), sim::Follow::Last, facts.cwd).exists;
+}
+
+// "%XX" escapes of a file address's path decoded; false for a broken escape.
+bool DecodePath(std::string_view text, std::string& path) {
+    path.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            path += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+            return false;
+        path += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL NSWorkspace::openURL(const NSURL* url) {
+    if (!url) return NO;
+    if (hostmac::Injected("openURL:")) return NO;
+    std::string address = url->Address();
+    if (address.empty()) address = "file://" + url->Path();
+    const size_t colon = address.find(':');
+    std::string scheme = address.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme == "file") {
+        // file:///path or file://localhost/path
+        std::string_view rest = std::string_view(address).substr(colon + 1);
+        if (rest.substr(0, 2) != "//") return NO;
+        rest.remove_prefix(2);
+        if (rest.substr(0, 9) == "localhost") rest.remove_prefix(9);
+        std::string path;
+        if (rest.empty() || rest[0] != '/' || !DecodePath(rest, path) || !Exists(path)) return NO;
+    } else if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto") {
+        return NO;
+    }
+    Record("openURL:", address);
+    return YES;
+}
+
+BOOL NSWorkspace::openFile(const NSString* pathString) {
+    if (!pathString) return NO;
+    if (hostmac::Injected("openFile:")) return NO;
+    const std::string path = hostmac::Utf8(pathString);
+    if (path.empty() || !Exists(path)) return NO;
+    Record("openFile:", path);
+    return YES;
+}
+
+void NSWorkspace::noteFileSystemChanged(const NSString* path) {
+    Record("noteFileSystemChanged:", path ? hostmac::Utf8(path) : std::string());
+}
+
+std::vector<hostmac::WorkspaceRequest> hostmac::WorkspaceRequests() {
+    WorkspaceLog& log = CurrentMachine().State<WorkspaceLog>();
+    std::lock_guard lock(log.mutex);
+    return log.requests;
 }

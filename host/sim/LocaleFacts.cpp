@@ -6,7 +6,8 @@ namespace sim {
 
 namespace {
 
-// Ordered by LCID; taken over from the Windows stand-in's locale rows.
+// Ordered by LCID. The one table of both stand-ins: the Windows stand-in joins its own columns
+// (language groups, code pages, sorting) to these rows.
 constexpr LocaleFact kFacts[] = {
     {0x0401, "ar_SA", u"Arabic", u"Saudi Arabia", u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629", u"\u0627\u0644\u0645\u0645\u0644\u0643\u0629 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u0627\u0644\u0633\u0639\u0648\u062F\u064A\u0629", "Arab", true, u".", u",", "ar-SA"},
     {0x0402, "bg_BG", u"Bulgarian", u"Bulgaria", u"\u0431\u044A\u043B\u0433\u0430\u0440\u0441\u043A\u0438", u"\u0411\u044A\u043B\u0433\u0430\u0440\u0438\u044F", "Cyrl", false, u",", u"\u00A0", "bg-BG"},
@@ -68,6 +69,18 @@ constexpr LocaleFact kFacts[] = {
     {0x2C0A, "es_AR", u"Spanish", u"Argentina", u"Espa\u00F1ol", u"Argentina", "Latn", false, u",", u".", "es-AR"},
 };
 
+// The locales that write more than their one script.
+struct ScriptList {
+    uint32_t lcid;
+    const char* scripts;
+};
+constexpr ScriptList kScriptLists[] = {
+    {0x0404, "Hani;Hant;"},
+    {0x0411, "Hani;Hira;Jpan;Kana;"},
+    {0x0412, "Hang;Hani;Kore;"},
+    {0x0804, "Hani;Hans;"},
+};
+
 bool AllLetters(std::string_view text) {
     for (char c : text)
         if (!std::isalpha(static_cast<unsigned char>(c))) return false;
@@ -89,6 +102,12 @@ bool IsCountry(std::string_view text) {
 const LocaleFact* AllLocaleFacts(size_t& count) {
     count = sizeof kFacts / sizeof kFacts[0];
     return kFacts;
+}
+
+std::string LocaleScripts(const LocaleFact& fact) {
+    for (const ScriptList& list : kScriptLists)
+        if (list.lcid == fact.lcid) return list.scripts;
+    return std::string(fact.script) + ";";
 }
 
 LocaleParts SplitLocaleIdentifier(std::string_view identifier) {

@@ -19,7 +19,7 @@ struct LocaleFact {
     const char16_t* englishCountry;
     const char16_t* nativeLanguage;
     const char16_t* nativeCountry;
-    const char* script;  // "Latn", "Cyrl", ...
+    const char* script;  // "Latn", "Cyrl", ...: the first of LocaleScripts
     bool rightToLeft;
     const char16_t* decimal;
     const char16_t* thousand;
@@ -28,6 +28,9 @@ struct LocaleFact {
 
 // Every row, ordered by LCID.
 const LocaleFact* AllLocaleFacts(size_t& count);
+
+// Every script the locale writes, each followed by ';' ("Hani;Hira;Jpan;Kana;"); its script first.
+std::string LocaleScripts(const LocaleFact& fact);
 
 // The parts of a Mac locale identifier: language[-Script][_COUNTRY][-suffix]; a hyphen followed by
 // two letters or three digits at the end of an identifier without "_" also names the country

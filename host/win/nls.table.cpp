@@ -1,6 +1,15 @@
 // The locales the Windows stand-in knows, with the values Windows reports for them.
 #include "host/win/nls.table.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/sim/LocaleFacts.h"
 #include "host/sim/Machine.h"
 #include "host/win/nls.h"
 
@@ -13,222 +22,153 @@ namespace {
 constexpr OwnLetter kSpanishModern[] = {{u"\u00F1", u'n'}, {nullptr, 0}};
 constexpr OwnLetter kSpanishTraditional[] = {{u"ch", u'c'}, {u"ll", u'l'}, {u"\u00F1", u'n'}, {nullptr, 0}};
 
-// Ordered by identifier. Language groups: 1 Western Europe, 2 Central Europe, 3 Baltic, 4 Greek,
-// 5 Cyrillic, 6 Turkic, 7 Japanese, 8 Korean, 9 Traditional Chinese, 10 Simplified Chinese, 11 Thai,
-// 12 Hebrew, 13 Arabic, 14 Vietnamese, 15 Indic, 16 Georgian, 17 Armenian.
-constexpr LocaleRow kLocales[] = {
+// Language groups: 1 Western Europe, 2 Central Europe, 3 Baltic, 4 Greek, 5 Cyrillic, 6 Turkic,
+// 7 Japanese, 8 Korean, 9 Traditional Chinese, 10 Simplified Chinese, 11 Thai, 12 Hebrew, 13 Arabic,
+// 14 Vietnamese, 15 Indic, 16 Georgian, 17 Armenian.
+
+// The rows only Windows has: the invariant locale, and Quechua of Ecuador, which the Mac does not
+// know.
+constexpr LocaleRow kWindowsOnlyLocales[] = {
     {.lcid = LOCALE_INVARIANT, .name = u"", .isoLanguage = u"iv", .isoCountry = u"IV",
      .englishLanguage = u"Invariant Language", .englishCountry = u"Invariant Country",
      .nativeLanguage = u"Invariant Language", .nativeCountry = u"Invariant Country", .languageGroup = 1,
      .ansiCodePage = 1252, .scripts = u"Latn;"},
-    {.lcid = 0x0401, .name = u"ar-SA", .isoLanguage = u"ar", .isoCountry = u"SA", .englishLanguage = u"Arabic",
-     .englishCountry = u"Saudi Arabia", .nativeLanguage = u"\u0627\u0644\u0639\u0631\u0628\u064A\u0629",
-     .nativeCountry = u"\u0627\u0644\u0645\u0645\u0644\u0643\u0629 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 "
-                      u"\u0627\u0644\u0633\u0639\u0648\u062F\u064A\u0629",
-     .languageGroup = 13, .ansiCodePage = 1256, .scripts = u"Arab;", .rightToLeft = true, .negativeNumber = 3},
-    {.lcid = 0x0402, .name = u"bg-BG", .isoLanguage = u"bg", .isoCountry = u"BG", .englishLanguage = u"Bulgarian",
-     .englishCountry = u"Bulgaria", .nativeLanguage = u"\u0431\u044A\u043B\u0433\u0430\u0440\u0441\u043A\u0438",
-     .nativeCountry = u"\u0411\u044A\u043B\u0433\u0430\u0440\u0438\u044F", .languageGroup = 5, .ansiCodePage = 1251,
-     .scripts = u"Cyrl;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x0404, .name = u"zh-TW", .isoLanguage = u"zh", .isoCountry = u"TW", .englishLanguage = u"Chinese",
-     .englishCountry = u"Taiwan", .nativeLanguage = u"\u4E2D\u6587(\u7E41\u9AD4)", .nativeCountry = u"\u53F0\u7063",
-     .languageGroup = 9, .ansiCodePage = 950, .scripts = u"Hani;Hant;"},
-    {.lcid = 0x0405, .name = u"cs-CZ", .isoLanguage = u"cs", .isoCountry = u"CZ", .englishLanguage = u"Czech",
-     .englishCountry = u"Czech Republic", .nativeLanguage = u"\u010De\u0161tina",
-     .nativeCountry = u"\u010Cesk\u00E1 republika", .languageGroup = 2, .ansiCodePage = 1250, .scripts = u"Latn;",
-     .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x0406, .name = u"da-DK", .isoLanguage = u"da", .isoCountry = u"DK", .englishLanguage = u"Danish",
-     .englishCountry = u"Denmark", .nativeLanguage = u"dansk", .nativeCountry = u"Danmark", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0407, .name = u"de-DE", .isoLanguage = u"de", .isoCountry = u"DE", .englishLanguage = u"German",
-     .englishCountry = u"Germany", .nativeLanguage = u"Deutsch", .nativeCountry = u"Deutschland", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0408, .name = u"el-GR", .isoLanguage = u"el", .isoCountry = u"GR", .englishLanguage = u"Greek",
-     .englishCountry = u"Greece", .nativeLanguage = u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC",
-     .nativeCountry = u"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1", .languageGroup = 4, .ansiCodePage = 1253,
-     .scripts = u"Grek;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0409, .name = u"en-US", .isoLanguage = u"en", .isoCountry = u"US", .englishLanguage = u"English",
-     .englishCountry = u"United States", .nativeLanguage = u"English", .nativeCountry = u"United States",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;"},
-    {.lcid = 0x040A, .name = u"es-ES_tradnl", .isoLanguage = u"es", .isoCountry = u"ES",
-     .englishLanguage = u"Spanish", .englishCountry = u"Spain", .nativeLanguage = u"espa\u00F1ol",
-     .nativeCountry = u"Espa\u00F1a", .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",",
-     .thousand = u".", .ownLetters = kSpanishTraditional},
-    {.lcid = 0x040B, .name = u"fi-FI", .isoLanguage = u"fi", .isoCountry = u"FI", .englishLanguage = u"Finnish",
-     .englishCountry = u"Finland", .nativeLanguage = u"suomi", .nativeCountry = u"Suomi", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x040C, .name = u"fr-FR", .isoLanguage = u"fr", .isoCountry = u"FR", .englishLanguage = u"French",
-     .englishCountry = u"France", .nativeLanguage = u"fran\u00E7ais", .nativeCountry = u"France", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x040D, .name = u"he-IL", .isoLanguage = u"he", .isoCountry = u"IL", .englishLanguage = u"Hebrew",
-     .englishCountry = u"Israel", .nativeLanguage = u"\u05E2\u05D1\u05E8\u05D9\u05EA",
-     .nativeCountry = u"\u05D9\u05E9\u05E8\u05D0\u05DC", .languageGroup = 12, .ansiCodePage = 1255,
-     .scripts = u"Hebr;", .rightToLeft = true},
-    {.lcid = 0x040E, .name = u"hu-HU", .isoLanguage = u"hu", .isoCountry = u"HU", .englishLanguage = u"Hungarian",
-     .englishCountry = u"Hungary", .nativeLanguage = u"magyar", .nativeCountry = u"Magyarorsz\u00E1g",
-     .languageGroup = 2, .ansiCodePage = 1250, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x0410, .name = u"it-IT", .isoLanguage = u"it", .isoCountry = u"IT", .englishLanguage = u"Italian",
-     .englishCountry = u"Italy", .nativeLanguage = u"italiano", .nativeCountry = u"Italia", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0411, .name = u"ja-JP", .isoLanguage = u"ja", .isoCountry = u"JP", .englishLanguage = u"Japanese",
-     .englishCountry = u"Japan", .nativeLanguage = u"\u65E5\u672C\u8A9E", .nativeCountry = u"\u65E5\u672C",
-     .languageGroup = 7, .ansiCodePage = 932, .scripts = u"Hani;Hira;Jpan;Kana;"},
-    {.lcid = 0x0412, .name = u"ko-KR", .isoLanguage = u"ko", .isoCountry = u"KR", .englishLanguage = u"Korean",
-     .englishCountry = u"Korea", .nativeLanguage = u"\uD55C\uAD6D\uC5B4",
-     .nativeCountry = u"\uB300\uD55C\uBBFC\uAD6D", .languageGroup = 8, .ansiCodePage = 949,
-     .scripts = u"Hang;Hani;Kore;"},
-    {.lcid = 0x0413, .name = u"nl-NL", .isoLanguage = u"nl", .isoCountry = u"NL", .englishLanguage = u"Dutch",
-     .englishCountry = u"Netherlands", .nativeLanguage = u"Nederlands", .nativeCountry = u"Nederland",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0414, .name = u"nb-NO", .isoLanguage = u"nb", .isoCountry = u"NO",
-     .englishLanguage = u"Norwegian (Bokm\u00E5l)", .englishCountry = u"Norway",
-     .nativeLanguage = u"norsk (bokm\u00E5l)", .nativeCountry = u"Norge", .languageGroup = 1, .ansiCodePage = 1252,
-     .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x0415, .name = u"pl-PL", .isoLanguage = u"pl", .isoCountry = u"PL", .englishLanguage = u"Polish",
-     .englishCountry = u"Poland", .nativeLanguage = u"polski", .nativeCountry = u"Polska", .languageGroup = 2,
-     .ansiCodePage = 1250, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x0416, .name = u"pt-BR", .isoLanguage = u"pt", .isoCountry = u"BR", .englishLanguage = u"Portuguese",
-     .englishCountry = u"Brazil", .nativeLanguage = u"Portugu\u00EAs", .nativeCountry = u"Brasil", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0418, .name = u"ro-RO", .isoLanguage = u"ro", .isoCountry = u"RO", .englishLanguage = u"Romanian",
-     .englishCountry = u"Romania", .nativeLanguage = u"rom\u00E2n\u0103", .nativeCountry = u"Rom\u00E2nia",
-     .languageGroup = 2, .ansiCodePage = 1250, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0419, .name = u"ru-RU", .isoLanguage = u"ru", .isoCountry = u"RU", .englishLanguage = u"Russian",
-     .englishCountry = u"Russia", .nativeLanguage = u"\u0440\u0443\u0441\u0441\u043A\u0438\u0439",
-     .nativeCountry = u"\u0420\u043E\u0441\u0441\u0438\u044F", .languageGroup = 5, .ansiCodePage = 1251,
-     .scripts = u"Cyrl;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x041D, .name = u"sv-SE", .isoLanguage = u"sv", .isoCountry = u"SE", .englishLanguage = u"Swedish",
-     .englishCountry = u"Sweden", .nativeLanguage = u"svenska", .nativeCountry = u"Sverige", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x041E, .name = u"th-TH", .isoLanguage = u"th", .isoCountry = u"TH", .englishLanguage = u"Thai",
-     .englishCountry = u"Thailand", .nativeLanguage = u"\u0E44\u0E17\u0E22", .nativeCountry = u"\u0E44\u0E17\u0E22",
-     .languageGroup = 11, .ansiCodePage = 874, .scripts = u"Thai;"},
-    {.lcid = 0x041F, .name = u"tr-TR", .isoLanguage = u"tr", .isoCountry = u"TR", .englishLanguage = u"Turkish",
-     .englishCountry = u"Turkey", .nativeLanguage = u"T\u00FCrk\u00E7e", .nativeCountry = u"T\u00FCrkiye",
-     .languageGroup = 6, .ansiCodePage = 1254, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0421, .name = u"id-ID", .isoLanguage = u"id", .isoCountry = u"ID", .englishLanguage = u"Indonesian",
-     .englishCountry = u"Indonesia", .nativeLanguage = u"Bahasa Indonesia", .nativeCountry = u"Indonesia",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0424, .name = u"sl-SI", .isoLanguage = u"sl", .isoCountry = u"SI", .englishLanguage = u"Slovenian",
-     .englishCountry = u"Slovenia", .nativeLanguage = u"slovenski", .nativeCountry = u"Slovenija", .languageGroup = 2,
-     .ansiCodePage = 1250, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0427, .name = u"lt-LT", .isoLanguage = u"lt", .isoCountry = u"LT", .englishLanguage = u"Lithuanian",
-     .englishCountry = u"Lithuania", .nativeLanguage = u"lietuvi\u0173", .nativeCountry = u"Lietuva",
-     .languageGroup = 3, .ansiCodePage = 1257, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x0429, .name = u"fa-IR", .isoLanguage = u"fa", .isoCountry = u"IR", .englishLanguage = u"Persian",
-     .englishCountry = u"Iran", .nativeLanguage = u"\u0641\u0627\u0631\u0633\u0649",
-     .nativeCountry = u"\u0627\u06CC\u0631\u0627\u0646", .languageGroup = 13, .ansiCodePage = 1256,
-     .scripts = u"Arab;", .rightToLeft = true, .decimal = u"/", .negativeNumber = 3},
-    {.lcid = 0x042A, .name = u"vi-VN", .isoLanguage = u"vi", .isoCountry = u"VN", .englishLanguage = u"Vietnamese",
-     .englishCountry = u"Vietnam", .nativeLanguage = u"Ti\u1EBFng Vi\u1EC7t", .nativeCountry = u"Vi\u1EC7t Nam",
-     .languageGroup = 14, .ansiCodePage = 1258, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x042B, .name = u"hy-AM", .isoLanguage = u"hy", .isoCountry = u"AM", .englishLanguage = u"Armenian",
-     .englishCountry = u"Armenia", .nativeLanguage = u"\u0540\u0561\u0575\u0565\u0580\u0565\u0576",
-     .nativeCountry = u"\u0540\u0561\u0575\u0561\u057D\u057F\u0561\u0576", .languageGroup = 17, .ansiCodePage = 0,
-     .scripts = u"Armn;"},
-    {.lcid = 0x042C, .name = u"az-Latn-AZ", .isoLanguage = u"az", .isoCountry = u"AZ", .englishLanguage = u"Azeri",
-     .englishCountry = u"Azerbaijan", .nativeLanguage = u"Az\u0259rbaycan\u00AD\u0131l\u0131",
-     .nativeCountry = u"Az\u0259rbaycan", .languageGroup = 6, .ansiCodePage = 1254, .scripts = u"Latn;",
-     .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x0437, .name = u"ka-GE", .isoLanguage = u"ka", .isoCountry = u"GE", .englishLanguage = u"Georgian",
-     .englishCountry = u"Georgia", .nativeLanguage = u"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8",
-     .nativeCountry = u"\u10E1\u10D0\u10E5\u10D0\u10E0\u10D7\u10D5\u10D4\u10DA\u10DD", .languageGroup = 16,
-     .ansiCodePage = 0, .scripts = u"Geor;", .installed = false, .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x0439, .name = u"hi-IN", .isoLanguage = u"hi", .isoCountry = u"IN", .englishLanguage = u"Hindi",
-     .englishCountry = u"India", .nativeLanguage = u"\u0939\u093F\u0902\u0926\u0940",
-     .nativeCountry = u"\u092D\u093E\u0930\u0924", .languageGroup = 15, .ansiCodePage = 0, .scripts = u"Deva;",
-     .grouping = u"3;2;0"},
-    {.lcid = 0x043B, .name = u"se-NO", .isoLanguage = u"se", .isoCountry = u"NO",
-     .englishLanguage = u"Sami (Northern)", .englishCountry = u"Norway", .nativeLanguage = u"davvis\u00E1megiella",
-     .nativeCountry = u"Norga", .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",",
-     .thousand = u"\u00A0"},
-    {.lcid = 0x046B, .name = u"quz-BO", .isoLanguage = u"quz", .isoCountry = u"BO", .englishLanguage = u"Quechua",
-     .englishCountry = u"Bolivia", .nativeLanguage = u"runasimi", .nativeCountry = u"Bolivia Suyu",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x046C, .name = u"nso-ZA", .isoLanguage = u"nso", .isoCountry = u"ZA",
-     .englishLanguage = u"Sesotho sa Leboa", .englishCountry = u"South Africa", .nativeLanguage = u"Sesotho sa Leboa",
-     .nativeCountry = u"Afrika Borwa", .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;"},
-    {.lcid = 0x0804, .name = u"zh-CN", .isoLanguage = u"zh", .isoCountry = u"CN", .englishLanguage = u"Chinese",
-     .englishCountry = u"People's Republic of China", .nativeLanguage = u"\u4E2D\u6587(\u7B80\u4F53)",
-     .nativeCountry = u"\u4E2D\u534E\u4EBA\u6C11\u5171\u548C\u56FD", .languageGroup = 10, .ansiCodePage = 936,
-     .scripts = u"Hani;Hans;"},
-    {.lcid = 0x0809, .name = u"en-GB", .isoLanguage = u"en", .isoCountry = u"GB", .englishLanguage = u"English",
-     .englishCountry = u"United Kingdom", .nativeLanguage = u"English", .nativeCountry = u"United Kingdom",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;"},
-    {.lcid = 0x0814, .name = u"nn-NO", .isoLanguage = u"nn", .isoCountry = u"NO",
-     .englishLanguage = u"Norwegian (Nynorsk)", .englishCountry = u"Norway", .nativeLanguage = u"norsk (nynorsk)",
-     .nativeCountry = u"Noreg", .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",",
-     .thousand = u"\u00A0"},
-    {.lcid = 0x0816, .name = u"pt-PT", .isoLanguage = u"pt", .isoCountry = u"PT", .englishLanguage = u"Portuguese",
-     .englishCountry = u"Portugal", .nativeLanguage = u"portugu\u00EAs", .nativeCountry = u"Portugal",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x081A, .name = u"sr-Latn-CS", .isoLanguage = u"sr", .isoCountry = u"CS", .englishLanguage = u"Serbian",
-     .englishCountry = u"Serbia and Montenegro (Former)", .nativeLanguage = u"srpski",
-     .nativeCountry = u"Srbija i Crna Gora (Prija\u0161nji)", .languageGroup = 2, .ansiCodePage = 1250,
-     .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x082C, .name = u"az-Cyrl-AZ", .isoLanguage = u"az", .isoCountry = u"AZ", .englishLanguage = u"Azeri",
-     .englishCountry = u"Azerbaijan",
-     .nativeLanguage = u"\u0410\u0437\u04D9\u0440\u0431\u0430\u0458\u04B9\u0430\u043D \u0434\u0438\u043B\u0438",
-     .nativeCountry = u"\u0410\u0437\u04D9\u0440\u0431\u0430\u0458\u04B9\u0430\u043D", .languageGroup = 5,
-     .ansiCodePage = 1251, .scripts = u"Cyrl;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x083B, .name = u"se-SE", .isoLanguage = u"se", .isoCountry = u"SE",
-     .englishLanguage = u"Sami (Northern)", .englishCountry = u"Sweden", .nativeLanguage = u"davvis\u00E1megiella",
-     .nativeCountry = u"Ruo\u0167\u0167a", .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;",
-     .decimal = u",", .thousand = u"\u00A0"},
     {.lcid = 0x086B, .name = u"quz-EC", .isoLanguage = u"quz", .isoCountry = u"EC", .englishLanguage = u"Quechua",
      .englishCountry = u"Ecuador", .nativeLanguage = u"runasimi", .nativeCountry = u"Ecuador Suyu",
      .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0C09, .name = u"en-AU", .isoLanguage = u"en", .isoCountry = u"AU", .englishLanguage = u"English",
-     .englishCountry = u"Australia", .nativeLanguage = u"English", .nativeCountry = u"Australia", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;"},
-    {.lcid = 0x0C0A, .name = u"es-ES", .isoLanguage = u"es", .isoCountry = u"ES", .englishLanguage = u"Spanish",
-     .englishCountry = u"Spain", .nativeLanguage = u"espa\u00F1ol", .nativeCountry = u"Espa\u00F1a",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u".",
-     .ownLetters = kSpanishModern},
-    {.lcid = 0x0C0C, .name = u"fr-CA", .isoLanguage = u"fr", .isoCountry = u"CA", .englishLanguage = u"French",
-     .englishCountry = u"Canada", .nativeLanguage = u"fran\u00E7ais", .nativeCountry = u"Canada", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x0C1A, .name = u"sr-Cyrl-CS", .isoLanguage = u"sr", .isoCountry = u"CS", .englishLanguage = u"Serbian",
-     .englishCountry = u"Serbia and Montenegro (Former)", .nativeLanguage = u"\u0441\u0440\u043F\u0441\u043A\u0438",
-     .nativeCountry = u"\u0421\u0440\u0431\u0438\u0458\u0430 \u0438 \u0426\u0440\u043D\u0430 \u0413\u043E\u0440\u0430 "
-                      u"(\u041F\u0440\u0438\u0458\u0430\u0448\u045A\u0438)",
-     .languageGroup = 5, .ansiCodePage = 1251, .scripts = u"Cyrl;", .decimal = u",", .thousand = u"."},
-    {.lcid = 0x0C3B, .name = u"se-FI", .isoLanguage = u"se", .isoCountry = u"FI",
-     .englishLanguage = u"Sami (Northern)", .englishCountry = u"Finland", .nativeLanguage = u"davvis\u00E1megiella",
-     .nativeCountry = u"Suopma", .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",",
-     .thousand = u"\u00A0"},
-    {.lcid = 0x0C6B, .name = u"quz-PE", .isoLanguage = u"quz", .isoCountry = u"PE", .englishLanguage = u"Quechua",
-     .englishCountry = u"Peru", .nativeLanguage = u"runasimi", .nativeCountry = u"Peru Suyu", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;"},
-    {.lcid = 0x103B, .name = u"smj-NO", .isoLanguage = u"smj", .isoCountry = u"NO", .englishLanguage = u"Sami (Lule)",
-     .englishCountry = u"Norway", .nativeLanguage = u"julevus\u00E1megiella", .nativeCountry = u"Vuodna",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x143B, .name = u"smj-SE", .isoLanguage = u"smj", .isoCountry = u"SE", .englishLanguage = u"Sami (Lule)",
-     .englishCountry = u"Sweden", .nativeLanguage = u"julevus\u00E1megiella", .nativeCountry = u"Svierik",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x183B, .name = u"sma-NO", .isoLanguage = u"sma", .isoCountry = u"NO",
-     .englishLanguage = u"Sami (Southern)", .englishCountry = u"Norway", .nativeLanguage = u"\u00E5arjelsaemiengiele",
-     .nativeCountry = u"N\u00F6\u00F6rje", .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;",
-     .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x1C3B, .name = u"sma-SE", .isoLanguage = u"sma", .isoCountry = u"SE",
-     .englishLanguage = u"Sami (Southern)", .englishCountry = u"Sweden", .nativeLanguage = u"\u00E5arjelsaemiengiele",
-     .nativeCountry = u"Sveerje", .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",",
-     .thousand = u"\u00A0"},
-    {.lcid = 0x203B, .name = u"sms-FI", .isoLanguage = u"sms", .isoCountry = u"FI",
-     .englishLanguage = u"Sami (Skolt)", .englishCountry = u"Finland",
-     .nativeLanguage = u"s\u00E4\u00E4m\u00B4\u01E9i\u00F5ll", .nativeCountry = u"L\u00E4\u00E4\u00B4ddj\u00E2nnam",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"\u00A0"},
-    {.lcid = 0x243B, .name = u"smn-FI", .isoLanguage = u"smn", .isoCountry = u"FI",
-     .englishLanguage = u"Sami (Inari)", .englishCountry = u"Finland", .nativeLanguage = u"s\u00E4mikiel\u00E2",
-     .nativeCountry = u"Suom\u00E2", .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",",
-     .thousand = u"\u00A0"},
-    {.lcid = 0x2409, .name = u"en-029", .isoLanguage = u"en", .isoCountry = u"029", .englishLanguage = u"English",
-     .englishCountry = u"Caribbean", .nativeLanguage = u"English", .nativeCountry = u"Caribbean", .languageGroup = 1,
-     .ansiCodePage = 1252, .scripts = u"Latn;"},
-    {.lcid = 0x2C0A, .name = u"es-AR", .isoLanguage = u"es", .isoCountry = u"AR", .englishLanguage = u"Spanish",
-     .englishCountry = u"Argentina", .nativeLanguage = u"Espa\u00F1ol", .nativeCountry = u"Argentina",
-     .languageGroup = 1, .ansiCodePage = 1252, .scripts = u"Latn;", .decimal = u",", .thousand = u"."},
 };
+
+// The Windows columns of the other locales, ordered by identifier. Their names, codes, scripts,
+// writing direction and number marks are the simulated machine's locale facts
+// (host/sim/LocaleFacts.h), which the Mac stand-in reads too.
+struct WindowsColumns {
+    LCID lcid;
+    DWORD languageGroup;
+    UINT ansiCodePage;
+    bool installed = true;
+    const char16_t* grouping = u"3;0";
+    int negativeNumber = 1;
+    int fractionalDigits = 2;
+    int leadingZero = 1;
+    const OwnLetter* ownLetters = nullptr;
+};
+
+constexpr WindowsColumns kWindowsColumns[] = {
+    {.lcid = 0x0401, .languageGroup = 13, .ansiCodePage = 1256, .negativeNumber = 3},
+    {.lcid = 0x0402, .languageGroup = 5, .ansiCodePage = 1251},
+    {.lcid = 0x0404, .languageGroup = 9, .ansiCodePage = 950},
+    {.lcid = 0x0405, .languageGroup = 2, .ansiCodePage = 1250},
+    {.lcid = 0x0406, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0407, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0408, .languageGroup = 4, .ansiCodePage = 1253},
+    {.lcid = 0x0409, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x040A, .languageGroup = 1, .ansiCodePage = 1252, .ownLetters = kSpanishTraditional},
+    {.lcid = 0x040B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x040C, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x040D, .languageGroup = 12, .ansiCodePage = 1255},
+    {.lcid = 0x040E, .languageGroup = 2, .ansiCodePage = 1250},
+    {.lcid = 0x0410, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0411, .languageGroup = 7, .ansiCodePage = 932},
+    {.lcid = 0x0412, .languageGroup = 8, .ansiCodePage = 949},
+    {.lcid = 0x0413, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0414, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0415, .languageGroup = 2, .ansiCodePage = 1250},
+    {.lcid = 0x0416, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0418, .languageGroup = 2, .ansiCodePage = 1250},
+    {.lcid = 0x0419, .languageGroup = 5, .ansiCodePage = 1251},
+    {.lcid = 0x041D, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x041E, .languageGroup = 11, .ansiCodePage = 874},
+    {.lcid = 0x041F, .languageGroup = 6, .ansiCodePage = 1254},
+    {.lcid = 0x0421, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0424, .languageGroup = 2, .ansiCodePage = 1250},
+    {.lcid = 0x0427, .languageGroup = 3, .ansiCodePage = 1257},
+    {.lcid = 0x0429, .languageGroup = 13, .ansiCodePage = 1256, .negativeNumber = 3},
+    {.lcid = 0x042A, .languageGroup = 14, .ansiCodePage = 1258},
+    {.lcid = 0x042B, .languageGroup = 17, .ansiCodePage = 0},
+    {.lcid = 0x042C, .languageGroup = 6, .ansiCodePage = 1254},
+    {.lcid = 0x0437, .languageGroup = 16, .ansiCodePage = 0, .installed = false},
+    {.lcid = 0x0439, .languageGroup = 15, .ansiCodePage = 0, .grouping = u"3;2;0"},
+    {.lcid = 0x043B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x046B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x046C, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0804, .languageGroup = 10, .ansiCodePage = 936},
+    {.lcid = 0x0809, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0814, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0816, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x081A, .languageGroup = 2, .ansiCodePage = 1250},
+    {.lcid = 0x082C, .languageGroup = 5, .ansiCodePage = 1251},
+    {.lcid = 0x083B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0C09, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0C0A, .languageGroup = 1, .ansiCodePage = 1252, .ownLetters = kSpanishModern},
+    {.lcid = 0x0C0C, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0C1A, .languageGroup = 5, .ansiCodePage = 1251},
+    {.lcid = 0x0C3B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x0C6B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x103B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x143B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x183B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x1C3B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x203B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x243B, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x2409, .languageGroup = 1, .ansiCodePage = 1252},
+    {.lcid = 0x2C0A, .languageGroup = 1, .ansiCodePage = 1252},
+};
+
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// Every row, made once: the Windows-only rows, and the Windows columns joined with their facts.
+struct Table {
+    std::vector<LocaleRow> rows;
+    std::deque<std::u16string> texts;  // what the joined rows' texts point at
+};
+
+const Table& TheTable() {
+    static const Table table = [] {
+        Table made;
+        auto keep = [&made](std::u16string text) { return made.texts.emplace_back(std::move(text)).c_str(); };
+        size_t count = 0;
+        const sim::LocaleFact* facts = sim::AllLocaleFacts(count);
+        for (const LocaleRow& row : kWindowsOnlyLocales) made.rows.push_back(row);
+        for (const WindowsColumns& columns : kWindowsColumns) {
+            const sim::LocaleFact* fact = std::find_if(facts, facts + count, [&columns](const sim::LocaleFact& f) {
+                return f.lcid == columns.lcid;
+            });
+            if (fact == facts + count) {
+                std::fprintf(stderr, "host/win: locale %04X has Windows columns but no facts\n",
+                             static_cast<unsigned>(columns.lcid));
+                std::abort();
+            }
+            // The codes of the Windows name: "smj-NO", "sr-Latn-CS", "es-ES_tradnl".
+            const std::string_view name = fact->windowsName;
+            const std::string_view last = name.substr(name.rfind('-') + 1);
+            LocaleRow row{.lcid = columns.lcid,
+                          .name = keep(Widen(name)),
+                          .isoLanguage = keep(Widen(name.substr(0, name.find('-')))),
+                          .isoCountry = keep(Widen(last.substr(0, last.find('_')))),
+                          .englishLanguage = fact->englishLanguage,
+                          .englishCountry = fact->englishCountry,
+                          .nativeLanguage = fact->nativeLanguage,
+                          .nativeCountry = fact->nativeCountry,
+                          .languageGroup = columns.languageGroup,
+                          .ansiCodePage = columns.ansiCodePage,
+                          .scripts = keep(Widen(sim::LocaleScripts(*fact))),
+                          .rightToLeft = fact->rightToLeft,
+                          .installed = columns.installed,
+                          .grouping = columns.grouping,
+                          .decimal = fact->decimal,
+                          .thousand = fact->thousand,
+                          .negativeNumber = columns.negativeNumber,
+                          .fractionalDigits = columns.fractionalDigits,
+                          .leadingZero = columns.leadingZero,
+                          .ownLetters = columns.ownLetters};
+            made.rows.push_back(row);
+        }
+        std::sort(made.rows.begin(), made.rows.end(),
+                  [](const LocaleRow& a, const LocaleRow& b) { return a.lcid < b.lcid; });
+        return made;
+    }();
+    return table;
+}
 
 }  // namespace
 
@@ -245,14 +185,15 @@ const LocaleRow* FindLocale(LCID locale) {
     default:
         break;
     }
-    for (const LocaleRow& row : kLocales)
+    for (const LocaleRow& row : TheTable().rows)
         if (row.lcid == locale) return &row;
     return nullptr;
 }
 
 const LocaleRow* AllLocales(size_t& count) {
-    count = sizeof kLocales / sizeof kLocales[0];
-    return kLocales;
+    const Table& table = TheTable();
+    count = table.rows.size();
+    return table.rows.data();
 }
 
 }  // namespace hostwin::nls

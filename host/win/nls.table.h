@@ -2,8 +2,10 @@
 // The locale table of the Windows stand-in: one row per locale it knows. Internal to host/win;
 // callers use the Windows functions of host/win/nls.h.
 //
-// To add a locale, add a row to host/win/nls.table.cpp; every function of the stand-in then knows
-// it. A new kind of locale information is a new column here and a case in GetLocaleInfoW.
+// To add a locale, add its facts to host/sim/LocaleFacts.cpp (names, codes, scripts, direction,
+// number marks: the Mac stand-in reads them too) and its Windows columns to host/win/nls.table.cpp;
+// every function of the stand-in then knows it. A new kind of locale information is a new column
+// here and a case in GetLocaleInfoW.
 #include "host/win/types.h"
 
 namespace hostwin::nls {

@@ -13,7 +13,8 @@ bool Open(const String& urlOrPath);
 
 // Saves a shortcut at linkPath whose target is a path or an address, with an icon (its first
 // image) and a description when they are not empty, replacing an existing shortcut. 0, or the
-// failing system call's code (an HRESULT on Windows, whose thread must have initialised COM).
+// failing system call's code (an HRESULT on Windows, whose thread must have initialised COM; an
+// errno value on the Mac, whose shortcut is a web-location file that keeps only its target).
 int32_t CreateLink(const String& linkPath, const String& target, const String& iconPath, const String& description);
 
 // Tells the desktop that a file was created: open windows are told that settings changed, and a

@@ -20,10 +20,8 @@
 #include "sxi/core/Path.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/Semaphore.h"
-#include "sxi/core/Shell.h"
 #include "sxi/core/String.h"
 #include "sxi/core/System.h"
-#include "sxi/core/SystemCertificates.h"
 #include "sxi/core/SystemProcesses.h"
 #include "sxi/core/Task.h"
 #include "sxi/core/TimeZone.h"
@@ -31,23 +29,4 @@
 #include "sxi/core/Version.h"
 
 namespace Sxi {
-
-// ==== sxi/core/SystemCertificates.h (trusted root certificates) ==================================
-// The system trusts no authority.
-
-namespace Crypto {
-ByteArray TrustedRootCertificatesPem() { return ByteArray(); }
-}  // namespace Crypto
-
-// ==== sxi/core/Shell.h (the desktop shell) ========================================================
-// The shell takes nothing: nothing opens, no shortcut is saved (E_NOTIMPL), nothing is announced.
-
-namespace Shell {
-bool Open(const String&) { return false; }
-int32_t CreateLink(const String&, const String&, const String&, const String&) {
-    return static_cast<int32_t>(0x80004001u);
-}
-void AnnounceCreatedFile(const String&) {}
-}  // namespace Shell
-
 }  // namespace Sxi

@@ -4,6 +4,7 @@
 // road with downloads, faults and failures is in tests/tools/update-road.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "sxi/core/SystemCertificates.h"
 #include "sxi/core/System.h"
 #include "tests/setup/engine/support/EngineFixture.h"
+#include "tests/support/Platform.h"
 #include "tools/updatesim/lib/UpdateServer.h"
 
 namespace {
@@ -54,38 +56,88 @@ TEST(UpdateNames, OnlyAPlainLastSegmentNamesTheArchiveAndTheFolder) {
     EXPECT_EQ(Utf8(UpdateNamesFromUrl(("https://h/" + longest + "a.zip").c_str()).stem), "Update.CorvaneConnectSetup");
 }
 
+// The platform's spelling of the folder's surroundings: paths given with '/' between their parts
+// and "<base>" for the update's folder.
+struct TempFolderPaths {
+    std::string base;     // the update's folder
+    std::string parent;   // the folder it lies in
+    std::string program;  // a program's name inside an unpacked update
+    std::vector<std::string> unsafeNames;
+    std::string otherCase;  // base/a.zip as another spelling of the same file
+};
+
+#if SXI_PLATFORM_MAC
+const TempFolderPaths kTempPaths{"/private/tmp/Corvane", "/private/tmp", "Setup",
+                                 {"", "..", "../x", "a/b", ".hidden", "~"},
+                                 // The Mac disk finds names without regard to case.
+                                 "/private/TMP/CORVANE/A.zip"};
+#else
+const TempFolderPaths kTempPaths{"C:\\Temp\\Corvane", "C:\\Temp", "Setup.exe",
+                                 {"", "..", "..\\x", "a\\b", "C:x", ".hidden"},
+                                 "c:\\temp\\CORVANE\\a.zip"};
+#endif
+
+std::string Native(std::string path) {
+    if (platform::kIsWindows) std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+std::string InBase(const std::string& relative) { return Native(kTempPaths.base + "/" + relative); }
+std::string InParent(const std::string& relative) { return Native(kTempPaths.parent + "/" + relative); }
+
+bool ExistsOnMachine(sim::Machine& machine, const std::string& path) {
+#if SXI_PLATFORM_MAC
+    return machine.State<sim::MacDisk>().Node(path).has_value();
+#else
+    return machine.disk().Exists(path);
+#endif
+}
+
 TEST(UpdateTempFolder, OnlyDirectChildrenWithSafeNamesAreEverDeleted) {
-    sim::ScopedMachine machine;
-    auto& disk = machine->disk();
-    const UpdateTempFolder temp("C:\\Temp\\Corvane");
+    platform::ScopedMachine machine;
+    const UpdateTempFolder temp(kTempPaths.base.c_str());
     ASSERT_TRUE(temp.Ensure());
-    disk.WriteFile("C:\\Temp\\Corvane\\a.zip", "x");
-    disk.WriteFile("C:\\Temp\\Corvane\\a\\Setup.exe", "x");
-    disk.WriteFile("C:\\Temp\\Corvane\\sub\\b.zip", "x");
-    disk.WriteFile("C:\\Temp\\other.zip", "x");
-    disk.WriteFile("C:\\Temp\\Other\\c.zip", "x");
+    for (const std::string& path : {InBase("a.zip"), InBase("a/" + kTempPaths.program), InBase("sub/b.zip"),
+                                    InParent("other.zip"), InParent("Other/c.zip")})
+        platform::WriteMachineFile(*machine, path, "x");
 
-    EXPECT_EQ(Utf8(temp.PathOf("a.zip")), "C:\\Temp\\Corvane\\a.zip");
-    for (const char* name : {"", "..", "..\\x", "a\\b", "C:x", ".hidden"}) EXPECT_TRUE(temp.PathOf(name).IsEmpty()) << name;
-    for (const char* path : {"C:\\Temp\\Corvane\\sub\\b.zip", "C:\\Temp\\other.zip", "C:\\Temp\\Corvane\\..\\other.zip",
-                             "C:\\Temp\\Corvane", "C:\\Temp\\Other\\c.zip", "Corvane\\a.zip", "C:\\Temp\\Corvane\\.."}) {
-        EXPECT_FALSE(temp.Contains(path)) << path;
-        EXPECT_FALSE(temp.DeleteFile(path)) << path;
-        EXPECT_FALSE(temp.DeleteFolder(path)) << path;
+    EXPECT_EQ(Utf8(temp.PathOf("a.zip")), InBase("a.zip"));
+    for (const std::string& name : kTempPaths.unsafeNames) EXPECT_TRUE(temp.PathOf(name.c_str()).IsEmpty()) << name;
+    for (const std::string& path : {InBase("sub/b.zip"), InParent("other.zip"), InBase("../other.zip"), kTempPaths.base,
+                                    InParent("Other/c.zip"), Native("Corvane/a.zip"), InBase("..")}) {
+        EXPECT_FALSE(temp.Contains(path.c_str())) << path;
+        EXPECT_FALSE(temp.DeleteFile(path.c_str())) << path;
+        EXPECT_FALSE(temp.DeleteFolder(path.c_str())) << path;
     }
-    EXPECT_TRUE(disk.Exists("C:\\Temp\\Corvane\\sub\\b.zip"));
-    EXPECT_TRUE(disk.Exists("C:\\Temp\\other.zip"));
-    EXPECT_TRUE(disk.Exists("C:\\Temp\\Other\\c.zip"));
+    EXPECT_TRUE(ExistsOnMachine(*machine, InBase("sub/b.zip")));
+    EXPECT_TRUE(ExistsOnMachine(*machine, InParent("other.zip")));
+    EXPECT_TRUE(ExistsOnMachine(*machine, InParent("Other/c.zip")));
 
-    EXPECT_TRUE(temp.Contains("c:\\temp\\CORVANE\\a.zip"));
-    EXPECT_FALSE(temp.DeleteFile("C:\\Temp\\Corvane\\a")) << "a folder is not deleted as a file";
-    EXPECT_TRUE(temp.DeleteFile("C:\\Temp\\Corvane\\a.zip"));
-    EXPECT_TRUE(temp.DeleteFolder("C:\\Temp\\Corvane\\a"));
-    EXPECT_TRUE(temp.DeleteFile("C:\\Temp\\Corvane\\never.zip")) << "nothing there is fine";
-    EXPECT_FALSE(disk.Exists("C:\\Temp\\Corvane\\a"));
-    EXPECT_TRUE(disk.Exists("C:\\Temp\\Corvane\\sub\\b.zip"));
+    EXPECT_TRUE(temp.Contains(kTempPaths.otherCase.c_str()));
+    EXPECT_FALSE(temp.DeleteFile(InBase("a").c_str())) << "a folder is not deleted as a file";
+    EXPECT_TRUE(temp.DeleteFile(InBase("a.zip").c_str()));
+    EXPECT_TRUE(temp.DeleteFolder(InBase("a").c_str()));
+    EXPECT_TRUE(temp.DeleteFile(InBase("never.zip").c_str())) << "nothing there is fine";
+    EXPECT_FALSE(ExistsOnMachine(*machine, InBase("a")));
+    EXPECT_TRUE(ExistsOnMachine(*machine, InBase("sub/b.zip")));
     EXPECT_FALSE(UpdateTempFolder("Corvane").Ensure()) << "a relative base is refused";
 }
+
+#if SXI_PLATFORM_MAC
+// A link in the folder is deleted as the link: what it points to, outside, stays whole.
+TEST(UpdateTempFolder, ALinkInTheFolderGoesWithoutItsTarget) {
+    platform::ScopedMachine machine;
+    const UpdateTempFolder temp(kTempPaths.base.c_str());
+    ASSERT_TRUE(temp.Ensure());
+    auto& disk = machine->State<sim::MacDisk>();
+    platform::WriteMachineFile(*machine, InParent("Other/c.zip"), "kept");
+    disk.CreateLink(InBase("linked"), InParent("Other"));
+    disk.CreateLink(InBase("linked.zip"), InParent("Other/c.zip"));
+    EXPECT_TRUE(temp.DeleteFolder(InBase("linked").c_str()));
+    EXPECT_TRUE(temp.DeleteFile(InBase("linked.zip").c_str()));
+    EXPECT_FALSE(disk.Node(InBase("linked")).has_value());
+    EXPECT_EQ(disk.ReadFile(InParent("Other/c.zip")).value_or(""), "kept");
+}
+#endif
 
 TEST(UpdateAddresses, LoggedWithoutCredentialsQueryOrFragment) {
     const std::pair<const char*, const char*> redacted[] = {

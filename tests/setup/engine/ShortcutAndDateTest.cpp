@@ -2,6 +2,7 @@
 // address (CreateShellLink) and today's date in UTC (GetSystemTimeDateOnly).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "host/sim/Scenario.h"
@@ -35,8 +36,13 @@ TEST(CreateShellLink, SavesALinkToAnAddressAndReplacesAnOldOne) {
     EXPECT_EQ(CreateShellLink(link, "https://skyport.corvane.com/", "", ""), REGDB_E_CLASSNOTREG);
     CoUninitialize();
 #else
-    EXPECT_EQ(CreateShellLink("/Users/tester/Desktop/Corvane Skyport.webloc", "https://skyport.corvane.com/", "", ""), 0);
-    EXPECT_TRUE(machine->disk().Exists("/Users/tester/Desktop/Corvane Skyport.webloc"));
+    // A web-location file; the failing call's errno value.
+    const std::string link = "/Users/tester/Desktop/Corvane Skyport.webloc";
+    platform::WriteMachineFile(*machine, link, "an older file");
+    EXPECT_EQ(CreateShellLink(link.c_str(), "https://skyport.corvane.com/", "", ""), 0);
+    EXPECT_NE(platform::ReadMachineFile(*machine, link).value_or("").find("<string>https://skyport.corvane.com/</string>"),
+              std::string::npos);
+    EXPECT_EQ(CreateShellLink("/No Such Folder/x.webloc", "https://skyport.corvane.com/", "", "Skyport"), ENOENT);
 #endif
 }
 

@@ -18,17 +18,40 @@
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
-const char* const kFolder = "C:\\Logs";
 const std::string kStamp = "[2012-05-01T10:30:15.042]";
+// The machine's own facts: where the tests keep their logs, how paths join, what the header names.
+#if SXI_PLATFORM_MAC
+const std::string kFolder = "/Users/tester/Logs";
+const std::string kSeparator = "/";
+const std::string kOperatingSystem = "Mac OS X 10.6.8";
+// Sxi::FileSystem::DeleteFile removes through the Mac's file manager (NSFileManager).
+const platform::FailurePoint kDeleteFails{"removeFileAtPath", 0};
+#else
+const platform::FailurePoint kDeleteFails = platform::kDeleteFails;
+const std::string kFolder = "C:\\Logs";
+const std::string kSeparator = "\\";
+const std::string kOperatingSystem = "Windows 7 (64-bit) SP 1";
+#endif
+
+std::string InFolder(const std::string& name) { return kFolder + kSeparator + name; }
 
 std::string Utf8(const Sxi::String& s) {
     Sxi::ByteArray bytes = s.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
-// Read beside the log's own handle (which shares its file for reading only), straight from the disk.
+// Read beside the log's own handle (which shares its file for reading only), straight from the disk,
+// with the platform's line ends shown as CR LF, as the expectations are written: on the Mac each LF
+// becomes CR LF, so a CR that the log wrote there shows doubled and fails the comparison.
 std::string Content(const Sxi::String& path) {
-    return platform::ReadMachineFile(sim::Machine::Current(), Utf8(path)).value_or("");
+    std::string bytes = platform::ReadMachineFile(sim::Machine::Current(), Utf8(path)).value_or("");
+    if (std::string(platform::kLineEnd) == "\r\n") return bytes;
+    std::string text;
+    for (char c : bytes) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return text;
 }
 
 // The log number of a UTC instant, computed independently of the product: seconds since 2001-01-01.
@@ -55,13 +78,13 @@ protected:
     }
 
     Sxi::LogFile Create(int level = 2, int32_t lineLimit = 25000, int32_t fileLimit = 10) {
-        return Sxi::LogFile::Create(kFolder, "Corvane", "Corvane Connect Setup", "setup", level, lineLimit, fileLimit);
+        return Sxi::LogFile::Create(kFolder.c_str(), "Corvane", "Corvane Connect Setup", "setup", level, lineLimit, fileLimit);
     }
-    Sxi::String PathOf(uint64_t n) { return Sxi::String((std::string(kFolder) + "\\" + Name(n)).c_str()); }
+    Sxi::String PathOf(uint64_t n) { return Sxi::String(InFolder(Name(n)).c_str()); }
     void Seed(uint64_t n) { platform::WriteMachineFile(*machine, Utf8(PathOf(n)), "old"); }
     std::string Header(const char* level = "[Info]    : ") {
         return kStamp + level + "New 'Corvane:Corvane Connect Setup:setup' logging session started.\r\n" + kStamp +
-               level + "Operating system: Windows 7 (64-bit) SP 1.\r\n" + kStamp + level + "Sxi version: 0.7.14212.1.\r\n";
+               level + "Operating system: " + kOperatingSystem + ".\r\n" + kStamp + level + "Sxi version: 0.7.14212.1.\r\n";
     }
 
     platform::ScopedMachine machine;
@@ -69,12 +92,20 @@ protected:
 };
 
 TEST_F(SxiLogFile, ANewLogStartsWithItsSessionHeader) {
+    // The running program's version: its file version on Windows, its bundle's versions on the Mac.
+#if SXI_PLATFORM_MAC
+    sim::ApplyScenarioText(*machine, R"({
+        "macProcess": {"executablePath": "/Applications/Setup.app/Contents/MacOS/Setup"},
+        "macFiles": {"/Applications/Setup.app/Contents/Info.plist": {"plist": {
+            "CFBundleExecutable": "Setup", "CFBundleShortVersionString": "1.2.3", "CFBundleVersion": "4"}}}})");
+#else
     sim::ApplyScenarioText(*machine, R"({"files": {
         "C:\\Program Files\\Corvane\\Corvane Connect Setup\\Setup.exe": {"version": "1.2.3.4"}}})");
+#endif
     Sxi::LogFile log = Create(3);
     ASSERT_FALSE(log.IsNull());
     EXPECT_EQ(number, 357561015u);
-    EXPECT_EQ(Utf8(log.Path()), std::string(kFolder) + "\\" + Name(number));
+    EXPECT_EQ(Utf8(log.Path()), InFolder(Name(number)));
     EXPECT_EQ(Content(log.Path()), kBom + Header("[Verbose] : ") + kStamp +
                                        "[Verbose] : Application version: 1.2.3.4.\r\n");
     int32_t lines = 0, files = 0;
@@ -124,7 +155,7 @@ TEST_F(SxiLogFile, RollsOverAfterTheLineLimitWithItsMarkerLines) {
     EXPECT_EQ(log.Path(), first) << "ten lines stay";
     log.Write(2, "line %1", 11);
     Sxi::String second = log.Path();
-    EXPECT_EQ(Utf8(second), std::string(kFolder) + "\\" + Name(number + 1)) << "the number counts up past a taken one";
+    EXPECT_EQ(Utf8(second), InFolder(Name(number + 1))) << "the number counts up past a taken one";
     std::string old = Content(first);
     std::string tail = kStamp + "[Info]    : line 11\r\n\r\nSingle log limit reached...moving to " + Utf8(second) + "\r\n";
     ASSERT_GE(old.size(), tail.size());
@@ -134,7 +165,7 @@ TEST_F(SxiLogFile, RollsOverAfterTheLineLimitWithItsMarkerLines) {
     for (int i = 2; i <= 10; ++i) log.Write(2, "more %1", i);  // the new file counts from 1
     EXPECT_EQ(log.Path(), second);
     log.Write(2, "more %1", 11);
-    EXPECT_EQ(Utf8(log.Path()), std::string(kFolder) + "\\" + Name(number + 2));
+    EXPECT_EQ(Utf8(log.Path()), InFolder(Name(number + 2)));
 }
 
 TEST_F(SxiLogFile, AFailedRollOverKeepsTheFileAndTriesAgainAfterAnotherLimit) {
@@ -156,14 +187,14 @@ TEST_F(SxiLogFile, AFailedRollOverKeepsTheFileAndTriesAgainAfterAnotherLimit) {
 
 TEST_F(SxiLogFile, CreationPurgesTheOldestFilesByNumberNotByText) {
     for (uint64_t n : {100ull, 99999999ull, 300000000ull, 1000000000ull}) Seed(n);
-    platform::WriteMachineFile(*machine, "C:\\Logs\\other.product.corvane.1.log", "x");  // another pattern
+    platform::WriteMachineFile(*machine, InFolder("other.product.corvane.1.log"), "x");  // another pattern
     Sxi::LogFile log = Create(2, 25000, 2);
     std::string purged;
     for (uint64_t n : {100ull, 99999999ull, 300000000ull})
         purged += "Purged an old log file: " + Utf8(PathOf(n)) + "\r\n";
     EXPECT_EQ(Content(log.Path()),
               kBom + "\r\nTotal logging file limit reached, need to purge old log files...\r\n" + purged + "\r\n" + Header());
-    Sxi::Array<Sxi::String> left = Sxi::FileSystem::ListDirectory(kFolder, "*.log", Sxi::ListFlag::Files);
+    Sxi::Array<Sxi::String> left = Sxi::FileSystem::ListDirectory(kFolder.c_str(), "*.log", Sxi::ListFlag::Files);
     EXPECT_EQ(left.Count(), 3u);
     EXPECT_TRUE(Sxi::File::Exists(PathOf(1000000000)));
     EXPECT_TRUE(Sxi::File::Exists(log.Path()));
@@ -173,7 +204,7 @@ TEST_F(SxiLogFile, APurgeNeverDeletesTheCurrentFileAndReportsWhatItCouldNotDo) {
     Seed(100);
     Seed(number + 10);
     Seed(number + 20);
-    platform::Fail(*machine, platform::kDeleteFails, 1);  // the first deletion fails
+    platform::Fail(*machine, kDeleteFails, 1);  // the first deletion fails
     Sxi::LogFile log = Create(2, 25000, 1);
     std::string content = Content(log.Path());
     std::string report = kBom + "\r\nTotal logging file limit reached, need to purge old log files...\r\n" +
@@ -183,7 +214,7 @@ TEST_F(SxiLogFile, APurgeNeverDeletesTheCurrentFileAndReportsWhatItCouldNotDo) {
     EXPECT_EQ(content.substr(0, report.size()), report);
     EXPECT_TRUE(Sxi::File::Exists(PathOf(100)));
 
-    Sxi::LogFile unlimited = Sxi::LogFile::Create(kFolder, "Corvane", "Corvane Connect Setup", "setup", 2, 25000, -1);
+    Sxi::LogFile unlimited = Sxi::LogFile::Create(kFolder.c_str(), "Corvane", "Corvane Connect Setup", "setup", 2, 25000, -1);
     EXPECT_EQ(Content(unlimited.Path()).substr(0, 3 + kStamp.size()), kBom + kStamp) << "no purge without a limit";
 }
 
@@ -243,24 +274,28 @@ TEST_F(SxiLogFile, TheNullLogDoesNothing) {
 }
 
 TEST_F(SxiLogFile, CreationFailsForEmptyNamesAndUnusableFolders) {
-    EXPECT_TRUE(Sxi::LogFile::Create(kFolder, "", "p", "c", 2).IsNull());
-    EXPECT_TRUE(Sxi::LogFile::Create(kFolder, "c", "p", "", 2).IsNull());
+    EXPECT_TRUE(Sxi::LogFile::Create(kFolder.c_str(), "", "p", "c", 2).IsNull());
+    EXPECT_TRUE(Sxi::LogFile::Create(kFolder.c_str(), "c", "p", "", 2).IsNull());
     platform::Fail(*machine, platform::kCreateFolderFails, 1);
-    EXPECT_TRUE(Sxi::LogFile::Create("C:\\Denied\\Logs", "c", "p", "x", 2).IsNull());
+    EXPECT_TRUE(Sxi::LogFile::Create(InFolder("Denied").c_str(), "c", "p", "x", 2).IsNull());
     platform::Fail(*machine, platform::kOpenFails, 1);
-    EXPECT_TRUE(Sxi::LogFile::Create(kFolder, "c", "p", "x", 2).IsNull());
+    EXPECT_TRUE(Sxi::LogFile::Create(kFolder.c_str(), "c", "p", "x", 2).IsNull());
     EXPECT_TRUE(Sxi::LogFile::CreateInLogsFolder("Corvane", "", "setup", 2).IsNull());
 }
 
 TEST_F(SxiLogFile, TheLogsFolderHoldsCleanedNames) {
     Sxi::LogFile log = Sxi::LogFile::CreateInLogsFolder("Corvane/Ltd", "Connect Setup 2.0", u"Setup\U0001F600", 2);
     ASSERT_FALSE(log.IsNull());
-    Sxi::String expectedFolder =
-        Sxi::FileSystem::LocalAppDataFolder() + Sxi::String("\\Logs\\Corvane_Ltd\\Connect Setup 2.0");
+#if SXI_PLATFORM_MAC
+    const std::string expectedFolder = "/Users/tester/Library/Logs/Corvane_Ltd/Connect Setup 2.0";
+#else
+    const std::string expectedFolder =
+        Utf8(Sxi::FileSystem::LocalAppDataFolder() + Sxi::String("\\Logs\\Corvane_Ltd\\Connect Setup 2.0"));
+#endif
     std::string path = Utf8(log.Path());
-    EXPECT_EQ(path.substr(0, static_cast<size_t>(expectedFolder.Length())), Utf8(expectedFolder));
+    EXPECT_EQ(path.substr(0, expectedFolder.size()), expectedFolder);
     EXPECT_EQ(path.substr(path.size() - Name(number).size() - 2),
-              "\\setup_.connect_setup_2_0.corvane_ltd." + std::to_string(number) + ".log")
+              kSeparator + "setup_.connect_setup_2_0.corvane_ltd." + std::to_string(number) + ".log")
         << "a surrogate pair becomes one '_'";
 }
 
@@ -285,7 +320,7 @@ TEST_F(SxiLogFile, FlushesAfterTheThresholdOrEveryLine) {
 // a listener that writes to another log run together without a deadlock, every line complete.
 TEST_F(SxiLogFile, ConcurrentTracesAndOwnLinesKeepTheLockOrder) {
     Sxi::LogFile log = Create(3);
-    Sxi::LogFile mirror = Sxi::LogFile::Create(kFolder, "Corvane", "Mirror", "setup", 3);
+    Sxi::LogFile mirror = Sxi::LogFile::Create(kFolder.c_str(), "Corvane", "Mirror", "setup", 3);
     struct Mirror : Sxi::ITraceCallback {
         explicit Mirror(Sxi::LogFile log) : log(log) {}
         void Release() override {}

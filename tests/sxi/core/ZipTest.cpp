@@ -184,13 +184,17 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
     EXPECT_FALSE(Extract(platform::Scratch("garbage.zip"), platform::Scratch("x4")));
     EXPECT_FALSE(Extract(platform::Scratch("missing.zip"), platform::Scratch("x5")));
 
-    // A read failure of the disk at any point of the data: each read of the archive in turn.
+    // A read failure of the disk at any point of the data: each read of the archive in turn. The
+    // Mac's C stream reads ahead when it seeks and, when that read fails, seeks plainly and reads
+    // the same bytes again when they are asked for: there the disk fails from that read on, so that
+    // no later read makes good what the failed one did not deliver.
+    const int failures = platform::kIsMac ? sim::Failures::kAlways : 1;
     int before = machine->failures().Calls(platform::kReadFails.name);
     EXPECT_TRUE(Extract(platform::Scratch("good.zip"), platform::Scratch("x7")));
     int reads = machine->failures().Calls(platform::kReadFails.name) - before;
     ASSERT_GT(reads, 100);
     for (int skip = 0; skip < reads; skip += 3) {
-        platform::Fail(*machine, platform::kReadFails, 1, skip);
+        platform::Fail(*machine, platform::kReadFails, failures, skip);
         fs::remove_all(drive / "x6");
         EXPECT_FALSE(Extract(platform::Scratch("good.zip"), platform::Scratch("x6"))) << "a failed read " << skip << " of " << reads;
         machine->failures().ClearAll();
