@@ -1,6 +1,8 @@
 #include "host/mac/posix_users.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,8 +87,73 @@ int getgrouplist(const char* name, int baseGroup, int* groups, int* count) {
 
 char* getlogin() {
     thread_local std::string name;
-    name = Identity().consoleUser;
+    name = hostmac::Processes().Facts(hostmac::Pid()).login;
+    if (name.empty()) name = Identity().consoleUser;
     return name.empty() ? nullptr : name.data();
 }
+
+int seteuid(uid_t uid) {
+    if (hostmac::Injected("seteuid")) return -1;
+    sim::MacProcesses& processes = hostmac::Processes();
+    uint32_t pid = hostmac::Pid();
+    sim::MacProcessFacts facts = processes.Facts(pid);
+    if (uid != facts.uid && facts.uid != 0 && facts.euid != 0) return hostmac::FailWith(EPERM);
+    facts.euid = uid;
+    processes.SetFacts(pid, facts);
+    return 0;
+}
+
+int setegid(gid_t gid) {
+    if (hostmac::Injected("setegid")) return -1;
+    sim::MacProcesses& processes = hostmac::Processes();
+    uint32_t pid = hostmac::Pid();
+    sim::MacProcessFacts facts = processes.Facts(pid);
+    if (gid != facts.gid && facts.uid != 0 && facts.euid != 0) return hostmac::FailWith(EPERM);
+    facts.egid = gid;
+    processes.SetFacts(pid, facts);
+    return 0;
+}
+
+namespace {
+
+// The identity a thread took for itself, for one process of one machine.
+struct ThreadIdentity {
+    uint64_t machine = 0;
+    uint32_t pid = 0;
+    uint32_t uid = 0, gid = 0;
+};
+thread_local std::optional<ThreadIdentity> threadIdentity;
+
+}  // namespace
+
+int pthread_setugid_np(uid_t uid, gid_t gid) {
+    if (hostmac::Injected("pthread_setugid_np")) return -1;
+    if (uid == KAUTH_UID_NONE && gid == KAUTH_GID_NONE) {
+        threadIdentity.reset();
+        return 0;
+    }
+    sim::MacProcessFacts process = hostmac::Processes().Facts(hostmac::Pid());
+    if (process.euid != 0) return hostmac::FailWith(EPERM);
+    threadIdentity = ThreadIdentity{hostmac::Processes().Serial(), hostmac::Pid(), uid, gid};
+    return 0;
+}
+
+}  // namespace posix
+
+namespace hostmac {
+
+sim::MacProcessFacts WithThreadIdentity(sim::MacProcessFacts facts) {
+    const auto& own = posix::threadIdentity;
+    if (!own || own->machine != Processes().Serial() || own->pid != Pid()) return facts;
+    facts.euid = own->uid;
+    facts.egid = own->gid;
+    const sim::MacUser* user = CurrentMachine().State<sim::MacIdentity>().UserById(own->uid);
+    facts.groups = user ? CurrentMachine().State<sim::MacIdentity>().GroupsOf(*user) : std::vector<uint32_t>{own->gid};
+    return facts;
+}
+
+}  // namespace hostmac
+
+namespace posix {
 
 }  // namespace posix

@@ -25,7 +25,9 @@ inline sim::Machine& CurrentMachine() {
 inline sim::MacProcesses& Processes() { return CurrentMachine().State<sim::MacProcesses>(); }
 inline sim::MacDisk& Disk() { return CurrentMachine().State<sim::MacDisk>(); }
 inline uint32_t Pid() { return CurrentMachine().State<sim::Processes>().CurrentId(); }
-inline sim::MacProcessFacts Facts() { return Processes().Facts(Pid()); }
+// The calling thread's own identity (pthread_setugid_np) replaces the process's effective ids.
+sim::MacProcessFacts WithThreadIdentity(sim::MacProcessFacts facts);
+inline sim::MacProcessFacts Facts() { return WithThreadIdentity(Processes().Facts(Pid())); }
 inline sim::MacCredentials Who() { return Facts().Effective(); }
 
 // A POSIX call's switch: true when armed, with errno set to the armed error.

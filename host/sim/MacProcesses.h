@@ -42,6 +42,7 @@ struct MacProcessFacts {
     std::string cwd = "/";
     std::vector<std::string> environment;  // "NAME=value"
     bool traced = false;                    // a debugger is attached (sysctl's P_TRACED)
+    std::string login;                      // getlogin's answer; empty: the console user's name
 
     MacCredentials Effective() const { return MacCredentials{euid, egid, groups}; }
 };

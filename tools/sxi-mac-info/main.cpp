@@ -17,6 +17,7 @@
 #include "sxi/core/PowerSource.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/System.h"
+#include "sxi/core/PopupSettings.h"
 #include "sxi/mac/system/CFHolder.h"
 #include "sxi/mac/system/MacLocale.h"
 #include "sxi/mac/system/MacSystem.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
     Line("Caches (local)", FileSystem::CommonCacheFolder());
     Line("Logs", FileSystem::LogsFolder());
     Line("Temporary", FileSystem::TempFolder());
+    // What the library's start captures of the system's pop-up settings.
+    Sxi::Array<Sxi::PopupKVP> popups = Sxi::OsPopups::OriginalSettings();
+    Line("Pop-up settings", popups.IsEmpty() ? String("(cannot be read)") : Sxi::OsPopups::ToText(popups));
     Line("Preferred locale", LocaleText(Sxi::MacOsX::PreferredLocale()));
     Line("Current locale", LocaleText(Sxi::MacOsX::CurrentLocale()));
     Line("New GUID", Sxi::Guid::Create().ToString(1));

@@ -18,7 +18,6 @@
 #include "sxi/core/Locale.h"
 #include "sxi/core/NamedMutex.h"
 #include "sxi/core/Path.h"
-#include "sxi/core/PopupSettings.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/Semaphore.h"
 #include "sxi/core/String.h"
@@ -30,17 +29,4 @@
 #include "sxi/core/Version.h"
 
 namespace Sxi {
-
-// ==== sxi/core/PopupSettings.h (the system's pop-up settings) =====================================
-// No setting can be read or applied.
-
-namespace OsPopups {
-
-Array<PopupKVP> CurrentSettings() { return Array<PopupKVP>(); }
-bool DisableAllOsPopups() { return false; }
-bool ApplySettingsForKey(const String&, const String&) { return false; }
-bool ValidateSettingForKey(const String&, const String&) { return true; }
-
-}  // namespace OsPopups
-
 }  // namespace Sxi

@@ -66,7 +66,12 @@ TEST_F(SxiLibrary, InitialiseOnceBindsTheCallbacksAndCapturesThePopupSettings) {
     ASSERT_TRUE(Sxi::Initialize());
     EXPECT_TRUE(Sxi::Library::IsInitialized());
     EXPECT_TRUE(Sxi::CallbackManager::IsInitialized());
+#if SXI_PLATFORM_MAC
+    // A Mac without any Wi-Fi interface: nothing to fall back on.
+    EXPECT_EQ(Utf8(Sxi::OsPopups::ToText(Sxi::OsPopups::OriginalSettingsIfCaptured())), "AJMF=DoNothing");
+#else
     EXPECT_EQ(Utf8(Sxi::OsPopups::ToText(Sxi::OsPopups::OriginalSettingsIfCaptured())), "CMNT=Auto;BTPS=Auto;CNK=Auto");
+#endif
 #if SXI_PLATFORM_WIN
     EXPECT_EQ(FindWindowW(u"SXI Event Listener Window", nullptr), nullptr) << "no callback, no listener window";
 #endif

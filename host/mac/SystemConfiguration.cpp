@@ -1,0 +1,289 @@
+#include "host/mac/SystemConfiguration.h"
+
+#include <string>
+#include <vector>
+
+#include "host/mac/CFPropertyList.h"
+#include "host/mac/world.h"
+#include "host/sim/MacIdentity.h"
+#include "host/sim/MacNetworkPreferences.h"
+
+const CFStringRef kSCNetworkInterfaceTypeIEEE80211 = CFSTR("IEEE80211");
+const CFStringRef kSCNetworkInterfaceTypeEthernet = CFSTR("Ethernet");
+
+namespace {
+
+enum : CFTypeID { kTypePreferences = 200, kTypeNetworkSet, kTypeNetworkService, kTypeNetworkInterface };
+
+thread_local int lastError = kSCStatusOK;
+
+bool Succeed() {
+    lastError = kSCStatusOK;
+    return true;
+}
+
+bool FailWith(int status) {
+    lastError = status;
+    return false;
+}
+
+// The armed SCError code of a call's switch.
+bool Injected(const char* point) {
+    if (auto error = hostmac::CurrentMachine().failures().Take(point)) return !FailWith(static_cast<int>(*error));
+    return false;
+}
+
+}  // namespace
+
+class SCPreferences : public NSObject {
+public:
+    SCPreferences(sim::Machine& machine, std::string name)
+        : machine(machine),
+          area(machine.State<sim::MacNetworkPreferences>()),
+          name(std::move(name)),
+          session(area.NewSession()),
+          pid(hostmac::Pid()),
+          working(area.Stored()) {}
+    ~SCPreferences() override {
+        if (locked) area.Unlock(session);
+    }
+    CFTypeID TypeId() const override { return kTypePreferences; }
+
+    sim::Machine& machine;
+    sim::MacNetworkPreferences& area;
+    const std::string name;
+    const uint64_t session;
+    const uint32_t pid;
+    mutable sim::MacNetworkConfiguration working;
+    mutable bool locked = false;
+};
+
+class SCNetworkSet : public NSObject {
+public:
+    SCNetworkSet(SCPreferencesRef prefs, const sim::MacNetworkSet& set) : prefs(prefs) {
+        CFRetain(prefs);
+        id = hostmac::MakeString(set.id);
+        std::vector<const void*> ids;
+        for (const std::string& service : set.serviceOrder) ids.push_back(hostmac::MakeString(service));
+        order = CFArrayCreate(kCFAllocatorDefault, ids.data(), static_cast<CFIndex>(ids.size()), &kCFTypeArrayCallBacks);
+        for (const void* item : ids) CFRelease(item);
+    }
+    ~SCNetworkSet() override {
+        CFRelease(order);
+        CFRelease(id);
+        CFRelease(prefs);
+    }
+    CFTypeID TypeId() const override { return kTypeNetworkSet; }
+
+    SCPreferencesRef prefs;
+    CFStringRef id;
+    CFArrayRef order;
+};
+
+class SCNetworkInterface : public NSObject {
+public:
+    SCNetworkInterface(SCPreferencesRef prefs, std::string serviceId, const sim::MacNetworkInterface& interface)
+        : prefs(prefs), serviceId(std::move(serviceId)) {
+        CFRetain(prefs);
+        type = hostmac::MakeString(interface.type);
+        bsdName = interface.bsdName.empty() ? nullptr : hostmac::MakeString(interface.bsdName);
+    }
+    ~SCNetworkInterface() override {
+        for (CFTypeRef held : configurations) CFRelease(held);
+        if (bsdName) CFRelease(bsdName);
+        CFRelease(type);
+        CFRelease(prefs);
+    }
+    CFTypeID TypeId() const override { return kTypeNetworkInterface; }
+
+    sim::MacNetworkInterface* Record() const {
+        sim::MacNetworkService* service = prefs->working.Service(serviceId);
+        return service && service->interface ? &*service->interface : nullptr;
+    }
+
+    SCPreferencesRef prefs;
+    const std::string serviceId;
+    CFStringRef type;
+    CFStringRef bsdName;
+    // Every configuration handed out stays valid while the interface lives.
+    mutable std::vector<CFTypeRef> configurations;
+};
+
+class SCNetworkService : public NSObject {
+public:
+    SCNetworkService(SCPreferencesRef prefs, const sim::MacNetworkService& service) : prefs(prefs) {
+        CFRetain(prefs);
+        id = hostmac::MakeString(service.id);
+        name = hostmac::MakeString(service.name);
+        if (service.interface) interface = new SCNetworkInterface(prefs, service.id, *service.interface);
+    }
+    ~SCNetworkService() override {
+        if (interface) CFRelease(interface);
+        CFRelease(name);
+        CFRelease(id);
+        CFRelease(prefs);
+    }
+    CFTypeID TypeId() const override { return kTypeNetworkService; }
+
+    SCPreferencesRef prefs;
+    CFStringRef id;
+    CFStringRef name;
+    SCNetworkInterfaceRef interface = nullptr;
+};
+
+int SCError() { return lastError; }
+
+const char* SCErrorString(int status) {
+    switch (status) {
+    case kSCStatusOK: return "Success!";
+    case kSCStatusFailed: return "Failed!";
+    case kSCStatusInvalidArgument: return "Invalid argument";
+    case kSCStatusAccessError: return "Permission denied";
+    case kSCStatusNoKey: return "No such key";
+    case kSCStatusKeyExists: return "Key already defined";
+    case kSCStatusLocked: return "Lock already held";
+    case kSCStatusNeedLock: return "Lock required for this operation";
+    case kSCStatusNoPrefsSession: return "Preference session not active";
+    case kSCStatusPrefsBusy: return "Preferences update currently in progress";
+    case kSCStatusNoConfigFile: return "Configuration file not found";
+    case kSCStatusNoLink: return "No such link";
+    case kSCStatusStale: return "Write attempted on stale version of object";
+    default: return "Unknown error";
+    }
+}
+
+SCPreferencesRef SCPreferencesCreate(CFAllocatorRef, CFStringRef name, CFStringRef prefsID) {
+    if (!name || prefsID) return FailWith(kSCStatusInvalidArgument), nullptr;
+    if (Injected("SCPreferencesCreate")) return nullptr;
+    Succeed();
+    return new SCPreferences(hostmac::CurrentMachine(), hostmac::Utf8(name));
+}
+
+Boolean SCPreferencesLock(SCPreferencesRef prefs, Boolean wait) {
+    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
+    if (Injected("SCPreferencesLock")) return false;
+    if (prefs->locked) return FailWith(kSCStatusLocked);
+    if (!prefs->area.Lock(prefs->session, hostmac::Pid(), wait != 0)) return FailWith(kSCStatusPrefsBusy);
+    prefs->locked = true;
+    return Succeed();
+}
+
+Boolean SCPreferencesUnlock(SCPreferencesRef prefs) {
+    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
+    if (Injected("SCPreferencesUnlock")) return false;
+    if (!prefs->locked) return FailWith(kSCStatusNeedLock);
+    prefs->area.Unlock(prefs->session);
+    prefs->locked = false;
+    return Succeed();
+}
+
+Boolean SCPreferencesCommitChanges(SCPreferencesRef prefs) {
+    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
+    if (Injected("SCPreferencesCommitChanges")) return false;
+    uint64_t holder = prefs->area.Holder();
+    if (holder && holder != prefs->session) return FailWith(kSCStatusPrefsBusy);
+    prefs->area.Store(prefs->working);
+    return Succeed();
+}
+
+Boolean SCPreferencesApplyChanges(SCPreferencesRef prefs) {
+    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
+    if (Injected("SCPreferencesApplyChanges")) return false;
+    prefs->area.CountApply();
+    return Succeed();
+}
+
+void SCPreferencesSynchronize(SCPreferencesRef prefs) {
+    if (!prefs) return;
+    prefs->working = prefs->area.Stored();
+    Succeed();
+}
+
+SCNetworkSetRef SCNetworkSetCopyCurrent(SCPreferencesRef prefs) {
+    if (!prefs) return FailWith(kSCStatusNoPrefsSession), nullptr;
+    if (Injected("SCNetworkSetCopyCurrent")) return nullptr;
+    const sim::MacNetworkSet* set = prefs->working.Set(prefs->working.currentSet);
+    if (!set) return FailWith(kSCStatusNoKey), nullptr;
+    Succeed();
+    return new SCNetworkSet(prefs, *set);
+}
+
+CFStringRef SCNetworkSetGetSetID(SCNetworkSetRef set) { return set ? set->id : nullptr; }
+
+CFArrayRef SCNetworkSetGetServiceOrder(SCNetworkSetRef set) { return set ? set->order : nullptr; }
+
+SCNetworkServiceRef SCNetworkServiceCopy(SCPreferencesRef prefs, CFStringRef serviceID) {
+    if (!prefs || !serviceID) return FailWith(kSCStatusInvalidArgument), nullptr;
+    if (Injected("SCNetworkServiceCopy")) return nullptr;
+    const sim::MacNetworkService* service = prefs->working.Service(hostmac::Utf8(serviceID));
+    if (!service) return FailWith(kSCStatusNoKey), nullptr;
+    Succeed();
+    return new SCNetworkService(prefs, *service);
+}
+
+CFStringRef SCNetworkServiceGetServiceID(SCNetworkServiceRef service) { return service ? service->id : nullptr; }
+
+CFStringRef SCNetworkServiceGetName(SCNetworkServiceRef service) { return service ? service->name : nullptr; }
+
+Boolean SCNetworkServiceGetEnabled(SCNetworkServiceRef service) {
+    if (!service) return false;
+    const sim::MacNetworkService* record = service->prefs->working.Service(hostmac::Utf8(service->id));
+    return record && record->enabled;
+}
+
+Boolean SCNetworkServiceSetEnabled(SCNetworkServiceRef service, Boolean enabled) {
+    if (!service) return FailWith(kSCStatusInvalidArgument);
+    if (Injected("SCNetworkServiceSetEnabled")) return false;
+    sim::MacNetworkService* record = service->prefs->working.Service(hostmac::Utf8(service->id));
+    if (!record) return FailWith(kSCStatusNoKey);
+    record->enabled = enabled != 0;
+    return Succeed();
+}
+
+SCNetworkInterfaceRef SCNetworkServiceGetInterface(SCNetworkServiceRef service) {
+    return service ? service->interface : nullptr;
+}
+
+CFStringRef SCNetworkInterfaceGetBSDName(SCNetworkInterfaceRef interface) {
+    return interface ? interface->bsdName : nullptr;
+}
+
+CFStringRef SCNetworkInterfaceGetInterfaceType(SCNetworkInterfaceRef interface) {
+    return interface ? interface->type : nullptr;
+}
+
+CFDictionaryRef SCNetworkInterfaceGetConfiguration(SCNetworkInterfaceRef interface) {
+    if (!interface) return nullptr;
+    sim::MacNetworkInterface* record = interface->Record();
+    if (!record || !record->configuration) return nullptr;
+    CFTypeRef made = hostmac::FromPlist(*record->configuration, false);
+    if (!made) return nullptr;
+    interface->configurations.push_back(made);
+    return static_cast<CFDictionaryRef>(made);
+}
+
+Boolean SCNetworkInterfaceSetConfiguration(SCNetworkInterfaceRef interface, CFDictionaryRef config) {
+    if (!interface) return FailWith(kSCStatusInvalidArgument);
+    if (Injected("SCNetworkInterfaceSetConfiguration")) return false;
+    sim::MacNetworkInterface* record = interface->Record();
+    if (!record) return FailWith(kSCStatusNoKey);
+    if (!config) {
+        record->configuration.reset();
+        return Succeed();
+    }
+    sim::PlistValue value;
+    if (!hostmac::ToPlist(config, value) || value.kind != sim::PlistValue::Kind::Dictionary)
+        return FailWith(kSCStatusInvalidArgument);
+    record->configuration = std::move(value);
+    return Succeed();
+}
+
+CFStringRef SCDynamicStoreCopyConsoleUser(SCDynamicStoreRef, uid_t* uid, gid_t* gid) {
+    const sim::MacIdentity& identity = hostmac::CurrentMachine().State<sim::MacIdentity>();
+    const sim::MacUser* user = identity.consoleUser.empty() ? nullptr : identity.User(identity.consoleUser);
+    if (!user) return FailWith(kSCStatusNoKey), nullptr;
+    if (uid) *uid = user->uid;
+    if (gid) *gid = user->gid;
+    Succeed();
+    return hostmac::MakeString(user->name);
+}
