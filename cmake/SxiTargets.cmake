@@ -193,12 +193,18 @@ function(sxi_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
 endfunction()
 
-# sxi_fuzz_target(NAME SOURCES ... DEPS ...): a libFuzzer program (SXI_FUZZ builds only). It joins
-# the target fuzz_targets and has a smoke test that runs every input of fuzz/seeds/NAME once.
+# sxi_fuzz_target(NAME SOURCES ... DEPS ...): a libFuzzer program (SXI_FUZZ builds, and clang
+# builds with SXI_SANITIZE). It joins the target fuzz_targets and has a smoke test (label fuzz) that
+# runs every input of fuzz/seeds/NAME once.
 function(sxi_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
+  if(NOT SXI_FUZZ)
+    # Outside the fuzzing build only the target's own code carries coverage counters: enough for
+    # libFuzzer's driver to run the seeds.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
   add_dependencies(fuzz_targets ${name})
@@ -210,4 +216,5 @@ function(sxi_fuzz_target name)
   # input in the build folder.
   add_test(NAME ${name} COMMAND ${name} -runs=0 -timeout=10 ${seeds}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()

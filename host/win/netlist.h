@@ -24,7 +24,7 @@ extern const IID IID_INetworkConnection;
 extern const IID IID_IEnumNetworkConnections;
 extern const IID IID_IPropertyBag;
 
-enum NLM_NETWORK_CATEGORY {
+enum NLM_NETWORK_CATEGORY : int {
     NLM_NETWORK_CATEGORY_PUBLIC = 0,
     NLM_NETWORK_CATEGORY_PRIVATE = 1,
     NLM_NETWORK_CATEGORY_DOMAIN_AUTHENTICATED = 2,

@@ -50,13 +50,16 @@ def side_of(target, portable):
 
 
 def dependency_args(args):
-    """The compile command as a dependency listing: no launcher, no object, no dependency file."""
+    """The compile command as a dependency listing: no launcher, no object, no dependency file, and
+    no precompiled header written (clang's -Xclang -emit-pch would write it to the listing)."""
     if os.path.basename(args[0]) in ("ccache", "sccache"):
         args = args[1:]
     result, skip = [], False
-    for arg in args:
+    for index, arg in enumerate(args):
         if skip:
             skip = False
+        elif arg == "-Xclang" and index + 1 < len(args) and args[index + 1] == "-emit-pch":
+            skip = True
         elif arg in ("-o", "-MT", "-MF", "-MQ"):
             skip = True
         elif arg in ("-c", "-MD", "-MMD"):
@@ -113,7 +116,7 @@ def check(entry, source_dir, allowed, portable, plant):
             with open(os.path.join(source_dir, source), encoding="utf-8") as original, open(copy, "w", encoding="utf-8") as out:
                 out.write('#include "%s"\n' % header + original.read())
             run_args = [copy if a == entry["file"] else a for a in run_args]
-        result = subprocess.run(run_args, cwd=entry["directory"], capture_output=True, text=True)
+        result = subprocess.run(run_args, cwd=entry["directory"], capture_output=True, text=True, errors="replace")
     headers = headers_of(result.stdout + "\n" + result.stderr, entry["directory"], source_dir)
     lines = ["%s: includes %s (%s)" % (output, header, rule)
              for header, rule in offences(side, variant, source, headers, allowed)]
@@ -136,7 +139,7 @@ def guard_offences(entries, source_dir, portable):
                 with open(probe, "w", encoding="utf-8") as f:
                     f.write('#include "%s"\n' % header)
                 run_args = [probe if a == entry["file"] else a for a in dependency_args(args)[:-1]]
-                result = subprocess.run(run_args + ["-fsyntax-only"], cwd=entry["directory"], capture_output=True, text=True)
+                result = subprocess.run(run_args + ["-fsyntax-only"], cwd=entry["directory"], capture_output=True, text=True, errors="replace")
             if result.returncode == 0 or "#error" not in result.stderr:
                 found.append("%s compiles with the flags of %s (the %s build)" % (header, output, side))
             break

@@ -30,7 +30,9 @@ protected:
     void TearDown() override { QUILL_Client_Free(client_); }
 
     // CheckAdminPassword: an action that sends credentials and takes a reply without output.
-    int Check(const std::string& url, const QUILL_TlsOptions* tls = nullptr, int timeoutSeconds = 5) {
+    // TLS handshakes under the sanitizers on a busy machine can take seconds; the time-out only
+    // bounds a hang, so it is generous (the time-out case gives its own).
+    int Check(const std::string& url, const QUILL_TlsOptions* tls = nullptr, int timeoutSeconds = 30) {
         CheckAdminPasswordStruct input;
         CheckAdminPasswordResponseStruct response;
         return QUILL_Client_Request(client_, url.c_str(), "kelpo", "secret", tls, timeoutSeconds, OrlaModule(),

@@ -214,7 +214,8 @@ TEST(ValueTest, AddressesPrintIntoSmallBuffers) {
     QUILL::UUIDValue uuid;
     EXPECT_TRUE(uuid.IsNull());
     ASSERT_TRUE(uuid.Parse("00112233-4455-6677-8899-aabbccddeeff"));
-    uuid = uuid;
+    const QUILL::UUIDValue& self = uuid;
+    uuid = self;
     EXPECT_FALSE(uuid.IsNull());
     char uuidText[37];
     EXPECT_STREQ(uuid.ToText(uuidText, sizeof uuidText), "00112233-4455-6677-8899-aabbccddeeff");

@@ -130,7 +130,7 @@ TEST_F(SetupRun, WithAWorkingInternetTheRunSendsTheCompleteEvent) {
 }
 
 TEST_F(SetupRun, ProgressRequestsOfAStepAnimateTheBar) {
-    steps.Set(SetupStep::ConnectToHotspot, [this](StepContext& step) {
+    steps.Set(SetupStep::ConnectToHotspot, [](StepContext& step) {
         EXPECT_EQ(step.thread.ShowProgress(10, 40, 30, "Searching"), 0);
         return 0;
     });

@@ -56,7 +56,7 @@ protected:
         Hotspot::Instance().Reset();
         // The earlier steps leave the router object discovered and, on the setup thread, COM
         // started for the shortcut.
-        steps.Set(SetupStep::ConfigureLan, [this](StepContext& step) {
+        steps.Set(SetupStep::ConfigureLan, [](StepContext& step) {
             step.wirelessSecured = true;
             return 0;
         });

@@ -93,7 +93,8 @@ TEST(StringBuilder, CopiesShareOneBuffer) {
     StringBuilder second = first;
     second.Append(String("bc"));
     EXPECT_EQ(Units(first.ToString()), u"abc");
-    first = first;
+    const StringBuilder& self = first;
+    first = self;
     EXPECT_EQ(first.Length(), 3);
 }
 

@@ -39,7 +39,8 @@ TEST(Array, CopiesShareOneCollection) {
 
     Array<String> other;
     other = first;
-    other = other;  // self-assignment
+    const Array<String>& self = other;
+    other = self;  // self-assignment
     other = second; // already shared: nothing changes
     EXPECT_TRUE(other.SharesWith(first));
     EXPECT_EQ(other.Count(), 2u);

@@ -71,7 +71,8 @@ TEST(String, CopiesShareTheBlockAndEmptiesAreEqual) {
     EXPECT_TRUE(String().Equals(String()));
     EXPECT_FALSE(String().Equals(a));
     EXPECT_FALSE(a.Equals(String()));
-    b = b;  // self-assignment keeps the text
+    const String& self = b;
+    b = self;  // self-assignment keeps the text
     EXPECT_EQ(Units(b), u"shared");
     String moved = std::move(b);
     EXPECT_EQ(Units(moved), u"shared");

@@ -96,7 +96,8 @@ TEST(SxiTimeZone, CreationRules) {
     EXPECT_EQ(TimeZone(), TimeZone());
     EXPECT_EQ(TimeZone::Utc(), TimeZone()) << "a null right side counts as UTC";
     TimeZone copy = berlin;
-    copy = copy;
+    const TimeZone& self = copy;
+    copy = self;
     EXPECT_EQ(copy, berlin);
 }
 

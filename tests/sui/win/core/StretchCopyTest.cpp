@@ -15,7 +15,6 @@ namespace {
 using testing_support::DibCanvas;
 using StretchCopyTest = suitest::GdiCheckedTest;
 
-constexpr uint32_t kMarker = 0x123456;
 
 void Clear(const DibCanvas& canvas, int width, int height) {
     for (int y = 0; y < height; ++y)
