@@ -12,26 +12,13 @@
 #include "sxi/core/Trace.h"
 #include "tests/sxi/core/CallbackRecorders.h"
 #include "tests/sxi/mac/system/MacMachine.h"
+#include "tests/sxi/mac/system/MacTraces.h"
 
 namespace {
 
 using Sxi::CallbackManager;
 using callbacktest::heard;
 namespace Kind = Sxi::CallbackKind;
-
-// Collects the library's free trace lines ("<level> <message>") for as long as it lives.
-class TraceCapture : public Sxi::ITraceCallback {
-public:
-    TraceCapture() { Sxi::Trace::AddCallback(this); }
-    ~TraceCapture() override { Sxi::Trace::ReleaseCallbacks(); }
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-    void Release() override {}
-    void Trace(int level, const Sxi::String& message) override {
-        lines.push_back(std::to_string(level) + " " + texttest::Utf8(message));
-    }
-    std::vector<std::string> lines;
-};
 
 class SxiMacCallbackSources : public mactest::MacMachine {
 protected:
@@ -147,7 +134,7 @@ TEST_F(SxiMacCallbackSources, DrivesAreAnnouncedByTheirMountPaths) {
     Pump();
     EXPECT_TRUE(heard.empty()) << "mounted before the registration";
 
-    TraceCapture trace;
+    mactest::TraceLines trace;
     ASSERT_TRUE(disk().RenameVolume("Stick", "Backup"));
     disk().Mount("Card", "card", "disk3s1");
     ASSERT_TRUE(disk().Unmount("Card"));
