@@ -353,9 +353,18 @@ TEST_F(OleDragDrop, TargetsOfAnotherThreadAreCalledOnTheirOwnThread) {
     });
     while (!window) std::this_thread::yield();
     PressAt(150, 150);
-    Input().ButtonUp();
+    // The release is queued once the loop runs: queued before, the other thread's pump could route
+    // it before DoDragDrop starts, and the drag would end before it began.
+    struct ReleasingSource : LeftButtonSource {
+        sim::InputStream* input = nullptr;
+        HRESULT QueryContinueDrag(BOOL escape, DWORD keyState) override {
+            if (asked == 0) input->ButtonUp();
+            return LeftButtonSource::QueryContinueDrag(escape, keyState);
+        }
+    } releasing;
+    releasing.input = &Input();
     DWORD effect = 0;
-    EXPECT_EQ(DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(DoDragDrop(&data, &releasing, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DROPEFFECT_COPY);
     EXPECT_EQ(target.thread, targetThread.load());
     EXPECT_NE(target.thread, GetCurrentThreadId());
