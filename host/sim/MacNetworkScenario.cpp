@@ -8,6 +8,7 @@
 // A service without "interface" has none; an interface without "configuration" has none.
 #include "host/sim/MacNetworkPreferences.h"
 #include "host/sim/Scenario.h"
+#include "host/sim/ScenarioFields.h"
 
 namespace sim {
 
@@ -16,27 +17,6 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void Fail(const std::string& what) { throw ScenarioError(what); }
-
-PlistValue Plist(const json& value) {
-    switch (value.type()) {
-    case json::value_t::string: return PlistValue::String(value.get<std::string>());
-    case json::value_t::boolean: return PlistValue::Boolean(value.get<bool>());
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return PlistValue::Integer(value.get<int64_t>());
-    case json::value_t::number_float: return PlistValue::Real(value.get<double>());
-    case json::value_t::array: {
-        std::vector<PlistValue> items;
-        for (const json& item : value) items.push_back(Plist(item));
-        return PlistValue::Array(std::move(items));
-    }
-    case json::value_t::object: {
-        std::vector<PlistEntry> entries;
-        for (auto& [key, item] : value.items()) entries.push_back(PlistEntry{key, Plist(item)});
-        return PlistValue::Dictionary(std::move(entries));
-    }
-    default: Fail("a network configuration holds no null");
-    }
-}
 
 void LoadNetworkPreferences(Machine& machine, const json& section, const ScenarioContext&) {
     if (!section.is_object()) Fail("networkPreferences must be an object");
@@ -60,7 +40,7 @@ void LoadNetworkPreferences(Machine& machine, const json& section, const Scenari
             interface.bsdName = found->value("bsdName", std::string());
             if (auto config = found->find("configuration"); config != found->end()) {
                 if (!config->is_object()) Fail("an interface configuration must be an object");
-                interface.configuration = Plist(*config);
+                interface.configuration = fields::PropertyList(*config, "configuration");
             }
             service.interface = std::move(interface);
         }

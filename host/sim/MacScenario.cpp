@@ -16,6 +16,7 @@
 #include "host/sim/Processes.h"
 #include "host/sim/PropertyList.h"
 #include "host/sim/Scenario.h"
+#include "host/sim/ScenarioFields.h"
 
 namespace sim {
 
@@ -50,27 +51,6 @@ uint32_t GroupId(const MacIdentity& identity, const json& value) {
     const MacGroup* group = identity.Group(value.get<std::string>());
     if (!group) Fail("unknown group '" + value.get<std::string>() + "'");
     return group->gid;
-}
-
-PlistValue PlistFromJson(const json& value) {
-    switch (value.type()) {
-    case json::value_t::string: return PlistValue::String(value.get<std::string>());
-    case json::value_t::boolean: return PlistValue::Boolean(value.get<bool>());
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return PlistValue::Integer(value.get<int64_t>());
-    case json::value_t::number_float: return PlistValue::Real(value.get<double>());
-    case json::value_t::array: {
-        std::vector<PlistValue> items;
-        for (const json& item : value) items.push_back(PlistFromJson(item));
-        return PlistValue::Array(std::move(items));
-    }
-    case json::value_t::object: {
-        std::vector<PlistEntry> entries;
-        for (auto& [key, item] : value.items()) entries.push_back(PlistEntry{key, PlistFromJson(item)});
-        return PlistValue::Dictionary(std::move(entries));
-    }
-    default: Fail("a property list holds no null");
-    }
 }
 
 void LoadMac(Machine& machine, const json& section, const ScenarioContext&) {
@@ -171,7 +151,7 @@ void LoadMacFiles(Machine& machine, const json& section, const ScenarioContext& 
         } else if (auto link = item.find("link"); link != item.end()) {
             disk.CreateLink(path, link->get<std::string>(), options);
         } else if (auto plist = item.find("plist"); plist != item.end()) {
-            disk.WriteFile(path, WritePlistXml(PlistFromJson(*plist)), options);
+            disk.WriteFile(path, WritePlistXml(fields::PropertyList(*plist, "plist")), options);
         } else if (auto hostFile = item.find("hostFile"); hostFile != item.end()) {
             disk.WriteFile(path, ReadScenarioHostFile(hostFile->get<std::string>(), context), options);
         } else {

@@ -105,4 +105,25 @@ bool IsPassphrase(const std::string& key) {
 
 std::string Item(const std::string& field, size_t index) { return field + "[" + std::to_string(index) + "]"; }
 
+PlistValue PropertyList(const json& value, const std::string& field) {
+    switch (value.type()) {
+    case json::value_t::string: return PlistValue::String(value.get<std::string>());
+    case json::value_t::boolean: return PlistValue::Boolean(value.get<bool>());
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return PlistValue::Integer(value.get<int64_t>());
+    case json::value_t::number_float: return PlistValue::Real(value.get<double>());
+    case json::value_t::array: {
+        std::vector<PlistValue> items;
+        for (size_t i = 0; i < value.size(); ++i) items.push_back(PropertyList(value[i], Item(field, i)));
+        return PlistValue::Array(std::move(items));
+    }
+    case json::value_t::object: {
+        std::vector<PlistEntry> entries;
+        for (auto& [key, item] : value.items()) entries.push_back(PlistEntry{key, PropertyList(item, field + "." + key)});
+        return PlistValue::Dictionary(std::move(entries));
+    }
+    default: Fail(field, "a property list holds no null");
+    }
+}
+
 }  // namespace sim::fields

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/sim/Network.h"
+#include "host/sim/PropertyList.h"
 
 namespace sim::fields {
 
@@ -32,5 +33,7 @@ void Signal(const nlohmann::json& value, const std::string& field, int* signal, 
 bool IsPassphrase(const std::string& key);
 // "field[i]".
 std::string Item(const std::string& field, size_t index);
+// A property-list value written as JSON: strings, booleans, numbers, arrays, objects (no null).
+PlistValue PropertyList(const nlohmann::json& value, const std::string& field);
 
 }  // namespace sim::fields
