@@ -12,6 +12,7 @@
 #include "sxi/mac/system/CFHolder.h"
 #include "sxi/mac/system/Dictionary.h"
 #include "tests/sxi/mac/system/MacMachine.h"
+#include "tests/sxi/mac/system/MacTraces.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ using Sxi::MacOsX::PropertyListFile;
 
 const std::string kFolder = "/Users/tester/Library/Application Support/Corvane";
 const std::string kPath = kFolder + "/settings.plist";
-
-class Traces : public Sxi::ITraceCallback {
-public:
-    Traces() { Sxi::Trace::AddCallback(this); }
-    ~Traces() override { Sxi::Trace::ReleaseCallbacks(); }
-    void Release() override {}
-    void Trace(int level, const String& message) override {
-        lines.push_back(std::to_string(level) + " " + Sxi::MacOsX::Utf8(message));
-    }
-    std::vector<std::string> lines;
-};
 
 class MacPropertyList : public mactest::MacMachine {
 protected:
@@ -84,7 +74,7 @@ TEST_F(MacPropertyList, AFailedSaveKeepsTheFileAndTheOldValue) {
 TEST_F(MacPropertyList, AnUnreadableFileIsKeptAsideBeforeAnEmptyOneReplacesIt) {
     disk().WriteFile(kPath, "<plist><dict><key>broken");
     EXPECT_TRUE(PropertyListFile::Load(String(kPath.c_str()), false).IsNull());
-    Traces traces;
+    mactest::TraceLines traces;
     PropertyListFile file = PropertyListFile::Load(String(kPath.c_str()), true);
     ASSERT_FALSE(file.IsNull());
     EXPECT_TRUE(file.Keys().IsEmpty());
@@ -154,7 +144,7 @@ TEST_F(MacPropertyList, TheSettingsDocument) {
 }
 
 TEST_F(MacPropertyList, TextThatIsNoPropertyListIsTracedAndRefused) {
-    Traces traces;
+    mactest::TraceLines traces;
     EXPECT_EQ(Sxi::MacOsX::CFPropertyListCreateFromXmlString(String("not xml at all")), nullptr);
     std::string deep;
     for (int i = 0; i < 513; ++i) deep += "<array>";

@@ -15,25 +15,13 @@
 #include "sxi/core/Trace.h"
 #include "sxi/mac/system/Conversions.h"
 #include "tests/sxi/mac/system/MacMachine.h"
+#include "tests/sxi/mac/system/MacTraces.h"
 
 namespace {
 
 using Sxi::String;
 
 class MacSmallServices : public mactest::MacMachine {};
-
-class Traces : public Sxi::ITraceCallback {
-public:
-    Traces() { Sxi::Trace::AddCallback(this); }
-    ~Traces() override { Sxi::Trace::ReleaseCallbacks(); }
-    void Release() override {}
-    void Trace(int level, const String& message) override {
-        Sxi::ByteArray bytes = message.ToUtf8(Sxi::EncodeFlag::NoTerminator);
-        lines.push_back(std::to_string(level) + " " +
-                        std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size())));
-    }
-    std::vector<std::string> lines;
-};
 
 TEST_F(MacSmallServices, AShortReadOfTheDeviceIsAFailureAndLeavesNoBytes) {
     uint8_t buffer[16];
@@ -56,7 +44,7 @@ TEST_F(MacSmallServices, LibrariesGoToTheLoaderAsUtf8AndAFailedUnloadIsTraced) {
     auto address = reinterpret_cast<sim::MacLibraries::Address>(+[] { ++marker; });
     const std::string path = "/Library/Frameworks/Caf\xC3\xA9.framework/Caf\xC3\xA9";
     machine->State<sim::MacLibraries>().AddSymbol(path, "Run", address);
-    Traces traces;
+    mactest::TraceLines traces;
     {
         Sxi::DynLib library(String::FromUtf8(path.c_str()));
         ASSERT_TRUE(library.IsLoaded());
