@@ -280,6 +280,17 @@ TEST_F(OleAcc, FailureSwitches) {
               E_INVALIDARG);
     EXPECT_EQ(AccessibleObjectFromWindow(nullptr, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&object)),
               E_INVALIDARG);
+
+    // A window whose own object cannot be handed out: its error reaches the caller, nothing is kept.
+    HWND answering = Make(u"Answering", WS_POPUP, u"", {0, 0, 10, 10});
+    CountedUnknown own;
+    answer = [&](WPARAM wParam, LPARAM) { return LresultFromObject(IID_IUnknown, wParam, &own); };
+    machine->failures().Fail("LresultFromObject", static_cast<uint32_t>(E_OUTOFMEMORY), 1);
+    EXPECT_EQ(AccessibleObjectFromWindow(answering, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&object)),
+              E_OUTOFMEMORY);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(own.refs, 1u);
+    EXPECT_EQ(hostwin::UnclaimedAccessibleObjects(), 0u);
 }
 
 // The window lives in a thread of its own that pumps its queue; the test's thread asks.
