@@ -19,6 +19,7 @@
 #include "host/win/user.input.h"
 #include "host/win/user.position.h"
 #include "host/win/user.screen.h"
+#include "tests/support/PumpedWait.h"
 #include "tests/support/VirtualXServer.h"
 #include "tests/support/WindowRecorder.h"
 // After the project's headers: Xlib defines macros (None, True, Bool...) that clash with names there.
@@ -37,18 +38,7 @@ int UnusedDisplay() {
             return n;
 }
 
-// Waits, in real time, for something outside the simulated machine (the X server, the presenter's
-// thread), pumping the calling thread's messages meanwhile.
-template <class Done>
-bool Await(Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        hostwin::PumpInput();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
+using testsupport::Await;
 
 class WinPresenterX11 : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "sui/win/core/SableDialog.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/elements/SuiElements.h"
+#include "tests/support/PumpedWait.h"
 #include "tests/support/VirtualXServer.h"
 #include "tests/tools/sui-window/XViewable.h"
 
@@ -41,17 +42,7 @@ std::string ReadSource(const std::string& relative) {
     return bytes.str();
 }
 
-// Waits, in real time, for the X server and the presenter's thread, pumping messages meanwhile.
-template <class Done>
-bool Await(Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        hostwin::PumpInput();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
+using testsupport::Await;
 
 // Records the button presses its window gets and the characters no element took.
 class RecordingWizard : public SableWizard {

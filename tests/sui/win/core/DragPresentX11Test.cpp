@@ -18,21 +18,12 @@
 #include "sui/win/core/DataObjects.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "tests/sui/win/core/HiddenWindow.h"
+#include "tests/support/PumpedWait.h"
 #include "tests/support/VirtualXServer.h"
 
 namespace {
 
-// Waits, in real time, for the X server and the presenter's thread, pumping messages meanwhile.
-template <class Done>
-bool Await(Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        hostwin::PumpInput();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
+using testsupport::Await;
 
 // Drags "payload" from itself and records the texts dropped on it.
 class Tile : public Element {
