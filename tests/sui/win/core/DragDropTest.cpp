@@ -17,6 +17,7 @@
 #include "sui/win/core/DataObjects.h"
 #include "sui/win/core/WindowBase.h"
 #include "tests/sui/win/core/HiddenWindow.h"
+#include "tests/sui/win/core/SideBySide.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace {
@@ -62,21 +63,6 @@ public:
     std::function<void()> onDragOver;
 };
 
-// Two chips side by side: the left half and the right half.
-class Pair : public MultiChildPanel {
-public:
-    void Measure(Size available) override {
-        SetDesiredSize(available);
-        for (int i = 0; i < GetChildCount(); ++i) GetChild(i)->Measure(Size{available.width / 2, available.height});
-    }
-    void Arrange(const Rect& rect) override {
-        Element::Arrange(rect);
-        const int half = (rect.right - rect.left) / 2;
-        for (int i = 0; i < GetChildCount(); ++i)
-            GetChild(i)->Arrange(Rect{rect.left + i * half, rect.top, rect.left + (i + 1) * half, rect.bottom});
-    }
-};
-
 class DragDropTest : public suitest::FrameworkTest {
 protected:
     void SetUp() override {
@@ -85,7 +71,7 @@ protected:
         ASSERT_EQ(OleInitialize(nullptr), S_OK);  // before any window registers its drop target
         // Window one at (100, 100), 200 × 100: chip A on the left half, B on the right.
         first = std::make_unique<HiddenWindow>(POINT{100, 100}, Size{200, 100});
-        auto* pair = new Pair;
+        auto* pair = new suitest::SideBySide;
         a = new Chip(u"a");
         b = new Chip(u"b");
         ASSERT_EQ(pair->AddChild(a), 0);

@@ -18,6 +18,7 @@
 #include "sui/win/core/DataObjects.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "tests/sui/win/core/HiddenWindow.h"
+#include "tests/sui/win/core/SideBySide.h"
 #include "tests/support/PumpedWait.h"
 #include "tests/support/VirtualXServer.h"
 
@@ -46,21 +47,6 @@ public:
     }
     std::vector<DWORD> finished;
     std::vector<std::u16string> dropped;
-};
-
-// Two tiles side by side.
-class Row : public MultiChildPanel {
-public:
-    void Measure(Size available) override {
-        SetDesiredSize(available);
-        for (int i = 0; i < GetChildCount(); ++i) GetChild(i)->Measure(Size{available.width / 2, available.height});
-    }
-    void Arrange(const Rect& rect) override {
-        Element::Arrange(rect);
-        const int half = (rect.right - rect.left) / 2;
-        for (int i = 0; i < GetChildCount(); ++i)
-            GetChild(i)->Arrange(Rect{rect.left + i * half, rect.top, rect.left + (i + 1) * half, rect.bottom});
-    }
 };
 
 class DragPresented : public ::testing::Test {
@@ -96,7 +82,7 @@ TEST_F(DragPresented, XdotoolDragsOneElementOntoAnother) {
     ASSERT_NE(presenter, nullptr);
     {
         suitest::HiddenWindow window(POINT{200, 150}, Size{300, 120});
-        auto* row = new Row;
+        auto* row = new suitest::SideBySide;
         auto* from = new Tile;
         auto* onto = new Tile;
         ASSERT_EQ(row->AddChild(from), 0);
