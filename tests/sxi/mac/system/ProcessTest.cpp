@@ -49,9 +49,10 @@ TEST_F(MacProcess, StatesAndWaits) {
     EXPECT_EQ(GetProcessState(static_cast<uint32_t>(posix::getpid())), 1);
     EXPECT_EQ(GetProcessState(99999), 0);
     EXPECT_TRUE(WaitForProcessExit(99999, 0));
-    std::atomic<bool> release{false};
-    processes().Install("/usr/bin/sleeper", [&](sim::ProgramContext& context) {
-        while (!release) {
+    // The program runs until it is killed. It holds nothing of the test's: its thread may still be
+    // on its way out after the test's body has returned.
+    processes().Install("/usr/bin/sleeper", [](sim::ProgramContext& context) {
+        for (;;) {
             context.CheckAlive();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
