@@ -3,6 +3,7 @@
 #include "host/sim/PendingDeletions.h"
 #include "host/sim/Processes.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -82,6 +83,41 @@ Machine::~Machine() {
 void Machine::OnShutdown(std::function<void()> hook) {
     std::lock_guard lock(statesMutex_);
     shutdownHooks_.push_back(std::move(hook));
+}
+
+void* Machine::FindOrReserveState(std::type_index type) {
+    std::unique_lock lock(statesMutex_);
+    while (true) {
+        for (auto& [known, state] : states_)
+            if (known == type) return state.get();
+        auto making = statesBeingMade_.find(type);
+        if (making == statesBeingMade_.end()) break;
+        if (making->second == std::this_thread::get_id()) {
+            // Its own constructor asked for it: no order of making can satisfy that.
+            std::fprintf(stderr, "sim::Machine: the state %s asks for itself while being made\n", type.name());
+            std::abort();
+        }
+        stateMade_.wait(lock);
+    }
+    statesBeingMade_.emplace(type, std::this_thread::get_id());
+    return nullptr;
+}
+
+void Machine::InstallState(std::type_index type, std::shared_ptr<void> state) {
+    {
+        std::lock_guard lock(statesMutex_);
+        statesBeingMade_.erase(type);
+        states_.emplace_back(type, std::move(state));
+    }
+    stateMade_.notify_all();
+}
+
+void Machine::AbandonState(std::type_index type) {
+    {
+        std::lock_guard lock(statesMutex_);
+        statesBeingMade_.erase(type);
+    }
+    stateMade_.notify_all();
 }
 
 Machine& Machine::Current() { return *CurrentShared(); }

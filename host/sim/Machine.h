@@ -3,6 +3,7 @@
 // changes. A test builds its own machine (ScopedMachine), a program loads one from a scenario
 // (host/sim/Scenario.h). Product code never includes this header; tests and tools use it to set
 // up a situation, step the clock and inject failures or events.
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -151,34 +153,39 @@ public:
     // made on first use and destroyed with the machine, in reverse order of creation. Each area
     // keeps its state in a type of its own, so areas grow without touching this class. A type
     // constructible from Machine& is given the machine (to read its identity or scenario).
+    // Each state is made exactly once: a thread that asks while another makes it waits for that
+    // one (a state's constructor may connect itself to other areas, and a second copy made and
+    // dropped would undo those connections in its destructor).
     template <class T>
     T& State() {
-        {
-            std::lock_guard lock(statesMutex_);
-            if (T* found = FindStateLocked<T>()) return *found;
-        }
+        const std::type_index type(typeid(T));
+        if (void* found = FindOrReserveState(type)) return *static_cast<T*>(found);
         // Made outside the lock so that a state may itself ask for other states.
         std::shared_ptr<T> made;
-        if constexpr (std::is_constructible_v<T, Machine&>)
-            made = std::make_shared<T>(*this);
-        else
-            made = std::make_shared<T>();
-        std::lock_guard lock(statesMutex_);
-        if (T* found = FindStateLocked<T>()) return *found;  // another thread was first
+        try {
+            if constexpr (std::is_constructible_v<T, Machine&>)
+                made = std::make_shared<T>(*this);
+            else
+                made = std::make_shared<T>();
+        } catch (...) {
+            AbandonState(type);
+            throw;
+        }
         T& result = *made;
-        states_.emplace_back(std::type_index(typeid(T)), std::move(made));
+        InstallState(type, std::move(made));
         return result;
     }
 
 private:
-    template <class T>
-    T* FindStateLocked() {
-        for (auto& [type, state] : states_)
-            if (type == std::type_index(typeid(T))) return static_cast<T*>(state.get());
-        return nullptr;
-    }
+    // The state of that type, or nullptr when the caller is now the one to make it (after waiting
+    // for another thread that was making it).
+    void* FindOrReserveState(std::type_index type);
+    void InstallState(std::type_index type, std::shared_ptr<void> state);
+    void AbandonState(std::type_index type);
 
     std::mutex statesMutex_;
+    std::condition_variable stateMade_;
+    std::map<std::type_index, std::thread::id> statesBeingMade_;
     std::vector<std::function<void()>> shutdownHooks_;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> states_;
     Clock clock_;

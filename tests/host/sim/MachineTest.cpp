@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
 namespace {
 
 TEST(SimMachine, ScopedMachineIsCurrentAndRestoresThePrevious) {
@@ -37,6 +42,47 @@ TEST(SimMachine, AreaStateIsPerMachineAndMadeOnce) {
     sim::ScopedMachine second;
     EXPECT_EQ(second->State<Counter>().value, 0);
     EXPECT_EQ(first->State<Counter>().value, 7);
+}
+
+// A state whose making takes a while and counts itself; its destructor marks what it connected.
+std::atomic<int> slowMade{0};
+std::atomic<bool> secondAsking{false};
+struct SlowToMake {
+    SlowToMake() {
+        ++slowMade;
+        while (!secondAsking) std::this_thread::yield();
+        // Long enough for the second thread to be inside State() while this one is still made.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+};
+
+TEST(SimMachine, AreaStateAskedFromTwoThreadsAtOnceIsMadeOnce) {
+    sim::ScopedMachine machine;
+    slowMade = 0;
+    secondAsking = false;
+    SlowToMake* fromFirst = nullptr;
+    std::thread first([&] { fromFirst = &machine->State<SlowToMake>(); });
+    while (slowMade == 0) std::this_thread::yield();
+    secondAsking = true;
+    SlowToMake* fromSecond = &machine->State<SlowToMake>();
+    first.join();
+    EXPECT_EQ(slowMade, 1) << "a second copy was made (and dropped, undoing what its constructor connected)";
+    EXPECT_EQ(fromFirst, fromSecond);
+}
+
+std::atomic<int> failingTries{0};
+struct FailsFirstTime {
+    FailsFirstTime() {
+        if (failingTries++ == 0) throw std::runtime_error("not yet");
+    }
+};
+
+TEST(SimMachine, AreaStateWhoseMakingThrowsIsMadeAtTheNextAsk) {
+    sim::ScopedMachine machine;
+    failingTries = 0;
+    EXPECT_THROW(machine->State<FailsFirstTime>(), std::runtime_error);
+    machine->State<FailsFirstTime>();
+    EXPECT_EQ(failingTries, 2);
 }
 
 }  // namespace

@@ -111,13 +111,6 @@ TEST_F(ScriptedUserTest, OnTheUiThreadItFindsReadsAndRefuses) {
 
 // The whole script from a thread of its own; the UI thread sits in the wizard's modal run.
 TEST_F(ScriptedUserTest, FromAnotherThreadWhileTheWizardRunsModally) {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "under ThreadSanitizer the script's waits for an idle machine run to their time-out";
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "under ThreadSanitizer the script's waits for an idle machine run to their time-out";
-#endif
-#endif
     DWORD uiThread = GetCurrentThreadId();
     std::vector<std::string> failures;
     std::u16string typed;
