@@ -3,18 +3,16 @@
 // text arrives at the target as the source offered it.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/sim/Machine.h"
-#include "host/win/ole.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.position.h"
 #include "sui/win/core/DataObjects.h"
-#include "sui/win/core/SuiRuntime.h"
-#include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SideBySide.h"
+#include "tests/tools/scripted-user/DropWindowTest.h"
 #include "tools/scripted-user/ScriptedUser.h"
 
 namespace {
@@ -55,46 +53,36 @@ private:
     DWORD answer_;
 };
 
-class ElementDragTest : public ::testing::Test {
+class ElementDragTest : public DropWindowTest {
 protected:
     void SetUp() override {
-        machine->clock().UseManual();
-        ASSERT_TRUE(SuiInitialize(false));
-        ASSERT_EQ(OleInitialize(nullptr), S_OK);  // before the window registers its drop target
+        ASSERT_NO_FATAL_FAILURE(DropWindowTest::SetUp());
         // Three tiles side by side: one to drag, one that takes copies, one that takes nothing.
-        window = std::make_unique<suitest::HiddenWindow>(POINT{300, 200}, Size{300, 100});
         auto* row = new suitest::SideBySide;
         source = new Tile(u"Router notes", DROPEFFECT_NONE);
         taker = new Tile(u"Clipboard tray", DROPEFFECT_COPY);
         refuser = new Tile(u"Locked tray", DROPEFFECT_NONE);
         for (Tile* tile : {source, taker, refuser}) ASSERT_EQ(row->AddChild(tile), 0);
-        ASSERT_EQ(window->AddChild(row), 0);
-        ShowWindow(window->GetHwnd(), SW_SHOWNA);
-        window->LayOut(Size{300, 100});
-        window->ClearRecords();
+        ASSERT_NO_FATAL_FAILURE(Open(row, Size{300, 100}));
     }
-    void TearDown() override {
-        window.reset();
-        OleUninitialize();
-        SuiUninitialize();
+    // The scripted user drags the source onto the tile of that name.
+    void DragSourceOnto(std::u16string_view target) {
+        scripted::ScriptedUser user(*machine);
+        std::optional<scripted::Accessible> root = user.WindowObject(window->GetHwnd());
+        ASSERT_TRUE(root) << user.LastError();
+        std::optional<scripted::Accessible> from = user.Find(*root, u"Router notes", 0);
+        std::optional<scripted::Accessible> onto = user.Find(*root, target, 0);
+        ASSERT_TRUE(from && onto) << user.LastError();
+        ASSERT_TRUE(user.DragTo(*from, *onto)) << user.LastError();
     }
 
-    sim::ScopedMachine machine;
-    std::unique_ptr<suitest::HiddenWindow> window;
     Tile* source = nullptr;
     Tile* taker = nullptr;
     Tile* refuser = nullptr;
 };
 
 TEST_F(ElementDragTest, DraggedOntoANamedElementTheTextArrivesAsACopy) {
-    scripted::ScriptedUser user(*machine);
-    std::optional<scripted::Accessible> root = user.WindowObject(window->GetHwnd());
-    ASSERT_TRUE(root) << user.LastError();
-    std::optional<scripted::Accessible> from = user.Find(*root, u"Router notes", 0);
-    std::optional<scripted::Accessible> onto = user.Find(*root, u"Clipboard tray", 0);
-    ASSERT_TRUE(from && onto) << user.LastError();
-
-    ASSERT_TRUE(user.DragTo(*from, *onto)) << user.LastError();
+    ASSERT_NO_FATAL_FAILURE(DragSourceOnto(u"Clipboard tray"));
     EXPECT_EQ(taker->dropped, (std::vector<std::u16string>{u"Router notes"}));
     EXPECT_EQ(source->finished, (std::vector<DWORD>{DROPEFFECT_COPY}));
     EXPECT_TRUE(source->dropped.empty()) << "the source is not its own target";
@@ -102,14 +90,7 @@ TEST_F(ElementDragTest, DraggedOntoANamedElementTheTextArrivesAsACopy) {
 }
 
 TEST_F(ElementDragTest, OntoAnElementThatTakesNothingTheDragEndsWithoutADrop) {
-    scripted::ScriptedUser user(*machine);
-    std::optional<scripted::Accessible> root = user.WindowObject(window->GetHwnd());
-    ASSERT_TRUE(root) << user.LastError();
-    std::optional<scripted::Accessible> from = user.Find(*root, u"Router notes", 0);
-    std::optional<scripted::Accessible> onto = user.Find(*root, u"Locked tray", 0);
-    ASSERT_TRUE(from && onto) << user.LastError();
-
-    ASSERT_TRUE(user.DragTo(*from, *onto)) << user.LastError();
+    ASSERT_NO_FATAL_FAILURE(DragSourceOnto(u"Locked tray"));
     EXPECT_TRUE(refuser->dropped.empty());
     EXPECT_TRUE(taker->dropped.empty());
     EXPECT_EQ(source->finished, (std::vector<DWORD>{DROPEFFECT_NONE}));

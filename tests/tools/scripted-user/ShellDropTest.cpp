@@ -2,16 +2,12 @@
 // through OLE's loop and the window's drop target, read with the framework's file-list reader.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/sim/Machine.h"
-#include "host/win/ole.h"
 #include "host/win/user.position.h"
 #include "sui/win/core/DataObjects.h"
-#include "sui/win/core/SuiRuntime.h"
-#include "tests/sui/win/core/HiddenWindow.h"
+#include "tests/tools/scripted-user/DropWindowTest.h"
 #include "tools/scripted-user/ScriptedUser.h"
 
 namespace {
@@ -34,27 +30,14 @@ public:
     std::vector<std::u16string> names;
 };
 
-class ShellDropTest : public ::testing::Test {
+class ShellDropTest : public DropWindowTest {
 protected:
     void SetUp() override {
-        machine->clock().UseManual();
-        ASSERT_TRUE(SuiInitialize(false));
-        ASSERT_EQ(OleInitialize(nullptr), S_OK);  // before the window registers its drop target
-        window = std::make_unique<suitest::HiddenWindow>(POINT{300, 200}, Size{200, 100});
+        ASSERT_NO_FATAL_FAILURE(DropWindowTest::SetUp());
         well = new FileWell;
-        ASSERT_EQ(window->AddChild(well), 0);
-        ShowWindow(window->GetHwnd(), SW_SHOWNA);
-        window->LayOut(Size{200, 100});
-        window->ClearRecords();
-    }
-    void TearDown() override {
-        window.reset();
-        OleUninitialize();
-        SuiUninitialize();
+        ASSERT_NO_FATAL_FAILURE(Open(well, Size{200, 100}));
     }
 
-    sim::ScopedMachine machine;
-    std::unique_ptr<suitest::HiddenWindow> window;
     FileWell* well = nullptr;
 };
 
