@@ -3,58 +3,20 @@
 // without terminators inside them, and the same block read as text stays inside it too.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <vector>
 
 #include "fuzz/FuzzCheck.h"
 #include "host/sim/Machine.h"
 #include "sui/win/core/DataObjects.h"
-
-namespace {
+#include "tests/support/ForeignDataObject.h"
 
 using fuzzsupport::Check;
-
-// Hands out a copy of one block in global memory of exactly its size.
-class BlockData : public IDataObject {
-public:
-    BlockData(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        *object = nullptr;
-        if (!IsEqualIID(riid, IID_IDataObject) && !IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
-        *object = static_cast<IDataObject*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT GetData(FORMATETC*, STGMEDIUM* medium) override {
-        HGLOBAL block = GlobalAlloc(GMEM_FIXED, size_);
-        if (!block) return STG_E_MEDIUMFULL;
-        if (size_) std::memcpy(block, bytes_, size_);
-        medium->tymed = TYMED_HGLOBAL;
-        medium->hGlobal = block;
-        medium->pUnkForRelease = nullptr;
-        return S_OK;
-    }
-    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT QueryGetData(FORMATETC*) override { return S_OK; }
-    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
-private:
-    const uint8_t* bytes_;
-    size_t size_;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static sim::ScopedMachine* machine = new sim::ScopedMachine;  // one simulated process for the run
     (void)machine;
     if (size > (1 << 16)) return 0;
-    BlockData object(data, size);
+    testsupport::ForeignDataObject object(std::vector<unsigned char>(data, data + size));
     StringList names;
     if (GetFileListFromDataObject(&object, names)) {
         size_t total = 0;

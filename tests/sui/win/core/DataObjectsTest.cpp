@@ -10,6 +10,7 @@
 
 #include "host/sim/Machine.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
+#include "tests/support/ForeignDataObject.h"
 
 namespace {
 
@@ -213,44 +214,7 @@ TEST_F(DataObjectsTest, AnAllocationFailureIsAFullMedium) {
     files->Release();
 }
 
-// A data object from elsewhere: it answers every request with a copy of one hand-made block in
-// whatever medium it was told to use.
-class ForeignData : public IDataObject {
-public:
-    explicit ForeignData(Bytes bytes) : block(std::move(bytes)) {}
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        *object = nullptr;
-        if (!IsEqualIID(riid, IID_IDataObject) && !IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
-        *object = static_cast<IDataObject*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-    HRESULT GetData(FORMATETC*, STGMEDIUM* medium) override {
-        if (answer != S_OK) return answer;
-        medium->tymed = tymed;
-        medium->pUnkForRelease = nullptr;
-        medium->hGlobal = nullptr;
-        if (tymed != TYMED_HGLOBAL) return S_OK;
-        medium->hGlobal = GlobalAlloc(GMEM_FIXED, block.size());
-        if (!block.empty()) std::memcpy(medium->hGlobal, block.data(), block.size());
-        return S_OK;
-    }
-    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT QueryGetData(FORMATETC*) override { return S_OK; }
-    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
-    Bytes block;
-    DWORD tymed = TYMED_HGLOBAL;
-    HRESULT answer = S_OK;
-    ULONG references = 1;
-};
+using ForeignData = testsupport::ForeignDataObject;
 
 // A DROPFILES header: names at `offset`, wide or not.
 Bytes Header(uint32_t offset, bool wide = true) {
