@@ -106,22 +106,22 @@ std::u16string Accessible::Value() const {
     if (object_) object_->get_accValue(ChildVariant(child_), &value);
     return TakeBstr(value);
 }
-LONG Accessible::Role() const {
-    VARIANT role;
-    VariantInit(&role);
-    if (object_) object_->get_accRole(ChildVariant(child_), &role);
-    LONG result = role.vt == VT_I4 ? role.lVal : 0;
-    VariantClear(&role);
+namespace {
+
+// A number the object answers in a VARIANT (role, state); 0 when it answers none.
+LONG NumberOf(IAccessible* object, LONG child, HRESULT (IAccessible::*get)(VARIANT, VARIANT*)) {
+    VARIANT answer;
+    VariantInit(&answer);
+    if (object) (object->*get)(ChildVariant(child), &answer);
+    LONG result = answer.vt == VT_I4 ? answer.lVal : 0;
+    VariantClear(&answer);
     return result;
 }
-LONG Accessible::State() const {
-    VARIANT state;
-    VariantInit(&state);
-    if (object_) object_->get_accState(ChildVariant(child_), &state);
-    LONG result = state.vt == VT_I4 ? state.lVal : 0;
-    VariantClear(&state);
-    return result;
-}
+
+}  // namespace
+
+LONG Accessible::Role() const { return NumberOf(object_, child_, &IAccessible::get_accRole); }
+LONG Accessible::State() const { return NumberOf(object_, child_, &IAccessible::get_accState); }
 Box Accessible::Location() const {
     Box box;
     if (object_) object_->accLocation(&box.left, &box.top, &box.width, &box.height, ChildVariant(child_));
