@@ -10,59 +10,26 @@
 
 #include "host/win/user.focus.h"
 #include "host/win/user.position.h"
-#include "sui/win/core/DataObjects.h"
+#include "tests/sui/win/core/DragChip.h"
 #include "tests/sui/win/core/SideBySide.h"
 #include "tests/tools/scripted-user/DropWindowTest.h"
 #include "tools/scripted-user/ScriptedUser.h"
 
 namespace {
 
-std::u16string Text(const SuiString& text) { return std::u16string(text.c_str(), static_cast<size_t>(text.GetLength())); }
-
-// A named tile that drags its name as text and takes text dropped on it.
-class Tile : public Element {
-public:
-    Tile(std::u16string name, DWORD answer) : name_(std::move(name)), answer_(answer) {}
-    void Measure(Size available) override { SetDesiredSize(available); }
-    bool OnMouseDown(MouseButtons button, POINT, Element*) override {
-        RequestDragDetection(button);
-        return true;
-    }
-    DWORD GetDragData(DragData& data, MouseButtons) override {
-        data.SetText(name_.c_str(), CF_UNICODETEXT);
-        return DROPEFFECT_COPY;
-    }
-    void OnDragFinished(MouseButtons, DWORD effect) override { finished.push_back(effect); }
-    DWORD OnDragOver(IUnknown*, DWORD allowed, ModifierKeys, MouseButtons, POINT, Element*) override {
-        return allowed & answer_;
-    }
-    DWORD OnDrop(IUnknown* data, DWORD allowed, ModifierKeys, MouseButtons, POINT, Element*) override {
-        SuiString text;
-        if (GetTextFromDataObject(data, CF_UNICODETEXT, text)) dropped.push_back(Text(text));
-        return allowed & answer_;
-    }
-    bool IsAccessibleObject() override { return true; }
-    void GetAccessibleName(SuiString& name) override { name = SuiString(name_.c_str()); }
-    int GetAccessibleRole() override { return 40; }  // graphic
-
-    std::vector<DWORD> finished;
-    std::vector<std::u16string> dropped;
-
-private:
-    std::u16string name_;
-    DWORD answer_;
-};
+using suitest::DragChip;
 
 class ElementDragTest : public DropWindowTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DropWindowTest::SetUp());
-        // Three tiles side by side: one to drag, one that takes copies, one that takes nothing.
+        // Three chips side by side: one to drag, one that takes copies, one that takes nothing.
         auto* row = new suitest::SideBySide;
-        source = new Tile(u"Router notes", DROPEFFECT_NONE);
-        taker = new Tile(u"Clipboard tray", DROPEFFECT_COPY);
-        refuser = new Tile(u"Locked tray", DROPEFFECT_NONE);
-        for (Tile* tile : {source, taker, refuser}) ASSERT_EQ(row->AddChild(tile), 0);
+        source = new DragChip(u"Router notes");
+        taker = new DragChip(u"Clipboard tray");
+        refuser = new DragChip(u"Locked tray");
+        refuser->answer = DROPEFFECT_NONE;
+        for (DragChip* chip : {source, taker, refuser}) ASSERT_EQ(row->AddChild(chip), 0);
         ASSERT_NO_FATAL_FAILURE(Open(row, Size{300, 100}));
     }
     // The scripted user drags the source onto the tile of that name.
@@ -76,9 +43,9 @@ protected:
         ASSERT_TRUE(user.DragTo(*from, *onto)) << user.LastError();
     }
 
-    Tile* source = nullptr;
-    Tile* taker = nullptr;
-    Tile* refuser = nullptr;
+    DragChip* source = nullptr;
+    DragChip* taker = nullptr;
+    DragChip* refuser = nullptr;
 };
 
 TEST_F(ElementDragTest, DraggedOntoANamedElementTheTextArrivesAsACopy) {

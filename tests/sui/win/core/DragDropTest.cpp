@@ -16,6 +16,7 @@
 #include "host/win/user.position.h"
 #include "sui/win/core/DataObjects.h"
 #include "sui/win/core/WindowBase.h"
+#include "tests/sui/win/core/DragChip.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SideBySide.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
@@ -24,44 +25,7 @@ namespace {
 
 using suitest::HiddenWindow;
 
-// An element that starts drags of its text and takes drops, recording both sides.
-class Chip : public Element {
-public:
-    explicit Chip(std::u16string n) : name(std::move(n)) {}
-    void Measure(Size available) override { SetDesiredSize(available); }
-    bool OnMouseDown(MouseButtons button, POINT, Element*) override {
-        RequestDragDetection(button);
-        return true;
-    }
-    DWORD GetDragData(DragData& data, MouseButtons) override {
-        data.SetText(u"payload", CF_UNICODETEXT);
-        return allowed;
-    }
-    void OnDragFinished(MouseButtons, DWORD effect) override { finished.push_back(effect); }
-    DWORD OnDragOver(IUnknown*, DWORD allowedEffects, ModifierKeys, MouseButtons, POINT, Element*) override {
-        offered.push_back(allowedEffects);
-        if (onDragOver) onDragOver();
-        return answer;
-    }
-    DWORD OnDrop(IUnknown* data, DWORD allowedEffects, ModifierKeys, MouseButtons, POINT, Element*) override {
-        SuiString text;
-        dropped.push_back(GetTextFromDataObject(data, CF_UNICODETEXT, text) ? suitest::Text(text) : u"<none>");
-        offered.push_back(allowedEffects);
-        StringList files;
-        if (GetFileListFromDataObject(data, files))
-            for (int i = 0; i < files.GetCount(); ++i) droppedFiles.push_back(suitest::Text(*files.GetAt(i)));
-        return answer;
-    }
-
-    std::u16string name;
-    DWORD allowed = DROPEFFECT_COPY;
-    DWORD answer = DROPEFFECT_COPY;
-    std::vector<DWORD> finished;  // the effects the source heard
-    std::vector<DWORD> offered;   // the allowed effects each drag-over and drop came with
-    std::vector<std::u16string> dropped;
-    std::vector<std::u16string> droppedFiles;
-    std::function<void()> onDragOver;
-};
+using Chip = suitest::DragChip;
 
 class DragDropTest : public suitest::FrameworkTest {
 protected:
@@ -72,14 +36,14 @@ protected:
         // Window one at (100, 100), 200 × 100: chip A on the left half, B on the right.
         first = std::make_unique<HiddenWindow>(POINT{100, 100}, Size{200, 100});
         auto* pair = new suitest::SideBySide;
-        a = new Chip(u"a");
-        b = new Chip(u"b");
+        a = new Chip;
+        b = new Chip;
         ASSERT_EQ(pair->AddChild(a), 0);
         ASSERT_EQ(pair->AddChild(b), 0);
         ASSERT_EQ(first->AddChild(pair), 0);
         // Window two at (400, 100): chip C fills it.
         second = std::make_unique<HiddenWindow>(POINT{400, 100}, Size{200, 100});
-        c = new Chip(u"c");
+        c = new Chip;
         ASSERT_EQ(second->AddChild(c), 0);
         for (HiddenWindow* w : {first.get(), second.get()}) {
             ShowWindow(w->GetHwnd(), SW_SHOWNA);

@@ -17,6 +17,7 @@
 #include "host/win/user.position.h"
 #include "sui/win/core/DataObjects.h"
 #include "sui/win/core/SuiRuntime.h"
+#include "tests/sui/win/core/DragChip.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SideBySide.h"
 #include "tests/support/PumpedWait.h"
@@ -26,28 +27,7 @@ namespace {
 
 using testsupport::Await;
 
-// Drags "payload" from itself and records the texts dropped on it.
-class Tile : public Element {
-public:
-    void Measure(Size available) override { SetDesiredSize(available); }
-    bool OnMouseDown(MouseButtons button, POINT, Element*) override {
-        RequestDragDetection(button);
-        return true;
-    }
-    DWORD GetDragData(DragData& data, MouseButtons) override {
-        data.SetText(u"payload", CF_UNICODETEXT);
-        return DROPEFFECT_COPY;
-    }
-    void OnDragFinished(MouseButtons, DWORD effect) override { finished.push_back(effect); }
-    DWORD OnDragOver(IUnknown*, DWORD, ModifierKeys, MouseButtons, POINT, Element*) override { return DROPEFFECT_COPY; }
-    DWORD OnDrop(IUnknown* data, DWORD, ModifierKeys, MouseButtons, POINT, Element*) override {
-        SuiString text;
-        if (GetTextFromDataObject(data, CF_UNICODETEXT, text)) dropped.emplace_back(text.c_str(), text.GetLength());
-        return DROPEFFECT_COPY;
-    }
-    std::vector<DWORD> finished;
-    std::vector<std::u16string> dropped;
-};
+using Tile = suitest::DragChip;
 
 class DragPresented : public ::testing::Test {
 protected:
