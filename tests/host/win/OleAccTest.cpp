@@ -18,22 +18,12 @@
 #include "host/win/user.input.h"
 #include "host/win/user.position.h"
 #include "host/win/windows.h"
+#include "tests/support/Variants.h"
 
 namespace {
 
-VARIANT Self() {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = CHILDID_SELF;
-    return v;
-}
-
-std::u16string Take(BSTR text) {
-    std::u16string out = text ? std::u16string(text, SysStringLen(text)) : u"";
-    SysFreeString(text);
-    return out;
-}
+using testsupport::TakeBstr;
+VARIANT Self() { return testsupport::ChildId(CHILDID_SELF); }
 
 // A counted object with IAccessible's identity only (its questions are never asked).
 struct CountedUnknown : IUnknown {
@@ -141,10 +131,10 @@ TEST_F(OleAcc, TheStandardObjectReadsClassStyleTextAndState) {
         EXPECT_EQ(role.lVal, c.role);
         BSTR name = nullptr;
         EXPECT_EQ(object->get_accName(Self(), &name), c.name.empty() ? S_FALSE : S_OK);
-        EXPECT_EQ(Take(name), c.name);
+        EXPECT_EQ(TakeBstr(name), c.name);
         BSTR value = nullptr;
         EXPECT_EQ(object->get_accValue(Self(), &value), c.valueResult);
-        EXPECT_EQ(Take(value), c.value);
+        EXPECT_EQ(TakeBstr(value), c.value);
         EXPECT_EQ(object->get_accState(Self(), &state), S_OK);
         EXPECT_EQ(state.lVal & c.stateBits, c.stateBits);
         EXPECT_EQ(state.lVal & c.clearBits, 0);
@@ -166,7 +156,7 @@ TEST_F(OleAcc, TheStandardObjectReadsClassStyleTextAndState) {
     EXPECT_TRUE(state.lVal & STATE_SYSTEM_FOCUSED);
     BSTR shortcut = nullptr;
     EXPECT_EQ(button->get_accKeyboardShortcut(Self(), &shortcut), S_OK);
-    EXPECT_EQ(Take(shortcut), u"Alt+O");
+    EXPECT_EQ(TakeBstr(shortcut), u"Alt+O");
     VARIANT bad;
     VariantInit(&bad);
     bad.vt = VT_BSTR;
@@ -227,7 +217,7 @@ TEST_F(OleAcc, ChildrenPointsAndTheEnumeratorEdges) {
     EXPECT_EQ(child.lVal, CHILDID_SELF);
     BSTR name = nullptr;
     hit->get_accName(Self(), &name);
-    EXPECT_EQ(Take(name), u"First");
+    EXPECT_EQ(TakeBstr(name), u"First");
     VARIANT role;
     hit->get_accRole(Self(), &role);
     EXPECT_EQ(role.lVal, ROLE_SYSTEM_PUSHBUTTON);
@@ -326,7 +316,7 @@ TEST_F(OleAcc, CallsFromAnotherThreadRunOnTheWindowsThread) {
     ASSERT_NE(edit, nullptr);
     BSTR value = nullptr;
     EXPECT_EQ(edit->get_accValue(Self(), &value), S_OK);
-    EXPECT_EQ(Take(value), u"hello");
+    EXPECT_EQ(TakeBstr(value), u"hello");
     VARIANT state;
     EXPECT_EQ(edit->get_accState(Self(), &state), S_OK);
     EXPECT_TRUE(state.lVal & STATE_SYSTEM_FOCUSED) << "the focus of the window's own thread";

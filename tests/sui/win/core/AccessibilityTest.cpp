@@ -15,28 +15,18 @@
 #include "sui/win/core/Window.h"
 #include "sui/win/elements/Button.h"
 #include "tests/sui/win/core/WindowTestSupport.h"
+#include "tests/support/Variants.h"
 
 namespace {
 
-VARIANT Id(LONG id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
+using testsupport::TakeBstr;
+VARIANT Id(LONG id) { return testsupport::ChildId(id); }
 const VARIANT kSelf = Id(CHILDID_SELF);
-
-std::u16string Take(BSTR text) {
-    std::u16string out = text ? std::u16string(text, SysStringLen(text)) : u"";
-    SysFreeString(text);
-    return out;
-}
 
 std::u16string NameOf(IAccessible* object, VARIANT child = kSelf) {
     BSTR name = nullptr;
     object->get_accName(child, &name);
-    return Take(name);
+    return TakeBstr(name);
 }
 LONG RoleOf(IAccessible* object, VARIANT child = kSelf) {
     VARIANT role;
@@ -152,7 +142,7 @@ TEST_F(Accessibility, QuestionsByChildId) {
     EXPECT_EQ(NameOf(client, Id(hello)), u"Hello && welcome");
     BSTR text = nullptr;
     EXPECT_EQ(client->get_accKeyboardShortcut(Id(save), &text), S_OK);
-    EXPECT_EQ(Take(text), u"Alt+S");
+    EXPECT_EQ(TakeBstr(text), u"Alt+S");
     EXPECT_EQ(client->get_accKeyboardShortcut(Id(off), &text), S_FALSE);
     EXPECT_EQ(text, nullptr);
     EXPECT_EQ(client->get_accValue(Id(save), &text), S_FALSE) << "no value";
