@@ -12,8 +12,6 @@
 #include "sxi/core/SystemCertificates.h"
 #include "sxi/core/Trace.h"
 #include "tests/host/mac/MacTest.h"
-#include "tests/support/Certificates.h"
-#include "tests/support/Command.h"
 
 namespace {
 
@@ -102,20 +100,6 @@ TEST_F(MacShell, ANewFileIsAnnouncedToTheFinder) {
     Sxi::Shell::AnnounceCreatedFile("/Users/tester/Desktop/Setup Settings.txt");
     Sxi::Shell::AnnounceCreatedFile("");
     EXPECT_EQ(Requests(), "noteFileSystemChanged:/Users/tester/Desktop/Setup Settings.txt\n");
-}
-
-TEST_F(MacShell, TheAnchorsAreOneBundleForOpenssl) {
-    const auto first = testsupport::MakeSelfSignedCertificate("Corvane Test Root One");
-    const auto second = testsupport::MakeSelfSignedCertificate("Corvane Test Root Two");
-    if (first.der.empty()) GTEST_SKIP() << "openssl is not available";
-    machine->State<sim::TrustedRoots>().Add(first.der);
-    machine->State<sim::TrustedRoots>().Add(second.der);
-    testsupport::TempFile bundle(Text(Sxi::Crypto::TrustedRootCertificatesPem()), ".pem");
-    const std::string subjects = testsupport::RunCommand(
-        "openssl crl2pkcs7 -nocrl -certfile '" + bundle.Path() + "' | openssl pkcs7 -print_certs -noout");
-    EXPECT_NE(subjects.find("Root One"), std::string::npos) << subjects;
-    EXPECT_LT(subjects.find("Root One"), subjects.find("Root Two"));
-    EXPECT_EQ(testsupport::RunCommand("openssl x509 -in '" + bundle.Path() + "' -outform DER"), first.der);
 }
 
 TEST_F(MacShell, NoBundleWhenTheAnchorsCannotBeReadWhole) {

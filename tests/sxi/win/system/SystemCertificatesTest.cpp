@@ -1,5 +1,5 @@
-// The trusted roots as one PEM bundle: OpenSSL reads back the very certificates the machine trusts,
-// and a store that cannot be read whole gives nothing.
+// The Windows half of the trusted roots bundle: a store that cannot be read whole gives nothing
+// (the bundle itself is checked against OpenSSL in the portable tests).
 #include "sxi/core/SystemCertificates.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +15,6 @@
 namespace {
 
 using testsupport::MakeSelfSignedCertificate;
-
-std::string Text(const Sxi::ByteArray& bytes) {
-    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
-}
-
-TEST(SxiSystemCertificates, TheBundleHoldsEveryTrustedRootForOpenssl) {
-    sim::ScopedMachine machine;
-    const auto first = MakeSelfSignedCertificate("Corvane Test Root One");
-    const auto second = MakeSelfSignedCertificate("Corvane Test Root Two");
-    ASSERT_FALSE(first.der.empty());
-    machine->State<sim::TrustedRoots>().Add(first.der);
-    machine->State<sim::TrustedRoots>().Add(second.der);
-
-    testsupport::TempFile bundle(Text(Sxi::Crypto::TrustedRootCertificatesPem()), ".pem");
-    // Each certificate of the bundle, as OpenSSL re-encodes it, in order.
-    const std::string subjects = testsupport::RunCommand(
-        "openssl crl2pkcs7 -nocrl -certfile '" + bundle.Path() + "' | openssl pkcs7 -print_certs -noout");
-    EXPECT_NE(subjects.find("Root One"), std::string::npos) << subjects;
-    EXPECT_LT(subjects.find("Root One"), subjects.find("Root Two"));
-    const std::string firstOut = testsupport::RunCommand("openssl x509 -in '" + bundle.Path() + "' -outform DER");
-    EXPECT_EQ(firstOut, first.der) << "the first block is the first certificate, byte for byte";
-}
 
 TEST(SxiSystemCertificates, NoBundleWhenTheStoreCannotBeReadWhole) {
     sim::ScopedMachine machine;
