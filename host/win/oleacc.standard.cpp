@@ -178,12 +178,7 @@ public:
         }
         for (HWND child : Children()) {
             if (child != focused && !IsChild(child, focused)) continue;
-            IDispatch* object = nullptr;
-            HRESULT hr = ObjectOf(child, &object);
-            if (FAILED(hr)) return hr;
-            focus->vt = VT_DISPATCH;
-            focus->pdispVal = object;
-            return S_OK;
+            return ObjectOf(child, focus);
         }
         return S_FALSE;
     }
@@ -215,12 +210,7 @@ public:
         if (direction != NAVDIR_FIRSTCHILD && direction != NAVDIR_LASTCHILD) return E_NOTIMPL;
         std::vector<HWND> children = Children();
         if (children.empty()) return S_FALSE;
-        IDispatch* object = nullptr;
-        HRESULT hr = ObjectOf(direction == NAVDIR_FIRSTCHILD ? children.front() : children.back(), &object);
-        if (FAILED(hr)) return hr;
-        end->vt = VT_DISPATCH;
-        end->pdispVal = object;
-        return S_OK;
+        return ObjectOf(direction == NAVDIR_FIRSTCHILD ? children.front() : children.back(), end);
     }
     HRESULT accHitTest(LONG x, LONG y, VARIANT* child) override {
         if (!child) return E_INVALIDARG;
@@ -231,12 +221,7 @@ public:
         for (HWND inner : Children()) {
             RECT r{};
             if (!GetWindowRect(inner, &r) || x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
-            IDispatch* object = nullptr;
-            HRESULT hr = ObjectOf(inner, &object);
-            if (FAILED(hr)) return hr;
-            child->vt = VT_DISPATCH;
-            child->pdispVal = object;
-            return S_OK;
+            return ObjectOf(inner, child);
         }
         SetI4(child, CHILDID_SELF);
         return S_OK;
@@ -307,6 +292,15 @@ private:
     HRESULT ObjectOf(HWND child, IDispatch** object) const {
         DWORD id = static_cast<DWORD>(objectId_ == OBJID_WINDOW ? OBJID_CLIENT : OBJID_WINDOW);
         return AccessibleObjectFromWindow(child, id, IID_IDispatch, reinterpret_cast<void**>(object));
+    }
+    // The same object as a VARIANT answer (VT_DISPATCH); the VARIANT stays empty on failure.
+    HRESULT ObjectOf(HWND child, VARIANT* answer) const {
+        IDispatch* object = nullptr;
+        HRESULT hr = ObjectOf(child, &object);
+        if (FAILED(hr)) return hr;
+        answer->vt = VT_DISPATCH;
+        answer->pdispVal = object;
+        return S_OK;
     }
 
     LONG Role() const {
