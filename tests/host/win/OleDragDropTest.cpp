@@ -17,6 +17,7 @@
 #include "host/win/sync.h"
 #include "host/win/messages.h"
 #include "host/win/user.input.h"
+#include "tests/support/ForeignDataObject.h"
 #include "tests/support/WindowRecorder.h"
 
 namespace {
@@ -98,25 +99,10 @@ public:
     std::vector<DWORD> feedback;
 };
 
-// The least data object: it offers nothing, which the loop never looks at.
-class EmptyData : public IDataObject {
-public:
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object) *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-    HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
-    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
-    HRESULT QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
-    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
-    ULONG references = 0;
+// The least data object: an empty block that nobody reads (the loop never looks at the data).
+// Counted from 0, so that a test sees every reference the loop took given back.
+struct EmptyData : testsupport::ForeignDataObject {
+    EmptyData() : ForeignDataObject({}) { references = 0; }
 };
 
 class OleDragDrop : public ::testing::Test {
@@ -206,7 +192,7 @@ TEST(OleMedia, ReleaseFreesWhatTheMediumOwnsAndFormatsShareTheMessageNames) {
     EXPECT_EQ(medium.hGlobal, nullptr);
 
     EmptyData releaser;
-    releaser.references = 1;
+    releaser.references = 1;  // held by the medium
     medium.tymed = TYMED_HGLOBAL;
     medium.hGlobal = GlobalAlloc(GMEM_FIXED, 8);
     block = medium.hGlobal;
