@@ -381,6 +381,14 @@ void MacDisk::Keep(const fs::path& host, const Kept& kept) {
     kept_[Key(info.st_dev, info.st_ino)] = kept;
 }
 
+int MacDisk::MakeKept(const fs::path& host, const Kept& kept, const std::function<int()>& make) {
+    std::lock_guard lock(mutex_);
+    if (int error = make()) return error;
+    struct stat info {};
+    if (::lstat(host.c_str(), &info) == 0) kept_[Key(info.st_dev, info.st_ino)] = kept;
+    return 0;
+}
+
 void MacDisk::Forget(const fs::path& host) {
     struct stat info {};
     if (::lstat(host.c_str(), &info) != 0) return;
@@ -574,9 +582,10 @@ int MacDisk::MakeFolder(std::string_view path, uint32_t mode, const MacCredentia
     if (!where) return where.error;
     if (where.exists) return EEXIST;
     if (!Allowed(where.folder, who, kMacWrite | kMacExecute)) return EACCES;
-    if (::mkdir(where.host.c_str(), 0755) != 0) return errno;
     uint64_t now = Now();
-    Keep(where.host, Kept{mode & 07777 & ~umask, who.uid, where.folder.gid, false, now, now});
+    int error = MakeKept(where.host, Kept{mode & 07777 & ~umask, who.uid, where.folder.gid, false, now, now},
+                         [&] { return ::mkdir(where.host.c_str(), 0755) == 0 ? 0 : errno; });
+    if (error) return error;
     Changed(where.folderHost);
     return 0;
 }
@@ -588,11 +597,13 @@ int MacDisk::MakeLink(std::string_view target, std::string_view path, const MacC
     if (!where) return where.error;
     if (where.exists) return EEXIST;
     if (!Allowed(where.folder, who, kMacWrite | kMacExecute)) return EACCES;
-    std::error_code error;
-    fs::create_symlink(EncodeLink(target), where.host, error);
-    if (error) return error.value();
     uint64_t now = Now();
-    Keep(where.host, Kept{0755, who.uid, where.folder.gid, false, now, now});
+    int failed = MakeKept(where.host, Kept{0755, who.uid, where.folder.gid, false, now, now}, [&] {
+        std::error_code error;
+        fs::create_symlink(EncodeLink(target), where.host, error);
+        return error.value();
+    });
+    if (failed) return failed;
     Changed(where.folderHost);
     return 0;
 }
@@ -735,10 +746,13 @@ std::pair<int, std::shared_ptr<MacOpenFile>> MacDisk::Open(std::string_view path
     if (!where.exists) {
         if (!create) return {ENOENT, nullptr};
         if (!Allowed(where.folder, who, kMacWrite | kMacExecute)) return {EACCES, nullptr};
-        int fd = ::open(where.host.c_str(), hostFlags | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) return {errno, nullptr};
         uint64_t now = Now();
-        Keep(where.host, Kept{mode & 07777 & ~umask, who.uid, where.folder.gid, false, now, now});
+        int fd = -1;
+        int error = MakeKept(where.host, Kept{mode & 07777 & ~umask, who.uid, where.folder.gid, false, now, now}, [&] {
+            fd = ::open(where.host.c_str(), hostFlags | O_CREAT | O_EXCL, 0644);
+            return fd < 0 ? errno : 0;
+        });
+        if (error) return {error, nullptr};
         Changed(where.folderHost);
         return {0, std::make_shared<RegularFile>(*this, fd, flags, where.host)};
     }
@@ -774,18 +788,19 @@ int MacDisk::Copy(const MacPath& from, const MacPath& toFolder, std::string_view
     if (!Allowed(toFolder.node, who, kMacWrite | kMacExecute)) return EACCES;
     std::function<int(const fs::path&, const MacNode&, const fs::path&)> copy =
         [&](const fs::path& source, const MacNode& node, const fs::path& destination) -> int {
-        std::error_code error;
-        if (node.IsLink()) {
-            fs::copy_symlink(source, destination, error);
-        } else if (node.IsFolder()) {
-            if (!Allowed(node, who, kMacRead | kMacExecute)) return EACCES;
-            fs::create_directory(destination, error);
-        } else {
-            if (!Allowed(node, who, kMacRead)) return EACCES;
-            fs::copy_file(source, destination, error);
-        }
-        if (error) return error.value();
-        Keep(destination, Kept{node.mode & 07777, who.uid, toFolder.node.gid, node.locked, node.created, node.modified});
+        if (!node.IsLink() && !Allowed(node, who, node.IsFolder() ? kMacRead | kMacExecute : kMacRead)) return EACCES;
+        Kept kept{node.mode & 07777, who.uid, toFolder.node.gid, node.locked, node.created, node.modified};
+        int failed = MakeKept(destination, kept, [&] {
+            std::error_code error;
+            if (node.IsLink())
+                fs::copy_symlink(source, destination, error);
+            else if (node.IsFolder())
+                fs::create_directory(destination, error);
+            else
+                fs::copy_file(source, destination, error);
+            return error.value();
+        });
+        if (failed) return failed;
         if (node.IsFolder() && !node.IsLink()) {
             for (const std::string& entry : Entries(source)) {
                 auto child = NodeAt(source / entry);

@@ -193,6 +193,10 @@ private:
     MacPath ResolveAs(std::string_view path, Follow follow) const;  // as root, for the helpers
     MacCredentials Root() const;
     void Keep(const std::filesystem::path& host, const Kept& kept);
+    // Makes a host object with `make` (answers 0 or an errno value) and keeps its record in one
+    // step to every other thread, as the real call is atomic: a lookup that meets the new object
+    // waits for its owner and mode instead of seeing the host's.
+    int MakeKept(const std::filesystem::path& host, const Kept& kept, const std::function<int()>& make);
     void Forget(const std::filesystem::path& host);
     void Changed(const std::filesystem::path& folderHost);
     int CheckRemovable(const MacPath& path, const MacCredentials& who) const;

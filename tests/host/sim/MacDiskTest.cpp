@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "host/sim/MacIdentity.h"
 #include "host/sim/MacLayout.h"
 #include "host/sim/MacOpenFile.h"
@@ -154,6 +157,40 @@ TEST_F(SimMacDisk, FoldersAndFilesAreMadeUnderTheUmaskForTheEffectiveUser) {
     EXPECT_EQ(file->Write("abc", 3), 3);
     EXPECT_EQ(disk().Node("/Users/tester/new.txt")->mode, static_cast<uint32_t>(S_IFREG | 0640));
     EXPECT_EQ(disk().ReadFile("/Users/tester/new.txt"), "abc");
+}
+
+TEST_F(SimMacDisk, ANewNodeIsNeverSeenWithoutItsOwnerAndMode) {
+    // Another process watching a name sees nothing, then the node as made: never the host's owner
+    // and mode in between (a second user could be refused a folder just made open to all).
+    constexpr int kRounds = 300;
+    std::atomic<int> round{-1};
+    std::atomic<int> wrong{0};
+    std::thread watcher([&] {
+        for (int seen = 0; seen < kRounds;) {
+            if (round.load() < seen) {
+                std::this_thread::yield();
+                continue;
+            }
+            const std::string base = "/Users/Shared/n" + std::to_string(seen);
+            for (const char* kind : {"/f", "/l", "/d"}) {
+                std::optional<sim::MacNode> node;
+                while (!(node = disk().Node(base + kind))) std::this_thread::yield();
+                if (node->uid != 502u || (!node->IsLink() && (node->mode & 07777) != 01777)) ++wrong;
+            }
+            ++seen;
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        const std::string base = "/Users/Shared/n" + std::to_string(i);
+        ASSERT_EQ(disk().MakeFolder(base, 0777, kGuest, 0), 0);
+        round = i;
+        auto [error, file] = disk().Open(base + "/f", O_WRONLY | O_CREAT, 01777, kGuest, 0);
+        ASSERT_EQ(error, 0);
+        ASSERT_EQ(disk().MakeLink("/nowhere", base + "/l", kGuest), 0);
+        ASSERT_EQ(disk().MakeFolder(base + "/d", 01777, kGuest, 0), 0);
+    }
+    watcher.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(SimMacDisk, OpeningChecksAccessLinksAndLocks) {
