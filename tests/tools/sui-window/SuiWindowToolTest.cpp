@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "host/raster/Png.h"
 #include "host/win/user.input.h"
 #include "tests/support/Pillow.h"
@@ -85,8 +87,10 @@ TEST(SuiWindowScript, AMalformedLineIsNamedByItsNumber) {
 class SuiWindowRun : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps two runs of the program at once apart.
         folder_ = std::filesystem::temp_directory_path() /
-                  ("sui-window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("sui-window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
         Write("wizard.sui", R"(<SableWizard>
   <Container Id="One"><Text Text="One"/></Container>
