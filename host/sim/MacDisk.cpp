@@ -375,10 +375,7 @@ std::optional<std::string> MacDisk::PathOfNode(uint32_t device, uint64_t ino) co
 }
 
 void MacDisk::Keep(const fs::path& host, const Kept& kept) {
-    struct stat info {};
-    if (::lstat(host.c_str(), &info) != 0) return;
-    std::lock_guard lock(mutex_);
-    kept_[Key(info.st_dev, info.st_ino)] = kept;
+    MakeKept(host, kept, [] { return 0; });
 }
 
 int MacDisk::MakeKept(const fs::path& host, const Kept& kept, const std::function<int()>& make) {
