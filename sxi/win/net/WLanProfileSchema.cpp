@@ -35,25 +35,31 @@ const char* const* const kEnumLists[] = {kAuthentications, kConnectionModes, kCo
 constexpr int32_t kOptional = QUILL_ROW_OPTIONAL;
 constexpr int32_t kRepeated = QUILL_ROW_OPTIONAL | QUILL_ROW_UNBOUNDED;
 constexpr int32_t kSkipped = QUILL_ROW_OPTIONAL | QUILL_ROW_SKIP_UNKNOWN;
+// Structures whose unknown children are passed over: documents other programs stored (or later
+// versions of the schema) carry elements that are not modelled here, and those must not make the
+// elements that are unreadable.
+constexpr int32_t kLenient = QUILL_ROW_SKIP_UNKNOWN;
+constexpr int32_t kLenientOptional = QUILL_ROW_OPTIONAL | QUILL_ROW_SKIP_UNKNOWN;
+constexpr int32_t kLenientRepeated = QUILL_ROW_OPTIONAL | QUILL_ROW_UNBOUNDED | QUILL_ROW_SKIP_UNKNOWN;
 
 const QUILL_SchemaRow kRows[] = {
-    {0, WLANProfile, QUILL_TYPE_STRUCT, 0},             // 0
+    {0, WLANProfile, QUILL_TYPE_STRUCT, kLenient},      // 0
     {0, name, QUILL_TYPE_STRING, 0},                    // 1
-    {0, SSIDConfig, QUILL_TYPE_STRUCT, 0},              // 2
+    {0, SSIDConfig, QUILL_TYPE_STRUCT, kLenient},       // 2
     {0, connectionType, kConnectionTypeType, 0},        // 3
     {0, connectionMode, kConnectionModeType, 0},        // 4
     {0, autoSwitch, QUILL_TYPE_BOOL, kOptional},        // 5
-    {0, MSM, QUILL_TYPE_STRUCT, kOptional},             // 6
+    {0, MSM, QUILL_TYPE_STRUCT, kLenientOptional},      // 6
     {0, IHV, QUILL_TYPE_STRUCT, kSkipped},              // 7
-    {2, SSID, QUILL_TYPE_STRUCT, 0},                    // 8
+    {2, SSID, QUILL_TYPE_STRUCT, kLenient},             // 8
     {2, nonBroadcast, QUILL_TYPE_BOOL, kOptional},      // 9
-    {6, connectivity, QUILL_TYPE_STRUCT, kOptional},    // 10
-    {6, security, QUILL_TYPE_STRUCT, kOptional},        // 11
+    {6, connectivity, QUILL_TYPE_STRUCT, kLenientOptional}, // 10
+    {6, security, QUILL_TYPE_STRUCT, kLenientOptional}, // 11
     {8, hex, QUILL_TYPE_STRING, kOptional},             // 12
     {8, name, QUILL_TYPE_STRING, kOptional},            // 13
     {10, string, kPhyType, kRepeated},                  // 14
-    {11, authEncryption, QUILL_TYPE_STRUCT, kRepeated}, // 15
-    {11, sharedKey, QUILL_TYPE_STRUCT, kOptional},      // 16
+    {11, authEncryption, QUILL_TYPE_STRUCT, kLenientRepeated}, // 15
+    {11, sharedKey, QUILL_TYPE_STRUCT, kLenientOptional}, // 16
     {11, keyIndex, QUILL_TYPE_INT, kOptional},          // 17
     {11, PMKCacheMode, kEnabledType, kOptional},        // 18
     {11, PMKCacheTTL, QUILL_TYPE_INT, kOptional},       // 19

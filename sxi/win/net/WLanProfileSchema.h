@@ -2,7 +2,7 @@
 // The QUILL schema of the WLAN service's profile documents (version 1 of the profile schema, with
 // the 802.1X part only as a place to skip) and the typed structure classes over it, in the form
 // the protocol generator gives its modules. Only what an open or pre-shared-key network needs is
-// modelled; IHV and OneX content is skipped when read.
+// modelled; IHV and OneX content, and any element the schema does not know, is skipped when read.
 #include <cstdint>
 #include <string>
 

@@ -135,6 +135,13 @@ TEST(WLanProfileXml, StoredDocumentsReadAsTheServiceWroteThem) {
         {"malformed hex falls back", Document(AuthEncryption("open", "none"), "",
                                               "<SSIDConfig><SSID><hex>4F6</hex><name>Home</name></SSID></SSIDConfig>"),
          "Home", "", WLanSecurity::Open},
+        // Another program's elements, at every level and in other namespaces, are passed over.
+        {"unknown elements", Document("<v3:extra xmlns:v3=\"urn:later\"><deep>x</deep></v3:extra>" +
+                                      AuthEncryption("WPA2PSK", "AES") + SharedKey("test-pass-1") +
+                                      "<keyRotation><on/></keyRotation>", "",
+                                      "<SSIDConfig><SSID><name>Home</name><charset>utf-8</charset></SSID>"
+                                      "<scanHint>1</scanHint></SSIDConfig><MacRandomization>false</MacRandomization>"),
+         "Home", "test-pass-1", {5, 3, 3}},
     };
     for (const auto& c : kCases) {
         WLanConnectionProfile read = WLanConnectionProfile::FromXml(c.document);
@@ -169,8 +176,8 @@ TEST(WLanProfileXml, RefusedDocumentsGiveTheDefaultProfileAndNeverLogTheirKey) {
         {"not XML", Document(AuthEncryption("WPA2PSK", "AES") + SharedKey(std::string(kSecret) + "</keyMaterial>"))},
         {"bad value beside the key",
          Document(AuthEncryption("WPA2PSK", "AES") + SharedKey(kSecret, std::string("maybe ") + kSecret))},
-        {"unknown element", Document(AuthEncryption("WPA2PSK", "AES") + SharedKey(kSecret) + "<extra>" + kSecret +
-                                     "</extra>")},
+        {"bad value beside unknown elements", Document(AuthEncryption("WPA2PSK", "AES") + SharedKey(kSecret) +
+                                                       "<extra>" + kSecret + "</extra><keyIndex>many</keyIndex>")},
         {"foreign namespace", String::FromUtf8((std::string("<WLANProfile xmlns=\"urn:other\"><name>") + kSecret +
                                                 "</name></WLANProfile>").c_str())},
         {"empty", String()},

@@ -35,8 +35,9 @@ protected:
         return names;
     }
     void Store(const char* name, const char* ssid, const char* authentication, const char* encryption,
-               const char* key) {
+               const char* key, const char* foreignXml = "") {
         sim::WlanProfile profile;
+        profile.foreignXml = foreignXml;
         profile.name = name;
         profile.ssid = ssid;
         profile.authentication = authentication;
@@ -240,6 +241,29 @@ TEST_F(WifiProxy2, UnreadableProfilesAreListedByName) {
                           "(Name = Home).").size(), 1u);
     EXPECT_TRUE(proxy.GetProfile("Cafe").GetSecurity() == WLanSecurity::Open);
     EXPECT_TRUE(proxy.GetProfile("cafe").IsEmpty());
+}
+
+TEST_F(WifiProxy2, ADocumentThatCannotBeReadHidesNoLaterProfileAndCanBeDeleted) {
+    Store("Cafe", "Cafe", "open", "none", "");
+    Store("Broken", "Broken", "open", "none", "", "<autoSwitch>sometimes</autoSwitch>");
+    Store("Newer", "Newer", "WPA2PSK", "AES", "test-pass-1",
+          "<MacRandomization xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v3\">"
+          "<enableRandomization>false</enableRandomization></MacRandomization>");
+    Store("Home", "Home", "WPA2PSK", "AES", "test-pass-1");
+    testsupport::AllLogLines log;
+    EXPECT_EQ(proxy.GetProfile("Home").GetSecurity(), WLanSecurity(5, 3, 3));
+    EXPECT_EQ(proxy.GetProfile("Newer").GetSecurity(), WLanSecurity(5, 3, 3)) << "its unknown element is passed over";
+    Array<WLanConnectionProfile> profiles = proxy.GetProfiles();
+    ASSERT_EQ(profiles.Count(), 4u);
+    EXPECT_TRUE(profiles[1].GetSsid() == String("Broken"));
+    EXPECT_EQ(profiles[1].GetSecurity(), WLanSecurity::Unknown);
+    EXPECT_FALSE(log.Holding("(Name = Broken).").empty());
+    EXPECT_EQ(proxy.IndexOfProfile(Wpa2("Home", "")), 3);
+
+    EXPECT_TRUE(proxy.DeleteProfiles("Broken"));
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Cafe", "Newer", "Home"}));
+    EXPECT_TRUE(proxy.DeleteProfiles("Newer"));
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Cafe", "Home"}));
 }
 
 TEST_F(WifiProxy2, TheRadioAndTheAdaptersAbilities) {
