@@ -2,6 +2,7 @@
 
 #include "host/win/wlanapi.h"
 #include "sxi/core/Trace.h"
+#include "sxi/win/net/WLanSsid.h"
 #include "sxi/win/system/Conversions.h"
 
 namespace Sxi::Networking {
@@ -129,7 +130,7 @@ bool WLanProfileList::SetProfile(int index, const WLanConnectionProfile& profile
         int found = IndexOfProfile(profile);
         if (found < 0) return false;
         if (found == index) return true;
-        return SetPosition(index, profile.GetSsid());
+        return SetPosition(index, ProfileNameOfSsid(profile.GetSsid()));
     }
     if (!clientHandle_ || !clientHandle_->IsOpen()) return false;
     String document = profile.ToXml();
@@ -148,7 +149,7 @@ bool WLanProfileList::SetProfile(int index, const WLanConnectionProfile& profile
 
     // Other stored copies of the same network go; each round must remove one, or the loop stops.
     for (;;) {
-        int found = IndexOfProfile(profile, profile.GetSsid());
+        int found = IndexOfProfile(profile, ProfileNameOfSsid(profile.GetSsid()));
         if (found < 0) break;
         int before = Count();
         if (!DeleteAt(found) || Count() >= before) {
@@ -156,7 +157,7 @@ bool WLanProfileList::SetProfile(int index, const WLanConnectionProfile& profile
             break;
         }
     }
-    return SetPosition(position, profile.GetSsid());
+    return SetPosition(position, ProfileNameOfSsid(profile.GetSsid()));
 }
 
 }  // namespace Sxi::Networking

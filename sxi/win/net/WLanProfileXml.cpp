@@ -7,6 +7,7 @@
 #include "sxi/core/Unicode.h"
 #include "sxi/win/net/WLanConnectionProfile.h"
 #include "sxi/win/net/WLanProfileSchema.h"
+#include "sxi/win/net/WLanSsid.h"
 
 namespace Sxi::Networking {
 
@@ -20,16 +21,6 @@ std::string Utf8(const String& text) {
 }
 
 String FromUtf8(const char* text) { return text ? String::FromUtf8(text) : String(); }
-
-// XML cannot carry control characters (the writer puts U+FFFD in their place) and folds CR into LF
-// when read, so such a name needs its exact bytes beside it.
-bool NeedsHexSsid(const String& ssid) {
-    for (int32_t i = 0; i < ssid.Length(); ++i) {
-        char16_t unit = ssid[i];
-        if ((unit < 0x20 && unit != u'\t' && unit != u'\n') || unit == 0xFFFE || unit == 0xFFFF) return true;
-    }
-    return false;
-}
 
 std::string HexOf(const std::string& bytes) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -64,7 +55,7 @@ bool SsidFromHex(const char* text, String& ssid) {
         if (high < 0 || low < 0) return false;
         bytes.push_back(static_cast<char>(high * 16 + low));
     }
-    ssid = String::FromUtf8(bytes.data(), static_cast<int32_t>(bytes.size()));
+    ssid = SsidFromBytes(bytes);
     return true;
 }
 
@@ -130,11 +121,14 @@ size_t PrologEnd(const std::string& bytes) {
 
 String WLanConnectionProfile::ToXml() const {
     if (!IsValid()) return String();
-    std::string ssid = Utf8(ssid_);
+    // The name is what XML carries of the SSID; when that is not all of it (or the SSID is not
+    // text), the hex element gives its exact bytes.
+    String storedName = ProfileNameOfSsid(ssid_);
+    std::string name = Utf8(storedName);
 
     P::SSIDStruct ssidStruct;
-    if (NeedsHexSsid(ssid_)) ssidStruct.SetHex(HexOf(ssid).c_str());
-    ssidStruct.SetName(ssid.c_str());
+    if (storedName != ssid_) ssidStruct.SetHex(HexOf(SsidBytes(ssid_)).c_str());
+    ssidStruct.SetName(name.c_str());
     P::SSIDConfigStruct ssidConfig;
     ssidConfig.SetSSID(ssidStruct);
 
@@ -166,7 +160,7 @@ String WLanConnectionProfile::ToXml() const {
     }
 
     P::WLANProfileStruct profile;
-    profile.SetName(ssid.c_str());
+    profile.SetName(name.c_str());
     profile.SetSSIDConfig(ssidConfig);
     profile.SetConnectionType(P::Type_ESS);
     profile.SetConnectionMode(mode_ == kModeManual ? P::Mode_manual : P::Mode_auto);
@@ -196,7 +190,9 @@ WLanConnectionProfile WLanConnectionProfile::FromXml(const String& document) {
     P::SSIDStruct ssid = profile.GetSSIDConfig().GetSSID();
     if (ssid.Get()) {
         String name;
-        result.ssid_ = SsidFromHex(ssid.GetHex(), name) ? name : FromUtf8(ssid.GetName());
+        // Without the hex element the name's UTF-8 bytes are the SSID's, as for the service.
+        const char* text = ssid.GetName();
+        result.ssid_ = SsidFromHex(ssid.GetHex(), name) ? name : SsidFromBytes(std::string(text ? text : ""));
     }
     result.mode_ = profile.GetConnectionMode() == P::Mode_manual ? kModeManual : kModeAutomatic;
 

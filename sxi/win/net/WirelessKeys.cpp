@@ -3,6 +3,7 @@
 #include "sxi/core/Hash.h"
 #include "sxi/core/Unicode.h"
 #include "sxi/core/Random.h"
+#include "sxi/win/net/WLanSsid.h"
 
 namespace Sxi::Networking {
 
@@ -47,7 +48,8 @@ String GenerateWep104Key() { return RandomHex(13); }
 String DerivePreSharedKey(const String& passphrase, const String& ssid) {
     if (!IsValidPassphrase(passphrase)) return String();
     ByteArray password = passphrase.ToUtf8(EncodeFlag::NoTerminator);
-    ByteArray salt = ssid.ToUtf8(EncodeFlag::NoTerminator);
+    std::string ssidBytes = SsidBytes(ssid);
+    ByteArray salt(ssidBytes.data(), static_cast<int32_t>(ssidBytes.size()));
     return Crypto::DeriveKey(password, salt, 4096, 32).ToHex();
 }
 

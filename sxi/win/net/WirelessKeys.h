@@ -27,7 +27,7 @@ String GeneratePassphrase(uint32_t length);
 String GenerateWep40Key();
 String GenerateWep104Key();
 
-// PBKDF2-HMAC-SHA1 of the passphrase's UTF-8 bytes salted with the SSID's, 4096 iterations, 32
+// PBKDF2-HMAC-SHA1 of the passphrase's UTF-8 bytes salted with the SSID's bytes (SsidBytes), 4096 iterations, 32
 // bytes, as 64 upper-case hexadecimal digits; empty when the passphrase is not valid.
 String DerivePreSharedKey(const String& passphrase, const String& ssid);
 

@@ -6,6 +6,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "sxi/win/net/WLanConnectionProfile.h"
+#include "sxi/win/net/WLanSsid.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(KnownAuthentication(security.authentication) && KnownEncryption(security.unicastEncryption));
     Check(security.unicastEncryption == security.groupEncryption);
     Check(read.GetMode() == 0 || read.GetMode() == 1);
+    // One text for each byte string: the SSID read is the text of its own bytes.
+    Check(SsidFromBytes(SsidBytes(read.GetSsid())) == read.GetSsid());
     if (read.IsValid() && PlainText(read.GetKey())) {
         WLanConnectionProfile again = WLanConnectionProfile::FromXml(read.ToXml());
         Check(again.GetSsid() == read.GetSsid() && again.GetKey() == read.GetKey());

@@ -7,6 +7,7 @@
 
 #include "quill/runtime/Log.h"
 #include "sxi/win/net/WLanConnectionProfile.h"
+#include "sxi/win/net/WLanSsid.h"
 
 namespace Sxi::Networking {
 namespace {
@@ -97,6 +98,9 @@ TEST(WLanProfileXml, WrittenProfilesReadBackTheSame) {
         // Control characters and CR cannot live in XML text: the hex element carries them.
         {Profile(String::FromUtf8("Line\r\nTwo\x01"), "test-pass-1", {5, 3, 3}), {5, 3, 3}},
         {Profile(String::FromUtf8("\r"), "", WLanSecurity::Open), WLanSecurity::Open},
+        // Names that are not text travel as their bytes, however long their text would be in UTF-8.
+        {Profile(SsidFromBytes(std::string("\xC3(\x01")), "", WLanSecurity::Open), WLanSecurity::Open},
+        {Profile(SsidFromBytes(std::string(31, '\xFF') + "\x01"), "test-pass-1", {5, 3, 3}), {5, 3, 3}},
         {Profile("OldLink", "A1B2C3D4E5", WLanSecurity::Wep), WLanSecurity::Wep},
     };
     for (const auto& c : kCases) {
@@ -108,6 +112,12 @@ TEST(WLanProfileXml, WrittenProfilesReadBackTheSame) {
         EXPECT_EQ(read.GetSecurity(), c.read) << Utf8(xml);
         EXPECT_EQ(read.GetMode(), c.written.GetMode() == 1 ? 1 : 0);
     }
+}
+
+TEST(WLanProfileXml, ANameADocumentCannotCarryIsStoredUnderItsCarriedFormWithItsBytes) {
+    std::string xml = Utf8(Profile(SsidFromBytes(std::string("A\rB\xC3")), "", WLanSecurity::Open).ToXml());
+    EXPECT_NE(xml.find("<name>A\xEF\xBF\xBD" "B\xEF\xBF\xBD</name>\n<SSIDConfig>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<hex>410D42C3</hex>"), std::string::npos) << xml;
 }
 
 TEST(WLanProfileXml, StoredDocumentsReadAsTheServiceWroteThem) {
@@ -135,6 +145,11 @@ TEST(WLanProfileXml, StoredDocumentsReadAsTheServiceWroteThem) {
         {"malformed hex falls back", Document(AuthEncryption("open", "none"), "",
                                               "<SSIDConfig><SSID><hex>4F6</hex><name>Home</name></SSID></SSIDConfig>"),
          "Home", "", WLanSecurity::Open},
+        // Without hex the name's bytes are the SSID's: a character of the block that stands for
+        // bytes is read as its own three bytes.
+        {"a name of the byte block", Document(AuthEncryption("open", "none"), "",
+                                              "<SSIDConfig><SSID><name>\xEE\xBD\x81</name></SSID></SSIDConfig>"),
+         "\xEE\xBF\xAE\xEE\xBE\xBD\xEE\xBE\x81", "", WLanSecurity::Open},
         // Another program's elements, at every level and in other namespaces, are passed over.
         {"unknown elements", Document("<v3:extra xmlns:v3=\"urn:later\"><deep>x</deep></v3:extra>" +
                                       AuthEncryption("WPA2PSK", "AES") + SharedKey("test-pass-1") +

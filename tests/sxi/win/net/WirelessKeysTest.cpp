@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "sxi/win/net/WLanSsid.h"
 #include "tests/support/Platform.h"
 #include "tests/support/Command.h"
 
@@ -111,12 +112,13 @@ TEST(WirelessKeys, PreSharedKeyMatchesWpaPassphrase) {
     std::vector<std::pair<std::string, std::string>> cases = {
         {"Caf\xC3\xA9 Gro\xC3\x9F", "12345678"},  // a UTF-8 network name is salted with its UTF-8 bytes
         {std::string(32, 'Z'), std::string(63, 'a')},
+        {"Bad\xC3(\xFF\x01", "12345678"},  // a name that is not text is salted with its own bytes
     };
     for (int i = 0; i < 6; ++i) cases.push_back({pick(1 + random() % 32), pick(8 + random() % 56)});
     for (const auto& [ssid, passphrase] : cases) {
         std::string expected = WpaPassphrase(ssid, passphrase);
         ASSERT_EQ(expected.size(), 64u) << ssid << " / " << passphrase;
-        String derived = DerivePreSharedKey(String::FromUtf8(passphrase.c_str()), String::FromUtf8(ssid.c_str()));
+        String derived = DerivePreSharedKey(String::FromUtf8(passphrase.c_str()), SsidFromBytes(ssid));
         EXPECT_EQ(derived, String::FromAscii(expected.c_str())) << ssid << " / " << passphrase;
     }
 }
