@@ -42,9 +42,9 @@ def side_of(target, portable):
     for side in ("win", "mac"):
         if target.endswith("_" + side) and target[: -len(side) - 1] in portable:
             return side, True
-    if target in ("sxi_mac_system", "host_mac"):
+    if target in ("sxi_mac_system", "sxi_mac_net", "host_mac"):
         return "mac", False
-    if target in ("sxi_win_system", "host_win"):
+    if target in ("sxi_win_system", "sxi_win_net", "host_win"):
         return "win", False
     return None, False
 

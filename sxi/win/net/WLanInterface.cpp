@@ -14,9 +14,9 @@
 #include "sxi/core/Trace.h"
 #include "sxi/core/WifiChannel.h"
 #include "sxi/win/net/NdisQuery.h"
-#include "sxi/win/net/WLanBeaconIE.h"
+#include "sxi/core/net/WLanBeaconIE.h"
 #include "sxi/win/net/WLanProfileList.h"
-#include "sxi/win/net/WLanSsid.h"
+#include "sxi/core/net/WLanSsid.h"
 #include "sxi/win/system/Conversions.h"
 
 namespace Sxi::Networking {

@@ -11,10 +11,10 @@
 #include "host/win/types.h"
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
-#include "sxi/win/net/WLanBeacon.h"
+#include "sxi/core/net/WLanBeacon.h"
 #include "sxi/win/net/WLanClientHandle.h"
-#include "sxi/win/net/WLanConnectionProfile.h"
-#include "sxi/win/net/WLanSecurity.h"
+#include "sxi/core/net/WLanConnectionProfile.h"
+#include "sxi/core/net/WLanSecurity.h"
 
 struct WLAN_CONNECTION_PARAMETERS;
 

@@ -2,7 +2,7 @@
 
 #include "host/win/wlanapi.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/net/WLanSsid.h"
+#include "sxi/core/net/WLanSsid.h"
 #include "sxi/win/system/Conversions.h"
 
 namespace Sxi::Networking {

@@ -8,7 +8,7 @@
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
 #include "sxi/win/net/WLanClientHandle.h"
-#include "sxi/win/net/WLanConnectionProfile.h"
+#include "sxi/core/net/WLanConnectionProfile.h"
 
 struct WLAN_PROFILE_INFO_LIST;
 

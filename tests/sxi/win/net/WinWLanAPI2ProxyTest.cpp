@@ -9,7 +9,7 @@
 #include "host/win/wlanapi.h"
 #include "sxi/win/net/WLanInterface.h"
 #include "sxi/win/net/WLanProfileList.h"
-#include "sxi/win/net/WLanSsid.h"
+#include "sxi/core/net/WLanSsid.h"
 #include "sxi/win/net/WinWLanAPI2Proxy.h"
 #include "tests/sxi/win/net/WifiMachine.h"
 
