@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/ResourceReference.h"
@@ -65,10 +66,11 @@ Element* ElementParser::Run(const void* bytes, size_t length, bool utf16, const 
     stack_.clear();
     kind_ = Kind::None;
     hasParent_ = parent != nullptr;
-
     // What the parent holds now, so that a failure removes exactly what this parse added.
     std::vector<Element*> before;
     ToolTip* toolTipBefore = parent ? parent->GetToolTip() : nullptr;
+    const bool topLevel = !sharedBudget_;
+    if (topLevel) ownBudget_ = ReadBudget{0, Element::kMaxDefaultsApplications, parent, toolTipBefore, nullptr};
     size_t chainLength = includeChain_.size();
     try {
         if (parent) {
@@ -89,10 +91,15 @@ Element* ElementParser::Run(const void* bytes, size_t length, bool utf16, const 
     includeChain_.resize(chainLength);
 
     Element* result = root_;
+    // Only the top-level read gives the parent's own tip back; an included document that fails
+    // fails its includer too.
+    ToolTip* displaced = topLevel ? std::exchange(ownBudget_.displacedToolTip, nullptr) : nullptr;
     if (HasError()) {
-        if (parent) RemoveAddedChildren(parent, before, toolTipBefore);
+        if (parent) RemoveAddedChildren(parent, before, toolTipBefore, displaced);
         else delete root_;
         result = nullptr;
+    } else {
+        delete displaced;
     }
     stack_.clear();
     root_ = nullptr;
@@ -100,13 +107,15 @@ Element* ElementParser::Run(const void* bytes, size_t length, bool utf16, const 
     return result;
 }
 
-void ElementParser::RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore) {
+void ElementParser::RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore,
+                                        ToolTip* restoredToolTip) {
     for (int i = parent->GetChildCount() - 1; i >= 0; --i) {
         Element* child = parent->GetChild(i);
         if (std::find(before.begin(), before.end(), child) != before.end()) continue;
         delete parent->RemoveChild(i);
     }
-    if (parent->GetToolTip() != toolTipBefore) parent->SetToolTip(nullptr);
+    if (parent->GetToolTip() != toolTipBefore) parent->SetToolTip(restoredToolTip);
+    else delete restoredToolTip;
 }
 
 // ---- Elements ---------------------------------------------------------------------------------
@@ -270,7 +279,10 @@ void ElementParser::SetText(Element* element, const WCHAR* text) {
 void ElementParser::AddChild(Element* parent, Element* child) {
     int result = kSuiOk;
     if (ToolTip* tip = child->As<ToolTip>()) {
-        parent->SetToolTip(tip);
+        ToolTip* previous = parent->ExchangeToolTip(tip);
+        ReadBudget& read = Budget();
+        if (previous && parent == read.parent && previous == read.parentToolTip) read.displacedToolTip = previous;
+        else delete previous;
     } else {
         result = parent->AddChild(child);
     }
@@ -358,6 +370,11 @@ void ElementParser::Include(Element* current, const WCHAR* identifier) {
         message.Format(u"Error in included file '%1' (%2).", identifier, u"Includes are nested too deeply.");
         return ReportError(message.c_str());
     }
+    if (++Budget().includes > kMaxIncludes) {
+        message.Format(u"Too many included documents (more than %1!d! in one document).",
+                       static_cast<int64_t>(kMaxIncludes));
+        return ReportError(message.c_str());
+    }
     if (!stack_.empty()) {
         Flush(stack_.back());  // text before the include stays before what it adds
         if (HasError()) return;
@@ -369,6 +386,7 @@ void ElementParser::Include(Element* current, const WCHAR* identifier) {
     included->fallback_ = fallback_;
     included->includeChain_ = includeChain_;
     included->enclosingOpenElements_ = OpenElementCount();
+    included->sharedBudget_ = &Budget();
     if (included->ParseResource(identifier, current)) return;
     message.Format(u"Error in included file '%1' (%2).", identifier, included->GetErrorText());
     ReportError(message.c_str());

@@ -18,8 +18,10 @@
 // Limits: more than 256 open elements fail with "Elements are nested too deeply."; includes more
 // than 16 deep, or of a document that is being parsed already (a document including itself,
 // directly or through others), fail as "Error in included file '<id>' (Includes are nested too
-// deeply.)." Once a parent accepted a child the parent owns it, even when the parse then fails for
-// want of memory.
+// deeply.)." One read (with everything it includes) may include at most 256 documents and apply at
+// most 10,000 Defaults resources, bases counted: documents that include or name the same one many
+// times cannot make the work grow without bound. Once a parent accepted a child the parent owns
+// it, even when the parse then fails for want of memory.
 #include <vector>
 
 #include "sui/win/core/Element.h"
@@ -53,6 +55,7 @@ public:
 
     static constexpr int kMaxOpenElements = 256;
     static constexpr int kMaxIncludeDepth = 16;
+    static constexpr int kMaxIncludes = 256;
 
     ElementParser() = default;
     ~ElementParser() override;
@@ -92,8 +95,22 @@ protected:
     virtual void DeclareProperty(Element* element, const WCHAR** attributes);
 
     Element* CurrentElement() const { return stack_.empty() ? nullptr : stack_.back().element; }
+    // The Defaults applications the current read may still make (for Element::ApplyDefaults).
+    int* RemainingDefaultsApplications() { return &Budget().defaultsApplications; }
 
 private:
+    // The work of one top-level read, shared with the parsers of the documents it includes, and
+    // the tip its parent had: replaced by a tip of the document, it is kept until the read has
+    // succeeded, so that a failed read can give it back.
+    struct ReadBudget {
+        int includes = 0;
+        int defaultsApplications = Element::kMaxDefaultsApplications;
+        Element* parent = nullptr;
+        ToolTip* parentToolTip = nullptr;
+        ToolTip* displacedToolTip = nullptr;
+    };
+    ReadBudget& Budget() { return sharedBudget_ ? *sharedBudget_ : ownBudget_; }
+
     Element* Run(const void* bytes, size_t length, bool utf16, const WCHAR* identifier, Element* parent);
     void StartResource(const WCHAR* name, const WCHAR** attributes);
     void StartPropertyDeclaration(const WCHAR* name, const WCHAR** attributes);
@@ -103,7 +120,8 @@ private:
     void Flush(ElementParserEntry& entry);
     void Include(Element* current, const WCHAR* identifier);
     bool AddResourceTo(Element* element, ElementResource* resource);
-    void RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore);
+    void RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore,
+                             ToolTip* restoredToolTip);
     int OpenElementCount() const;
 
     Element* root_ = nullptr;
@@ -117,6 +135,8 @@ private:
     std::vector<const ResourceReference*> includeChain_;
     // Elements already open around this document in the documents that include it.
     int enclosingOpenElements_ = 0;
+    ReadBudget ownBudget_;
+    ReadBudget* sharedBudget_ = nullptr;  // the including read's, for an included document
 };
 
 // The text a glyph element stands for, or null for a name that is no glyph.

@@ -58,7 +58,12 @@ void ElementParser::ApplyDefaults(Element* element, const WCHAR* specifier) {
             return;
         }
         SuiString id(segment, length);
-        Element::ApplyDefaults(element, id.c_str());
+        if (!Element::ApplyDefaults(element, id.c_str(), nullptr, RemainingDefaultsApplications())) {
+            SuiString message;
+            message.Format(u"Too many Defaults applications (more than %1!d! in one document).",
+                           static_cast<int64_t>(Element::kMaxDefaultsApplications));
+            return ReportError(message.c_str());
+        }
         if (last) return;
         segment += length + 1;
     }
