@@ -6,16 +6,17 @@
 
 #include "host/win/messages.h"
 #include "host/win/types.h"
+#include "sui/core/ExpressionProperties.h"
+#include "sui/core/MarkupReader.h"
+#include "sui/core/PropertyValues.h"
+#include "sui/core/SuiString.h"
 #include "sui/win/core/Color.h"
 #include "sui/win/core/ElementResources.h"
 #include "sui/win/core/ElementTypes.h"
-#include "sui/win/core/ExpressionProperties.h"
 #include "sui/win/core/FontDescription.h"
 #include "sui/win/core/Geometry.h"
 #include "sui/win/core/Properties.h"
-#include "sui/win/core/PropertyValues.h"
 #include "sui/win/core/Seams.h"
-#include "sui/win/core/SuiString.h"
 
 class PopupContentHolder;
 class ToolTip;
@@ -409,7 +410,7 @@ public:
     // well) takes one from `remaining`, which bounds the work of base lists that name the same
     // resource more than once; when it runs out nothing more is applied and false is answered.
     // Without a counter one call may apply kMaxDefaultsApplications resources.
-    static constexpr int kMaxDefaultsApplications = 10000;
+    static constexpr int kMaxDefaultsApplications = MarkupReader::kMaxDefaultsApplications;
     static bool ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup = nullptr,
                               int* remaining = nullptr);
 

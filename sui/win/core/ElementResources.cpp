@@ -2,11 +2,12 @@
 
 #include <new>
 
+#include "sui/core/FrameworkLifetime.h"
+#include "sui/core/PropertyValues.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Element.h"
 #include "sui/win/core/FrameworkChanges.h"
-#include "sui/win/core/PropertyValues.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiText.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "host/win/library.h"
 #include "host/win/resources.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Properties.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiText.h"
 #include "sui/win/core/WholeFile.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/win/types.h"
-#include "sui/win/core/SuiString.h"
+#include "sui/core/SuiString.h"
 
 // The markup documents' resource type (a type given by number).
 constexpr WORD kMarkupResourceType = 3000;

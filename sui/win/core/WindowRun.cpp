@@ -7,6 +7,7 @@
 #include "host/win/library.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.position.h"
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/SystemHelpers.h"
 #include "sui/win/core/Window.h"

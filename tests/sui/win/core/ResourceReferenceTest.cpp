@@ -6,9 +6,9 @@
 
 #include "host/sim/PeImage.h"
 #include "host/win/library.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Properties.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiText.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace {
