@@ -2,10 +2,10 @@
 """The platform-split check: no object of one platform's build includes the other platform's code.
 
 Every object of the Mac build (the _mac variants of the portable libraries and tests named with
---portable, sxi_mac_system, host_mac) is run through the compiler's dependency listing (-MM) with its own compile command from
+--portable, sxi_mac_system, host_mac, sui_mac) is run through the compiler's dependency listing (-MM) with its own compile command from
 compile_commands.json; a header from host/win, sxi/win/system or sxi/win/net (other than the
 portable Wi-Fi model's headers, given with --allow) fails the check. Likewise the Windows build
-(the _win variants, sxi_win_system, host_win) against host/mac and sxi/mac. The portable sources
+(the _win variants, sxi_win_system, host_win, sui_win_core) against host/mac and sxi/mac. The portable sources
 themselves (the variants' sources outside tests/) include neither platform's stand-in or half.
 
 The base headers of the stand-ins refuse the other build: host/win/types.h must not compile with
@@ -25,9 +25,9 @@ import subprocess
 import sys
 import tempfile
 
-WIN_ONLY = ("host/win/", "sxi/win/system/", "sxi/win/net/")
-MAC_ONLY = ("host/mac/", "sxi/mac/")
-PLATFORM_CODE = ("host/win/", "host/mac/", "sxi/win/", "sxi/mac/")
+WIN_ONLY = ("host/win/", "sxi/win/system/", "sxi/win/net/", "sui/win/")
+MAC_ONLY = ("host/mac/", "sxi/mac/", "sui/mac/")
+PLATFORM_CODE = ("host/win/", "host/mac/", "sxi/win/", "sxi/mac/", "sui/win/", "sui/mac/")
 
 
 def target_of(command_args):
@@ -42,9 +42,9 @@ def side_of(target, portable):
     for side in ("win", "mac"):
         if target.endswith("_" + side) and target[: -len(side) - 1] in portable:
             return side, True
-    if target in ("sxi_mac_system", "sxi_mac_net", "host_mac"):
+    if target in ("sxi_mac_system", "sxi_mac_net", "host_mac", "sui_mac"):
         return "mac", False
-    if target in ("sxi_win_system", "sxi_win_net", "host_win"):
+    if target in ("sxi_win_system", "sxi_win_net", "host_win", "sui_win_core"):
         return "win", False
     return None, False
 
