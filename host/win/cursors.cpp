@@ -141,33 +141,41 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (!(flags & LR_LOADFROMFILE)) {
-        if (instance || !IsId(name)) {
-            SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-            return nullptr;
-        }
-        return type == IMAGE_CURSOR ? LoadCursorW(nullptr, name) : LoadIconW(nullptr, name);
-    }
-    if (IsId(name)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    sim::Machine& machine = sim::Machine::Current();
-    auto resolved = machine.disk().Resolve(ToUtf8(name), machine.CurrentDirectory());
-    auto bytes = machine.disk().ReadFile(resolved.machine);
-    if (!bytes) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    }
     if ((width == 0 || height == 0) && (flags & LR_DEFAULTSIZE)) {
         if (width == 0) width = GetSystemMetrics(type == IMAGE_CURSOR ? SM_CXCURSOR : SM_CXICON);
         if (height == 0) height = GetSystemMetrics(type == IMAGE_CURSOR ? SM_CYCURSOR : SM_CYICON);
     }
+    std::vector<IconImage> images;
     std::string error;
-    auto images = ReadIconFile(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), width, height, &error);
-    if (images.empty()) {
-        SetLastError(ERROR_INVALID_DATA);
-        return nullptr;
+    if (!(flags & LR_LOADFROMFILE)) {
+        if (!instance && IsId(name)) return type == IMAGE_CURSOR ? LoadCursorW(nullptr, name) : LoadIconW(nullptr, name);
+        if (!instance || type != IMAGE_ICON) {
+            SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+            return nullptr;
+        }
+        SetLastError(ERROR_SUCCESS);
+        images = ReadGroupIcon(instance, name, width, height, (flags & LR_VGACOLOR) != 0, &error);
+        if (images.empty()) {
+            if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_DATA);
+            return nullptr;
+        }
+    } else {
+        if (IsId(name)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        sim::Machine& machine = sim::Machine::Current();
+        auto resolved = machine.disk().Resolve(ToUtf8(name), machine.CurrentDirectory());
+        auto bytes = machine.disk().ReadFile(resolved.machine);
+        if (!bytes) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return nullptr;
+        }
+        images = ReadIconFile(std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), width, height, &error);
+        if (images.empty()) {
+            SetLastError(ERROR_INVALID_DATA);
+            return nullptr;
+        }
     }
     const IconImage& best = images.front();
     IconRecord record;
@@ -209,6 +217,59 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT, H
     if (!canvas) return TRUE;
     raster::Blend(*canvas->surface, canvas->clip, raster::Rect{x + canvas->dx, y + canvas->dy, x + canvas->dx + width, y + canvas->dy + height},
                   *pixels, pixels->Bounds(), 255, true);
+    return TRUE;
+}
+
+BOOL GetIconInfo(HICON icon, PICONINFO info) {
+    if (Injected("GetIconInfo")) return FALSE;
+    if (!info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    IconRecord record;
+    {
+        IconTable& table = Table();
+        std::lock_guard lock(table.mutex);
+        IconRecord* found = FindIcon(table, icon);
+        if (!found) return FALSE;
+        record = *found;
+    }
+    const int width = record.pixels ? record.pixels->width() : GetSystemMetrics(SM_CXCURSOR);
+    const int height = record.pixels ? record.pixels->height() : GetSystemMetrics(SM_CYCURSOR);
+    auto mask = raster::Surface::Create(raster::Format::Indexed8, width, height);
+    std::shared_ptr<raster::Surface> colour;
+    if (record.pixels) colour = raster::Surface::Create(raster::Format::Bgra32, width, height);
+    if (!mask || (record.pixels && !colour)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    const raster::Pixel blackAndWhite[] = {0, 0xFFFFFFu};
+    mask->SetPalette(blackAndWhite);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            raster::Pixel p = record.pixels ? record.pixels->PixelAt(x, y) : 0xFF000000u;
+            mask->SetPixelAt(x, y, raster::AlphaOf(p) == 0 ? 0xFFFFFFu : 0u);
+            if (colour) colour->SetPixelAt(x, y, p);
+        }
+    auto& gdiTable = gdi::TheTable();
+    std::lock_guard lock(gdiTable.mutex);
+    auto insert = [&](std::shared_ptr<raster::Surface> surface, int bits) -> HBITMAP {
+        auto bitmap = std::make_shared<gdi::Bitmap>();
+        bitmap->surface = std::move(surface);
+        bitmap->bitsPerPixel = bits;
+        return static_cast<HBITMAP>(gdi::Insert(gdiTable, std::move(bitmap)));
+    };
+    HBITMAP maskBitmap = insert(mask, 1);
+    HBITMAP colourBitmap = colour ? insert(colour, 32) : nullptr;
+    if (!maskBitmap || (colour && !colourBitmap)) {
+        if (maskBitmap) DeleteObject(maskBitmap);
+        return FALSE;
+    }
+    info->fIcon = record.cursor ? FALSE : TRUE;
+    info->xHotspot = record.cursor ? 0 : static_cast<DWORD>(width / 2);
+    info->yHotspot = record.cursor ? 0 : static_cast<DWORD>(height / 2);
+    info->hbmMask = maskBitmap;
+    info->hbmColor = colourBitmap;
     return TRUE;
 }
 

@@ -7,12 +7,17 @@
 // cursor; LoadImageW(null, path, IMAGE_ICON, cx, cy, LR_LOADFROMFILE) reads an .ico file on the
 // simulated disk (images stored as BMP or PNG, 1 to 32 bits per pixel), takes the entry nearest
 // the size asked (0: the first entry's own size, or SM_CXICON with LR_DEFAULTSIZE) and scales it;
-// DrawIconEx blends the icon's premultiplied pixels over the destination (DI_NORMAL).
-// Not kept: icons and cursors in module resources (ERROR_RESOURCE_TYPE_NOT_FOUND), animated
-// cursors, cursor images (stock cursors have a shape id, no pixels), LR_VGACOLOR's colour
-// reduction, masks drawn apart (DI_MASK and DI_IMAGE draw as DI_NORMAL).
-// Failure switch: "LoadImageW". A file that is missing fails with ERROR_FILE_NOT_FOUND, one that
-// is no icon with ERROR_INVALID_DATA.
+// LoadImageW(module, name, IMAGE_ICON, ...) reads an icon group of the module's resources
+// (RT_GROUP_ICON and its RT_ICON images) the same way, among images of one size the deepest
+// colours, with LR_VGACOLOR the deepest of at most 16 colours; GetIconInfo hands out the icon's
+// mask and colour bitmaps, which the caller deletes; DrawIconEx blends the icon's premultiplied
+// pixels over the destination (DI_NORMAL).
+// Not kept: cursors in module resources (ERROR_RESOURCE_TYPE_NOT_FOUND), animated cursors,
+// cursor images (stock cursors have a shape id, no pixels), colour reduction of images deeper
+// than the display, masks drawn apart (DI_MASK and DI_IMAGE draw as DI_NORMAL).
+// Failure switches: "LoadImageW", "GetIconInfo". A file that is missing fails with
+// ERROR_FILE_NOT_FOUND, one that is no icon with ERROR_INVALID_DATA; a missing icon group with the
+// resource functions' error.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,7 +26,9 @@
 #include "host/raster/Surface.h"
 #include "host/win/gdi.h"
 
+#ifndef MAKEINTRESOURCEW
 #define MAKEINTRESOURCEW(id) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))
+#endif
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
 #define IDC_IBEAM MAKEINTRESOURCEW(32513)
 #define IDC_WAIT MAKEINTRESOURCEW(32514)
@@ -68,6 +75,17 @@ BOOL DestroyIcon(HICON icon);
 BOOL DestroyCursor(HCURSOR cursor);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker, UINT flags);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;   // monochrome: 1 where the icon is transparent
+    HBITMAP hbmColor;  // 32 bits per pixel, premultiplied; null for a stock cursor (no pixels)
+};
+using PICONINFO = ICONINFO*;
+// An icon's hot spot is its centre, a cursor's its top-left corner.
+BOOL GetIconInfo(HICON icon, PICONINFO info);
 // comctl32.dll (bound at run time): a new icon of a stock icon at the size asked.
 HRESULT LoadIconWithScaleDown(HINSTANCE instance, LPCWSTR name, int width, int height, HICON* icon);
 
@@ -85,5 +103,8 @@ struct IconImage {
     std::shared_ptr<raster::Surface> pixels;
 };
 std::vector<IconImage> ReadIconFile(std::span<const uint8_t> data, int width, int height, std::string* error);
+// The same for an icon group of a module's resources, the image chosen as LoadImageW chooses it.
+std::vector<IconImage> ReadGroupIcon(HMODULE module, LPCWSTR name, int width, int height, bool vgaColours,
+                                     std::string* error);
 
 }  // namespace hostwin

@@ -20,7 +20,9 @@
 
 using HRSRC = struct HRSRC__*;
 
-inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id)); }
+#ifndef MAKEINTRESOURCEW
+#define MAKEINTRESOURCEW(id) (reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(id))))
+#endif
 inline bool IS_INTRESOURCE(LPCWSTR id) { return reinterpret_cast<ULONG_PTR>(id) <= 0xFFFF; }
 
 #define RT_CURSOR MAKEINTRESOURCEW(1)

@@ -1,44 +1,73 @@
-// Visual styles of the Windows stand-in: one themed part (the status bar's gripper) and the
-// answers that send every other caller to classic drawing.
+// Visual styles of the Windows stand-in: theme handles over the table of themed parts
+// (uxtheme.parts.cpp), and the answers that send every other caller to classic drawing.
 #include "host/win/uxtheme.h"
 
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "host/sim/Display.h"
 #include "host/sim/Machine.h"
 #include "host/win/gdi.draw.h"
+#include "host/win/gdi.regions.h"
 #include "host/win/user.position.h"
+#include "host/win/uxtheme.internal.h"
 
 namespace {
 
+using hostwin::theme::PartRow;
+
 struct Themes {
     std::mutex mutex;
-    std::map<uintptr_t, bool> open;
+    std::map<uintptr_t, std::u16string> open;  // handle -> its class, upper case
     uintptr_t next = 0x0ED00010;
 };
 
 Themes& TheThemes() { return sim::Machine::Current().State<Themes>(); }
 
-bool Known(HTHEME theme) {
-    Themes& themes = TheThemes();
-    std::lock_guard lock(themes.mutex);
-    return themes.open.count(reinterpret_cast<uintptr_t>(theme)) != 0;
+std::u16string Upper(std::u16string_view text) {
+    std::u16string upper(text);
+    for (char16_t& c : upper)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
+    return upper;
 }
 
-bool NamesStatus(LPCWSTR list) {
-    // A semicolon-separated list of class names; the first one the theme has wins.
+bool TableHasClass(const std::u16string& name) {
+    for (const PartRow& row : hostwin::theme::PartRows())
+        if (name == row.themeClass) return true;
+    return false;
+}
+
+// The first class of a semicolon-separated list that the table has.
+std::optional<std::u16string> FirstKnownClass(LPCWSTR list) {
     std::u16string_view rest(list);
     while (!rest.empty()) {
         size_t end = rest.find(u';');
-        std::u16string_view name = rest.substr(0, end);
-        std::u16string upper(name);
-        for (char16_t& c : upper)
-            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-        if (upper == u"STATUS") return true;
+        std::u16string name = Upper(rest.substr(0, end));
+        if (TableHasClass(name)) return name;
         rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
     }
-    return false;
+    return std::nullopt;
+}
+
+// The class of an open theme handle.
+std::optional<std::u16string> ClassOf(HTHEME theme) {
+    Themes& themes = TheThemes();
+    std::lock_guard lock(themes.mutex);
+    auto it = themes.open.find(reinterpret_cast<uintptr_t>(theme));
+    if (it == themes.open.end()) return std::nullopt;
+    return it->second;
+}
+
+// The row of a part and state that has what `wanted` asks for; null when none has.
+template <class Wanted>
+const PartRow* FindRow(const std::u16string& themeClass, int part, int state, Wanted wanted) {
+    for (const PartRow& row : hostwin::theme::PartRows())
+        if (themeClass == row.themeClass && row.part == part &&
+            (row.state == hostwin::theme::kAnyState || row.state == state) && wanted(row))
+            return &row;
+    return nullptr;
 }
 
 }  // namespace
@@ -47,7 +76,8 @@ BOOL IsAppThemed() { return sim::Machine::Current().State<sim::Display>().Settin
 BOOL IsThemeActive() { return IsAppThemed(); }
 
 HTHEME OpenThemeData(HWND, LPCWSTR classList) {
-    if (!IsAppThemed() || !classList || !NamesStatus(classList)) {
+    std::optional<std::u16string> themeClass = IsAppThemed() && classList ? FirstKnownClass(classList) : std::nullopt;
+    if (!themeClass) {
         SetLastError(ERROR_NOT_FOUND);
         return nullptr;
     }
@@ -55,7 +85,7 @@ HTHEME OpenThemeData(HWND, LPCWSTR classList) {
     std::lock_guard lock(themes.mutex);
     auto handle = reinterpret_cast<HTHEME>(themes.next);
     themes.next += 4;
-    themes.open[reinterpret_cast<uintptr_t>(handle)] = true;
+    themes.open[reinterpret_cast<uintptr_t>(handle)] = *themeClass;
     return handle;
 }
 
@@ -65,20 +95,15 @@ HRESULT CloseThemeData(HTHEME theme) {
     return themes.open.erase(reinterpret_cast<uintptr_t>(theme)) ? S_OK : E_HANDLE;
 }
 
-HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int, const RECT* rect, const RECT*) {
-    if (!Known(theme)) return E_HANDLE;
-    if (part != SP_GRIPPER || !rect) return E_INVALIDARG;
-    // Three rows of dots rising to the bottom-right corner, each dot a shadow with a highlight.
-    HBRUSH shadow = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNSHADOW + 1));
-    HBRUSH light = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNHIGHLIGHT + 1));
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column <= row; ++column) {
-            int x = rect->right - 4 - 4 * column, y = rect->bottom - 4 - 4 * (2 - row);
-            RECT dot{x, y, x + 2, y + 2};
-            RECT under{x + 1, y + 1, x + 3, y + 3};
-            FillRect(dc, &under, light);
-            FillRect(dc, &dot, shadow);
-        }
+HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip) {
+    std::optional<std::u16string> themeClass = ClassOf(theme);
+    if (!themeClass) return E_HANDLE;
+    const PartRow* row = FindRow(*themeClass, part, state, [](const PartRow& r) { return r.draw != nullptr; });
+    if (!row || !rect) return E_INVALIDARG;
+    int saved = SaveDC(dc);
+    if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+    row->draw(dc, *rect);
+    RestoreDC(dc, saved);
     return S_OK;
 }
 
@@ -94,17 +119,27 @@ HRESULT DrawThemeParentBackground(HWND window, HDC dc, const RECT*) {
     return S_OK;
 }
 
-HRESULT GetThemePartSize(HTHEME theme, HDC, int part, int, LPCRECT, THEMESIZE, SIZE* size) {
-    if (!Known(theme)) return E_HANDLE;
-    if (part != SP_GRIPPER || !size) return E_INVALIDARG;
-    *size = SIZE{13, 13};
+HRESULT GetThemePartSize(HTHEME theme, HDC, int part, int state, LPCRECT, THEMESIZE, SIZE* size) {
+    std::optional<std::u16string> themeClass = ClassOf(theme);
+    if (!themeClass) return E_HANDLE;
+    const PartRow* row = FindRow(*themeClass, part, state, [](const PartRow& r) { return r.size.cx > 0; });
+    if (!row || !size) return E_INVALIDARG;
+    *size = row->size;
     return S_OK;
 }
 
-HRESULT GetThemeInt(HTHEME theme, int, int, int, int*) { return Known(theme) ? E_INVALIDARG : E_HANDLE; }
+HRESULT GetThemeInt(HTHEME theme, int, int, int, int*) { return ClassOf(theme) ? E_INVALIDARG : E_HANDLE; }
 
 HRESULT GetThemeMargins(HTHEME theme, HDC, int, int, int, LPCRECT, MARGINS*) {
-    return Known(theme) ? E_INVALIDARG : E_HANDLE;
+    return ClassOf(theme) ? E_INVALIDARG : E_HANDLE;
 }
 
-HRESULT GetThemeColor(HTHEME theme, int, int, int, COLORREF*) { return Known(theme) ? E_INVALIDARG : E_HANDLE; }
+HRESULT GetThemeColor(HTHEME theme, int part, int state, int property, COLORREF* colour) {
+    std::optional<std::u16string> themeClass = ClassOf(theme);
+    if (!themeClass) return E_HANDLE;
+    const PartRow* row =
+        FindRow(*themeClass, part, state, [property](const PartRow& r) { return property != 0 && r.colourProperty == property; });
+    if (!row || !colour) return E_INVALIDARG;
+    *colour = row->colour;
+    return S_OK;
+}

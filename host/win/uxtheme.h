@@ -2,12 +2,16 @@
 // Visual styles (uxtheme.dll) of the Windows stand-in, bound at run time by the product.
 //
 // IsAppThemed and IsThemeActive follow the display's "visualStyles". With them on, OpenThemeData
-// opens only the class "Status", whose gripper (part 3) DrawThemeBackground draws and
-// GetThemePartSize measures (13 x 13); every other class list answers null (ERROR_NOT_FOUND), and
-// other parts and properties fail with E_INVALIDARG, so callers fall back to classic drawing as
-// they do on a system without styles. DrawThemeParentBackground lets the parent erase its
-// background (WM_ERASEBKGND) under the child. "uxtheme.dll" can be missing from the machine
-// (sim::LibrarySet), as on systems before XP.
+// opens the classes of the stand-in's table of themed parts (uxtheme.parts.cpp: the status bar's
+// gripper, the border colours of edit fields and drop-downs, the slider's tick marks); a class
+// list names classes separated by ";", the first the table has wins, compared without regard to
+// case. DrawThemeBackground draws, GetThemePartSize measures and GetThemeColor answers what the
+// table's row of that part and state holds; every other class list answers null (ERROR_NOT_FOUND),
+// and other parts, states and properties fail with E_INVALIDARG, so callers fall back to classic
+// drawing as they do on a system without styles. A handle opened while styles were on keeps
+// answering after they are switched off (the system closes nothing either). DrawThemeParentBackground
+// lets the parent erase its background (WM_ERASEBKGND) under the child. "uxtheme.dll" can be
+// missing from the machine (sim::LibrarySet), as on systems before XP.
 #include "host/win/gdi.h"
 #include "host/win/windows.h"
 
@@ -21,6 +25,10 @@ struct MARGINS {
 };
 enum THEMESIZE { TS_MIN = 0, TS_TRUE = 1, TS_DRAW = 2 };
 constexpr int SP_GRIPPER = 3;
+constexpr int TKP_TICS = 9;
+// Theme properties.
+constexpr int TMT_COLOR = 204;
+constexpr int TMT_BORDERCOLOR = 3801;
 
 BOOL IsAppThemed();
 BOOL IsThemeActive();

@@ -4,9 +4,11 @@
 
 #include "host/sim/Display.h"
 #include "host/sim/Machine.h"
+#include "host/sim/PeImage.h"
 #include "host/win/cursors.h"
 #include "host/win/gdi.draw.h"
 #include "host/win/library.h"
+#include "host/win/resources.h"
 #include "host/win/uxtheme.h"
 #include "host/win/wide.h"
 #include "tests/support/DibCanvas.h"
@@ -105,6 +107,158 @@ TEST_F(WinCursorsAndThemes, StockCursorsAreSharedAndTheCurrentOneIsKept) {
     EXPECT_EQ(LoadIconWithScaleDown(nullptr, IDI_SHIELD, 16, 16, &shield), S_OK);
     EXPECT_EQ(hostwin::IconPixels(shield)->width(), 16);
     DestroyIcon(shield);
+}
+
+// The image of one icon entry as a resource holds it: a bitmap header, a colour table, colours
+// bottom-up, the AND mask. Every pixel has the colour `bgr`; `bits` is 4 (a 16-colour table whose
+// entry 1 is that colour) or 32.
+std::string SolidIconImage(int size, int bits, const uint8_t bgr[3]) {
+    std::string b;
+    auto dword = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    dword(40), dword(static_cast<uint32_t>(size)), dword(static_cast<uint32_t>(2 * size));
+    b += std::string{1, 0, static_cast<char>(bits), 0};
+    for (int i = 0; i < 6; ++i) dword(0);
+    const size_t colourRow = (static_cast<size_t>(size) * static_cast<size_t>(bits) + 31) / 32 * 4;
+    const size_t maskRow = (static_cast<size_t>(size) + 31) / 32 * 4;
+    if (bits == 4) {
+        for (int i = 0; i < 16; ++i) b += i == 1 ? std::string{static_cast<char>(bgr[0]), static_cast<char>(bgr[1]), static_cast<char>(bgr[2]), 0} : std::string(4, '\0');
+        for (int y = 0; y < size; ++y) b += std::string(colourRow, '\x11');
+    } else {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                b += std::string{static_cast<char>(bgr[0]), static_cast<char>(bgr[1]), static_cast<char>(bgr[2]), '\xFF'};
+    }
+    b += std::string(maskRow * static_cast<size_t>(size), '\0');
+    return b;
+}
+
+// A group entry: width, height, colours, reserved, planes, bits, bytes, image id.
+std::string GroupEntry(int size, int bits, size_t bytes, uint16_t id) {
+    std::string e{static_cast<char>(size), static_cast<char>(size), static_cast<char>(bits == 4 ? 16 : 0), 0, 1, 0,
+                  static_cast<char>(bits), 0};
+    for (int i = 0; i < 4; ++i) e.push_back(static_cast<char>(bytes >> (8 * i)));
+    e.push_back(static_cast<char>(id)), e.push_back(static_cast<char>(id >> 8));
+    return e;
+}
+
+TEST_F(WinCursorsAndThemes, IconGroupsOfModulesGiveTheNearestSizeAndVgaColoursTheirOwnImage) {
+    const uint8_t red[3] = {0, 0, 255}, blue[3] = {255, 0, 0}, green[3] = {0, 255, 0};
+    std::string deep16 = SolidIconImage(16, 32, red), vga16 = SolidIconImage(16, 4, blue), deep32 = SolidIconImage(32, 32, green);
+    std::string group = std::string{0, 0, 1, 0, 3, 0} + GroupEntry(16, 4, vga16.size(), 2) +
+                        GroupEntry(16, 32, deep16.size(), 1) + GroupEntry(32, 32, deep32.size(), 3);
+    machine->disk().WriteFile("C:\\Program Files\\Corvane\\art.dll",
+                              sim::MakeExecutableImage({{uint16_t{3}, uint16_t{1}, 0x0409, deep16},
+                                                        {uint16_t{3}, uint16_t{2}, 0x0409, vga16},
+                                                        {uint16_t{3}, uint16_t{3}, 0x0409, deep32},
+                                                        {uint16_t{14}, std::string("APP"), 0x0409, group}}));
+    HMODULE art = LoadLibraryExW(u"C:\\Program Files\\Corvane\\art.dll", nullptr,
+                                 LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(art, nullptr);
+    struct Case {
+        int size;
+        UINT flags;
+        uint32_t pixel;
+        int width;
+    };
+    const Case cases[] = {
+        {16, 0, 0xFFFF0000u, 16},            // the deepest image of the size
+        {16, LR_VGACOLOR, 0xFF0000FFu, 16},  // the 16-colour image of the same size
+        {30, 0, 0xFF00FF00u, 30},            // the nearest size, scaled to the size asked
+        {0, 0, 0xFFFF0000u, 16},             // no size: the first entry's size, the deepest image of it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " flags " << c.flags);
+        auto icon = static_cast<HICON>(LoadImageW(art, u"app", IMAGE_ICON, c.size, c.size, c.flags));
+        ASSERT_NE(icon, nullptr);
+        auto pixels = hostwin::IconPixels(icon);
+        EXPECT_EQ(pixels->width(), c.width);
+        EXPECT_EQ(pixels->PixelAt(3, 3), c.pixel);
+        DestroyIcon(icon);
+    }
+    EXPECT_EQ(LoadImageW(art, u"MISSING", IMAGE_ICON, 16, 16, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    FreeLibrary(art);
+}
+
+TEST_F(WinCursorsAndThemes, IconInfoHandsOutTheMaskAndTheColoursForTheCallerToDelete) {
+    machine->disk().WriteFile("C:\\Icons\\small.ico", HandMadeIcon());
+    auto icon = static_cast<HICON>(LoadImageW(nullptr, u"C:\\Icons\\small.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(icon, nullptr);
+    testing_support::DibCanvas canvas(2, 2, 32);
+    hostwin::GdiCounts before = hostwin::CountGdiObjects();
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    EXPECT_TRUE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 1u) << "an icon's hot spot is its centre";
+    BITMAP colour{}, mask{};
+    ASSERT_EQ(GetObjectW(info.hbmColor, sizeof colour, &colour), static_cast<int>(sizeof colour));
+    ASSERT_EQ(GetObjectW(info.hbmMask, sizeof mask, &mask), static_cast<int>(sizeof mask));
+    EXPECT_EQ(colour.bmWidth, 2);
+    EXPECT_EQ(colour.bmBitsPixel, 32);
+    EXPECT_EQ(mask.bmBitsPixel, 1);
+    HDC source = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(source, info.hbmMask);
+    BitBlt(canvas.dc(), 0, 0, 2, 2, source, 0, 0, SRCCOPY);
+    EXPECT_EQ(canvas.Pixel(0, 0) & 0xFFFFFFu, 0u) << "opaque: 0 in the mask";
+    EXPECT_EQ(canvas.Pixel(1, 0) & 0xFFFFFFu, 0xFFFFFFu) << "transparent: 1";
+    SelectObject(source, info.hbmColor);
+    BitBlt(canvas.dc(), 0, 0, 2, 2, source, 0, 0, SRCCOPY);
+    EXPECT_EQ(canvas.Pixel(0, 0), 0xFF0000FFu) << "blue, opaque";
+    SelectObject(source, old);
+    DeleteDC(source);
+    EXPECT_EQ(hostwin::CountGdiObjects().bitmaps, before.bitmaps + 2);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_EQ(hostwin::CountGdiObjects(), before);
+
+    ICONINFO cursor{};
+    ASSERT_TRUE(GetIconInfo(LoadCursorW(nullptr, IDC_ARROW), &cursor));
+    EXPECT_FALSE(cursor.fIcon);
+    EXPECT_EQ(cursor.hbmColor, nullptr) << "a stock cursor has no pixels";
+    DeleteObject(cursor.hbmMask);
+    EXPECT_FALSE(GetIconInfo(reinterpret_cast<HICON>(0x1234), &cursor));
+    DestroyIcon(icon);
+}
+
+TEST_F(WinCursorsAndThemes, ThemedPartsComeFromOneTableOfClassesPartsAndStates) {
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = true; });
+    HTHEME edit = OpenThemeData(nullptr, u"Nowhere;edit");
+    ASSERT_NE(edit, nullptr) << "the first class of the list that the style has";
+    HTHEME combo = OpenThemeData(nullptr, u"ComboBox");
+    HTHEME slider = OpenThemeData(nullptr, u"TrackBar");
+    ASSERT_TRUE(combo && slider);
+    struct Case {
+        HTHEME theme;
+        int part, state, property;
+        HRESULT result;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        {edit, 0, 1, TMT_BORDERCOLOR, S_OK, RGB(0x7F, 0x9D, 0xB9)},
+        {edit, 0, 4, TMT_BORDERCOLOR, S_OK, RGB(0xC9, 0xC7, 0xBA)},
+        {combo, 0, 1, TMT_BORDERCOLOR, S_OK, RGB(0x7F, 0x9D, 0xB9)},
+        {slider, TKP_TICS, 1, TMT_COLOR, S_OK, RGB(0xA1, 0xA1, 0x92)},
+        {edit, 0, 2, TMT_BORDERCOLOR, E_INVALIDARG, 0},      // a state the table lacks
+        {edit, 0, 1, TMT_COLOR, E_INVALIDARG, 0},            // a property the row lacks
+        {slider, TKP_TICS, 1, TMT_BORDERCOLOR, E_INVALIDARG, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.part << "/" << c.state << "/" << c.property);
+        COLORREF colour = 0x12345678;
+        EXPECT_EQ(GetThemeColor(c.theme, c.part, c.state, c.property, &colour), c.result);
+        if (c.result == S_OK) EXPECT_EQ(colour, c.colour);
+        else EXPECT_EQ(colour, 0x12345678u) << "untouched";
+    }
+    SIZE size{};
+    EXPECT_EQ(GetThemePartSize(edit, nullptr, 0, 1, nullptr, TS_TRUE, &size), E_INVALIDARG) << "no size in the row";
+    RECT r{0, 0, 10, 10};
+    testing_support::DibCanvas canvas(10, 10, 24);
+    EXPECT_EQ(DrawThemeBackground(edit, canvas.dc(), 0, 1, &r, nullptr), E_INVALIDARG) << "not drawn themed";
+    for (HTHEME theme : {edit, combo, slider}) EXPECT_EQ(CloseThemeData(theme), S_OK);
+    COLORREF colour = 0;
+    EXPECT_EQ(GetThemeColor(edit, 0, 1, TMT_BORDERCOLOR, &colour), E_HANDLE);
 }
 
 TEST_F(WinCursorsAndThemes, VisualStylesOpenOnlyTheGripperAndCanBeMissingAltogether) {

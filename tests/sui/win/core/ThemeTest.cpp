@@ -41,9 +41,13 @@ TEST_F(ThemeTest, StylesAreUsedWhereTheSystemHasThem) {
     EXPECT_NE(theme.GetInt(SP_GRIPPER, 0, 1, &value), E_NOTIMPL) << "the function is there, the property not";
     theme.Close();
     EXPECT_EQ(theme.Get(), nullptr);
-    // Theme colours are read from the style against the settings watcher's window; this style has
-    // no edit theme, so they take their system colours.
+    // Theme colours are read from the style against the settings watcher's window; switching the
+    // style off reaches them through the watcher, and they take their system colours.
     ResetColorCaches();
+    EXPECT_EQ(ToColorRef(Color{-26}), RGB(0x7F, 0x9D, 0xB9)) << "the edit field's border";
+    EXPECT_EQ(ToColorRef(Color{-29}), RGB(0xC9, 0xC7, 0xBA)) << "a disabled drop-down's border";
+    EXPECT_EQ(ToColorRef(Color{-30}), RGB(0xA1, 0xA1, 0x92)) << "the slider's tick marks";
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = false; });
     EXPECT_EQ(ToColorRef(Color{-26}), GetSysColor(COLOR_ACTIVEBORDER));
     EXPECT_EQ(ToColorRef(Color{-30}), GetSysColor(COLOR_3DDKSHADOW));
 }
