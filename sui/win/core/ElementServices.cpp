@@ -1,4 +1,5 @@
 // The element base's fonts, tooltips, framework references, search and by-Id operations.
+#include <cmath>
 #include <new>
 
 #include "sui/win/core/Element.h"
@@ -21,7 +22,8 @@ int Element::SetFontName(const WCHAR* face) {
 }
 
 int Element::SetFontSize(float points) {
-    if (!(points > 0)) return kSuiInvalidValue;
+    // An infinite size is no size: no font could be made for it.
+    if (!(points > 0) || !std::isfinite(points)) return kSuiInvalidValue;
     FontDescription* font = EnsureFont();
     if (!font) return kSuiOutOfMemory;
     font->SetSize(SuiApplyMinimumFontSize(points));

@@ -59,3 +59,9 @@ int32_t LengthToPixels(Length value) {
     return value <= 256 ? g_dpi.table[static_cast<size_t>(value)] : Scale(value, g_dpi.effective);
 }
 
+
+int GetFrameworkDpi() {
+    if (!g_dpi.on) return 96;
+    if (g_dpi.screen == 0) RebuildTable();
+    return g_dpi.effective;
+}

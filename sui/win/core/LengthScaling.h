@@ -10,3 +10,6 @@ int32_t LengthToPixels(Length value);
 // DPI scaling of lengths (off by default) and the DPI it uses (0: the screen's; negative is 0).
 void SetDpiScaling(bool on);
 void SetDpiOverride(int dpi);
+// The DPI lengths and fonts are made for: with scaling on, the override or else the screen's; 96
+// with scaling off.
+int GetFrameworkDpi();

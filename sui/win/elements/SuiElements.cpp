@@ -2,9 +2,13 @@
 
 #include "sui/win/core/ElementTypes.h"
 #include "sui/win/core/Seams.h"
+#include "sui/win/core/SystemSettingsWatcher.h"
 #include "sui/win/core/WindowBase.h"
+#include "sui/win/elements/BitmapCache.h"
 #include "sui/win/elements/Button.h"
+#include "sui/win/elements/FontCache.h"
 #include "sui/win/elements/Image.h"
+#include "sui/win/elements/ShieldIcon.h"
 #include "sui/win/elements/StackPanels.h"
 #include "sui/win/elements/Text.h"
 
@@ -43,5 +47,13 @@ bool RegisterSuiElements() {
     };
     SetButtonServices(services);
     SetTextElementFactory(&MakeText);
+    BitmapCache::InstallImageService();
+    // A refresh of the system settings (DPI, colour depth, theme, named colours) reaches every
+    // font, the shield icon and the bitmaps, whose tints may name system colours.
+    FrameworkCacheRefreshers refreshers;
+    refreshers.refreshFonts = &FontCache::DestroyAllHandles;
+    refreshers.resetShieldIcon = &ResetShieldIcon;
+    refreshers.refreshBitmaps = &BitmapCache::FreeAllBitmaps;
+    SetFrameworkCacheRefreshers(refreshers);
     return ok;
 }
