@@ -18,7 +18,9 @@
 #include "sui/win/core/Properties.h"
 #include "sui/win/core/Seams.h"
 
+class Image;
 class PopupContentHolder;
+class Text;
 class ToolTip;
 class WindowBase;
 
@@ -418,6 +420,16 @@ public:
     Element* FindElementWithId(const WCHAR* id);
     Element* FindElementBySerialNumber(int32_t serialNumber);
     PopupContentHolder* FindPopupContentHolder(const WCHAR* id);
+    // Typed finders of classes built beside the core (sui/win/elements): templates, so that the
+    // class need be complete only where they are called.
+    template <class T = Text>
+    T* FindText(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = Image>
+    T* FindImage(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
     Element* FindMainLayer() { return FindElementWithId(u"MainLayer"); }
     Element* FindPopupLayer() { return FindElementWithId(u"PopupLayer"); }
 
@@ -430,6 +442,14 @@ public:
     void SetMaxWidthById(const WCHAR* id, Length value);
     void SetMinHeightById(const WCHAR* id, Length value);
     void SetMaxHeightById(const WCHAR* id, Length value);
+    // The text of the element with the Id, tried as each class that has one in the framework's
+    // order (Text, RichText, RichTextRange, ButtonBase, DropDownItem, ListBoxItem; Seams.h); the
+    // resource form loads it from a string resource of the UI language (RichText takes none).
+    // The class's setter's result, 0 when no element of those classes has the Id.
+    int SetTextById(const WCHAR* id, const WCHAR* text);
+    int SetTextResourceById(const WCHAR* id, UINT stringId);
+    // The ImageId of an Image.
+    int SetImageIdById(const WCHAR* id, const WCHAR* imageId);
     // Detaches the element from its parent and hands it back.
     Element* RemoveElementById(const WCHAR* id);
     void DeleteElementById(const WCHAR* id);

@@ -302,6 +302,40 @@ void Element::SetMaxHeightById(const WCHAR* id, Length value) {
     if (Element* e = FindElementWithId(id)) e->SetMaxHeight(value);
 }
 
+namespace {
+
+// The entry of the first text class the element is (or derives from) that offers `operation`.
+template <class Operation>
+const TextTarget* TextTargetOf(Element* element, Operation operation) {
+    if (!element) return nullptr;
+    for (int slot = 0; slot < static_cast<int>(TextTargetSlot::Count); ++slot) {
+        const TextTarget& target = GetTextTarget(static_cast<TextTargetSlot>(slot));
+        if (target.typeId && target.*operation && element->CastTo(target.typeId())) return &target;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int Element::SetTextById(const WCHAR* id, const WCHAR* text) {
+    Element* element = FindElementWithId(id);
+    const TextTarget* target = TextTargetOf(element, &TextTarget::setText);
+    return target ? target->setText(element, text) : kSuiOk;
+}
+
+int Element::SetTextResourceById(const WCHAR* id, UINT stringId) {
+    Element* element = FindElementWithId(id);
+    const TextTarget* target = TextTargetOf(element, &TextTarget::setTextFromResource);
+    return target ? target->setTextFromResource(element, stringId) : kSuiOk;
+}
+
+int Element::SetImageIdById(const WCHAR* id, const WCHAR* imageId) {
+    const ImageTarget& target = GetImageTarget();
+    Element* element = FindElementWithId(id);
+    if (!element || !target.typeId || !element->CastTo(target.typeId())) return kSuiOk;
+    return target.setImageId(element, imageId);
+}
+
 Element* Element::RemoveElementById(const WCHAR* id) {
     Element* e = FindElementWithId(id);
     if (!e || !e->parent_) return nullptr;

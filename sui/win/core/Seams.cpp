@@ -1,5 +1,6 @@
 #include "sui/win/core/Seams.h"
 
+#include <array>
 #include <utility>
 
 #include "sui/win/core/DataObjects.h"
@@ -9,8 +10,22 @@ namespace {
 ToolTipWindowFactory g_toolTipWindows = nullptr;
 TextElementFactory g_textElements = nullptr;
 TextDataObjectFactory g_textDataObjects = &NewTextDataObject;
+std::array<TextTarget, static_cast<size_t>(TextTargetSlot::Count)> g_textTargets;
+ImageTarget g_imageTarget;
 
 }  // namespace
+
+void SetTextTarget(TextTargetSlot slot, const TextTarget& target) {
+    if (slot < TextTargetSlot::Count) g_textTargets[static_cast<size_t>(slot)] = target;
+}
+
+const TextTarget& GetTextTarget(TextTargetSlot slot) {
+    static const TextTarget kNone{};
+    return slot < TextTargetSlot::Count ? g_textTargets[static_cast<size_t>(slot)] : kNone;
+}
+
+void SetImageTarget(const ImageTarget& target) { g_imageTarget = target; }
+const ImageTarget& GetImageTarget() { return g_imageTarget; }
 
 ToolTipWindowFactory SetToolTipWindowFactory(ToolTipWindowFactory factory) {
     return std::exchange(g_toolTipWindows, factory);

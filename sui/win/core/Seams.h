@@ -32,6 +32,29 @@ using TextElementFactory = Element* (*)(const WCHAR* text);
 TextElementFactory SetTextElementFactory(TextElementFactory factory);
 Element* CreateTextElement(const WCHAR* text);
 
+// ---- Texts and images of elements found by Id ------------------------------------------------
+// How the by-Id operations (Element::SetTextById...) reach the classes built beside the core. The
+// text classes are tried in this fixed order; each class's library installs its entry, and an
+// entry left empty is skipped.
+enum class TextTargetSlot : int { Text, RichText, RichTextRange, ButtonBase, DropDownItem, ListBoxItem, Count };
+struct TextTarget {
+    int (*typeId)() = nullptr;  // the class's StaticTypeId
+    int (*setText)(Element* element, const WCHAR* text) = nullptr;
+    // From a string resource of the UI language; null when the class takes no such text.
+    int (*setTextFromResource)(Element* element, UINT id) = nullptr;
+    const WCHAR* (*getText)(Element* element) = nullptr;
+};
+void SetTextTarget(TextTargetSlot slot, const TextTarget& target);
+const TextTarget& GetTextTarget(TextTargetSlot slot);
+// The class whose ImageId the by-Id operations set and read (Image).
+struct ImageTarget {
+    int (*typeId)() = nullptr;
+    int (*setImageId)(Element* element, const WCHAR* imageId) = nullptr;
+    const WCHAR* (*getImageId)(Element* element) = nullptr;
+};
+void SetImageTarget(const ImageTarget& target);
+const ImageTarget& GetImageTarget();
+
 // ---- Accessibility ------------------------------------------------------------------------------
 // An element's accessible object is an AccessibilityProxy (sui/win/core/AccessibilityProxy.h):
 // counted, and detached from its element when the element goes.

@@ -14,6 +14,7 @@
 #include "sui/win/core/ResourceReference.h"
 #include "sui/win/core/SuiStringSources.h"
 #include "sui/win/core/SystemHelpers.h"
+#include "sui/win/core/Theme.h"
 #include "sui/win/core/WindowHelpers.h"
 
 SUI_DEFINE_ELEMENT_TYPE(Window, WindowBase, u"Window")
@@ -394,8 +395,10 @@ bool Window::GripperActive() { return canResize_ && hasResizeGripper_ && !IsMaxi
 Rect Window::GetGripperRect() {
     HWND hwnd = GetHwnd();
     if (!hwnd) return Rect{};
-    // The gripper image's own size is not known until images are decoded: the scroll-bar size.
-    Size size{GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)};
+    // The gripper image's own size, else the scroll bars' thickness.
+    BitmapRef* image = gripperImage_.Resolve(this);
+    Size size = image ? image->GetSize() : Size{};
+    if (size.width <= 0 || size.height <= 0) size = Size{GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)};
     Size client = GetClientSize(hwnd);
     if (client.width < size.width || client.height < size.height) return Rect{};
     return Rect{client.width - size.width, client.height - size.height, client.width, client.height};
@@ -406,6 +409,16 @@ void Window::Paint(HDC dc, const Rect* clip, int flags) {
     if (!GripperActive()) return;
     Rect gripper = GetGripperRect();
     if (gripper.IsEmpty() || !gripper.Intersects(clip)) return;
+    // The window's own image; else the status bar's gripper of the visual style; else the classic one.
+    BitmapRef* image = gripperImage_.Resolve(this);
+    if (image && image->GetHandle()) {
+        image->Draw(dc, gripper, kStretchCenter, kStretchCenter, 255);
+        return;
+    }
     RECT area{gripper.left, gripper.top, gripper.right, gripper.bottom};
+    if (AreThemesActive()) {
+        ThemeHandle theme;
+        if (theme.Open(GetHwnd(), u"Status") && SUCCEEDED(theme.DrawBackground(dc, SP_GRIPPER, 0, &area, nullptr))) return;
+    }
     DrawFrameControl(dc, &area, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
 }

@@ -146,6 +146,27 @@ void WindowBase::SetTextColorById(const WCHAR* id, Color color) {
     if (Element* element = FindElementWithId(id)) element->SetTextColor(color);
 }
 
+void WindowBase::GetTextById(const WCHAR* id, SuiString& text) {
+    text.Empty();
+    Element* element = FindElementWithId(id);
+    if (!element) return;
+    for (TextTargetSlot slot : {TextTargetSlot::Text, TextTargetSlot::RichTextRange}) {
+        const TextTarget& target = GetTextTarget(slot);
+        if (target.typeId && target.getText && element->CastTo(target.typeId())) {
+            text.Assign(target.getText(element));
+            return;
+        }
+    }
+}
+
+void WindowBase::GetImageIdById(const WCHAR* id, SuiString& imageId) {
+    imageId.Empty();
+    const ImageTarget& target = GetImageTarget();
+    Element* element = FindElementWithId(id);
+    if (element && target.typeId && target.getImageId && element->CastTo(target.typeId()))
+        imageId.Assign(target.getImageId(element));
+}
+
 // ---- Window state -----------------------------------------------------------------------------
 
 bool WindowBase::IsHidden() {

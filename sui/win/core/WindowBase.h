@@ -100,6 +100,9 @@ public:
     // By-Id helpers (nothing when the element is missing or of another class).
     void SetTextColorById(const WCHAR* id, Color color);
     void FocusElementById(const WCHAR* id) { SetFocusById(id); }
+    // The text of a Text, else of a RichTextRange; the ImageId of an Image. Empty when missing.
+    void GetTextById(const WCHAR* id, SuiString& text);
+    void GetImageIdById(const WCHAR* id, SuiString& imageId);
 
     int32_t GetOverrideCursor() const { return overrideCursor_; }
     int SetOverrideCursor(int32_t cursor) {

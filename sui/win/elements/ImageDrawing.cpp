@@ -89,7 +89,9 @@ bool BlendPixels(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx, int s
     return true;
 }
 
-bool SoftwareAlphaBlend(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx, int sy, int sw, int sh,
+}  // namespace
+
+bool AlphaBlendOnPixels(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx, int sy, int sw, int sh,
                         BLENDFUNCTION blend) {
     SectionPixels probe;
     if (!SectionOf(SelectedBitmap(dc), probe)) {
@@ -99,7 +101,7 @@ bool SoftwareAlphaBlend(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx
         if (!memory.Create() || !copy.EnsureSize(dc, w, h)) return CopyPiece(dc, x, y, w, h, sourceDc, sx, sy, sw, sh);
         SelectObjectScope selected(memory.Get(), copy.Get());
         BitBlt(memory.Get(), 0, 0, w, h, dc, x, y, SRCCOPY);
-        if (!SoftwareAlphaBlend(memory.Get(), 0, 0, w, h, sourceDc, sx, sy, sw, sh, blend)) return false;
+        if (!AlphaBlendOnPixels(memory.Get(), 0, 0, w, h, sourceDc, sx, sy, sw, sh, blend)) return false;
         return BitBlt(dc, x, y, w, h, memory.Get(), 0, 0, SRCCOPY) != FALSE;
     }
     if (!SectionOf(SelectedBitmap(sourceDc), probe)) return CopyPiece(dc, x, y, w, h, sourceDc, sx, sy, sw, sh);
@@ -114,8 +116,6 @@ bool SoftwareAlphaBlend(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx
     return BlendPixels(dc, x, y, w, h, sourceDc, sx, sy, blend);
 }
 
-}  // namespace
-
 uint8_t GetBitmapAlphaAt(HBITMAP bitmap, int x, int y) {
     SectionPixels pixels;
     if (!SectionOf(bitmap, pixels) || pixels.bytesPerPixel != 4 || x < 0 || y < 0 || x >= pixels.width ||
@@ -127,7 +127,7 @@ uint8_t GetBitmapAlphaAt(HBITMAP bitmap, int x, int y) {
 bool AlphaBlendSafe(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx, int sy, int sw, int sh,
                     BLENDFUNCTION blend) {
     if (!IsWin98()) return AlphaBlend(dc, x, y, w, h, sourceDc, sx, sy, sw, sh, blend) != FALSE;
-    return SoftwareAlphaBlend(dc, x, y, w, h, sourceDc, sx, sy, sw, sh, blend);
+    return AlphaBlendOnPixels(dc, x, y, w, h, sourceDc, sx, sy, sw, sh, blend);
 }
 
 void DrawPiece(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx, int sy, int sw, int sh, BLENDFUNCTION blend) {
@@ -182,6 +182,9 @@ void DrawBitmapPart(HBITMAP bitmap, bool hasAlpha, HDC dc, const Rect& destinati
     const int x = destination.left, y = destination.top, w = destination.Width(), h = destination.Height();
     const int sx = source.left, sy = source.top, sw = source.Width(), sh = source.Height();
     if (!bitmap || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+    // A nine-grid too narrow to cut is drawn centred at its own size.
+    if (horizontalMode == kStretchNineGrid && sw < 3) horizontalMode = kStretchCenter;
+    if (verticalMode == kStretchNineGrid && sh < 3) verticalMode = kStretchCenter;
     const AxisLayout columns = LayOutAxis(x, w, sw, horizontalMode), rows = LayOutAxis(y, h, sh, verticalMode);
     MemoryDC memory;
     if (!memory.Create()) return;

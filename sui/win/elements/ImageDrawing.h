@@ -25,10 +25,14 @@ void DrawThreeSliceVertical(HDC dc, int x, int y, int w, int h, HDC sourceDc, in
 void DrawNineSlice(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx, int sy, int sw, int sh,
                    BLENDFUNCTION blend);
 
-// AlphaBlend, except on Windows 98, whose AlphaBlend is not to be trusted: there the blend is
-// done on the pixels (a destination without pixel access through a section of its own).
+// AlphaBlend, except on Windows 98, whose AlphaBlend is not to be trusted: there AlphaBlendOnPixels.
 bool AlphaBlendSafe(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx, int sy, int sw, int sh,
                     BLENDFUNCTION blend);
+// The same blend computed on the pixels of the sections selected into both device contexts (a
+// destination without pixel access through a section of its own; a source that is no 24- or
+// 32-bit section is copied instead), inside the destination's clip.
+bool AlphaBlendOnPixels(HDC dc, int x, int y, int w, int h, HDC sourceDc, int sx, int sy, int sw, int sh,
+                        BLENDFUNCTION blend);
 
 // The alpha byte of one pixel of a 32-bit section; 255 for other bitmaps, points outside and null.
 uint8_t GetBitmapAlphaAt(HBITMAP bitmap, int x, int y);

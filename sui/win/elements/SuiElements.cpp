@@ -16,6 +16,9 @@ namespace {
 
 Button* AsButton(Element* element) { return element ? element->As<Button>() : nullptr; }
 
+Text* AsText(Element* element) { return static_cast<Text*>(element->CastTo(Text::StaticTypeId())); }
+Image* AsImage(Element* element) { return static_cast<Image*>(element->CastTo(Image::StaticTypeId())); }
+
 Element* MakeText(const WCHAR* text) {
     auto* element = static_cast<Text*>(Text::Create());
     if (element) element->SetText(text);
@@ -47,6 +50,17 @@ bool RegisterSuiElements() {
     };
     SetButtonServices(services);
     SetTextElementFactory(&MakeText);
+    TextTarget text;
+    text.typeId = &Text::StaticTypeId;
+    text.setText = [](Element* element, const WCHAR* value) { return AsText(element)->SetText(value); };
+    text.setTextFromResource = [](Element* element, UINT id) { return AsText(element)->SetTextFromResource(id); };
+    text.getText = [](Element* element) { return AsText(element)->GetText(); };
+    SetTextTarget(TextTargetSlot::Text, text);
+    ImageTarget image;
+    image.typeId = &Image::StaticTypeId;
+    image.setImageId = [](Element* element, const WCHAR* id) { return AsImage(element)->SetImageId(id); };
+    image.getImageId = [](Element* element) { return AsImage(element)->GetImageId(); };
+    SetImageTarget(image);
     BitmapCache::InstallImageService();
     // A refresh of the system settings (DPI, colour depth, theme, named colours) reaches every
     // font, the shield icon and the bitmaps, whose tints may name system colours.

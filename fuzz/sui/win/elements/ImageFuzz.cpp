@@ -12,12 +12,26 @@
 
 using fuzzsupport::Check;
 
+namespace {
+
+// The pixels a GIF's logical screen or a PNG's header declares (0 when neither is read).
+int64_t DeclaredPixels(const uint8_t* data, size_t size) {
+    if (size >= 10 && data[0] == 'G') return int64_t{data[6] | (data[7] << 8)} * (data[8] | (data[9] << 8));
+    auto big = [&](size_t at) { return (uint32_t{data[at]} << 24) | (data[at + 1] << 16) | (data[at + 2] << 8) | data[at + 3]; };
+    if (size >= 24 && data[0] == 0x89) return int64_t{big(16)} * big(20);
+    return 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static sim::ScopedMachine* machine = new sim::ScopedMachine;  // one simulated process for the run
     static bool started = SuiInitialize(false);
     (void)machine;
     (void)started;
-    if (size > (1 << 20)) return 0;
+    // Images up to the decoders' limit of 64 megapixels take seconds to fill and copy under the
+    // sanitizers; the code they run is the same as for a megapixel, which the run explores faster.
+    if (size > (1 << 20) || DeclaredPixels(data, size) > (int64_t{1} << 20)) return 0;
     const int before = hostwin::CountGdiObjects().total;
     DecodedImageFacts facts;
     HBITMAP bitmap = DecodeImage(data, data + size, facts);
