@@ -9,6 +9,7 @@
 #include "host/sim/Display.h"
 #include "host/sim/InputStream.h"
 #include "host/sim/Machine.h"
+#include "host/win/debugoutput.h"
 #include "host/win/present.h"
 #include "host/win/user.paint.h"
 #include "host/win/user.screen.h"
@@ -322,6 +323,8 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
             window.reset();
         }
     }
+    // What the program wrote for a debugger (an image that did not load, say) is for the user too.
+    for (const std::u16string& line : hostwin::DebugOutput()) errors << "trace: " << hostwin::ToUtf8(line);
     SuiUninitialize();
     return result;
 }
