@@ -31,7 +31,8 @@ bool IconHandle::Load(const WCHAR* identifier, int width, int height) {
     HANDLE loaded = nullptr;
     if (reference.HasPath())
         loaded = LoadImageW(nullptr, reference.GetPath().c_str(), IMAGE_ICON, width, height, flags | LR_LOADFROMFILE);
-    else if (reference.HasResourceName() && reference.GetModule())
+    // A module's name may be a file too: its resource is tried when no file gave an icon.
+    if (!loaded && reference.HasResourceName() && reference.GetModule())
         loaded = LoadImageW(reference.GetModule(), reference.GetResourceName().c_str(),
                             IMAGE_ICON, width, height, flags);
     if (!loaded) return false;

@@ -1,6 +1,7 @@
 // Any bytes through DecodeImage: nothing may crash or read outside the bytes; a bitmap that comes
 // back is a 24- or 32-bit section within the size limits, with a frame strip that fits it, and
 // nothing else is left behind (the GDI objects count back).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,7 +19,7 @@ namespace {
 int64_t DeclaredPixels(const uint8_t* data, size_t size) {
     if (size >= 10 && data[0] == 'G') return int64_t{data[6] | (data[7] << 8)} * (data[8] | (data[9] << 8));
     auto big = [&](size_t at) { return (uint32_t{data[at]} << 24) | (data[at + 1] << 16) | (data[at + 2] << 8) | data[at + 3]; };
-    if (size >= 24 && data[0] == 0x89) return int64_t{big(16)} * big(20);
+    if (size >= 24 && data[0] == 0x89) return int64_t{std::min(big(16), 1u << 20)} * std::min(big(20), 1u << 20);
     return 0;
 }
 

@@ -146,7 +146,50 @@ TEST_F(BitmapCacheTest, DataAndModuleResourcesAreImagesToo) {
     FreeLibrary(art);
 }
 
-TEST_F(BitmapCacheTest, TheShieldComesAtTheSmallIconSizeFromVistaOnAndIconsFromGroups) {
+// An icon group entry: width, height, colours, reserved, planes, bits, bytes, image id.
+std::string GroupEntry(int width, int height, int bits, size_t bytes, uint16_t id) {
+    std::string e{static_cast<char>(width), static_cast<char>(height), 0, 0, 1, 0, static_cast<char>(bits), 0};
+    for (int i = 0; i < 4; ++i) e.push_back(static_cast<char>(bytes >> (8 * i)));
+    e.push_back(static_cast<char>(id)), e.push_back(static_cast<char>(id >> 8));
+    return e;
+}
+
+TEST_F(BitmapCacheTest, IconsComeFromGroupsOfModulesWithTheirParameters) {
+    // Two images of one size: a deep one (red at the top left) and a 16-colour one (blue).
+    std::string deep = ReadImage("rgb8.png"), vga = ReadImage("palette4.png");
+    std::string group = std::string("\0\0\1\0\2\0", 6) + GroupEntry(3, 2, 4, vga.size(), 2) + GroupEntry(3, 2, 32, deep.size(), 1);
+    machine->disk().WriteFile("C:\\Setup\\icons.dll",
+                              sim::MakeExecutableImage({{uint16_t{3}, uint16_t{1}, 0x0409, deep},
+                                                        {uint16_t{3}, uint16_t{2}, 0x0409, vga},
+                                                        {uint16_t{14}, std::string("APP"), 0x0409, group}}));
+    HMODULE icons = LoadLibraryExW(u"C:\\Setup\\icons.dll", nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(icons, nullptr);
+    struct Case {
+        const WCHAR* identifier;
+        int width;
+        uint32_t topLeft;
+    };
+    const Case cases[] = {
+        {u"C:\\Setup\\icons.dll#APP?Width=3,Height=2", 3, 0xFFFF0000},
+        {u"C:\\Setup\\icons.dll#APP?Width=3,Height=2,VgaColor=true", 3, 0xFF00FF00},
+        {u"C:\\Setup\\icons.dll#APP", 32, 0xFFFF0000},  // the system's icon size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(suitest::Utf8(c.identifier));
+        IconHandle icon;
+        ASSERT_TRUE(icon.LoadLarge(c.identifier));
+        auto pixels = hostwin::IconPixels(icon.Get());
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels->width(), c.width);
+        EXPECT_EQ(pixels->PixelAt(0, 0), c.topLeft);
+    }
+    IconHandle missing;
+    EXPECT_FALSE(missing.LoadLarge(u"C:\\Setup\\icons.dll#NONE"));
+    EXPECT_EQ(missing.Get(), nullptr);
+    FreeLibrary(icons);
+}
+
+TEST_F(BitmapCacheTest, TheShieldComesAtTheSmallIconSizeFromVistaOn) {
     HICON shield = GetShieldIcon();
     ASSERT_NE(shield, nullptr);
     EXPECT_EQ(GetShieldIcon(), shield) << "kept";

@@ -209,6 +209,19 @@ TEST_F(ImageElementTest, PausingAndHidingStopTheTimerAndShowingStartsAtTheFirstS
     delete image;
 }
 
+TEST_F(ImageElementTest, WithoutMemoryForItsBitmapAnImageTakesNoRoomAndDrawsNothing) {
+    machine->failures().Fail("CreateDIBSection", ERROR_NOT_ENOUGH_MEMORY);
+    CountingWindow window;
+    Image* image = Place(window, {{u"ImageId", u"strip.png"}});
+    EXPECT_EQ(image->GetDesiredSize(), (Size{}));
+    EXPECT_FALSE(image->IsAnimating());
+    machine->failures().Clear("CreateDIBSection");
+    DibCanvas canvas(4, 4, 24);
+    image->Arrange(Rect{0, 0, 4, 4});
+    image->Paint(canvas.dc(), nullptr, 0);
+    EXPECT_EQ(canvas.Pixel(1, 1) & 0xFFFFFF, 0u) << "a failed load is not tried again until a refresh";
+}
+
 TEST_F(ImageElementTest, OpacityDisabledOpacityAndTheBoxTheConstraintsGive) {
     PutFile("rgb8.png", elementtest::ReadImage("rgb8.png"));
     struct Case {

@@ -169,6 +169,20 @@ TEST_F(TextTest, DrawingAlignsTrimsCutsAndUnderlinesOnlyWithKeyboardCues) {
     EXPECT_EQ(InkedColumns(*shown, 5, 30).substr(0, 24), "#####.#####.#####.#####.") << "Name, no ampersand";
 }
 
+TEST_F(TextTest, WithoutItsFontATextMeasuresAndDrawsInTheDeviceContextsFont) {
+    machine->failures().Fail("CreateFontIndirectW", ERROR_NOT_ENOUGH_MEMORY);
+    HostedText hosted({{u"Text", u"Hello"}});
+    Size size = hosted.Measure(200);
+    EXPECT_GT(size.width, 0);
+    EXPECT_GT(size.height, 0);
+    hosted.text->Arrange(Rect{0, 0, size.width, size.height});
+    DibCanvas canvas(size.width, size.height, 24);
+    std::memset(canvas.memory(), 0xFF, canvas.Stride() * static_cast<size_t>(size.height));
+    hosted.text->Paint(canvas.dc(), nullptr, 0);
+    EXPECT_NE(InkedColumns(canvas, size.height / 2, size.width), std::string(static_cast<size_t>(size.width), '.'));
+    machine->failures().Clear("CreateFontIndirectW");
+}
+
 // A window run with its content markup that plays input once it is laid out, and records where
 // the focus is when it closes.
 class RecordingWindow : public Window {
