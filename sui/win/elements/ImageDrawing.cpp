@@ -1,6 +1,8 @@
 #include "sui/win/elements/ImageDrawing.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "host/win/gdi.regions.h"
 #include "sui/win/core/BitmapRef.h"
@@ -11,18 +13,25 @@
 
 namespace {
 
-// How one axis is covered: tiles from `start`, `step` apart.
+// How one axis is covered: `count` tiles from `start`, `step` apart.
 struct AxisLayout {
-    int start = 0, step = 0, count = 0;
+    int64_t start = 0, step = 0, count = 0;
 };
 
-AxisLayout LayOutAxis(int position, int length, int sourceLength, int mode) {
+AxisLayout LayOutAxis(int64_t position, int64_t length, int64_t sourceLength, int mode) {
     switch (mode) {
     case kStretchStretch:
     case kStretchNineGrid: return {position, length, 1};
     case kStretchTile: return {position, sourceLength, (length + sourceLength) / sourceLength};
-    default: return {position + std::max(0, length - sourceLength) / 2, sourceLength, 1};
+    default: return {position + std::max<int64_t>(0, length - sourceLength) / 2, sourceLength, 1};
     }
+}
+
+// The tiles of an axis that can meet the span [low, high) of the clip: the others draw nothing.
+std::pair<int64_t, int64_t> VisibleTiles(const AxisLayout& axis, int64_t low, int64_t high) {
+    int64_t first = std::max<int64_t>(0, (low - axis.start) / axis.step);
+    int64_t last = std::min(axis.count, (high - axis.start) / axis.step + 1);
+    return {first, last};
 }
 
 // Stretching enlarges and never shrinks; a nine-grid needs three pixels to cut.
@@ -193,16 +202,21 @@ void DrawBitmapPart(HBITMAP bitmap, bool hasAlpha, HDC dc, const Rect& destinati
     BkColorScope background(dc, RGB(255, 255, 255));
     TextColorScope text(dc, RGB(0, 0, 0));
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, static_cast<BYTE>(hasAlpha ? AC_SRC_ALPHA : 0)};
-    for (int i = 0; i < columns.count; ++i) {
-        const int left = columns.start + i * columns.step;
-        const int width = std::min(columns.step, x + w - left);
-        const bool stretchesH = horizontalMode == kStretchStretch || horizontalMode == kStretchNineGrid;
+    // Tiles outside the clip are left out rather than drawn into nothing.
+    RECT clip{x, y, x + w, y + h};
+    if (GetClipBox(dc, &clip) == ERROR) clip = RECT{x, y, x + w, y + h};
+    const auto [firstColumn, endColumn] = VisibleTiles(columns, clip.left, clip.right);
+    const auto [firstRow, endRow] = VisibleTiles(rows, clip.top, clip.bottom);
+    const bool stretchesH = horizontalMode == kStretchStretch || horizontalMode == kStretchNineGrid;
+    const bool stretchesV = verticalMode == kStretchStretch || verticalMode == kStretchNineGrid;
+    for (int64_t i = firstColumn; i < endColumn; ++i) {
+        const int left = static_cast<int>(columns.start + i * columns.step);
+        const int width = static_cast<int>(std::min<int64_t>(columns.step, int64_t{x} + w - left));
         const int sourceWidth = stretchesH ? sw : width;
         if (sourceWidth <= 0) continue;
-        for (int j = 0; j < rows.count; ++j) {
-            const int top = rows.start + j * rows.step;
-            const int height = std::min(rows.step, y + h - top);
-            const bool stretchesV = verticalMode == kStretchStretch || verticalMode == kStretchNineGrid;
+        for (int64_t j = firstRow; j < endRow; ++j) {
+            const int top = static_cast<int>(rows.start + j * rows.step);
+            const int height = static_cast<int>(std::min<int64_t>(rows.step, int64_t{y} + h - top));
             const int sourceHeight = stretchesV ? sh : height;
             if (sourceHeight <= 0) continue;
             const int modeH = EffectiveMode(horizontalMode, sourceWidth, width);

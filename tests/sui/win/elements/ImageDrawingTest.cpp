@@ -98,6 +98,18 @@ TEST_F(ImageDrawingTest, EachStretchModeCoversItsAxisAsTheTableSays) {
     }
 }
 
+TEST_F(ImageDrawingTest, TilesOutsideTheClipAreLeftOutSoHugeAreasStayCheap) {
+    DibCanvas canvas(8, 2, 24);
+    Fill(canvas, 8, 2, kMarker);
+    HBITMAP source = LetteredBitmap(1, 1);
+    // A billion one-pixel tiles across, of which the canvas shows eight.
+    DrawBitmapPart(source, false, canvas.dc(), Rect{-1000000000, 0, 1000000000, 1}, Rect{0, 0, 1, 1}, kStretchTile,
+                   kStretchTile, 255);
+    EXPECT_EQ(Row(canvas, 0, 0, 8), "aaaaaaaa");
+    EXPECT_EQ(Row(canvas, 1, 0, 8), "........");
+    DeleteObject(source);
+}
+
 TEST_F(ImageDrawingTest, NineGridsCutBothAxesAtTheMiddle) {
     DibCanvas canvas(40, 20, 24);
     Fill(canvas, 40, 20, kMarker);
