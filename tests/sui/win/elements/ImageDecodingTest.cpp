@@ -107,7 +107,7 @@ TEST_F(ImageDecodingTest, FixturesDecodeToTheirPixelsAndFacts) {
 // A GIF written here: a logical screen, a global table of `colours` entries (none for 0), an
 // optional graphic control with a transparent index, one image whose data are the given LZW codes
 // (packed at the width `codeSize + 1`, which the codes must keep), then the trailer.
-struct GifSpec {
+struct GifRecipe {
     int screenWidth = 2, screenHeight = 2;
     int colours = 4;
     int transparent = -1;
@@ -122,28 +122,28 @@ void Put16(std::string& out, int value) {
     out += static_cast<char>((value >> 8) & 0xFF);
 }
 
-std::string MakeGif(const GifSpec& spec) {
+std::string MakeGif(const GifRecipe& recipe) {
     std::string out = "GIF89a";
-    Put16(out, spec.screenWidth), Put16(out, spec.screenHeight);
+    Put16(out, recipe.screenWidth), Put16(out, recipe.screenHeight);
     int bits = 0;
-    while ((2 << bits) < spec.colours) ++bits;
-    out += static_cast<char>(spec.colours ? 0x80 | bits : 0);
+    while ((2 << bits) < recipe.colours) ++bits;
+    out += static_cast<char>(recipe.colours ? 0x80 | bits : 0);
     out += std::string(2, '\0');
     const uint8_t kTable[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
-    for (int i = 0; i < (spec.colours ? 2 << bits : 0); ++i)
+    for (int i = 0; i < (recipe.colours ? 2 << bits : 0); ++i)
         for (int c = 0; c < 3; ++c) out += static_cast<char>(kTable[(i % 4) * 3 + c]);
-    if (spec.trailerOnly) return out + ";";
-    if (spec.transparent >= 0) out += std::string("\x21\xF9\x04\x01\0\0", 6) + static_cast<char>(spec.transparent) + '\0';
+    if (recipe.trailerOnly) return out + ";";
+    if (recipe.transparent >= 0) out += std::string("\x21\xF9\x04\x01\0\0", 6) + static_cast<char>(recipe.transparent) + '\0';
     out += ',';
-    Put16(out, 0), Put16(out, 0), Put16(out, spec.imageWidth), Put16(out, spec.imageHeight);
+    Put16(out, 0), Put16(out, 0), Put16(out, recipe.imageWidth), Put16(out, recipe.imageHeight);
     out += '\0';
-    out += static_cast<char>(spec.codeSize);
+    out += static_cast<char>(recipe.codeSize);
     std::string data;
     uint32_t acc = 0;
     int pending = 0;
-    for (int code : spec.codes) {
+    for (int code : recipe.codes) {
         acc |= static_cast<uint32_t>(code) << pending;
-        pending += spec.codeSize + 1;
+        pending += recipe.codeSize + 1;
         while (pending >= 8) {
             data += static_cast<char>(acc & 0xFF);
             acc >>= 8;
@@ -180,7 +180,7 @@ TEST_F(ImageDecodingTest, GifsThatBendTheRules) {
     // Codes at width 3: clear 4, end 5; two literals after each clear keep the width.
     struct Case {
         const char* what;
-        GifSpec spec;
+        GifRecipe recipe;
         bool decodes;
         int bits;
         std::vector<Pixel> pixels;
@@ -205,7 +205,7 @@ TEST_F(ImageDecodingTest, GifsThatBendTheRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string bytes = MakeGif(c.spec);
+        std::string bytes = MakeGif(c.recipe);
         if (std::string(c.what) == "a stream that runs out of input") bytes.resize(bytes.size() - 3);  // no end code, no more blocks
         Decoded image(bytes);
         ASSERT_EQ(image.bitmap != nullptr, c.decodes);

@@ -3,7 +3,7 @@
 
 PIL writes every file it can write; the few kinds it cannot (PNG bit depths and chunks it does
 not write, GIFs interlaced at small heights or smaller than their logical screen) are written
-here from their specification, and every file is read back with PIL and its pixels compared with
+here from the formats' own rules, and every file is read back with PIL and its pixels compared with
 the ones it was made from, so that the tests' expectations rest on an independent decoder.
 """
 import io
