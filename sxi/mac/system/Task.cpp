@@ -129,6 +129,7 @@ bool CollectStarted(Task::Record& record, bool wait) {
     if (!held) return !record.running;
     int32_t exitCode = 0;
     if (!static_cast<StartedChild*>(held.get())->Collect(wait, &exitCode)) return false;
+    std::lock_guard lock(record.processLock);
     if (record.running) {
         record.exitCode = exitCode;
         record.running = false;
