@@ -569,7 +569,7 @@ int MacProcesses::Kill(uint32_t sender, int pid, int signal) {
     Processes& table = machine_.State<Processes>();
     auto process = table.Find(static_cast<uint32_t>(pid));
     // A zombie still takes signals (to no effect); a process collected or gone does not.
-    if (!process || (!process->running && StateOf(static_cast<uint32_t>(pid)) == State::None)) return ESRCH;
+    if (!process || StateOf(static_cast<uint32_t>(pid)) == State::None) return ESRCH;
     const uint32_t target = static_cast<uint32_t>(pid);
     std::vector<std::shared_ptr<MacOpenFile>> closing;
     {

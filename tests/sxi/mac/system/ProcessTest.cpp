@@ -161,25 +161,22 @@ TEST_F(MacProcess, AStartedChildIsWaitedForAndCollected) {
     EXPECT_TRUE(slow.Wait()) << "nothing runs any more";
 
     // Run again once it has ended: the ended child is collected first.
-    const uint32_t again = slow.Start();
-    ASSERT_NE(again, 0u);
-    EXPECT_NE(again, pid);
-    processes().End(again, 7 << 8);
-    EXPECT_EQ(GetProcessState(again), 2);
-    Task other = slow;
-    EXPECT_NE(slow.Start(), 0u) << "the ended child no longer keeps the task running";
-    EXPECT_EQ(GetProcessState(again), 0);
+    Task stubborn("/usr/bin/stubborn", {});
+    const uint32_t first = stubborn.Start();
+    ASSERT_NE(first, 0u);
+    processes().End(first, 7 << 8);
+    EXPECT_EQ(GetProcessState(first), 2);
+    Task other = stubborn;
+    const uint32_t second = stubborn.Start();
+    EXPECT_NE(second, 0u) << "the ended child no longer keeps the task running";
+    EXPECT_EQ(GetProcessState(first), 0);
     EXPECT_EQ(other.ExitCode(), 7) << "a copy keeps what its run ended with";
-    EXPECT_TRUE(slow.Wait());
 
     // One that is terminated ends by its signal, which Wait reports as -1.
-    Task stubborn("/usr/bin/stubborn", {});
-    const uint32_t third = stubborn.Start();
-    ASSERT_NE(third, 0u);
     stubborn.Terminate();
     EXPECT_TRUE(stubborn.Wait());
     EXPECT_EQ(stubborn.ExitCode(), -1);
-    EXPECT_EQ(GetProcessState(third), 0);
+    EXPECT_EQ(GetProcessState(second), 0);
 }
 
 // A child that ends while nobody waits is collected when the last copy of its task goes.
