@@ -157,6 +157,35 @@ TEST_F(MacIpAdapter, ManualSettingsAreWrittenAsTheSystemKeepsThemAndRefusedWhenN
     EXPECT_EQ(preferences().Commits(), commits) << "nothing written";
 }
 
+TEST_F(MacIpAdapter, AFailedWriteCommitOrApplyOfASettingIsReportedAndLeavesNoLock) {
+    const sim::PlistValue manual = sim::PlistValue::Dictionary({{"ConfigMethod", sim::PlistValue::String("Manual")}});
+    const struct {
+        const char* point;
+        const char* line;  // null: no line of its own
+    } kCases[] = {
+        {"SCPreferencesCommitChanges", "0 Failed to save SCPrefs when tyring to  SCNetworkInterfaceForceConfigurationRefresh!\n\t  "
+                                       "SCError == 1001, SCErrorString == \"Failed!\""},
+        {"SCPreferencesApplyChanges", "0 Failed to save SCPrefs when tyring to  SCNetworkInterfaceForceConfigurationRefresh!\n\t  "
+                                      "SCError == 1001, SCErrorString == \"Failed!\""},
+        {"SCPreferencesPathSetValue", nullptr},
+    };
+    for (const auto& c : kCases) {
+        StoreEntity(kEthernet, "IPv4", manual);
+        TraceLines traces;
+        machine->failures().Fail(c.point, 1001, 1);
+        EXPECT_FALSE(ethernet.EnableDhcp()) << c.point;
+        if (c.line) EXPECT_TRUE(traces.Has(c.line)) << c.point;
+        EXPECT_EQ(preferences().Holder(), 0u) << c.point;
+    }
+    TraceLines traces;
+    machine->failures().Fail("SCPreferencesCommitChanges", 1001, 1);
+    EXPECT_FALSE(ethernet.SetIpConfiguration(Ip4Address(String("127.1.9.62")), Ip4Address(String("255.255.255.0")),
+                                             Ip4Address(String("127.1.9.1")), Servers({"127.1.9.1"})));
+    EXPECT_TRUE(traces.Has("0 Failed to save SCPreferences when settings Static IP Settings!\n\t  SCError == 1001, "
+                           "SCErrorString == \"Failed!\""));
+    EXPECT_EQ(preferences().Holder(), 0u);
+}
+
 TEST_F(MacIpAdapter, WithoutRootEveryChangeFailsAtTheLock) {
     ActAs(501);
     TraceLines traces;
