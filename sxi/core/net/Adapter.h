@@ -96,6 +96,15 @@ public:
     // 0x7fffffff give every classified adapter, type 0 included. In the system's order.
     static Array<Adapter> EnumerateAdapters(AdapterType mask);
 
+#if SXI_PLATFORM_MAC
+    // The BSD name of a network service's interface ("en1", as the arp tool takes it); empty when
+    // the service or its interface is missing.
+    static String GetBsdName(const String& serviceId);
+    // The first service, in service order, whose interface has exactly that BSD name; empty when
+    // none has.
+    static String IdFromBsdName(const String& bsdName);
+#endif
+
     // Whether two adapters share one record.
     bool SharesWith(const Adapter& other) const { return data_.SharesWith(other.data_); }
 
