@@ -132,8 +132,10 @@ HFONT FontCache::GetHandle(CachedFont* font) {
     // The face field holds 31 characters and the terminator: a longer name is cut.
     const WCHAR* face = font->face_.c_str();
     for (int i = 0; i < LF_FACESIZE - 1 && face[i]; ++i) logFont.lfFaceName[i] = face[i];
-    double height = std::min(static_cast<double>(FontDpi()) * font->size_ / 72.0 + 0.5, kMaxFontHeight);
-    logFont.lfHeight = -static_cast<LONG>(std::max(height, 0.0));
+    // A size that is no number asks for the mapper's default height (0) rather than an undefined one.
+    double height = static_cast<double>(FontDpi()) * font->size_ / 72.0 + 0.5;
+    height = height > 0 ? std::min(height, kMaxFontHeight) : 0.0;
+    logFont.lfHeight = -static_cast<LONG>(height);
     logFont.lfWeight = font->weight_;
     logFont.lfItalic = font->italic_ ? 1 : 0;
     logFont.lfUnderline = font->underline_ ? 1 : 0;

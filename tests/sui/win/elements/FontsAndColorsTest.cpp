@@ -89,6 +89,12 @@ TEST_F(FontsTest, LongFacesHugeSizesAndFailedFontsAreSafe) {
     FontRef huge;
     huge.Set(u"Tahoma", 1e9f, false, 400, false);
     EXPECT_EQ(LogFontOf(huge.GetHandle()).lfHeight, -32767);
+    // Sizes held directly, without the FontSize property's checks, still give a defined height.
+    FontRef notANumber, negative;
+    notANumber.Set(u"Tahoma", std::nanf(""), false, 400, false);
+    negative.Set(u"Tahoma", -5.0f, false, 400, false);
+    EXPECT_EQ(LogFontOf(notANumber.GetHandle()).lfHeight, 0) << "the mapper's default height";
+    EXPECT_EQ(LogFontOf(negative.GetHandle()).lfHeight, 0);
 
     Text text;
     EXPECT_EQ(text.SetFontSize(std::numeric_limits<float>::infinity()), kSuiInvalidValue);
