@@ -1,6 +1,7 @@
 #include "sui/win/elements/Image.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <new>
 
@@ -248,14 +249,15 @@ void Image::Restart() {
 }
 
 void Image::RestartTimer() {
-    int32_t delay = 0;
+    // Both times may be as large as an int32: the wrap's sum is taken wide and held at the largest.
+    int64_t delay = 0;
     if (GetHostHwnd() && IsEffectivelyVisible() && !IsEffectivelyCollapsed() && !paused_ && GetFrameCount() >= 2 &&
         SequenceLength() >= 2) {
         if (playState_ == kPlayForward || playState_ == kPlayBackward) delay = CurrentDelay();
-        else if (playState_ == kPlayWrapped) delay = CurrentDelay() + millisecondsBeforeRepeat_;
+        else if (playState_ == kPlayWrapped) delay = int64_t{CurrentDelay()} + millisecondsBeforeRepeat_;
     }
     if (delay > 0)
-        timer_.Start(static_cast<UINT>(delay), &OnTick, this);
+        timer_.Start(static_cast<UINT>(std::min<int64_t>(delay, INT32_MAX)), &OnTick, this);
     else
         timer_.Stop();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,21 @@ TEST_F(ImageElementTest, EachModeStepsByItsRuleAndRaisesTheEventWhenItEnds) {
         EXPECT_EQ(window.finished.size(), c.finished);
         if (c.finished) EXPECT_EQ(window.finished.front(), image);
         EXPECT_EQ(image->IsAnimating(), c.animatingAfter);
+    }
+    {
+        // The wrap's wait is the frame's time and the pause before the repeat together: their sum
+        // passes the largest int32 and is held there.
+        CountingWindow window;
+        Image* image = Place(window, {{u"ImageId", u"plain.png"},
+                                      {u"AnimationFrames", u"2"},
+                                      {u"MillisecondsPerFrame", u"2000000000"},
+                                      {u"MillisecondsBeforeRepeat", u"2000000000"}});
+        EXPECT_EQ(Frames(*image, 1, 2000000000), "01");
+        EXPECT_TRUE(image->IsAnimating());
+        Pass(uint64_t{INT32_MAX} - 1);
+        EXPECT_EQ(image->GetCurrentFrame(), 1);
+        Pass(1);
+        EXPECT_EQ(image->GetCurrentFrame(), 0);
     }
     CountingWindow window;
     Image* random = Place(window, {{u"ImageId", u"strip.png"}, {u"AnimationMode", u"Random"}});
