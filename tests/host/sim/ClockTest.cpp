@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -33,18 +34,22 @@ TEST(SimClock, ManualSleepWakesWhenAnotherThreadAdvances) {
     sim::Clock clock;
     clock.UseManual();
     std::atomic<bool> woke{false};
+    std::atomic<uint64_t> before{0}, after{0};
     std::thread sleeper([&] {
+        before = clock.TickCountMs();
         clock.Sleep(1000);
+        after = clock.TickCountMs();
         woke = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(woke);
-    clock.Advance(999);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(woke);
-    clock.Advance(1);
+    // The sleeper may start late on a busy machine, so time moves in small steps until it
+    // wakes; what matters is that it wakes, and never before its thousand milliseconds.
+    for (int step = 0; step < 100000 && !woke; ++step) {
+        clock.Advance(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     sleeper.join();
     EXPECT_TRUE(woke);
+    EXPECT_GE(after - before, 1000u);
 }
 
 TEST(SimClock, FasterClockShortensRealWaits) {
