@@ -1,0 +1,141 @@
+// The markup fixtures read with the Mac framework's readers: every good one dumps as its
+// ".expected" file says (the same dump the Windows readers give), every bad one gives no tree or a
+// degraded one and exactly one logged line naming its file and element; and the gallery's values
+// follow the globals the host answers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host/mac/NSAssertionHandler.h"
+#include "host/mac/world.h"
+#include "host/sim/Machine.h"
+#include "sui/mac/lib/public/SUIInitialize.h"
+#include "tools/sui-mac-window/MacMarkupTool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(SXI_SOURCE_DIR) / "tests/sui/markup-fixtures";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<fs::path> Fixtures(const char* folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(kFixtures / folder))
+        if (entry.path().extension() == ".sui") found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Counts the framework's assertions and lets it go on with its fallbacks.
+class CountingHandler : public NSAssertionHandler {
+public:
+    int seen = 0;
+
+protected:
+    void respondToFailure(const char*, const NSObject*, const char*, int, const NSString*) override { ++seen; }
+};
+
+class MacMarkupFixtures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine->State<sim::MacProcesses>();
+        handler = new CountingHandler;
+        NSAssertionHandler::setCurrentHandler(handler);
+        SUIInitialize();
+    }
+    void TearDown() override {
+        SUIUninitialize();
+        NSAssertionHandler::setCurrentHandler(nullptr);
+        handler->release();
+    }
+
+    MacMarkupResult Run(const fs::path& file, bool dump, bool resourceFile = false,
+                        std::vector<std::pair<std::string, std::string>> globals = {}) {
+        MacMarkupOptions options;
+        options.file = file.string();
+        options.dump = dump;
+        options.values = !dump;
+        options.resourceFile = resourceFile;
+        options.globals = std::move(globals);
+        return RunMacMarkupTool(options);
+    }
+
+    void CheckAll(const char* folder, bool resourceFile) {
+        std::vector<fs::path> fixtures = Fixtures(folder);
+        ASSERT_GT(fixtures.size(), 3u);
+        for (const fs::path& fixture : fixtures) {
+            std::string name = fixture.filename().string();
+            MacMarkupResult result = Run(fixture, true, resourceFile);
+            ASSERT_TRUE(result.error.empty()) << name << ": " << result.error;
+            if (name.rfind("good-", 0) == 0) {
+                EXPECT_TRUE(result.read) << name;
+                EXPECT_TRUE(result.problems.empty()) << name << ": " << result.problems.front();
+                fs::path expected = fixture;
+                expected.replace_extension(".expected");
+                EXPECT_EQ(result.output, ReadAll(expected)) << name;
+                continue;
+            }
+            ASSERT_EQ(result.problems.size(), 1u) << name;
+            const std::string& line = result.problems.front();
+            // "FILE: Line L, character C: MESSAGE (ELEMENT)": the file is the fixture or the part it
+            // includes where the fault is.
+            static const std::regex kLogged(R"(^[^ :]+\.sui: Line \d+, character \d+: .+ \([^() ]+\)$)");
+            EXPECT_TRUE(std::regex_match(line, kLogged)) << name << ": " << line;
+            EXPECT_TRUE(line.rfind(name, 0) == 0 || line.rfind("Cycle", 0) == 0) << name << ": " << line;
+        }
+    }
+
+    sim::ScopedMachine machine;
+    CountingHandler* handler = nullptr;
+};
+
+TEST_F(MacMarkupFixtures, ScreensDumpAsOnWindowsOrDegradeWithOneLoggedLine) { CheckAll("screens", false); }
+
+TEST_F(MacMarkupFixtures, ResourceFilesDumpAsOnWindowsOrDegradeWithOneLoggedLine) { CheckAll("resources", true); }
+
+TEST_F(MacMarkupFixtures, DocumentsThatCannotBeReadGiveNoTree) {
+    for (const char* name : {"bad-truncated.sui", "bad-not-utf8.sui", "bad-nesting.sui", "bad-glyph-root.sui"}) {
+        MacMarkupResult result = Run(kFixtures / "screens" / name, true);
+        EXPECT_FALSE(result.read) << name;
+        EXPECT_TRUE(result.output.empty()) << name;
+    }
+    MacMarkupResult missing = Run(kFixtures / "screens" / "no-such-file.sui", true);
+    EXPECT_FALSE(missing.read);
+    EXPECT_FALSE(missing.error.empty());
+}
+
+TEST_F(MacMarkupFixtures, TheGalleryModelFollowsItsGlobals) {
+    const fs::path model = fs::path(SXI_SOURCE_DIR) / "tools/sui-mac-window/gallery/model.sui";
+    MacMarkupResult unset = Run(model, false);
+    ASSERT_TRUE(unset.read);
+    EXPECT_TRUE(unset.problems.empty()) << unset.problems.front();
+    EXPECT_NE(unset.output.find("Text Id=\"Headline\" Text=\"Not connected yet\""), std::string::npos) << unset.output;
+    EXPECT_NE(unset.output.find("Text Id=\"Devices\" Text=\"undefined\" Visible=false"), std::string::npos) << unset.output;
+    EXPECT_NE(unset.output.find("Button Id=\"Next\" Disabled=true"), std::string::npos) << unset.output;
+
+    MacMarkupResult connected = Run(model, false, false, {{"Connected", "true"}, {"Devices", "1234"}});
+    ASSERT_TRUE(connected.read);
+    EXPECT_NE(connected.output.find("Text Id=\"Headline\" Text=\"Corvane Connect is online\""), std::string::npos)
+        << connected.output;
+    EXPECT_NE(connected.output.find("Text Id=\"Devices\" Text=\"1,234\" Visible=true"), std::string::npos)
+        << connected.output;
+    EXPECT_NE(connected.output.find("Button Id=\"Next\" Disabled=false IsDefaultButton=true"), std::string::npos)
+        << connected.output;
+
+    MacMarkupResult badLiteral = Run(model, false, false, {{"Connected", "'unclosed"}});
+    EXPECT_FALSE(badLiteral.error.empty());
+    EXPECT_EQ(handler->seen, 0);
+}
+
+}  // namespace
