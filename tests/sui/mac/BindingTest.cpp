@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "sui/mac/lib/util/SUIBinding.h"
+#include "sxi/core/Trace.h"
 
 namespace suimactest {
 namespace {
@@ -82,8 +83,18 @@ TEST_F(MacBindings, LeavesAreRefreshedBeforeEachEvaluationAndChangesAreSeen) {
     EXPECT_EQ(delegate.asked, std::vector<std::u16string>{u"Missing"});
 }
 
+// Counts the warnings of the library's trace (the list of listeners is emptied at the end).
+class Warnings : public Sxi::ITraceCallback {
+public:
+    int count = 0;
+    void Release() override {}
+    void Trace(int level, const Sxi::String&) override { count += level == 1; }
+};
+
 TEST_F(MacBindings, ATextThatDoesNotParseIsReportedOnceAndNeverChanges) {
     TableDelegate delegate;
+    Warnings warnings;
+    Sxi::Trace::AddCallback(&warnings);
     for (const char16_t* text : {u"~1 +", u"~", u"~  ", u"~a && b", u"~'open", u"~a $"}) {
         testing::internal::CaptureStdout();
         SUIRef<SUIBinding> binding = SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(text, &delegate));
@@ -96,6 +107,8 @@ TEST_F(MacBindings, ATextThatDoesNotParseIsReportedOnceAndNeverChanges) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << SUIUtf8(text);
     }
     EXPECT_TRUE(delegate.asked.empty());
+    EXPECT_EQ(warnings.count, 6) << "one warning for each text, however often it is asked";
+    Sxi::Trace::ReleaseCallbacks();
 }
 
 TEST_F(MacBindings, AFailedBindingInMarkupIsLoggedOnceAndLeavesTheValueUnset) {

@@ -40,6 +40,10 @@ TEST_F(MacMarkupReader, TextRunsCollapseAndGlyphsJoinThem) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(), u"two words and\r\nmore");
     EXPECT_EQ(root->childCount(), 0);
+
+    root = Load("Page.sui", Document("Text", "", "a <![CDATA[ <b>  c ]]>"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(), u"a <b> c") << "CDATA is text of the run";
 }
 
 TEST_F(MacMarkupReader, DefaultsByElementNameComeBehindTheAttributesLaterIdsFirst) {

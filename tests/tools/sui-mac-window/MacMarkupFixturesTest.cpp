@@ -115,6 +115,21 @@ TEST_F(MacMarkupFixtures, DocumentsThatCannotBeReadGiveNoTree) {
     EXPECT_FALSE(missing.error.empty());
 }
 
+TEST_F(MacMarkupFixtures, EveryGalleryFileReadsWithoutAProblem) {
+    const fs::path gallery = fs::path(SXI_SOURCE_DIR) / "tools/sui-mac-window/gallery";
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(gallery)) {
+        if (entry.path().extension() != ".sui") continue;
+        ++files;
+        bool resourceFile = ReadAll(entry.path()).find("<Resources") != std::string::npos;
+        MacMarkupResult result = Run(entry.path(), true, resourceFile);
+        EXPECT_TRUE(result.read) << entry.path();
+        EXPECT_TRUE(result.problems.empty()) << entry.path() << ": " << result.problems.front();
+    }
+    EXPECT_GE(files, 3);
+    EXPECT_EQ(handler->seen, 0);
+}
+
 TEST_F(MacMarkupFixtures, TheGalleryModelFollowsItsGlobals) {
     const fs::path model = fs::path(SXI_SOURCE_DIR) / "tools/sui-mac-window/gallery/model.sui";
     MacMarkupResult unset = Run(model, false);
