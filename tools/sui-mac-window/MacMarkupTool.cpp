@@ -17,6 +17,7 @@
 #include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
+#include "sui/mac/lib/util/SUIPropertyParser.h"
 #include "sui/mac/lib/util/SUIReading.h"
 
 namespace {
@@ -169,7 +170,13 @@ void DescribeValues(SUIBaseElement* element, int depth, const Recorder& recorder
             if (!seen.insert(name).second) continue;
             SuiString property;
             property.AssignUtf8(name.c_str());
-            out += " " + name + "=" + ValueText(element->valueForProperty(property.c_str()));
+            NSObject* value = element->valueForProperty(property.c_str());
+            // A boolean property's default is the number 0: shown as the boolean it stands for.
+            auto* number = SUIAs<NSNumber>(value);
+            if (number && SUIPropertyParser::typeOfProperty(property.c_str()) == kSUIPropertyBoolean)
+                out += " " + name + "=" + (number->boolValue() ? "true" : "false");
+            else
+                out += " " + name + "=" + ValueText(value);
         }
     }
     out += "\n";

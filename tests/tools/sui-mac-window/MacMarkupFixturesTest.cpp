@@ -137,7 +137,8 @@ TEST_F(MacMarkupFixtures, TheGalleryModelFollowsItsGlobals) {
     EXPECT_TRUE(unset.problems.empty()) << unset.problems.front();
     EXPECT_NE(unset.output.find("Text Id=\"Headline\" Text=\"Not connected yet\""), std::string::npos) << unset.output;
     EXPECT_NE(unset.output.find("Text Id=\"Devices\" Text=\"undefined\" Visible=false"), std::string::npos) << unset.output;
-    EXPECT_NE(unset.output.find("Button Id=\"Next\" Disabled=true"), std::string::npos) << unset.output;
+    EXPECT_NE(unset.output.find("Button Id=\"Next\" Disabled=true IsDefaultButton=false"), std::string::npos)
+        << unset.output;
 
     MacMarkupResult connected = Run(model, false, false, {{"Connected", "true"}, {"Devices", "1234"}});
     ASSERT_TRUE(connected.read);
