@@ -170,6 +170,41 @@ TEST_F(MacMarkupReader, CreatedElementsHaveTheirClassDefaultsAndNoAttributes) {
     EXPECT_EQ(std::u16string(Make(u"Unknown")->elementName()), u"ColoredBlock");
 }
 
+TEST_F(MacMarkupReader, WhatCannotBeUsedIsLeftOutWithOneLoggedLineAndTheRestKept) {
+    struct Case {
+        const char* element;
+        const char* logged;  // "" when nothing is worth a line
+    } cases[] = {
+        {"<Text..Heading MinWidth='3'/>", "Missing defaults specifier between '.' characters. (Text..Heading)"},
+        {"<Text.Heading. MinWidth='3'/>", "Missing defaults specifier after '.' character. (Text.Heading.)"},
+        {"<Text Colour='blue' MinWidth='3'/>", ""},
+        {"<Text Visible='maybe' MinWidth='3'/>", "'maybe' is not a valid value for the 'Visible' property. (Text)"},
+        {"<Text Visible='~Shown +' MinWidth='3'/>",
+         "Invalid binding expression for the 'Visible' property (Unexpected token.). (Text)"},
+    };
+    for (const Case& c : cases) {
+        seen.problems.clear();
+        SUIBaseElement* root = Load("Page.sui", Document("VerticalPanel", "",
+                                                         std::string("<r:Defaults Id='Heading' MinHeight='5'/>") + c.element));
+        ASSERT_NE(root, nullptr) << c.element;
+        ASSERT_EQ(root->childCount(), 1) << c.element;
+        SUIBaseElement* text = Child(root, 0);
+        EXPECT_EQ(text->intValueForProperty(u"MinWidth"), 3) << c.element;
+        EXPECT_TRUE(text->boolValueForProperty(u"Visible")) << c.element;
+        if (std::string(c.element).find("Heading") != std::string::npos)
+            EXPECT_EQ(text->intValueForProperty(u"MinHeight"), 5) << c.element << ": only the empty id is skipped";
+        if (std::string(c.element).find("Colour") != std::string::npos)
+            EXPECT_EQ(text->stringValueForProperty(u"Colour"), u"blue") << "an unlisted property keeps its text";
+        if (*c.logged) {
+            ASSERT_EQ(seen.problems.size(), 1u) << c.element;
+            EXPECT_EQ(seen.problems[0].substr(seen.problems[0].find(": ", seen.problems[0].find("character")) + 2), c.logged);
+        } else {
+            EXPECT_TRUE(seen.problems.empty()) << c.element << ": " << seen.problems.front();
+        }
+    }
+    EXPECT_TRUE(handler->failures.empty());
+}
+
 TEST_F(MacMarkupReader, DocumentsThatCannotBeReadGiveNothing) {
     EXPECT_EQ(Load("Bad.sui", "<VerticalPanel><Text></VerticalPanel>"), nullptr);
     ASSERT_EQ(seen.problems.size(), 1u);
