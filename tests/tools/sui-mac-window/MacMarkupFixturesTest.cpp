@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "host/mac/NSAssertionHandler.h"
 #include "host/mac/world.h"
 #include "host/sim/Machine.h"
@@ -152,6 +154,36 @@ TEST_F(MacMarkupFixtures, TheGalleryModelFollowsItsGlobals) {
     MacMarkupResult badLiteral = Run(model, false, false, {{"Connected", "'unclosed"}});
     EXPECT_FALSE(badLiteral.error.empty());
     EXPECT_EQ(handler->seen, 0);
+}
+
+TEST_F(MacMarkupFixtures, NamesResolveInTheLanguagesFolderThenTheResourcesThenBesideTheFile) {
+    const fs::path root = fs::temp_directory_path() / ("sui-mac-window-" + std::to_string(::getpid()));
+    const fs::path resources = root / "resources";
+    fs::create_directories(resources / "lcid/1031");
+    auto write = [](const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    write(root / "Page.sui", "<?Sui Version=\"1\"?>\n<Container><?Sui-Include ResourceId=\"Part.sui\"?></Container>");
+    write(root / "Part.sui", "<?Sui Version=\"1\"?>\n<Text>beside</Text>");
+    write(resources / "Part.sui", "<?Sui Version=\"1\"?>\n<Text>resources</Text>");
+    write(resources / "lcid/1031/Part.sui", "<?Sui Version=\"1\"?>\n<Text>Deutsch</Text>");
+
+    struct Case {
+        bool withResources;
+        int lcid;
+        const char* shown;
+    } cases[] = {{false, 0, "beside"}, {true, 0, "resources"}, {true, 1031, "Deutsch"}, {true, 1036, "resources"},
+                 {true, 99999, "resources"}};
+    for (const Case& c : cases) {
+        MacMarkupOptions options;
+        options.file = (root / "Page.sui").string();
+        options.dump = true;
+        if (c.withResources) options.resourcesFolder = resources.string();
+        options.lcid = c.lcid;
+        MacMarkupResult result = RunMacMarkupTool(options);
+        EXPECT_TRUE(result.read) << c.shown;
+        EXPECT_TRUE(result.problems.empty()) << c.shown << ": " << result.problems.front();
+        EXPECT_EQ(result.output, std::string("Container\n  Text text \"") + c.shown + "\"\n") << c.lcid;
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace
