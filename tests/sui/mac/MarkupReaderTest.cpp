@@ -97,12 +97,20 @@ TEST_F(MacMarkupReader, ResourcesDeclaredInMarkupServeTheElementAndItsDescendant
     SUIBaseElement* root = Load("Page.sui", Document("VerticalPanel", "",
                                                      "<r:Defaults Id='Heading' MinWidth='7'/>"
                                                      "<r:Color Id='Brand' Color='#00FF00'/>"
+                                                     "<r:String Id='Title' Text='Welcome'/>"
+                                                     "<r:Bitmap Id='Logo' Base64Data='iVBORw0K'/>"
                                                      "<Text.Heading TextColor='Brand'/>"
                                                      "<HorizontalPanel><Text.Heading/></HorizontalPanel>"));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(Child(root, 0)->intValueForProperty(u"MinWidth"), 7);
     EXPECT_TRUE(Child(root, 0)->valueForProperty(u"TextColor")->isEqual(NSColor::colorWithCalibratedRed(0, 1, 0, 1)));
-    EXPECT_EQ(Child(Child(root, 1), 0)->intValueForProperty(u"MinWidth"), 7);
+    SUIBaseElement* inner = Child(Child(root, 1), 0);
+    EXPECT_EQ(inner->intValueForProperty(u"MinWidth"), 7);
+    EXPECT_TRUE(inner->FindMarkupResource(u"String", u"Title")->isEqual(Text(u"Welcome")));
+    auto* logo = SUIAs<NSDictionary>(inner->FindMarkupResource(u"Bitmap", u"Logo"));
+    ASSERT_NE(logo, nullptr) << "a bitmap is kept for the images that name it";
+    EXPECT_TRUE(logo->objectForKey(Text(u"Base64Data"))->isEqual(Text(u"iVBORw0K")));
+    EXPECT_EQ(logo->objectForKey(Text(u"Id")), nullptr);
 
     // Outside the declaring element the resource files' value holds.
     SUIBaseElement* other = Load("Other.sui", Document("Text.Heading", "", ""));

@@ -281,10 +281,14 @@ void SUIParserImp::DeclareResource(MarkupReader& reader, void* element, const ch
             holder->AddMarkupResource(u"Color", key, SUIRef<NSObject>(SUIPropertyParser::globalParser()->parseColor(text)));
             break;
         case MarkupResourceKind::String: holder->AddMarkupResource(u"String", key, SUIRef<NSObject>(MakeString(text))); break;
-        case MarkupResourceKind::Bitmap:
-            // Kept for the images that name it ("*Name").
-            holder->AddMarkupResource(u"Bitmap", key, SUIRef<NSObject>(MakeString(text)));
+        case MarkupResourceKind::Bitmap: {
+            // Kept whole (its ResourceId or Base64Data) for the images that name it ("*Name").
+            NSMutableDictionary* bitmap = NSMutableDictionary::dictionary();
+            for (const auto& [property, value] : raw)
+                if (property != u"Id") bitmap->setObject(MakeString(value.c_str()), MakeString(property.c_str()));
+            holder->AddMarkupResource(u"Bitmap", key, SUIRef<NSObject>(bitmap));
             break;
+        }
     }
     std::u16string local = name;
     local = local.substr(local.find_last_of(u".:") + 1);
