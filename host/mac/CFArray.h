@@ -25,9 +25,20 @@ struct CFArrayCallBacks {
 
 extern const CFArrayCallBacks kCFTypeArrayCallBacks;
 
+constexpr NSUInteger NSNotFound = static_cast<NSUInteger>(-1) >> 1;
+
 class NSArray : public NSObject {
 public:
     NSUInteger count() const { return values_.size(); }
+
+    // Foundation's arrays of objects (NSArray.cpp): made with kCFTypeArrayCallBacks, so that they
+    // retain what they hold; an index beyond the count crashes (NSRangeException).
+    static NSArray* array();  // autoreleased, empty
+    id objectAtIndex(NSUInteger index) const;
+    id lastObject() const;  // nil when empty
+    // The first index of an equal object (isEqual), or NSNotFound.
+    NSUInteger indexOfObject(const NSObject* object) const;
+    bool containsObject(const NSObject* object) const { return indexOfObject(object) != NSNotFound; }
 
     bool isEqual(const NSObject* other) const override;
     CFTypeID TypeId() const override { return hostmac::kTypeArray; }
@@ -35,6 +46,8 @@ public:
     const std::vector<const void*>& Values() const { return values_; }
     bool IsMutable() const { return mutable_; }
     void Append(const void* value);
+    void InsertAt(size_t index, const void* value);
+    void RemoveAt(size_t index);
 
 protected:
     NSArray(const CFArrayCallBacks* callbacks, bool isMutable);
@@ -48,6 +61,17 @@ private:
 };
 
 class NSMutableArray : public NSArray {
+public:
+    static NSMutableArray* array();  // autoreleased, empty
+    static NSMutableArray* arrayWithCapacity(NSUInteger capacity);
+    void addObject(const NSObject* object);
+    void insertObject(const NSObject* object, NSUInteger index);  // index up to the count
+    void removeObjectAtIndex(NSUInteger index);
+    // Removes every object equal to it.
+    void removeObject(const NSObject* object);
+    void removeAllObjects();
+
+private:
     using NSArray::NSArray;
     friend NSArray* MakeArray(const CFArrayCallBacks* callbacks, bool isMutable);
 };

@@ -26,8 +26,19 @@ bool NSCharacterSet::characterIsMember(UniChar c) const {
                    category == U_OTHER_SYMBOL;
         case Kind::Illegal: return category == U_UNASSIGNED;
         case Kind::Characters: return characters_.find(c) != std::u16string::npos;
+        case Kind::Inverted: return !inverted_->characterIsMember(c);
     }
     return false;
+}
+
+NSCharacterSet::~NSCharacterSet() {
+    if (inverted_) inverted_->release();
+}
+
+NSCharacterSet* NSCharacterSet::MakeInverted(const NSCharacterSet* set) {
+    auto* inverted = new NSCharacterSet(Kind::Inverted, {});
+    inverted->inverted_ = static_cast<const NSCharacterSet*>(set->retain());
+    return inverted;
 }
 
 NSCharacterSet* NSCharacterSet::Make(Kind kind, std::u16string characters) {
@@ -64,6 +75,11 @@ CFCharacterSetRef CFCharacterSetGetPredefined(CFCharacterSetPredefinedSet set) {
 
 CFCharacterSetRef CFCharacterSetCreateWithCharactersInString(CFAllocatorRef, CFStringRef string) {
     return NSCharacterSet::Make(NSCharacterSet::Kind::Characters, string ? string->Units() : std::u16string());
+}
+
+CFCharacterSetRef CFCharacterSetCreateInvertedSet(CFAllocatorRef, CFCharacterSetRef set) {
+    if (!set) hostmac::Crash("CFCharacterSetCreateInvertedSet(NULL)");
+    return NSCharacterSet::MakeInverted(set);
 }
 
 Boolean CFCharacterSetIsCharacterMember(CFCharacterSetRef set, UniChar c) { return set && set->characterIsMember(c); }

@@ -6,7 +6,7 @@
 // control Cc and Cf; whitespace Zs and TAB; whitespace and newline adds Zl, Zp, LF to CR and NEL;
 // illegal the unassigned code points; a predefined set is a constant (never freed); membership is
 // asked per UTF-16 unit.
-// Not kept: mutable sets, inverted sets, bitmaps, members outside the basic multilingual plane.
+// Not kept: mutable sets, bitmaps, members outside the basic multilingual plane.
 #include "host/mac/types.h"
 
 #include <string>
@@ -20,15 +20,18 @@ public:
 
     // The sets made here: one of the predefined kinds, or the characters of a string.
     enum class Kind { Control, Whitespace, WhitespaceAndNewline, DecimalDigit, Letter, Punctuation, Symbol, Illegal,
-                      Characters };
+                      Characters, Inverted };
     static NSCharacterSet* Make(Kind kind, std::u16string characters = {});
+    static NSCharacterSet* MakeInverted(const NSCharacterSet* set);
     // A set that retain and release do not count (the predefined ones).
     static const NSCharacterSet* MakeConstantSet(Kind kind);
 
 private:
     NSCharacterSet(Kind kind, std::u16string characters) : kind_(kind), characters_(std::move(characters)) {}
+    ~NSCharacterSet() override;
     Kind kind_;
     std::u16string characters_;
+    const NSCharacterSet* inverted_ = nullptr;  // retained
 };
 
 using CFCharacterSetRef = const NSCharacterSet*;
@@ -48,5 +51,7 @@ enum : CFCharacterSetPredefinedSet {
 CFCharacterSetRef CFCharacterSetGetPredefined(CFCharacterSetPredefinedSet set);
 // A new set (one reference) of the string's characters.
 CFCharacterSetRef CFCharacterSetCreateWithCharactersInString(CFAllocatorRef allocator, CFStringRef string);
+// A new set (one reference) of every character the set does not hold.
+CFCharacterSetRef CFCharacterSetCreateInvertedSet(CFAllocatorRef allocator, CFCharacterSetRef set);
 Boolean CFCharacterSetIsCharacterMember(CFCharacterSetRef set, UniChar c);
 CFTypeID CFCharacterSetGetTypeID();

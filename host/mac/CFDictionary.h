@@ -11,6 +11,7 @@
 
 #include "host/mac/CFBase.h"
 
+class NSArray;
 class NSString;
 
 struct CFDictionaryKeyCallBacks {
@@ -38,6 +39,13 @@ public:
     NSUInteger count() const { return entries_.size(); }
     // The value of a key, or nil.
     id objectForKey(const NSObject* key) const;
+
+    // Foundation's dictionaries of objects (NSDictionary.cpp): keys and values retained (keys
+    // copied on the platform; the stand-in's keys are immutable values already).
+    static NSDictionary* dictionary();  // autoreleased, empty
+    // Autoreleased arrays of the keys and of the values, in the order they were added.
+    NSArray* allKeys() const;
+    NSArray* allValues() const;
 
     bool isEqual(const NSObject* other) const override;
     CFTypeID TypeId() const override { return hostmac::kTypeDictionary; }
@@ -67,6 +75,15 @@ private:
 };
 
 class NSMutableDictionary : public NSDictionary {
+public:
+    static NSMutableDictionary* dictionary();  // autoreleased, empty
+    static NSMutableDictionary* dictionaryWithCapacity(NSUInteger capacity);
+    // A nil object crashes, as on the platform (NSInvalidArgumentException).
+    void setObject(const NSObject* object, const NSObject* key);
+    void removeObjectForKey(const NSObject* key);
+    void removeAllObjects();
+
+private:
     using NSDictionary::NSDictionary;
     friend NSDictionary* MakeDictionary(const CFDictionaryKeyCallBacks*, const CFDictionaryValueCallBacks*, bool);
 };

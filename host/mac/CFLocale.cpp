@@ -1,6 +1,8 @@
 #include "host/mac/CFLocale.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "host/mac/world.h"
 #include "host/sim/MacLocale.h"
@@ -145,6 +147,13 @@ CFStringRef CFLocaleCopyDisplayNameForPropertyValue(CFLocaleRef displayLocale, C
         name = Languages().LanguageName(code, display);
     else if (SameKey(key, kCFLocaleCountryCode))
         name = Languages().CountryName(code, display);
+    else if (SameKey(key, kCFLocaleIdentifier)) {
+        // "Language (Country)", as the platform names a whole identifier.
+        sim::LocaleParts parts = sim::SplitLocaleIdentifier(code);
+        name = Languages().LanguageName(parts.language, display);
+        std::u16string country = parts.country.empty() ? u"" : Languages().CountryName(parts.country, display);
+        if (!name.empty() && !country.empty()) name += u" (" + country + u")";
+    }
     if (name.empty() || display.empty()) return nullptr;
     return CFStringCreateWithCharacters(kCFAllocatorDefault, reinterpret_cast<const UniChar*>(name.data()),
                                         static_cast<CFIndex>(name.size()));
@@ -264,16 +273,45 @@ CFNumberFormatterRef CFNumberFormatterCreate(CFAllocatorRef, CFLocaleRef locale,
 
 CFStringRef CFNumberFormatterCreateStringWithValue(CFAllocatorRef, CFNumberFormatterRef formatter, CFNumberType type,
                                                    const void* value) {
-    if (!formatter || !value || type != kCFNumberSInt32Type) return nullptr;
-    int64_t number = *static_cast<const int32_t*>(value);
+    if (!formatter || !value) return nullptr;
+    int64_t number = 0;
+    double real = 0;
+    bool isReal = false;
+    switch (type) {
+        case kCFNumberSInt32Type: number = *static_cast<const int32_t*>(value); break;
+        case kCFNumberSInt64Type: number = *static_cast<const int64_t*>(value); break;
+        case kCFNumberFloat64Type:
+            real = *static_cast<const double*>(value);
+            isReal = true;
+            // Beyond the integers the stand-in writes (and not-a-number, infinities): no text.
+            if (!std::isfinite(real) || std::fabs(real) >= 1e18) return nullptr;
+            break;
+        default: return nullptr;
+    }
+    // A real keeps up to three decimals, as the decimal style rounds.
+    std::string fraction;
+    if (isReal) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", real < 0 ? -real : real);
+        std::string all = text;
+        size_t dot = all.find('.');
+        fraction = all.substr(dot + 1);
+        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+        number = std::stoll(all.substr(0, dot));
+        if (real < 0) number = -number;
+    }
     std::u16string thousand = Languages().Thousand(formatter->Identifier());
-    std::string digits = std::to_string(number < 0 ? -number : number);
+    std::string digits = std::to_string(number < 0 ? -static_cast<uint64_t>(number) : static_cast<uint64_t>(number));
     std::u16string text;
     for (size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0) text += thousand;
         text += static_cast<char16_t>(digits[i]);
     }
-    if (number < 0) text.insert(text.begin(), u'-');
+    if (!fraction.empty()) {
+        text += Languages().Decimal(formatter->Identifier());
+        for (char c : fraction) text += static_cast<char16_t>(c);
+    }
+    if (number < 0 || (isReal && real < 0 && number == 0 && !fraction.empty())) text.insert(text.begin(), u'-');
     return CFStringCreateWithCharacters(kCFAllocatorDefault, reinterpret_cast<const UniChar*>(text.data()),
                                         static_cast<CFIndex>(text.size()));
 }

@@ -6,14 +6,16 @@
 //
 // Kept from the platform: CFLocaleCreate takes any identifier of the form
 // language[-Script][_COUNTRY][-suffix] (a final "-GB" without "_" names the country) and keeps it
-// in that canonical form; a part the identifier lacks has no value; display names exist only for
-// codes the machine knows (NULL otherwise); the system locale (CFLocaleGetSystem) is the root
+// in that canonical form; a part the identifier lacks has no value; display names (of a language,
+// a country, or a whole identifier as "Language (Country)") exist only for codes the machine knows
+// (NULL otherwise); the system locale (CFLocaleGetSystem) is the root
 // locale with the empty identifier and no codes; NSLocale's Windows locale codes exist from Mac OS
 // X 10.6 on (respondsToSelector); NSParagraphStyle's writing direction of a language; comparison
 // with kCFCompareLocalized orders letters before their accented forms and, with
 // kCFCompareCaseInsensitive, ignores case; case mapping under a Turkish or Azeri locale maps the
 // dotted and dotless i as those languages do.
-// Not kept: calendars, collation beyond Latin accents, other number styles than decimal.
+// Not kept: calendars, collation beyond Latin accents, other number styles than decimal (which
+// writes 32- and 64-bit integers and finite doubles below 1e18, the latter with up to three decimals).
 // Failure switch "CFLocaleCreate": NULL.
 #include "host/mac/types.h"
 

@@ -11,6 +11,8 @@
 
 #include "host/mac/CFBase.h"
 
+class NSString;
+
 using CFNumberType = CFIndex;
 enum : CFNumberType {
     kCFNumberSInt8Type = 1,
@@ -43,6 +45,24 @@ public:
     double Real() const { return real_; }
     static NSNumber* MakeInteger(int64_t value, CFNumberType type = kCFNumberSInt64Type);
     static NSNumber* MakeReal(double value, CFNumberType type = kCFNumberFloat64Type);
+
+    // Foundation's numbers (NSNumber.cpp): autoreleased; numberWithBool answers the CFBoolean
+    // constants. The readings convert as C does (a fraction is cut toward zero), and stringValue
+    // writes integers in decimal and reals in the shortest form that reads back.
+    static NSNumber* numberWithInt(int value);
+    static NSNumber* numberWithInteger(NSInteger value);
+    static NSNumber* numberWithLongLong(long long value);
+    static NSNumber* numberWithBool(bool value);
+    static NSNumber* numberWithFloat(float value);
+    static NSNumber* numberWithDouble(double value);
+    int intValue() const;
+    NSInteger integerValue() const;
+    long long longLongValue() const;
+    bool boolValue() const;
+    float floatValue() const;
+    double doubleValue() const;
+    NSString* stringValue() const;
+    bool isEqualToNumber(const NSNumber* other) const { return isEqual(other); }
 
 protected:
     NSNumber(CFNumberType type, int64_t integer, double real) : type_(type), integer_(integer), real_(real) {}

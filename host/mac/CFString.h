@@ -21,6 +21,26 @@ public:
     // Autoreleased; the path itself when it does not start with "~" or names no known user.
     NSString* stringByExpandingTildeInPath() const;
 
+    // Foundation's texts (NSString.cpp). Made strings are autoreleased; UTF-8 that is not valid
+    // gives nil; UTF8String stays valid as long as the string.
+    static NSString* string();
+    static NSString* stringWithCharacters(const UniChar* characters, NSUInteger length);
+    static NSString* stringWithUTF8String(const char* text);
+    const char* UTF8String() const;
+    UniChar characterAtIndex(NSUInteger index) const;  // crashes beyond the length
+    bool isEqualToString(const NSString* other) const { return other && other->units_ == units_; }
+    bool hasPrefix(const NSString* prefix) const;
+    // Code unit by code unit, without locale: -1, 0 or 1 (NSOrderedAscending ... NSOrderedDescending).
+    CFIndex compare(const NSString* other) const;
+    // The number at the start after white space: intValue and integerValue the decimal integer
+    // (saturating), floatValue and doubleValue the decimal real, 0 when there is none; boolValue
+    // is YES when the text starts (after white space) with Y, y, T, t or a digit 1 to 9.
+    int intValue() const;
+    NSInteger integerValue() const;
+    float floatValue() const;
+    double doubleValue() const;
+    bool boolValue() const;
+
     bool isEqual(const NSObject* other) const override;
     CFHashCode hash() const override;
     CFTypeID TypeId() const override { return hostmac::kTypeString; }
@@ -36,6 +56,7 @@ private:
     friend NSString* MakeConstantString(std::u16string units);
 
     std::u16string units_;
+    mutable std::string utf8_;
 };
 
 using CFStringRef = const NSString*;

@@ -2,6 +2,7 @@
 #include "sui/core/ExpressionNodes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -10,7 +11,8 @@
 
 namespace {
 
-int g_liveNodes = 0;
+// Nodes are made and let go on every thread that parses bindings.
+std::atomic<int> g_liveNodes{0};
 bool g_traceEnabled = false;
 int g_traceDepth = 0;
 // A change made while another propagates (a bound setter that sets a property) waits for the

@@ -27,6 +27,7 @@ bool PropertyValue::SetString(const char16_t* text, int count) {
 bool PropertyValue::SetNumber(int32_t number) { return Changed(value_.SetNumber(number), u"Set property number value."); }
 
 bool PropertyValue::SetBoolean(bool boolean) { return Changed(value_.SetBoolean(boolean), u"Set property boolean value."); }
+bool PropertyValue::SetNaN() { return Changed(value_.SetNaN(), u"Set property value to NaN."); }
 
 bool PropertyValue::SetFromExpression(ExpressionNode* node) {
     if (!node) return false;

@@ -31,6 +31,7 @@ public:
     bool SetString(const char16_t* text, int count = -1);
     bool SetNumber(int32_t number);
     bool SetBoolean(bool boolean);
+    bool SetNaN();
     bool SetFromExpression(ExpressionNode* node);
 
 private:

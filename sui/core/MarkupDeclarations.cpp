@@ -1,5 +1,7 @@
 #include "sui/core/MarkupDeclarations.h"
 
+#include "sui/core/ColorNames.h"
+#include "sui/core/CorePlatform.h"
 #include "sui/core/SuiResult.h"
 #include "sui/core/SuiText.h"
 
@@ -26,6 +28,55 @@ bool MarkupResourceKindOf(const char16_t* name, int version, MarkupResourceKind&
         }
     }
     return false;
+}
+
+bool SplitDefaultsBases(const char16_t* text, std::vector<SuiString>& names) {
+    names.clear();
+    if (!text || !*text) return true;
+    // Blank text is one empty name, as refused between separators.
+    if (!*SkipWhitespace(text)) return false;
+    const char16_t* cursor = text;
+    SuiString name;
+    while (name.NextToken(cursor, u',')) names.push_back(name);
+    if (SuiGetLastError() == kSuiErrorNoMoreFiles) return true;
+    names.clear();
+    return false;
+}
+
+bool CheckResourceDeclaration(MarkupResourceKind kind, const char16_t* name, const char16_t** attributes,
+                              SuiString& id, SuiString& error) {
+    id.Empty();
+    bool hasId = false;
+    for (int i = 0; attributes[i]; i += 2) {
+        const char16_t* property = attributes[i];
+        const char16_t* value = attributes[i + 1];
+        int result = kSuiOk;
+        if (StringsEqual(property, u"Id")) {
+            if (hasId) result = kSuiSetOnlyOnce;
+            else if (!id.Assign(value) || !id.Trim()) result = kSuiOutOfMemory;
+            hasId = hasId || !id.IsEmpty();
+        } else if (kind == MarkupResourceKind::String) {
+            if (!StringsEqual(property, u"Text")) result = kSuiNoSuchProperty;
+        } else if (kind == MarkupResourceKind::Bitmap) {
+            if (!StringsEqual(property, u"ResourceId") && !StringsEqual(property, u"Base64Data")) result = kSuiNoSuchProperty;
+        } else if (kind == MarkupResourceKind::Color) {
+            Color color;
+            if (!StringsEqual(property, u"Color")) result = kSuiNoSuchProperty;
+            else if (!ParseColorValue(value, color)) result = kSuiInvalidValue;
+        } else if (StringsEqual(property, u"Base")) {
+            std::vector<SuiString> bases;
+            if (!SplitDefaultsBases(value, bases)) result = kSuiInvalidValue;
+        }
+        if (result != kSuiOk) {
+            error.Assign(GetSuiResultMessage(result));
+            return false;
+        }
+    }
+    if (!hasId) {
+        error.Format(u"Resource '%1' must specify the Id property.", name);
+        return false;
+    }
+    return true;
 }
 
 bool IsValidPropertyName(const char16_t* name) {

@@ -3,6 +3,8 @@
 // Color, Bitmap, in the resources namespace or, in documents without a version, as
 // "Resource.Kind") and the Property element of the expressions namespace, with the checks and
 // messages both frameworks share.
+#include <vector>
+
 #include "sui/core/ExpressionValue.h"
 #include "sui/core/SuiString.h"
 
@@ -19,6 +21,17 @@ bool IsResourceElementName(const char16_t* name);
 // The kind of a resource element name in a document of that format version: the namespaced names,
 // and with version 0 the "Resource." names too. False for any other name.
 bool MarkupResourceKindOf(const char16_t* name, int version, MarkupResourceKind& kind);
+
+// Checks a resource element's attributes as the resource of its kind takes them, with the shared
+// messages: "Id" (trimmed) on every kind; "Text" on String; "ResourceId" and "Base64Data" on
+// Bitmap; "Color" (a colour value) on Color; "Base" (names separated by ",", none empty) and any
+// other name on Defaults. The first refused attribute gives its result text; a missing Id
+// "Resource '<name>' must specify the Id property.". `id` receives the trimmed Id.
+bool CheckResourceDeclaration(MarkupResourceKind kind, const char16_t* name, const char16_t** attributes,
+                              SuiString& id, SuiString& error);
+// A Defaults resource's Base text as its names, each trimmed at both ends; false (4) for an empty
+// name (blank text included: only no text is no base).
+bool SplitDefaultsBases(const char16_t* text, std::vector<SuiString>& names);
 
 // After leading white space, an ASCII letter or "_" followed by ASCII letters, digits and "_".
 bool IsValidPropertyName(const char16_t* name);

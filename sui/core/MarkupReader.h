@@ -90,6 +90,8 @@ public:
     // The element the document's content currently goes to (the parent before the root).
     void* CurrentElement() const { return stack_.empty() ? nullptr : stack_.back().element; }
     using SuiXmlParserBase::IsRootStarted;
+    // The tag whose event is being handled (the last one read), for messages.
+    const char16_t* CurrentTag() const { return tag_.c_str(); }
 
     // The Defaults applications the current outermost read of this thread may still make; null
     // when no read runs on it.

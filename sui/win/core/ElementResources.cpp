@@ -1,8 +1,10 @@
 #include "sui/win/core/ElementResources.h"
 
 #include <new>
+#include <vector>
 
 #include "sui/core/FrameworkLifetime.h"
+#include "sui/core/MarkupDeclarations.h"
 #include "sui/core/PropertyValues.h"
 #include "sui/core/SuiText.h"
 #include "sui/win/core/Element.h"
@@ -187,22 +189,20 @@ bool DefaultsElementResource::GetProperty(const WCHAR* name, SuiString& value) {
 int DefaultsElementResource::SetBase(const WCHAR* names) {
     if (IsAdded()) return kSuiCannotChangeNow;
     bases_.Clear();
-    if (!names) return kSuiOk;
-    // Blank text is one empty name, as refused between separators; only no text is no base.
-    if (*names && !*SkipWhitespace(names)) return kSuiInvalidValue;
-    // "A,,B" and "A," are mistakes in a theme, not lists with empty names.
-    const WCHAR* cursor = names;
-    SuiString name;
-    while (name.NextToken(cursor, u',')) {
+    std::vector<SuiString> split;
+    try {
+        // "A,,B", "A," and blank text are mistakes in a theme, not lists with empty names.
+        if (!SplitDefaultsBases(names, split)) return kSuiInvalidValue;
+    } catch (const std::bad_alloc&) {
+        return kSuiOutOfMemory;
+    }
+    for (const SuiString& name : split) {
         if (!bases_.Append(name.c_str())) {
             bases_.Clear();
             return kSuiOutOfMemory;
         }
     }
-    const DWORD stopped = GetLastError();
-    if (stopped == ERROR_NO_MORE_FILES) return kSuiOk;
-    bases_.Clear();
-    return stopped == ERROR_INVALID_PARAMETER ? kSuiInvalidValue : kSuiOutOfMemory;
+    return kSuiOk;
 }
 
 int DefaultsElementResource::AddDefault(const WCHAR* property, const WCHAR* value) {

@@ -17,7 +17,7 @@ void ResourceParser::DiscardResources() {
 void ResourceParser::Begin() {
     Reset();
     DiscardResources();
-    depth_ = 0;
+    BeginReading();
 }
 
 bool ResourceParser::Finish() {
@@ -65,22 +65,8 @@ bool ResourceParser::ParseUtf8(const char* text) {
     return Finish();
 }
 
-void ResourceParser::OnStartElement(const WCHAR* name, const WCHAR** attributes) {
-    int depth = depth_++;
+void ResourceParser::OnResource(const WCHAR* name, const WCHAR** attributes) {
     SuiString message;
-    if (depth == 0) {
-        bool plain = StringsEqual(name, u"Resources");
-        if (plain && GetVersion() > 0)
-            return ReportError(u"Resources need to be declared in the 'urn:schemas:sable-net:sui:resources' namespace.");
-        if (!plain && !StringsEqual(name, u"urn:schemas:sable-net:sui:resources:Resources"))
-            return ReportError(u"The root element must be Resources.");
-        if (attributes[0]) {
-            message.Format(u"Resources does not have a '%1' property.", attributes[0]);
-            return ReportError(message.c_str());
-        }
-        return;
-    }
-    if (depth >= 2) return ReportError(u"Resource elements cannot have children.");
     ElementResource* resource = CreateResourceElement(name, attributes, GetVersion(), message);
     if (!resource) return message.IsEmpty() ? StopWithError() : ReportError(message.c_str());
     // A later resource of the same kind and Id replaces an earlier one.
@@ -99,13 +85,6 @@ void ResourceParser::OnStartElement(const WCHAR* name, const WCHAR** attributes)
         return StopWithError();
     }
     resource->MarkAdded();
-}
-
-void ResourceParser::OnEndElement(const WCHAR*) { --depth_; }
-
-void ResourceParser::OnCharacterData(const WCHAR* text, int length) {
-    for (int i = 0; i < length; ++i)
-        if (!IsWhitespaceChar(text[i])) return ReportError(u"Resource elements cannot contain text.");
 }
 
 bool LoadResourcesFile(const WCHAR* identifier, SuiString* errorText) {

@@ -1,16 +1,16 @@
 #pragma once
-// The reader of resource files: a root Resources (in the resources namespace; plain "Resources"
-// only in documents without a version) holding resource elements, which are published in one
-// batch when the whole file parsed and destroyed when it did not, so a failed file publishes
-// nothing. The application loads its theme this way.
+// The Windows reader of resource files (over the shared ResourceFileReader): the resource
+// elements are made as the element parser makes them and are published in one batch when the
+// whole file parsed, and destroyed when it did not, so a failed file publishes nothing. The
+// application loads its theme this way.
 #include <vector>
 
 #include "host/win/types.h"
-#include "sui/core/SuiXmlParser.h"
+#include "sui/core/ResourceFileReader.h"
 
 class ElementResource;
 
-class ResourceParser : public SuiXmlParserBase {
+class ResourceParser : public ResourceFileReader {
 public:
     ResourceParser() = default;
     ~ResourceParser() override;
@@ -27,16 +27,13 @@ public:
     const std::vector<ElementResource*>& GetParsedResources() const { return resources_; }
 
 protected:
-    void OnStartElement(const WCHAR* name, const WCHAR** attributes) override;
-    void OnEndElement(const WCHAR* name) override;
-    void OnCharacterData(const WCHAR* text, int length) override;
+    void OnResource(const WCHAR* name, const WCHAR** attributes) override;
 
 private:
     void Begin();
     bool Finish();
     void DiscardResources();
 
-    int depth_ = 0;
     std::vector<ElementResource*> resources_;
     bool publish_ = true;
 };

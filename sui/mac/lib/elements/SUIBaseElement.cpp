@@ -1,0 +1,486 @@
+#include "sui/mac/lib/elements/SUIBaseElement.h"
+
+#include <algorithm>
+
+#include "host/mac/CFNumber.h"
+#include "sui/core/SuiText.h"
+#include "sui/mac/lib/public/SUIHost.h"
+#include "sui/mac/lib/util/SUIAssert.h"
+#include "sui/mac/lib/util/SUIParserImp.h"
+
+namespace {
+
+constexpr const char* kSource = "lib/elements/SUIBaseElement";
+
+NSString* MakeString(const std::u16string& text) {
+    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
+}
+
+std::u16string TextOf(const NSString* text) { return text ? text->Units() : std::u16string(); }
+
+std::string Utf8(const char16_t* text) {
+    NSString* s = MakeString(text ? text : u"");
+    return s->UTF8String();
+}
+
+bool IsTrue(NSObject* value) {
+    auto* number = SUIAs<NSNumber>(value);
+    return number && number->boolValue();
+}
+
+}  // namespace
+
+SUIBaseElement::SUIBaseElement() = default;
+
+SUIBaseElement::~SUIBaseElement() {
+    for (const SUIRef<SUIBaseElement>& child : children_) child->parent_ = nullptr;
+    children_.clear();
+    if (toolTip_) toolTip_->parent_ = nullptr;
+}
+
+const char16_t* SUIBaseElement::elementName() const {
+    SUI_ASSERT_FAILED(this, kSource, "FALSE");
+    return u"";
+}
+
+SUIDefaults* SUIBaseElement::elementDefaults() const {
+    static SUIDefaults* none = SUIDefaults::defaults();
+    return none;
+}
+
+SUIPropertyParser* SUIBaseElement::propertyParser() const {
+    return parser_ ? parser_.get() : SUIPropertyParser::globalParser();
+}
+
+// ---- The tree -------------------------------------------------------------------------------------
+
+std::vector<SUIElement*> SUIBaseElement::children() const {
+    std::vector<SUIElement*> copy;
+    for (const SUIRef<SUIBaseElement>& child : children_) copy.push_back(child.get());
+    return copy;
+}
+
+SUIElement* SUIBaseElement::childAtIndex(size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+int SUIBaseElement::insertChild(SUIElement* element, size_t index) {
+    auto* child = dynamic_cast<SUIBaseElement*>(element);
+    if (!child || child == this) return 6;
+    // A child added again moves within its parent; it does not count twice.
+    if (child->parent_ != this && childCount() >= maxChildren()) return 6;
+    SUIRef<SUIBaseElement> keep(child);
+    child->setParent(nullptr);
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    child->setParent(this);
+    return 0;
+}
+
+int SUIBaseElement::addChild(SUIElement* element) {
+    auto* child = dynamic_cast<SUIBaseElement*>(element);
+    if (child && child->isCharacterElement() && !wantsCharacterElementsAsChildren()) {
+        addText(child->text());
+        return 0;
+    }
+    return insertChild(element, children_.size());
+}
+
+void SUIBaseElement::removeChild(SUIElement* element) {
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [element](const SUIRef<SUIBaseElement>& child) { return child.get() == element; });
+    if (it == children_.end()) return;
+    SUIBaseElement* child = it->get();
+    child->retain()->autorelease();  // alive until the current event has been handled
+    children_.erase(it);
+    child->parent_ = nullptr;
+    child->invalidateAllLoadedProperties();
+}
+
+void SUIBaseElement::removeAllChildren() {
+    std::vector<SUIRef<SUIBaseElement>> copy = children_;
+    for (const SUIRef<SUIBaseElement>& child : copy) removeChild(child.get());
+}
+
+void SUIBaseElement::setParent(SUIBaseElement* parent) {
+    if (parent_ && parent_ != parent) parent_->removeChild(this);
+    parent_ = parent;
+    readingParent_ = nullptr;
+    invalidateAllLoadedProperties();  // inherited values may change
+}
+
+SUIElement* SUIBaseElement::root() {
+    SUIBaseElement* element = this;
+    while (element->parent_) element = element->parent_;
+    return element;
+}
+
+std::u16string SUIBaseElement::elementId() { return stringValueForProperty(u"Id"); }
+
+std::u16string SUIBaseElement::text() {
+    std::u16string own = TextOf(SUIAs<NSString>(valueForProperty(u"Text")));
+    return own.empty() ? text_ : own;
+}
+
+SUIElement* SUIBaseElement::findDefaultButton() {
+    if (boolValueForProperty(u"IsDefaultButton")) return this;
+    for (const SUIRef<SUIBaseElement>& child : children_)
+        if (SUIElement* found = child->findDefaultButton()) return found;
+    return nullptr;
+}
+
+void SUIBaseElement::clearDefaultButton() {
+    setValueForProperty(u"false", u"IsDefaultButton");
+    for (const SUIRef<SUIBaseElement>& child : children_) child->clearDefaultButton();
+}
+
+SUIBaseElement* SUIBaseElement::toolTip() {
+    if (toolTip_ && !textTip_) return toolTip_.get();
+    std::u16string text = TextOf(SUIAs<NSString>(valueForProperty(u"ToolTipText")));
+    if (text.empty()) {
+        if (textTip_) setToolTip(nullptr);
+        return toolTip_.get();
+    }
+    if (!toolTip_ || toolTip_->text() != text) {
+        setToolTip(SUIRef<SUIBaseElement>::Adopt(SUIParserImp::classForElement(u"ToolTip").make()).get());
+        toolTip_->setText(text);
+        textTip_ = true;
+    }
+    return toolTip_.get();
+}
+
+void SUIBaseElement::setToolTip(SUIBaseElement* tip) {
+    textTip_ = false;
+    if (toolTip_) toolTip_->parent_ = nullptr;
+    toolTip_ = SUIRef<SUIBaseElement>(tip);
+    // The tip's names resolve through its owner, which holds it without laying it out.
+    if (tip) tip->parent_ = this;
+}
+
+// ---- Ids ------------------------------------------------------------------------------------------
+
+SUIElement* SUIBaseElement::findElementWithId(const char16_t* id) { return findElementWithId(id, 0x7FFFFFFF, root()); }
+
+SUIElement* SUIBaseElement::findElementWithId(const char16_t* id, int maxDepth, SUIElement* rootElement) {
+    std::u16string key = id ? id : u"";
+    auto* cacheRoot = dynamic_cast<SUIBaseElement*>(rootElement);
+    if (cacheRoot) {
+        auto hit = cacheRoot->idCache_.find(key);
+        if (hit != cacheRoot->idCache_.end()) {
+            // A cached element counts only while it is still in that tree with that id.
+            SUIBaseElement* element = hit->second.get();
+            if (element->IsWithin(cacheRoot) && element->elementId() == key) return element;
+            cacheRoot->idCache_.erase(hit);
+        }
+    }
+    if (elementId() == key) {
+        // The cache holds what it names; the root itself (or one of its parents) would hold itself.
+        if (cacheRoot && !cacheRoot->IsWithin(this)) cacheRoot->idCache_[key] = SUIRef<SUIBaseElement>(this);
+        return this;
+    }
+    if (maxDepth <= 0) return nullptr;
+    for (const SUIRef<SUIBaseElement>& child : children_)
+        if (SUIElement* found = child->findElementWithId(id, maxDepth - 1, rootElement)) return found;
+    return nullptr;
+}
+
+bool SUIBaseElement::IsWithin(const SUIBaseElement* ancestor) const {
+    for (const SUIBaseElement* element = this; element; element = element->parent_)
+        if (element == ancestor) return true;
+    return false;
+}
+
+SUIElement* SUIBaseElement::findElementWithIdPath(const std::vector<std::u16string>& path) {
+    if (path.empty()) return nullptr;
+    SUIElement* current = this;
+    for (const std::u16string& id : path) {
+        current = current->findElementWithId(id.c_str());
+        if (!current) return nullptr;
+    }
+    return current;
+}
+
+// ---- Properties -----------------------------------------------------------------------------------
+
+NSObject* SUIBaseElement::loadedPropertyWithName(const char16_t* name) {
+    std::u16string key = name ? name : u"";
+    auto cached = loaded_.find(key);
+    if (cached != loaded_.end()) return cached->second.get();
+    NSObject* value = loadPropertyWithName(name);
+    // A binding of a Defaults resource binds in the element it applies to.
+    if (auto* binding = SUIAs<SUIBinding>(value); binding && binding->delegate() != this) {
+        SUIRef<NSObject> own = SUIRef<NSObject>::Adopt(binding->CopyForDelegate(this));
+        loaded_[key] = own;
+        return own.get();
+    }
+    loaded_[key] = SUIRef<NSObject>(value);
+    return value;
+}
+
+NSObject* SUIBaseElement::loadPropertyWithName(const char16_t* name) {
+    auto own = properties_.find(name ? name : u"");
+    if (own != properties_.end()) return own->second.get();
+    if (defaults_)
+        if (NSObject* value = defaults_->objectForKey(name)) return value;
+    if (SUIPropertyParser::propertyInherits(name))
+        if (SUIBaseElement* parent = LookupParent()) return parent->valueForProperty(name, false);
+    return nullptr;
+}
+
+NSObject* SUIBaseElement::Evaluated(NSObject* value, const char16_t* name) {
+    auto* binding = SUIAs<SUIBinding>(value);
+    if (!binding) return value;
+    // A binding's text is typed as markup text is; a text the property refuses leaves the value it
+    // had, and a binding that gives no text has none of its own.
+    std::u16string key = name;
+    NSString* text = binding->evaluate();
+    if (text) {
+        SUIRef<NSObject> typed = propertyParser()->TypeValue(text->Units().c_str(), name, nullptr);
+        if (typed) return (bindingResults_[key] = typed).get();
+    }
+    auto kept = bindingResults_.find(key);
+    return kept != bindingResults_.end() ? kept->second.get() : nullptr;
+}
+
+NSObject* SUIBaseElement::valueForProperty(const char16_t* name, bool useGlobalDefault) {
+    NSObject* value = Evaluated(loadedPropertyWithName(name), name);
+    if (value || !useGlobalDefault) return value;
+    value = SUIDefaults::globalDefaults()->objectForKey(name);
+    if (!value) SUI_ASSERT_FAILED(this, kSource, "Global defaults returned a nil value.");
+    return value;
+}
+
+int SUIBaseElement::intValueForProperty(const char16_t* name) {
+    NSObject* value = valueForProperty(name);
+    if (auto* number = SUIAs<NSNumber>(value)) return number->intValue();
+    SUI_ASSERT_FAILED(this, kSource, Utf8(name) + " is not a number property.");
+    auto* text = SUIAs<NSString>(value);
+    return text ? text->intValue() : 0;
+}
+
+float SUIBaseElement::floatValueForProperty(const char16_t* name) {
+    NSObject* value = valueForProperty(name);
+    if (auto* number = SUIAs<NSNumber>(value)) return number->floatValue();
+    SUI_ASSERT_FAILED(this, kSource, Utf8(name) + " is not a number property.");
+    auto* text = SUIAs<NSString>(value);
+    return text ? text->floatValue() : 0;
+}
+
+bool SUIBaseElement::boolValueForProperty(const char16_t* name) {
+    NSObject* value = valueForProperty(name);
+    if (auto* number = SUIAs<NSNumber>(value)) return number->boolValue();
+    SUI_ASSERT_FAILED(this, kSource, Utf8(name) + " is not a number property.");
+    auto* text = SUIAs<NSString>(value);
+    return text && text->boolValue();
+}
+
+std::u16string SUIBaseElement::stringValueForProperty(const char16_t* name) {
+    NSObject* value = valueForProperty(name);
+    if (auto* text = SUIAs<NSString>(value)) return text->Units();
+    if (value) SUI_ASSERT_FAILED(this, kSource, Utf8(name) + " is not a string property.");
+    return {};
+}
+
+std::u16string SUIBaseElement::stringValueForEnumProperty(const char16_t* name) {
+    auto* number = SUIAs<NSNumber>(valueForProperty(name));
+    const char16_t* text = SUIPropertyParser::stringValueForEnumeratedProperty(number ? number->intValue() : -1, name);
+    return text ? text : u"";
+}
+
+void SUIBaseElement::setValueForProperty(const char16_t* text, const char16_t* name) {
+    setValueForProperty(text, name, true);
+}
+
+void SUIBaseElement::setValueForProperty(const char16_t* text, const char16_t* name, bool treatingLeadingTildeAsBindingIndicator) {
+    SUIRef<NSObject> value;
+    if (text && treatingLeadingTildeAsBindingIndicator && text[0] == u'~') {
+        // "~~" writes a text that begins with one tilde, as markup does.
+        if (text[1] == u'~') ++text;
+        else value = SUIRef<NSObject>::Adopt(SUIBinding::bindingWithAttribute(text, this));
+    }
+    if (text && !value)
+        value = propertyParser()->parseValue(text, name);
+    std::u16string key = name ? name : u"";
+    if (!value) properties_.erase(key);
+    else properties_[key] = value;
+    bindingResults_.erase(key);
+    invalidateLoadedProperty(name);
+    if (!handlePropertyChanged(name) && host_) host_->scheduleUpdate();
+}
+
+void SUIBaseElement::SetTypedValue(NSObject* value, const char16_t* name) {
+    std::u16string key = name ? name : u"";
+    if (!value) properties_.erase(key);
+    else properties_[key] = SUIRef<NSObject>(value);
+    bindingResults_.erase(key);
+    invalidateLoadedProperty(name);
+    if (!handlePropertyChanged(name) && host_) host_->scheduleUpdate();
+}
+
+void SUIBaseElement::takePropertyFromElement(const char16_t* name, SUIElement* other) {
+    NSObject* value = other ? other->valueForProperty(name) : nullptr;
+    if (value) properties_[name] = SUIRef<NSObject>(value);
+    else properties_.erase(name);
+}
+
+bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
+    if (StringsEqual(name, u"Visible")) return true;
+    if (StringsEqual(name, u"IsDefaultButton") && boolValueForProperty(u"IsDefaultButton")) {
+        // One default button per tree.
+        static_cast<SUIBaseElement*>(root())->clearDefaultButton();
+        properties_[u"IsDefaultButton"] = SUIRef<NSObject>(NSNumber::numberWithBool(true));
+        invalidateLoadedProperty(u"IsDefaultButton");
+    }
+    return false;
+}
+
+void SUIBaseElement::invalidateLoadedProperty(const char16_t* name) {
+    loaded_.erase(name ? name : u"");
+    if (SUIPropertyParser::propertyInherits(name))
+        for (const SUIRef<SUIBaseElement>& child : children_) child->invalidateLoadedProperty(name);
+}
+
+void SUIBaseElement::invalidateAllLoadedProperties() {
+    loaded_.clear();
+    for (const SUIRef<SUIBaseElement>& child : children_) child->invalidateAllLoadedProperties();
+}
+
+bool SUIBaseElement::parentChainIncludesValue(NSObject* value, const char16_t* name) {
+    NSObject* own = valueForProperty(name, false);
+    if (own == value || (own && value && own->isEqual(value))) return true;
+    return parent_ && parent_->parentChainIncludesValue(value, name);
+}
+
+// ---- Bindings -------------------------------------------------------------------------------------
+
+void SUIBaseElement::setValueForBinding(NSObject* value, const char16_t* identifier) {
+    if (value) bindingValues_[identifier] = SUIRef<NSObject>(value);
+    else bindingValues_.erase(identifier);
+}
+
+NSObject* SUIBaseElement::valueForBinding(const char16_t* identifier) {
+    auto own = bindingValues_.find(identifier ? identifier : u"");
+    if (own != bindingValues_.end()) return own->second.get();
+    SUIBaseElement* parent = LookupParent();
+    return parent ? parent->valueForBinding(identifier) : nullptr;
+}
+
+NSObject* SUIBaseElement::resolveBinding(const char16_t* identifier) {
+    auto own = bindingValues_.find(identifier ? identifier : u"");
+    if (own != bindingValues_.end()) return own->second.get();
+    if (SUIBaseElement* parent = LookupParent()) return parent->resolveBinding(identifier);
+    return host_ ? host_->resolveBinding(MakeString(identifier ? identifier : u"")) : nullptr;
+}
+
+void SUIBaseElement::validateLoadedBindings() {
+    // The names to forget are collected first: forgetting changes the cache.
+    std::vector<std::u16string> changed;
+    for (const auto& [name, value] : loaded_)
+        if (auto* binding = SUIAs<SUIBinding>(value.get()); binding && binding->evaluationHasChanged()) changed.push_back(name);
+    for (const std::u16string& name : changed) {
+        invalidateLoadedProperty(name.c_str());
+        handlePropertyChanged(name.c_str());
+    }
+}
+
+void SUIBaseElement::validateLoadedBindingsInTree() {
+    validateLoadedBindings();
+    if (isCollapsed()) return;
+    for (const SUIRef<SUIBaseElement>& child : children_) child->validateLoadedBindingsInTree();
+}
+
+// ---- Markup resources -----------------------------------------------------------------------------
+
+void SUIBaseElement::AddMarkupResource(const std::u16string& kind, const std::u16string& id, SUIRef<NSObject> resource) {
+    markupResources_[kind + u"/" + id] = std::move(resource);
+}
+
+NSObject* SUIBaseElement::FindMarkupResource(const std::u16string& kind, const std::u16string& id) {
+    for (SUIBaseElement* element = this; element; element = element->LookupParent()) {
+        auto found = element->markupResources_.find(kind + u"/" + id);
+        if (found != element->markupResources_.end()) return found->second.get();
+    }
+    return nullptr;
+}
+
+// ---- Derived values -------------------------------------------------------------------------------
+
+bool SUIBaseElement::isVisible() { return boolValueForProperty(u"Visible") && !isCollapsed(); }
+
+bool SUIBaseElement::isTrueVisible() {
+    for (SUIBaseElement* element = this; element; element = element->parent_) {
+        if (IsTrue(element->valueForProperty(u"Collapsed", false))) return false;
+        auto* visible = SUIAs<NSNumber>(element->valueForProperty(u"Visible", false));
+        if (visible && !visible->boolValue()) return false;
+    }
+    return true;
+}
+
+bool SUIBaseElement::isTrueDisabled() {
+    for (SUIBaseElement* element = this; element; element = element->parent_)
+        if (IsTrue(element->valueForProperty(u"Disabled", false))) return true;
+    return false;
+}
+
+void SUIBaseElement::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    for (const SUIRef<SUIBaseElement>& child : children_) child->setHighlighted(highlighted);
+}
+
+int SUIBaseElement::WeightOfName(const std::u16string& name) {
+    SuiString lower(name.c_str());
+    lower.ToLower();
+    static const std::map<std::u16string, int> kWeights = {
+        {u"ultralight", 2}, {u"thin", 2},     {u"extralight", 3}, {u"light", 4},      {u"semilight", 5},
+        {u"normal", 5},     {u"medium", 6},   {u"semibold", 8},   {u"bold", 9},       {u"extrabold", 10},
+        {u"ultrabold", 12}, {u"heavy", 12},
+    };
+    auto it = kWeights.find(lower.c_str());
+    return it == kWeights.end() ? 0 : it->second;
+}
+
+int SUIBaseElement::FineWeightOfName(const std::u16string& name) {
+    SuiString lower(name.c_str());
+    lower.ToLower();
+    static const std::map<std::u16string, int> kWeights = {
+        {u"ultralight", 1}, {u"thin", 2},       {u"light", 3},      {u"extralight", 3}, {u"book", 4},
+        {u"regular", 5},    {u"plain", 5},      {u"display", 5},    {u"roman", 5},      {u"medium", 6},
+        {u"demi", 7},       {u"demibold", 7},   {u"semi", 8},       {u"semibold", 8},   {u"bold", 9},
+        {u"extra", 10},     {u"extrabold", 10}, {u"heavy", 11},     {u"heavyface", 11}, {u"black", 12},
+        {u"super", 12},     {u"ultra", 13},     {u"ultrablack", 13}, {u"fat", 13},      {u"extrablack", 14},
+        {u"obese", 14},     {u"nord", 14},
+    };
+    auto it = kWeights.find(lower.c_str());
+    return it == kWeights.end() ? 0 : it->second;
+}
+
+NSFont* SUIBaseElement::font() {
+    std::u16string name = stringValueForProperty(u"FontName");
+    std::u16string weightName = stringValueForProperty(u"FontWeight");
+    float points = floatValueForProperty(u"FontSize") * 96.0f / 72.0f;
+    NSFont* font = name.empty() ? nullptr : NSFont::fontWithName(MakeString(name), points);
+    if (!font) font = NSFont::systemFontOfSize(points);
+    NSFontManager* manager = NSFontManager::sharedFontManager();
+    int wanted = WeightOfName(weightName);
+    int weight = manager->weightOfFont(font);
+    bool passedOnce = false;
+    while (wanted != 0 && weight != wanted) {
+        NSFont* next = manager->convertWeight(weight < wanted, font);
+        int nextWeight = manager->weightOfFont(next);
+        font = next;
+        if (nextWeight == weight) break;
+        bool passed = (weight < wanted && nextWeight > wanted) || (weight > wanted && nextWeight < wanted);
+        if (passed) {
+            if (passedOnce) break;
+            passedOnce = true;
+        }
+        weight = nextWeight;
+    }
+    if (boolValueForProperty(u"Italic")) font = manager->convertFont(font, NSItalicFontMask);
+    return font;
+}
+
+NSColor* SUIBaseElement::textColor() {
+    const char16_t* name = isTrueDisabled() ? u"DisabledTextColor" : highlighted_ ? u"HighlightedTextColor" : u"TextColor";
+    return SUIAs<NSColor>(valueForProperty(name));
+}

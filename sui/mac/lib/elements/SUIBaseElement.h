@@ -1,0 +1,174 @@
+#pragma once
+// The base of every Mac element: the element tree (a parent owns its children and is known to
+// them without being owned), ids with the root's cache, property values resolved through the
+// run-time values, the element's defaults (its markup attributes, then its resource defaults, then
+// its class defaults), the parent for inherited properties and the global defaults, bindings and
+// the values an element provides to them, the resources markup declares inside it, its tooltip,
+// and the values derived from its properties. Views, layout and events are not the base's here.
+//
+// Element classes specialise it through the hooks below (ElementName, elementDefaults, maxChildren,
+// finishCreateElement, handlePropertyChanged...).
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/mac/CFDictionary.h"
+#include "host/mac/NSColor.h"
+#include "host/mac/NSFont.h"
+#include "sui/mac/lib/public/SUIElement.h"
+#include "sui/mac/lib/util/SUIBinding.h"
+#include "sui/mac/lib/util/SUIDefaults.h"
+#include "sui/mac/lib/util/SUIPropertyParser.h"
+
+#include "sui/mac/lib/public/SUIResources.h"
+
+class SUIBaseElement : public SUIElement, public SUIBindingDelegate {
+public:
+    SUIBaseElement();
+
+    // ---- Class hooks ----
+    const char16_t* elementName() const override;
+    // The class's default values (an empty set for the base).
+    virtual SUIDefaults* elementDefaults() const;
+    // The element name of a child that stands for the element's text, or null.
+    virtual const char16_t* embeddedTextEquivalent() const { return nullptr; }
+    // A glyph element, whose text goes into its parent's text.
+    virtual bool isCharacterElement() const { return false; }
+    virtual bool wantsCharacterElementsAsChildren() const { return false; }
+    // A tooltip element, held by its parent as its tooltip.
+    virtual bool IsToolTip() const { return false; }
+    virtual int maxChildren() const { return 0; }
+    virtual void finishCreateElement() {}
+    // YES when a change needs no new layout pass.
+    virtual bool handlePropertyChanged(const char16_t* name);
+
+    // ---- SUIElement ----
+    SUIHost* host() const override { return host_; }
+    void clearCachedElementIds() override { idCache_.clear(); }
+    using SUIElement::findElementWithId;
+    SUIElement* findElementWithId(const char16_t* id) override;
+    SUIElement* findElementWithId(const char16_t* id, int maxDepth, SUIElement* rootElement) override;
+    SUIElement* findElementWithIdPath(const std::vector<std::u16string>& path) override;
+    std::vector<SUIElement*> children() const override;
+    SUIElement* childAtIndex(size_t index) const override;
+    int childCount() const override { return static_cast<int>(children_.size()); }
+    int insertChild(SUIElement* child, size_t index) override;
+    int addChild(SUIElement* child) override;
+    void removeChild(SUIElement* child) override;
+    void removeAllChildren() override;
+    SUIElement* root() override;
+    bool hasId(const char16_t* id) override { return elementId() == (id ? id : u""); }
+    std::u16string elementId() override;
+    std::u16string text() override;
+    SUIElement* parent() const override { return parent_; }
+    SUIElement* findDefaultButton() override;
+    NSObject* valueForProperty(const char16_t* name, bool useGlobalDefault) override;
+    using SUIElement::valueForProperty;
+    int intValueForProperty(const char16_t* name) override;
+    std::u16string stringValueForProperty(const char16_t* name) override;
+    float floatValueForProperty(const char16_t* name) override;
+    bool boolValueForProperty(const char16_t* name) override;
+    void setValueForProperty(const char16_t* text, const char16_t* name) override;
+    void takePropertyFromElement(const char16_t* name, SUIElement* other) override;
+    void setValueForBinding(NSObject* value, const char16_t* identifier) override;
+    NSObject* valueForBinding(const char16_t* identifier) override;
+    void setStoredObject(NSObject* object) override { storedObject_ = SUIRef<NSObject>(object); }
+    NSObject* storedObject() const override { return storedObject_.get(); }
+
+    // ---- Properties ----
+    void setValueForProperty(const char16_t* text, const char16_t* name, bool treatingLeadingTildeAsBindingIndicator);
+    // A typed value (or a binding) as the run-time value, with the change handling of a set.
+    void SetTypedValue(NSObject* value, const char16_t* name);
+    NSObject* loadedPropertyWithName(const char16_t* name);
+    void invalidateLoadedProperty(const char16_t* name);
+    void invalidateAllLoadedProperties();
+    bool parentChainIncludesValue(NSObject* value, const char16_t* name);
+    // The enumerated value's name.
+    std::u16string stringValueForEnumProperty(const char16_t* name);
+    void setPropertyDefaults(SUIDefaults* defaults) { defaults_ = SUIRef<SUIDefaults>(defaults); }
+    SUIDefaults* propertyDefaults() const { return defaults_.get(); }
+    void setPropertyParser(SUIPropertyParser* parser) { parser_ = SUIRef<SUIPropertyParser>(parser); }
+    SUIPropertyParser* propertyParser() const;
+    void setHost(SUIHost* host) { host_ = host; }
+    void setResources(SUIResources* resources) { resources_ = SUIRef<SUIResources>(resources); }
+    SUIResources* resources() const { return resources_.get(); }
+
+    // ---- Bindings ----
+    NSObject* resolveBinding(const char16_t* identifier) override;
+    void validateLoadedBindings();
+    void validateLoadedBindingsInTree();
+
+    // ---- Text ----
+    void addText(const std::u16string& text) { text_ += text; }
+    void setText(const std::u16string& text) { text_ = text; }
+    const std::u16string& TextContent() const { return text_; }
+
+    // ---- Resources declared in markup inside the element ----
+    // Kinds as the shared reader names them: "String", "Defaults", "Color", "Bitmap".
+    void AddMarkupResource(const std::u16string& kind, const std::u16string& id, SUIRef<NSObject> resource);
+    // The nearest declaration of that kind and id from this element up through its parents.
+    NSObject* FindMarkupResource(const std::u16string& kind, const std::u16string& id);
+    // While the markup reader holds the element, before its parent has it: where lookups go up.
+    void SetReadingParent(SUIBaseElement* parent) { readingParent_ = parent; }
+
+    // ---- Tooltip ----
+    void setToolTip(SUIBaseElement* tip);
+    // The ToolTip element the markup gave, else, while "ToolTipText" is not empty, a tip made of
+    // that text (as the shared model makes one); null without either.
+    SUIBaseElement* toolTip();
+
+    // ---- Default button ----
+    void clearDefaultButton();
+
+    // ---- Derived values ----
+    bool isVisible();
+    bool isTrueVisible();
+    bool isCollapsed() { return boolValueForProperty(u"Collapsed"); }
+    bool isDisabled() { return boolValueForProperty(u"Disabled"); }
+    bool isTrueDisabled();
+    bool isLeftToRight() { return intValueForProperty(u"LayoutDirection") == 0; }
+    bool isRightToLeft() { return intValueForProperty(u"LayoutDirection") == 1; }
+    void setHighlighted(bool highlighted);
+    bool highlighted() const { return highlighted_; }
+    // The font of FontName, FontWeight, FontSize (points x 96 / 72) and Italic.
+    NSFont* font();
+    // The text colour for drawing: DisabledTextColor, HighlightedTextColor or TextColor.
+    NSColor* textColor();
+
+    // The weight a FontWeight name asks of the font manager (0: leave the font as it is), and
+    // the finer reading of weight names that nothing uses.
+    static int WeightOfName(const std::u16string& name);
+    static int FineWeightOfName(const std::u16string& name);
+
+protected:
+    ~SUIBaseElement() override;
+    void setParent(SUIBaseElement* parent);
+
+private:
+    NSObject* loadPropertyWithName(const char16_t* name);
+    NSObject* Evaluated(NSObject* value, const char16_t* name);
+    SUIBaseElement* LookupParent() const { return parent_ ? parent_ : readingParent_; }
+    // The element is the ancestor or lies under it.
+    bool IsWithin(const SUIBaseElement* ancestor) const;
+
+    SUIHost* host_ = nullptr;
+    SUIRef<SUIResources> resources_;
+    SUIRef<SUIPropertyParser> parser_;
+    SUIRef<SUIDefaults> defaults_;
+    std::map<std::u16string, SUIRef<NSObject>> properties_;
+    std::map<std::u16string, SUIRef<NSObject>> bindingValues_;
+    std::u16string text_;
+    // Resolved values; a resolved miss is kept as a null reference.
+    std::map<std::u16string, SUIRef<NSObject>> loaded_;
+    // The last value each bound property typed from its binding's text.
+    std::map<std::u16string, SUIRef<NSObject>> bindingResults_;
+    SUIBaseElement* parent_ = nullptr;
+    SUIBaseElement* readingParent_ = nullptr;
+    std::vector<SUIRef<SUIBaseElement>> children_;
+    std::map<std::u16string, SUIRef<SUIBaseElement>> idCache_;
+    std::map<std::u16string, SUIRef<NSObject>> markupResources_;  // "kind/id"
+    SUIRef<SUIBaseElement> toolTip_;
+    bool textTip_ = false;  // the tip was made of "ToolTipText"
+    SUIRef<NSObject> storedObject_;
+    bool highlighted_ = false;
+};

@@ -1,0 +1,123 @@
+#include "sui/mac/lib/elements/SUIElementClasses.h"
+
+#include <cstring>
+
+#include "sui/core/MarkupReader.h"
+
+namespace {
+
+template <const char16_t* Name>
+SUIBaseElement* MakePlaceholder() {
+    return new SUIPlaceholderElement(Name);
+}
+
+// The single-child layout element (and Include, which is one).
+template <const char16_t* Name>
+SUIBaseElement* MakeSingleChild() {
+    return new SUIPlaceholderElement(Name, false, 1);
+}
+
+// Rich text keeps its glyphs as children, in their places among its ranges.
+template <const char16_t* Name>
+SUIBaseElement* MakeGlyphKeeper() {
+    return new SUIPlaceholderElement(Name, false, 0x7FFFFFFF, true);
+}
+
+template <const char16_t* Name>
+SUIBaseElement* MakeGlyph() {
+    return new SUICharacterElement(Name, GlyphText(Name));
+}
+
+#define PLACEHOLDER(cls, name)                    \
+    constexpr char16_t k##cls[] = u"" #name;      \
+    const SUIElementClass kClass##cls{#cls, k##cls, &MakePlaceholder<k##cls>};
+#define SINGLE(cls, name)                         \
+    constexpr char16_t k##cls[] = u"" #name;      \
+    const SUIElementClass kClass##cls{#cls, k##cls, &MakeSingleChild<k##cls>};
+#define GLYPH_KEEPER(cls, name)                \
+    constexpr char16_t k##cls[] = u"" #name;      \
+    const SUIElementClass kClass##cls{#cls, k##cls, &MakeGlyphKeeper<k##cls>};
+#define GLYPH(cls, name)                          \
+    constexpr char16_t k##cls[] = u"" #name;      \
+    const SUIElementClass kClass##cls{#cls, k##cls, &MakeGlyph<k##cls>};
+
+PLACEHOLDER(SUIBackgroundImage, BackgroundImage)
+PLACEHOLDER(SUIBold, Bold)
+PLACEHOLDER(SUIBulletedList, BulletedList)
+PLACEHOLDER(SUIButton, Button)
+PLACEHOLDER(SUICheckBox, CheckBox)
+PLACEHOLDER(SUIColoredBlock, ColoredBlock)
+PLACEHOLDER(SUIColumn, Column)
+PLACEHOLDER(SUIColumnGridPanel, ColumnGridPanel)
+SINGLE(SUIContainer, Container)
+GLYPH(SUICopyrightMark, CopyrightMark)
+PLACEHOLDER(SUIDropDown, DropDown)
+PLACEHOLDER(SUIDropDownItem, DropDownItem)
+PLACEHOLDER(SUIEdit, Edit)
+GLYPH(SUIEmDash, EmDash)
+GLYPH(SUIEnDash, EnDash)
+PLACEHOLDER(SUIGridPanel, GridPanel)
+PLACEHOLDER(SUIHorizontalLine, HorizontalLine)
+PLACEHOLDER(SUIHorizontalPanel, HorizontalPanel)
+PLACEHOLDER(SUIHyperLink, HyperLink)
+PLACEHOLDER(SUIImage, Image)
+PLACEHOLDER(SUIItalic, Italic)
+GLYPH(SUILineBreak, LineBreak)
+PLACEHOLDER(SUIListBox, ListBox)
+PLACEHOLDER(SUIListBoxItem, ListBoxItem)
+GLYPH(SUINoBreakSpace, NoBreakSpace)
+PLACEHOLDER(SUIOverlapPanel, OverlapPanel)
+PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
+PLACEHOLDER(SUISableDialog, SableDialog)
+PLACEHOLDER(SUISableWizard, SableWizard)
+PLACEHOLDER(SUIProgressBar, ProgressBar)
+PLACEHOLDER(SUIRadioButton, RadioButton)
+GLYPH(SUIRegisteredMark, RegisteredMark)
+GLYPH_KEEPER(SUIRichText, RichText)
+PLACEHOLDER(SUIRichTextRange, RichTextRange)
+PLACEHOLDER(SUIRow, Row)
+PLACEHOLDER(SUIRowGridPanel, RowGridPanel)
+PLACEHOLDER(SUIRtfViewer, RtfViewer)
+PLACEHOLDER(SUIScrollPanel, ScrollPanel)
+GLYPH(SUISpace, Space)
+PLACEHOLDER(SUIText, Text)
+GLYPH(SUITradeMark, TradeMark)
+PLACEHOLDER(SUIUnderline, Underline)
+PLACEHOLDER(SUIVerticalLine, VerticalLine)
+PLACEHOLDER(SUIVerticalPanel, VerticalPanel)
+PLACEHOLDER(SUIWebBrowser, WebBrowser)
+PLACEHOLDER(SUIWindow, Window)
+SINGLE(SUIInclude, Include)
+PLACEHOLDER(SUIRichTextLink, RichTextLink)
+
+constexpr char16_t kToolTip[] = u"ToolTip";
+const SUIElementClass kClassSUIToolTip{"SUIToolTip", kToolTip, [] { return static_cast<SUIBaseElement*>(new SUIPlaceholderElement(kToolTip, true)); }};
+
+#undef PLACEHOLDER
+#undef SINGLE
+#undef GLYPH_KEEPER
+#undef GLYPH
+
+const SUIElementClass* const kClasses[] = {
+    &kClassSUIBackgroundImage, &kClassSUIBold, &kClassSUIBulletedList, &kClassSUIButton, &kClassSUICheckBox,
+    &kClassSUIColoredBlock, &kClassSUIColumn, &kClassSUIColumnGridPanel, &kClassSUIContainer, &kClassSUICopyrightMark,
+    &kClassSUIDropDown, &kClassSUIDropDownItem, &kClassSUIEdit, &kClassSUIEmDash, &kClassSUIEnDash,
+    &kClassSUIGridPanel, &kClassSUIHorizontalLine, &kClassSUIHorizontalPanel, &kClassSUIHyperLink, &kClassSUIImage,
+    &kClassSUIItalic, &kClassSUILineBreak, &kClassSUIListBox, &kClassSUIListBoxItem, &kClassSUINoBreakSpace,
+    &kClassSUIOverlapPanel, &kClassSUIPasswordEdit, &kClassSUISableDialog, &kClassSUISableWizard,
+    &kClassSUIProgressBar, &kClassSUIRadioButton, &kClassSUIRegisteredMark, &kClassSUIRichText,
+    &kClassSUIRichTextRange, &kClassSUIRow, &kClassSUIRowGridPanel, &kClassSUIRtfViewer, &kClassSUIScrollPanel,
+    &kClassSUISpace, &kClassSUIText, &kClassSUITradeMark, &kClassSUIUnderline, &kClassSUIVerticalLine,
+    &kClassSUIVerticalPanel, &kClassSUIWebBrowser, &kClassSUIWindow, &kClassSUIInclude, &kClassSUIRichTextLink,
+    &kClassSUIToolTip,
+};
+
+}  // namespace
+
+const SUIElementClass* SUILookupClass(const char* className) {
+    for (const SUIElementClass* cls : kClasses)
+        if (std::strcmp(cls->className, className) == 0) return cls;
+    return nullptr;
+}
+
+const SUIElementClass& SUIUnknownClass() { return kClassSUIColoredBlock; }

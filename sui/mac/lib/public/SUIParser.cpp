@@ -1,0 +1,27 @@
+#include "sui/mac/lib/public/SUIParser.h"
+
+#include "sui/mac/lib/util/SUIAssert.h"
+#include "sui/mac/lib/util/SUIParserImp.h"
+
+namespace {
+
+constexpr const char* kSource = "lib/public/SUIParser";
+constexpr const char* kAbstract = "This is an abstract base class.";
+
+}  // namespace
+
+SUIParser* SUIParser::parserWithHost(SUIHost* host) {
+    return static_cast<SUIParser*>(SUIParserImp::MakeWithHost(host)->autorelease());
+}
+
+SUIElement* SUIParser::loadFile(CFURLRef) {
+    SUI_ASSERT_FAILED(this, kSource, kAbstract);
+    return nullptr;
+}
+
+SUIElement* SUIParser::createElement(const char16_t*) {
+    SUI_ASSERT_FAILED(this, kSource, kAbstract);
+    return nullptr;
+}
+
+void SUIParser::setLocalizer(Localizer*) { SUI_ASSERT_FAILED(this, kSource, kAbstract); }

@@ -1,0 +1,177 @@
+#include "sui/mac/lib/util/SUIResourcesImp.h"
+
+#include <algorithm>
+
+#include "sui/core/MarkupDeclarations.h"
+#include "sui/core/ResourceFileReader.h"
+#include "sui/core/SuiText.h"
+#include "sui/mac/lib/util/SUIAssert.h"
+#include "sui/mac/lib/util/SUIBinding.h"
+
+namespace {
+
+std::u16string Units(const NSString* text) { return text ? text->Units() : std::u16string(); }
+
+}  // namespace
+
+// The file reader: every problem read past, each entry checked and kept.
+class SUIResourceFileReader : public ResourceFileReader {
+public:
+    SUIResourceFileReader(SUIResourcesImp& resources, std::string file) : resources_(resources), file_(std::move(file)) {}
+    bool Read(const std::string& bytes) {
+        Reset();
+        BeginReading();
+        return Parse(bytes.data(), bytes.size());
+    }
+
+protected:
+    bool ReadPastProblem(const char16_t* positioned) override {
+        SUILogReadingProblem(resources_.observer_, file_, positioned, tag_.c_str());
+        return true;
+    }
+    void OnStartElement(const char16_t* name, const char16_t** attributes) override {
+        tag_ = name;
+        ResourceFileReader::OnStartElement(name, attributes);
+    }
+    void OnResource(const char16_t* name, const char16_t** attributes) override {
+        MarkupResourceKind kind;
+        if (!MarkupResourceKindOf(name, GetVersion(), kind)) {
+            SuiString message;
+            message.Format(u"Unknown element type '%1'.", name);
+            Problem(message.c_str());
+            return;
+        }
+        SuiString id, error;
+        if (!CheckResourceDeclaration(kind, name, attributes, id, error)) {
+            Problem(error.c_str());
+            return;
+        }
+        SUIResourcesImp::Raw raw;
+        for (int i = 0; attributes[i]; i += 2) raw.emplace_back(attributes[i], attributes[i + 1]);
+        std::u16string key = id.c_str();
+        switch (kind) {
+            case MarkupResourceKind::Defaults: resources_.unparsedDefaults_[key] = raw; break;
+            case MarkupResourceKind::Color:
+                for (const auto& [property, value] : raw)
+                    if (property == u"Color") resources_.colors_[key] = SUIRef<NSColor>(SUIPropertyParser::globalParser()->parseColor(value.c_str()));
+                break;
+            case MarkupResourceKind::String: {
+                std::u16string text;
+                for (const auto& [property, value] : raw)
+                    if (property == u"Text") text = value;
+                resources_.strings_[key] = SUIRef<NSString>(
+                    NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size()));
+                break;
+            }
+            case MarkupResourceKind::Bitmap: resources_.bitmaps_[key] = raw; break;
+        }
+        if (resources_.observer_) {
+            std::u16string local = name;
+            local = local.substr(local.find_last_of(u".:") + 1);
+            resources_.observer_->Declaration(&resources_, SUIUtf8(local.c_str()) + SUIAttributesText(attributes));
+        }
+    }
+
+private:
+    SUIResourcesImp& resources_;
+    std::string file_;
+    std::u16string tag_;
+};
+
+SUIResourcesImp::SUIResourcesImp(SUIHost*) {
+    parser_ = SUIRef<SUIPropertyParser>::Adopt(SUIPropertyParser::propertyParserWithResources(this));
+}
+
+SUIResourcesImp* SUIResourcesImp::MakeWithHost(SUIHost* host) { return new SUIResourcesImp(host); }
+
+void SUIResourcesImp::addResourcesFromURL(CFURLRef url) {
+    std::string path = SUIPathOfURL(url);
+    std::string bytes;
+    if (!SUIReadFile(path, bytes)) {
+        SUI_ASSERT_FAILED(this, "lib/util/SUIResourcesImp", "Error parsing resource file: the file cannot be read");
+        return;
+    }
+    AddResourcesFromBytes(bytes, path.substr(path.rfind('/') + 1));
+}
+
+bool SUIResourcesImp::AddResourcesFromBytes(const std::string& bytes, const std::string& file) {
+    SUIResourceFileReader reader(*this, file);
+    bool read = reader.Read(bytes);
+    if (!read) {
+        std::string error = SUIUtf8(reader.GetErrorText());
+        SUILogReadingProblem(observer_, file, reader.GetErrorText(), u"Resources");
+        SUI_ASSERT_FAILED(this, "lib/util/SUIResourcesImp", "Error parsing resource file: " + error);
+    }
+    // Built from the values before this file.
+    defaults_.clear();
+    partial_.clear();
+    return read;
+}
+
+SUIDefaults* SUIResourcesImp::defaultsForId(const std::u16string& id) {
+    auto cached = defaults_.find(id);
+    if (cached != defaults_.end()) return cached->second.get();
+    return Build(id);
+}
+
+SUIDefaults* SUIResourcesImp::Build(const std::u16string& id) {
+    auto raw = unparsedDefaults_.find(id);
+    if (raw == unparsedDefaults_.end()) return nullptr;
+    SUIDefaults* made = BuildDefaults(
+        id, raw->second,
+        [](void* context, const std::u16string& base) { return static_cast<SUIResourcesImp*>(context)->defaultsForId(base); },
+        this);
+    // A set that lost a base to a chain still being built is whole only for that chain: asked for
+    // directly later, it is built again with that base.
+    bool whole = std::none_of(cut_.begin(), cut_.end(), [this](const std::u16string& skipped) { return building_.count(skipped) > 0; });
+    (whole ? defaults_[id] : partial_.emplace_back()) = SUIRef<SUIDefaults>::Adopt(made);
+    return made;
+}
+
+SUIDefaults* SUIResourcesImp::BuildDefaults(const std::u16string& id, const Raw& raw,
+                                            SUIDefaults* (*find)(void* context, const std::u16string& base),
+                                            void* context) {
+    SUIDefaults::Values values;
+    std::vector<SuiString> bases;
+    for (const auto& [property, value] : raw) {
+        if (property == u"Id") continue;
+        if (property == u"Base") {
+            SplitDefaultsBases(value.c_str(), bases);
+            continue;
+        }
+        if (!value.empty() && value[0] == u'~')
+            values[property] = SUIRef<NSObject>::Adopt(SUIBinding::bindingWithAttribute(value.c_str(), nullptr));
+        else if (SUIRef<NSObject> typed = parser_->TypeValue(value.c_str(), property.c_str(), nullptr))
+            values[property] = typed;
+    }
+    SUIDefaults* made = SUIDefaults::defaultsWithProperties(std::move(values));
+    made->setName(id);
+    // A base that leads back to a Defaults being built is skipped: the chain ends there.
+    building_.insert(id);
+    for (const SuiString& base : bases) {
+        std::u16string baseId = base.c_str();
+        if (building_.count(baseId)) {
+            cut_.insert(baseId);
+            continue;
+        }
+        if (SUIDefaults* found = find(context, baseId)) made->addBaseDefaults(found);
+    }
+    building_.erase(id);
+    if (building_.empty()) cut_.clear();
+    return made;
+}
+
+NSObject* SUIResourcesImp::valueForProperty(const NSString* name, const NSString* resource) {
+    SUIDefaults* defaults = defaultsForId(Units(resource));
+    return defaults ? defaults->objectForKey(Units(name).c_str()) : nullptr;
+}
+
+NSColor* SUIResourcesImp::colorForId(const NSString* id) {
+    auto found = colors_.find(Units(id));
+    return found == colors_.end() ? nullptr : found->second.get();
+}
+
+NSString* SUIResourcesImp::StringForId(const std::u16string& id) {
+    auto found = strings_.find(id);
+    return found == strings_.end() ? nullptr : found->second.get();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The Mac's resources: resource files read by the shared resource-file reader (every resource
+// kind, with the shared checks; a problem is logged and its entry left out), Defaults built on
+// demand from their raw values (bases first found, a base being built skipped so that a chain
+// back to it ends; a set that lost a base that way is not cached) and cached until the next file,
+// colours, strings and bitmaps by id.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sui/mac/lib/public/SUIResources.h"
+#include "sui/mac/lib/util/SUIDefaults.h"
+#include "sui/mac/lib/util/SUIPropertyParser.h"
+#include "sui/mac/lib/util/SUIReading.h"
+
+class SUIHost;
+
+class SUIResourcesImp : public SUIResources {
+public:
+    // A new resources object (one reference) of the host.
+    static SUIResourcesImp* MakeWithHost(SUIHost* host);
+
+    void addResourcesFromURL(CFURLRef url) override;
+    // Reads a resource file's bytes (named `file` in the log); false when the XML itself failed
+    // (the entries before the error stay).
+    bool AddResourcesFromBytes(const std::string& bytes, const std::string& file);
+    // The defaults of an id (not retained for the caller), or null.
+    SUIDefaults* defaultsForId(const std::u16string& id);
+    NSObject* valueForProperty(const NSString* name, const NSString* resource) override;
+    NSColor* colorForId(const NSString* id) override;
+    NSObject* imageForId(const NSString*) override { return nullptr; }
+    // The text of a String resource, or null.
+    NSString* StringForId(const std::u16string& id);
+
+    // Builds a Defaults set from raw attributes (Id and Base included), resolving bases through
+    // `find` (ids being built are skipped).
+    SUIDefaults* BuildDefaults(const std::u16string& id, const std::vector<std::pair<std::u16string, std::u16string>>& raw,
+                               SUIDefaults* (*find)(void* context, const std::u16string& base), void* context);
+
+    void SetObserver(SUIReadingObserver* observer) { observer_ = observer; }
+    SUIPropertyParser* propertyParser() const { return parser_.get(); }
+
+private:
+    // The host answers the bindings of Defaults values through the elements they apply to.
+    explicit SUIResourcesImp(SUIHost* host);
+    SUIDefaults* Build(const std::u16string& id);
+    friend class SUIResourceFileReader;
+
+    SUIRef<SUIPropertyParser> parser_;
+    using Raw = std::vector<std::pair<std::u16string, std::u16string>>;
+    std::map<std::u16string, Raw> unparsedDefaults_;
+    std::map<std::u16string, SUIRef<SUIDefaults>> defaults_;
+    std::map<std::u16string, SUIRef<NSColor>> colors_;
+    std::map<std::u16string, SUIRef<NSString>> strings_;
+    std::map<std::u16string, Raw> bitmaps_;
+    std::set<std::u16string> building_;
+    std::set<std::u16string> cut_;  // ids skipped as bases while they were being built
+    std::vector<SUIRef<SUIDefaults>> partial_;  // sets built without such a base, kept alive uncached
+    SUIReadingObserver* observer_ = nullptr;
+};

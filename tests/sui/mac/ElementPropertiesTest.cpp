@@ -1,0 +1,173 @@
+// Property values of elements: own values over markup and class defaults, inheritance through the
+// parent with its caches, bindings of elements and hosts, the text, and the derived values (font,
+// colours, disabled and visible through the parents, tooltips).
+#include "tests/sui/mac/MacSuiTest.h"
+
+#include "host/mac/NSColor.h"
+#include "host/mac/NSFont.h"
+
+namespace suimactest {
+namespace {
+
+using MacElementProperties = MacSuiTest;
+
+TEST_F(MacElementProperties, InheritedValuesFollowTheParentAndOthersNeverLookThere) {
+    SUIBaseElement* panel = Make(u"VerticalPanel");
+    SUIBaseElement* text = Make(u"Text");
+    panel->addChild(text);
+    panel->setValueForProperty(u"Red", u"TextColor");
+    panel->setValueForProperty(u"7", u"PaddingTop");
+    EXPECT_TRUE(text->valueForProperty(u"TextColor")->isEqual(NSColor::redColor()));
+    EXPECT_EQ(text->intValueForProperty(u"PaddingTop"), 0) << "not inherited";
+
+    // The child resolved TextColor; the parent's change clears the child's cache.
+    panel->setValueForProperty(u"Blue", u"TextColor");
+    EXPECT_TRUE(text->valueForProperty(u"TextColor")->isEqual(NSColor::blueColor()));
+    text->setValueForProperty(u"Green", u"TextColor");
+    panel->setValueForProperty(u"Red", u"TextColor");
+    EXPECT_EQ(text->valueForProperty(u"TextColor"), text->valueForProperty(u"TextColor", false));
+    EXPECT_FALSE(text->valueForProperty(u"TextColor")->isEqual(NSColor::redColor())) << "its own value wins";
+
+    // A null text removes the run-time value: the parent's shows again.
+    text->setValueForProperty(nullptr, u"TextColor");
+    EXPECT_TRUE(text->valueForProperty(u"TextColor")->isEqual(NSColor::redColor()));
+    EXPECT_TRUE(text->parentChainIncludesValue(NSColor::redColor(), u"TextColor"));
+
+    // "Inherited" is no value of its own.
+    panel->setValueForProperty(u"RightToLeft", u"LayoutDirection");
+    text->setValueForProperty(u"Inherited", u"LayoutDirection");
+    EXPECT_TRUE(text->isRightToLeft());
+}
+
+TEST_F(MacElementProperties, ATakenValueStaysUntilTheCacheOfThatNameIsCleared) {
+    SUIBaseElement* a = Make(u"Text");
+    SUIBaseElement* b = Make(u"Text");
+    a->setValueForProperty(u"5", u"MinWidth");
+    EXPECT_EQ(b->intValueForProperty(u"MinWidth"), 0);
+    b->takePropertyFromElement(u"MinWidth", a);
+    EXPECT_EQ(b->intValueForProperty(u"MinWidth"), 0);
+    b->invalidateLoadedProperty(u"MinWidth");
+    EXPECT_EQ(b->intValueForProperty(u"MinWidth"), 5);
+}
+
+TEST_F(MacElementProperties, OnlyChangesThatAffectLayoutAskTheHostForAPass) {
+    SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui", "<VerticalPanel/>"));
+    ASSERT_NE(root, nullptr);
+    root->setValueForProperty(u"false", u"Visible");
+    EXPECT_EQ(host.layoutPasses, 0);
+    root->setValueForProperty(u"true", u"Collapsed");
+    EXPECT_EQ(host.layoutPasses, 1);
+    EXPECT_FALSE(root->isVisible());
+}
+
+TEST_F(MacElementProperties, ALeadingTildeMakesABindingOnlyWhenAsked) {
+    SUIBaseElement* text = Make(u"Text");
+    text->setValueForBinding(Text(u"bound"), u"Name");
+    text->setValueForProperty(u"~Name", u"Text", false);
+    EXPECT_EQ(text->stringValueForProperty(u"Text"), u"~Name");
+    text->setValueForProperty(u"~Name", u"Text");
+    EXPECT_EQ(text->stringValueForProperty(u"Text"), u"bound");
+    text->setValueForProperty(u"~~Name", u"Text");
+    EXPECT_EQ(text->stringValueForProperty(u"Text"), u"~Name") << "a doubled tilde is a plain one";
+}
+
+TEST_F(MacElementProperties, TheTextPropertyShowsOverTheContentUnlessEmpty) {
+    SUIBaseElement* text = Make(u"Text");
+    text->addText(u"content");
+    EXPECT_EQ(text->text(), u"content");
+    text->setValueForProperty(u"property", u"Text");
+    EXPECT_EQ(text->text(), u"property");
+    text->setValueForProperty(u"", u"Text");
+    EXPECT_EQ(text->text(), u"content");
+}
+
+TEST_F(MacElementProperties, FontsAreMadeInPixelsWithTheNearestWeight) {
+    SUIBaseElement* text = Make(u"Text");
+    text->setValueForProperty(u"12", u"FontSize");
+    NSFont* font = text->font();
+    EXPECT_DOUBLE_EQ(font->pointSize(), 16.0);
+    EXPECT_EQ(NSFontManager::sharedFontManager()->weightOfFont(font), 5);
+
+    text->setValueForProperty(u"Bold", u"FontWeight");
+    EXPECT_EQ(NSFontManager::sharedFontManager()->weightOfFont(text->font()), 9);
+    text->setValueForProperty(u"Light", u"FontWeight");  // 4: between extra-light 3 and book 5
+    int light = NSFontManager::sharedFontManager()->weightOfFont(text->font());
+    EXPECT_TRUE(light == 3 || light == 5) << light;
+    text->setValueForProperty(u"Heavy", u"FontWeight");  // beyond the family's boldest face
+    EXPECT_EQ(NSFontManager::sharedFontManager()->weightOfFont(text->font()), 9);
+
+    text->setValueForProperty(u"true", u"Italic");
+    text->setValueForProperty(u"Courier", u"FontName");
+    font = text->font();
+    EXPECT_TRUE(font->Italic());
+    EXPECT_EQ(font->FaceKind(), NSFont::Kind::Mono);
+    text->setValueForProperty(u"No Such Face", u"FontName");
+    EXPECT_EQ(text->font()->FaceKind(), NSFont::Kind::Sans) << "the system font stands in";
+}
+
+TEST_F(MacElementProperties, DisabledAndVisibleCountTheParents) {
+    SUIBaseElement* panel = Make(u"VerticalPanel");
+    SUIBaseElement* edit = Make(u"Edit");
+    panel->addChild(edit);
+    edit->setValueForProperty(u"false", u"Disabled");
+    EXPECT_FALSE(edit->isTrueDisabled());
+    panel->setValueForProperty(u"true", u"Disabled");
+    EXPECT_TRUE(edit->isTrueDisabled());
+    EXPECT_FALSE(edit->isDisabled());
+    EXPECT_TRUE(edit->textColor()->isEqual(NSColor::disabledControlTextColor()));
+
+    panel->setValueForProperty(u"false", u"Disabled");
+    edit->setHighlighted(true);
+    EXPECT_TRUE(edit->textColor()->isEqual(NSColor::whiteColor()));
+
+    EXPECT_TRUE(edit->isTrueVisible());
+    panel->setValueForProperty(u"false", u"Visible");
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_FALSE(edit->isTrueVisible());
+}
+
+TEST_F(MacElementProperties, BindingsResolveThroughTheElementsThenTheHost) {
+    host.names[u"Connected"] = SUIRef<NSObject>(const_cast<CFBooleanObject*>(kCFBooleanTrue));
+    SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui", "<VerticalPanel><Text/></VerticalPanel>"));
+    ASSERT_NE(root, nullptr);
+    auto* text = static_cast<SUIBaseElement*>(root->childAtIndex(0));
+    EXPECT_EQ(root->valueForBinding(u"Connected"), nullptr) << "the host is no element";
+    EXPECT_EQ(text->resolveBinding(u"Connected"), kCFBooleanTrue);
+
+    root->setValueForBinding(Text(u"from the root"), u"Connected");
+    EXPECT_TRUE(SUIAs<NSString>(text->valueForBinding(u"Connected"))->isEqualToString(Text(u"from the root")));
+    text->setValueForProperty(u"~Connected", u"Text");
+    EXPECT_EQ(text->text(), u"from the root");
+    root->setValueForBinding(nullptr, u"Connected");
+    text->validateLoadedBindings();
+    EXPECT_EQ(text->text(), u"true");
+}
+
+TEST_F(MacElementProperties, ABoundValueThePropertyRefusesLeavesTheLastOne) {
+    SUIBaseElement* text = Make(u"Text");
+    text->setValueForBinding(Text(u"3"), u"Padding");
+    text->setValueForProperty(u"~Padding", u"PaddingTop");
+    EXPECT_EQ(text->intValueForProperty(u"PaddingTop"), 3);
+    text->setValueForBinding(Text(u"wide"), u"Padding");
+    text->validateLoadedBindings();
+    EXPECT_EQ(text->intValueForProperty(u"PaddingTop"), 3);
+    text->setValueForBinding(Text(u"9"), u"Padding");
+    text->validateLoadedBindings();
+    EXPECT_EQ(text->intValueForProperty(u"PaddingTop"), 9);
+}
+
+TEST_F(MacElementProperties, ATipIsMadeOfToolTipTextWhileThereIsOne) {
+    SUIBaseElement* button = Make(u"Button");
+    EXPECT_EQ(button->toolTip(), nullptr);
+    button->setValueForProperty(u"Saves the settings", u"ToolTipText");
+    SUIBaseElement* tip = button->toolTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(std::u16string(tip->elementName()), u"ToolTip");
+    EXPECT_EQ(tip->text(), u"Saves the settings");
+    EXPECT_EQ(button->childCount(), 0) << "a tip is not laid out";
+    button->setValueForProperty(u"", u"ToolTipText");
+    EXPECT_EQ(button->toolTip(), nullptr);
+}
+
+}  // namespace
+}  // namespace suimactest

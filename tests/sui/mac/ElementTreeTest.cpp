@@ -1,0 +1,160 @@
+// The element tree: children and their limits, glyph elements, ids and the root's id cache, the
+// default button, the registry and the framework's start count.
+#include "tests/sui/mac/MacSuiTest.h"
+
+#include "sui/mac/lib/elements/SUIElementClasses.h"
+
+namespace suimactest {
+namespace {
+
+using MacElementTree = MacSuiTest;
+
+TEST_F(MacElementTree, ChildrenAreKeptInOrderWithinTheirClassesLimits) {
+    SUIBaseElement* panel = Make(u"VerticalPanel");
+    SUIBaseElement* a = Make(u"Text");
+    SUIBaseElement* b = Make(u"Text");
+    EXPECT_EQ(panel->addChild(a), 0);
+    EXPECT_EQ(panel->insertChild(b, 0), 0);
+    EXPECT_EQ(panel->childAtIndex(0), b);
+    EXPECT_EQ(panel->childAtIndex(1), a);
+    EXPECT_EQ(panel->childAtIndex(2), nullptr) << "an index equal to the count";
+    EXPECT_EQ(a->parent(), panel);
+    EXPECT_EQ(a->root(), panel);
+
+    // Added again, a child moves within its parent and stays one child.
+    EXPECT_EQ(panel->addChild(b), 0);
+    ASSERT_EQ(panel->childCount(), 2);
+    EXPECT_EQ(panel->childAtIndex(1), b);
+
+    // A single-child element refuses a second; a moved child leaves its old parent.
+    SUIBaseElement* container = Make(u"Container");
+    EXPECT_EQ(container->addChild(a), 0);
+    EXPECT_EQ(panel->childCount(), 1);
+    EXPECT_EQ(a->parent(), container);
+    EXPECT_EQ(container->addChild(b), 6);
+    EXPECT_EQ(b->parent(), panel);
+    EXPECT_EQ(container->addChild(container), 6);
+
+    panel->removeChild(b);
+    EXPECT_EQ(panel->childCount(), 0);
+    EXPECT_EQ(b->parent(), nullptr);
+    container->removeAllChildren();
+    EXPECT_EQ(a->parent(), nullptr);
+}
+
+TEST_F(MacElementTree, GlyphsBecomeTheParentsTextExceptInRichText) {
+    SUIBaseElement* text = Make(u"Text");
+    text->addText(u"a");
+    EXPECT_EQ(text->addChild(Make(u"Space")), 0);
+    EXPECT_EQ(text->addChild(Make(u"EnDash")), 0);
+    EXPECT_EQ(text->childCount(), 0);
+    EXPECT_EQ(text->text(), u"a \u2013");
+
+    // A glyph is no child even where children are refused.
+    SUIBaseElement* container = Make(u"Container");
+    EXPECT_EQ(container->addChild(Make(u"Text")), 0);
+    EXPECT_EQ(container->addChild(Make(u"NoBreakSpace")), 0);
+    EXPECT_EQ(container->childCount(), 1);
+
+    SUIBaseElement* rich = Make(u"RichText");
+    EXPECT_EQ(rich->addChild(Make(u"Space")), 0);
+    ASSERT_EQ(rich->childCount(), 1);
+    EXPECT_EQ(rich->childAtIndex(0)->elementName(), std::u16string(u"Space"));
+}
+
+TEST_F(MacElementTree, IdsAreFoundInSearchOrderAndTheCacheNeverAnswersForAnElementThatLeft) {
+    SUIBaseElement* root = Make(u"VerticalPanel");
+    root->setValueForProperty(u"Root", u"Id");
+    SUIBaseElement* panel = Make(u"HorizontalPanel");
+    SUIBaseElement* button = Make(u"Button");
+    button->setValueForProperty(u"Next", u"Id");
+    panel->addChild(button);
+    root->addChild(panel);
+
+    EXPECT_EQ(button->findElementWithId(u"Root"), nullptr) << "searches the receiver's subtree";
+    EXPECT_EQ(root->findElementWithId(u"Root"), root);
+    EXPECT_EQ(root->findElementWithId(u"Next"), button);
+    EXPECT_EQ(root->findElementWithId(u"Missing"), nullptr);
+    EXPECT_EQ(root->findElementWithId(u""), panel) << "the first element without an Id";
+    EXPECT_EQ(panel->findElementWithId(u"Next", 0, panel), nullptr) << "depth 0 looks at the receiver only";
+    EXPECT_EQ(panel->findElementWithId(u"Next", 1, panel), button);
+    EXPECT_EQ(panel->findElementWithId(u"Next", 0, panel), button) << "unless the id is cached";
+
+    EXPECT_EQ(root->findElementWithIdPath({}), nullptr);
+    EXPECT_EQ(root->findElementWithIdPath({u"Next"}), button);
+
+    // Removed, or given another id, the cached element is no longer the answer.
+    ASSERT_EQ(root->findElementWithId(u"Next"), button);
+    button->retain();
+    panel->removeChild(button);
+    EXPECT_EQ(root->findElementWithId(u"Next"), nullptr);
+    panel->addChild(button);
+    button->release();
+    ASSERT_EQ(root->findElementWithId(u"Next"), button);
+    button->setValueForProperty(u"Back", u"Id");
+    EXPECT_EQ(root->findElementWithId(u"Next"), nullptr);
+    EXPECT_EQ(root->findElementWithId(u"Back"), button);
+}
+
+TEST_F(MacElementTree, OneDefaultButtonPerTree) {
+    SUIBaseElement* root = Make(u"HorizontalPanel");
+    SUIBaseElement* back = Make(u"Button");
+    SUIBaseElement* next = Make(u"Button");
+    root->addChild(back);
+    root->addChild(next);
+    EXPECT_EQ(root->findDefaultButton(), nullptr);
+    back->setValueForProperty(u"true", u"IsDefaultButton");
+    next->setValueForProperty(u"true", u"IsDefaultButton");
+    EXPECT_FALSE(back->boolValueForProperty(u"IsDefaultButton"));
+    EXPECT_TRUE(next->boolValueForProperty(u"IsDefaultButton"));
+    EXPECT_EQ(root->findDefaultButton(), next);
+}
+
+TEST_F(MacElementTree, EveryNameIsRegisteredOnceAndUnknownNamesAreColouredBlocks) {
+    for (const char16_t* name : {u"Button", u"SableWizard", u"Include", u"RichTextLink", u"EnDash", u"ToolTip", u"Window"})
+        EXPECT_TRUE(SUIParserImp::elementIsRegistered(name)) << SUIUtf8(name);
+    EXPECT_FALSE(SUIParserImp::elementIsRegistered(u"Gadget"));
+    EXPECT_EQ(std::u16string(Make(u"Gadget")->elementName()), u"ColoredBlock");
+    EXPECT_EQ(SUILookupClass("SUINoSuchClass"), nullptr);
+
+    // A placeholder keeps what markup gives a class not built yet.
+    SUIBaseElement* list = Make(u"ListBox");
+    list->setValueForProperty(u"3", u"SelectedIndex");
+    list->addChild(Make(u"ListBoxItem"));
+    EXPECT_EQ(list->intValueForProperty(u"SelectedIndex"), 3);
+    EXPECT_EQ(list->childCount(), 1);
+
+    // Registering again is refused with an assertion; the table stays as it was.
+    SUIRegisterElements();
+    EXPECT_EQ(handler->failures.size(), 49u);
+    EXPECT_EQ(handler->failures.front(), "Element BackgroundImage is already registered");
+    EXPECT_TRUE(SUIParserImp::elementIsRegistered(u"Button"));
+}
+
+TEST_F(MacElementTree, TheFrameworkCountsItsStarts) {
+    SUIInitialize();  // the second start registers nothing again
+    EXPECT_TRUE(handler->failures.empty());
+    SUIUninitialize();
+    EXPECT_TRUE(SUIParserImp::elementIsRegistered(u"Button")) << "one start is left";
+    SUIUninitialize();
+    EXPECT_FALSE(SUIParserImp::elementIsRegistered(u"Button"));
+    SUIUninitialize();  // an end without a start is ignored
+    SUIInitialize();
+    EXPECT_TRUE(SUIParserImp::elementIsRegistered(u"Button"));
+}
+
+TEST_F(MacElementTree, TheAbstractInterfaceAssertsAndAnswersNothing) {
+    auto* element = new SUIElement;
+    EXPECT_EQ(element->childCount(), 0);
+    EXPECT_EQ(element->findElementWithId(u"x"), nullptr);
+    EXPECT_EQ(element->valueForProperty(u"Id"), nullptr);
+    element->release();
+    ASSERT_EQ(handler->failures.size(), 3u);
+    EXPECT_EQ(handler->failures[0], "This is an abstract base class.");
+    auto records = hostmac::RecordedAssertions();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().file, "lib/public/SUIElement");
+}
+
+}  // namespace
+}  // namespace suimactest

@@ -1,0 +1,73 @@
+// sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] [--set NAME=LITERAL]...
+// [--lcid N]: reads FILE with the Mac framework's readers on a simulated Mac and prints its tree
+// (or the resource file's entries) as the markup fixtures' dump writes it, or the resolved value of
+// each property the document set; the problems read past go to the standard error. Exit 0 when the
+// file read, 1 when it gave nothing, 2 for a bad command line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host/mac/world.h"
+#include "host/sim/Machine.h"
+#include "sui/mac/lib/public/SUIInitialize.h"
+#include "sui/mac/lib/util/SUIAssert.h"
+#include "host/mac/NSAssertionHandler.h"
+#include "tools/sui-mac-window/MacMarkupTool.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] "
+                 "[--set NAME=LITERAL]... [--lcid N]\n");
+    return 2;
+}
+
+// The program's handler: an assertion is printed and the framework goes on with its fallback.
+class PrintingHandler : public NSAssertionHandler {
+protected:
+    void respondToFailure(const char* method, const NSObject*, const char* file, int line,
+                          const NSString* description) override {
+        std::fprintf(stderr, "assertion: %s (%s:%d, %s)\n", description ? description->UTF8String() : "", file, line, method);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    MacMarkupOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--dump") options.dump = true;
+        else if (arg == "--values") options.values = true;
+        else if (arg == "--resource-file") options.resourceFile = true;
+        else if (arg == "--resources" && i + 1 < argc) options.resourcesFolder = argv[++i];
+        else if (arg == "--lcid" && i + 1 < argc) options.lcid = std::atoi(argv[++i]);
+        else if (arg == "--set" && i + 1 < argc) {
+            std::string pair = argv[++i];
+            size_t equals = pair.find('=');
+            if (equals == std::string::npos || equals == 0) return Usage();
+            options.globals.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        } else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
+        else return Usage();
+    }
+    if (options.file.empty() || (!options.dump && !options.values)) return Usage();
+
+    sim::ScopedMachine machine;
+    machine->State<sim::MacProcesses>();  // the machine is a Mac from here on
+    auto* handler = new PrintingHandler;
+    NSAssertionHandler::setCurrentHandler(handler);
+    handler->release();
+    SUIInitialize();
+    MacMarkupResult result = RunMacMarkupTool(options);
+    SUIUninitialize();
+    NSAssertionHandler::setCurrentHandler(nullptr);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "%s\n", result.error.c_str());
+        return 2;
+    }
+    for (const std::string& line : result.problems) std::fprintf(stderr, "%s\n", line.c_str());
+    std::fputs(result.output.c_str(), stdout);
+    return result.read ? 0 : 1;
+}
