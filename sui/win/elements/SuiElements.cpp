@@ -9,6 +9,7 @@
 #include "sui/win/elements/FontCache.h"
 #include "sui/win/elements/Image.h"
 #include "sui/win/elements/RichText.h"
+#include "sui/win/elements/RtfViewer.h"
 #include "sui/win/elements/ShieldIcon.h"
 #include "sui/win/elements/StackPanels.h"
 #include "sui/win/elements/Text.h"
@@ -68,6 +69,7 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"HorizontalPanel", HorizontalPanel::StaticTypeId(), &HorizontalPanel::Create, false);
     ok &= RegisterElementType(u"VerticalPanel", VerticalPanel::StaticTypeId(), &VerticalPanel::Create, false);
     ok &= RegisterRichText();
+    ok &= RegisterElementType(u"RtfViewer", RtfViewer::StaticTypeId(), &RtfViewer::Create, false);
     ButtonServices services;
     services.isButton = [](Element* element) { return AsButton(element) != nullptr; };
     services.click = [](Element* element) {
