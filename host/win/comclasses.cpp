@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "host/win/browser.h"
 #include "host/win/com.h"
 #include "host/win/netcon.h"
 #include "host/win/netlist.h"
@@ -20,6 +21,7 @@ const ComClass kClasses[] = {
     {&CLSID_ConnectionManager, &CreateConnectionManager},
     {&CLSID_NetworkListManager, &CreateNetworkListManager},
     {&CLSID_ZelmPlatform, &CreateZelmPlatform},
+    {&CLSID_WebBrowser, &CreateWebBrowserControl},
 };
 struct AddedComClasses {
     std::mutex mutex;

@@ -10,6 +10,7 @@
 #include "sui/win/elements/Image.h"
 #include "sui/win/elements/RichText.h"
 #include "sui/win/elements/RtfViewer.h"
+#include "sui/win/elements/WebBrowser.h"
 #include "sui/win/elements/ShieldIcon.h"
 #include "sui/win/elements/StackPanels.h"
 #include "sui/win/elements/Text.h"
@@ -70,6 +71,7 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"VerticalPanel", VerticalPanel::StaticTypeId(), &VerticalPanel::Create, false);
     ok &= RegisterRichText();
     ok &= RegisterElementType(u"RtfViewer", RtfViewer::StaticTypeId(), &RtfViewer::Create, false);
+    ok &= RegisterElementType(u"WebBrowser", WebBrowser::StaticTypeId(), &WebBrowser::Create, false);
     ButtonServices services;
     services.isButton = [](Element* element) { return AsButton(element) != nullptr; };
     services.click = [](Element* element) {
