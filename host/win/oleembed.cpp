@@ -1,4 +1,5 @@
 // The interface ids of OLE embedding.
+#include "host/win/flash.h"
 #include "host/win/oleembed.h"
 
 namespace {
@@ -23,3 +24,12 @@ const IID IID_IOleControl = ControlId(0xB196B288);
 const IID IID_IOleControlSite = ControlId(0xB196B289);
 const IID IID_IPersistStreamInit = {0x7FD52380, 0x4E07, 0x101B, {0xAE, 0x2D, 0x08, 0x00, 0x2B, 0x2E, 0xC7, 0x13}};
 const IID IID_IOleCommandTarget = {0xB722BCCB, 0x4E68, 0x101B, {0xA2, 0xBC, 0x00, 0xAA, 0x00, 0x40, 0x47, 0x70}};
+
+namespace {
+constexpr GUID FlashId(uint32_t first) { return GUID{first, 0xAE6D, 0x11CF, {0x96, 0xB8, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}}; }
+}  // namespace
+
+// The Flash player's ids (host/win/flash.h): the stand-in knows its names, not the control.
+const CLSID CLSID_ShockwaveFlash = FlashId(0xD27CDB6E);
+const IID IID_IShockwaveFlash = FlashId(0xD27CDB6C);
+const IID DIID__IShockwaveFlashEvents = FlashId(0xD27CDB6D);

@@ -8,6 +8,7 @@
 #include "sui/win/elements/Button.h"
 #include "sui/win/elements/FontCache.h"
 #include "sui/win/elements/Image.h"
+#include "sui/win/elements/FlashPlayer.h"
 #include "sui/win/elements/RichText.h"
 #include "sui/win/elements/RtfViewer.h"
 #include "sui/win/elements/WebBrowser.h"
@@ -72,6 +73,7 @@ bool RegisterSuiElements() {
     ok &= RegisterRichText();
     ok &= RegisterElementType(u"RtfViewer", RtfViewer::StaticTypeId(), &RtfViewer::Create, false);
     ok &= RegisterElementType(u"WebBrowser", WebBrowser::StaticTypeId(), &WebBrowser::Create, false);
+    ok &= RegisterElementType(u"FlashPlayer", FlashPlayer::StaticTypeId(), &FlashPlayer::Create, false);
     ButtonServices services;
     services.isButton = [](Element* element) { return AsButton(element) != nullptr; };
     services.click = [](Element* element) {
