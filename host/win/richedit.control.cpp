@@ -12,6 +12,7 @@
 #include "host/win/rtfreader.h"
 #include "host/win/syscolor.h"
 #include "host/win/user.input.h"
+#include "host/win/user.metrics.h"
 #include "host/win/user.paint.h"
 #include "host/win/user.position.h"
 
@@ -25,7 +26,6 @@ constexpr UINT kGetFont = 0x0031;
 constexpr UINT kVScroll = 0x0115;
 constexpr UINT kGetScrollPos = 0x04DD;  // EM_GETSCROLLPOS
 constexpr UINT kSetScrollPos = 0x04DE;  // EM_SETSCROLLPOS
-constexpr int kScrollBarWidth = 17;
 constexpr LONG kDefaultLimit = 32767;
 constexpr int kWheelDelta = 120;
 
@@ -44,10 +44,10 @@ ControlState* StateOf(HWND window) { return static_cast<ControlState*>(GetPropW(
 
 bool HasScrollBar(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0; }
 
+// The text fills the client area; the system keeps the scroll bar's strip in the frame.
 RECT TextArea(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
-    if (HasScrollBar(window)) client.right = std::max(client.left, client.right - kScrollBarWidth);
     return client;
 }
 
@@ -61,11 +61,14 @@ int MaxScroll(HWND window, ControlState& state) {
     return std::max(0, LayoutOf(window, state).height - static_cast<int>(area.bottom - area.top));
 }
 
+void DrawScrollBar(HWND window, ControlState& state);
+
 void ScrollTo(HWND window, ControlState& state, int position) {
     int clamped = std::clamp(position, 0, MaxScroll(window, state));
     if (clamped == state.scroll) return;
     state.scroll = clamped;
     InvalidateRect(window, nullptr, TRUE);
+    DrawScrollBar(window, state);
 }
 
 int LineHeight(HWND window, ControlState& state) {
@@ -134,28 +137,38 @@ LRESULT StreamIn(HWND window, ControlState& state, WPARAM format, EDITSTREAM* st
     return static_cast<LRESULT>(text.size());
 }
 
+// The vertical scroll bar in its strip of the frame: the track, and a thumb sized by the share of
+// the text in view.
+void DrawScrollBar(HWND window, ControlState& state) {
+    if (!HasScrollBar(window)) return;
+    HDC dc = GetWindowDC(window);
+    if (!dc) return;
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    RECT bar{width - GetSystemMetrics(SM_CXVSCROLL), 0, width, height};
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
+    RECT area = TextArea(window);
+    int visible = area.bottom - area.top;
+    int total = LayoutOf(window, state).height;
+    if (total > visible && visible > 0) {
+        int track = bar.bottom - bar.top;
+        int thumb = std::max(8, track * visible / total);
+        int top = bar.top + (track - thumb) * state.scroll / std::max(1, total - visible);
+        RECT knob{bar.left + 2, top, bar.right - 2, top + thumb};
+        FillRect(dc, &knob, GetSysColorBrush(COLOR_BTNSHADOW));
+    }
+    ReleaseDC(window, dc);
+}
+
 void Paint(HWND window, ControlState& state) {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(window, &paint);
     if (!dc) return;
-    RECT client{};
-    GetClientRect(window, &client);
     RECT area = TextArea(window);
     FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
     RichLayout layout = state.document.Layout(dc, area.right - area.left, true, RichDrawOptions{});
     state.document.Draw(dc, layout, POINT{area.left, area.top - state.scroll}, area, RichDrawOptions{});
-    if (HasScrollBar(window)) {
-        RECT bar{area.right, client.top, client.right, client.bottom};
-        FillRect(dc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
-        int visible = area.bottom - area.top;
-        if (layout.height > visible && visible > 0) {
-            int track = bar.bottom - bar.top;
-            int thumb = std::max(8, track * visible / layout.height);
-            int top = bar.top + (track - thumb) * state.scroll / std::max(1, layout.height - visible);
-            RECT knob{bar.left + 2, top, bar.right - 2, top + thumb};
-            FillRect(dc, &knob, GetSysColorBrush(COLOR_BTNFACE));
-        }
-    }
     EndPaint(window, &paint);
 }
 
@@ -180,6 +193,11 @@ LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         case WM_PAINT:
             Paint(window, *state);
             return 0;
+        case WM_NCPAINT: {
+            LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+            DrawScrollBar(window, *state);
+            return result;
+        }
         case WM_ERASEBKGND:
             return 1;
         case kSetFont:
