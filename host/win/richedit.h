@@ -8,7 +8,8 @@
 // text), the character format's mask and effects, the natural size that fits the content, RTF
 // streamed in through the caller's callback (the subset of host/win/rtfreader.h), a read-only
 // control that scrolls vertically, EM_EXLIMITTEXT lifting the 32,767-character default limit.
-// Not kept: undo, IME, OLE objects, tables, bidirectional layout, printing.
+// Not kept: typing into the control (ours are read-only; EM_REPLACESEL edits a writable one), undo,
+// IME, OLE objects, tables, bidirectional layout, printing, words broken inside a too-narrow line.
 //
 // Machine switches (hostwin::SetRichEditSwitch): "riched20 missing" takes the library away
 // (LoadLibraryW fails), "riched20 old" gives its file a 5.0 version resource.
