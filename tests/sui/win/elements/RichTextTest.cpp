@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/sim/Display.h"
+#include "host/win/library.h"
 #include "host/win/richedit.h"
 #include "sui/core/SuiResult.h"
 #include "sui/win/core/ElementParser.h"
@@ -98,7 +99,8 @@ TEST_F(RichTextTest, RunsWrapAcrossEachOtherInTheirOwnFormats) {
 }
 
 TEST_F(RichTextTest, WithoutSuitableTextServicesTheRunsDrawAsPlainText) {
-    for (const char* change : {"riched20 missing", "riched20 old", "switch"}) {
+    // In this order, as each machine change stays: the switch alone, then an old library, then none.
+    for (const char* change : {"switch", "riched20 old", "riched20 missing"}) {
         SCOPED_TRACE(change);
         // Each case starts from a fresh runtime, as the suitability is decided once for each.
         TearDown();
@@ -108,6 +110,8 @@ TEST_F(RichTextTest, WithoutSuitableTextServicesTheRunsDrawAsPlainText) {
         HostedRichText hosted(kThreeRuns);
         ASSERT_NE(hosted.rich, nullptr);
         EXPECT_FALSE(hosted.rich->GetFormatter()->UsesTextServices());
+        EXPECT_EQ(GetModuleHandleW(u"riched20.dll") != nullptr, std::string(change) != "riched20 missing")
+            << "an old library is loaded and judged, a missing one is not there";
         EXPECT_EQ(std::u16string(hosted.rich->GetFormatter()->GetPlainText()), u"aaa bbb ccc ddd eee");
         EXPECT_EQ(hosted.Measure(60), (Size{42, 36}));
         DibCanvas canvas(60, 36, 24);
