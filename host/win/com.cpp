@@ -64,6 +64,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     if (outer) return CLASS_E_NOAGGREGATION;
     if (!(context & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER))) return REGDB_E_CLASSNOTREG;
     if (sim::Machine::Current().libraries.missingComClasses.count(hostwin::GuidText(clsid))) return REGDB_E_CLASSNOTREG;
+    if (hostwin::ComFactory added = hostwin::FindAddedComClass(clsid)) return added(riid, object);
     size_t count = 0;
     const hostwin::ComClass* classes = hostwin::ComClasses(count);
     for (size_t i = 0; i < count; ++i)

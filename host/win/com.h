@@ -5,6 +5,7 @@
 // objects count their references as COM objects do.
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "host/win/types.h"
@@ -111,5 +112,15 @@ struct ComClass {
     HRESULT (*create)(REFIID riid, void** object);
 };
 const ComClass* ComClasses(size_t& count);
+
+// The machine's own registrations beside that default list, so that tests and scenarios install
+// fakes: a class added here is created before a default class of the same CLSID; removing it
+// brings the default back (a class the machine lacks altogether is listed in
+// LibrarySet::missingComClasses).
+using ComFactory = std::function<HRESULT(REFIID riid, void** object)>;
+void AddComClass(REFCLSID clsid, ComFactory create);
+void RemoveComClass(REFCLSID clsid);
+// The machine's factory for the class, or null.
+ComFactory FindAddedComClass(REFCLSID clsid);
 
 }  // namespace hostwin

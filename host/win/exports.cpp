@@ -7,6 +7,7 @@
 #include "host/win/library.h"
 #include "host/win/nls.h"
 #include "host/win/power.h"
+#include "host/win/richedit.h"
 #include "host/win/sysinfo.h"
 #include "host/win/user.screen.h"
 #include "host/win/uxtheme.h"
@@ -63,12 +64,23 @@ const LibraryExport kExports[] = {
     {"uxtheme.dll", "GetThemeInt", ExportOf(&GetThemeInt), kEveryRelease},
     {"uxtheme.dll", "GetThemeMargins", ExportOf(&GetThemeMargins), kEveryRelease},
     {"uxtheme.dll", "GetThemeColor", ExportOf(&GetThemeColor), kEveryRelease},
+    {"riched20.dll", "CreateTextServices", ExportOf(&CreateTextServices), kEveryRelease},
+    {"msftedit.dll", nullptr, nullptr, kEveryRelease},
+};
+
+const LibraryOrdinal kOrdinals[] = {
+    {"riched20.dll", 4, "CreateTextServices"},
 };
 }  // namespace
 
 const LibraryExport* Exports(size_t& count) {
     count = sizeof kExports / sizeof kExports[0];
     return kExports;
+}
+
+const LibraryOrdinal* Ordinals(size_t& count) {
+    count = sizeof kOrdinals / sizeof kOrdinals[0];
+    return kOrdinals;
 }
 
 }  // namespace hostwin

@@ -154,8 +154,16 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    // Lookup by ordinal (a value below 0x10000 in place of a name) is not offered.
-    if (!procName || reinterpret_cast<uintptr_t>(procName) < 0x10000 || !machine.libraries.HasExport(name, procName)) {
+    // An ordinal (a value below 0x10000 in place of a name) stands for the export it is listed with.
+    if (procName && reinterpret_cast<uintptr_t>(procName) < 0x10000) {
+        uintptr_t ordinal = reinterpret_cast<uintptr_t>(procName);
+        size_t ordinalCount = 0;
+        const LibraryOrdinal* ordinals = Ordinals(ordinalCount);
+        procName = nullptr;
+        for (size_t i = 0; i < ordinalCount; ++i)
+            if (name == ordinals[i].library && ordinals[i].ordinal == ordinal) procName = ordinals[i].name;
+    }
+    if (!procName || !machine.libraries.HasExport(name, procName)) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }

@@ -45,6 +45,14 @@ struct LibraryExport {
 // The table of exports (host/win/exports.cpp); an entry with a null name only makes a library known.
 const LibraryExport* Exports(size_t& count);
 
+// Exports that are also bound by ordinal (GetProcAddress with the ordinal in place of the name).
+struct LibraryOrdinal {
+    const char* library;
+    uint16_t ordinal;
+    const char* name;  // the export of the same library it stands for
+};
+const LibraryOrdinal* Ordinals(size_t& count);
+
 // The pointer of an export. (Function pointers of other types pass through void (*)(), the
 // generic function type, in both directions: see ProcAs.)
 template <class F>

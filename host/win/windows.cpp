@@ -15,6 +15,7 @@
 #include "host/win/library.h"
 #include "host/win/messages.h"
 #include "host/win/oleacc.h"
+#include "host/win/richedit.h"
 #include "host/win/sysevents.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.internal.h"
@@ -409,6 +410,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         domain->OwnQueueLocked();
     }
 
+    // The system's own control classes exist in every process from its start.
+    EnsureRichEditClass();
     auto data = Data();
     HWND window = nullptr;
     {

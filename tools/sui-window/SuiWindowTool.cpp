@@ -9,6 +9,7 @@
 #include "host/sim/Display.h"
 #include "host/sim/InputStream.h"
 #include "host/sim/Machine.h"
+#include "host/win/com.h"
 #include "host/win/debugoutput.h"
 #include "host/win/present.h"
 #include "host/win/user.paint.h"
@@ -74,7 +75,8 @@ public:
 
 private:
     void WritePng(HWND hwnd, const std::string& path) {
-        UpdateWindow(hwnd);
+        // Native child windows (hosted controls) paint themselves: theirs too, before the picture.
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         if (!hostwin::WriteWindowPng(hwnd, path)) errors_ << "cannot write " << path << "\n";
     }
 
@@ -275,7 +277,10 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
         if (options.present) s.presenter = "x11";
         if (options.fixedFont) s.fontMode = sim::FontMode::Fixed;
     });
+    // The UI thread's apartment, as the programs start it: hosted controls (the browser) are COM objects.
+    bool comStarted = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) == S_OK;
     if (!SuiInitialize(false)) {
+        if (comStarted) CoUninitialize();
         errors << "the framework did not start\n";
         return kToolFailed;
     }
@@ -326,6 +331,7 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
     // What the program wrote for a debugger (an image that did not load, say) is for the user too.
     for (const std::u16string& line : hostwin::DebugOutput()) errors << "trace: " << hostwin::ToUtf8(line);
     SuiUninitialize();
+    if (comStarted) CoUninitialize();
     return result;
 }
 

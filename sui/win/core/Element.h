@@ -20,6 +20,7 @@
 
 class Image;
 class PopupContentHolder;
+class RichText;
 class Text;
 class ToolTip;
 class WindowBase;
@@ -430,6 +431,10 @@ public:
     T* FindImage(const WCHAR* id) {
         return FindElementAs<T>(id);
     }
+    template <class T = RichText>
+    T* FindRichText(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
     Element* FindMainLayer() { return FindElementWithId(u"MainLayer"); }
     Element* FindPopupLayer() { return FindElementWithId(u"PopupLayer"); }
 
@@ -450,6 +455,10 @@ public:
     int SetTextResourceById(const WCHAR* id, UINT stringId);
     // The ImageId of an Image.
     int SetImageIdById(const WCHAR* id, const WCHAR* imageId);
+    // The ranges of the RichText with the Id from markup (text and Bold, Italic... elements), or
+    // from a string resource of that markup; 0 when no RichText has the Id.
+    int SetRichTextMarkupById(const WCHAR* id, const WCHAR* markup);
+    int SetRichTextMarkupResourceById(const WCHAR* id, UINT stringId);
     // Detaches the element from its parent and hands it back.
     Element* RemoveElementById(const WCHAR* id);
     void DeleteElementById(const WCHAR* id);

@@ -336,6 +336,20 @@ int Element::SetImageIdById(const WCHAR* id, const WCHAR* imageId) {
     return target.setImageId(element, imageId);
 }
 
+int Element::SetRichTextMarkupById(const WCHAR* id, const WCHAR* markup) {
+    const RichTextMarkupTarget& target = GetRichTextMarkupTarget();
+    Element* element = FindElementWithId(id);
+    if (!element || !target.typeId || !target.setMarkup || !element->CastTo(target.typeId())) return kSuiOk;
+    return target.setMarkup(element, markup);
+}
+
+int Element::SetRichTextMarkupResourceById(const WCHAR* id, UINT stringId) {
+    const RichTextMarkupTarget& target = GetRichTextMarkupTarget();
+    Element* element = FindElementWithId(id);
+    if (!element || !target.typeId || !target.setMarkupFromResource || !element->CastTo(target.typeId())) return kSuiOk;
+    return target.setMarkupFromResource(element, stringId);
+}
+
 Element* Element::RemoveElementById(const WCHAR* id) {
     Element* e = FindElementWithId(id);
     if (!e || !e->parent_) return nullptr;

@@ -12,6 +12,7 @@ TextElementFactory g_textElements = nullptr;
 TextDataObjectFactory g_textDataObjects = &NewTextDataObject;
 std::array<TextTarget, static_cast<size_t>(TextTargetSlot::Count)> g_textTargets;
 ImageTarget g_imageTarget;
+RichTextMarkupTarget g_richTextMarkupTarget;
 
 }  // namespace
 
@@ -26,6 +27,13 @@ const TextTarget& GetTextTarget(TextTargetSlot slot) {
 
 void SetImageTarget(const ImageTarget& target) { g_imageTarget = target; }
 const ImageTarget& GetImageTarget() { return g_imageTarget; }
+
+void SetRichTextMarkupTarget(const RichTextMarkupTarget& target) { g_richTextMarkupTarget = target; }
+const RichTextMarkupTarget& GetRichTextMarkupTarget() { return g_richTextMarkupTarget; }
+
+void SetRichTextFormatterDisabled(bool disabled) {
+    if (g_richTextMarkupTarget.setFormatterDisabled) g_richTextMarkupTarget.setFormatterDisabled(disabled);
+}
 
 ToolTipWindowFactory SetToolTipWindowFactory(ToolTipWindowFactory factory) {
     return std::exchange(g_toolTipWindows, factory);

@@ -54,6 +54,19 @@ struct ImageTarget {
 };
 void SetImageTarget(const ImageTarget& target);
 const ImageTarget& GetImageTarget();
+// The class whose ranges the by-Id markup operations replace (RichText), and the framework's
+// switch that keeps its formatter from the text services.
+struct RichTextMarkupTarget {
+    int (*typeId)() = nullptr;
+    int (*setMarkup)(Element* element, const WCHAR* markup) = nullptr;
+    int (*setMarkupFromResource)(Element* element, UINT id) = nullptr;
+    void (*setFormatterDisabled)(bool disabled) = nullptr;
+};
+void SetRichTextMarkupTarget(const RichTextMarkupTarget& target);
+const RichTextMarkupTarget& GetRichTextMarkupTarget();
+// New rich-text formatters leave the text services alone (always the plain fallback); every live
+// window lays out and repaints.
+void SetRichTextFormatterDisabled(bool disabled);
 
 // ---- Accessibility ------------------------------------------------------------------------------
 // An element's accessible object is an AccessibilityProxy (sui/win/core/AccessibilityProxy.h):

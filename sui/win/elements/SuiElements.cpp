@@ -8,6 +8,10 @@
 #include "sui/win/elements/Button.h"
 #include "sui/win/elements/FontCache.h"
 #include "sui/win/elements/Image.h"
+#include "sui/win/elements/FlashPlayer.h"
+#include "sui/win/elements/RichText.h"
+#include "sui/win/elements/RtfViewer.h"
+#include "sui/win/elements/WebBrowser.h"
 #include "sui/win/elements/ShieldIcon.h"
 #include "sui/win/elements/StackPanels.h"
 #include "sui/win/elements/Text.h"
@@ -17,6 +21,37 @@ namespace {
 Button* AsButton(Element* element) { return element ? element->As<Button>() : nullptr; }
 
 Text* AsText(Element* element) { return static_cast<Text*>(element->CastTo(Text::StaticTypeId())); }
+RichText* AsRichText(Element* element) { return element->As<RichText>(); }
+RichTextRange* AsRange(Element* element) { return element->As<RichTextRange>(); }
+
+// The rich-text classes: their names, by-Id texts and the framework's formatter switch.
+bool RegisterRichText() {
+    bool ok = true;
+    ok &= RegisterElementType(u"RichText", RichText::StaticTypeId(), &RichText::Create, false);
+    ok &= RegisterElementType(u"RichTextRange", RichTextRange::StaticTypeId(), &RichTextRange::Create, false);
+    ok &= RegisterElementType(u"Bold", Bold::StaticTypeId(), &Bold::Create, false);
+    ok &= RegisterElementType(u"Italic", Italic::StaticTypeId(), &Italic::Create, false);
+    ok &= RegisterElementType(u"Underline", Underline::StaticTypeId(), &Underline::Create, false);
+    TextTarget richText;
+    richText.typeId = &RichText::StaticTypeId;
+    richText.setText = [](Element* element, const WCHAR* value) { return AsRichText(element)->SetText(value); };
+    richText.getText = [](Element* element) { return AsRichText(element)->GetTextValue(); };
+    SetTextTarget(TextTargetSlot::RichText, richText);
+    TextTarget range;
+    range.typeId = &RichTextRange::StaticTypeId;
+    range.setText = [](Element* element, const WCHAR* value) { return AsRange(element)->SetText(value); };
+    range.setTextFromResource = [](Element* element, UINT id) { return AsRange(element)->SetTextFromResource(id); };
+    range.getText = [](Element* element) { return AsRange(element)->GetText(); };
+    SetTextTarget(TextTargetSlot::RichTextRange, range);
+    RichTextMarkupTarget markup;
+    markup.typeId = &RichText::StaticTypeId;
+    markup.setMarkup = [](Element* element, const WCHAR* value) { return AsRichText(element)->SetMarkup(value); };
+    markup.setMarkupFromResource = [](Element* element, UINT id) { return AsRichText(element)->SetMarkupFromResource(id); };
+    markup.setFormatterDisabled = &RichTextFormatterHelper::SetDisabled;
+    SetRichTextMarkupTarget(markup);
+    return ok;
+}
+
 Image* AsImage(Element* element) { return static_cast<Image*>(element->CastTo(Image::StaticTypeId())); }
 
 Element* MakeText(const WCHAR* text) {
@@ -35,6 +70,10 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"HyperLink", HyperLink::StaticTypeId(), &HyperLink::Create, false);
     ok &= RegisterElementType(u"HorizontalPanel", HorizontalPanel::StaticTypeId(), &HorizontalPanel::Create, false);
     ok &= RegisterElementType(u"VerticalPanel", VerticalPanel::StaticTypeId(), &VerticalPanel::Create, false);
+    ok &= RegisterRichText();
+    ok &= RegisterElementType(u"RtfViewer", RtfViewer::StaticTypeId(), &RtfViewer::Create, false);
+    ok &= RegisterElementType(u"WebBrowser", WebBrowser::StaticTypeId(), &WebBrowser::Create, false);
+    ok &= RegisterElementType(u"FlashPlayer", FlashPlayer::StaticTypeId(), &FlashPlayer::Create, false);
     ButtonServices services;
     services.isButton = [](Element* element) { return AsButton(element) != nullptr; };
     services.click = [](Element* element) {

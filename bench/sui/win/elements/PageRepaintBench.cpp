@@ -76,5 +76,7 @@ void BM_PageRepaint(benchmark::State& state, const char* gallery) {
     }
 }
 BENCHMARK_CAPTURE(BM_PageRepaint, text-images, "text-images.sui")->Unit(benchmark::kMillisecond);
+// Runs through the text services (the four-run RichText) and an RTF viewer beside them.
+BENCHMARK_CAPTURE(BM_PageRepaint, rich-hosts, "rich-hosts.sui")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,567 @@
+#include "sui/win/elements/WebBrowser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <new>
+
+#include "host/win/registry.h"
+#include "host/win/user.focus.h"
+#include "host/win/user.position.h"
+#include "sui/core/SuiText.h"
+
+SUI_DEFINE_ELEMENT_TYPE(WebBrowser, Element, u"WebBrowser")
+
+namespace {
+
+const PropertyTable<WebBrowser>& WebBrowserProperties() {
+    using T = WebBrowser;
+    static const PropertyRow<WebBrowser> rows[] = {
+        Property<BooleanValue, T, &T::SetHasScrollBars, &T::GetHasScrollBars>(u"HasScrollBars"),
+        Property<BooleanValue, T, &T::SetCanSelectContent, &T::GetCanSelectContent>(u"CanSelectContent"),
+        Property<TextValue, T, &T::SetUrl, &T::GetUrl>(u"Url"),
+        Property<TextValue, T, &T::SetUserAgent, &T::GetUserAgent>(u"UserAgent"),
+    };
+    static const PropertyTable<WebBrowser> table(rows);
+    return table;
+}
+
+template <class Interface>
+Interface* QueryAs(IUnknown* object, REFIID riid) {
+    void* result = nullptr;
+    if (!object || FAILED(object->QueryInterface(riid, &result))) return nullptr;
+    return static_cast<Interface*>(result);
+}
+
+// Two interface pointers of one COM object.
+bool IsSameComObject(IUnknown* a, IUnknown* b) {
+    IUnknown* first = QueryAs<IUnknown>(a, IID_IUnknown);
+    IUnknown* second = QueryAs<IUnknown>(b, IID_IUnknown);
+    bool same = first && first == second;
+    if (first) first->Release();
+    if (second) second->Release();
+    return same;
+}
+
+// An argument in the event's declared order (DISPPARAMS keeps them reversed).
+const VARIANT& Argument(const DISPPARAMS& params, UINT index) { return params.rgvarg[params.cArgs - 1 - index]; }
+
+bool IsByRefVariantHolding(const VARIANT& value, VARTYPE inner) {
+    return value.vt == (VT_BYREF | VT_VARIANT) && VariantRef(value) && VariantRef(value)->vt == inner;
+}
+bool IsByRefBool(const VARIANT& value) { return value.vt == (VT_BYREF | VT_BOOL) && BoolRef(value); }
+
+const WCHAR* UrlOf(const VARIANT& value) {
+    BSTR text = VariantRef(value)->bstrVal;
+    return text ? text : u"";
+}
+
+}  // namespace
+
+// ---- The site ----------------------------------------------------------------------------------
+
+HRESULT WebBrowserSite::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_INVALIDARG;
+    *object = nullptr;
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IOleClientSite))
+        *object = static_cast<IOleClientSite*>(this);
+    else if (IsEqualIID(riid, IID_IOleWindow) || IsEqualIID(riid, IID_IOleInPlaceSite))
+        *object = static_cast<IOleInPlaceSite*>(this);
+    else if (IsEqualIID(riid, IID_IDocHostUIHandler)) *object = static_cast<IDocHostUIHandler*>(this);
+    else if (IsEqualIID(riid, IID_IDocHostShowUI)) *object = static_cast<IDocHostShowUI*>(this);
+    else if (IsEqualIID(riid, IID_IServiceProvider)) *object = static_cast<IServiceProvider*>(this);
+    else if (IsEqualIID(riid, IID_IElementBehaviorFactory)) *object = static_cast<IElementBehaviorFactory*>(this);
+    else if (IsEqualIID(riid, IID_IOleCommandTarget)) *object = static_cast<IOleCommandTarget*>(this);
+    else if (IsEqualIID(riid, IID_IDispatch)) *object = static_cast<IDispatch*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+HRESULT WebBrowserSite::GetWindow(HWND* window) {
+    if (!window) return E_POINTER;
+    *window = owner_.GetHostHwnd();
+    return S_OK;
+}
+
+HRESULT WebBrowserSite::OnUIActivate() {
+    // The user clicked into the page: the element takes the framework's focus.
+    if (!owner_.IsFocused()) owner_.SetFocus();
+    return S_OK;
+}
+
+HRESULT WebBrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position,
+                                         RECT* clip, OLEINPLACEFRAMEINFO*) {
+    if (frame) *frame = nullptr;
+    if (document) *document = nullptr;
+    Rect border = owner_.GetBorderRect();
+    RECT rect{border.left, border.top, border.right, border.bottom};
+    if (clip) *clip = rect;
+    if (position) *position = rect;
+    return S_OK;
+}
+
+HRESULT WebBrowserSite::GetHostInfo(DOCHOSTUIINFO* info) {
+    if (!info) return E_INVALIDARG;
+    info->dwFlags = DOCHOSTUIFLAG_DISABLE_HELP_MENU | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_ACTIVATE_CLIENTHIT_ONLY |
+                    DOCHOSTUIFLAG_DISABLE_UNTRUSTEDPROTOCOL;
+    if (!owner_.hasScrollBars_) info->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
+    if (!owner_.canSelectContent_) info->dwFlags |= DOCHOSTUIFLAG_DIALOG;
+    info->dwDoubleClick = 0;
+    return S_OK;
+}
+
+HRESULT WebBrowserSite::GetOptionKeyPath(LPOLESTR* key, DWORD) {
+    if (!key) return E_INVALIDARG;
+    *key = nullptr;
+    HKEY opened = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, WebBrowser::kOptionKey, 0, const_cast<LPWSTR>(u""), REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &opened, nullptr) != ERROR_SUCCESS)
+        return E_FAIL;
+    RegCloseKey(opened);
+    size_t units = std::char_traits<char16_t>::length(WebBrowser::kOptionKey) + 1;
+    auto* text = static_cast<LPOLESTR>(CoTaskMemAlloc(units * sizeof(OLECHAR)));
+    if (!text) return E_OUTOFMEMORY;
+    std::memcpy(text, WebBrowser::kOptionKey, units * sizeof(OLECHAR));
+    *key = text;
+    return S_OK;
+}
+
+HRESULT WebBrowserSite::GetExternal(IDispatch** external) {
+    if (!external) return E_INVALIDARG;
+    *external = owner_.external_;
+    if (!owner_.external_) return E_NOTIMPL;
+    owner_.external_->AddRef();
+    return S_OK;
+}
+
+HRESULT WebBrowserSite::ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch*) {
+    owner_.OnShowHelp();
+    return S_OK;
+}
+
+HRESULT WebBrowserSite::QueryService(REFGUID service, REFIID riid, void** object) {
+    if (IsEqualGUID(service, IID_IElementBehaviorFactory)) return QueryInterface(riid, object);
+    if (object) *object = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT WebBrowserSite::QueryStatus(const GUID* group, ULONG count, OLECMD* commands, OLECMDTEXT* text) {
+    for (ULONG i = 0; commands && i < count; ++i) commands[i].cmdf = 0;
+    if (text) {
+        text->cmdtextf = 0;
+        text->cwActual = 0;
+        text->rgwz[0] = 0;
+    }
+    if (!group || IsEqualGUID(*group, CGID_DocHostCommandHandler)) return OLECMDERR_E_NOTSUPPORTED;
+    return OLECMDERR_E_UNKNOWNGROUP;
+}
+
+HRESULT WebBrowserSite::Exec(const GUID* group, DWORD id, DWORD, VARIANT*, VARIANT* out) {
+    if (!group) return OLECMDERR_E_NOTSUPPORTED;
+    if (!IsEqualGUID(*group, CGID_DocHostCommandHandler)) return OLECMDERR_E_UNKNOWNGROUP;
+    if (id == OLECMDID_SHOWSCRIPTERROR && out) {
+        // Go on running the page's scripts, and show no dialog.
+        VariantClear(out);
+        out->vt = VT_BOOL;
+        out->boolVal = VARIANT_TRUE;
+        return S_OK;
+    }
+    return OLECMDERR_E_NOTSUPPORTED;
+}
+
+HRESULT WebBrowserSite::GetTypeInfoCount(UINT* count) {
+    if (count) *count = 0;
+    return S_OK;
+}
+
+HRESULT WebBrowserSite::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT WebBrowserSite::GetIDsOfNames(REFIID, LPOLESTR*, UINT count, LCID, DISPID* ids) {
+    for (UINT i = 0; ids && i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT WebBrowserSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                               UINT*) {
+    return owner_.HandleEvent(id, flags, params, result);
+}
+
+// ---- The element -------------------------------------------------------------------------------
+
+Element* WebBrowser::Create() { return new (std::nothrow) WebBrowser; }
+
+WebBrowser::WebBrowser() : site_(*this) {}
+
+WebBrowser::~WebBrowser() {
+    SetExternal(nullptr);
+    DestroyControl();
+}
+
+int WebBrowser::SetProperty(const WCHAR* name, const WCHAR* value) {
+    return WebBrowserProperties().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
+}
+
+int WebBrowser::EnumeratePropertyNames(NameList& names) {
+    WebBrowserProperties().Enumerate(names);
+    return Element::EnumeratePropertyNames(names);
+}
+
+bool WebBrowser::GetProperty(const WCHAR* name, SuiString& value) {
+    return WebBrowserProperties().Get(*this, name, value, [&] { return Element::GetProperty(name, value); });
+}
+
+int WebBrowser::SetHasScrollBars(bool value) {
+    if (hasScrollBars_ == value) return kSuiOk;
+    hasScrollBars_ = value;
+    NavigateToUrl();  // the control reads the host flags only when it loads a document
+    return kSuiOk;
+}
+
+int WebBrowser::SetCanSelectContent(bool value) {
+    if (canSelectContent_ == value) return kSuiOk;
+    canSelectContent_ = value;
+    NavigateToUrl();
+    return kSuiOk;
+}
+
+int WebBrowser::SetUrl(const WCHAR* url) {
+    if (!url_.Assign(url ? url : u"")) return kSuiOutOfMemory;
+    NavigateToUrl();
+    return kSuiOk;
+}
+
+int WebBrowser::SetUserAgent(const WCHAR* agent) {
+    const WCHAR* value = agent ? agent : u"";
+    if (userAgent_.Equals(value)) return kSuiOk;
+    if (!userAgent_.Assign(value)) return kSuiOutOfMemory;
+    NotifyUserAgentChanged();
+    return kSuiOk;
+}
+
+void WebBrowser::OnHostWindowChanged() {
+    DestroyControl();
+    HWND host = GetHostHwnd();
+    if (host && IsWindow(host)) CreateControl();
+}
+
+void WebBrowser::CreateControl() {
+    void* made = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2, &made)) || !made) return;
+    control_ = static_cast<IWebBrowser2*>(made);
+    HWND window = nullptr;
+    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
+        if (SUCCEEDED(object->SetClientSite(&site_))) {
+            Rect border = GetBorderRect();
+            RECT rect{border.left, border.top, border.right, border.bottom};
+            if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, GetHostHwnd(), &rect))) {
+                if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+                    if (SUCCEEDED(inPlace->SetObjectRects(&rect, &rect))) control_->put_RegisterAsDropTarget(VARIANT_FALSE);
+                    inPlace->Release();
+                }
+                VARIANT flags{};
+                flags.vt = VT_I4;
+                BSTR blank = SysAllocString(u"about:blank");
+                control_->Navigate(blank, &flags, nullptr, nullptr, nullptr);
+                SysFreeString(blank);
+                if (auto* oleWindow = QueryAs<IOleWindow>(control_, IID_IOleWindow)) {
+                    oleWindow->GetWindow(&window);
+                    oleWindow->Release();
+                }
+            }
+        }
+        object->Release();
+    }
+    if (auto* container = QueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
+        IConnectionPoint* point = nullptr;
+        if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point) {
+            point->Advise(static_cast<IDispatch*>(&site_), &cookie_);
+            point->Release();
+        }
+        container->Release();
+    }
+    if (!window) {
+        // A control that made no window would stay advised with this element as its site and call
+        // back after the element is gone: take it apart at once.
+        DestroyControl();
+        return;
+    }
+    controlWindow_ = window;
+    ApplyInitialState();
+}
+
+void WebBrowser::DestroyControl() {
+    controlWindow_ = nullptr;
+    if (!control_) return;
+    if (cookie_) {
+        if (auto* container = QueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
+            IConnectionPoint* point = nullptr;
+            if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point) {
+                point->Unadvise(cookie_);
+                point->Release();
+            }
+            container->Release();
+        }
+    }
+    cookie_ = 0;
+    IOleObject* object = QueryAs<IOleObject>(control_, IID_IOleObject);
+    IWebBrowser2* control = control_;
+    control_ = nullptr;
+    control->Release();
+    if (object) {
+        object->SetClientSite(nullptr);
+        object->Release();
+    }
+}
+
+void WebBrowser::ApplyInitialState() {
+    FollowVisibility();
+    eventsActive_ = false;
+    pendingNavigations_ = downloadBegins_ = downloadCompletions_ = 0;
+    NotifyUserAgentChanged();
+    NavigateToUrl();
+    SetNavigationState(false, false);
+}
+
+void WebBrowser::Arrange(const Rect& rect) {
+    SetBounds(rect);
+    PositionNativeWindows();
+}
+
+void WebBrowser::PositionNativeWindows() {
+    if (!control_ || !controlWindow_) return;
+    Rect border = GetBorderRect();
+    if (IsEffectivelyCollapsed()) border.right = border.left, border.bottom = border.top;
+    RECT rect{border.left, border.top, std::max(border.left, border.right), std::max(border.top, border.bottom)};
+    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+        inPlace->SetObjectRects(&rect, &rect);
+        inPlace->Release();
+    }
+}
+
+void WebBrowser::FollowVisibility() {
+    if (!controlWindow_ || !IsWindow(controlWindow_)) return;
+    ShowWindow(controlWindow_, IsEffectivelyVisible() && !IsEffectivelyCollapsed() ? SW_SHOWNA : SW_HIDE);
+    EnableWindow(controlWindow_, IsEffectivelyDisabled() ? FALSE : TRUE);
+}
+
+void WebBrowser::UpdateEffectiveVisibility(bool visible) {
+    Element::UpdateEffectiveVisibility(visible);
+    FollowVisibility();
+}
+
+void WebBrowser::UpdateEffectiveCollapsed(bool collapsed) {
+    Element::UpdateEffectiveCollapsed(collapsed);
+    FollowVisibility();
+    PositionNativeWindows();
+}
+
+void WebBrowser::UpdateEffectiveDisabled(bool disabled) {
+    Element::UpdateEffectiveDisabled(disabled);
+    FollowVisibility();
+}
+
+bool WebBrowser::PreTranslateMessage(const MSG* message) {
+    if (!control_ || !message) return false;
+    auto* active = QueryAs<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
+    if (!active) return false;
+    MSG copy = *message;
+    bool consumed = active->TranslateAccelerator(&copy) == S_OK;
+    active->Release();
+    return consumed;
+}
+
+bool WebBrowser::OnMouseWheel(int delta, POINT screenPoint, Element*) {
+    if (!controlWindow_) return true;
+    // The control scrolls its page: the wheel goes to its window, not to the screen around it.
+    WPARAM wParam = static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(delta)) << 16);
+    LPARAM lParam = static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(screenPoint.y)) << 16) |
+                                        static_cast<WORD>(screenPoint.x));
+    SendMessageW(controlWindow_, 0x020A /* WM_MOUSEWHEEL */, wParam, lParam);
+    return false;
+}
+
+void WebBrowser::OnGotFocus() {
+    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
+        object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site_, 0, GetHostHwnd(), nullptr);
+        object->Release();
+    }
+}
+
+void WebBrowser::OnLostFocus() {
+    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+        inPlace->UIDeactivate();
+        inPlace->Release();
+    }
+}
+
+bool WebBrowser::OnBeforeNavigate(const WCHAR*, bool) { return true; }
+
+void WebBrowser::NavigateToUrl() { Navigate(url_.IsEmpty() ? u"about:blank" : url_.c_str()); }
+
+void WebBrowser::Navigate(const WCHAR* url) {
+    if (!control_) return;
+    BSTR text = SysAllocString(url);
+    if (!text) return;
+    VARIANT flags{};
+    flags.vt = VT_I4;
+    IWebBrowser2* control = control_;
+    control->AddRef();  // the events may take the control away meanwhile
+    control->Navigate(text, &flags, nullptr, nullptr, nullptr);
+    control->Release();
+    SysFreeString(text);
+}
+
+void WebBrowser::NotifyUserAgentChanged() {
+    if (auto* control = QueryAs<IOleControl>(control_, IID_IOleControl)) {
+        control->OnAmbientPropertyChange(DISPID_AMBIENT_USERAGENT);
+        control->Release();
+    }
+}
+
+void WebBrowser::SetNavigationState(bool back, bool forward) {
+    bool changed = back != canGoBack_ || forward != canGoForward_;
+    canGoBack_ = back;
+    canGoForward_ = forward;
+    if (changed) OnNavigationStateChanged();
+}
+
+void WebBrowser::GoBack() {
+    if (control_) control_->GoBack();
+}
+
+void WebBrowser::GoForward() {
+    if (control_) control_->GoForward();
+}
+
+void WebBrowser::Reload() {
+    if (!control_) return;
+    SuiString location;
+    if (!GetLocationUrl(location)) {
+        control_->Refresh();
+        return;
+    }
+    BSTR text = SysAllocString(location.c_str());
+    VARIANT flags{};
+    flags.vt = VT_I4;
+    flags.lVal = navNoHistory | navNoReadFromCache;
+    control_->Navigate(text, &flags, nullptr, nullptr, nullptr);
+    SysFreeString(text);
+}
+
+bool WebBrowser::GetLocationUrl(SuiString& url) {
+    if (!control_) return false;
+    BSTR location = nullptr;
+    if (FAILED(control_->get_LocationURL(&location)) || !location) return false;
+    bool ok = url.Assign(location);
+    SysFreeString(location);
+    return ok;
+}
+
+IWebBrowser2* WebBrowser::GetBrowserControl() {
+    if (control_) control_->AddRef();
+    return control_;
+}
+
+void WebBrowser::SetExternal(IDispatch* external) {
+    if (external) external->AddRef();
+    if (external_) external_->Release();
+    external_ = external;
+}
+
+bool WebBrowser::IsNavigationCancelledPage(const WCHAR* url) {
+    if (!url) return false;
+    std::u16string text(url);
+    std::u16string lower = text;
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return lower.rfind(u"res://", 0) == 0 && text.find(u"shdoclc.dll/navcancl.htm#") != std::u16string::npos;
+}
+
+bool WebBrowser::IsTopLevel(const VARIANT& frame) { return frame.pdispVal && IsSameComObject(frame.pdispVal, control_); }
+
+HRESULT WebBrowser::HandleEvent(DISPID id, WORD, DISPPARAMS* params, VARIANT* result) {
+    if (!params) return E_INVALIDARG;
+    const DISPPARAMS& p = *params;
+    if (p.cArgs && !p.rgvarg) return S_OK;
+    switch (id) {
+        case DISPID_BEFORENAVIGATE2: {
+            eventsActive_ = true;
+            if (p.cArgs != 7 || Argument(p, 0).vt != VT_DISPATCH || !IsByRefVariantHolding(Argument(p, 1), VT_BSTR) ||
+                !IsByRefBool(Argument(p, 6)))
+                return S_OK;
+            downloadBegins_ = downloadCompletions_ = 0;
+            ++pendingNavigations_;
+            bool allow = OnBeforeNavigate(UrlOf(Argument(p, 1)), IsTopLevel(Argument(p, 0)));
+            *BoolRef(Argument(p, 6)) = allow ? VARIANT_FALSE : VARIANT_TRUE;
+            return S_OK;
+        }
+        case DISPID_NAVIGATECOMPLETE2:
+        case DISPID_DOCUMENTCOMPLETE: {
+            if (!eventsActive_ || p.cArgs != 2 || Argument(p, 0).vt != VT_DISPATCH ||
+                !IsByRefVariantHolding(Argument(p, 1), VT_BSTR))
+                return S_OK;
+            if (id == DISPID_DOCUMENTCOMPLETE) {
+                OnDocumentComplete(UrlOf(Argument(p, 1)), IsTopLevel(Argument(p, 0)));
+                return S_OK;
+            }
+            if (pendingNavigations_ <= 0) return S_OK;
+            --pendingNavigations_;
+            OnNavigateComplete(UrlOf(Argument(p, 1)), IsTopLevel(Argument(p, 0)));
+            return S_OK;
+        }
+        case DISPID_NAVIGATEERROR: {
+            if (!eventsActive_ || p.cArgs != 5 || Argument(p, 0).vt != VT_DISPATCH ||
+                !IsByRefVariantHolding(Argument(p, 1), VT_BSTR) || !IsByRefVariantHolding(Argument(p, 3), VT_I4) ||
+                !IsByRefBool(Argument(p, 4)) || pendingNavigations_ <= 0)
+                return S_OK;
+            --pendingNavigations_;
+            bool allow = OnNavigateError(UrlOf(Argument(p, 1)), VariantRef(Argument(p, 3))->lVal, IsTopLevel(Argument(p, 0)));
+            *BoolRef(Argument(p, 4)) = allow ? VARIANT_FALSE : VARIANT_TRUE;
+            return S_OK;
+        }
+        case DISPID_NEWWINDOW3: {
+            if (p.cArgs != 5 || Argument(p, 4).vt != VT_BSTR || Argument(p, 2).vt != VT_I4 || !IsByRefBool(Argument(p, 1)))
+                return S_OK;
+            BSTR url = Argument(p, 4).bstrVal;
+            bool allow = OnNewWindow(url ? url : u"", static_cast<DWORD>(Argument(p, 2).lVal));
+            *BoolRef(Argument(p, 1)) = allow ? VARIANT_FALSE : VARIANT_TRUE;
+            return S_OK;
+        }
+        case DISPID_DOWNLOADBEGIN:
+            if (!eventsActive_ || p.cArgs != 0) return S_OK;
+            ++downloadBegins_;
+            OnDownloadBegin(downloadBegins_, downloadCompletions_);
+            return S_OK;
+        case DISPID_DOWNLOADCOMPLETE:
+            if (!eventsActive_ || p.cArgs != 0) return S_OK;
+            ++downloadCompletions_;
+            OnDownloadComplete(downloadBegins_, downloadCompletions_);
+            return S_OK;
+        case DISPID_COMMANDSTATECHANGE: {
+            if (!eventsActive_ || p.cArgs != 2 || Argument(p, 0).vt != VT_I4 || Argument(p, 1).vt != VT_BOOL) return S_OK;
+            LONG command = Argument(p, 0).lVal;
+            bool enable = Argument(p, 1).boolVal != 0;
+            bool back = canGoBack_, forward = canGoForward_;
+            if (command == CSC_NAVIGATEBACK) back = enable;
+            else if (command == CSC_NAVIGATEFORWARD) forward = enable;
+            SetNavigationState(back, forward);
+            return S_OK;
+        }
+        case DISPID_AMBIENT_USERAGENT: {
+            if (p.cArgs != 0 || userAgent_.IsEmpty() || !result) return S_OK;
+            VariantClear(result);
+            BSTR copy = SysAllocString(userAgent_.c_str());
+            if (copy) {
+                result->vt = VT_BSTR;
+                result->bstrVal = copy;
+            }
+            return S_OK;
+        }
+        default:
+            return S_OK;
+    }
+}
