@@ -19,6 +19,35 @@
 
 find_package(Threads REQUIRED)
 
+# lld links several times faster than GNU ld; every test build links about a hundred programs.
+if(SXI_LLD)
+  find_program(SXI_LLD_PROGRAM ld.lld)
+  include(CheckLinkerFlag)
+  if(SXI_LLD_PROGRAM)
+    check_linker_flag(CXX -fuse-ld=lld SXI_LINKER_TAKES_LLD)
+  endif()
+  if(SXI_LINKER_TAKES_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    message(NOTICE "lld is not installed: linking with the compiler's default linker, which takes longer "
+                   "(scripts/install-deps installs lld)")
+  endif()
+endif()
+
+# Shared libraries (the test builds): each program links the libraries it uses instead of copying
+# them in, which makes a link a fraction of the work and a build a fraction of the disk. Every
+# library of ours is then shared, so each one, and the process-wide state it holds (the current
+# simulated machine, the Sxi library's objects, the trace lock, the SUI registries), is loaded once
+# per process. The exception: a library that links GoogleTest stays static, since GoogleTest is a
+# static library whose state must exist once, in the test program; such a library is only ever
+# linked into test programs. All libraries go to one folder, which the programs' run path names.
+if(SXI_SHARED_LIBS)
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+  # Every library named is loaded, also one whose objects register themselves and are otherwise
+  # unreferenced (a distribution's linker may drop such libraries by default).
+  add_link_options(LINKER:--no-as-needed)
+endif()
+
 set(SXI_COMMON_WARNINGS -Wall -Wextra)
 if(SXI_WERROR)
   list(APPEND SXI_COMMON_WARNINGS -Werror)
@@ -71,12 +100,29 @@ function(_sxi_common target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# sxi_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
+# sxi_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...): static, or shared with SXI_SHARED_LIBS.
 function(sxi_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  set(kind STATIC)
+  if(SXI_SHARED_LIBS AND NOT ARG_DEPS MATCHES "(^|;)GTest::")
+    set(kind SHARED)
+  endif()
+  add_library(${name} ${kind} ${ARG_SOURCES})
   _sxi_common(${name})
+  _sxi_precompile(${name} 3)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# sxi_link_whole(INTERFACE_TARGET LIBRARY): programs linking INTERFACE_TARGET get every object of
+# LIBRARY, also those that nothing references (file-scope objects that register themselves). A
+# shared library is loaded whole anyway.
+function(sxi_link_whole target library)
+  get_target_property(kind ${library} TYPE)
+  if(kind STREQUAL "STATIC_LIBRARY")
+    target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  else()
+    target_link_libraries(${target} INTERFACE ${library})
+  endif()
 endfunction()
 
 # The platforms of the portable variants, and what each variant builds on.
@@ -109,7 +155,12 @@ function(sxi_portable_library name)
     _sxi_platform_deps(deps ${platform} ${ARG_DEPS})
     sxi_library(${name}_${platform}
       SOURCES ${ARG_SOURCES}
-      DEPS ${deps} ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}})
+      DEPS ${deps} ${ARG_${upper}_DEPS})
+    # The platform half implements what the portable code declares and is built over the Sxi core
+    # itself: the two depend on each other, which only static libraries may do in a link. So the
+    # half is linked into whatever uses the variant, not into the variant; portable code includes
+    # nothing of it (the platform-split test sees to that).
+    target_link_libraries(${name}_${platform} INTERFACE ${SXI_PLATFORM_DEPS_${platform}})
     target_compile_definitions(${name}_${platform} PUBLIC ${SXI_PLATFORM_DEFINITION_${platform}})
   endforeach()
   add_library(${name} ALIAS ${name}_win)
@@ -117,10 +168,53 @@ function(sxi_portable_library name)
   set_property(GLOBAL APPEND PROPERTY SXI_PORTABLE_TARGETS ${name})
 endfunction()
 
-# The GoogleTest header takes most of a test file's compile time; each test program compiles it
-# once, ahead of its sources.
+# Precompiled headers: most of a source's compile time goes to reading the standard library's
+# headers (in a test also GoogleTest's and the simulated machine's), so each target with a few
+# sources reads them once, ahead of its sources. A target with fewer sources would spend more on
+# its precompiled header than it saves. Only the standard headers go into a library's: portable
+# code must see nothing of a platform (the platform-split test checks what each object includes).
+set(SXI_PRECOMPILED_STANDARD_HEADERS <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory>
+    <mutex> <optional> <sstream> <string> <string_view> <unordered_map> <vector>)
+set(SXI_PRECOMPILED_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> [["host/sim/Machine.h"]])
+
+# A compiler cache (ccache) caches a compile that uses a precompiled header only when it may
+# ignore the header's defines and time stamps, and clang's header then carries none; the header is
+# made with its target's own flags, so the cache loses nothing by it.
+if(SXI_PRECOMPILED_HEADERS)
+  foreach(language C CXX)
+    set(launcher_name "")
+    if(CMAKE_${language}_COMPILER_LAUNCHER)
+      list(GET CMAKE_${language}_COMPILER_LAUNCHER 0 launcher)
+      get_filename_component(launcher_name "${launcher}" NAME)
+    endif()
+    if(launcher_name STREQUAL "ccache")
+      set(CMAKE_${language}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+          CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+          ${CMAKE_${language}_COMPILER_LAUNCHER})
+    endif()
+  endforeach()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  endif()
+endif()
+
+# _sxi_precompile(TARGET MIN_SOURCES [HEADER...]): the standard headers and HEADERs precompiled for
+# TARGET when it has at least MIN_SOURCES C++ sources.
+function(_sxi_precompile target min_sources)
+  if(NOT SXI_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS min_sources)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${SXI_PRECOMPILED_STANDARD_HEADERS} ${ARGN})
+endfunction()
+
 function(_sxi_test_header target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  _sxi_precompile(${target} 2 ${SXI_PRECOMPILED_TEST_HEADERS})
 endfunction()
 
 # sxi_test(NAME SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose cases CTest runs one
@@ -181,6 +275,7 @@ function(sxi_tool name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
+  _sxi_precompile(${name} 3)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
 endfunction()
 
@@ -190,6 +285,7 @@ function(sxi_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
+  _sxi_precompile(${name} 3)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
 endfunction()
 
