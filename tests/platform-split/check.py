@@ -2,8 +2,9 @@
 """The platform-split check: no object of one platform's build includes the other platform's code.
 
 Every object of the Mac build (the _mac variants of the portable libraries and tests named with
---portable, sxi_mac_system, host_mac) is run through the compiler's dependency listing (-MM) with its own compile command from
-compile_commands.json; a header from host/win, sxi/win/system or sxi/win/net (other than the
+--portable, sxi_mac_system, host_mac) is checked against the headers it includes: those the build
+recorded when it last made the object (ninja's dependency log), or else the compiler's dependency
+listing (-MM) with its own compile command from compile_commands.json; a header from host/win, sxi/win/system or sxi/win/net (other than the
 portable Wi-Fi model's headers, given with --allow) fails the check. Likewise the Windows build
 (the _win variants, sxi_win_system, host_win) against host/mac and sxi/mac. The portable sources
 themselves (the variants' sources outside tests/) include neither platform's stand-in or half.
@@ -98,13 +99,39 @@ def offences(side, variant, source, headers, allowed):
     return found
 
 
-def check(entry, source_dir, allowed, portable, plant):
+def recorded_dependencies(build_dir):
+    """The files each object read when the build last made it, from ninja's dependency log: the
+    build listed them already, and listing them again costs a compile's preprocessing per object.
+    Empty for another generator; an object whose record is not valid is listed anew."""
+    try:
+        log = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"], capture_output=True, text=True,
+                             errors="replace", check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return {}
+    recorded, current = {}, None
+    for line in log.splitlines():
+        if not line.strip():
+            current = None
+        elif not line.startswith(" "):
+            current = line.split(": #deps", 1)[0] if line.endswith("(VALID)") else None
+            if current:
+                recorded[current] = []
+        elif current:
+            recorded[current].append(line.strip())
+    return recorded
+
+
+def check(entry, source_dir, allowed, portable, plant, recorded):
     args = shlex.split(entry["command"])
     target, output = target_of(args)
     side, variant = side_of(target, portable)
     if side is None:
         return None
     source = os.path.relpath(os.path.normpath(os.path.join(entry["directory"], entry["file"])), source_dir)
+    if not plant and output in recorded:
+        headers = headers_of(" ".join(recorded[output]), entry["directory"], source_dir)
+        return ["%s: includes %s (%s)" % (output, header, rule)
+                for header, rule in offences(side, variant, source, headers, allowed)]
     run_args = dependency_args(args)
     with tempfile.TemporaryDirectory() as scratch:
         if plant:
@@ -161,8 +188,9 @@ def main():
     plant = tuple(options.plant.split("=", 1)) if options.plant else None
     allowed = set(options.allow)
     portable = set(options.portable)
+    recorded = {} if plant else recorded_dependencies(options.build_dir)
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-        results = list(pool.map(lambda e: check(e, source_dir, allowed, portable, plant), entries))
+        results = list(pool.map(lambda e: check(e, source_dir, allowed, portable, plant, recorded), entries))
     checked = [r for r in results if r is not None]
     failures = [line for r in checked for line in r]
     if not plant:
