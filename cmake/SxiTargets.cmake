@@ -109,8 +109,8 @@ function(sxi_library name)
   endif()
   add_library(${name} ${kind} ${ARG_SOURCES})
   _sxi_common(${name})
-  _sxi_precompile(${name} 3)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  _sxi_library_header(${name})
 endfunction()
 
 # sxi_link_whole(INTERFACE_TARGET LIBRARY): programs linking INTERFACE_TARGET get every object of
@@ -169,18 +169,17 @@ function(sxi_portable_library name)
 endfunction()
 
 # Precompiled headers: most of a source's compile time goes to reading the standard library's
-# headers (in a test also GoogleTest's and the simulated machine's), so each target with a few
-# sources reads them once, ahead of its sources. A target with fewer sources would spend more on
-# its precompiled header than it saves. Only the standard headers go into a library's: portable
-# code must see nothing of a platform (the platform-split test checks what each object includes).
+# headers (in a test also GoogleTest's and the simulated machine's), so they are read once, ahead
+# of the sources. Only the standard headers go into a library's: portable code must see nothing of
+# a platform (the platform-split test checks what each object includes).
 set(SXI_PRECOMPILED_STANDARD_HEADERS <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory>
     <mutex> <optional> <sstream> <string> <string_view> <unordered_map> <vector>)
 set(SXI_PRECOMPILED_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> [["host/sim/Machine.h"]])
 
-# A compiler cache (ccache) caches a compile that uses a precompiled header only when it may
-# ignore the header's defines and time stamps, and clang's header then carries none; the header is
-# made with its target's own flags, so the cache loses nothing by it.
 if(SXI_PRECOMPILED_HEADERS)
+  # A compiler cache (ccache) caches a compile that uses a precompiled header only when it may
+  # ignore the header's defines and time stamps, and clang's header then carries none; the header
+  # is made with the same flags as its users, so the cache loses nothing by it.
   foreach(language C CXX)
     set(launcher_name "")
     if(CMAKE_${language}_COMPILER_LAUNCHER)
@@ -193,13 +192,36 @@ if(SXI_PRECOMPILED_HEADERS)
           ${CMAKE_${language}_COMPILER_LAUNCHER})
     endif()
   endforeach()
+
+  # With clang one precompiled header serves every library, and one every test program: clang
+  # takes a header made with fewer macros or other include folders than the source it is used
+  # for, as long as the code is generated alike (sanitizers, position independence). Each is made
+  # by a target of its own (sxi_precompiled_library, sxi_precompiled_test) from an empty source.
+  # Other compilers (g++ refuses a header made with other macros) make one per target.
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+    set(holder_source ${PROJECT_BINARY_DIR}/sxi_precompiled.cpp)
+    file(CONFIGURE OUTPUT ${holder_source} CONTENT "// Makes the shared precompiled headers.\n")
+    add_library(sxi_precompiled_library OBJECT ${holder_source})
+    _sxi_common(sxi_precompiled_library)
+    if(SXI_SHARED_LIBS)
+      set_target_properties(sxi_precompiled_library PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
+    target_precompile_headers(sxi_precompiled_library PRIVATE ${SXI_PRECOMPILED_STANDARD_HEADERS})
+    if(SXI_TESTS)
+      find_package(GTest REQUIRED)
+      add_library(sxi_precompiled_test OBJECT ${holder_source})
+      _sxi_common(sxi_precompiled_test)
+      target_link_libraries(sxi_precompiled_test PRIVATE GTest::gtest GTest::gmock)
+      target_precompile_headers(sxi_precompiled_test PRIVATE ${SXI_PRECOMPILED_STANDARD_HEADERS}
+                                ${SXI_PRECOMPILED_TEST_HEADERS})
+    endif()
   endif()
 endif()
 
 # _sxi_precompile(TARGET MIN_SOURCES [HEADER...]): the standard headers and HEADERs precompiled for
-# TARGET when it has at least MIN_SOURCES C++ sources.
+# TARGET alone, when it has at least MIN_SOURCES C++ sources (with fewer, making the header costs
+# more than it saves).
 function(_sxi_precompile target min_sources)
   if(NOT SXI_PRECOMPILED_HEADERS)
     return()
@@ -213,8 +235,27 @@ function(_sxi_precompile target min_sources)
   target_precompile_headers(${target} PRIVATE ${SXI_PRECOMPILED_STANDARD_HEADERS} ${ARGN})
 endfunction()
 
+# A library's precompiled header: the shared one when its code is generated alike (a static
+# library in a shared build is not position-independent), else its own.
+function(_sxi_library_header target)
+  get_target_property(kind ${target} TYPE)
+  set(shared OFF)
+  if(kind STREQUAL "SHARED_LIBRARY")
+    set(shared ON)
+  endif()
+  if(TARGET sxi_precompiled_library AND ((shared AND SXI_SHARED_LIBS) OR NOT (shared OR SXI_SHARED_LIBS)))
+    target_precompile_headers(${target} REUSE_FROM sxi_precompiled_library)
+  else()
+    _sxi_precompile(${target} 3)
+  endif()
+endfunction()
+
 function(_sxi_test_header target)
-  _sxi_precompile(${target} 2 ${SXI_PRECOMPILED_TEST_HEADERS})
+  if(TARGET sxi_precompiled_test)
+    target_precompile_headers(${target} REUSE_FROM sxi_precompiled_test)
+  else()
+    _sxi_precompile(${target} 2 ${SXI_PRECOMPILED_TEST_HEADERS})
+  endif()
 endfunction()
 
 # sxi_test(NAME SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose cases CTest runs one
