@@ -162,6 +162,9 @@ function(sxi_portable_library name)
     # nothing of it (the platform-split test sees to that).
     target_link_libraries(${name}_${platform} INTERFACE ${SXI_PLATFORM_DEPS_${platform}})
     target_compile_definitions(${name}_${platform} PUBLIC ${SXI_PLATFORM_DEFINITION_${platform}})
+    # A portable library and its platform half call each other; a linker that reads each archive
+    # once needs the cycle repeated until the last member pulled in finds its symbols.
+    set_property(TARGET ${name}_${platform} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
   endforeach()
   add_library(${name} ALIAS ${name}_win)
   set_property(GLOBAL APPEND PROPERTY SXI_PORTABLE_LIBRARIES ${name})

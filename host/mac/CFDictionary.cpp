@@ -136,4 +136,10 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key)
     dictionary->Remove(key);
 }
 
+void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dictionary) {
+    if (!dictionary) hostmac::Crash("CFDictionaryRemoveAllValues(NULL)");
+    if (!dictionary->IsMutable()) hostmac::Crash("CFDictionaryRemoveAllValues on an immutable dictionary");
+    while (!dictionary->Entries().empty()) dictionary->Remove(dictionary->Entries().front().first);
+}
+
 CFTypeID CFDictionaryGetTypeID() { return hostmac::kTypeDictionary; }

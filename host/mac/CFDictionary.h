@@ -87,4 +87,5 @@ const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
 void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values);
 void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value);
 void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key);
+void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dictionary);
 CFTypeID CFDictionaryGetTypeID();

@@ -1,19 +1,41 @@
 #include "host/mac/SystemConfiguration.h"
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/mac/CFPropertyList.h"
 #include "host/mac/world.h"
 #include "host/sim/MacIdentity.h"
+#include "host/sim/MacLibraries.h"
 #include "host/sim/MacNetworkPreferences.h"
+#include "host/sim/MacNetworkState.h"
 
 const CFStringRef kSCNetworkInterfaceTypeIEEE80211 = CFSTR("IEEE80211");
 const CFStringRef kSCNetworkInterfaceTypeEthernet = CFSTR("Ethernet");
+const CFStringRef kSCNetworkInterfaceTypeFireWire = CFSTR("FireWire");
+const CFStringRef kSCNetworkInterfaceTypeBluetooth = CFSTR("Bluetooth");
+const CFStringRef kSCNetworkInterfaceTypePPP = CFSTR("PPP");
+const CFStringRef kSCNetworkInterfaceTypeModem = CFSTR("Modem");
+const CFStringRef kSCPrefNetworkServices = CFSTR("NetworkServices");
+const CFStringRef kSCEntNetIPv4 = CFSTR("IPv4");
+const CFStringRef kSCEntNetDNS = CFSTR("DNS");
+const CFStringRef kSCEntNetInterface = CFSTR("Interface");
+const CFStringRef kSCEntNetLink = CFSTR("Link");
+const CFStringRef kSCPropNetIPv4ConfigMethod = CFSTR("ConfigMethod");
+const CFStringRef kSCValNetIPv4ConfigMethodDHCP = CFSTR("DHCP");
+const CFStringRef kSCValNetIPv4ConfigMethodManual = CFSTR("Manual");
+const CFStringRef kSCPropNetIPv4Addresses = CFSTR("Addresses");
+const CFStringRef kSCPropNetIPv4SubnetMasks = CFSTR("SubnetMasks");
+const CFStringRef kSCPropNetIPv4Router = CFSTR("Router");
+const CFStringRef kSCPropNetDNSServerAddresses = CFSTR("ServerAddresses");
+const CFStringRef kSCPropNetLinkActive = CFSTR("Active");
+const CFStringRef kSCPropNetInterfaceDeviceName = CFSTR("DeviceName");
 
 namespace {
 
-enum : CFTypeID { kTypePreferences = 200, kTypeNetworkSet, kTypeNetworkService, kTypeNetworkInterface };
+enum : CFTypeID { kTypePreferences = 200, kTypeNetworkSet, kTypeNetworkService, kTypeNetworkInterface, kTypeDynamicStore };
 
 thread_local int lastError = kSCStatusOK;
 
@@ -45,6 +67,7 @@ public:
           pid(hostmac::Pid()),
           working(area.Stored()) {}
     ~SCPreferences() override {
+        for (CFTypeRef held : handedOut) CFRelease(held);
         if (locked) area.Unlock(session);
     }
     CFTypeID TypeId() const override { return kTypePreferences; }
@@ -56,6 +79,8 @@ public:
     const uint32_t pid;
     mutable sim::MacNetworkConfiguration working;
     mutable bool locked = false;
+    // Every value handed out by a path stays valid while the session lives.
+    mutable std::vector<CFTypeRef> handedOut;
 };
 
 class SCNetworkSet : public NSObject {
@@ -163,6 +188,8 @@ Boolean SCPreferencesLock(SCPreferencesRef prefs, Boolean wait) {
     if (!prefs) return FailWith(kSCStatusNoPrefsSession);
     if (Injected("SCPreferencesLock")) return false;
     if (prefs->locked) return FailWith(kSCStatusLocked);
+    // Only root may change the system's network settings.
+    if (!hostmac::Who().IsRoot()) return FailWith(kSCStatusAccessError);
     if (!prefs->area.Lock(prefs->session, hostmac::Pid(), wait != 0)) return FailWith(kSCStatusPrefsBusy);
     prefs->locked = true;
     return Succeed();
@@ -190,6 +217,7 @@ Boolean SCPreferencesApplyChanges(SCPreferencesRef prefs) {
     if (!prefs) return FailWith(kSCStatusNoPrefsSession);
     if (Injected("SCPreferencesApplyChanges")) return false;
     prefs->area.CountApply();
+    sim::ApplyMacNetworkPreferences(prefs->machine);
     return Succeed();
 }
 
@@ -286,4 +314,127 @@ CFStringRef SCDynamicStoreCopyConsoleUser(SCDynamicStoreRef, uid_t* uid, gid_t* 
     if (gid) *gid = user->gid;
     Succeed();
     return hostmac::MakeString(user->name);
+}
+
+namespace {
+
+// "/NetworkServices/<id>/<entity>": the service id and the entity's name.
+bool ServiceEntityPath(CFStringRef path, std::string& serviceId, std::string& entity) {
+    if (!path) return false;
+    std::string text = hostmac::Utf8(path);
+    const std::string prefix = "/NetworkServices/";
+    if (text.compare(0, prefix.size(), prefix) != 0) return false;
+    std::string rest = text.substr(prefix.size());
+    size_t slash = rest.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 >= rest.size()) return false;
+    serviceId = rest.substr(0, slash);
+    entity = rest.substr(slash + 1);
+    return entity.find('/') == std::string::npos;
+}
+
+// The interface entity as the system describes an interface: its type and the device it runs over.
+sim::PlistValue InterfaceEntity(const sim::MacNetworkInterface& interface) {
+    std::vector<sim::PlistEntry> entries = {{"Type", sim::PlistValue::String(interface.type)}};
+    if (!interface.deviceName.empty()) entries.push_back({"DeviceName", sim::PlistValue::String(interface.deviceName)});
+    return sim::PlistValue::Dictionary(std::move(entries));
+}
+
+std::optional<sim::SimAdapter> AdapterOf(SCNetworkInterfaceRef interface) {
+    if (!interface || !interface->bsdName) return std::nullopt;
+    return sim::AdapterOfBsdName(interface->prefs->machine, hostmac::Utf8(interface->bsdName));
+}
+
+}  // namespace
+
+CFDictionaryRef SCPreferencesPathGetValue(SCPreferencesRef prefs, CFStringRef path) {
+    if (!prefs) return FailWith(kSCStatusNoPrefsSession), nullptr;
+    std::string serviceId, entity;
+    if (!ServiceEntityPath(path, serviceId, entity)) return FailWith(kSCStatusNoKey), nullptr;
+    const sim::MacNetworkService* service = prefs->working.Service(serviceId);
+    if (!service) return FailWith(kSCStatusNoKey), nullptr;
+    std::optional<sim::PlistValue> value;
+    for (const sim::PlistEntry& stored : service->entities)
+        if (stored.key == entity) value = stored.value;
+    if (!value && entity == "Interface" && service->interface) value = InterfaceEntity(*service->interface);
+    if (!value) return FailWith(kSCStatusNoKey), nullptr;
+    CFTypeRef made = hostmac::FromPlist(*value, false);
+    if (!made) return FailWith(kSCStatusFailed), nullptr;
+    prefs->handedOut.push_back(made);
+    Succeed();
+    return static_cast<CFDictionaryRef>(made);
+}
+
+Boolean SCPreferencesPathSetValue(SCPreferencesRef prefs, CFStringRef path, CFDictionaryRef value) {
+    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
+    if (Injected("SCPreferencesPathSetValue")) return false;
+    std::string serviceId, entity;
+    sim::PlistValue stored;
+    if (!ServiceEntityPath(path, serviceId, entity) || !value || !hostmac::ToPlist(value, stored) ||
+        stored.kind != sim::PlistValue::Kind::Dictionary)
+        return FailWith(kSCStatusInvalidArgument);
+    sim::MacNetworkService* service = prefs->working.Service(serviceId);
+    if (!service) return FailWith(kSCStatusNoKey);
+    for (sim::PlistEntry& entry : service->entities) {
+        if (entry.key == entity) {
+            entry.value = std::move(stored);
+            return Succeed();
+        }
+    }
+    service->entities.push_back({entity, std::move(stored)});
+    return Succeed();
+}
+
+CFStringRef SCNetworkInterfaceGetHardwareAddressString(SCNetworkInterfaceRef interface) {
+    auto adapter = AdapterOf(interface);
+    if (!adapter) return nullptr;
+    char text[18];
+    const sim::Mac& mac = adapter->mac;
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    CFStringRef made = hostmac::MakeString(text);
+    interface->configurations.push_back(made);
+    return made;
+}
+
+Boolean SCNetworkInterfaceForceConfigurationRefresh(SCNetworkInterfaceRef interface) {
+    if (!interface) return FailWith(kSCStatusInvalidArgument);
+    if (Injected("SCNetworkInterfaceForceConfigurationRefresh")) return false;
+    auto adapter = AdapterOf(interface);
+    if (!adapter || !adapter->Enabled()) return FailWith(kSCStatusInvalidArgument);
+    // The configuration agent asks the DHCP server again; the call returns once that is done.
+    if (adapter->dhcp) interface->prefs->machine.State<sim::Network>().Renew(adapter->index);
+    return Succeed();
+}
+
+namespace {
+
+// Programs find the refresh function in the framework at run time.
+[[maybe_unused]] const bool refreshExported = [] {
+    sim::MacLibraries::AddStandardSymbol(
+        "/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration",
+        "SCNetworkInterfaceForceConfigurationRefresh",
+        reinterpret_cast<sim::MacLibraries::Address>(&SCNetworkInterfaceForceConfigurationRefresh));
+    return true;
+}();
+
+}  // namespace
+
+struct SCDynamicStoreObject : public NSObject {
+    explicit SCDynamicStoreObject(sim::Machine& machine) : machine(machine) {}
+    CFTypeID TypeId() const override { return kTypeDynamicStore; }
+    sim::Machine& machine;
+};
+
+SCDynamicStoreRef SCDynamicStoreCreate(CFAllocatorRef, CFStringRef name, SCDynamicStoreCallBack, SCDynamicStoreContext*) {
+    if (!name) return FailWith(kSCStatusInvalidArgument), nullptr;
+    if (Injected("SCDynamicStoreCreate")) return nullptr;
+    Succeed();
+    return new SCDynamicStoreObject(hostmac::CurrentMachine());
+}
+
+CFPropertyListRef SCDynamicStoreCopyValue(SCDynamicStoreRef store, CFStringRef key) {
+    if (!store || !key) return FailWith(kSCStatusInvalidArgument), nullptr;
+    std::optional<sim::PlistValue> value = store->machine.State<sim::MacDynamicStore>().Value(hostmac::Utf8(key));
+    if (!value) return FailWith(kSCStatusNoKey), nullptr;
+    Succeed();
+    return hostmac::FromPlist(*value, false);
 }

@@ -4,6 +4,7 @@
 // System V semaphores and the dynamic loader.
 #include "host/mac/types.h"
 
+#include "host/mac/posix_at.h"
 #include "host/mac/posix_dlfcn.h"
 #include "host/mac/posix_io.h"
 #include "host/mac/posix_ipc.h"

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "host/mac/posix_route.h"
 #include "host/mac/world.h"
 
 namespace posix {
@@ -43,6 +44,7 @@ int usleep(useconds_t microseconds) {
 
 int sysctl(int* name, unsigned int length, void* old, size_t* oldLength, void* replacement, size_t) {
     if (hostmac::Injected("sysctl")) return -1;
+    if (name && length > 0 && name[0] == CTL_NET) return RouteSysctl(name, length, old, oldLength, replacement);
     if (!name || length != 4 || name[0] != CTL_KERN || name[1] != KERN_PROC || name[2] != KERN_PROC_PID)
         return FailWith(ENOENT);
     if (replacement) return FailWith(EPERM);

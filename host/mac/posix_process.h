@@ -11,7 +11,8 @@
 // KERN_PROC, KERN_PROC_PID, pid} fills a kinfo_proc whose p_stat is SRUN while the process runs
 // (p_flag has P_TRACED while a debugger is attached: MacProcessFacts::traced)
 // and SZOMB once it ended and waits for its parent, answers no data for a process that is gone,
-// the record's size for a null buffer and ENOMEM for a short one.
+// the record's size for a null buffer and ENOMEM for a short one. The routing sysctl (CTL_NET) is
+// host/mac/posix_route.h's.
 // Not kept: process groups (0 and negative ids wait for any child, kill answers ESRCH), stopping
 // and continuing, signal handlers of the program itself (a signal it would end by is only noted).
 //

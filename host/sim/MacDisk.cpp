@@ -131,6 +131,17 @@ public:
         if (int error = Stat(node)) return error;
         return disk_.ChangeModeOf(device_, ino_, node.uid, node.locked, mode, who);
     }
+    int ChangeOwner(uint32_t uid, uint32_t gid, const MacCredentials& who) override {
+        MacNode node;
+        if (int error = Stat(node)) return error;
+        return disk_.ChangeOwnerOf(device_, ino_, node, uid, gid, who);
+    }
+    std::optional<fs::path> HostPath() const override {
+        std::error_code error;
+        fs::path now = fs::read_symlink("/proc/self/fd/" + std::to_string(fd_), error);
+        if (error) return host_;
+        return now;
+    }
 
 protected:
     MacDisk& disk_;
@@ -408,6 +419,21 @@ int MacDisk::ChangeModeOf(dev_t hostDevice, ino_t hostIno, uint32_t currentUid, 
     auto it = kept_.find(Key(hostDevice, hostIno));
     if (it == kept_.end()) return ENOENT;
     it->second.mode = mode & 07777;
+    return 0;
+}
+
+int MacDisk::ChangeOwnerOf(dev_t hostDevice, ino_t hostIno, const MacNode& node, uint32_t uid, uint32_t gid,
+                           const MacCredentials& who) {
+    if (node.locked) return EPERM;
+    if (!who.IsRoot()) {
+        if (who.uid != node.uid || (uid != kKeepId && uid != node.uid)) return EPERM;
+        if (gid != kKeepId && !who.InGroup(gid)) return EPERM;
+    }
+    std::lock_guard lock(mutex_);
+    auto it = kept_.find(Key(hostDevice, hostIno));
+    if (it == kept_.end()) return ENOENT;
+    if (uid != kKeepId) it->second.uid = uid;
+    if (gid != kKeepId) it->second.gid = gid;
     return 0;
 }
 

@@ -177,6 +177,11 @@ public:
     MacNode NodeFromStat(const struct stat& info, const std::filesystem::path& host) const;
     int ChangeModeOf(dev_t hostDevice, ino_t hostIno, uint32_t currentUid, bool locked, uint32_t mode,
                      const MacCredentials& who);
+    // chown(2): root gives a node to anyone; its owner may only give it to one of their groups.
+    // kKeepId leaves an id as it is.
+    static constexpr uint32_t kKeepId = UINT32_MAX;
+    int ChangeOwnerOf(dev_t hostDevice, ino_t hostIno, const MacNode& node, uint32_t uid, uint32_t gid,
+                      const MacCredentials& who);
 
 private:
     struct Kept {

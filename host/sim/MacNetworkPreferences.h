@@ -25,8 +25,9 @@ namespace sim {
 class Machine;
 
 struct MacNetworkInterface {
-    std::string type = "Ethernet";  // "IEEE80211" for Wi-Fi
-    std::string bsdName;
+    std::string type = "Ethernet";  // "IEEE80211" for Wi-Fi, "FireWire", "Bluetooth", "PPP"
+    std::string bsdName;            // the adapter it is (host/sim/Network.h); empty: none
+    std::string deviceName;         // what a PPP interface runs over ("en0", "Bluetooth-Modem", "modem")
     std::optional<PlistValue> configuration;  // a dictionary, or none
 };
 
@@ -35,6 +36,8 @@ struct MacNetworkService {
     std::string name;
     bool enabled = true;
     std::optional<MacNetworkInterface> interface;
+    // The service's settings by entity ("IPv4", "DNS"...), each a dictionary.
+    std::vector<PlistEntry> entities;
 };
 
 struct MacNetworkSet {

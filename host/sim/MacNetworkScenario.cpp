@@ -4,8 +4,12 @@
 //     "sets": [{"id": "SET-1", "name": "Automatic", "serviceOrder": ["SVC-WIFI", "SVC-ETH"]}],
 //     "services": [{"id": "SVC-WIFI", "name": "AirPort", "enabled": true,
 //                   "interface": {"type": "IEEE80211", "bsdName": "en1",
-//                                 "configuration": {"JoinModeFallback": ["Prompt"]}}}]}
-// A service without "interface" has none; an interface without "configuration" has none.
+//                                 "configuration": {"JoinModeFallback": ["Prompt"]}},
+//                   "entities": {"IPv4": {"ConfigMethod": "DHCP"}, "DNS": {}}},
+//                  {"id": "SVC-PPPOE", "interface": {"type": "PPP", "deviceName": "en0"}}]}
+// A service without "interface" has none; an interface without "configuration" has none. An
+// interface's "bsdName" names an adapter of the scenario's "adapters" (their "bsdName"): the
+// machine's link, lease, ARP table and DNS cache of that adapter are the service's.
 #include "host/sim/MacNetworkPreferences.h"
 #include "host/sim/Scenario.h"
 #include "host/sim/ScenarioFields.h"
@@ -38,11 +42,19 @@ void LoadNetworkPreferences(Machine& machine, const json& section, const Scenari
             MacNetworkInterface interface;
             interface.type = found->value("type", interface.type);
             interface.bsdName = found->value("bsdName", std::string());
+            interface.deviceName = found->value("deviceName", std::string());
             if (auto config = found->find("configuration"); config != found->end()) {
                 if (!config->is_object()) Fail("an interface configuration must be an object");
                 interface.configuration = fields::PropertyList(*config, "configuration");
             }
             service.interface = std::move(interface);
+        }
+        if (auto entities = item.find("entities"); entities != item.end()) {
+            if (!entities->is_object()) Fail("a service's entities must be an object of dictionaries");
+            for (auto& [name, value] : entities->items()) {
+                if (!value.is_object()) Fail("the entity " + name + " must be a dictionary");
+                service.entities.push_back({name, fields::PropertyList(value, "entities." + name)});
+            }
         }
         configuration.services.push_back(std::move(service));
     }

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 
 #include "host/sim/MacDisk.h"
 
@@ -35,6 +37,11 @@ public:
     virtual int64_t Seek(int64_t, int) { return -ESPIPE; }
     virtual int Stat(MacNode& node) const = 0;
     virtual int ChangeMode(uint32_t, const MacCredentials&) { return EINVAL; }
+    // chown(2) of the open node; a value of -1 (as uint32_t) keeps that id.
+    virtual int ChangeOwner(uint32_t, uint32_t, const MacCredentials&) { return EINVAL; }
+    // Where the open node is on the host now (it follows renames), for calls relative to an open
+    // folder; nothing for pipes and devices.
+    virtual std::optional<std::filesystem::path> HostPath() const { return std::nullopt; }
 
 private:
     int accessMode_;

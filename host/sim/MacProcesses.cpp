@@ -509,11 +509,14 @@ MacProcesses::State MacProcesses::StateOf(uint32_t pid) {
     Processes& table = machine_.State<Processes>();
     auto process = table.Find(pid);
     if (!process) return State::None;
-    if (process->running) return State::Running;
     auto parent = table.Find(process->parentId);
     std::lock_guard lock(mutex_);
     auto it = records_.find(pid);
+    // The wait status is set (and may be collected) a moment before the process table hears of the
+    // end: from then on the process has ended, whatever the table still says.
     if (it != records_.end() && it->second.collected) return State::None;
+    const bool ended = it != records_.end() && it->second.status.has_value();
+    if (process->running && !ended) return State::Running;
     // Orphans go to launchd, which collects them at once.
     bool parentWaits = parent && parent->running && parent->id > 1;
     return parentWaits ? State::Ended : State::None;
@@ -566,7 +569,7 @@ int MacProcesses::Kill(uint32_t sender, int pid, int signal) {
     Processes& table = machine_.State<Processes>();
     auto process = table.Find(static_cast<uint32_t>(pid));
     // A zombie still takes signals (to no effect); a process collected or gone does not.
-    if (!process || (!process->running && StateOf(static_cast<uint32_t>(pid)) == State::None)) return ESRCH;
+    if (!process || StateOf(static_cast<uint32_t>(pid)) == State::None) return ESRCH;
     const uint32_t target = static_cast<uint32_t>(pid);
     std::vector<std::shared_ptr<MacOpenFile>> closing;
     {

@@ -184,6 +184,12 @@ std::optional<SimAdapter> Network::FindByDevInst(uint32_t devInst) const {
     return FindIn(adapters_, [&](const SimAdapter& a) { return a.devInst == devInst; });
 }
 
+std::optional<SimAdapter> Network::FindByBsdName(std::string_view name) const {
+    if (name.empty()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    return FindIn(adapters_, [&](const SimAdapter& a) { return a.bsdName == name; });
+}
+
 std::optional<Segment> Network::FindSegment(std::string_view name) const {
     std::lock_guard lock(mutex_);
     auto it = segments_.find(name);

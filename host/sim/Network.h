@@ -77,6 +77,7 @@ struct SimAdapter {
     std::string segment;          // the segment the cable leads to; empty: unplugged
     uint32_t devInst = 0;         // the device node
     std::string driverKey;        // "0007": the instance under the class's driver key
+    std::string bsdName;          // the interface's name on a Mac ("en0"); empty: none
 
     // Configured IPv4 settings (what the registry holds).
     bool dhcp = true;
@@ -169,6 +170,8 @@ public:
     std::optional<SimAdapter> FindByIndex(uint32_t index) const;
     std::optional<SimAdapter> FindByConnection(std::string_view name) const;
     std::optional<SimAdapter> FindByDevInst(uint32_t devInst) const;
+    // By the Mac's interface name (exactly, as the system compares it).
+    std::optional<SimAdapter> FindByBsdName(std::string_view name) const;
     std::optional<Segment> FindSegment(std::string_view name) const;
     // The ARP rows, by interface and then address.
     std::vector<ArpRow> ArpTable() const;

@@ -9,6 +9,7 @@
 //                   "description", "connection", "mac": "00-1B-21-...", "hardwareId": "pci\\ven_..&dev_..",
 //                   "interfaceType": 6, "index": 11, "medium": 14 | "802.3" | "native802.11" | "none" ...,
 //                   "mediaSubType": 2, "present": true, "hidden": false, "problem": 0 | 1 | 22,
+//                   "bsdName": "en0" (the interface's name on a Mac, which its network service names),
 //                   "cable": "lan1", "ipv4": {"dhcp": true} | {"dhcp": false, "address", "mask",
 //                   "gateway", "dns": [...]}, "wlan": {...} (a wireless adapter's, host/sim/WlanScenario.cpp)}]
 //   "networkList": {"identifyMs": 3000, "networks": [{"gatewayMac", "id", "name", "description",
@@ -149,7 +150,7 @@ void LoadAdapters(Machine& machine, const json& section, const ScenarioContext&)
         const json& spec = section[i];
         RequireKeys(spec, field,
                     {"id", "kind", "description", "connection", "mac", "hardwareId", "interfaceType", "index", "medium",
-                     "mediaSubType", "present", "hidden", "problem", "cable", "ipv4", "wlan"});
+                     "mediaSubType", "present", "hidden", "problem", "cable", "ipv4", "wlan", "bsdName"});
         SimAdapter adapter;
         adapter.id = Text(spec.at("id"), field + ".id");
         if (!ids.insert(CanonicalGuidText(adapter.id, field + ".id")).second)
@@ -178,6 +179,11 @@ void LoadAdapters(Machine& machine, const json& section, const ScenarioContext&)
         if (auto v = spec.find("mediaSubType"); v != spec.end())
             adapter.mediaSubType = v->is_null() ? std::nullopt : std::optional<uint32_t>(Number(*v, field + ".mediaSubType"));
         if (auto v = spec.find("present"); v != spec.end()) adapter.present = Flag(*v, field + ".present");
+        if (auto v = spec.find("bsdName"); v != spec.end()) {
+            adapter.bsdName = Text(*v, field + ".bsdName");
+            for (const SimAdapter& other : loaded)
+                if (other.bsdName == adapter.bsdName) Fail(field + ".bsdName", adapter.bsdName + " is used by two adapters");
+        }
         if (auto v = spec.find("hidden"); v != spec.end()) adapter.hidden = Flag(*v, field + ".hidden");
         if (auto v = spec.find("problem"); v != spec.end()) adapter.problem = Number(*v, field + ".problem");
         if (auto v = spec.find("index"); v != spec.end()) {

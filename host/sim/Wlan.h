@@ -55,6 +55,9 @@ struct WlanProfile {
     std::string keyType;  // "passPhrase" or "networkKey"; empty without a key
     std::string key;      // the key material, in clear
     bool user = false;    // a profile of the user (not of all users)
+    // Elements another program stored in the document that the service keeps without modelling
+    // them: written as they are at the end of the profile's root element.
+    std::string foreignXml;
 };
 
 // The profile a scenario or test describes by the security of the air.

@@ -304,7 +304,7 @@ std::u16string WriteProfileXml(const sim::WlanProfile& profile, bool plainKey, s
     }
     if (profile.oneX)
         xml += "\t\t\t<OneX xmlns=\"" + std::string(kOneXNamespace) + "\">\r\n\t\t\t\t<authMode>machineOrUser</authMode>\r\n\t\t\t</OneX>\r\n";
-    xml += "\t\t</security>\r\n\t</MSM>\r\n</WLANProfile>";
+    xml += "\t\t</security>\r\n\t</MSM>\r\n" + profile.foreignXml + "</WLANProfile>";
     return FromUtf8(xml);
 }
 

@@ -24,8 +24,8 @@ struct QUILL_HttpRequest {
     int get;
     QUILL_Buffer body;
     long timeoutSeconds;
-    QUILL_JsonRedactor sentBody;
-    QUILL_JsonRedactor receivedBody;
+    QUILL_BodyRedactor sentBody;
+    QUILL_BodyRedactor receivedBody;
 };
 
 namespace {
@@ -575,8 +575,8 @@ int QUILL_Http_DebugLog(void* handle, int kind, char* bytes, size_t count, void*
         if (kind == CURLINFO_HEADER_IN || kind == CURLINFO_HEADER_OUT) {
             text = QUILL_Redact_Headers(bytes, count);
         } else {
-            QUILL_JsonRedactor oneShot;
-            QUILL_JsonRedactor* redactor = &oneShot;
+            QUILL_BodyRedactor oneShot;
+            QUILL_BodyRedactor* redactor = &oneShot;
             if (request) redactor = kind == CURLINFO_DATA_OUT ? &request->sentBody : &request->receivedBody;
             redactor->Feed(bytes, count, &text);
         }

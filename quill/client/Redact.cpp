@@ -232,3 +232,52 @@ void QUILL_JsonRedactor::Feed(const char* bytes, size_t count, std::string* out)
         }
     }
 }
+
+void QUILL_BodyRedactor::Reset() {
+    kind_ = Kind::Unknown;
+    json_.Reset();
+    schemeSeen_ = 0;
+    hidingQuery_ = false;
+}
+
+namespace {
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+void QUILL_BodyRedactor::Feed(const char* bytes, size_t count, std::string* out) {
+    size_t at = 0;
+    if (kind_ == Kind::Unknown) {
+        while (at < count && IsXmlSpace(bytes[at])) out->push_back(bytes[at++]);
+        if (at == count) return;
+        kind_ = bytes[at] == '<' ? Kind::Xml : Kind::Json;
+    }
+    if (kind_ == Kind::Xml)
+        FeedXml(bytes + at, count - at, out);
+    else
+        json_.Feed(bytes + at, count - at, out);
+}
+
+void QUILL_BodyRedactor::FeedXml(const char* bytes, size_t count, std::string* out) {
+    for (size_t i = 0; i < count; ++i) {
+        const char c = bytes[i];
+        // Where a URL can end: markup, an attribute's quote, white space.
+        const bool boundary = c == '<' || c == '>' || c == '"' || c == '\'' || IsXmlSpace(c);
+        if (boundary) {
+            hidingQuery_ = false;
+            schemeSeen_ = 0;
+            out->push_back(c);
+            continue;
+        }
+        if (hidingQuery_) continue;
+        if (schemeSeen_ == 3 && (c == '?' || c == '#')) {
+            // The fragment goes with the query, as in the URLs of messages.
+            if (c == '?') out->append("?***");
+            hidingQuery_ = true;
+            continue;
+        }
+        if (schemeSeen_ < 3) schemeSeen_ = c == ':' ? 1 : c == '/' && schemeSeen_ > 0 ? schemeSeen_ + 1 : 0;
+        out->push_back(c);
+    }
+}

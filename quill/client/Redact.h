@@ -5,8 +5,9 @@
 // of JSON bodies (passwords, Wi-Fi keys, session tokens, PINs) are replaced by "***", whatever their
 // type: a string becomes "***", a number or literal ***, an array or object [***] or {***}. Values
 // nested deeper than the scanner can follow are hidden the same way, since their member names cannot
-// be told. The JSON scanner keeps its state between chunks, so a secret split across two network
-// reads is still hidden.
+// be told. In XML (SOAP) bodies every URL loses its query, as the URLs of messages do (a download
+// address may carry a token there). The scanners keep their state between chunks, so a secret split
+// across two network reads is still hidden.
 #include <cstddef>
 #include <string>
 
@@ -44,4 +45,26 @@ private:
     size_t keyLength_;
     bool keyOverflow_;
     bool keyEscaped_;
+};
+
+// A streaming scanner over one body of either kind, told apart by its first character that is not
+// white space: '<' starts XML, anything else is JSON. In JSON the secret members' values are hidden
+// (QUILL_JsonRedactor); in XML a URL (text with "://") keeps everything up to its query, which
+// becomes "?***" with the rest of the URL (fragment included) left out, up to the end of its text or
+// attribute value (a '<', '>', quote or white space).
+class QUILL_BodyRedactor {
+public:
+    QUILL_BodyRedactor() { Reset(); }
+    void Reset();
+    // Appends the redacted form of the next chunk to out.
+    void Feed(const char* bytes, size_t count, std::string* out);
+
+private:
+    enum class Kind { Unknown, Json, Xml };
+    void FeedXml(const char* bytes, size_t count, std::string* out);
+
+    Kind kind_;
+    QUILL_JsonRedactor json_;
+    int schemeSeen_;    // how much of "://" the current run of text has shown (3: it holds a URL)
+    bool hidingQuery_;  // inside the query (or fragment) of a URL
 };

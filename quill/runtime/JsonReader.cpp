@@ -471,7 +471,15 @@ struct NumberParts {
     uint64_t integerPart;
 };
 
-inline __attribute__((always_inline)) bool EmitNumberParts(JsonReader* r, const NumberParts& parts) {
+// What the number handler gets for a number.
+struct NumberValues {
+    double value;
+    int64_t integer;
+    unsigned flags;
+};
+
+inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const NumberParts& parts) {
+    NumberValues values;
     bool negative = parts.negative;
     int64_t exponent = parts.exponent;
     // The integer: the mantissa scaled by the exponent. Multiplying stops at 19 digits (any exponent
@@ -499,11 +507,11 @@ inline __attribute__((always_inline)) bool EmitNumberParts(JsonReader* r, const 
     }
     overflow = overflow || (negative ? m > uint64_t{INT64_MAX} + 1 : m > uint64_t{INT64_MAX});
     if (overflow) {
-        r->numberInteger = negative ? INT64_MIN : INT64_MAX;
-        r->numberFlags = JSON_NUMBER_INEXACT | JSON_NUMBER_OVERFLOW;
+        values.integer = negative ? INT64_MIN : INT64_MAX;
+        values.flags = JSON_NUMBER_INEXACT | JSON_NUMBER_OVERFLOW;
     } else {
-        r->numberInteger = negative ? static_cast<int64_t>(0 - m) : static_cast<int64_t>(m);
-        r->numberFlags = lost ? JSON_NUMBER_INEXACT : 0;
+        values.integer = negative ? static_cast<int64_t>(0 - m) : static_cast<int64_t>(m);
+        values.flags = lost ? JSON_NUMBER_INEXACT : 0;
     }
     // The double: the mantissa times a power of ten; one exact operation when both fit a double
     // exactly, otherwise the mantissa without its trailing zeros and a power from the binary table.
@@ -527,7 +535,20 @@ inline __attribute__((always_inline)) bool EmitNumberParts(JsonReader* r, const 
             }
         }
     }
-    r->numberDouble = negative ? -value : value;
+    values.value = negative ? -value : value;
+    return values;
+}
+
+// The number's values from its parts, into the record for the number handler.
+inline __attribute__((always_inline)) void SetNumberValues(JsonReader* r, const NumberParts& parts) {
+    const NumberValues values = ComputeNumberValues(parts);
+    r->numberDouble = values.value;
+    r->numberInteger = values.integer;
+    r->numberFlags = values.flags;
+}
+
+inline __attribute__((always_inline)) bool EmitNumberParts(JsonReader* r, const NumberParts& parts) {
+    SetNumberValues(r, parts);
     return Grammar(r, TOKEN_NUMBER);
 }
 
@@ -840,6 +861,11 @@ inline size_t ScanPlain(const uint8_t* p, size_t i, size_t n) {
 
 inline bool IsDigitByte(uint8_t b) { return b >= '0' && b <= '9'; }
 
+inline size_t SkipWhiteSpace(const uint8_t* p, size_t i, size_t n) {
+    while (i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) ++i;
+    return i;
+}
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define JSON_EIGHT_DIGITS 1
 // Eight ASCII digits at once (little-endian loads): whether all eight bytes are digits, and their value.
@@ -862,7 +888,8 @@ inline bool EightDigits(const uint8_t* p, uint32_t* value) {
 // Reads a whole number token that ends inside the chunk, with the accumulation of the state machine.
 // Answers false, having taken nothing, for anything unusual (an error, or a token that reaches the end
 // of the chunk): the state machine then reads it character by character and reports it exactly.
-bool ScanNumber(const uint8_t* p, size_t i, size_t n, size_t* end, NumberParts* parts) {
+inline __attribute__((always_inline)) bool ScanNumber(const uint8_t* p, size_t i, size_t n, size_t* end,
+                                                      NumberParts* parts) {
     // The accumulators live in locals here (the input bytes could alias the record otherwise) and are
     // stored once at the end; the digit rules are AccumulateDigit's.
     uint64_t mantissa = 0;
@@ -965,6 +992,150 @@ bool ScanNumber(const uint8_t* p, size_t i, size_t n, size_t* end, NumberParts* 
     return true;
 }
 
+// Bytes from a number's first byte within which a common number ends, its terminator included: a
+// sign, at most 19 significant digits, at most eight zeros before the first of them, a point and an
+// exponent of at most four digits.
+const size_t kCommonNumberRoom = 48;
+
+// A common number, read without checking for the end of the chunk (the caller leaves
+// kCommonNumberRoom bytes), with the accumulation of the state machine. Answers false, having taken
+// nothing, for any other number and for an error: ScanNumber then reads it.
+inline __attribute__((always_inline)) bool ScanCommonNumber(const uint8_t* p, size_t i, size_t* end,
+                                                            NumberParts* parts) {
+    const uint8_t* q = p + i;
+    const bool negative = *q == '-';
+    q += negative;
+    uint64_t mantissa = 0;
+    int significant = 0;
+    if (*q == '0') {
+        ++q;
+        if (IsDigitByte(*q)) return false;
+    } else {
+        if (!IsDigitByte(*q)) return false;
+        const uint8_t* first = q;
+#ifdef JSON_EIGHT_DIGITS
+        uint32_t eight;
+        if (EightDigits(q, &eight)) {
+            mantissa = eight;
+            q += 8;
+            if (EightDigits(q, &eight)) {
+                mantissa = mantissa * 100000000 + eight;
+                q += 8;
+            }
+        }
+#endif
+        for (const uint8_t* limit = first + 19; q < limit; ++q) {
+            const unsigned digit = *q - '0';
+            if (digit > 9) break;
+            mantissa = mantissa * 10 + digit;
+        }
+        if (IsDigitByte(*q)) return false;  // more than 19 digits
+        significant = static_cast<int>(q - first);
+    }
+    const uint64_t integerPart = mantissa;
+    int64_t adjust = 0;
+    unsigned fractionDigits = 0;  // their OR: not zero when one of them is
+    if (*q == '.') {
+        ++q;
+        if (!IsDigitByte(*q)) return false;
+        if (significant == 0) {
+            const uint8_t* first = q;
+            while (*q == '0' && q - first < 8) ++q;
+            if (*q == '0') return false;  // more leading zeros
+            adjust -= q - first;
+        }
+        const uint8_t* first = q;
+        const uint8_t* limit = q + (19 - significant);
+        for (; q < limit; ++q) {
+            const unsigned digit = *q - '0';
+            if (digit > 9) break;
+            fractionDigits |= digit;
+            mantissa = mantissa * 10 + digit;
+        }
+        if (IsDigitByte(*q)) return false;  // more than 19 significant digits
+        significant += static_cast<int>(q - first);
+        adjust -= q - first;
+    }
+    bool integerKnown = true;
+    if ((*q | 0x20) == 'e') {
+        ++q;
+        const bool exponentNegative = *q == '-';
+        q += *q == '-' || *q == '+';
+        if (!IsDigitByte(*q)) return false;
+        int32_t exponent = *q++ - '0';
+        for (int count = 1; count < 4 && IsDigitByte(*q); ++count) exponent = exponent * 10 + (*q++ - '0');
+        if (IsDigitByte(*q)) return false;
+        adjust += exponentNegative ? -exponent : exponent;
+        integerKnown = false;
+    }
+    // A terminator of 0x80 or above is left to the byte decoder (see ScanNumber).
+    if (*q >= 0x80) return false;
+    parts->mantissa = mantissa;
+    parts->significant = significant;
+    parts->exponent = adjust;
+    parts->negative = negative;
+    parts->lost = false;
+    parts->integerKnown = integerKnown;
+    parts->fractionNonZero = fractionDigits != 0;
+    parts->integerPart = integerPart;
+    *end = static_cast<size_t>(q - p);
+    return true;
+}
+
+// Either reader, for a number whose first byte is at i.
+inline __attribute__((always_inline)) bool ScanAnyNumber(const uint8_t* p, size_t i, size_t n, size_t* end,
+                                                         NumberParts* parts) {
+    if (n - i >= kCommonNumberRoom && ScanCommonNumber(p, i, end, parts)) return true;
+    return ScanNumber(p, i, n, end, parts);
+}
+
+// The same for ParseUtf8, out of line so that the string paths there keep their registers.
+__attribute__((noinline)) bool ScanNumberToken(const uint8_t* p, size_t i, size_t n, size_t* end, NumberParts* parts) {
+    return ScanAnyNumber(p, i, n, end, parts);
+}
+
+const size_t kHandlerRefused = SIZE_MAX;
+
+// Whether a number follows the comma at i, directly or after one space: a cheap look before the
+// run of number items is tried, so that arrays of other values do not pay for it.
+inline bool StartsNumberAfterComma(const uint8_t* p, size_t i, size_t n) {
+    if (i + 2 >= n) return false;
+    const uint8_t next = p[i + 1] == ' ' ? p[i + 2] : p[i + 1];
+    return next == '-' || IsDigitByte(next);
+}
+
+// Inside an array, after an item: the items that follow while each is a number ended within the
+// chunk, from the comma at i, without the grammar's stack. The grammar would push an item for each
+// comma and take it off again for its number (the room for it is there: the array's first item
+// needed the same, so nothing is allocated either way); the events, offsets and errors are the same. Answers where reading stopped (i when
+// nothing was read: the general path then takes the comma), or kHandlerRefused when a handler ended
+// the parse. Kept out of ParseUtf8, so that its loop has the registers to itself.
+__attribute__((noinline)) size_t ReadNumberItems(JsonReader* r, const uint8_t* p, size_t i, size_t n, size_t base) {
+    // The handlers never change; the user data may (a handler may set it).
+    const auto arrayItem = r->handlers.arrayItem;
+    const auto number = r->handlers.number;
+    // Nothing but the handlers runs between here and the end of the loop, so the handler flag is set
+    // once for all of them.
+    r->flags |= JSON_STATUS_IN_HANDLER;
+    while (i < n && p[i] == ',') {
+        size_t k = SkipWhiteSpace(p, i + 1, n);
+        size_t end;
+        NumberParts parts;
+        if (k == n || (p[k] != '-' && !IsDigitByte(p[k])) || !ScanAnyNumber(p, k, n, &end, &parts)) break;
+        r->tokenStart = base + k;
+        r->offset = base + end;
+        const NumberValues values = ComputeNumberValues(parts);
+        if (!arrayItem(r->user) || !number(r->user, values.value, values.integer, values.flags)) {
+            r->flags &= ~JSON_STATUS_IN_HANDLER;
+            Fail(r, JSON_ERROR_ABORTED, r->tokenStart);
+            return kHandlerRefused;
+        }
+        i = SkipWhiteSpace(p, end, n);
+    }
+    r->flags &= ~JSON_STATUS_IN_HANDLER;
+    return i;
+}
+
 // UTF-8 input, with fast paths for the common states; anything unusual goes through the byte decoder,
 // so both routes report the same events and errors.
 bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
@@ -1014,11 +1185,20 @@ bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
                 break;
             }
             case LEX_BETWEEN: {
-                while (i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) ++i;
+                i = SkipWhiteSpace(p, i, n);
                 if (i == n) return true;
                 if (r->stackLength == 0) break;
                 uint8_t b = p[i];
                 uint8_t kind = kStructural.kind[b];
+                if (kind == TOKEN_COMMA && r->stack[r->stackLength - 1] == SYMBOL_AFTER_ITEM &&
+                    StartsNumberAfterComma(p, i, n)) {
+                    size_t next = ReadNumberItems(r, p, i, n, base);
+                    if (next == kHandlerRefused) return false;
+                    if (next != i) {
+                        i = next;
+                        continue;
+                    }
+                }
                 if (kind != 0xFF) {
                     r->tokenStart = r->offset = base + i;
                     ++i;
@@ -1036,7 +1216,7 @@ bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
                 if (b == '-' || IsDigitByte(b)) {
                     size_t end;
                     NumberParts parts;
-                    if (ScanNumber(p, i, n, &end, &parts)) {
+                    if (ScanNumberToken(p, i, n, &end, &parts)) {
                         r->tokenStart = base + i;
                         r->offset = base + end;
                         if (!EmitNumberParts(r, parts)) return false;

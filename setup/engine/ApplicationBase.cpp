@@ -5,6 +5,7 @@
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/Metrics.h"
 #include "setup/engine/SetupLog.h"
+#include "setup/engine/UpdateSigningKey.h"
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/Guid.h"
 #include "sxi/core/Version.h"
@@ -43,6 +44,8 @@ ApplicationBase::~ApplicationBase() {
 
 std::shared_ptr<SettingsKey> ApplicationBase::OpenSettingsKey(const String& /*path*/) { return nullptr; }
 std::shared_ptr<SettingsKey> ApplicationBase::OpenClassesKey(const String& /*path*/) { return nullptr; }
+
+Sxi::ByteArray ApplicationBase::GetUpdateSigningPublicKey() { return ConfiguredUpdateSigningPublicKey(); }
 
 void ApplicationBase::LaunchWebBrowser(const String& urlOrPath) {
     SetupLog(LogInfo, "Launching web browser: %1", urlOrPath);

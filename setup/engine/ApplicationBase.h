@@ -17,6 +17,7 @@
 
 #include "setup/engine/SettingsKey.h"
 #include "sxi/core/Array.h"
+#include "sxi/core/ByteArray.h"
 #include "sxi/core/Locale.h"
 #include "sxi/core/LogFile.h"
 #include "sxi/core/String.h"
@@ -78,6 +79,11 @@ public:
     // HKEY_CLASSES_ROOT; the metrics keep the machine's identifier there). Null when the platform
     // keeps none.
     virtual std::shared_ptr<SettingsKey> OpenClassesKey(const Sxi::String& path);
+    // The public key (DER) that a software update must be signed with; empty: every update is
+    // refused. Here: the key the build was configured with (ConfiguredUpdateSigningPublicKey). The
+    // programs of tests and tools, which run against the update simulator, answer its development
+    // key instead.
+    virtual Sxi::ByteArray GetUpdateSigningPublicKey();
 
     // --- Debug values ------------------------------------------------------------------------------
     // Developer overrides read by name. The Windows build answers the defaults (false, -1, empty)

@@ -11,8 +11,8 @@
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SoftwareUpdate.h"
 #include "setup/engine/UpdateFiles.h"
-#include "setup/engine/UpdateSigningKey.h"
 #include "sxi/core/Crc32.h"
+#include "sxi/core/Random.h"
 #include "sxi/core/FileSignature.h"
 #include "sxi/core/SystemCertificates.h"
 #include "sxi/core/Version.h"
@@ -26,6 +26,24 @@ namespace {
 using Sxi::String;
 
 const char kQueryUrl[] = "https://{redirdomain}/redir/update/ferrel/quenbar/?bt={bt}";
+// The program of an update, which the application starts from its folder.
+const char kProgramName[] = "Setup.exe";
+// Random bytes in the name of an update's folder.
+constexpr int32_t kFolderNameRandomBytes = 16;
+
+// A folder of the temporary folder that did not exist before: the stem, a dot and random bytes in
+// hexadecimal; empty when none could be made.
+String NewUpdateFolder(const UpdateTempFolder& temp, const String& stem) {
+    const Sxi::ByteArray random = Sxi::Random::Bytes(kFolderNameRandomBytes);
+    if (random.IsNull()) return String();
+    const String suffix = String(".") + random.ToHex();
+    // Names stay short enough to be taken as safe names of the folder.
+    String head = stem.Mid(0, kMaxUpdateNameLength - suffix.Length());
+    while (head.EndsWith(u'.')) head = head.Mid(0, head.Length() - 1);
+    const String folder = temp.PathOf(head + suffix);
+    if (folder.IsEmpty() || Sxi::FileSystem::IsDirectory(folder) || Sxi::File::Exists(folder)) return String();
+    return Sxi::FileSystem::CreateDirectoryPath(folder) ? folder : String();
+}
 
 // Shows one of the step's pages without waiting, then the check point.
 int32_t ShowStepPage(SetupThread& thread, int32_t page) {
@@ -83,6 +101,12 @@ bool PrepareSetupWorker::CheckForUpdate() {
         SetupLog(LogInfo, "Skipping update check because setup was launched as an update.");
         return false;
     }
+    // An update is started only when its archive carries our signature: without the key to check it
+    // with there is nothing to look for.
+    if (app->GetUpdateSigningPublicKey().IsNull()) {
+        SetupLog(LogError, "Software update check skipped: no update signing key configured.");
+        return false;
+    }
     String queryUrl = app->GetDebugString("UpdateUrlOverride");
     if (queryUrl.IsEmpty()) queryUrl = String(kQueryUrl);
     queryUrl = queryUrl.Replace(String("{redirdomain}"), GetRedirDomain()).Replace(String("{bt}"), String("shp"));
@@ -94,6 +118,12 @@ bool PrepareSetupWorker::CheckForUpdate() {
 }
 
 int32_t PrepareSetupWorker::DownloadAndExtract() {
+    ApplicationBase* app = ApplicationBase::Instance();
+    const Sxi::ByteArray signingKey = app ? app->GetUpdateSigningPublicKey() : Sxi::ByteArray();
+    if (signingKey.IsNull()) {
+        SetupLog(LogError, "Software update refused: no update signing key configured.");
+        return S_E_UPDATE_DOWNLOAD_FAILED;
+    }
     const UpdateTempFolder temp;
     if (!temp.Ensure()) {
         SetupLog(LogError, "Failed to create temporary directory \"%1\" for software update download.", temp.Base());
@@ -101,17 +131,19 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
     }
     const UpdateNames names = UpdateNamesFromUrl(downloadUrl_);
     const String archive = temp.PathOf(names.fileName);
-    const String folder = temp.PathOf(names.stem);
+    String folder;
     // What this attempt leaves behind when it fails: nothing.
     auto fail = [&](int32_t code) {
-        temp.DeleteFolder(folder);
+        if (!folder.IsEmpty()) temp.DeleteFolder(folder);
         temp.DeleteFile(archive);
         return code;
     };
+    // An archive of the same name, and the folder an earlier build of this program unpacked into.
+    const String earlierFolder = temp.PathOf(names.stem);
     const bool archiveGone = temp.DeleteFile(archive);
-    if (!archiveGone || !temp.DeleteFolder(folder)) {
+    if (!archiveGone || !temp.DeleteFolder(earlierFolder)) {
         SetupLog(LogError, "An earlier software update download at \"%1\" could not be removed.",
-                 archiveGone ? folder : archive);
+                 archiveGone ? earlierFolder : archive);
         return S_E_UPDATE_DOWNLOAD_FAILED;
     }
 
@@ -126,7 +158,13 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
     }
     if (const int32_t stop = CheckCancelOrBack(*setupThread_)) return fail(stop);
 
-    if (Sxi::Crc32::OfFile(archive) != expectedCrc_) {
+    // Read once: every check below and the unpacking see these bytes, whatever happens to the file.
+    const Sxi::ByteArray bytes = Sxi::File::ReadAll(archive);
+    if (bytes.IsNull() || bytes.Size() > GetUpdateLimits().maxArchiveBytes) {
+        SetupLog(LogError, "Downloaded software update \"%1\" could not be read.", archive);
+        return fail(S_E_UPDATE_DOWNLOAD_FAILED);
+    }
+    if (Sxi::Crc32::OfBytes(bytes) != expectedCrc_) {
         SetupLog(LogError, "Downloaded software update failed CRC check.");
         return fail(S_E_UPDATE_CRC_FAILED);
     }
@@ -137,20 +175,28 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
         const int32_t stop = CheckCancelOrBack(*setupThread_);
         return fail(stop ? stop : S_E_UPDATE_DOWNLOAD_FAILED);
     }
-    if (!Sxi::Crypto::VerifyFile(archive, signature, UpdateSigningPublicKey())) {
+    if (!Sxi::Crypto::VerifyBytesSha256(bytes, signature, signingKey)) {
         SetupLog(LogError, "Downloaded software update failed signature check.");
         return fail(S_E_UPDATE_CRC_FAILED);
     }
     SetupLog(LogInfo, "Downloaded software update passed its signature check.");
 
-    if (!Sxi::Zip::Extract(archive, folder)) {
+    // A folder nobody could have prepared beforehand: its name is not known until now.
+    folder = NewUpdateFolder(temp, names.stem);
+    if (folder.IsEmpty()) {
+        SetupLog(LogError, "No new folder for the software update could be made in \"%1\".", temp.Base());
+        return fail(S_E_UPDATE_EXTRACT_FAILED);
+    }
+    Sxi::Array<Sxi::ZipExtractedFile> files;
+    if (!Sxi::Zip::ExtractFromMemory(bytes, folder, Sxi::ZipLimits(), &files)) {
         SetupLog(LogError, "Downloaded software update could not be unzipped.");
         return fail(S_E_UPDATE_EXTRACT_FAILED);
     }
+    auto unpacked = std::make_shared<UnpackedUpdate>(folder, files);
     // Only a newer program is started: an older one offered (or replayed) would undo fixes.
-    const String program = Sxi::Path::Combine(folder, String("Setup.exe"));
-    if (!Sxi::File::Exists(program)) {
-        SetupLog(LogError, "Downloaded software update holds no \"Setup.exe\".");
+    const String program = Sxi::Path::Combine(folder, String(kProgramName));
+    if (!unpacked->Holds(String(kProgramName))) {
+        SetupLog(LogError, "Downloaded software update holds no \"%1\".", kProgramName);
         return fail(S_E_UPDATE_EXTRACT_FAILED);
     }
     const Sxi::Version offered = Sxi::Version::FileVersion(program);
@@ -161,7 +207,7 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
         return fail(S_E_UPDATE_EXTRACT_FAILED);
     }
     SetupLog(LogInfo, "Downloaded software update was successfully unzipped to \"%1\".", folder);
-    updateFolder_ = folder;
+    update_ = unpacked;
     return 0;
 }
 

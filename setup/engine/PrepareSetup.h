@@ -1,14 +1,19 @@
 #pragma once
 // The prepare step, the first of every run: it checks whether a newer setup program exists and,
-// when there is one, downloads it, checks its CRC-32 and its signature, unpacks it into a folder of
-// the temporary folder and hands that folder on; the run then ends with S_E_UPDATE_DOWNLOADED and
-// the UI starts the new program from there. A program started as an update skips the check. Every
-// failure of the update is logged and the run goes on with the running program; a cancel or back
-// during the download ends the download.
+// when there is one, downloads it, reads the archive once into memory, checks the CRC-32 and the
+// signature (SHA-256 with RSA, under the key the application gives) of those bytes, unpacks the
+// same bytes into a new folder of an unguessable name in the temporary folder and hands the
+// unpacked update on, with the digest of each of its files; the runner checks the files again and
+// holds them, the run ends with S_E_UPDATE_DOWNLOADED and the UI starts the new program from
+// there. A program started as an update skips the check, and without a signing key no update is
+// looked for. Every failure of the update is logged and the run goes on with the running program;
+// a cancel or back during the download ends the download.
 #include <cstdint>
+#include <memory>
 
 #include "setup/engine/SetupUI.h"
 #include "setup/engine/SetupWorker.h"
+#include "setup/engine/UnpackedUpdate.h"
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/String.h"
 
@@ -29,12 +34,12 @@ public:
     int32_t Execute() override;
     // True when an update is offered (its address and CRC are kept).
     bool CheckForUpdate();
-    // 0 when the update is unpacked (UpdateFolder names it), else a setup result code.
+    // 0 when the update is unpacked (Update describes it), else a setup result code.
     int32_t DownloadAndExtract();
-    Sxi::String UpdateFolder() const override { return updateFolder_; }
+    std::shared_ptr<const UnpackedUpdate> Update() const override { return update_; }
 
 private:
-    Sxi::String updateFolder_;
+    std::shared_ptr<const UnpackedUpdate> update_;
     uint32_t expectedCrc_ = 0;
     Sxi::String downloadUrl_;
     Sxi::ByteArray trustedRoots_;

@@ -30,6 +30,9 @@ public:
     // 0 when the maker's internet-check page answers through the router, 1 when it does not
     // (every problem counts as "not connected"). A platform without a probe answers 1.
     virtual int32_t HasInternetConnection() { return 1; }
+    // The user switched off the system's automatic adjustment of the clock for daylight saving
+    // time; a platform that keeps no such switch answers false.
+    virtual bool IsDaylightAdjustmentDisabled() { return false; }
 
     // The installed platform, or the null platform.
     static SetupPlatform& Instance();

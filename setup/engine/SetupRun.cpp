@@ -12,6 +12,7 @@
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SetupWorker.h"
+#include "setup/engine/UnpackedUpdate.h"
 #include "sxi/core/DateTime.h"
 
 namespace {
@@ -66,6 +67,7 @@ int32_t DoSetup(SetupThread* thread) {
 
         if (result == S_E_UPDATE_DOWNLOADED) {
             setupResult.updatePath = thread->GetUpdatePath();
+            setupResult.heldUpdate = thread->GetHeldUpdate();
         } else if (result == S_E_OPERATION_CANCELLED_BY_USER) {
             router.UndoChanges();
         } else if (result >= 0) {
@@ -127,8 +129,14 @@ int32_t SetupThread::RunPrepareSetup() {
     const int32_t result = worker->Execute();
     if (const int32_t stop = CheckCancelOrBack(*this)) return stop;
     if (result < 0) return result;
-    updatePath_ = worker->UpdateFolder();
-    return updatePath_.IsEmpty() ? 0 : S_E_UPDATE_DOWNLOADED;
+    const std::shared_ptr<const UnpackedUpdate> update = worker->Update();
+    if (!update) return 0;
+    // Checked again now, and held from here until the new program has started: an update whose
+    // files changed since they were unpacked is not started, and the run goes on with this program.
+    heldUpdate_ = HeldUpdate::Hold(*update);
+    if (!heldUpdate_) return 0;
+    updatePath_ = update->Folder();
+    return S_E_UPDATE_DOWNLOADED;
 }
 
 int32_t SetupThread::RunWiringInstructions() { return RunPlainStep(SetupStep::WiringInstructions); }

@@ -5,6 +5,7 @@
 #include "setup/engine/ApplicationBase.h"
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/SetupLog.h"
+#include "setup/engine/UnpackedUpdate.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ int32_t SetupThread::StopProgress() { return NotifyForegroundThread(SetupNotific
 
 void SetupThread::ResetRunValues() {
     updatePath_ = Sxi::String();
+    if (heldUpdate_) heldUpdate_->Release();
+    heldUpdate_.reset();
     routerConfigured_ = false;
     wirelessSecured_ = false;
     internetConfirmed_ = false;

@@ -6,10 +6,12 @@
 // setup thread reads at its check points. The platform binding (WinSetupThread on Windows, its own
 // thread class on the Mac) implements the abstract operations.
 #include <cstdint>
+#include <memory>
 
 #include "sxi/core/String.h"
 
 enum class SetupStep : int32_t;
+class HeldUpdate;
 
 // What the router object and the steps' waits need of the running setup: the three flags and a
 // sleep that keeps the thread's own messages flowing.
@@ -46,10 +48,12 @@ struct ShowPageRequest {
     int32_t errorCode = 0;
 };
 
-// Data of notification 16.
+// Data of notification 16. With S_E_UPDATE_DOWNLOADED, the update's folder and its files, checked
+// and held open (HeldUpdate): the UI starts the update from there and then releases them.
 struct SetupResult {
     int32_t result = 0;
     Sxi::String updatePath;
+    std::shared_ptr<HeldUpdate> heldUpdate;
 };
 
 // Data of notification 17.
@@ -104,9 +108,12 @@ public:
 
     // --- Per-run values ----------------------------------------------------------------------------
 
-    // Folder of a downloaded update (set by the prepare step's runner), empty otherwise.
+    // Folder of a downloaded update (set by the prepare step's runner once its files were checked
+    // and are held), empty otherwise.
     Sxi::String GetUpdatePath() const { return updatePath_; }
     void SetUpdatePath(const Sxi::String& path) { updatePath_ = path; }
+    // The files of that update, checked and held open until the update has started.
+    std::shared_ptr<HeldUpdate> GetHeldUpdate() const { return heldUpdate_; }
     // The router was found already configured (not in its factory state): the LAN and Wi-Fi step
     // is skipped.
     bool IsRouterConfigured() const { return routerConfigured_; }
@@ -126,6 +133,7 @@ private:
     int32_t RunPlainStep(SetupStep step);
 
     Sxi::String updatePath_;
+    std::shared_ptr<HeldUpdate> heldUpdate_;
     bool routerConfigured_ = false;
     bool wirelessSecured_ = false;
     bool internetConfirmed_ = false;

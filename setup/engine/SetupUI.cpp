@@ -2,8 +2,10 @@
 
 #include "setup/engine/ApplicationBase.h"
 #include "setup/engine/ErrorCodes.h"
+#include "setup/engine/SetupLog.h"
 #include "setup/engine/Setup.h"
 #include "setup/engine/SetupThread.h"
+#include "setup/engine/UnpackedUpdate.h"
 
 bool SetupUI::HandleNotification(int32_t /*code*/, void* /*data*/) { return false; }
 bool SetupUI::UpdatePage() { return false; }
@@ -55,7 +57,15 @@ bool DefaultSetupUI::HandleNotification(int32_t code, void* data) {
         setup_->DismissPopup();
         setup_->SetAllowUserToClose(true);
         if (result.result == S_E_UPDATE_DOWNLOADED) {
-            if (app) app->RelaunchUpdate(result.updatePath);
+            // Only an update whose files were checked and are held is started; they are let go
+            // once it has started.
+            if (result.heldUpdate && result.heldUpdate->IsHeld()) {
+                if (app) app->RelaunchUpdate(result.updatePath);
+                result.heldUpdate->Release();
+            } else {
+                SetupLog(LogError, "Software update at \"%1\" was not started: its files were not checked.",
+                         result.updatePath);
+            }
             setup_->PromptOnCancel = false;
             setup_->CloseWizard();
             setup_->CloseSetup();

@@ -9,7 +9,6 @@ namespace {
 using Sxi::String;
 
 const char kDefaultStem[] = "Update.CorvaneConnectSetup";
-constexpr int32_t kMaxNameLength = 64;
 
 bool IsNameCharacter(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' ||
@@ -35,7 +34,7 @@ String LastPathSegment(const String& url) {
 
 bool IsSafeUpdateName(const String& name) {
     const int32_t length = name.Length();
-    if (length < 1 || length > kMaxNameLength || name.StartsWith(u'.') || name.IndexOf(String(".."), 0) >= 0)
+    if (length < 1 || length > kMaxUpdateNameLength || name.StartsWith(u'.') || name.IndexOf(String(".."), 0) >= 0)
         return false;
     for (int32_t i = 0; i < length; ++i)
         if (!IsNameCharacter(name[i])) return false;

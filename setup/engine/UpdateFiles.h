@@ -6,6 +6,9 @@
 // outside it is ever deleted.
 #include "sxi/core/String.h"
 
+// The longest name UpdateNamesFromUrl takes as it is.
+constexpr int32_t kMaxUpdateNameLength = 64;
+
 // The archive's file name and the stem that names the folder it is unpacked into.
 struct UpdateNames {
     Sxi::String stem;

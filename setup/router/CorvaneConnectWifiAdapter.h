@@ -6,7 +6,7 @@
 // recognises routers in their factory state.
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
-#include "sxi/win/net/WirelessIpAdapter.h"
+#include "sxi/core/net/WirelessIpAdapter.h"
 
 class CorvaneConnectWifiAdapter : public Sxi::Networking::WirelessIpAdapter {
 public:

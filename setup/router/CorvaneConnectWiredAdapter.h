@@ -4,7 +4,7 @@
 // which needs a privileged helper for them can route them there; on Windows they pass straight to
 // the adapter classes. Like its base it is a value sharing the adapter's record.
 #include "sxi/core/String.h"
-#include "sxi/win/net/WiredIpAdapter.h"
+#include "sxi/core/net/WiredIpAdapter.h"
 
 class CorvaneConnectWiredAdapter : public Sxi::Networking::WiredIpAdapter {
 public:

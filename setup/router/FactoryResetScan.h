@@ -6,7 +6,7 @@
 // letter, four or six characters, a secured "Corvane" network) is not a factory network.
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
-#include "sxi/win/net/WLanBeacon.h"
+#include "sxi/core/net/WLanBeacon.h"
 
 // True when any security the beacon advertises differs from open without encryption; a beacon that
 // advertises none is not secured.

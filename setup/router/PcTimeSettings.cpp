@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "setup/engine/SetupPlatform.h"
 #include "sxi/core/TimeZone.h"
 
 namespace {
@@ -14,7 +15,7 @@ public:
         minutes = zone.StandardOffset();
         return true;
     }
-    bool IsDaylightAdjustmentDisabled() override { return false; }
+    bool IsDaylightAdjustmentDisabled() override { return SetupPlatform::Instance().IsDaylightAdjustmentDisabled(); }
 };
 
 LocalZoneSettings g_localZone;

@@ -2,9 +2,8 @@
 // What the router object asks of the computer's clock settings when it gives the router the
 // computer's time zone: the standard offset of the local zone and whether the user switched off the
 // automatic adjustment for daylight saving time. The built-in answer reads the local zone through
-// Sxi::TimeZone and knows of no such switch; a platform whose system keeps one (the Windows
-// program: "DisableAutoDaylightTimeSet" under the local machine's
-// "SYSTEM\ControlSet001\Control\TimeZoneInformation") installs an answer that reads it.
+// Sxi::TimeZone and asks the installed SetupPlatform for the switch (the Windows binding reads
+// "DisableAutoDaylightTimeSet" from the registry); tests install answers of their own.
 #include <cstdint>
 
 class PcTimeSettings {

@@ -10,7 +10,7 @@
 #include "setup/router/Hotspot.h"
 #include "setup/steps/StepNotifications.h"
 #include "sxi/core/DateTime.h"
-#include "sxi/win/net/WiredIpAdapter.h"
+#include "sxi/core/net/WiredIpAdapter.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "sxi/core/Array.h"
 #include "sxi/core/MacAddress.h"  // IWYU pragma: keep
 #include "sxi/core/String.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
-#include "sxi/win/net/WLanBeacon.h"
-#include "sxi/win/net/WiredIpAdapter.h"
-#include "sxi/win/net/WirelessIpAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
+#include "sxi/core/net/WLanBeacon.h"
+#include "sxi/core/net/WiredIpAdapter.h"
+#include "sxi/core/net/WirelessIpAdapter.h"
 
 class ConnectToHotspotWorker : public SetupWorker {
 public:

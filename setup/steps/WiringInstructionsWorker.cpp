@@ -5,7 +5,7 @@
 #include "setup/engine/SetupThread.h"
 #include "setup/steps/HangUpPPPoEConnectionsThread.h"
 #include "setup/steps/StepNotifications.h"
-#include "sxi/win/net/WiredIpAdapter.h"
+#include "sxi/core/net/WiredIpAdapter.h"
 
 namespace {
 

@@ -10,4 +10,6 @@ public:
 
     std::unique_ptr<PPPoEConfig> CreatePPPoEConfig() override;
     int32_t HasInternetConnection() override;
+    // "DisableAutoDaylightTimeSet" of the local machine's time-zone key is 1.
+    bool IsDaylightAdjustmentDisabled() override;
 };

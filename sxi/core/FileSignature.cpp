@@ -113,6 +113,35 @@ bool VerifyFile(const String& path, const ByteArray& signature, const ByteArray&
     return EVP_DigestVerifyFinal(context.get(), signature.Data(), static_cast<size_t>(signature.Size())) == 1;
 }
 
+ByteArray SignBytesSha256(const ByteArray& bytes, const ByteArray& privateKeyDer) {
+    Owned<EVP_PKEY> key = ReadKey(privateKeyDer, KeyKind::Private);
+    if (!key) return ByteArray();
+    Owned<EVP_MD> sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+    Owned<EVP_MD_CTX> context(EVP_MD_CTX_new());
+    if (!sha256 || !context || EVP_DigestSignInit(context.get(), nullptr, sha256.get(), nullptr, key.get()) != 1)
+        return ByteArray();
+    const size_t count = static_cast<size_t>(bytes.Size());
+    size_t length = 0;
+    if (EVP_DigestSign(context.get(), nullptr, &length, bytes.Data(), count) != 1 || length == 0 ||
+        length > kMaxSignature)
+        return ByteArray();
+    uint8_t signature[kMaxSignature];
+    if (EVP_DigestSign(context.get(), signature, &length, bytes.Data(), count) != 1) return ByteArray();
+    return ByteArray(signature, static_cast<int32_t>(length));
+}
+
+bool VerifyBytesSha256(const ByteArray& bytes, const ByteArray& signature, const ByteArray& publicKeyDer) {
+    if (signature.Size() == 0) return false;
+    Owned<EVP_PKEY> key = ReadKey(publicKeyDer, KeyKind::Public);
+    if (!key) return false;
+    Owned<EVP_MD> sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr));
+    Owned<EVP_MD_CTX> context(EVP_MD_CTX_new());
+    if (!sha256 || !context || EVP_DigestVerifyInit(context.get(), nullptr, sha256.get(), nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(context.get(), signature.Data(), static_cast<size_t>(signature.Size()), bytes.Data(),
+                            static_cast<size_t>(bytes.Size())) == 1;
+}
+
 ByteArray ReadPublicKeyPem(const String& path) { return ReadPemFile(path, kPublicBegin, kPublicEnd); }
 ByteArray ReadPrivateKeyPem(const String& path) { return ReadPemFile(path, kPrivateBegin, kPrivateEnd); }
 ByteArray PublicKeyFromPemText(const String& text) { return FromPemText(text, kPublicBegin, kPublicEnd); }

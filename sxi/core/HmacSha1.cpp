@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "setup/engine/ApplicationBase.h"
 #include "sxi/core/Sha1.h"
+#include "sxi/core/Trace.h"
 
 namespace {
 
-void LogError(const char* message) {
-    if (ApplicationBase* application = ApplicationBase::Instance()) application->Log().Write(0, message);
-}
+// An error line for whoever listens to the library's trace (the running application writes it to
+// its log).
+void LogError(const char* message) { Sxi::Trace(0, message); }
 
 // SHA-1 of a 64-byte pad followed by a message; false when the routines report failure.
 bool PaddedHash(const uint8_t pad[64], const uint8_t* message, uint32_t length, uint8_t digest[20]) {

@@ -1,6 +1,6 @@
 #pragma once
 // The protocol client's HMAC-SHA1 (RFC 2104) over the SHA-1 context routines. Its failures are
-// written as error lines to the running application's log.
+// traced as errors (Sxi::Trace, level 0), which the running application writes to its log.
 #include <cstdint>
 
 // The 20-byte HMAC of the data under the key (a key longer than 64 bytes is hashed first); false

@@ -18,6 +18,7 @@
 // before the run), and keep it alive meanwhile.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "sxi/core/Array.h"
@@ -38,7 +39,9 @@ public:
     // Run with capture: starts the program, reads both outputs to their ends, waits for the end and
     // keeps the exit code.
     uint32_t RunAndWait() { return Run(true); }
-    // Run without capture and without waiting.
+    // Run without capture and without waiting. On the Mac the task then runs until its child has
+    // ended and been collected (by Wait; an ended child also by the next run and when the last
+    // copy of the task goes), so that Wait answers at the child's real end with its exit code.
     uint32_t Start() { return Run(false); }
     uint32_t Run(bool capture);
 
@@ -75,6 +78,9 @@ public:
         // The platform's handles of the running child (null when none), guarded by processLock.
         void* processInformation = nullptr;
         std::mutex processLock;
+        // What a platform keeps of a started child for as long as the record lives (the Mac: how to
+        // collect it once it has ended).
+        std::shared_ptr<void> child;
     };
 
 private:

@@ -4,12 +4,12 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "sxi/core/Crc32.h"
+#include "sxi/core/Hash.h"
 #include "sxi/core/Unicode.h"
 #include "sxi/core/DateTime.h"
 #include "sxi/core/File.h"
@@ -112,6 +112,75 @@ zlib_filefunc64_def FileFunctions(IoState* state) {
     return functions;
 }
 
+// --- minizip's reading over an archive in memory --------------------------------------------------
+
+struct MemorySource {
+    const ByteArray* bytes;
+    IoState* state;
+};
+
+struct MemoryStream {
+    const uint8_t* data;
+    int64_t size;
+    int64_t position;
+    IoState* state;
+};
+
+voidpf OpenMemory(voidpf opaque, const void*, int mode) {
+    // Reading only: an archive in memory is never written here.
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    auto* source = static_cast<MemorySource*>(opaque);
+    return new MemoryStream{source->bytes->Data(), source->bytes->Size(), 0, source->state};
+}
+
+// As with files, a short read is a failure that sticks.
+uLong ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    if (s->state->failed) return 0;
+    const uLong available = static_cast<uLong>(s->size - s->position);
+    const uLong count = std::min(size, available);
+    if (count > 0) std::memcpy(buffer, s->data + s->position, count);
+    s->position += static_cast<int64_t>(count);
+    if (count < size) s->state->failed = true;
+    return count;
+}
+
+uLong WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T TellMemory(voidpf, voidpf stream) { return static_cast<ZPOS64_T>(static_cast<MemoryStream*>(stream)->position); }
+
+long SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    int64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR ? s->position : origin == ZLIB_FILEFUNC_SEEK_END ? s->size : 0;
+    if (offset > static_cast<ZPOS64_T>(INT64_MAX - s->size)) return -1;
+    int64_t target = base + static_cast<int64_t>(offset);
+    if (target < 0 || target > s->size) return -1;
+    s->position = target;
+    return 0;
+}
+
+int CloseMemory(voidpf, voidpf stream) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    bool failed = s->state->failed;
+    delete s;
+    return failed ? -1 : 0;
+}
+
+int MemoryError(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->state->failed ? -1 : 0; }
+
+zlib_filefunc64_def MemoryFunctions(MemorySource* source) {
+    zlib_filefunc64_def functions{};
+    functions.opaque = source;
+    functions.zopen64_file = OpenMemory;
+    functions.zread_file = ReadMemory;
+    functions.zwrite_file = WriteMemory;
+    functions.ztell64_file = TellMemory;
+    functions.zseek64_file = SeekMemory;
+    functions.zclose_file = CloseMemory;
+    functions.zerror_file = MemoryError;
+    return functions;
+}
+
 // --- Extraction -------------------------------------------------------------------------------
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
@@ -135,9 +204,11 @@ bool IsContainedName(const String& name) {
     return true;
 }
 
-// Whether the system resolves the target to a place below the folder.
-bool ResolvesInside(const String& target, const String& folder) {
-    String base = Path::AppendSeparator(Path::FullPath(folder));
+// The folder as the system resolves it, with its separator: what every target must begin with.
+String ResolvedBase(const String& folder) { return Path::AppendSeparator(Path::FullPath(folder)); }
+
+// Whether the system resolves the target to a place below the resolved base.
+bool ResolvesInside(const String& target, const String& base) {
     String full = Path::FullPath(target);
     if (base.Length() <= 1 || full.Length() <= base.Length()) return false;
     return String::CompareIgnoreCase(full.Mid(0, base.Length()), base) == 0;
@@ -146,11 +217,14 @@ bool ResolvesInside(const String& target, const String& folder) {
 // One extraction: its limits, the bytes written so far, and what it made, so that an archive that
 // goes past a limit leaves nothing behind.
 struct Extraction {
-    explicit Extraction(const ZipLimits& limits) : limits(limits) {}
+    Extraction(const ZipLimits& limits, const String& folder) : limits(limits), base(ResolvedBase(folder)) {}
 
     const ZipLimits& limits;
+    const String base;
+    std::unique_ptr<uint8_t[]> buffer{new uint8_t[kChunk]};  // one for every entry
     int64_t totalBytes = 0;
     std::vector<String> files;    // written (or replaced) files
+    std::vector<ByteArray> digests;  // the SHA-256 of each file's bytes, as written
     std::vector<String> folders;  // the topmost folder of each folder chain it made
 
     // Makes the folder and its missing parents, remembering the topmost one made.
@@ -177,6 +251,10 @@ struct Extraction {
 // An entry or the archive went past a limit.
 constexpr int kPastLimit = -2;
 
+// The type bits of a Unix mode, as zip tools keep them in the upper half of the external attributes.
+constexpr uint32_t kModeTypeMask = 0170000;
+constexpr uint32_t kModeSymbolicLink = 0120000;
+
 // Extracts the current entry: 0 for success, kPastLimit, -1 or minizip's error code otherwise.
 int ExtractCurrent(unzFile archive, const String& folder, const IoState& io, Extraction& extraction) {
     unz_file_info64 info{};
@@ -184,18 +262,17 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io, Ext
     int result = unzGetCurrentFileInfo64(archive, &info, name, kNameBuffer, nullptr, 0, nullptr, 0);
     // A name that filled the buffer is cut short (and unterminated): never a name to write.
     bool truncated = result == UNZ_OK && info.size_filename >= kNameBuffer;
-    if (truncated) name[kNameBuffer - 1] = '\0';
-    std::printf("Unzip: %s, version %04lx, mode %04lo\n", name, static_cast<unsigned long>(info.version),
-                static_cast<unsigned long>((info.external_fa >> 16) & 0777));
-    std::fflush(stdout);
     if (result == UNZ_OK && io.failed) result = UNZ_ERRNO;
     if (result != UNZ_OK) return result;
     if (truncated) return -1;
+    // A link's data is its target: written out as a file it would be a file the archive's maker
+    // chose the content of under a name that was meant to lead elsewhere.
+    if (((info.external_fa >> 16) & kModeTypeMask) == kModeSymbolicLink) return -1;
 
     String stored = String::FromUtf8(name, static_cast<int32_t>(info.size_filename));
     if (!IsContainedName(stored)) return -1;
     String target = Path::Combine(folder, Path::ToNativeSeparators(stored));
-    if (!ResolvesInside(target, folder)) return -1;
+    if (!ResolvesInside(target, extraction.base)) return -1;
 
     if (IsSeparator(stored[stored.Length() - 1]))
         return extraction.MakeFolder(Path::RemoveTrailingSeparator(target)) ? 0 : -1;
@@ -215,10 +292,11 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io, Ext
         return -1;
     }
     extraction.files.push_back(target);
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
+    Crypto::Sha256 digest;
+    uint8_t* buffer = extraction.buffer.get();
     int64_t entryBytes = 0;
     for (;;) {
-        int got = unzReadCurrentFile(archive, buffer.get(), kChunk);
+        int got = unzReadCurrentFile(archive, buffer, kChunk);
         if (got < 0) {
             result = got;  // damaged data: the entry fails rather than leave a short file as success
             break;
@@ -231,17 +309,56 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io, Ext
             result = kPastLimit;
             break;
         }
-        if (file.Write(buffer.get(), got) != got) {
+        if (file.Write(buffer, got) != got) {
             result = -1;
             break;
         }
+        digest.Update(buffer, got);
     }
     if (!file.Flush() && result == UNZ_OK) result = -1;
     file = File();
     int closed = unzCloseCurrentFile(archive);  // reports a CRC mismatch of a fully read entry
     if (result == UNZ_OK) result = closed;
     if (result == UNZ_OK && io.failed) result = UNZ_ERRNO;
+    if (result == UNZ_OK) {
+        // A file replaced twice by one archive is listed once, with what it holds now.
+        ByteArray sha256 = digest.Final();
+        if (sha256.IsNull()) return -1;
+        for (size_t i = 0; i + 1 < extraction.files.size(); ++i) {
+            if (String::CompareIgnoreCase(extraction.files[i], target) == 0) {
+                extraction.files.erase(extraction.files.begin() + static_cast<std::ptrdiff_t>(i));
+                extraction.digests.erase(extraction.digests.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        extraction.digests.push_back(sha256);
+    }
     return result;
+}
+
+// Every entry of an opened archive below the folder; closes the archive.
+bool ExtractAll(unzFile archive, const IoState& io, const String& folder, const ZipLimits& limits,
+                Array<ZipExtractedFile>* written) {
+    unz_global_info64 global{};
+    int result = unzGetGlobalInfo64(archive, &global);
+    Extraction extraction(limits, folder);
+    for (ZPOS64_T i = 0; result == UNZ_OK && i < global.number_entry; ++i) {
+        if (static_cast<int64_t>(i) >= limits.maxEntries) {
+            result = kPastLimit;
+            break;
+        }
+        result = ExtractCurrent(archive, folder, io, extraction);
+        if (result == UNZ_OK && i + 1 < global.number_entry) result = unzGoToNextFile(archive);
+    }
+    int closed = unzClose(archive);
+    if (result == kPastLimit) extraction.RemoveWhatWasWritten();
+    if (result == UNZ_OK) result = closed;
+    const bool ok = result == UNZ_OK && !io.failed;
+    if (ok && written) {
+        for (size_t i = 0; i < extraction.files.size(); ++i)
+            written->Append(ZipExtractedFile{extraction.files[i], extraction.digests[i]});
+    }
+    return ok;
 }
 
 }  // namespace
@@ -337,27 +454,26 @@ uint32_t Zip::Crc32OfFile(const String& path) {
     return crc;
 }
 
-bool Zip::Extract(const String& archivePath, const String& folder, const ZipLimits& limits) {
+bool Zip::Extract(const String& archivePath, const String& folder, const ZipLimits& limits,
+                  Array<ZipExtractedFile>* written) {
     if (!Path::IsRooted(archivePath) || !Path::IsRooted(folder)) return false;
     IoState io;
     zlib_filefunc64_def functions = FileFunctions(&io);
     unzFile archive = unzOpen2_64(&archivePath, &functions);
     if (archive == nullptr) return false;
-    unz_global_info64 global{};
-    int result = unzGetGlobalInfo64(archive, &global);
-    Extraction extraction(limits);
-    for (ZPOS64_T i = 0; result == UNZ_OK && i < global.number_entry; ++i) {
-        if (static_cast<int64_t>(i) >= limits.maxEntries) {
-            result = kPastLimit;
-            break;
-        }
-        result = ExtractCurrent(archive, folder, io, extraction);
-        if (result == UNZ_OK && i + 1 < global.number_entry) result = unzGoToNextFile(archive);
-    }
-    int closed = unzClose(archive);
-    if (result == kPastLimit) extraction.RemoveWhatWasWritten();
-    if (result == UNZ_OK) result = closed;
-    return result == UNZ_OK && !io.failed;
+    return ExtractAll(archive, io, folder, limits, written);
+}
+
+bool Zip::ExtractFromMemory(const ByteArray& bytes, const String& folder, const ZipLimits& limits,
+                            Array<ZipExtractedFile>* written) {
+    if (!Path::IsRooted(folder)) return false;
+    IoState io;
+    MemorySource source{&bytes, &io};
+    zlib_filefunc64_def functions = MemoryFunctions(&source);
+    static const char kName[] = "memory";  // minizip wants a name to open; the source ignores it
+    unzFile archive = unzOpen2_64(kName, &functions);
+    if (archive == nullptr) return false;
+    return ExtractAll(archive, io, folder, limits, written);
 }
 
 }  // namespace Sxi

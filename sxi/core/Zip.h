@@ -8,6 +8,8 @@
 // null Zip.
 #include <cstdint>
 
+#include "sxi/core/Array.h"
+#include "sxi/core/ByteArray.h"
 #include "sxi/core/RefCounted.h"
 #include "sxi/core/String.h"
 
@@ -22,6 +24,13 @@ struct ZipLimits {
     int64_t maxEntries = 10000;              // entries, files and folders
     int64_t maxEntryBytes = int64_t{1} << 30;  // bytes written for one file (1 GiB)
     int64_t maxTotalBytes = int64_t{4} << 30;  // bytes written for the whole archive (4 GiB)
+};
+
+// One file an extraction wrote: its path and the SHA-256 of the bytes written to it, so that a
+// caller can tell later whether the file on the disk is still the one that came out of the archive.
+struct ZipExtractedFile {
+    String path;
+    ByteArray sha256;
 };
 
 class Zip {
@@ -52,13 +61,19 @@ public:
     static uint32_t Crc32OfFile(const String& path);
 
     // Writes every entry of the archive below the folder (created with its parents as needed),
-    // replacing existing files, and prints "Unzip: <name>, version <made by>, mode <permissions>"
-    // for each entry to standard output. Stops at the first entry that fails and answers false;
-    // entries written before it stay. An entry whose name would land outside the folder (a drive,
-    // a leading separator, a ".." component) fails, as does one whose data cannot be read whole.
+    // replacing existing files. Stops at the first entry that fails and answers false; entries
+    // written before it stay. An entry whose name would land outside the folder (a drive, a leading
+    // separator, a ".." component), a symbolic-link entry (which would otherwise be written as an
+    // ordinary file holding the link's target), and one whose data cannot be read whole, fail.
     // An archive that goes past one of the limits fails while it is being inflated, and what this
-    // extraction wrote (files, and the folders it made) is removed again.
-    static bool Extract(const String& archivePath, const String& folder, const ZipLimits& limits = ZipLimits());
+    // extraction wrote (files, and the folders it made) is removed again. With `written`, a
+    // successful extraction lists the files it wrote, in the archive's order.
+    static bool Extract(const String& archivePath, const String& folder, const ZipLimits& limits = ZipLimits(),
+                        Array<ZipExtractedFile>* written = nullptr);
+    // The same from the archive's bytes in memory: what was checked is what is unpacked, with no
+    // second read of a file that could have changed in between.
+    static bool ExtractFromMemory(const ByteArray& archive, const String& folder, const ZipLimits& limits = ZipLimits(),
+                                  Array<ZipExtractedFile>* written = nullptr);
 
 private:
     struct Archive;

@@ -1,23 +1,37 @@
 #!/usr/bin/env python3
-"""The platform-split check: no object of one platform's build includes the other platform's code.
+"""The platform-split check: no object of one platform's build includes the other platform's code,
+and the layers include only what is below them.
 
 Every object of the Mac build (the _mac variants of the portable libraries and tests named with
---portable, sxi_mac_system, host_mac) is checked against the headers it includes: those the build
-recorded when it last made the object (ninja's dependency log), or else the compiler's dependency
-listing (-MM) with its own compile command from compile_commands.json; a header from host/win, sxi/win/system or sxi/win/net (other than the
-portable Wi-Fi model's headers, given with --allow) fails the check. Likewise the Windows build
-(the _win variants, sxi_win_system, host_win) against host/mac and sxi/mac. The portable sources
+--portable, sxi_mac_system, host_mac, sui_mac) is checked against the headers it includes: those the
+build recorded when it last made the object (ninja's dependency log), or else the compiler's
+dependency listing (-MM) with its own compile command from compile_commands.json; a header from host/win, sxi/win/system, sxi/win/net or sui/win (other than
+a header given with --allow) fails the check. Likewise the Windows build
+(the _win variants, sxi_win_system, host_win, sui_win_core) against host/mac and sxi/mac. The portable sources
 themselves (the variants' sources outside tests/) include neither platform's stand-in or half.
+
+The same headers of every object of product code (sxi/, quill/, setup/, sui/, apps/, and what the
+build generates for them) check who includes what directly: the #include lines of each of the
+repository's files the object read, that name another file it read (or, without a recorded
+dependency list, the compiler's include tree, -H):
+  - sxi/core and quill, the lowest layers, include nothing of sxi/win, sxi/mac, host/, setup/ or
+    sui/;
+  - product code includes nothing of host/sim, the simulated machine (which only the stand-ins
+    stand on), except the headless wizard (setup/headless) and the programs' Linux entries (a file
+    in a folder named "linux" or whose name starts with "Linux").
+Those rules look at direct includes only: a stand-in header may stand on host/sim itself.
 
 The base headers of the stand-ins refuse the other build: host/win/types.h must not compile with
 an object's flags of the Mac build, host/mac/types.h not with those of the Windows build.
 
-Each offence is printed as "<object>: includes <header> (<rule>)"; the exit status is 1 when there
-is one. --plant SOURCE=HEADER checks only the objects of SOURCE, compiled from a copy with
-'#include "HEADER"' planted at its top, to show that the check sees a planted include.
+Each offence is printed as "<object>: includes <header> (<rule>)", or "<object>: <file> includes
+<header> (<rule>)" for the direct rules; the exit status is 1 when there is one. --plant
+SOURCE=HEADER checks only the objects of SOURCE, compiled from a copy with '#include "HEADER"'
+planted at its top, to show that the check sees a planted include.
 """
 import argparse
 import concurrent.futures
+import functools
 import json
 import os
 import re
@@ -26,9 +40,14 @@ import subprocess
 import sys
 import tempfile
 
-WIN_ONLY = ("host/win/", "sxi/win/system/", "sxi/win/net/")
-MAC_ONLY = ("host/mac/", "sxi/mac/")
-PLATFORM_CODE = ("host/win/", "host/mac/", "sxi/win/", "sxi/mac/")
+WIN_ONLY = ("host/win/", "sxi/win/system/", "sxi/win/net/", "sui/win/")
+MAC_ONLY = ("host/mac/", "sxi/mac/", "sui/mac/")
+PLATFORM_CODE = ("host/win/", "host/mac/", "sxi/win/", "sxi/mac/", "sui/win/", "sui/mac/")
+PRODUCT_CODE = ("sxi/", "quill/", "setup/", "sui/", "apps/")
+LOWEST_LAYERS = ("sxi/core/", "quill/")
+ABOVE_LOWEST_LAYERS = ("sxi/win/", "sxi/mac/", "host/", "setup/", "sui/")
+SIMULATED_MACHINE = "host/sim/"
+MAY_USE_SIMULATED_MACHINE = ("setup/headless/",)
 
 
 def target_of(command_args):
@@ -43,16 +62,21 @@ def side_of(target, portable):
     for side in ("win", "mac"):
         if target.endswith("_" + side) and target[: -len(side) - 1] in portable:
             return side, True
-    if target in ("sxi_mac_system", "host_mac"):
+    if target in ("sxi_mac_system", "sxi_mac_net", "host_mac", "sui_mac"):
         return "mac", False
-    if target in ("sxi_win_system", "host_win"):
+    if target in ("sxi_win_system", "sxi_win_net", "host_win", "sui_win_core"):
         return "win", False
     return None, False
 
 
-def dependency_args(args):
-    """The compile command as a dependency listing: no launcher, no object, no dependency file, and
-    no precompiled header written (clang's -Xclang -emit-pch would write it to the listing)."""
+def is_linux_entry(path):
+    folders, name = path.split("/")[:-1], path.split("/")[-1]
+    return "linux" in folders or name.startswith("Linux")
+
+
+def compile_args(args):
+    """The compile command without launcher, object, dependency file or precompiled header written
+    (clang's -Xclang -emit-pch would write it to a listing)."""
     if os.path.basename(args[0]) in ("ccache", "sccache"):
         args = args[1:]
     result, skip = [], False
@@ -67,7 +91,65 @@ def dependency_args(args):
             pass
         else:
             result.append(arg)
-    return result + ["-MM"]
+    return result
+
+
+def dependency_args(args):
+    """The compile command as a dependency listing with the include tree."""
+    result = compile_args(args)
+    # The include tree (-H, on the error stream) names who includes what; clang also lists the
+    # includes that an include guard or #pragma once skipped, so every direct include is seen.
+    tree = ["-H", "-fshow-skipped-includes"] if "clang" in os.path.basename(result[0]) else ["-H"]
+    return result + ["-MM"] + tree
+
+
+def repository_path(path, source_dir, build_dir):
+    """A file's path in the repository's layout, or None outside it: a generated file counts as
+    the folder it is generated for (build/generated/quill/... as quill/..., build/setup/... as
+    setup/...)."""
+    full = os.path.realpath(path)
+    relative = os.path.relpath(full, build_dir)
+    if relative.startswith(".."):
+        relative = os.path.relpath(full, source_dir)
+        if relative.startswith(".."):
+            return None
+    else:
+        relative = relative.replace(os.sep, "/")
+        if relative.startswith("generated/"):
+            relative = relative[len("generated/"):]
+    return relative.replace(os.sep, "/")
+
+
+def include_edges(text, directory, source, source_dir, build_dir):
+    """(includer, included) pairs of the repository's files from the -H include tree, whose lines
+    are a dot per level and a path; the source itself is level 0."""
+    stack = [source]
+    edges = set()
+    for line in text.splitlines():
+        match = re.match(r"^(\.+) (.+)$", line)
+        if not match:
+            continue
+        depth = len(match.group(1))
+        path = repository_path(os.path.join(directory, match.group(2)), source_dir, build_dir)
+        del stack[depth:]
+        while len(stack) < depth:
+            stack.append(None)
+        stack.append(path)
+        includer = stack[depth - 1]
+        if includer and path:
+            edges.add((includer, path))
+    return edges
+
+
+def direct_offences(edges):
+    found = []
+    for includer, header in sorted(edges):
+        if includer.startswith(LOWEST_LAYERS) and header.startswith(ABOVE_LOWEST_LAYERS):
+            found.append((includer, header, "a higher layer in sxi/core or quill"))
+        if (header.startswith(SIMULATED_MACHINE) and includer.startswith(PRODUCT_CODE) and
+                not includer.startswith(MAY_USE_SIMULATED_MACHINE) and not is_linux_entry(includer)):
+            found.append((includer, header, "the simulated machine in product code"))
+    return found
 
 
 def headers_of(listing, directory, source_dir):
@@ -121,34 +203,85 @@ def recorded_dependencies(build_dir):
     return recorded
 
 
-def check(entry, source_dir, allowed, portable, plant, recorded):
+INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
+
+
+@functools.lru_cache(maxsize=None)
+def include_names(path):
+    """The names a file's #include lines give."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return tuple(INCLUDE_LINE.findall(f.read()))
+    except OSError:
+        return ()
+
+
+def recorded_edges(files, source, source_dir, build_dir):
+    """(includer, included) pairs of the repository's files from an object's recorded dependencies:
+    an include line counts when the file it names (from the repository's root, or beside the
+    includer) is one the object read, so a line the preprocessor skipped rarely counts."""
+    read = {}
+    for name in files:
+        full = os.path.join(build_dir, name)
+        path = repository_path(full, source_dir, build_dir)
+        if path:
+            read[path] = full
+    if source:
+        read.setdefault(source, os.path.join(source_dir, source))
+    edges = set()
+    for includer, full in read.items():
+        for name in include_names(full):
+            for candidate in (os.path.normpath(name), os.path.normpath(os.path.join(os.path.dirname(includer), name))):
+                candidate = candidate.replace(os.sep, "/")
+                if candidate != includer and candidate in read:
+                    edges.add((includer, candidate))
+                    break
+    return edges
+
+
+def check(entry, source_dir, build_dir, allowed, portable, plant, recorded):
     args = shlex.split(entry["command"])
     target, output = target_of(args)
     side, variant = side_of(target, portable)
-    if side is None:
+    source = repository_path(os.path.join(entry["directory"], entry["file"]), source_dir, build_dir)
+    product = source is not None and source.startswith(PRODUCT_CODE)
+    if side is None and not product:
         return None
-    source = os.path.relpath(os.path.normpath(os.path.join(entry["directory"], entry["file"])), source_dir)
+    source_file = os.path.relpath(os.path.normpath(os.path.join(entry["directory"], entry["file"])), source_dir)
     if not plant and output in recorded:
-        headers = headers_of(" ".join(recorded[output]), entry["directory"], source_dir)
-        return ["%s: includes %s (%s)" % (output, header, rule)
-                for header, rule in offences(side, variant, source, headers, allowed)]
+        files = recorded[output]
+        lines = []
+        if side is not None:
+            headers = headers_of(" ".join(files), build_dir, source_dir)
+            lines += ["%s: includes %s (%s)" % (output, header, rule)
+                      for header, rule in offences(side, variant, source_file, headers, allowed)]
+        edges = recorded_edges(files, source, source_dir, build_dir)
+        lines += ["%s: %s includes %s (%s)" % (output, includer, header, rule)
+                  for includer, header, rule in direct_offences(edges)]
+        return lines
     run_args = dependency_args(args)
     with tempfile.TemporaryDirectory() as scratch:
         if plant:
             planted_source, header = plant
-            if source != planted_source:
+            if source_file != planted_source:
                 return None
-            copy = os.path.join(scratch, source)
+            copy = os.path.join(scratch, source_file)
             os.makedirs(os.path.dirname(copy), exist_ok=True)
-            with open(os.path.join(source_dir, source), encoding="utf-8") as original, open(copy, "w", encoding="utf-8") as out:
+            with open(os.path.join(source_dir, source_file), encoding="utf-8") as original, open(copy, "w", encoding="utf-8") as out:
                 out.write('#include "%s"\n' % header + original.read())
             run_args = [copy if a == entry["file"] else a for a in run_args]
         result = subprocess.run(run_args, cwd=entry["directory"], capture_output=True, text=True, errors="replace")
-    headers = headers_of(result.stdout + "\n" + result.stderr, entry["directory"], source_dir)
-    lines = ["%s: includes %s (%s)" % (output, header, rule)
-             for header, rule in offences(side, variant, source, headers, allowed)]
+    lines = []
+    if side is not None:
+        headers = headers_of(result.stdout + "\n" + result.stderr, entry["directory"], source_dir)
+        lines += ["%s: includes %s (%s)" % (output, header, rule)
+                  for header, rule in offences(side, variant, source_file, headers, allowed)]
+    edges = include_edges(result.stderr, entry["directory"], source, source_dir, build_dir)
+    lines += ["%s: %s includes %s (%s)" % (output, includer, header, rule)
+              for includer, header, rule in direct_offences(edges)]
     if result.returncode != 0 and not lines:
-        lines.append("%s: the dependency listing of %s failed:\n%s" % (output, source, result.stderr.strip()))
+        errors = "\n".join(line for line in result.stderr.splitlines() if not re.match(r"^\.+ ", line))
+        lines.append("%s: the dependency listing of %s failed:\n%s" % (output, source_file, errors.strip()))
     return lines
 
 
@@ -165,7 +298,7 @@ def guard_offences(entries, source_dir, portable):
                 probe = os.path.join(scratch, "probe.cpp")
                 with open(probe, "w", encoding="utf-8") as f:
                     f.write('#include "%s"\n' % header)
-                run_args = [probe if a == entry["file"] else a for a in dependency_args(args)[:-1]]
+                run_args = [probe if a == entry["file"] else a for a in compile_args(args)]
                 result = subprocess.run(run_args + ["-fsyntax-only"], cwd=entry["directory"], capture_output=True, text=True, errors="replace")
             if result.returncode == 0 or "#error" not in result.stderr:
                 found.append("%s compiles with the flags of %s (the %s build)" % (header, output, side))
@@ -183,6 +316,7 @@ def main():
     parser.add_argument("--plant", help="SOURCE=HEADER: check SOURCE's objects with HEADER included at the top")
     options = parser.parse_args()
     source_dir = os.path.realpath(options.source_dir)
+    build_dir = os.path.realpath(options.build_dir)
     with open(os.path.join(options.build_dir, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
     plant = tuple(options.plant.split("=", 1)) if options.plant else None
@@ -190,7 +324,7 @@ def main():
     portable = set(options.portable)
     recorded = {} if plant else recorded_dependencies(options.build_dir)
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-        results = list(pool.map(lambda e: check(e, source_dir, allowed, portable, plant, recorded), entries))
+        results = list(pool.map(lambda e: check(e, source_dir, build_dir, allowed, portable, plant, recorded), entries))
     checked = [r for r in results if r is not None]
     failures = [line for r in checked for line in r]
     if not plant:

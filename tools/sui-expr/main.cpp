@@ -13,7 +13,7 @@
 #include "host/sim/Machine.h"
 #include "host/win/debugoutput.h"
 #include "host/win/wide.h"
-#include "sui/win/core/ExpressionParser.h"
+#include "sui/core/ExpressionParser.h"
 #include "sui/win/core/SuiRuntime.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "tools/sui-markup-check/LenientElements.h"
 
+#include "sui/core/SuiText.h"
 #include "sui/win/core/ElementRegistrations.h"
 #include "sui/win/core/Panels.h"
-#include "sui/win/core/SuiText.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "host/sim/Tools.h"
 #include "sxi/core/Library.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
-#include "sxi/win/net/WiredIpAdapter.h"
-#include "sxi/win/net/WirelessIpAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
+#include "sxi/core/net/WiredIpAdapter.h"
+#include "sxi/core/net/WirelessIpAdapter.h"
 #include "tools/routersim/world/RouterWorld.h"
 
 namespace {

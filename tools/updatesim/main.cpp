@@ -20,12 +20,14 @@ const char kUsage[] =
     "  --port-file PATH     write the port number to PATH once listening\n"
     "  --cert PEM --key PEM the server's certificate and key (default: issued for the address by the\n"
     "                       development authority in tools/updatesim/keys)\n"
-    "  --signing-key PEM    RSA private key (PKCS #1) that signs the archive (default: the development key)\n"
+    "  --signing-key PEM    RSA private key (PKCS #1) that signs the archive, SHA-256 with RSA (default:\n"
+    "                       the development key of tools/updatesim/keys, for development only)\n"
     "  --offer VERSION      the version offered (default 2.0.0.7)\n"
     "  --model NAME         the model named in the archive's model.txt (default CVR1900)\n"
     "  --files-url URL      base of the offered address (default: this server)\n"
     "  --fault F            no-update, no-checksum, bad-crc, wrong-key, truncate, status=N, delay=MS,\n"
-    "                       redirect-http, http-uri, older, entry=NAME, no-setup-exe, oversize, malformed\n"
+    "                       redirect-http, http-uri, older, entry=NAME, no-setup-exe, oversize, malformed,\n"
+    "                       md5-signature\n"
     "                       (repeatable)\n"
     "  --verbose            one line per request on standard error\n";
 

@@ -2,8 +2,6 @@
 // text, as a program update holds) with Sxi::Zip::Extract and with Info-ZIP's unzip, from and to
 // the same disk. Compare the times per iteration.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,20 +53,6 @@ Fixture& Shared() {
     return *fixture;
 }
 
-// Runs f with standard output sent to /dev/null (the extraction's "Unzip:" lines).
-template <class F>
-void Quietly(F f) {
-    std::fflush(stdout);
-    int saved = dup(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    f();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-}
-
 void ExtractSxi(benchmark::State& state) {
     Fixture& f = Shared();
     if (!f.ok) return state.SkipWithError("Info-ZIP zip is not installed");
@@ -76,9 +60,7 @@ void ExtractSxi(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(f.drive / "out");
         state.ResumeTiming();
-        bool extracted = false;
-        Quietly([&] { extracted = Sxi::Zip::Extract("C:\\update.zip", "C:\\out"); });
-        if (!extracted) return state.SkipWithError("extraction failed");
+        if (!Sxi::Zip::Extract("C:\\update.zip", "C:\\out")) return state.SkipWithError("extraction failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.archiveSize));
 }

@@ -1,6 +1,6 @@
 // Redaction of logged traffic: nothing crashes, the result does not depend on how the body was
-// split into network reads, and a secret member's value never survives, whatever its type and however
-// deep it sits.
+// split into network reads, a secret member's value never survives, whatever its type and however
+// deep it sits, and neither does the query of a URL in an XML body.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,15 +9,17 @@
 
 namespace {
 
+template <class Redactor = QUILL_JsonRedactor>
 std::string RedactWhole(const std::string& body) {
-    QUILL_JsonRedactor redactor;
+    Redactor redactor;
     std::string out;
     redactor.Feed(body.data(), body.size(), &out);
     return out;
 }
 
+template <class Redactor = QUILL_JsonRedactor>
 std::string RedactInPieces(const std::string& body, uint8_t step) {
-    QUILL_JsonRedactor redactor;
+    Redactor redactor;
     std::string out;
     size_t piece = step % 7 + 1;
     for (size_t at = 0; at < body.size(); at += piece) redactor.Feed(body.data() + at, std::min(piece, body.size() - at), &out);
@@ -33,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string whole = RedactWhole(body);
     if (whole != RedactInPieces(body, step)) abort();
+    if (RedactWhole<QUILL_BodyRedactor>(body) != RedactInPieces<QUILL_BodyRedactor>(body, step)) abort();
 
     // A marker value given to a secret member before the fuzzed document must be hidden.
     if (body.find("PLANTEDSECRET") == std::string::npos) {
@@ -42,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         std::string deep = std::string(80, '[') + "{\"x\":\"PLANTEDSECRET\"" + body;
         if (RedactWhole(deep).find("PLANTEDSECRET") != std::string::npos) abort();
+        for (const char* prefix : {"<a>https://h/p?PLANTEDSECRET", " <a b=\"http://h/?x=PLANTEDSECRET",
+                                   "{\"adminPassword\":\"PLANTEDSECRET\","}) {
+            if (RedactWhole<QUILL_BodyRedactor>(prefix + body).find("PLANTEDSECRET") != std::string::npos) abort();
+        }
     }
 
     QUILL_Redact_Headers(body.data(), body.size());

@@ -7,6 +7,7 @@
 #include "host/win/user.input.h"
 #include "host/win/user.position.h"
 #include "host/win/windows.h"
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/Element.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/WindowBase.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <new>
 
+#include "sui/core/ExpressionParser.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/core/ExpressionParser.h"
 #include "sui/win/core/Properties.h"
-#include "sui/win/core/SuiText.h"
 
 // ---- Binding ------------------------------------------------------------------------------------
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "host/win/types.h"
-#include "sui/win/core/ExpressionNodes.h"
-#include "sui/win/core/ExpressionProperties.h"
+#include "sui/core/ExpressionNodes.h"
+#include "sui/core/ExpressionProperties.h"
+#include "sui/core/SuiString.h"
 #include "sui/win/core/Properties.h"
-#include "sui/win/core/SuiString.h"
 
 class Binding final : public IExpressionListener {
 public:

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "host/win/types.h"
-#include "sui/win/core/SuiString.h"
+#include "sui/core/SuiString.h"
 
 class BitmapRef {
 public:

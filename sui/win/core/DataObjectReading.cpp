@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sui/win/core/DataObjects.h"
+#include "sui/win/core/SuiStringSources.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool GetTextFromDataObject(IUnknown* dataObject, UINT format, SuiString& out) {
         const void* end = std::memchr(bytes, 0, block.Size());
         const SIZE_T count = end ? static_cast<SIZE_T>(static_cast<const unsigned char*>(end) - bytes) : block.Size();
         if (count > static_cast<SIZE_T>(SuiString::kMaxCharacters)) return Fail(ERROR_OUTOFMEMORY);
-        return out.AssignAnsi(reinterpret_cast<const char*>(bytes), static_cast<int>(count));
+        return AssignAnsi(out, reinterpret_cast<const char*>(bytes), static_cast<int>(count));
     }
     const SIZE_T units = block.Size() / sizeof(WCHAR);
     SIZE_T count = 0;
@@ -102,8 +103,8 @@ bool GetTextFromDataObject(IUnknown* dataObject, UINT format, SuiString& out) {
     return true;
 }
 
-bool SuiString::AssignFromDataObject(IUnknown* dataObject, UINT format) {
-    return GetTextFromDataObject(dataObject, format, *this);
+bool AssignFromDataObject(SuiString& out, IUnknown* dataObject, UINT format) {
+    return GetTextFromDataObject(dataObject, format, out);
 }
 
 bool GetFileListFromDataObject(IUnknown* dataObject, StringList& list) {

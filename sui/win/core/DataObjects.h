@@ -5,9 +5,9 @@
 // (ReleaseStgMedium frees it) and count their references plainly: they live on the UI thread.
 #include "host/win/clipboard.h"
 #include "host/win/ole.dragdrop.h"
-#include "sui/win/core/PtrArray.h"
+#include "sui/core/PtrArray.h"
+#include "sui/core/SuiString.h"
 #include "sui/win/core/Seams.h"
-#include "sui/win/core/SuiString.h"
 
 // Behaviour both data objects share: reference counting, the medium and index checks, and the
 // operations they do not support.

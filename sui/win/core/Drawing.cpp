@@ -66,7 +66,7 @@ COLORREF Mix(COLORREF base, COLORREF frame, unsigned weight) {
 void DrawRoundedCorner(HDC dc, int left, int top, bool mirrorX, bool mirrorY, const CornerGrid& grid, COLORREF frame,
                        Color fill) {
     bool filled = !fill.IsTransparent();
-    COLORREF fillRef = filled ? fill.ToColorRef() : 0;
+    COLORREF fillRef = filled ? ToColorRef(fill) : 0;
     for (int r = 0; r < kCorner; ++r)
         for (int c = 0; c < kCorner; ++c) {
             unsigned weight = grid.weight[r][c];
@@ -84,7 +84,7 @@ void DrawRoundedCorner(HDC dc, int left, int top, bool mirrorX, bool mirrorY, co
 }
 
 TRIVERTEX Vertex(LONG x, LONG y, Color color) {
-    COLORREF c = color.ToColorRef();
+    COLORREF c = ToColorRef(color);
     return TRIVERTEX{x, y, static_cast<COLOR16>(GetRValue(c) << 8), static_cast<COLOR16>(GetGValue(c) << 8),
                      static_cast<COLOR16>(GetBValue(c) << 8), 0};
 }
@@ -95,7 +95,7 @@ struct Patch {
 
 // PatBlt with one brush of the colour over each patch that is not empty.
 void PatchRects(HDC dc, Color color, std::initializer_list<Patch> patches) {
-    SolidBrush brush(color.ToColorRef());
+    SolidBrush brush(ToColorRef(color));
     if (!brush.Get()) return;
     SelectObjectScope selected(dc, brush.Get());
     for (const Patch& p : patches)
@@ -186,7 +186,7 @@ void DrawRoundedFrame(HDC dc, const Rect& rect, Color frame, Color fill, bool an
                {Patch{l, t + kCorner, 1, h}, Patch{l + kCorner, t, w, 1}, Patch{r - 1, t + kCorner, 1, h},
                 Patch{l + kCorner, b - 1, w, 1}});
     const CornerGrid& grid = antialiased ? kSmoothCorner : kSquareCorner;
-    COLORREF frameRef = frame.ToColorRef();
+    COLORREF frameRef = ToColorRef(frame);
     DrawRoundedCorner(dc, l, t, true, true, grid, frameRef, fill);
     DrawRoundedCorner(dc, r - kCorner, t, false, true, grid, frameRef, fill);
     DrawRoundedCorner(dc, r - kCorner, b - kCorner, false, false, grid, frameRef, fill);

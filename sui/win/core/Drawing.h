@@ -5,8 +5,8 @@
 // an empty rectangle.
 #include "host/win/gdi.h"
 #include "host/win/gdi.regions.h"
+#include "sui/core/EnumTables.h"
 #include "sui/win/core/Color.h"
-#include "sui/win/core/EnumTables.h"
 #include "sui/win/core/Geometry.h"
 
 inline RECT ToRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }

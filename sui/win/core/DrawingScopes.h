@@ -122,7 +122,7 @@ template <COLORREF (*Set)(HDC, COLORREF)>
 class ColorScope : public DcValueScope<COLORREF, Set> {
 public:
     ColorScope(HDC dc, COLORREF colour) : DcValueScope<COLORREF, Set>(dc, colour) {}
-    ColorScope(HDC dc, Color colour) : DcValueScope<COLORREF, Set>(dc, colour.ToColorRef()) {}
+    ColorScope(HDC dc, Color colour) : DcValueScope<COLORREF, Set>(dc, ToColorRef(colour)) {}
 };
 using TextColorScope = ColorScope<&SetTextColor>;
 using BkColorScope = ColorScope<&SetBkColor>;

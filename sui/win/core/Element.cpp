@@ -4,6 +4,7 @@
 #include <climits>
 #include <new>
 
+#include "sui/win/core/LengthScaling.h"
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/WindowBase.h"

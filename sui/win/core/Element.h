@@ -6,16 +6,17 @@
 
 #include "host/win/messages.h"
 #include "host/win/types.h"
+#include "sui/core/ExpressionProperties.h"
+#include "sui/core/MarkupReader.h"
+#include "sui/core/PropertyValues.h"
+#include "sui/core/SuiString.h"
 #include "sui/win/core/Color.h"
 #include "sui/win/core/ElementResources.h"
 #include "sui/win/core/ElementTypes.h"
-#include "sui/win/core/ExpressionProperties.h"
 #include "sui/win/core/FontDescription.h"
 #include "sui/win/core/Geometry.h"
 #include "sui/win/core/Properties.h"
-#include "sui/win/core/PropertyValues.h"
 #include "sui/win/core/Seams.h"
-#include "sui/win/core/SuiString.h"
 
 class PopupContentHolder;
 class ToolTip;
@@ -271,7 +272,10 @@ public:
     const FontDescription* GetFontDescription() const { return font_; }
 
     // ---- Tooltips ----
+    // Takes the tip and deletes the one it replaces.
     void SetToolTip(ToolTip* content);
+    // Takes the tip and answers the one it replaces, no longer owned by this element (the caller's).
+    ToolTip* ExchangeToolTip(ToolTip* content);
     ToolTip* GetToolTip() const { return toolTip_; }
     void ShowToolTip(POINT clientPoint);
     void HideToolTip(bool reset);
@@ -402,8 +406,13 @@ public:
     bool AddBitmapResource(const WCHAR* id, const WCHAR* resourceIdentifier);
     ResourceScope* GetResourceScope() const { return resources_; }
     // Applies the Defaults resource of that id, found from `lookup` (the target when null), to the
-    // target: its bases first, then its own values in order.
-    static void ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup = nullptr);
+    // target: its bases first, then its own values in order. Every resource applied (a base as
+    // well) takes one from `remaining`, which bounds the work of base lists that name the same
+    // resource more than once; when it runs out nothing more is applied and false is answered.
+    // Without a counter one call may apply kMaxDefaultsApplications resources.
+    static constexpr int kMaxDefaultsApplications = MarkupReader::kMaxDefaultsApplications;
+    static bool ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup = nullptr,
+                              int* remaining = nullptr);
 
     // ---- Search ----
     Element* FindElementWithId(const WCHAR* id);

@@ -2,11 +2,11 @@
 // through its ancestors to the global object, and the re-resolution of its bindings.
 #include <new>
 
+#include "sui/core/ExpressionParser.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Bindings.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/core/ExpressionParser.h"
 #include "sui/win/core/Panels.h"
-#include "sui/win/core/SuiText.h"
 
 namespace {
 

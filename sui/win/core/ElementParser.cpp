@@ -3,39 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
+#include "sui/core/SuiText.h"
+#include "sui/core/SuiXmlParser.h"
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/ResourceReference.h"
-#include "sui/win/core/SuiText.h"
 
-namespace {
+ElementParser::ElementParser() : reader_(*this) {}
 
-constexpr const WCHAR* kResourcesNamespace = u"urn:schemas:sable-net:sui:resources:";
-constexpr const WCHAR* kExpressionsNamespace = u"urn:schemas:sable-net:sui:expressions:";
-constexpr const WCHAR* kPropertyElement = u"urn:schemas:sable-net:sui:expressions:Property";
-constexpr const WCHAR* kAnnotationsNamespace = u"urn:schemas:sable-net:sui:annotations:";
-
-bool IsResourceName(const WCHAR* name) {
-    return PrefixMatches(name, u"Resource.") || PrefixMatches(name, kResourcesNamespace);
-}
-
-}  // namespace
-
-const WCHAR* GlyphText(const WCHAR* name) {
-    static const struct {
-        const WCHAR* name;
-        const WCHAR* text;
-    } kGlyphs[] = {
-        {u"CopyrightMark", u"\u00A9"}, {u"EmDash", u"\u2014"},       {u"EnDash", u"\u2013"},
-        {u"LineBreak", u"\r\n"},        {u"NoBreakSpace", u"\u00A0"}, {u"RegisteredMark", u"\u00AE"},
-        {u"Space", u" "},               {u"TradeMark", u"\u2122"},
-    };
-    for (const auto& glyph : kGlyphs)
-        if (StringsEqual(glyph.name, name)) return glyph.text;
-    return nullptr;
-}
-
-ElementParser::~ElementParser() = default;
+ElementParser::~ElementParser() { delete displacedToolTip_; }
 
 Element* ElementParser::ParseText(const WCHAR* text, Element* parent) {
     const WCHAR* t = text ? text : u"";
@@ -55,164 +32,85 @@ Element* ElementParser::ParseResource(const WCHAR* identifier, Element* parent) 
     return Run(nullptr, 0, false, identifier ? identifier : u"", parent);
 }
 
-int ElementParser::OpenElementCount() const {
-    return enclosingOpenElements_ + static_cast<int>(stack_.size()) - (hasParent_ ? 1 : 0);
-}
-
 Element* ElementParser::Run(const void* bytes, size_t length, bool utf16, const WCHAR* identifier, Element* parent) {
-    Reset();
-    root_ = nullptr;
-    stack_.clear();
-    kind_ = Kind::None;
-    hasParent_ = parent != nullptr;
-
     // What the parent holds now, so that a failure removes exactly what this parse added.
     std::vector<Element*> before;
     ToolTip* toolTipBefore = parent ? parent->GetToolTip() : nullptr;
-    size_t chainLength = includeChain_.size();
+    const bool outermost = outermost_ == nullptr;
+    if (outermost) {
+        readParent_ = parent;
+        parentToolTip_ = toolTipBefore;
+    }
     try {
-        if (parent) {
+        if (parent)
             for (int i = 0; i < parent->GetChildCount(); ++i) before.push_back(parent->GetChild(i));
-            stack_.push_back(ElementParserEntry{parent, {}, false});
-            root_ = parent;
-        }
         if (identifier) {
-            ResourceReference reference(identifier);
-            includeChain_.push_back(&reference);
-            SuiXmlParserBase::ParseResource(identifier);
+            SuiString key = DocumentKey(identifier);
+            ResourceData data = LoadResourceData(ResourceReference(identifier), kMarkupResourceType);
+            if (data.result != kSuiOk) {
+                SuiString message;
+                FormatResourceLoadError(data.result, identifier, message);
+                reader_.FailToBegin(message.c_str());
+            } else {
+                reader_.Read(data.data, data.size, false, parent, key.c_str());
+                data.Free();
+            }
         } else {
-            Parse(bytes, length, utf16);
+            reader_.Read(bytes, length, utf16, parent, nullptr);
         }
     } catch (const std::bad_alloc&) {
-        StopWithError();
+        reader_.StopWithError();
     }
-    includeChain_.resize(chainLength);
 
-    Element* result = root_;
+    auto* result = static_cast<Element*>(reader_.GetRoot());
+    // Only the outermost read gives the parent's own tip back; an included document that fails
+    // fails its includer too.
+    ToolTip* displaced = outermost ? std::exchange(displacedToolTip_, nullptr) : nullptr;
     if (HasError()) {
-        if (parent) RemoveAddedChildren(parent, before, toolTipBefore);
-        else delete root_;
+        if (parent) RemoveAddedChildren(parent, before, toolTipBefore, displaced);
+        else delete result;
         result = nullptr;
+    } else {
+        delete displaced;
     }
-    stack_.clear();
-    root_ = nullptr;
-    kind_ = Kind::None;
+    if (outermost) readParent_ = nullptr, parentToolTip_ = nullptr;
     return result;
 }
 
-void ElementParser::RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore) {
+void ElementParser::RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore,
+                                        ToolTip* restoredToolTip) {
     for (int i = parent->GetChildCount() - 1; i >= 0; --i) {
         Element* child = parent->GetChild(i);
         if (std::find(before.begin(), before.end(), child) != before.end()) continue;
         delete parent->RemoveChild(i);
     }
-    if (parent->GetToolTip() != toolTipBefore) parent->SetToolTip(nullptr);
+    if (parent->GetToolTip() != toolTipBefore) parent->SetToolTip(restoredToolTip);
+    else delete restoredToolTip;
 }
 
-// ---- Elements ---------------------------------------------------------------------------------
+// ---- Elements -----------------------------------------------------------------------------------
 
-void ElementParser::OnStartElement(const WCHAR* name, const WCHAR** attributes) {
-    switch (kind_) {
-        case Kind::Glyph: return ReportError(u"Glyph elements cannot have children.");
-        case Kind::Resource: return ReportError(u"Resource elements cannot have children.");
-        case Kind::Property: return ReportError(u"Property elements cannot have children.");
-        default: break;
-    }
-    if (IsResourceName(name)) return StartResource(name, attributes);
-    if (PrefixMatches(name, kExpressionsNamespace)) return StartPropertyDeclaration(name, attributes);
-    if (const WCHAR* glyph = GlyphText(name)) return StartGlyph(name, glyph, attributes);
-    StartUiElement(name, attributes);
-}
-
-void ElementParser::StartResource(const WCHAR* name, const WCHAR** attributes) {
-    SuiString message;
-    if (!IsRootStarted()) {
-        message.Format(u"'%1' cannot be the root element.", name);
-        return ReportError(message.c_str());
-    }
-    ElementResource* resource = CreateResource(name, attributes);
-    if (!resource) return;  // reported
-    if (!AddResourceTo(CurrentElement(), resource)) return StopWithError();
-    kind_ = Kind::Resource;
-}
-
-void ElementParser::StartPropertyDeclaration(const WCHAR* name, const WCHAR** attributes) {
-    SuiString message;
-    if (!StringsEqual(name, kPropertyElement)) {
-        message.Format(u"Unknown element type '%1'.", name);
-        return ReportError(message.c_str());
-    }
-    DeclareProperty(CurrentElement(), attributes);
-    if (!HasError()) kind_ = Kind::Property;
-}
-
-void ElementParser::StartGlyph(const WCHAR* name, const WCHAR* text, const WCHAR** attributes) {
-    SuiString message;
-    if (!IsRootStarted()) {
-        message.Format(u"Glyph element '%1' cannot be the root element.", name);
-        return ReportError(message.c_str());
-    }
-    if (attributes[0]) {
-        message.Format(u"Glyph element '%1' does not have any properties.", name);
-        return ReportError(message.c_str());
-    }
-    ElementParserEntry& entry = stack_.back();
-    // A glyph that is white space itself replaces the white space before it.
-    if (!entry.endsWithGlyph && IsWhitespaceChar(text[0])) {
-        int keep = entry.pendingText.GetLength();
-        while (keep > 0 && IsWhitespaceChar(entry.pendingText.GetAt(keep - 1))) --keep;
-        entry.pendingText.Truncate(keep);
-    }
-    if (!entry.pendingText.Append(text)) return StopWithError();
-    entry.endsWithGlyph = true;
-    kind_ = Kind::Glyph;
-}
-
-void ElementParser::StartUiElement(const WCHAR* name, const WCHAR** attributes) {
-    SuiString message;
-    if (OpenElementCount() >= kMaxOpenElements) return ReportError(u"Elements are nested too deeply.");
-    bool isRoot = !IsRootStarted();
-    kind_ = Kind::Element;
-    if (!stack_.empty()) {
-        Flush(stack_.back());
-        if (HasError()) return;
-    }
-    int dot = FindChar(name, u'.');
-    if (dot == 0) return ReportError(u"No element name specified.");
-    SuiString type(name, dot < 0 ? -1 : dot);
-    const WCHAR* specifier = dot < 0 ? u"" : name + dot + 1;
-
-    Element* parent = CurrentElement();
-    Element* element = nullptr;
-    if (isRoot && parent && IsTopLevelElementType(type.c_str()) && parent->CastTo(LookupElementTypeId(type.c_str()))) {
-        element = parent;  // the document describes the object that loads it
-        stack_.push_back(ElementParserEntry{element, {}, false});
-    } else {
-        element = CreateElement(type.c_str());
-        if (!element) {
-            if (!HasError()) {
-                message.Format(u"Unknown element type '%1'.", type.c_str());
-                ReportError(message.c_str());
-            }
-            return;
+void* ElementParser::StartElement(MarkupReader&, void* parentNode, const char16_t* type, bool isRoot) {
+    auto* parent = static_cast<Element*>(parentNode);
+    // The document describes the object that loads it.
+    if (isRoot && parent && IsTopLevelElementType(type) && parent->CastTo(LookupElementTypeId(type))) return parent;
+    Element* element = CreateElement(type);
+    if (!element) {
+        if (!HasError()) {
+            SuiString message;
+            message.Format(u"Unknown element type '%1'.", type);
+            ReportError(message.c_str());
         }
-        if (parent) {
-            AddChild(parent, element);
-            if (HasError()) {
-                delete element;  // the parent refused it
-                return;
-            }
-        } else {
-            root_ = element;  // destroyed with the tree on failure
+        return nullptr;
+    }
+    if (parent) {
+        AddChild(parent, element);
+        if (HasError()) {
+            delete element;  // the parent refused it
+            return nullptr;
         }
-        // From here the element belongs to its parent (or is the root): never destroyed on its own.
-        stack_.push_back(ElementParserEntry{element, {}, false});
     }
-    if (*specifier) {
-        ApplyDefaults(element, specifier);
-        if (HasError()) return;
-    }
-    ApplyAttributes(element, attributes);
+    return element;
 }
 
 Element* ElementParser::CreateElement(const WCHAR* typeName) {
@@ -226,29 +124,27 @@ Element* ElementParser::CreateElement(const WCHAR* typeName) {
     return fallback_ ? fallback_->CreateUnknownElement(typeName) : nullptr;
 }
 
-void ElementParser::ApplyAttributes(Element* element, const WCHAR** attributes) {
-    SuiString message;
-    for (int i = 0; attributes[i] && !HasError(); i += 2) {
-        const WCHAR* name = attributes[i];
-        const WCHAR* value = attributes[i + 1];
-        if (PrefixMatches(name, kAnnotationsNamespace)) {
-            const WCHAR* local = name + TextLength(kAnnotationsNamespace);
-            if (StringsEqual(local, u"Note")) {
-                Annotate(element, nullptr, value);
-            } else if (PrefixMatches(local, u"Note.")) {
-                if (!local[5]) return ReportError(u"Missing target property name after '.' in annotation note.");
-                Annotate(element, local + 5, value);
-            } else {
-                message.Format(u"Unknown annotation property '%1'.", local);
-                return ReportError(message.c_str());
-            }
-        } else if (value[0] == u'~' && value[1] != u'~') {
-            BindProperty(element, name, value + 1);
-        } else {
-            SetProperty(element, name, value[0] == u'~' ? value + 1 : value);
-        }
-    }
+void ElementParser::ApplyDefaults(MarkupReader&, void* element, const char16_t* id) {
+    ApplyDefaults(static_cast<Element*>(element), id);
 }
+
+void ElementParser::SetValue(MarkupReader&, void* element, const char16_t* name, const char16_t* value) {
+    SetProperty(static_cast<Element*>(element), name, value);
+}
+
+void ElementParser::Bind(MarkupReader&, void* element, const char16_t* name, const char16_t* expression) {
+    BindProperty(static_cast<Element*>(element), name, expression);
+}
+
+void ElementParser::Annotate(MarkupReader&, void* element, const char16_t* property, const char16_t* note) {
+    Annotate(static_cast<Element*>(element), property, note);
+}
+
+void ElementParser::AddText(MarkupReader&, void* element, const char16_t* text) {
+    SetText(static_cast<Element*>(element), text);
+}
+
+void ElementParser::EndElement(MarkupReader&, void* element, void*) { static_cast<Element*>(element)->OnMarkupLoaded(); }
 
 void ElementParser::SetProperty(Element* element, const WCHAR* name, const WCHAR* value) {
     int result = element->SetProperty(name, value);
@@ -270,7 +166,10 @@ void ElementParser::SetText(Element* element, const WCHAR* text) {
 void ElementParser::AddChild(Element* parent, Element* child) {
     int result = kSuiOk;
     if (ToolTip* tip = child->As<ToolTip>()) {
-        parent->SetToolTip(tip);
+        ToolTip* previous = parent->ExchangeToolTip(tip);
+        ElementParser& outer = Outermost();
+        if (previous && parent == outer.readParent_ && previous == outer.parentToolTip_) outer.displacedToolTip_ = previous;
+        else delete previous;
     } else {
         result = parent->AddChild(child);
     }
@@ -281,95 +180,36 @@ void ElementParser::AddChild(Element* parent, Element* child) {
     ReportError(message.c_str());
 }
 
-void ElementParser::OnEndElement(const WCHAR*) {
-    if (kind_ == Kind::Glyph || kind_ == Kind::Resource || kind_ == Kind::Property) {
-        kind_ = Kind::Element;
-        return;
-    }
-    if (stack_.empty()) return;
-    Flush(stack_.back());
-    if (HasError()) return;
-    stack_.back().element->OnMarkupLoaded();
-    stack_.pop_back();
-}
-
-// ---- Text ---------------------------------------------------------------------------------------
-
-void ElementParser::OnCharacterData(const WCHAR* text, int length) {
-    switch (kind_) {
-        case Kind::Glyph: return ReportError(u"Glyph elements cannot contain text.");
-        case Kind::Resource: return ReportError(u"Resource elements cannot contain text.");
-        case Kind::Property: return ReportError(u"Property elements cannot contain text.");
-        default: break;
-    }
-    if (stack_.empty()) return;
-    ElementParserEntry& entry = stack_.back();
-    SuiString& pending = entry.pendingText;
-    for (int i = 0; i < length; ++i) {
-        WCHAR c = text[i];
-        if (IsWhitespaceChar(c)) {
-            int n = pending.GetLength();
-            if (n == 0 || IsWhitespaceChar(pending.GetAt(n - 1))) continue;
-            c = u' ';
-        }
-        if (!pending.Append(&c, 1)) return StopWithError();
-        entry.endsWithGlyph = false;
-    }
-}
-
-void ElementParser::Flush(ElementParserEntry& entry) {
-    if (!entry.endsWithGlyph) {
-        int keep = entry.pendingText.GetLength();
-        while (keep > 0 && IsWhitespaceChar(entry.pendingText.GetAt(keep - 1))) --keep;
-        entry.pendingText.Truncate(keep);
-    }
-    if (!entry.pendingText.IsEmpty()) SetText(entry.element, entry.pendingText.c_str());
-    entry.pendingText.Empty();
-    entry.endsWithGlyph = false;
-}
-
 // ---- Includes -----------------------------------------------------------------------------------
 
-void ElementParser::OnProcessingInstruction(const WCHAR* target, const WCHAR** attributes) {
-    HandleProcessingInstruction(CurrentElement(), target, attributes);
-}
-
-void ElementParser::HandleProcessingInstruction(Element* current, const WCHAR* target, const WCHAR** attributes) {
-    if (!StringsEqual(target, u"Sui-Include")) return;
-    SuiString message;
-    const WCHAR* identifier = u"";
-    for (int i = 0; attributes[i]; i += 2) {
-        if (!StringsEqual(attributes[i], u"ResourceId")) {
-            message.Format(u"Unknown attribute '%1' on 'Sui-Include' processing instruction.", attributes[i]);
-            return ReportError(message.c_str());
-        }
-        identifier = attributes[i + 1];
-    }
-    if (!current) return ReportError(u"The 'Sui-Include' processing-instruction must appear inside an element.");
-    Include(current, identifier);
-}
-
-void ElementParser::Include(Element* current, const WCHAR* identifier) {
-    SuiString message;
+SuiString ElementParser::DocumentKey(const char16_t* identifier) {
+    // The same data as ResourceReference::NamesSameAs tells it: a file by its path, else a module's
+    // resource by its name, both without case.
     ResourceReference reference(identifier);
-    bool onChain = std::any_of(includeChain_.begin(), includeChain_.end(),
-                               [&](const ResourceReference* open) { return open->NamesSameAs(reference); });
-    if (onChain || static_cast<int>(includeChain_.size()) > kMaxIncludeDepth) {
-        message.Format(u"Error in included file '%1' (%2).", identifier, u"Includes are nested too deeply.");
-        return ReportError(message.c_str());
+    SuiString key;
+    if (!reference.IsValid()) return key;
+    if (reference.HasPath()) {
+        key.Assign(u"file ");
+        key.Append(reference.GetPath());
+    } else {
+        key.Format(u"module %1!I64x! ", static_cast<uint64_t>(reinterpret_cast<uintptr_t>(reference.GetModule())));
+        key.Append(reference.GetResourceName());
     }
-    if (!stack_.empty()) {
-        Flush(stack_.back());  // text before the include stays before what it adds
-        if (HasError()) return;
-    }
+    key.ToLower();
+    return key;
+}
+
+bool ElementParser::Include(MarkupReader& reader, void* element, const char16_t* identifier, SuiString& error) {
     std::unique_ptr<ElementParser> included(MakeIncludedParser());
-    if (!included) return StopWithError();
+    if (!included) {
+        reader.StopWithError();
+        return false;
+    }
     included->createHook_ = createHook_;
     included->createHookArgument_ = createHookArgument_;
     included->fallback_ = fallback_;
-    included->includeChain_ = includeChain_;
-    included->enclosingOpenElements_ = OpenElementCount();
-    if (included->ParseResource(identifier, current)) return;
-    message.Format(u"Error in included file '%1' (%2).", identifier, included->GetErrorText());
-    ReportError(message.c_str());
+    included->outermost_ = &Outermost();
+    if (included->ParseResource(identifier, static_cast<Element*>(element))) return true;
+    error.Assign(included->GetErrorText());
+    return false;
 }

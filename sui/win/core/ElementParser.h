@@ -1,32 +1,25 @@
 #pragma once
-// Builds element trees from markup documents. Elements in no namespace are UI elements named by
-// their registered type, optionally followed by defaults specifiers ("Text.Big.Bold"); resource
-// elements ("Resource.String", or the resources namespace) join the enclosing element's resource
-// scope; the expressions namespace's Property declares a named expression property; glyph elements
-// ("LineBreak", "EmDash"...) stand for characters of the text; attributes set properties, "~x"
-// binds one to the expression x and "~~x" sets the text "~x"; annotation attributes are notes for
-// people; text between tags is the element's text with white space collapsed; the instruction
-// "Sui-Include" places another document, named by a resource identifier, at its position.
+// Builds Windows element trees from markup documents: the builder of the shared markup reader
+// (sui/core/MarkupReader.h, which says what a document holds and the limits of a read). Elements
+// are made by their registered type (or the create-element hook, or the fallback); the Defaults
+// ids of a specifier are applied before the attributes; attributes set properties and "~x" binds
+// one to the expression x; resource elements join the element's resource scope; Property
+// declares a named expression property; a ToolTip element becomes its parent's tooltip; the text
+// of an element is set run by run; "Sui-Include" reads the document a resource identifier names
+// into the current element, through a parser of the same kind (MakeIncludedParser).
 //
 // Given a parent, the document's content is built into it and the parent is answered; a root of a
 // top-level type that the parent can be cast to stands for the parent itself (its attributes set
 // the parent's properties). Without one the document's root element is answered, owned by the
-// caller. On failure null is answered and GetErrorText tells why: every element the parse added to
-// the parent is removed and destroyed, newest first, while the parent's other children stay as
-// they were; properties already set on a parent that the root stood for are NOT undone.
-//
-// Limits: more than 256 open elements fail with "Elements are nested too deeply."; includes more
-// than 16 deep, or of a document that is being parsed already (a document including itself,
-// directly or through others), fail as "Error in included file '<id>' (Includes are nested too
-// deeply.)." Once a parent accepted a child the parent owns it, even when the parse then fails for
-// want of memory.
-#include <vector>
-
+// caller. Every problem fails the parse: null is answered and GetErrorText tells why; every element
+// the parse added to the parent is removed and destroyed, newest first, while the parent's other
+// children stay as they were, and a tooltip the document replaced is given back; properties
+// already set on a parent that the root stood for are NOT undone. Once a parent accepted a child
+// the parent owns it, even when the parse then fails for want of memory.
+#include "sui/core/MarkupReader.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/core/SuiXmlParser.h"
 
 class ElementResource;
-class ResourceReference;
 
 // Consulted for names the registry does not know and for properties the elements refuse (a tool
 // that checks documents while element classes are missing, an editor that keeps unknown markup).
@@ -40,22 +33,19 @@ public:
     virtual bool OnSetTextFailed(Element* element, const WCHAR* text, int result) = 0;
 };
 
-struct ElementParserEntry {
-    Element* element = nullptr;
-    SuiString pendingText;
-    bool endsWithGlyph = false;
-};
-
-class ElementParser : public SuiXmlParserBase {
+class ElementParser : private MarkupBuilder {
 public:
     // Makes the element for a type name before the registry is asked; null lets the registry decide.
     using CreateElementHook = Element* (*)(const WCHAR* typeName, void* argument);
 
-    static constexpr int kMaxOpenElements = 256;
-    static constexpr int kMaxIncludeDepth = 16;
+    static constexpr int kMaxOpenElements = MarkupReader::kMaxOpenElements;
+    static constexpr int kMaxIncludeDepth = MarkupReader::kMaxIncludeDepth;
+    static constexpr int kMaxIncludes = MarkupReader::kMaxIncludes;
 
-    ElementParser() = default;
+    ElementParser();
     ~ElementParser() override;
+    ElementParser(const ElementParser&) = delete;
+    ElementParser& operator=(const ElementParser&) = delete;
 
     Element* ParseText(const WCHAR* text, Element* parent);
     Element* ParseBuffer(const void* bytes, size_t length, Element* parent);
@@ -68,56 +58,59 @@ public:
     }
     void SetFallback(IElementParserFallback* fallback) { fallback_ = fallback; }
 
+    bool HasError() const { return reader_.HasError(); }
+    const WCHAR* GetErrorText() const { return reader_.GetErrorText(); }
+    void ReportError(const WCHAR* text) { reader_.ReportError(text); }
+    void StopWithError() { reader_.StopWithError(); }
+    int GetVersion() const { return reader_.GetVersion(); }
+
 protected:
-    enum class Kind { None, Element, Glyph, Resource, Property };
-
-    void OnStartElement(const WCHAR* name, const WCHAR** attributes) override;
-    void OnEndElement(const WCHAR* name) override;
-    void OnCharacterData(const WCHAR* text, int length) override;
-    void OnProcessingInstruction(const WCHAR* target, const WCHAR** attributes) override;
-
     virtual Element* CreateElement(const WCHAR* typeName);
     // A resource object from a resource element, or null with the error reported.
     virtual ElementResource* CreateResource(const WCHAR* name, const WCHAR** attributes);
-    virtual void ApplyDefaults(Element* element, const WCHAR* specifier);
+    // One Defaults id of an element's specifier.
+    virtual void ApplyDefaults(Element* element, const WCHAR* id);
     virtual void SetProperty(Element* element, const WCHAR* name, const WCHAR* value);
     virtual void BindProperty(Element* element, const WCHAR* name, const WCHAR* expression);
     virtual void SetText(Element* element, const WCHAR* text);
     virtual void AddChild(Element* parent, Element* child);
-    virtual void HandleProcessingInstruction(Element* current, const WCHAR* target, const WCHAR** attributes);
     virtual void Annotate(Element*, const WCHAR*, const WCHAR*) {}
-    // The parser of an included document (the same hooks and limits are then given to it).
+    // The parser of an included document (the same hooks are then given to it).
     virtual ElementParser* MakeIncludedParser() { return new ElementParser; }
     // Declares the Property element's expression property on the element.
     virtual void DeclareProperty(Element* element, const WCHAR** attributes);
 
-    Element* CurrentElement() const { return stack_.empty() ? nullptr : stack_.back().element; }
+    Element* CurrentElement() const { return static_cast<Element*>(reader_.CurrentElement()); }
+    bool IsRootStarted() const { return reader_.IsRootStarted(); }
 
 private:
-    Element* Run(const void* bytes, size_t length, bool utf16, const WCHAR* identifier, Element* parent);
-    void StartResource(const WCHAR* name, const WCHAR** attributes);
-    void StartPropertyDeclaration(const WCHAR* name, const WCHAR** attributes);
-    void StartGlyph(const WCHAR* name, const WCHAR* text, const WCHAR** attributes);
-    void StartUiElement(const WCHAR* name, const WCHAR** attributes);
-    void ApplyAttributes(Element* element, const WCHAR** attributes);
-    void Flush(ElementParserEntry& entry);
-    void Include(Element* current, const WCHAR* identifier);
-    bool AddResourceTo(Element* element, ElementResource* resource);
-    void RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore);
-    int OpenElementCount() const;
+    // ---- The reader's builder ----
+    void* StartElement(MarkupReader& reader, void* parent, const char16_t* type, bool isRoot) override;
+    void ApplyDefaults(MarkupReader& reader, void* element, const char16_t* id) override;
+    void SetValue(MarkupReader& reader, void* element, const char16_t* name, const char16_t* value) override;
+    void Bind(MarkupReader& reader, void* element, const char16_t* name, const char16_t* expression) override;
+    void Annotate(MarkupReader& reader, void* element, const char16_t* property, const char16_t* note) override;
+    void AddText(MarkupReader& reader, void* element, const char16_t* text) override;
+    void EndElement(MarkupReader& reader, void* element, void* parent) override;
+    void DeclareResource(MarkupReader& reader, void* element, const char16_t* name, const char16_t** attributes) override;
+    void DeclareProperty(MarkupReader& reader, void* element, const char16_t** attributes) override;
+    SuiString DocumentKey(const char16_t* identifier) override;
+    bool Include(MarkupReader& reader, void* element, const char16_t* identifier, SuiString& error) override;
 
-    Element* root_ = nullptr;
-    std::vector<ElementParserEntry> stack_;
-    Kind kind_ = Kind::None;
+    Element* Run(const void* bytes, size_t length, bool utf16, const WCHAR* identifier, Element* parent);
+    void RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore,
+                             ToolTip* restoredToolTip);
+    // The parser of the outermost document this one reads for (itself when it reads no include).
+    ElementParser& Outermost() { return outermost_ ? *outermost_ : *this; }
+
+    MarkupReader reader_;
     CreateElementHook createHook_ = nullptr;
     void* createHookArgument_ = nullptr;
     IElementParserFallback* fallback_ = nullptr;
-    bool hasParent_ = false;
-    // Identifiers of the documents being parsed, outermost first (this one's last, when it has one).
-    std::vector<const ResourceReference*> includeChain_;
-    // Elements already open around this document in the documents that include it.
-    int enclosingOpenElements_ = 0;
+    ElementParser* outermost_ = nullptr;
+    // The outermost read's parent and its tooltip: replaced by a tip of the document, it is kept
+    // until the read has succeeded, so that a failed read can give it back.
+    Element* readParent_ = nullptr;
+    ToolTip* parentToolTip_ = nullptr;
+    ToolTip* displacedToolTip_ = nullptr;
 };
-
-// The text a glyph element stands for, or null for a name that is no glyph.
-const WCHAR* GlyphText(const WCHAR* name);

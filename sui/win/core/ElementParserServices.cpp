@@ -1,11 +1,11 @@
 // What the element parser asks of the resource scopes, defaults and the expression language.
 #include <memory>
 
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Bindings.h"
 #include "sui/win/core/Element.h"
 #include "sui/win/core/ElementParser.h"
 #include "sui/win/core/ResourceElements.h"
-#include "sui/win/core/SuiText.h"
 
 ElementResource* ElementParser::CreateResource(const WCHAR* name, const WCHAR** attributes) {
     SuiString error;
@@ -17,10 +17,16 @@ ElementResource* ElementParser::CreateResource(const WCHAR* name, const WCHAR** 
     return resource;
 }
 
-bool ElementParser::AddResourceTo(Element* element, ElementResource* resource) {
-    if (element->AddResource(resource)) return true;
+void ElementParser::DeclareResource(MarkupReader&, void* element, const char16_t* name, const char16_t** attributes) {
+    ElementResource* resource = CreateResource(name, attributes);
+    if (!resource) return;  // reported
+    if (static_cast<Element*>(element)->AddResource(resource)) return;
     delete resource;  // a refused resource stays with the parser
-    return false;
+    StopWithError();
+}
+
+void ElementParser::DeclareProperty(MarkupReader&, void* element, const char16_t** attributes) {
+    DeclareProperty(static_cast<Element*>(element), attributes);
 }
 
 void ElementParser::DeclareProperty(Element* element, const WCHAR** attributes) {
@@ -46,20 +52,10 @@ void ElementParser::BindProperty(Element* element, const WCHAR* name, const WCHA
     ReportError(message.c_str());
 }
 
-void ElementParser::ApplyDefaults(Element* element, const WCHAR* specifier) {
-    const WCHAR* segment = specifier;
-    for (;;) {
-        int length = FindChar(segment, u'.');
-        bool last = length < 0;
-        if (last) length = TextLength(segment);
-        if (length == 0) {
-            ReportError(last ? u"Missing defaults specifier after '.' character."
-                             : u"Missing defaults specifier between '.' characters.");
-            return;
-        }
-        SuiString id(segment, length);
-        Element::ApplyDefaults(element, id.c_str());
-        if (last) return;
-        segment += length + 1;
-    }
+void ElementParser::ApplyDefaults(Element* element, const WCHAR* id) {
+    if (Element::ApplyDefaults(element, id, nullptr, MarkupReader::RemainingDefaultsApplications())) return;
+    SuiString message;
+    message.Format(u"Too many Defaults applications (more than %1!d! in one document).",
+                   static_cast<int64_t>(MarkupReader::kMaxDefaultsApplications));
+    ReportError(message.c_str());
 }

@@ -2,11 +2,12 @@
 
 #include <new>
 
+#include "sui/core/FrameworkLifetime.h"
+#include "sui/core/PropertyValues.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Element.h"
 #include "sui/win/core/FrameworkChanges.h"
-#include "sui/win/core/PropertyValues.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiText.h"
 
 namespace {
 
@@ -187,6 +188,8 @@ int DefaultsElementResource::SetBase(const WCHAR* names) {
     if (IsAdded()) return kSuiCannotChangeNow;
     bases_.Clear();
     if (!names) return kSuiOk;
+    // Blank text is one empty name, as refused between separators; only no text is no base.
+    if (*names && !*SkipWhitespace(names)) return kSuiInvalidValue;
     // "A,,B" and "A," are mistakes in a theme, not lists with empty names.
     const WCHAR* cursor = names;
     SuiString name;
@@ -389,12 +392,17 @@ struct ApplyingDefaults {
     }
 };
 
-void ApplyDefaultsResource(Element* target, const WCHAR* id, Element* lookup, const ApplyingDefaults* outer) {
+// False once the budget is spent: nothing more is applied.
+bool ApplyDefaultsResource(Element* target, const WCHAR* id, Element* lookup, const ApplyingDefaults* outer,
+                           int& remaining) {
     DefaultsElementResource* resource = lookup->FindDefaultsResource(id);
-    if (!resource || (outer && outer->Contains(resource))) return;
+    if (!resource || (outer && outer->Contains(resource))) return true;
+    if (remaining <= 0) return false;
+    --remaining;
     ApplyingDefaults frame{resource, outer};
     const StringList& bases = resource->GetBases();
-    for (int i = 0; i < bases.GetCount(); ++i) ApplyDefaultsResource(target, bases.GetAt(i)->c_str(), lookup, &frame);
+    for (int i = 0; i < bases.GetCount(); ++i)
+        if (!ApplyDefaultsResource(target, bases.GetAt(i)->c_str(), lookup, &frame, remaining)) return false;
     for (int i = 0; i < resource->GetDefaultCount(); ++i) {
         const WCHAR* name = resource->GetDefaultName(i);
         const WCHAR* value = resource->GetDefaultValue(i);
@@ -405,11 +413,13 @@ void ApplyDefaultsResource(Element* target, const WCHAR* id, Element* lookup, co
             target->SetProperty(name, value[0] == u'~' ? value + 1 : value);
         }
     }
+    return true;
 }
 
 }  // namespace
 
-void Element::ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup) {
-    if (!target) return;
-    ApplyDefaultsResource(target, defaultsId, lookup ? lookup : target, nullptr);
+bool Element::ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup, int* remaining) {
+    if (!target) return true;
+    int own = kMaxDefaultsApplications;
+    return ApplyDefaultsResource(target, defaultsId, lookup ? lookup : target, nullptr, remaining ? *remaining : own);
 }

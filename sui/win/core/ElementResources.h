@@ -5,10 +5,10 @@
 // scope. A lookup walks from an element up through its ancestors' scopes to the global scope, so a
 // nearer declaration hides a farther one. Once in a scope a resource is sealed: its value
 // properties answer 10.
+#include "sui/core/PtrArray.h"
+#include "sui/core/SuiString.h"
 #include "sui/win/core/BitmapRef.h"
 #include "sui/win/core/Properties.h"
-#include "sui/win/core/PtrArray.h"
-#include "sui/win/core/SuiString.h"
 
 class Element;
 

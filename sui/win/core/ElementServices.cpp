@@ -140,19 +140,20 @@ int Element::SetToolTipText(const WCHAR* text) {
     return kSuiOk;
 }
 
-void Element::SetToolTip(ToolTip* content) {
-    if (content == toolTip_) return;
+void Element::SetToolTip(ToolTip* content) { delete ExchangeToolTip(content); }
+
+ToolTip* Element::ExchangeToolTip(ToolTip* content) {
+    if (content == toolTip_) return nullptr;
     if (toolTipWindow_) {
         toolTipWindow_->Hide(true);
         delete toolTipWindow_;
         toolTipWindow_ = nullptr;
     }
-    if (toolTip_) {
-        toolTip_->SetOwner(nullptr);
-        delete toolTip_;
-    }
+    ToolTip* previous = toolTip_;
+    if (previous) previous->SetOwner(nullptr);
     toolTip_ = content;
     if (toolTip_) toolTip_->SetOwner(this);
+    return previous;
 }
 
 void Element::ShowToolTip(POINT clientPoint) {

@@ -4,9 +4,10 @@
 #include <new>
 #include <vector>
 
+#include "sui/core/FrameworkLifetime.h"
+#include "sui/core/SuiString.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiString.h"
-#include "sui/win/core/SuiText.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <new>
 
 #include "host/win/time.h"
-#include "sui/win/core/ExpressionFunctions.h"
+#include "sui/core/ExpressionFunctions.h"
 #include "sui/win/core/Registry.h"
 #include "sui/win/core/RegistryWatcher.h"
+#include "sui/win/core/SuiFormat.h"
 #include "sui/win/core/UiTimer.h"
 
 namespace {
@@ -31,7 +32,7 @@ private:
         UINT wait = now.wMilliseconds >= 1000 ? 1000 : 1000u - now.wMilliseconds;
         timer_.Start(wait, &OnTimer, this);
         SuiString text;
-        if (!text.FormatIso8601(now)) return;
+        if (!FormatIso8601(text, now)) return;
         if (value_.SetString(text.c_str(), text.GetLength())) PropagateChange();
     }
 

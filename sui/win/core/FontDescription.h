@@ -4,8 +4,8 @@
 // element (itself first) whose description has it, else the framework default.
 #include <cstdint>
 
+#include "sui/core/SuiString.h"
 #include "sui/win/core/Color.h"
-#include "sui/win/core/SuiString.h"
 
 class FontDescription {
 public:

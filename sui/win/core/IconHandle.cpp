@@ -1,7 +1,7 @@
 #include "sui/win/core/IconHandle.h"
 
 #include "host/win/user.metrics.h"
-#include "sui/win/core/PropertyValues.h"
+#include "sui/core/PropertyValues.h"
 #include "sui/win/core/ResourceReference.h"
 
 namespace {

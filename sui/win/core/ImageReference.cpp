@@ -1,7 +1,7 @@
 #include "sui/win/core/ImageReference.h"
 
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/core/SuiText.h"
 
 bool ImageReference::Set(const WCHAR* text) {
     bitmap_.Release();

@@ -2,8 +2,8 @@
 // The value of image-id properties: either "*Name", the Bitmap resource Name found from the element
 // through its scopes and ancestors and then the global scope when it is needed, or a resource
 // identifier whose bitmap is loaded as soon as the text is set.
+#include "sui/core/SuiString.h"
 #include "sui/win/core/BitmapRef.h"
-#include "sui/win/core/SuiString.h"
 
 class Element;
 

@@ -2,7 +2,7 @@
 // Menu handles and menu-item helpers. Each helper does nothing, or answers false, 0 or -1, for a
 // null menu; `byPosition` chooses between an item's position and its command id.
 #include "host/win/user.menus.h"
-#include "sui/win/core/SuiString.h"
+#include "sui/core/SuiString.h"
 
 // Owns one menu (or none), destroyed when it goes.
 class MenuHandle {

@@ -1,5 +1,6 @@
 #include "sui/win/core/OsVersion.h"
 
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/SuiRuntime.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // A single-child panel's content from markup.
 #include <cstring>
 
+#include "sui/core/SuiText.h"
 #include "sui/win/core/ElementParser.h"
 #include "sui/win/core/Panels.h"
-#include "sui/win/core/SuiText.h"
 
 bool SingleChildPanel::LoadContentFromResource(const WCHAR* identifier) {
     DeleteAllChildren();

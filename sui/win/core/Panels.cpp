@@ -5,6 +5,7 @@
 #include <new>
 
 #include "sui/win/core/Drawing.h"
+#include "sui/win/core/LengthScaling.h"
 
 SUI_DEFINE_ELEMENT_TYPE(Panel, Element, u"Panel")
 SUI_DEFINE_ELEMENT_TYPE(SingleChildPanel, Panel, u"SingleChildPanel")

@@ -6,8 +6,8 @@
 // content in the wizard frame.
 #include <vector>
 
+#include "sui/core/EnumTables.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/core/EnumTables.h"
 
 class Panel : public Element {
     SUI_DECLARE_ELEMENT_TYPE()

@@ -1,38 +1,15 @@
 #pragma once
 // Objects that markup configures: properties set and read as text by name, described per class in
 // one static table of rows (name, parse-and-set, get-and-format), searched before the base class's
-// table. The framework's small result codes travel with them.
+// table.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
 #include "host/win/types.h"
-#include "sui/win/core/SuiString.h"
-#include "sui/win/core/SuiText.h"
-
-// Result codes of property setters and element operations; negative codes are registered texts.
-enum SuiResult : int {
-    kSuiOk = 0,
-    kSuiUnknownError = 1,
-    kSuiOutOfMemory = 2,
-    kSuiNoSuchProperty = 3,
-    kSuiInvalidValue = 4,
-    kSuiSetOnlyOnce = 5,
-    kSuiCannotHaveChildren = 6,
-    kSuiOnlyOneChild = 7,
-    kSuiCannotContainText = 8,
-    kSuiResourceNotLoaded = 9,
-    kSuiCannotChangeNow = 10,
-    kSuiInvalidResourceId = 11,
-    kSuiResourceFileMissing = 12,
-    kSuiResourceMissing = 13,
-};
-
-// Registers a text once per call and answers its code: -1 for the first, -2 for the second...;
-// 1 for an empty text or when it cannot be kept. The texts live until SuiUninitialize.
-int RegisterSuiResultMessage(const WCHAR* text);
-// A registered text for its negative code, the fixed text for 0 to 13, else the text of code 1.
-const WCHAR* GetSuiResultMessage(int code);
+#include "sui/core/SuiResult.h"
+#include "sui/core/SuiString.h"
+#include "sui/core/SuiText.h"
 
 // A growable array of name pointers (the descriptors' static texts, not copies).
 class NameList {

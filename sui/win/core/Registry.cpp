@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sui/win/core/SuiText.h"
+#include "sui/core/SuiText.h"
 
 namespace {
 
@@ -296,14 +296,6 @@ bool WriteRegistryBinary(HKEY root, const WCHAR* path, const WCHAR* name, const 
 
 bool DeleteRegistryValue(HKEY root, const WCHAR* path, const WCHAR* name) {
     return WithKey(root, path, KEY_SET_VALUE, false, [&](RegistryKey& key) { return key.DeleteValue(name); });
-}
-
-bool SuiString::ReadFromRegistry(HKEY root, const WCHAR* path, const WCHAR* name) {
-    return ReadRegistryString(root, path, name, *this);
-}
-
-bool SuiString::WriteToRegistry(HKEY root, const WCHAR* path, const WCHAR* name) const {
-    return WriteRegistryString(root, path, name, c_str());
 }
 
 // ---- Value paths ------------------------------------------------------------------------------

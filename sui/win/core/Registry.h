@@ -7,8 +7,8 @@
 // error set (the registry's own error code where it failed).
 #include "host/win/registry.h"
 #include "host/win/types.h"
-#include "sui/win/core/PtrArray.h"
-#include "sui/win/core/SuiString.h"
+#include "sui/core/PtrArray.h"
+#include "sui/core/SuiString.h"
 
 class RegistryKey {
 public:

@@ -2,7 +2,8 @@
 
 #include "host/win/handles.h"
 #include "host/win/sync.h"
-#include "sui/win/core/PtrArray.h"
+#include "sui/core/FrameworkLifetime.h"
+#include "sui/core/PtrArray.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/UiTimer.h"
 

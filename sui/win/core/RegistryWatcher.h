@@ -5,8 +5,8 @@
 // again (now perhaps on the key itself, or on an ancestor after the key went) and its callback
 // runs. A watcher that cannot arm again stays silent until it is told to watch again.
 #include "host/win/types.h"
+#include "sui/core/SuiString.h"
 #include "sui/win/core/Registry.h"
-#include "sui/win/core/SuiString.h"
 
 class RegistryWatcher {
 public:

@@ -3,9 +3,9 @@
 #include <memory>
 #include <new>
 
+#include "sui/core/PropertyValues.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/core/PropertyValues.h"
-#include "sui/win/core/SuiText.h"
 #include "sui/win/core/SystemSettingsWatcher.h"
 
 // ---- Color ------------------------------------------------------------------------------------
@@ -50,7 +50,7 @@ int ColorElementResource::SetColor(Color color) {
     } else if (color.IsTransparent()) {
         transparent_ = true;
     } else {
-        COLORREF rgb = color.ToColorRef();
+        COLORREF rgb = ToColorRef(color);
         red_ = static_cast<uint8_t>(rgb & 0xFF);
         green_ = static_cast<uint8_t>((rgb >> 8) & 0xFF);
         blue_ = static_cast<uint8_t>((rgb >> 16) & 0xFF);
@@ -71,32 +71,20 @@ int ColorElementResource::SetRgb(uint8_t red, uint8_t green, uint8_t blue) {
 // ---- Resource elements ------------------------------------------------------------------------
 
 ElementResource* CreateResourceElement(const WCHAR* name, const WCHAR** attributes, int version, SuiString& error) {
-    static const struct {
-        const WCHAR* local;
-        ElementResource::Kind kind;
-    } kKinds[] = {{u"String", ElementResource::kString},
-                  {u"Defaults", ElementResource::kDefaults},
-                  {u"Color", ElementResource::kColor},
-                  {u"Bitmap", ElementResource::kBitmap}};
-    const WCHAR* local = nullptr;
-    if (PrefixMatches(name, u"urn:schemas:sable-net:sui:resources:")) local = name + 36;
-    else if (version == 0 && PrefixMatches(name, u"Resource.")) local = name + 9;
+    MarkupResourceKind kind;
+    if (!MarkupResourceKindOf(name, version, kind)) {
+        error.Format(u"Unknown element type '%1'.", name);
+        return nullptr;
+    }
     std::unique_ptr<ElementResource> resource;
-    for (const auto& kind : kKinds) {
-        if (!local || !StringsEqual(local, kind.local)) continue;
-        switch (kind.kind) {
-            case ElementResource::kString: resource.reset(new (std::nothrow) StringElementResource); break;
-            case ElementResource::kDefaults: resource.reset(new (std::nothrow) DefaultsElementResource); break;
-            case ElementResource::kColor: resource.reset(new (std::nothrow) ColorElementResource); break;
-            case ElementResource::kBitmap: resource.reset(new (std::nothrow) BitmapElementResource); break;
-        }
-        if (!resource) {
-            error.Assign(GetSuiResultMessage(kSuiOutOfMemory));
-            return nullptr;
-        }
+    switch (kind) {
+        case MarkupResourceKind::String: resource.reset(new (std::nothrow) StringElementResource); break;
+        case MarkupResourceKind::Defaults: resource.reset(new (std::nothrow) DefaultsElementResource); break;
+        case MarkupResourceKind::Color: resource.reset(new (std::nothrow) ColorElementResource); break;
+        case MarkupResourceKind::Bitmap: resource.reset(new (std::nothrow) BitmapElementResource); break;
     }
     if (!resource) {
-        error.Format(u"Unknown element type '%1'.", name);
+        error.Assign(GetSuiResultMessage(kSuiOutOfMemory));
         return nullptr;
     }
     for (int i = 0; attributes[i]; i += 2) {
@@ -114,15 +102,6 @@ ElementResource* CreateResourceElement(const WCHAR* name, const WCHAR** attribut
 }
 
 // ---- Property declarations ----------------------------------------------------------------------
-
-bool IsValidPropertyName(const WCHAR* name) {
-    const WCHAR* p = SkipWhitespace(name ? name : u"");
-    auto letter = [](WCHAR c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
-    if (!letter(*p)) return false;
-    for (++p; *p; ++p)
-        if (!letter(*p) && !(*p >= u'0' && *p <= u'9')) return false;
-    return true;
-}
 
 namespace {
 
@@ -154,55 +133,15 @@ bool ExpressionProperty::GetProperty(const WCHAR* name, SuiString& value) {
     return DeclarationProperties().Get(*this, name, value, [&] { return ObjectWithProperties::GetProperty(name, value); });
 }
 
-int ExpressionProperty::SetName(const WCHAR* name) {
-    if (!name_.Assign(name ? name : u"") || !name_.Trim()) return kSuiOutOfMemory;
-    return kSuiOk;
-}
-
-int ExpressionProperty::SetStringValue(const WCHAR* text) {
-    value_.SetString(text ? text : u"");
-    return kSuiOk;
-}
-
-int ExpressionProperty::SetNumberValue(const WCHAR* text) {
-    int32_t number = 0;
-    if (!text || !ParseExpressionInteger(text, TextLength(text), &number)) return kSuiInvalidValue;
-    value_.SetNumber(number);
-    return kSuiOk;
-}
-
-int ExpressionProperty::SetBooleanValue(const WCHAR* text) {
-    const WCHAR* p = SkipWhitespace(text ? text : u"");
-    if (StringsEqual(p, u"true")) value_.SetBoolean(true);
-    else if (StringsEqual(p, u"false")) value_.SetBoolean(false);
-    else return kSuiInvalidValue;
-    return kSuiOk;
-}
-
-bool ExpressionProperty::Build(const WCHAR** attributes, SuiString& error) {
-    for (int i = 0; attributes[i]; i += 2) {
-        int result = SetProperty(attributes[i], attributes[i + 1]);
-        if (result != kSuiOk) {
-            error.Assign(GetSuiResultMessage(result));
-            return false;
-        }
-    }
-    if (!IsValidPropertyName(name_.c_str())) {
-        error.Assign(u"Property must specify a valid property name for the Name property.");
-        return false;
-    }
-    if (!value_.IsDefined()) {
-        error.Assign(u"Property must specify one of the StringValue, NumberValue, or BooleanValue properties.");
-        return false;
-    }
-    return true;
-}
+bool ExpressionProperty::Build(const WCHAR** attributes, SuiString& error) { return declaration_.Build(attributes, error); }
 
 bool ExpressionProperty::DeclareOn(Element* element) const {
-    switch (value_.GetType()) {
-        case ExpressionValueType::String: return element->SetExpressionPropertyString(name_.c_str(), value_.GetText());
-        case ExpressionValueType::Number: return element->SetExpressionPropertyNumber(name_.c_str(), value_.GetNumber());
-        case ExpressionValueType::Boolean: return element->SetExpressionPropertyBoolean(name_.c_str(), value_.GetBoolean());
+    const WCHAR* name = declaration_.GetName();
+    const ExpressionValue& value = declaration_.GetValue();
+    switch (value.GetType()) {
+        case ExpressionValueType::String: return element->SetExpressionPropertyString(name, value.GetText());
+        case ExpressionValueType::Number: return element->SetExpressionPropertyNumber(name, value.GetNumber());
+        case ExpressionValueType::Boolean: return element->SetExpressionPropertyBoolean(name, value.GetBoolean());
         default: return false;
     }
 }

@@ -5,9 +5,10 @@
 // resource file's resources when they are published.
 #include <vector>
 
+#include "sui/core/ExpressionValue.h"
+#include "sui/core/MarkupDeclarations.h"
 #include "sui/win/core/Color.h"
 #include "sui/win/core/ElementResources.h"
-#include "sui/win/core/ExpressionValue.h"
 
 class Element;
 
@@ -46,12 +47,12 @@ public:
     int EnumeratePropertyNames(NameList& names) override;
     bool GetProperty(const WCHAR* name, SuiString& value) override;
 
-    int SetName(const WCHAR* name);
-    const WCHAR* GetName() const { return name_.c_str(); }
-    int SetStringValue(const WCHAR* text);
-    int SetNumberValue(const WCHAR* text);
-    int SetBooleanValue(const WCHAR* text);
-    const ExpressionValue& GetValue() const { return value_; }
+    int SetName(const WCHAR* name) { return declaration_.SetName(name); }
+    const WCHAR* GetName() const { return declaration_.GetName(); }
+    int SetStringValue(const WCHAR* text) { return declaration_.SetStringValue(text); }
+    int SetNumberValue(const WCHAR* text) { return declaration_.SetNumberValue(text); }
+    int SetBooleanValue(const WCHAR* text) { return declaration_.SetBooleanValue(text); }
+    const ExpressionValue& GetValue() const { return declaration_.GetValue(); }
 
     // Builds the declaration from a Property element's attributes; false with the message.
     bool Build(const WCHAR** attributes, SuiString& error);
@@ -59,12 +60,8 @@ public:
     bool DeclareOn(Element* element) const;
 
 private:
-    SuiString name_;
-    ExpressionValue value_;
+    PropertyDeclaration declaration_;
 };
-
-// After leading white space, an ASCII letter or "_" followed by ASCII letters, digits and "_".
-bool IsValidPropertyName(const WCHAR* name);
 
 // Hands a resource file's resources over, in order, with the settings watcher suspended (the
 // refreshes they ask for collapse into one): a Color resource defines its named colour and is

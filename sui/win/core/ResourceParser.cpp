@@ -3,8 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "sui/core/SuiText.h"
 #include "sui/win/core/ResourceElements.h"
-#include "sui/win/core/SuiText.h"
+#include "sui/win/core/ResourceReference.h"
 
 ResourceParser::~ResourceParser() { DiscardResources(); }
 
@@ -30,7 +31,17 @@ bool ResourceParser::Finish() {
 
 bool ResourceParser::ParseResource(const WCHAR* identifier) {
     Begin();
-    SuiXmlParserBase::ParseResource(identifier ? identifier : u"");
+    const WCHAR* id = identifier ? identifier : u"";
+    ResourceData data = LoadResourceData(ResourceReference(id), kMarkupResourceType);
+    if (data.result != kSuiOk) {
+        SuiString message;
+        FormatResourceLoadError(data.result, id, message);
+        if (message.IsEmpty()) StopWithError();
+        else ReportError(message.c_str());
+    } else {
+        Parse(data.data, data.size);
+        data.Free();
+    }
     return Finish();
 }
 

@@ -5,7 +5,8 @@
 // nothing. The application loads its theme this way.
 #include <vector>
 
-#include "sui/win/core/SuiXmlParser.h"
+#include "host/win/types.h"
+#include "sui/core/SuiXmlParser.h"
 
 class ElementResource;
 

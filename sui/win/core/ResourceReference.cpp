@@ -4,9 +4,9 @@
 
 #include "host/win/library.h"
 #include "host/win/resources.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Properties.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiText.h"
 #include "sui/win/core/WholeFile.h"
 
 namespace {
@@ -113,8 +113,9 @@ bool ResourceReference::Parse(const WCHAR* identifier) {
 
     bool allowFiles = SuiGetAllowFileResources();
     if (SuiGetPathResolver() && !allowFiles) return false;
-    // A module part names that module's resource only; other identifiers may name a file.
-    if (fileIdentifier || (allowFiles && modulePath.IsEmpty())) {
+    // With file resources allowed every identifier may name a file, one with a module part too:
+    // the file of its name comes before the module's resource.
+    if (fileIdentifier || allowFiles) {
         if (!ResolveResourceFilePath(text.c_str(), path_)) return false;
     }
     if (!fileIdentifier) {

@@ -2,8 +2,9 @@
 // Resource identifiers: the one way the framework names documents, images and other data. An
 // identifier names a file ("Page.sui", "file:Page.sui"), a resource of the framework's resource
 // module ("Page.sui" when no file is allowed or found) or a resource of another module
-// ("other.dll#PAGE"), optionally followed by "?" and comma-separated name=value parameters
-// ("Logo.gif?Width=16,Height=16"). LoadResourceData fetches the bytes behind one.
+// ("other.dll#PAGE"; the file PAGE first when file resources are allowed), optionally followed by
+// "?" and comma-separated name=value parameters ("Logo.gif?Width=16,Height=16").
+// LoadResourceData fetches the bytes behind one.
 //
 // Another module is mapped for its resources only (as an image resource): naming a module in
 // markup never runs its code.
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "host/win/types.h"
-#include "sui/win/core/SuiString.h"
+#include "sui/core/SuiString.h"
 
 // The markup documents' resource type (a type given by number).
 constexpr WORD kMarkupResourceType = 3000;

@@ -6,8 +6,10 @@
 #include "host/win/files.h"
 #include "host/win/handles.h"
 #include "host/win/shlwapi.h"
-#include "sui/win/core/SuiString.h"
-#include "sui/win/core/SuiText.h"
+#include "sui/core/SuiString.h"
+#include "sui/core/SuiText.h"
+#include "sui/win/core/SuiPaths.h"
+#include "sui/win/core/SuiStringSources.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ bool SaveTextFile(const WCHAR* path, const WCHAR* text, int count, int encoding,
     // The new content goes to a file of its own in the target's folder, so that the final rename
     // stays on one volume.
     SuiString folder(path);
-    if (!folder.RemoveFileSpec() || folder.IsEmpty()) folder.Assign(u".");
+    if (!RemoveFileSpec(folder) || folder.IsEmpty()) folder.Assign(u".");
     WCHAR temporary[MAX_PATH];
     if (GetTempFileNameW(folder.c_str(), u"sui", 0, temporary) == 0) return false;
     // Every failure from here on removes the new file and answers the failing call's error.

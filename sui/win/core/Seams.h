@@ -4,9 +4,9 @@
 // behaviour the elements rely on; the window host installs the real ones.
 #include "host/win/com.h"
 #include "host/win/types.h"
+#include "sui/core/SuiString.h"
 #include "sui/win/core/AccessibilityProxy.h"
 #include "sui/win/core/Geometry.h"
-#include "sui/win/core/SuiString.h"
 
 class Element;
 class ToolTip;

@@ -1,12 +1,13 @@
-// SuiString path operations over the shell's path functions, in MAX_PATH buffers.
+// Path operations of the framework string over the shell's path functions, in MAX_PATH buffers.
 #include <algorithm>
 
 #include "host/win/files.h"
 #include "host/win/library.h"
 #include "host/win/pathnames.h"
 #include "host/win/shlwapi.h"
-#include "sui/win/core/SuiString.h"
-#include "sui/win/core/SuiText.h"
+#include "sui/core/SuiString.h"
+#include "sui/core/SuiText.h"
+#include "sui/win/core/SuiPaths.h"
 
 namespace {
 
@@ -61,79 +62,82 @@ bool AssignSystemPath(SuiString& string, Getter getter) {
 
 }  // namespace
 
-bool SuiString::AppendPath(const WCHAR* more) {
-    if (IsInside(more)) return OnCopy([&](SuiString& copy) { return copy.AppendPath(more); });
+bool AppendPath(SuiString& path, const WCHAR* more) {
+    if (path.IsInside(more)) {
+        SuiString copy(more);  // read before the string changes
+        return AppendPath(path, copy.c_str());
+    }
     WCHAR buffer[MAX_PATH];
-    if (!Load(*this, buffer)) return false;
-    if (!PathAppendW(buffer, more ? more : u"")) return Fail(*this, false);
-    return Assign(buffer);
+    if (!Load(path, buffer)) return false;
+    if (!PathAppendW(buffer, more ? more : u"")) return Fail(path, false);
+    return path.Assign(buffer);
 }
 
-bool SuiString::CombinePath(const WCHAR* folder, const WCHAR* file) {
+bool CombinePath(SuiString& path, const WCHAR* folder, const WCHAR* file) {
     WCHAR buffer[MAX_PATH];
-    if (!PathCombineW(buffer, folder, file)) return Fail(*this, false);
-    return Assign(buffer);
+    if (!PathCombineW(buffer, folder, file)) return Fail(path, false);
+    return path.Assign(buffer);
 }
 
-bool SuiString::AddBackslash() {
+bool AddBackslash(SuiString& path) {
     WCHAR buffer[MAX_PATH];
-    if (!Load(*this, buffer)) return false;
-    if (!PathAddBackslashW(buffer)) return Fail(*this, false);
-    return Assign(buffer);
+    if (!Load(path, buffer)) return false;
+    if (!PathAddBackslashW(buffer)) return Fail(path, false);
+    return path.Assign(buffer);
 }
 
-bool SuiString::RemoveBackslash() { return InPlace(*this, PathRemoveBackslashW); }
-bool SuiString::RemoveFileSpec() { return InPlace(*this, PathRemoveFileSpecW); }
-bool SuiString::StripPath() { return InPlace(*this, PathStripPathW); }
-bool SuiString::RemoveExtension() { return InPlace(*this, PathRemoveExtensionW); }
+bool RemoveBackslash(SuiString& path) { return InPlace(path, PathRemoveBackslashW); }
+bool RemoveFileSpec(SuiString& path) { return InPlace(path, PathRemoveFileSpecW); }
+bool StripPath(SuiString& path) { return InPlace(path, PathStripPathW); }
+bool RemoveExtension(SuiString& path) { return InPlace(path, PathRemoveExtensionW); }
 
-bool SuiString::AddExtension(const WCHAR* extension) {
-    if (IsEmpty()) return true;
-    if (IsNullOrEmpty(extension) || extension[0] != u'.' || GetLength() + TextLength(extension) >= MAX_PATH)
-        return Fail(*this, false);
+bool AddExtension(SuiString& path, const WCHAR* extension) {
+    if (path.IsEmpty()) return true;
+    if (IsNullOrEmpty(extension) || extension[0] != u'.' || path.GetLength() + TextLength(extension) >= MAX_PATH)
+        return Fail(path, false);
     WCHAR buffer[MAX_PATH];
-    CopyTo(buffer, MAX_PATH);
-    if (!PathAddExtensionW(buffer, extension)) return Fail(*this, false);
-    return Assign(buffer);
+    path.CopyTo(buffer, MAX_PATH);
+    if (!PathAddExtensionW(buffer, extension)) return Fail(path, false);
+    return path.Assign(buffer);
 }
 
-bool SuiString::RenameExtension(const WCHAR* extension) {
-    if (IsEmpty()) return true;
-    if (IsNullOrEmpty(extension) || extension[0] != u'.') return Fail(*this, false);
+bool RenameExtension(SuiString& path, const WCHAR* extension) {
+    if (path.IsEmpty()) return true;
+    if (IsNullOrEmpty(extension) || extension[0] != u'.') return Fail(path, false);
     WCHAR buffer[MAX_PATH];
-    CopyTo(buffer, MAX_PATH);  // a longer text is cut to 259 characters
-    if (!PathRenameExtensionW(buffer, extension)) return Fail(*this, false);
-    return Assign(buffer);
+    path.CopyTo(buffer, MAX_PATH);  // a longer text is cut to 259 characters
+    if (!PathRenameExtensionW(buffer, extension)) return Fail(path, false);
+    return path.Assign(buffer);
 }
 
-bool SuiString::QuoteSpaces() {
-    if (GetLength() + 2 > MAX_PATH - 1) return Fail(*this, true);
+bool QuoteSpaces(SuiString& path) {
+    if (path.GetLength() + 2 > MAX_PATH - 1) return Fail(path, true);
     WCHAR buffer[MAX_PATH];
-    CopyTo(buffer, MAX_PATH);
+    path.CopyTo(buffer, MAX_PATH);
     PathQuoteSpacesW(buffer);
-    return Assign(buffer);
+    return path.Assign(buffer);
 }
 
-bool SuiString::StripToRoot() {
+bool StripToRoot(SuiString& path) {
     WCHAR buffer[MAX_PATH];
-    if (!Load(*this, buffer)) return false;
-    if (!PathStripToRootW(buffer)) return Fail(*this, true);
-    return Assign(buffer);
+    if (!Load(path, buffer)) return false;
+    if (!PathStripToRootW(buffer)) return Fail(path, true);
+    return path.Assign(buffer);
 }
 
-bool SuiString::ToShortPath() {
+bool ToShortPath(SuiString& path) {
     WCHAR buffer[MAX_PATH], shortPath[MAX_PATH];
-    if (!Load(*this, buffer)) return false;
+    if (!Load(path, buffer)) return false;
     DWORD length = GetShortPathNameW(buffer, shortPath, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return Fail(*this, false);
-    return Assign(shortPath, static_cast<int>(length));
+    if (length == 0 || length >= MAX_PATH) return Fail(path, false);
+    return path.Assign(shortPath, static_cast<int>(length));
 }
 
-bool SuiString::Quote() { return Insert(u"\"", 1) && Append(u"\"", 1); }
+bool Quote(SuiString& path) { return path.Insert(u"\"", 1) && path.Append(u"\"", 1); }
 
-bool SuiString::Unquote() {
-    int n = GetLength();
-    if (n >= 2 && GetAt(0) == u'"' && GetAt(n - 1) == u'"') return RemoveTrailing(1) && RemoveLeading(1);
+bool Unquote(SuiString& path) {
+    int n = path.GetLength();
+    if (n >= 2 && path.GetAt(0) == u'"' && path.GetAt(n - 1) == u'"') return path.RemoveTrailing(1) && path.RemoveLeading(1);
     return true;
 }
 
@@ -154,16 +158,16 @@ bool AssignShortPath(SuiString& string, Getter getter) {
 
 }  // namespace
 
-bool SuiString::AssignExecutablePath() {
-    return AssignShortPath(*this, [](WCHAR* buffer) { return GetModuleFileNameW(nullptr, buffer, MAX_PATH); });
+bool AssignExecutablePath(SuiString& path) {
+    return AssignShortPath(path, [](WCHAR* buffer) { return GetModuleFileNameW(nullptr, buffer, MAX_PATH); });
 }
 
-bool SuiString::AssignExecutableFolder() { return AssignExecutablePath() && RemoveFileSpec(); }
+bool AssignExecutableFolder(SuiString& path) { return AssignExecutablePath(path) && RemoveFileSpec(path); }
 
-bool SuiString::AssignTempPath() {
-    return AssignShortPath(*this, [](WCHAR* buffer) { return GetTempPathW(MAX_PATH, buffer); });
+bool AssignTempPath(SuiString& path) {
+    return AssignShortPath(path, [](WCHAR* buffer) { return GetTempPathW(MAX_PATH, buffer); });
 }
 
-bool SuiString::AssignSystemDirectory() { return AssignSystemPath(*this, GetSystemDirectoryW); }
+bool AssignSystemDirectory(SuiString& path) { return AssignSystemPath(path, GetSystemDirectoryW); }
 
-bool SuiString::AssignWindowsDirectory() { return AssignSystemPath(*this, GetWindowsDirectoryW); }
+bool AssignWindowsDirectory(SuiString& path) { return AssignSystemPath(path, GetWindowsDirectoryW); }

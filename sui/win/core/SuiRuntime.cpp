@@ -9,6 +9,7 @@
 #include "host/win/gdiplus.h"
 #include "host/win/sync.h"
 #include "host/win/user.paint.h"
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/DrawingScopes.h"
 #include "sui/win/core/ElementRegistrations.h"
 
@@ -17,7 +18,6 @@ namespace {
 struct SuiRuntime {
     DWORD uiThread = 0;
     ULONG_PTR gdiplusToken = 0;
-    std::vector<std::pair<SuiShutdownCallback, void*>> shutdownCallbacks;
     SuiPathResolver pathResolver = nullptr;
     uint32_t pathResolverArgument = 0;
     SuiString stringTableFile;
@@ -43,6 +43,7 @@ bool SuiInitialize(bool startGdiplus) {
     g_runtime = new (std::nothrow) SuiRuntime;
     if (!g_runtime) return false;
     g_runtime->uiThread = GetCurrentThreadId();
+    SuiCoreStart();
     if (startGdiplus) {
         Gdiplus::GdiplusStartupInput input;
         ULONG_PTR token = 0;
@@ -55,26 +56,11 @@ bool SuiInitialize(bool startGdiplus) {
 
 void SuiUninitialize() {
     if (!g_runtime) return;
-    // A callback may register another; each is taken off the list before it runs.
-    while (!g_runtime->shutdownCallbacks.empty()) {
-        auto [callback, argument] = g_runtime->shutdownCallbacks.back();
-        g_runtime->shutdownCallbacks.pop_back();
-        callback(argument);
-    }
+    SuiCoreStop();
     if (g_runtime->gdiplusToken) Gdiplus::GdiplusShutdown(g_runtime->gdiplusToken);
     if (g_runtime->palette) DeleteObject(g_runtime->palette);
     delete g_runtime;
     g_runtime = nullptr;
-}
-
-bool SuiAddShutdownCallback(SuiShutdownCallback callback, void* argument) {
-    if (!g_runtime || !callback) return false;
-    try {
-        g_runtime->shutdownCallbacks.emplace_back(callback, argument);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
 }
 
 bool SuiIsGdiplusStarted() { return g_runtime && g_runtime->gdiplusToken != 0; }

@@ -1,20 +1,19 @@
 #pragma once
 // The framework's process-wide state: one SuiRuntime, made by SuiInitialize on the thread that
 // runs the user interface and destroyed by SuiUninitialize, with the settings that element and
-// resource lookups consult, the optional GDI+ session and the shutdown callbacks through which
-// the framework's lazily made singletons are torn down (last registered first).
+// resource lookups consult and the optional GDI+ session. SuiInitialize starts the shared core's
+// lifetime (FrameworkLifetime.h) and SuiUninitialize ends it first, so the framework's lazily made
+// singletons are torn down before the runtime goes.
 //
 // Every getter answers its default when no runtime exists, every setter then does nothing.
 // Only the thread that called SuiInitialize may use the framework; nothing is locked.
 #include <cstdint>
-#include <new>
 
 #include "host/win/types.h"
-#include "sui/win/core/SuiString.h"
+#include "sui/core/SuiString.h"
 
 using HPALETTE = struct HPALETTE__*;
 
-using SuiShutdownCallback = void (*)(void* argument);
 // Supplies the folder in which a relative resource path is looked up.
 using SuiPathResolver = bool (*)(const WCHAR* relativePath, SuiString& folder, uint32_t argument);
 // Consulted first by resource loading: the data of a resource reference of a resource type.
@@ -23,7 +22,6 @@ using SuiResourceDataProvider = bool (*)(const WCHAR* reference, const WCHAR* ty
 
 bool SuiInitialize(bool startGdiplus);
 void SuiUninitialize();
-bool SuiAddShutdownCallback(SuiShutdownCallback callback, void* argument);
 bool SuiIsGdiplusStarted();
 // Whether a runtime exists (the framework's singletons register their tear-down with it).
 bool SuiHasRuntime();
@@ -60,22 +58,3 @@ HPALETTE SuiGetPalette();
 // Drops the old palette; with a source (a device-independent section's HBITMAP) on a palette-based
 // display of at most 8 bits per pixel, a palette of the source's colour table takes its place.
 void SuiSetPalette(const void* colorSource);
-
-// A framework singleton: made on first use and deleted (the pointer cleared) when the framework
-// shuts down. Null without a runtime or without memory, and then nothing is kept.
-template <class T>
-T* ObtainFrameworkSingleton(T*& global) {
-    if (global) return global;
-    T* made = new (std::nothrow) T();
-    if (!made) return nullptr;
-    auto destroy = [](void* slot) {
-        T*& kept = *static_cast<T**>(slot);
-        delete kept;
-        kept = nullptr;
-    };
-    if (!SuiAddShutdownCallback(destroy, &global)) {
-        delete made;
-        return nullptr;
-    }
-    return global = made;
-}

@@ -1,63 +1,69 @@
-// Conversions of SuiString between encodings: code pages and the decoding of a file's bytes.
+// The framework string in code pages, and the decoding of a file's bytes.
 #include <cstring>
 
 #include "host/win/codepages.h"
-#include "sui/win/core/SuiString.h"
-#include "sui/win/core/SuiText.h"
+#include "sui/core/SuiString.h"
+#include "sui/core/SuiText.h"
+#include "sui/win/core/SuiStringSources.h"
 
-bool SuiString::AssignFromCodePage(UINT codePage, const char* bytes, int count) {
-    if (IsInside(reinterpret_cast<const WCHAR*>(bytes)))
-        return OnMovedBlock([&] { return AssignFromCodePage(codePage, bytes, count); });
+bool AssignFromCodePage(SuiString& out, UINT codePage, const char* bytes, int count) {
+    // Bytes inside the string itself are read from a copy.
+    if (out.IsInside(reinterpret_cast<const WCHAR*>(bytes))) {
+        SuiString old;
+        out.TransferTo(old);
+        return AssignFromCodePage(out, codePage, bytes, count);
+    }
     if (count < 0) count = bytes ? static_cast<int>(std::strlen(bytes)) : 0;
-    if (!bytes || count == 0) return Empty();
+    if (!bytes || count == 0) return out.Empty();
     int size = MultiByteToWideChar(codePage, 0, bytes, count, nullptr, 0);
     if (size <= 0) {
-        Empty();
+        out.Empty();
         return false;  // the system's last error stays
     }
-    BufferWriter writer(*this, size);
+    SuiString::BufferWriter writer(out, size);
     if (!writer.ok()) return false;
     int written = MultiByteToWideChar(codePage, 0, bytes, count, writer.Buffer(), size);
     if (written <= 0) {
-        Empty();
+        out.Empty();
         return false;
     }
     writer.SetLength(written);
     return true;
 }
 
-bool SuiString::AssignAnsi(const char* bytes, int count) { return AssignFromCodePage(CP_ACP, bytes, count); }
+bool AssignAnsi(SuiString& out, const char* bytes, int count) { return AssignFromCodePage(out, CP_ACP, bytes, count); }
 
-bool SuiString::AssignUtf8(const char* bytes, int count) { return AssignFromCodePage(CP_UTF8, bytes, count); }
-
-bool SuiString::ToMultiByte(UINT codePage, char* buffer, int size) const {
+bool ToMultiByte(const SuiString& text, UINT codePage, char* buffer, int size) {
     if (!buffer || size <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    if (IsEmpty()) {
+    if (text.IsEmpty()) {
         buffer[0] = 0;
         return true;
     }
     // The text and its terminator.
-    int needed = WideCharToMultiByte(codePage, 0, c_str(), GetLength() + 1, nullptr, 0, nullptr, nullptr);
+    int needed = WideCharToMultiByte(codePage, 0, text.c_str(), text.GetLength() + 1, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return false;
     if (needed > size) {
         SetLastError(ERROR_OUTOFMEMORY);
         return false;
     }
-    return WideCharToMultiByte(codePage, 0, c_str(), GetLength() + 1, buffer, size, nullptr, nullptr) > 0;
+    return WideCharToMultiByte(codePage, 0, text.c_str(), text.GetLength() + 1, buffer, size, nullptr, nullptr) > 0;
 }
 
-bool SuiString::ToAnsi(char* buffer, int size) const { return ToMultiByte(CP_ACP, buffer, size); }
+bool ToAnsi(const SuiString& text, char* buffer, int size) { return ToMultiByte(text, CP_ACP, buffer, size); }
 
-bool SuiString::ToUtf8(char* buffer, int size) const { return ToMultiByte(CP_UTF8, buffer, size); }
-
-bool SuiString::DecodeText(const void* bytes, int count, int* encodingOut) {
-    if (IsInside(static_cast<const WCHAR*>(bytes)))
-        return OnMovedBlock([&] { return DecodeText(bytes, count, encodingOut); });
+bool DecodeText(SuiString& out, const void* bytes, int count, int* encodingOut) {
+    if (out.IsInside(static_cast<const WCHAR*>(bytes))) {
+        SuiString old;
+        out.TransferTo(old);
+        return DecodeText(out, bytes, count, encodingOut);
+    }
+    constexpr int kEncodingAnsi = SuiString::kEncodingAnsi, kEncodingUtf8 = SuiString::kEncodingUtf8,
+                  kEncodingUtf16LE = SuiString::kEncodingUtf16LE;
     if (encodingOut) *encodingOut = 0;
-    Empty();
+    out.Empty();
     if (count == 0) {
         if (encodingOut) *encodingOut = kEncodingAnsi;
         return true;
@@ -107,13 +113,13 @@ bool SuiString::DecodeText(const void* bytes, int count, int* encodingOut) {
     bool decoded;
     switch (candidates) {
     case kEncodingAnsi:
-        decoded = AssignFromCodePage(CP_ACP, reinterpret_cast<const char*>(body), size);
+        decoded = AssignFromCodePage(out, CP_ACP, reinterpret_cast<const char*>(body), size);
         break;
     case kEncodingUtf8:
-        decoded = AssignFromCodePage(CP_UTF8, reinterpret_cast<const char*>(body), size);
+        decoded = AssignFromCodePage(out, CP_UTF8, reinterpret_cast<const char*>(body), size);
         break;
     case kEncodingUtf16LE: {
-        BufferWriter writer(*this, size / 2);
+        SuiString::BufferWriter writer(out, size / 2);
         decoded = writer.ok();
         if (decoded && size >= 2) std::memcpy(writer.Buffer(), body, static_cast<size_t>(size / 2) * sizeof(WCHAR));
         break;
@@ -123,7 +129,7 @@ bool SuiString::DecodeText(const void* bytes, int count, int* encodingOut) {
         return false;
     }
     if (!decoded) {
-        Empty();
+        out.Empty();
         return false;
     }
     if (encodingOut) *encodingOut = candidates;

@@ -1,13 +1,15 @@
 // Texts of the framework string from files, resources and the localized string table.
 #include "host/win/types.h"
-#include "sui/win/core/LocalizableStrings.h"
+#include "sui/core/LocalizableStrings.h"
+#include "sui/core/SuiString.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/ResourceReference.h"
+#include "sui/win/core/StringTables.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiString.h"
-#include "sui/win/core/SuiText.h"
+#include "sui/win/core/SuiStringSources.h"
 #include "sui/win/core/WholeFile.h"
 
-bool SuiString::LoadFromFile(const WCHAR* path, int* encodingOut) {
+bool LoadFromFile(SuiString& out, const WCHAR* path, int* encodingOut) {
     SuiString identifier(u"file:");
     if (!identifier.Append(path ? path : u"")) return false;
     ResourceReference reference(identifier.c_str());
@@ -18,23 +20,23 @@ bool SuiString::LoadFromFile(const WCHAR* path, int* encodingOut) {
     uint8_t* bytes = nullptr;
     DWORD size = 0;
     if (!ReadWholeFile(reference.GetPath().c_str(), &bytes, &size)) return false;
-    bool decoded = DecodeText(bytes, static_cast<int>(size), encodingOut);
+    bool decoded = DecodeText(out, bytes, static_cast<int>(size), encodingOut);
     FreeWholeFile(bytes);
     return decoded;
 }
 
-bool SuiString::LoadFromResource(const WCHAR* identifier, WORD resourceType, int* encodingOut) {
+bool LoadFromResource(SuiString& out, const WCHAR* identifier, WORD resourceType, int* encodingOut) {
     ResourceData data = LoadResourceData(ResourceReference(identifier), resourceType);
     if (data.result != 0 || !data.data) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
-    bool decoded = DecodeText(data.data, static_cast<int>(data.size), encodingOut);
+    bool decoded = DecodeText(out, data.data, static_cast<int>(data.size), encodingOut);
     data.Free();
     return decoded;
 }
 
-bool SuiString::LoadTableString(const WCHAR* key, LANGID language) {
+bool LoadTableString(SuiString& out, const WCHAR* key, LANGID language) {
     const WCHAR* file = SuiGetStringTableFile();
     if (IsNullOrEmpty(file)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -42,10 +44,8 @@ bool SuiString::LoadTableString(const WCHAR* key, LANGID language) {
     }
     LocalizableStringList table;
     if (!LoadLocalizableStringTable(table, file, nullptr)) return false;
-    for (const auto& entry : table) {
-        if (!StringsEqualNoCase(entry->GetRcFileId(), key)) continue;
-        return Assign(language == 0 ? entry->GetBaseText() : entry->GetTranslationText(language));
-    }
+    if (const LocalizableString* entry = FindLocalizableString(table, key))
+        return out.Assign(language == 0 ? entry->GetBaseText() : entry->GetTranslationText(language));
     SetLastError(ERROR_NOT_FOUND);
     return false;
 }

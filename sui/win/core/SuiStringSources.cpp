@@ -1,4 +1,4 @@
-// Texts from outside a SuiString: string resources of a module and the clipboard.
+// Texts of the framework string from string resources of a module and from the clipboard.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -6,24 +6,25 @@
 #include "host/win/clipboard.h"
 #include "host/win/codepages.h"
 #include "host/win/resources.h"
+#include "sui/core/SuiString.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiString.h"
-#include "sui/win/core/SuiText.h"
+#include "sui/win/core/SuiStringSources.h"
 
-bool SuiString::LoadString(UINT id) { return LoadStringForLanguage(id, SuiGetUiLanguage()); }
+bool LoadString(SuiString& out, UINT id) { return LoadStringForLanguage(out, id, SuiGetUiLanguage()); }
 
-bool SuiString::LoadStringForLanguage(UINT id, LANGID language) {
+bool LoadStringForLanguage(SuiString& out, UINT id, LANGID language) {
     HMODULE module = SuiGetResourceModule();
     if (!module) {
-        Empty();
+        out.Empty();
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return false;
     }
-    return LoadStringFromModule(module, id, language);
+    return LoadStringFromModule(out, module, id, language);
 }
 
-bool SuiString::LoadStringFromModule(HMODULE module, UINT id, LANGID language) {
-    Empty();
+bool LoadStringFromModule(SuiString& out, HMODULE module, UINT id, LANGID language) {
+    out.Empty();
     if (id == 0) return true;
     // Sixteen strings to a block: block id/16 + 1 holds the string at index id % 16.
     HRSRC resource = FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(static_cast<WORD>((id >> 4) + 1)), language);
@@ -47,11 +48,11 @@ bool SuiString::LoadStringFromModule(HMODULE module, UINT id, LANGID language) {
         return false;
     }
     if (block[at] == 0) return true;
-    return Assign(block + at + 1, block[at]);
+    return out.Assign(block + at + 1, block[at]);
 }
 
-bool SuiString::AssignFromClipboard(HWND window) {
-    Empty();
+bool AssignFromClipboard(SuiString& out, HWND window) {
+    out.Empty();
     if (!window) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -64,11 +65,11 @@ bool SuiString::AssignFromClipboard(HWND window) {
     if (HANDLE data = GetClipboardData(static_cast<UINT>(format))) {
         if (const void* bytes = GlobalLock(data)) {
             // The text ends at its terminator or at the end of its block, whichever comes first.
-            int size = static_cast<int>(std::min<SIZE_T>(GlobalSize(data), static_cast<SIZE_T>(kMaxCharacters)));
+            int size = static_cast<int>(std::min<SIZE_T>(GlobalSize(data), static_cast<SIZE_T>(SuiString::kMaxCharacters)));
             if (format == CF_UNICODETEXT)
-                done = Assign(static_cast<const WCHAR*>(bytes), TextLengthBounded(static_cast<const WCHAR*>(bytes), size / 2));
+                done = out.Assign(static_cast<const WCHAR*>(bytes), TextLengthBounded(static_cast<const WCHAR*>(bytes), size / 2));
             else
-                done = AssignAnsi(static_cast<const char*>(bytes), AnsiLengthBounded(static_cast<const char*>(bytes), size));
+                done = AssignAnsi(out, static_cast<const char*>(bytes), AnsiLengthBounded(static_cast<const char*>(bytes), size));
             GlobalUnlock(data);
         }
     }

@@ -5,8 +5,8 @@
 #include "host/win/user.metrics.h"
 #include "host/win/user.position.h"
 #include "host/win/windows.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiText.h"
 #include "sui/win/core/WindowHelpers.h"
 
 namespace {

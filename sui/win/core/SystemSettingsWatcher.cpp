@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/Color.h"
+#include "sui/win/core/LengthScaling.h"
 #include "sui/win/core/ScreenMetrics.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/WindowBase.h"

@@ -3,8 +3,8 @@
 // 1 marks the mnemonic and shows its underline, 2 marks it and hides the underline (Windows 2000
 // and later), any other value shows the ampersand as written; modes 1 and 2 measure alike.
 #include "host/win/gdi.text.h"
+#include "sui/core/EnumTables.h"
 #include "sui/win/core/Color.h"
-#include "sui/win/core/EnumTables.h"
 #include "sui/win/core/Geometry.h"
 
 // The text's size in the font (null: the device context's own): without a width limit it keeps

@@ -3,6 +3,7 @@
 #include "host/win/library.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.paint.h"
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/OsVersion.h"
 #include "sui/win/core/SuiRuntime.h"
 

@@ -9,6 +9,7 @@
 #include "host/win/messages.h"
 #include "host/win/time.h"
 #include "host/win/user.timers.h"
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/WindowHelpers.h"
 

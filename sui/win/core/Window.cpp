@@ -12,6 +12,7 @@
 #include "host/win/user.timers.h"
 #include "sui/win/core/Menus.h"
 #include "sui/win/core/ResourceReference.h"
+#include "sui/win/core/SuiStringSources.h"
 #include "sui/win/core/SystemHelpers.h"
 #include "sui/win/core/WindowHelpers.h"
 
@@ -142,7 +143,7 @@ int Window::SetTitle(const WCHAR* title) {
 
 int Window::SetTitleFromResource(UINT id) {
     SuiString text;
-    if (!text.LoadString(id)) return kSuiResourceMissing;
+    if (!LoadString(text, id)) return kSuiResourceMissing;
     return SetTitle(text.c_str());
 }
 

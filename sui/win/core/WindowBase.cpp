@@ -11,6 +11,7 @@
 #include "host/win/user.input.h"
 #include "host/win/user.paint.h"
 #include "host/win/user.position.h"
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/DragDropProxy.h"
 #include "sui/win/core/Drawing.h"
 #include "sui/win/core/OsVersion.h"

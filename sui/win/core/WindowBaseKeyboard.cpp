@@ -7,8 +7,8 @@
 
 #include "host/win/resources.h"
 #include "host/win/user.input.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/ResourceReference.h"
-#include "sui/win/core/SuiText.h"
 #include "sui/win/core/WindowBase.h"
 
 namespace {

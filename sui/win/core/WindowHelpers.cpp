@@ -11,9 +11,10 @@
 #include "host/win/user.metrics.h"
 #include "host/win/user.position.h"
 #include "host/win/user.screen.h"
+#include "sui/core/FrameworkLifetime.h"
+#include "sui/core/SuiString.h"
 #include "sui/win/core/OsVersion.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiString.h"
 
 namespace {
 

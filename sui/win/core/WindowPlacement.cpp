@@ -5,6 +5,7 @@
 
 #include "host/win/registry.h"
 #include "host/win/user.position.h"
+#include "sui/win/core/LengthScaling.h"
 #include "sui/win/core/Registry.h"
 #include "sui/win/core/SystemHelpers.h"
 #include "sui/win/core/Window.h"

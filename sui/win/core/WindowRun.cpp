@@ -7,6 +7,7 @@
 #include "host/win/library.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.position.h"
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/SystemHelpers.h"
 #include "sui/win/core/Window.h"
@@ -94,10 +95,12 @@ void Window::Create(HWND owner, bool modal, bool show) {
             Element* initial = FindInitialFocusElement();
             (initial ? initial : this)->SetFocus();
             RunModalLoop();
+            // The owner is enabled before the dialog is hidden: hiding hands the activation to an
+            // enabled window, and a still disabled owner would leave no window active at all.
+            if (disabledOwner) EnableWindow(owner, TRUE);
             if (GetHwnd())
                 SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                              SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-            if (disabledOwner) EnableWindow(owner, TRUE);
             if (owner && GetActiveWindow() == hwnd) SetActiveWindow(owner);
             if (GetHwnd()) DestroyWindow(hwnd);
         }

@@ -5,9 +5,10 @@
 
 #include "host/win/gdi.draw.h"
 #include "host/win/user.input.h"
+#include "sui/core/EnumTables.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Drawing.h"
-#include "sui/win/core/EnumTables.h"
-#include "sui/win/core/SuiText.h"
+#include "sui/win/core/SuiStringSources.h"
 #include "sui/win/core/TextDrawing.h"
 #include "sui/win/core/WindowBase.h"
 
@@ -85,7 +86,7 @@ int ButtonBase::SetText(const WCHAR* text) {
 
 int ButtonBase::SetTextResource(UINT id) {
     SuiString loaded;
-    loaded.LoadString(id);
+    LoadString(loaded, id);
     return SetText(loaded.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "sui/win/core/SuiStringSources.h"
 #include "sui/win/core/TextDrawing.h"
 
 SUI_DEFINE_ELEMENT_TYPE(Text, Element, u"Text")
@@ -45,7 +46,7 @@ int Text::SetText(const WCHAR* text) {
 
 int Text::SetTextResource(UINT id) {
     SuiString loaded;
-    loaded.LoadString(id);
+    LoadString(loaded, id);
     return SetText(loaded.c_str());
 }
 

@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <climits>
+#include <string>
 
 #include "host/mac/posix.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"
 #include "sxi/core/SharedRecord.h"
 #include "sxi/mac/system/MacPaths.h"
+#include "sxi/mac/system/RootFolders.h"
 
 namespace Sxi {
 
@@ -36,27 +38,22 @@ LineEndBytes LineEnd(TextEncoding encoding) {
     }
 }
 
-// Whether a folder on the way to the path is a link that someone other than root could have made.
-// Root follows only root's own links (such as /tmp to /private/tmp): a user's link among the
-// folders of a path that root writes could aim the write at any file of the system.
-bool HasForeignLinkAmongFolders(const String& path) {
-    String folder = Path::Directory(path);
-    for (;;) {
-        if (folder.IsEmpty() || folder == String(u"/")) return false;
-        ByteArray bytes = MacOsX::SystemPath(folder);
-        struct stat info{};
-        if (posix::lstat(MacOsX::Chars(bytes), &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != 0) return true;
-        String up = Path::Directory(folder);
-        if (up == folder) return false;
-        folder = up;
-    }
-}
-
-// A new file for writing, never through a link as its last component; null on failure.
+// A new file for writing, never through a link as its last component; null on failure. Root
+// reaches the folder without following anything another user could have planted on the way.
 FILE* OpenForWriting(const String& path) {
-    if (posix::geteuid() == 0 && HasForeignLinkAmongFolders(path)) return nullptr;
-    ByteArray bytes = MacOsX::SystemPath(path);
-    int fd = posix::open(MacOsX::Chars(bytes), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const ByteArray bytes = MacOsX::SystemPath(path);
+    int fd = -1;
+    if (posix::geteuid() == 0) {
+        const std::string text = MacOsX::Chars(bytes);
+        const size_t slash = text.find_last_of('/');
+        if (slash == std::string::npos || slash + 1 == text.size()) return nullptr;
+        const int folder = MacOsX::OpenFolderAsRoot(MacOsX::FromSystemPath(text.substr(0, slash + 1).c_str()), false);
+        if (folder < 0) return nullptr;
+        fd = posix::openat(folder, text.c_str() + slash + 1, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        posix::close(folder);
+    } else {
+        fd = posix::open(MacOsX::Chars(bytes), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
     if (fd < 0) return nullptr;
     FILE* stream = posix::fdopen(fd, "wb");
     if (!stream) posix::close(fd);

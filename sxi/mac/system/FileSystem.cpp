@@ -1,6 +1,7 @@
 // The Mac half of Sxi::FileSystem's file-system operations: attributes and times from the catalog,
 // listing in batches, copies through the File Manager, removal through NSFileManager and chains of
-// folders made with mkdir.
+// folders made with mkdir (by root one folder at a time, without following a user's link:
+// sxi/mac/system/RootFolders.h).
 #include "sxi/core/FileSystem.h"
 
 #include <vector>
@@ -10,6 +11,7 @@
 #include "sxi/core/File.h"
 #include "sxi/core/Path.h"
 #include "sxi/mac/system/MacPaths.h"
+#include "sxi/mac/system/RootFolders.h"
 
 namespace Sxi {
 
@@ -165,6 +167,12 @@ bool FileSystem::MoveDirectory(const String& from, const String& to) { return Co
 
 bool FileSystem::CreateDirectoryPath(const String& path) {
     if (path.IsEmpty()) return false;
+    if (posix::geteuid() == 0) {
+        const int folder = MacOsX::OpenFolderAsRoot(path, true);
+        if (folder < 0) return false;
+        posix::close(folder);
+        return true;
+    }
     if (IsDirectory(path)) return true;
     String parent = Path::Directory(path);
     if (parent == path || !(IsDirectory(parent) || CreateDirectoryPath(parent))) return false;

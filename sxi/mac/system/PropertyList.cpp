@@ -7,6 +7,8 @@
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Trace.h"
 #include "sxi/mac/system/CFHolder.h"
+#include "sxi/mac/system/MacPaths.h"
+#include "sxi/mac/system/RootFolders.h"
 
 namespace Sxi::MacOsX {
 
@@ -43,17 +45,56 @@ bool IsStorable(CFTypeRef value) {
            type == CFBooleanGetTypeID();
 }
 
-// Writes the bytes beside the file, makes them durable, then puts them in its place; on any
-// failure the temporary file goes and the old file stays as it was.
+// A file's folder, opened for writing into it (by root without following anything another user
+// could have planted: RootFolders.h), and the file's name in it. Invalid when the folder cannot be
+// opened or the path names no file.
+class FileInFolder {
+public:
+    explicit FileInFolder(const String& path) {
+        const std::string text = Utf8(path);
+        const size_t slash = text.find_last_of('/');
+        if (slash == std::string::npos || slash + 1 == text.size()) return;
+        name_ = text.substr(slash + 1);
+        folder_ = OpenFolderForWriting(FromSystemPath(text.substr(0, slash + 1).c_str()));
+    }
+    ~FileInFolder() {
+        if (folder_ >= 0) posix::close(folder_);
+    }
+    FileInFolder(const FileInFolder&) = delete;
+    FileInFolder& operator=(const FileInFolder&) = delete;
+
+    bool IsValid() const { return folder_ >= 0; }
+    int Folder() const { return folder_; }
+    const char* Name() const { return name_.c_str(); }
+
+private:
+    int folder_ = -1;
+    std::string name_;
+};
+
+// Writes the bytes beside the file, makes them durable, then puts them in its place, with the old
+// file's owner and permissions, and makes the new entry durable too; on any failure the temporary
+// file goes and the old file stays as it was. Everything happens relative to the open folder, so
+// the file that is checked is the file that is replaced.
 bool ReplaceFile(const String& path, const ByteArray& bytes) {
-    std::string target = Utf8(path);
-    std::string temporary = target + ".saving";
-    posix::unlink(temporary.c_str());  // a leftover of an earlier failure
-    int fd = posix::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    FileInFolder target(path);
+    if (!target.IsValid()) return false;
+    const int folder = target.Folder();
+    const std::string temporary = std::string(target.Name()) + ".saving";
+    posix::unlinkat(folder, temporary.c_str(), 0);  // a leftover of an earlier failure
+    int fd = posix::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = true;
-    struct stat old;
-    if (posix::stat(target.c_str(), &old) == 0) posix::fchmod(fd, old.st_mode & 07777);  // keeps the old permissions
+    struct stat old{};
+    if (posix::fstatat(folder, target.Name(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
+        // Root must hand the file back to its owner (a user's settings stay the user's); another
+        // user can give a file away to nobody, and then keeps it as it can.
+        const bool root = posix::geteuid() == 0;
+        if ((old.st_uid != posix::geteuid() || old.st_gid != posix::getegid()) &&
+            posix::fchown(fd, old.st_uid, old.st_gid) != 0 && root)
+            ok = false;
+        if (ok && posix::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
+    }
     const uint8_t* data = bytes.Data();
     size_t left = static_cast<size_t>(bytes.Size());
     while (ok && left > 0) {
@@ -67,9 +108,15 @@ bool ReplaceFile(const String& path, const ByteArray& bytes) {
     }
     ok = ok && posix::fsync(fd) == 0;
     ok = posix::close(fd) == 0 && ok;
-    ok = ok && posix::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) posix::unlink(temporary.c_str());
-    return ok;
+    ok = ok && posix::renameat(folder, temporary.c_str(), folder, target.Name()) == 0;
+    if (!ok) {
+        posix::unlinkat(folder, temporary.c_str(), 0);
+        return false;
+    }
+    // The new name in the folder reaches the disk as well; the file is in place either way.
+    if (posix::fsync(folder) != 0)
+        Trace(1, "PropertyListFile::Save - the folder of '%1' could not be synced (%2)", path, errno);
+    return true;
 }
 
 }  // namespace
@@ -104,8 +151,10 @@ PropertyListFile PropertyListFile::Load(const String& path, bool create) {
     // Keep what cannot be read rather than overwrite it with the empty dictionary.
     if (File::Exists(path)) {
         String aside = path + String(".unreadable");
-        std::string from = Utf8(path), to = Utf8(aside);
-        if (posix::rename(from.c_str(), to.c_str()) != 0) return PropertyListFile();
+        FileInFolder file(path);
+        const std::string asideName = std::string(file.Name()) + ".unreadable";
+        if (!file.IsValid() || posix::renameat(file.Folder(), file.Name(), file.Folder(), asideName.c_str()) != 0)
+            return PropertyListFile();
         Trace(1, "PropertyListFile::Load - '%1' is no property-list dictionary (%2); kept it as '%3'", path,
               error.IsEmpty() ? String("not a dictionary") : error, aside);
     }

@@ -37,6 +37,8 @@ public:
     // Both need a locked session.
     bool Commit();
     bool Apply();
+    // Commits and, only when that worked, applies: true when both did.
+    bool CommitAndApply() { return Commit() && Apply(); }
     bool Synchronize();
 
     // The service (one reference) and its interface (one reference) of a service id; false, with

@@ -1,9 +1,13 @@
 // Sxi::Io::Task on the Mac: posix_spawn of the program (or of an application bundle's executable),
-// with both standard outputs captured through pipes that are drained together.
+// with both standard outputs captured through pipes that are drained together. A started child is
+// collected when it ends (waitpid), so that its exit status is known and no zombie stays behind.
 #include "sxi/core/Task.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,9 +70,79 @@ String DecodeOutput(const std::string& bytes) {
     return String::FromUtf8(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
+// The exit code of a wait status: the exit status, or -1 for a child a signal ended.
+int32_t ExitCodeOf(int status) { return (status & 0x7F) != 0 ? -1 : (status >> 8) & 0xFF; }
+
+// A started child until it is collected. One thread at a time collects it; a thread that would
+// wait while another already waits waits for that one.
+class StartedChild {
+public:
+    explicit StartedChild(pid_t pid) : pid_(pid) {}
+    // A child that ended while nobody asked is collected when the task goes.
+    ~StartedChild() { Collect(false); }
+    StartedChild(const StartedChild&) = delete;
+    StartedChild& operator=(const StartedChild&) = delete;
+
+    // Collects the child: waiting for its end, or only when it has ended. True once it is
+    // collected (or can no longer be, when waitpid refuses), with its exit code.
+    bool Collect(bool wait, int32_t* exitCode = nullptr) {
+        std::unique_lock lock(mutex_);
+        if (!collected_ && reaping_ && wait) collectedSignal_.wait(lock, [this] { return collected_; });
+        if (!collected_ && !reaping_) {
+            reaping_ = true;
+            int status = 0;
+            pid_t got = 0;
+            lock.unlock();
+            do got = posix::waitpid(pid_, &status, wait ? 0 : WNOHANG);
+            while (got < 0 && errno == EINTR);
+            lock.lock();
+            reaping_ = false;
+            if (got == pid_) {
+                exitCode_ = ExitCodeOf(status);
+                collected_ = true;
+            } else if (got < 0) {
+                exitCode_ = -1;  // not ours to collect any more: nothing will ever tell its end
+                collected_ = true;
+            }
+            collectedSignal_.notify_all();
+        }
+        if (collected_ && exitCode) *exitCode = exitCode_;
+        return collected_;
+    }
+
+private:
+    const pid_t pid_;
+    std::mutex mutex_;
+    std::condition_variable collectedSignal_;
+    bool reaping_ = false;
+    bool collected_ = false;
+    int32_t exitCode_ = 0;
+};
+
+// Collects the record's started child, waiting for its end or not; true when nothing runs any more.
+bool CollectStarted(Task::Record& record, bool wait) {
+    std::shared_ptr<void> held;
+    {
+        std::lock_guard lock(record.processLock);
+        held = record.child;
+    }
+    if (!held) return !record.running;
+    int32_t exitCode = 0;
+    if (!static_cast<StartedChild*>(held.get())->Collect(wait, &exitCode)) return false;
+    std::lock_guard lock(record.processLock);
+    if (record.running) {
+        record.exitCode = exitCode;
+        record.running = false;
+        record.terminating = false;
+    }
+    return true;
+}
+
 }  // namespace
 
 uint32_t Task::Run(bool capture) {
+    // A child started before that has ended by now no longer keeps the task running.
+    CollectStarted(*Current(), false);
     RefCounted<Record> record = BeginRun();
     if (record.IsNull()) return 0;
     const String program = record->program;
@@ -115,7 +189,15 @@ uint32_t Task::Run(bool capture) {
     if (spawned != 0 || pid <= 0) return finish(0);
     record->processId = static_cast<uint32_t>(pid);
 
-    if (capture) {
+    if (!capture) {
+        // Running until the child is collected.
+        {
+            std::lock_guard lock(record->processLock);
+            record->child = std::make_shared<StartedChild>(pid);
+        }
+        return record->processId;
+    }
+    {
         // Only the child holds the write ends now, so the pipes end when it does.
         CloseIfOpen(outPipe[1]);
         CloseIfOpen(errPipe[1]);
@@ -145,6 +227,13 @@ void Task::Terminate() {
 bool Task::Wait() {
     RefCounted<Record> record = Current();
     if (!record->running) return true;
+    bool started = false;
+    {
+        std::lock_guard lock(record->processLock);
+        started = record->child != nullptr;
+    }
+    if (started) return CollectStarted(*record, true);
+    // A captured run in progress on another thread: it collects its child itself.
     const uint32_t pid = record->processId;
     if (pid == 0 || MacOsX::ProcessLocation(pid) != record->program) return true;
     return System::WaitForProcessExit(pid, UINT64_MAX);

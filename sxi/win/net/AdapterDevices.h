@@ -6,7 +6,7 @@
 
 #include "host/win/setupapi.h"
 #include "sxi/core/String.h"
-#include "sxi/win/net/Adapter.h"
+#include "sxi/core/net/Adapter.h"
 
 namespace Sxi {
 

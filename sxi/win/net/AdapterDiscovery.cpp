@@ -7,7 +7,7 @@
 #include "host/win/files.h"
 #include "sxi/core/Guid.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/net/Adapter.h"
+#include "sxi/core/net/Adapter.h"
 #include "sxi/win/net/AdapterDevices.h"
 #include "sxi/win/net/IpHelperLibrary.h"
 #include "sxi/win/system/Registry.h"

@@ -2,7 +2,7 @@
 #include "host/win/com.h"
 #include "host/win/netcon.h"
 #include "sxi/core/Guid.h"
-#include "sxi/win/net/Adapter.h"
+#include "sxi/core/net/Adapter.h"
 #include "sxi/win/net/AdapterDevices.h"
 #include "sxi/win/system/Conversions.h"
 

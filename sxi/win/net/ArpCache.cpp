@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "sxi/win/net/IpHelperLibrary.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 
 namespace Sxi::Networking {
 

@@ -1,7 +1,7 @@
 // What an IP adapter changes in the system on Windows: a static configuration or DHCP through
 // the system's netsh tool, and the DHCP lease through IP Helper.
 #include "sxi/win/net/IpHelperLibrary.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 #include "sxi/win/net/SystemTools.h"
 
 namespace Sxi::Networking {

@@ -4,7 +4,7 @@
 
 #include "host/win/registry.h"
 #include "sxi/win/net/IpHelperLibrary.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 #include "sxi/win/system/Registry.h"
 #include "sxi/core/System.h"
 

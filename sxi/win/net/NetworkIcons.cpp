@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "sxi/core/Crc32.h"
-#include "sxi/win/net/Network.h"
+#include "sxi/core/net/Network.h"
 #include "sxi/core/File.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"

@@ -5,7 +5,7 @@
 #include "host/win/library.h"
 #include "sxi/core/CriticalSection.h"
 #include "sxi/win/net/IpHelperLibrary.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 #include "sxi/win/net/SystemTools.h"
 
 namespace Sxi::Networking {

@@ -14,8 +14,9 @@
 #include "sxi/core/Trace.h"
 #include "sxi/core/WifiChannel.h"
 #include "sxi/win/net/NdisQuery.h"
-#include "sxi/win/net/WLanBeaconIE.h"
+#include "sxi/core/net/WLanBeaconIE.h"
 #include "sxi/win/net/WLanProfileList.h"
+#include "sxi/core/net/WLanSsid.h"
 #include "sxi/win/system/Conversions.h"
 
 namespace Sxi::Networking {
@@ -40,14 +41,9 @@ int32_t AsHresult(DWORD code) {
                                                          : static_cast<int32_t>(0x80070000u | (code & 0xFFFF));
 }
 
-std::string Utf8(const String& text) {
-    ByteArray bytes = text.ToUtf8(EncodeFlag::NoTerminator);
-    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
-}
-
 String SsidText(const uint8_t* bytes, ULONG length) {
     if (length > DOT11_SSID_MAX_LENGTH) length = DOT11_SSID_MAX_LENGTH;
-    return String::FromUtf8(reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length));
+    return SsidFromBytes(bytes, length);
 }
 
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -451,11 +447,12 @@ WLanBeacon WLanInterface::GetConnectedBeacon() {
 
 bool WLanInterface::Disconnect() { return WlanDisconnect(Client(), &guid_, nullptr) == ERROR_SUCCESS; }
 
-bool WLanInterface::ConnectByName(const String& name) {
-    if (ApiVersion() < 1 || name.IsEmpty()) return false;
+bool WLanInterface::ConnectByName(const String& ssid) {
+    if (ApiVersion() < 1 || ssid.IsEmpty()) return false;
+    String name = ProfileNameOfSsid(ssid);
     WLAN_CONNECTION_PARAMETERS parameters{wlan_connection_mode_profile, reinterpret_cast<LPCWSTR>(name.Units()),
                                           nullptr, nullptr, dot11_BSS_type_infrastructure, 0};
-    return Connect(&parameters, name, Bssid());
+    return Connect(&parameters, ssid, Bssid());
 }
 
 bool WLanInterface::ConnectTemporary(const WLanConnectionProfile& profile) {
@@ -472,7 +469,7 @@ bool WLanInterface::Connect(const WLAN_CONNECTION_PARAMETERS* parameters, const 
     if (!parameters || !parameters->strProfile) return false;
     WaitRecord record;
     record.guid = guid_;
-    record.ssid = Utf8(ssid);
+    record.ssid = SsidBytes(ssid);
     DWORD status = WlanRegisterNotification(Client(), WLAN_NOTIFICATION_SOURCE_ACM, TRUE, &ConnectCallback, &record,
                                             nullptr, nullptr);
     bool registered = status == ERROR_SUCCESS;
@@ -531,9 +528,9 @@ void WLanInterface::Scan(const String& ssid) {
     DOT11_SSID directed{};
     bool isDirected = false;
     if (ApiVersion() >= 2 && !ssid.IsEmpty()) {
-        // The name's UTF-8 bytes, as the air carries it; a name of more than 32 bytes is no
-        // network's name, so nothing is scanned for it.
-        std::string bytes = Utf8(ssid);
+        // The name's bytes, as the air carries it; a name of more than 32 bytes is no network's
+        // name, so nothing is scanned for it.
+        std::string bytes = SsidBytes(ssid);
         if (bytes.size() > static_cast<size_t>(kMaxSsidBytes)) return;
         directed.uSSIDLength = static_cast<ULONG>(bytes.size());
         std::memcpy(directed.ucSSID, bytes.data(), bytes.size());

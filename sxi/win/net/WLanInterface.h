@@ -11,10 +11,10 @@
 #include "host/win/types.h"
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
-#include "sxi/win/net/WLanBeacon.h"
+#include "sxi/core/net/WLanBeacon.h"
 #include "sxi/win/net/WLanClientHandle.h"
-#include "sxi/win/net/WLanConnectionProfile.h"
-#include "sxi/win/net/WLanSecurity.h"
+#include "sxi/core/net/WLanConnectionProfile.h"
+#include "sxi/core/net/WLanSecurity.h"
 
 struct WLAN_CONNECTION_PARAMETERS;
 
@@ -52,8 +52,8 @@ public:
     // The network of the current association; the empty beacon when not connected.
     WLanBeacon GetConnectedBeacon();
     bool Disconnect();
-    // Joins by a stored profile's name (the SSID of the profiles this system writes).
-    bool ConnectByName(const String& name);
+    // Joins the SSID by the stored profile this system writes for it (ProfileNameOfSsid).
+    bool ConnectByName(const String& ssid);
     // Joins with a profile the service does not store (API version 2).
     bool ConnectTemporary(const WLanConnectionProfile& profile);
     // Asks the service to join and waits: true only once the adapter is associated with the

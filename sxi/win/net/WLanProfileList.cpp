@@ -2,6 +2,7 @@
 
 #include "host/win/wlanapi.h"
 #include "sxi/core/Trace.h"
+#include "sxi/core/net/WLanSsid.h"
 #include "sxi/win/system/Conversions.h"
 
 namespace Sxi::Networking {
@@ -55,11 +56,14 @@ WLanConnectionProfile WLanProfileList::GetProfileAt(int index) const {
     LPWSTR document = nullptr;
     DWORD status = WlanGetProfile(clientHandle_->Handle(), &guid_, reinterpret_cast<LPCWSTR>(name.Units()), nullptr,
                                   &document, nullptr, nullptr);
+    WLanConnectionProfile profile;
     if (status == ERROR_SUCCESS && document) {
-        WLanConnectionProfile profile = WLanConnectionProfile::FromXml(String(reinterpret_cast<const char16_t*>(document)));
+        profile = WLanConnectionProfile::FromXml(String(reinterpret_cast<const char16_t*>(document)));
         WlanFreeMemory(document);
-        return profile;
     }
+    // Another program's document that cannot be read stands in the list by its name, as one that
+    // cannot be fetched does: the profiles after it stay reachable and it can still be deleted.
+    if (!profile.IsEmpty()) return profile;
     Trace(0, "Unable to retrieve profile at index %1 for adapter %2!  (Name = %3).", index,
           hasGuid_ ? GuidFromGUID(guid_).ToString() : String(), name);
     WLanConnectionProfile nameOnly;
@@ -71,6 +75,15 @@ Array<WLanConnectionProfile> WLanProfileList::GetProfiles() const {
     Array<WLanConnectionProfile> profiles;
     for (int i = 0; i < Count(); ++i) profiles.Append(GetProfileAt(i));
     return profiles;
+}
+
+WLanConnectionProfile WLanProfileList::FindBySsid(const String& ssid) const {
+    if (ssid.IsEmpty()) return WLanConnectionProfile();
+    for (int i = 0; i < Count(); ++i) {
+        WLanConnectionProfile profile = GetProfileAt(i);
+        if (profile.GetSsid() == ssid) return profile;
+    }
+    return WLanConnectionProfile();
 }
 
 int WLanProfileList::IndexOfProfile(const WLanConnectionProfile& profile) const {
@@ -117,7 +130,7 @@ bool WLanProfileList::SetProfile(int index, const WLanConnectionProfile& profile
         int found = IndexOfProfile(profile);
         if (found < 0) return false;
         if (found == index) return true;
-        return SetPosition(index, profile.GetSsid());
+        return SetPosition(index, ProfileNameOfSsid(profile.GetSsid()));
     }
     if (!clientHandle_ || !clientHandle_->IsOpen()) return false;
     String document = profile.ToXml();
@@ -136,7 +149,7 @@ bool WLanProfileList::SetProfile(int index, const WLanConnectionProfile& profile
 
     // Other stored copies of the same network go; each round must remove one, or the loop stops.
     for (;;) {
-        int found = IndexOfProfile(profile, profile.GetSsid());
+        int found = IndexOfProfile(profile, ProfileNameOfSsid(profile.GetSsid()));
         if (found < 0) break;
         int before = Count();
         if (!DeleteAt(found) || Count() >= before) {
@@ -144,7 +157,7 @@ bool WLanProfileList::SetProfile(int index, const WLanConnectionProfile& profile
             break;
         }
     }
-    return SetPosition(position, profile.GetSsid());
+    return SetPosition(position, ProfileNameOfSsid(profile.GetSsid()));
 }
 
 }  // namespace Sxi::Networking

@@ -8,7 +8,7 @@
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
 #include "sxi/win/net/WLanClientHandle.h"
-#include "sxi/win/net/WLanConnectionProfile.h"
+#include "sxi/core/net/WLanConnectionProfile.h"
 
 struct WLAN_PROFILE_INFO_LIST;
 
@@ -27,6 +27,9 @@ public:
     // document cannot be read.
     WLanConnectionProfile GetProfileAt(int index) const;
     Array<WLanConnectionProfile> GetProfiles() const;
+    // The first stored profile with the SSID, walking the whole list (a profile that cannot be
+    // read matches by its name); the default profile when none or for an empty SSID.
+    WLanConnectionProfile FindBySsid(const String& ssid) const;
     // The first stored profile with the same SSID and security (keys and modes not compared); -1
     // when absent or when the profile is empty or has no SSID.
     int IndexOfProfile(const WLanConnectionProfile& profile) const;

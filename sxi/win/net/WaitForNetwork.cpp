@@ -3,7 +3,7 @@
 
 #include "host/win/time.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 #include "sxi/core/System.h"
 
 namespace Sxi::Networking {

@@ -3,17 +3,17 @@
 #include "host/win/wlanapi.h"
 #include "sxi/core/Trace.h"
 #include "sxi/win/net/WLanClientHandle.h"
-#include "sxi/win/net/WifiProxy.h"
+#include "sxi/win/net/WinWifiProxy.h"
 #include "sxi/win/net/WinWLanAPI1PlatformProxy.h"
 #include "sxi/win/net/WinWLanAPI2Proxy.h"
-#include "sxi/win/net/WirelessIpAdapter.h"
+#include "sxi/core/net/WirelessIpAdapter.h"
 
 namespace Sxi::Networking {
 
 namespace {
 
 void DeleteProxy(WifiProxy* proxy) { delete proxy; }
-void DeleteHandle(WLanClientHandle* handle) { delete handle; }
+void DeletePlatformData(AdapterPlatformData* data) { delete data; }
 
 // A handle from before the service stopped is no longer known to it: every call with it fails
 // for good. Such a handle is given up (with its back end), so that the adapter opens a new one and
@@ -38,17 +38,24 @@ WifiProxy* SelectWifiProxy(const String& adapterId, WLanClientHandle* handle) {
     return NullWifiProxy::Instance();
 }
 
+WLanClientHandle& ClientHandleOf(AdapterData& data) {
+    if (!data.platform) data.platform = {new AdapterPlatformData(), &DeletePlatformData};
+    if (!data.platform->clientHandle) data.platform->clientHandle = std::make_unique<WLanClientHandle>();
+    return *data.platform->clientHandle;
+}
+
 WifiProxy* EnsureWifiProxy(AdapterData& data, const String& adapterId) {
-    if (data.clientHandle && data.clientHandle->IsOpen() && IsStale(*data.clientHandle)) {
+    if (data.platform && data.platform->clientHandle && data.platform->clientHandle->IsOpen() &&
+        IsStale(*data.platform->clientHandle)) {
         data.wifiProxy.reset();
-        data.clientHandle.reset();
+        data.platform->clientHandle.reset();
     }
-    if (!data.clientHandle) data.clientHandle = {new WLanClientHandle(), &DeleteHandle};
+    WLanClientHandle& handle = ClientHandleOf(data);
     // A handle that is closed is opened again on every call, so that an adapter starts working as
     // soon as the wireless service comes up; a back end of an earlier handle goes with it.
-    if (!data.clientHandle->IsOpen() && data.clientHandle->Open()) data.wifiProxy.reset();
-    if (data.clientHandle->IsOpen() && !data.wifiProxy) {
-        WifiProxy* proxy = SelectWifiProxy(adapterId, data.clientHandle.get());
+    if (!handle.IsOpen() && handle.Open()) data.wifiProxy.reset();
+    if (handle.IsOpen() && !data.wifiProxy) {
+        WifiProxy* proxy = SelectWifiProxy(adapterId, &handle);
         data.wifiProxy = {proxy, proxy == NullWifiProxy::Instance() ? &NullWifiProxy::NoDelete : &DeleteProxy};
     }
     if (!data.wifiProxy) Trace(0, "Failed to EnsureWifiProxy!!!");

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "sxi/win/net/WLanBeaconIE.h"
+#include "sxi/core/net/WLanBeaconIE.h"
 #include "sxi/win/net/WLanInterface.h"
 #include "sxi/win/net/ZelmPlatform.h"
 

@@ -50,12 +50,7 @@ Array<WLanConnectionProfile> WinWLanAPI1Proxy::GetProfiles() {
 }
 
 WLanConnectionProfile WinWLanAPI1Proxy::GetProfile(const String& name) {
-    if (name.IsEmpty()) return WLanConnectionProfile();
-    for (int i = 0;; ++i) {
-        WLanConnectionProfile profile = GetProfileAt(i);
-        if (profile.IsEmpty()) return WLanConnectionProfile();
-        if (profile.GetSsid() == name) return profile;
-    }
+    return WLanInterface(AdapterId(), ClientHandle()).ProfileList().FindBySsid(name);
 }
 
 WLanConnectionProfile WinWLanAPI1Proxy::GetProfileAt(int index) {

@@ -3,13 +3,13 @@
 // WLAN API version 1 (Windows XP SP3). That version cannot join with a profile it does not store,
 // cannot switch the radio and reads capabilities and scan results from the driver's NDIS objects,
 // so every join stores the profile first and joins by its name. Windows-only.
-#include "sxi/win/net/WifiProxy.h"
+#include "sxi/win/net/WinWifiProxy.h"
 
 namespace Sxi::Networking {
 
-class WinWLanAPI1Proxy : public WifiProxy {
+class WinWLanAPI1Proxy : public WinWifiProxy {
 public:
-    using WifiProxy::WifiProxy;
+    using WinWifiProxy::WinWifiProxy;
 
     bool IsAutoConfigEnabled() override;
     bool IsPoweredOn() override { return true; }

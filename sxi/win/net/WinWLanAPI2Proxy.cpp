@@ -143,12 +143,7 @@ Array<WLanConnectionProfile> WinWLanAPI2Proxy::GetProfiles() {
 }
 
 WLanConnectionProfile WinWLanAPI2Proxy::GetProfile(const String& name) {
-    if (name.IsEmpty()) return WLanConnectionProfile();
-    for (int i = 0;; ++i) {
-        WLanConnectionProfile profile = GetProfileAt(i);
-        if (profile.IsEmpty()) return WLanConnectionProfile();
-        if (profile.GetSsid() == name) return profile;
-    }
+    return WLanInterface(AdapterId(), ClientHandle()).ProfileList().FindBySsid(name);
 }
 
 WLanConnectionProfile WinWLanAPI2Proxy::GetProfileAt(int index) {

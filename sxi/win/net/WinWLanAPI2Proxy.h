@@ -4,13 +4,13 @@
 // not store; a connect-and-save stores the profile first and joins by its name. Each operation
 // works through a WLanInterface made for it; the proxy keeps no state but the process-wide
 // autosave flag. Windows-only.
-#include "sxi/win/net/WifiProxy.h"
+#include "sxi/win/net/WinWifiProxy.h"
 
 namespace Sxi::Networking {
 
-class WinWLanAPI2Proxy : public WifiProxy {
+class WinWLanAPI2Proxy : public WinWifiProxy {
 public:
-    using WifiProxy::WifiProxy;
+    using WinWifiProxy::WinWifiProxy;
 
     bool IsAutoConfigEnabled() override;
     bool IsPoweredOn() override;

@@ -12,9 +12,9 @@
 
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
-#include "sxi/win/net/WLanBeacon.h"
-#include "sxi/win/net/WLanConnectionProfile.h"
-#include "sxi/win/net/WLanSecurity.h"
+#include "sxi/core/net/WLanBeacon.h"
+#include "sxi/core/net/WLanConnectionProfile.h"
+#include "sxi/core/net/WLanSecurity.h"
 
 namespace Sxi::Networking {
 

@@ -31,8 +31,11 @@ String TaskCommandLine(const String& program, const Array<String>& arguments) {
         const bool enclose = argument.IsEmpty() || argument.Contains(u' ') || argument.Contains(u'\t');
         if (enclose) line.Append(u'"');
         int32_t backslashes = 0;
+        // By code point: a character outside the Basic Multilingual Plane is a surrogate pair, which
+        // must reach the program whole (a String holds no lone surrogate: those are U+FFFD already).
         for (int32_t i = 0; i < argument.Length(); ++i) {
-            char16_t c = argument[i];
+            const uint32_t c = argument.CodePointAt(i);
+            if (c > 0xFFFF) ++i;
             if (c == u'\\') {
                 ++backslashes;
                 continue;
@@ -40,7 +43,7 @@ String TaskCommandLine(const String& program, const Array<String>& arguments) {
             // Backslashes count double before a quote: each one written twice, then the quote escaped.
             const int32_t written = c == u'"' ? backslashes * 2 + 1 : backslashes;
             for (int32_t n = 0; n < written; ++n) line.Append(u'\\');
-            line.Append(static_cast<uint32_t>(c));
+            line.Append(c);
             backslashes = 0;
         }
         for (int32_t n = 0; n < (enclose ? backslashes * 2 : backslashes); ++n) line.Append(u'\\');

@@ -252,6 +252,22 @@ TEST_F(MacSpawn, TheKernelRecordTellsRunningFromEnded) {
     EXPECT_EQ(errno, ENOMEM);
 }
 
+// Once waitpid has collected a child it is gone, at once, for every other call that asks.
+TEST_F(MacSpawn, ACollectedChildIsGoneAtOnce) {
+    processes().Install("/usr/bin/quick", [](sim::ProgramContext&) { return 5; });
+    char* argv[] = {const_cast<char*>("/usr/bin/quick"), nullptr};
+    for (int round = 0; round < 100; ++round) {
+        pid_t pid;
+        ASSERT_EQ(posix::posix_spawn(&pid, "/usr/bin/quick", nullptr, nullptr, argv, nullptr), 0);
+        int status = 0;
+        ASSERT_EQ(posix::waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(status, 5 << 8);
+        EXPECT_EQ(processes().StateOf(static_cast<uint32_t>(pid)), sim::MacProcesses::State::None) << round;
+        EXPECT_EQ(posix::kill(pid, 0), -1) << round;
+        EXPECT_EQ(errno, ESRCH) << round;
+    }
+}
+
 TEST_F(MacSpawn, ProcessCallsHaveFailureSwitches) {
     struct Case {
         const char* point;

@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         MacTest::SetUp();
         sim::ApplyScenarioText(*machine, kScenario);
+        BecomeUser(0, 0, {0});  // the preferences lock is root's, as the daemon has it
     }
     sim::MacNetworkPreferences& stored() { return machine->State<sim::MacNetworkPreferences>(); }
     static SCPreferencesRef Session() { return SCPreferencesCreate(kCFAllocatorDefault, CFSTR("test"), nullptr); }

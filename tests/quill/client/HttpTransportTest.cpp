@@ -288,4 +288,39 @@ TEST(Redaction, SecretValuesOfEveryTypeAndTooDeepValuesAreHidden) {
     EXPECT_NE(redacted.find(", \"mtu\": 1}"), std::string::npos) << "the scanner is back in step afterwards";
 }
 
+// SOAP bodies carry addresses whose query may be a token: each loses it, wherever the body is
+// split; JSON bodies keep their own rules.
+TEST(Redaction, UrlQueriesInXmlBodiesAreHidden) {
+    const struct {
+        const char* body;
+        const char* expected;
+    } cases[] = {
+        {"<DownloadURI>https://h:8443/files/Setup.zip?sig=abc&amp;t=1</DownloadURI>",
+         "<DownloadURI>https://h:8443/files/Setup.zip?***</DownloadURI>"},
+        {"\r\n <a href=\"http://h/p?x=1#frag\" b='ftp://h/?q'>see http://h/q?z now</a>",
+         "\r\n <a href=\"http://h/p?***\" b='ftp://h/?***'>see http://h/q?*** now</a>"},
+        {"<u>https://h/p#frag?x</u><v>?not=a:url</v><w>mailto:x?y</w>",
+         "<u>https://h/p</u><v>?not=a:url</v><w>mailto:x?y</w>"},
+        {"<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"/>",
+         "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"/>"},
+        {" {\"url\": \"https://h/?a=1\", \"password\": \"p\"}", " {\"url\": \"https://h/?a=1\", \"password\": \"***\"}"},
+    };
+    for (const auto& c : cases) {
+        const std::string body = c.body;
+        for (size_t split = 0; split <= body.size(); ++split) {
+            QUILL_BodyRedactor redactor;
+            std::string out;
+            redactor.Feed(body.data(), split, &out);
+            redactor.Feed(body.data() + split, body.size() - split, &out);
+            ASSERT_EQ(out, c.expected) << "split at " << split;
+        }
+    }
+    QUILL_BodyRedactor redactor;
+    std::string out;
+    redactor.Feed("<a>https://h/?one</a>", 21, &out);
+    redactor.Reset();
+    redactor.Feed("{\"password\": \"p\"}", 17, &out);
+    EXPECT_EQ(out, "<a>https://h/?***</a>{\"password\": \"***\"}") << "a reset body is told apart anew";
+}
+
 }  // namespace

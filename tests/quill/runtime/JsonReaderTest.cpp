@@ -153,6 +153,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderTable, ::testing::ValuesIn(kCases), [](con
     return testsupport::TableCaseName(info.index, info.param.input);
 });
 
+// ---- Numbers with room after them ----
+
+// A number that ends well inside its chunk is read as a whole token, and the numbers that follow one
+// another in an array are read without the grammar's stack; byte by byte every number goes through
+// the state machine. Both must give the same transcript, for common numbers and for every edge the
+// whole-token reader hands on.
+const char* const kRoomyNumbers[] = {
+    "0", "-0", "7", "-7", "10", "12345678", "123456789", "1234567890123456", "12345678901234567",
+    "1234567890123456789",   // 19 digits: all kept
+    "12345678901234567890",  // 20: one beyond the whole-token reader
+    "9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+    "18446744073709551615", "0.5", "-0.5", "0.000", "1.0", "1.5", "-123.456", "0.00000001",
+    "0.000000001",   // eight zeros before the first significant digit
+    "0.0000000001",  // nine
+    "0.0000000001e28",  // 1e18: the zeros are not significant digits, so it does not overflow
+    "3.14159265358979323846", "1.2345678901234567", "123456789.0123456789", "123456789.01234567891",
+    "1e0", "1E5", "1e+5", "1e-5", "-1.5e-7", "2.5E+10", "1e9999", "1e0009", "1e00009", "1.5e300",
+    "4.9e-324", "1e-400", "12345678e-3", "100e-2", "123456789012345678e5", "0e5", "0.0e-5",
+    "0.12345678901234567890e3",
+    // Not numbers, or numbers broken off
+    "01", "-01", "-", "-a", "1.", "1.e5", "1e", "1e+", "1ea", "--1", "1.5.5", "0x10", "1\xFF",
+    "1\xC3\xA9", "1 2",
+};
+
+TEST(ReaderNumbers, RoomAfterTheTokenChangesNothing) {
+    const std::string room(64, ' ');
+    for (const char* number : kRoomyNumbers) {
+        const std::string n = number;
+        for (const std::string& document : {n + room, "[" + n + "," + n + " ,\n" + n + "]" + room,
+                                            "[1," + n + ",2]" + room, "{\"k\":" + n + "}" + room,
+                                            "[[1,2,3]," + n + "," + n + "]" + room}) {
+            const std::string bytewise = JsonTranscript(document, 1);
+            EXPECT_EQ(JsonTranscript(document), bytewise) << document;
+            EXPECT_EQ(JsonTranscript(document, 7), bytewise) << document;
+        }
+    }
+    // And a known answer through the array path.
+    EXPECT_EQ(JsonTranscript("[1,-123.456,2.5E+10,0.000000001]" + room),
+              "start_array\nitem\nnumber 1 integer=1 flags=0\nitem\nnumber -123.456 integer=-123 flags=1\nitem\n"
+              "number 25000000000 integer=25000000000 flags=0\nitem\nnumber 1.0000000000000001e-09 integer=0 flags=1\n"
+              "end_array\naccepted");
+}
+
 // ---- Lifecycle, guards and hooks ----
 
 struct Probe {
@@ -216,6 +259,27 @@ TEST(ReaderLifecycle, HandlerAbortIsErrorThreeAtTheToken) {
     EXPECT_EQ(JsonReader_GetErrorOffset(probe.parser), 4u);
     EXPECT_TRUE(JsonReader_IsFinished(probe.parser));
     JsonReader_Free(probe.parser);
+}
+
+TEST(ReaderLifecycle, HandlerAbortInARunOfNumbersStopsThere) {
+    // Room after the numbers: the run of array items is read as a whole.
+    const std::string document = "[7, 8, 9, 42, 43, 44]" + std::string(64, ' ');
+    for (size_t chunk : {document.size(), size_t{1}}) {
+        Probe probe;
+        probe.abortOn = 42;
+        probe.parser = JsonReader_Create(&kProbeHandlers, nullptr);
+        JsonReader_SetUserData(probe.parser, &probe);
+        bool ok = true;
+        for (size_t at = 0; ok && at < document.size(); at += chunk)
+            ok = JsonReader_Parse(probe.parser, document.data() + at, std::min(chunk, document.size() - at), 0);
+        EXPECT_FALSE(ok) << "chunk " << chunk;
+        EXPECT_EQ(JsonReader_GetError(probe.parser), JSON_ERROR_ABORTED);
+        EXPECT_EQ(JsonReader_GetErrorOffset(probe.parser), 10u);
+        EXPECT_EQ(probe.tokenOffset, 10u) << "the token offset seen by the handler";
+        EXPECT_EQ(probe.freeResult, static_cast<unsigned>(JSON_STATUS_IN_HANDLER));
+        EXPECT_TRUE(JsonReader_IsFinished(probe.parser));
+        EXPECT_EQ(JsonReader_Free(probe.parser), 0u) << "no handler flag left behind";
+    }
 }
 
 TEST(ReaderLifecycle, MissingHandlersAndEncodingSetting) {

@@ -15,7 +15,9 @@
 #include "setup/engine/PrepareSetup.h"
 #include "setup/engine/Setup.h"
 #include "setup/engine/SoftwareUpdate.h"
+#include "setup/engine/ErrorCodes.h"
 #include "setup/engine/UpdateFiles.h"
+#include "setup/engine/UpdateSigningKey.h"
 #include "sxi/core/SystemCertificates.h"
 #include "sxi/core/System.h"
 #include "tests/setup/engine/support/EngineFixture.h"
@@ -259,6 +261,25 @@ TEST_F(PrepareStep, AQueryAddressWithoutHttpsIsNeverAsked) {
                                                  "/redir/update/ferrel/quenbar/\" is not an HTTPS address."}));
     EXPECT_EQ(service.Count("query"), 0);
     EXPECT_EQ(steps.Executed().size(), 6u) << "the other steps ran";
+}
+
+// A program trusts only the signing key its build was given; a build given none (as the tests' own
+// build is) asks for no update at all and says so once.
+TEST_F(PrepareStep, WithoutASigningKeyNoUpdateIsLookedFor) {
+    if (!ConfiguredUpdateSigningPublicKey().IsNull()) GTEST_SKIP() << "this build was configured with a signing key";
+    Serve();
+    app.useConfiguredSigningKey = true;
+    EXPECT_TRUE(app.GetUpdateSigningPublicKey().IsNull()) << "no development key by default";
+    Run();
+    const Strings lines = app.LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "0 Software update check skipped: no update signing key configured."),
+              1);
+    EXPECT_EQ(service.Count("query"), 0);
+    EXPECT_EQ(steps.Executed().size(), 6u) << "the other steps ran";
+    // The worker refuses a download it is asked for all the same.
+    PrepareSetupWorker worker(nullptr);
+    EXPECT_EQ(worker.DownloadAndExtract(), S_E_UPDATE_DOWNLOAD_FAILED);
+    EXPECT_EQ(service.Count("archive"), 0);
 }
 
 TEST_F(PrepareStep, AnUpdateSkipsTheCheckAfterItsSecond) {

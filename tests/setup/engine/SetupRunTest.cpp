@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,16 @@
 #include "setup/engine/SetupMetrics.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SetupWorker.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
 #include "tests/setup/engine/support/EngineFixture.h"
 
 namespace {
 
 using setuptest::ContainsInOrder;
 using setuptest::StepContext;
+using setuptest::Utf8;
 using Strings = std::vector<std::string>;
 using Codes = std::vector<int32_t>;
 
@@ -231,19 +236,58 @@ TEST_F(SetupRun, CancelWaitsWhileSuppressedAndSuppressionNests) {
 }
 
 TEST_F(SetupRun, ADownloadedUpdateEndsTheRunAndRelaunches) {
-    steps.Set(SetupStep::Prepare, [](StepContext& step) {
-        step.updateFolder = "C:\\Temp\\CorvaneUpdate";
+    const Sxi::String folder = platform::Scratch("CorvaneUpdate");
+    steps.Set(SetupStep::Prepare, [&folder](StepContext& step) {
+        step.update = setuptest::MakeUnpackedUpdate(folder, {{"Setup.exe", "new program"}, {"model.txt", "CVR1900"}});
         return ShowPageFromStep(step.thread, SetupPage::DownloadingUpdate, false);
     });
     Run();
     EXPECT_EQ(steps.Executed(), Pass(1, {"Prepare"}));
-    EXPECT_EQ(app.Calls(), (Strings{"RelaunchUpdate(C:\\Temp\\CorvaneUpdate)", "QuitUi"}));
+    EXPECT_EQ(app.Calls(), (Strings{"RelaunchUpdate(" + Utf8(folder) + ")", "QuitUi"}));
     EXPECT_EQ(host.cancelPrompts, 0);
     EXPECT_EQ(router.Count("UndoChanges"), 0);
     EXPECT_EQ(router.Count("DeleteDevice"), 1);
     EXPECT_TRUE(metrics.Errors().empty());
     host.StopThreads();
-    EXPECT_EQ(thread().GetUpdatePath(), Sxi::String("C:\\Temp\\CorvaneUpdate"));
+    EXPECT_EQ(thread().GetUpdatePath(), folder);
+}
+
+// Another program of the user changes a file of the unpacked update before it is started: the
+// update is not started and the run goes on with this program, from the wiring step on.
+class ChangedUpdate : public SetupRun {
+protected:
+    Sxi::String Path(const char* relative) { return Sxi::Path::Combine(folder, Sxi::String(relative)); }
+
+    void RunWithChange(const std::function<void()>& change) {
+        steps.Set(SetupStep::Prepare, [this, change](StepContext& step) {
+            step.update = setuptest::MakeUnpackedUpdate(folder, {{"Setup.exe", "new program"}, {"model.txt", "CVR1900"}});
+            change();
+            return 0;
+        });
+        Run();
+        EXPECT_EQ(steps.Executed(), AllSteps(1));
+        for (const std::string& call : app.Calls()) EXPECT_EQ(call.find("RelaunchUpdate"), std::string::npos);
+    }
+
+    const Sxi::String folder = platform::Scratch("CorvaneUpdate");
+};
+
+TEST_F(ChangedUpdate, AReplacedProgram) {
+    RunWithChange([this] { Sxi::File::WriteAll(Path("Setup.exe"), Sxi::ByteArray("evil", 4)); });
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 Software update refused: \"" + Utf8(Path("Setup.exe")) +
+                                                 "\" changed after it was unpacked."}));
+}
+
+TEST_F(ChangedUpdate, AChangedResource) {
+    RunWithChange([this] { Sxi::File::WriteAll(Path("model.txt"), Sxi::ByteArray("CVR1200", 7)); });
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 Software update refused: \"" + Utf8(Path("model.txt")) +
+                                                 "\" changed after it was unpacked."}));
+}
+
+TEST_F(ChangedUpdate, ADeletedProgram) {
+    RunWithChange([this] { Sxi::FileSystem::DeleteFile(Path("Setup.exe")); });
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 Software update refused: \"" + Utf8(Path("Setup.exe")) +
+                                                 "\" could not be opened to be checked before its start."}));
 }
 
 TEST_F(SetupRun, AFailedStepShowsTheErrorPageUntilTheUserClosesIt) {

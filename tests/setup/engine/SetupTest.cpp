@@ -12,6 +12,7 @@
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SetupUI.h"
+#include "setup/engine/UnpackedUpdate.h"
 #include "tests/setup/engine/support/EngineFixture.h"
 
 namespace {
@@ -500,7 +501,7 @@ TEST_F(SetupUIThread, NotificationsArriveWhileCancelOrBackIsPendingAreCompletedA
 TEST_F(SetupUIThread, TheEndOfTheRunIsHandledEvenWhileCancelIsPending) {
     host.ShowPage(SetupPage::Cancelling);
     thread.Cancel();
-    SetupResult result{S_E_OPERATION_CANCELLED_BY_USER, Sxi::String()};
+    SetupResult result{S_E_OPERATION_CANCELLED_BY_USER, Sxi::String(), nullptr};
     host.HandleNotification(SetupNotification::RunEnded, &result);
     EXPECT_TRUE(host.Called("CloseWizard"));
     EXPECT_TRUE(host.WindowClosed());
@@ -584,7 +585,7 @@ TEST_F(SetupUIThread, TheEndOfTheRunClosesTheWizard) {
     Sxi::String finalize("FinalizeSetup");
     host.HandleNotification(SetupNotification::CurrentStep, &finalize);
     host.ShowPage(SetupPage::Success);
-    SetupResult result{0, Sxi::String()};
+    SetupResult result{0, Sxi::String(), nullptr};
     host.HandleNotification(SetupNotification::RunEnded, &result);
     EXPECT_TRUE(host.Called("DismissPopup"));
     EXPECT_TRUE(host.BoolProperty("AllowUserToClose"));
@@ -599,10 +600,14 @@ TEST_F(SetupUIThread, TheEndOfTheRunClosesTheWizard) {
 }
 
 TEST_F(SetupUIThread, ADownloadedUpdateIsRelaunchedAndTheWizardClosesWithoutPrompt) {
+    const Sxi::String folder = platform::Scratch("Update");
+    auto held = HeldUpdate::Hold(*setuptest::MakeUnpackedUpdate(folder, {{"Setup.exe", "new program"}}));
+    ASSERT_TRUE(held);
     host.ShowPage(SetupPage::DownloadingUpdate);
-    SetupResult result{S_E_UPDATE_DOWNLOADED, "C:\\Temp\\Update"};
+    SetupResult result{S_E_UPDATE_DOWNLOADED, folder, held};
     host.HandleNotification(SetupNotification::RunEnded, &result);
-    EXPECT_EQ(app.Calls().front(), "RelaunchUpdate(C:\\Temp\\Update)");
+    EXPECT_EQ(app.Calls().front(), "RelaunchUpdate(" + Utf8(folder) + ")");
+    EXPECT_FALSE(held->IsHeld()) << "let go once the update has started";
     EXPECT_FALSE(host.PromptOnCancel);
     EXPECT_EQ(host.cancelPrompts, 0);
     EXPECT_TRUE(host.Called("CloseWizard"));
@@ -610,6 +615,16 @@ TEST_F(SetupUIThread, ADownloadedUpdateIsRelaunchedAndTheWizardClosesWithoutProm
     EXPECT_TRUE(app.IsShutdownStarted());
     EXPECT_EQ(host.GetSetupThread(), nullptr);
     EXPECT_EQ(thread.ReleaseCount(), 1);
+}
+
+TEST_F(SetupUIThread, AnUpdateWhoseFilesAreNotHeldIsNotStarted) {
+    host.ShowPage(SetupPage::DownloadingUpdate);
+    SetupResult result{S_E_UPDATE_DOWNLOADED, "C:\\Temp\\Update", nullptr};
+    host.HandleNotification(SetupNotification::RunEnded, &result);
+    for (const std::string& call : app.Calls()) EXPECT_EQ(call.find("RelaunchUpdate"), std::string::npos);
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(),
+                                {"0 Software update at \"C:\\Temp\\Update\" was not started: its files were not checked."}));
+    EXPECT_TRUE(host.Called("CloseWizard"));
 }
 
 // --- Links and documents ---------------------------------------------------------------------------

@@ -20,7 +20,22 @@ namespace {
 using routertest::RouterTest;
 using setuptest::Utf8;
 
+// The simulated machine's adapter, and the id the adapter classes know it by: on Windows the same,
+// on the Mac the network service that names the adapter's interface.
+constexpr char kWiredDevice[] = "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E116}";
+#if SXI_PLATFORM_MAC
+constexpr char kWiredId[] = "9B3E6C10-4D21-4F7A-8E52-1C0A2B3D4E16";
+const std::string kWiredDetails = R"(, "bsdName": "en0"}],
+    "networkPreferences": {"currentSet": "SET", "sets": [{"id": "SET", "serviceOrder": [")" + std::string(kWiredId) + R"("]}],
+      "services": [{"id": ")" + std::string(kWiredId) + R"(", "name": "Ethernet",
+                    "interface": {"type": "Ethernet", "bsdName": "en0"}, "entities": {"IPv4": {"ConfigMethod": "DHCP"}}}]}})";
+#else
 constexpr char kWiredId[] = "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E116}";
+const std::string kWiredDetails = "}]}";
+#endif
+
+// The Mac waits a second after asking for a new lease, as its platform does.
+constexpr uint64_t kRenewalPauseMs = platform::kIsMac ? 1000 : 0;
 
 class HotspotLink : public RouterTest {
 protected:
@@ -37,7 +52,8 @@ protected:
         hotspot.SetSetupThread(&thread);
         sim::ApplyScenarioText(*machine, R"({"routers": [{"id": "cv", "address": ")" + address +
                                              R"(", "rebootMs": )" + std::to_string(rebootMs) + R"(}],
-            "adapters": [{"id": ")" + kWiredId + R"(", "kind": "wired", "cable": "cv", "mac": "00-1B-21-AA-BB-16"}]})");
+            "adapters": [{"id": ")" + kWiredDevice + R"(", "kind": "wired", "cable": "cv", "mac": "00-1B-21-AA-BB-16")" +
+                                             kWiredDetails);
         hotspot.SetRouterAdapter(kWiredId);
         ASSERT_EQ(hotspot.CheckForAdapterConnectedToHotspot(hotspot.GetRouterAdapter()), 0);
         ASSERT_EQ(Utf8(hotspot.GetRouterAddress().ToString()), address);
@@ -58,7 +74,7 @@ protected:
         for (size_t i = logMark_; i < lines.size(); ++i) count += lines[i].find(line) != std::string::npos;
         return count;
     }
-    void PullCable() { ASSERT_TRUE(machine->State<sim::Network>().SetCable(kWiredId, "")); }
+    void PullCable() { ASSERT_TRUE(machine->State<sim::Network>().SetCable(kWiredDevice, "")); }
     uint64_t Now() { return machine->clock().TickCountMs(); }
 
     std::string address_;
@@ -105,7 +121,7 @@ TEST_F(HotspotLink, TheWiredReconnectionGivesUpAfterTwoMinutes) {
     const uint64_t start = Now();
     EXPECT_EQ(hotspot.ReconnectToHotspotAfterReboot(Sxi::String(), Sxi::String(), false), S_E_GATEWAY_IS_NOT_HOTSPOT);
     EXPECT_GE(Now() - start, 125000u) << "5 s, then 120 s of renewals and checks";
-    EXPECT_LE(Now() - start, 140000u);
+    EXPECT_LE(Now() - start, 140000u + kRenewalPauseMs) << "the last renewal may end past the limit";
     EXPECT_EQ(Logged("0 ReconnectToHotspotAfterReboot: failed with S_E_GATEWAY_IS_NOT_HOTSPOT"), 1);
 }
 
@@ -151,7 +167,9 @@ TEST_F(HotspotLink, OnlyLanSideEffectsNeedAReconnection) {
     const struct {
         const char* effects;
         uint64_t waitedMs;
-    } cases[] = {{"WANInterruption", 0}, {"DHCPRestart", 5000}, {"WiredInterruption,WANInterruption", 5000}};
+    } cases[] = {{"WANInterruption", 0},
+                 {"DHCPRestart", 5000 + kRenewalPauseMs},
+                 {"WiredInterruption,WANInterruption", 5000 + kRenewalPauseMs}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.effects);
         ASSERT_TRUE(router().AddFault(std::string("SetRemoteSetting:side-effects=") + c.effects, nullptr));

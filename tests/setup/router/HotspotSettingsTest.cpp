@@ -164,6 +164,8 @@ TEST_F(HotspotSettings, SetTimeZoneFromPc) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
+        // Only the Windows stand-in can be made to fail reading the computer's zone.
+        if (!c.pcZone && !platform::kIsWindows) continue;
         machine->failures().ClearAll();
         if (c.pcZone) {
             machine->timeZone = *sim::TimeZoneRecord::FromPosix(c.pcZone);

@@ -27,7 +27,7 @@
 #include "setup/win/WinSetupPlatform.h"
 #include "sxi/core/Library.h"
 #include "sxi/core/System.h"
-#include "sxi/win/net/WirelessIpAdapter.h"
+#include "sxi/core/net/WirelessIpAdapter.h"
 #include "tests/setup/engine/support/EngineFixture.h"
 #include "tools/routersim/world/RouterWorld.h"
 

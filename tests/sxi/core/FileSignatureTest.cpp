@@ -124,6 +124,39 @@ TEST_F(FileSignature, SigningFailures) {
     EXPECT_TRUE(SignFile(platform::Scratch("update.zip"), key).IsNull()) << "a file that cannot be read whole is not signed";
 }
 
+// The update's form: SHA-256 with RSA over bytes in memory, checked against the openssl tool both ways.
+TEST_F(FileSignature, Sha256SignaturesOfBytesInterchangeWithOpenssl) {
+    const ByteArray archive = Sxi::File::ReadAll(platform::Scratch("update.zip"));
+    const ByteArray one = ReadPublicKeyPem(platform::Scratch("one.pub")), two = ReadPublicKeyPem(platform::Scratch("two.pub"));
+    ByteArray ours = SignBytesSha256(archive, ReadPrivateKeyPem(platform::Scratch("one.pem")));
+    ASSERT_EQ(ours.Size(), 256);
+    WriteHost(drive / "ours.sig", std::string(reinterpret_cast<const char*>(ours.Data()), 256));
+    EXPECT_EQ(Shell("openssl dgst -sha256 -verify " + Quote(drive / "one.pub") + " -signature " +
+                    Quote(drive / "ours.sig") + " " + Quote(drive / "update.zip")),
+              0);
+    EXPECT_NE(Shell("openssl dgst -md5 -verify " + Quote(drive / "one.pub") + " -signature " +
+                    Quote(drive / "ours.sig") + " " + Quote(drive / "update.zip")),
+              0)
+        << "not the MD5 form";
+
+    ASSERT_EQ(Shell("openssl dgst -sha256 -sign " + Quote(drive / "one.pem") + " -out " + Quote(drive / "theirs.sig") +
+                    " " + Quote(drive / "update.zip")),
+              0);
+    const ByteArray theirs = Sxi::File::ReadAll(platform::Scratch("theirs.sig"));
+    EXPECT_TRUE(VerifyBytesSha256(archive, theirs, one));
+    EXPECT_FALSE(VerifyBytesSha256(archive, theirs, two)) << "another key";
+    EXPECT_FALSE(VerifyBytesSha256(archive, ByteArray(), one)) << "no signature";
+    EXPECT_FALSE(VerifyBytesSha256(archive, theirs, ByteArray("junk", 4))) << "an unreadable key";
+    EXPECT_FALSE(VerifyBytesSha256(archive, theirs, ByteArray())) << "no key";
+    EXPECT_FALSE(VerifyBytesSha256(archive, SignFile(platform::Scratch("update.zip"), ReadPrivateKeyPem(platform::Scratch("one.pem"))), one))
+        << "an MD5 signature of the same bytes";
+    std::string changed = ReadHost(drive / "update.zip");
+    changed[2500] = 'v';
+    EXPECT_FALSE(VerifyBytesSha256(ByteArray(changed.data(), static_cast<int32_t>(changed.size())), theirs, one))
+        << "one byte changed";
+    EXPECT_TRUE(SignBytesSha256(archive, one).IsNull()) << "a public key cannot sign";
+}
+
 TEST_F(FileSignature, PemTextForms) {
     ByteArray der = ReadPublicKeyPem(platform::Scratch("one.pub"));
     ASSERT_EQ(der.Size(), 294) << "a 2048-bit RSA public key";

@@ -246,4 +246,24 @@ TEST(Md5, DigestsAndFinishedState) {
     EXPECT_EQ(md5.Final(), digest) << "Final answers the same digest again";
 }
 
+// FIPS 180-2 examples, fed whole and in pieces.
+TEST(Sha256, PublishedDigestsWholeAndInPieces) {
+    const std::pair<std::string, const char*> vectors[] = {
+        {"", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+        {"abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"},
+        {std::string(1000000, 'a'), "CDC76E5C9914FB9281A1C7E284D73E67F1809A48A497200E046D39CCC7112CD0"},
+    };
+    for (const auto& [message, digest] : vectors) {
+        EXPECT_EQ(ToHex(Sxi::Crypto::Sha256OfBytes(cryptotest::Bytes(message))), digest) << message.size();
+        Sxi::Crypto::Sha256 sha;
+        for (size_t at = 0; at < message.size(); at += 4099)
+            ASSERT_TRUE(sha.Update(message.data() + at, static_cast<int32_t>(std::min<size_t>(4099, message.size() - at))));
+        EXPECT_EQ(ToHex(sha.Final()), digest);
+        EXPECT_FALSE(sha.Update("x", 1)) << "nothing is taken after Final";
+    }
+    EXPECT_TRUE(Sxi::Crypto::Sha256OfBytes(nullptr, 3).IsNull()) << "null bytes with a length";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,15 +46,30 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
     return tree;
 }
 
+std::string Utf8Of(const String& text) {
+    Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
+}
+
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
-// Extract with the "Unzip:" lines it prints collected apart from the test's own output.
-bool Extract(const String& archive, const String& folder, std::string* printed = nullptr) {
+// Extract, making sure it prints nothing: an extraction reports through its result alone.
+bool Extract(const String& archive, const String& folder, const Sxi::ZipLimits& limits = Sxi::ZipLimits()) {
     testing::internal::CaptureStdout();
-    bool ok = Zip::Extract(archive, folder);
-    std::string lines = testing::internal::GetCapturedStdout();
-    if (printed) *printed = lines;
+    bool ok = Zip::Extract(archive, folder, limits);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "");
     return ok;
+}
+
+std::string HexOf(const Sxi::ByteArray& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (int32_t i = 0; i < bytes.Size(); ++i) {
+        hex += digits[bytes.Data()[i] >> 4];
+        hex += digits[bytes.Data()[i] & 15];
+    }
+    return hex;
 }
 
 std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -89,15 +105,8 @@ TEST_F(SxiZip, ExtractsWhatInfoZipMakes) {
     MakeSource(source);
     ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -r -q ../update.zip ."), 0);
 
-    std::string printed;
-    bool ok = Extract(platform::Scratch("update.zip"), platform::Scratch("Temp/update"), &printed);
-    ASSERT_TRUE(ok) << printed;
+    ASSERT_TRUE(Extract(platform::Scratch("update.zip"), platform::Scratch("Temp/update")));
     EXPECT_EQ(Tree(drive / "Temp" / "update"), Tree(source)) << "files, bytes and empty folders";
-    EXPECT_NE(printed.find("Unzip: bin/program.exe, version 031e, mode 06"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Unzip: logs/, version"), std::string::npos) << printed;
-    size_t lines = 0;
-    for (char c : printed) lines += c == '\n';
-    EXPECT_EQ(lines, 8u) << "one line per entry (5 files, 3 folders) and nothing else:\n" << printed;
 
     // Extracting again overwrites.
     WriteHost(drive / "Temp" / "update" / "readme.txt", "changed");
@@ -220,20 +229,14 @@ TEST_F(SxiZip, ExtractionStopsAtItsLimitsAndRemovesWhatItWrote) {
     struct Case {
         const char* archive;
         Sxi::ZipLimits limits;
-        const char* lastEntry;  // the entry being written when the limit is reached
     } cases[] = {
-        {"bomb.zip", {10000, 1 << 20, int64_t{4} << 30}, "deep/er/zeros.bin"},  // one entry too large
-        {"many.zip", {10000, 1 << 20, 1000000}, "f/2.txt"},                    // the whole too large
-        {"many.zip", {4, 1 << 20, int64_t{4} << 30}, "f/3.txt"},               // too many entries
+        {"bomb.zip", {10000, 1 << 20, int64_t{4} << 30}},  // one entry too large
+        {"many.zip", {10000, 1 << 20, 1000000}},           // the whole too large
+        {"many.zip", {4, 1 << 20, int64_t{4} << 30}},      // too many entries
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(Zip::Extract(platform::Scratch(c.archive), platform::Scratch("out/update"), c.limits));
-        std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_NE(printed.find(std::string("Unzip: ") + c.lastEntry + ","), std::string::npos) << printed;
-        EXPECT_EQ(printed.find(std::string("Unzip: ") + c.lastEntry + ","), printed.rfind("Unzip: "))
-            << "nothing after it:\n" << printed;
+        EXPECT_FALSE(Extract(platform::Scratch(c.archive), platform::Scratch("out/update"), c.limits));
         EXPECT_FALSE(fs::exists(drive / "out" / "update")) << "what it wrote is gone";
         EXPECT_EQ(ReadHost(drive / "out" / "kept.txt"), "there before") << "nothing else is touched";
     }
@@ -241,6 +244,59 @@ TEST_F(SxiZip, ExtractionStopsAtItsLimitsAndRemovesWhatItWrote) {
     EXPECT_TRUE(Extract(platform::Scratch("bomb.zip"), platform::Scratch("out/update")));
     EXPECT_EQ(fs::file_size(drive / "out" / "update" / "deep" / "er" / "zeros.bin"), 3u << 20);
     EXPECT_TRUE(Extract(platform::Scratch("many.zip"), platform::Scratch("out/update")));
+}
+
+// The update unpacks the bytes it verified, from memory, and learns the digest of each file it wrote.
+TEST_F(SxiZip, ExtractsFromMemoryAndNamesEachFileWithItsDigest) {
+    if (Shell("zip -v") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    fs::path source = drive / "source";
+    std::map<std::string, std::string> files = MakeSource(source);
+    ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -r -q ../update.zip ."), 0);
+    const std::string archive = ReadHost(drive / "update.zip");
+    const Sxi::ByteArray bytes(archive.data(), static_cast<int32_t>(archive.size()));
+
+    Sxi::Array<Sxi::ZipExtractedFile> written;
+    ASSERT_TRUE(Zip::ExtractFromMemory(bytes, platform::Scratch("mem"), Sxi::ZipLimits(), &written));
+    EXPECT_EQ(Tree(drive / "mem"), Tree(source));
+    ASSERT_EQ(written.Count(), files.size()) << "every file, no folder";
+    for (const Sxi::ZipExtractedFile& file : written) {
+        std::string name = Utf8Of(file.path).substr(Utf8Of(platform::Scratch("mem/")).size());
+        if (platform::kIsWindows) std::replace(name.begin(), name.end(), '\\', '/');
+        ASSERT_TRUE(files.count(name)) << name;
+        // sha256sum, an independent reference.
+        auto listed = testsupport::RunPython("import hashlib\nprint(hashlib.sha256(open('" +
+                                             (source / name).string() + "', 'rb').read()).hexdigest())\n");
+        if (listed) EXPECT_EQ(HexOf(file.sha256) + "\n", *listed) << name;
+    }
+    Sxi::Array<Sxi::ZipExtractedFile> none;
+    EXPECT_FALSE(Zip::ExtractFromMemory(Sxi::ByteArray(bytes.Data(), bytes.Size() / 2), platform::Scratch("cut"),
+                                        Sxi::ZipLimits(), &none));
+    EXPECT_EQ(none.Count(), 0u) << "a failed extraction lists nothing";
+    EXPECT_FALSE(Zip::ExtractFromMemory(Sxi::ByteArray(), platform::Scratch("empty")));
+    EXPECT_FALSE(Zip::ExtractFromMemory(bytes, "relative"));
+}
+
+// A symbolic link stored by Info-ZIP (zip -y) would come out as a file holding the link's target.
+TEST_F(SxiZip, SymbolicLinkEntriesAreRefused) {
+    if (Shell("zip -v") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    fs::path source = drive / "linked";
+    WriteHost(source / "a.txt", "a");
+    fs::create_symlink("../outside.txt", source / "z-link");
+    ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -y -q ../linked.zip a.txt z-link"), 0);
+    EXPECT_FALSE(Extract(platform::Scratch("linked.zip"), platform::Scratch("out")));
+    EXPECT_FALSE(fs::exists(drive / "out" / "z-link"));
+    EXPECT_FALSE(fs::is_symlink(drive / "out" / "z-link"));
+    const std::string archive = ReadHost(drive / "linked.zip");
+    EXPECT_FALSE(Zip::ExtractFromMemory(Sxi::ByteArray(archive.data(), static_cast<int32_t>(archive.size())),
+                                        platform::Scratch("mem")));
+    EXPECT_FALSE(fs::exists(drive / "mem" / "z-link"));
+    // Without -y the link's file is stored, and that is an ordinary entry.
+    fs::remove(drive / "linked.zip");
+    fs::remove(source / "z-link");
+    WriteHost(source / "z-link", "plain");
+    ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -q ../linked.zip a.txt z-link"), 0);
+    EXPECT_TRUE(Extract(platform::Scratch("linked.zip"), platform::Scratch("out")));
+    EXPECT_EQ(ReadHost(drive / "out" / "z-link"), "plain");
 }
 
 TEST_F(SxiZip, RelativePathsAreRefusedWithoutTouchingTheDisk) {

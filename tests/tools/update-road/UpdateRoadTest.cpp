@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/sim/PendingDeletions.h"
+#include "host/win/files.h"
 #include "host/win/types.h"
 #include "setup/engine/Setup.h"
 #include "tests/setup/engine/support/HeadlessHost.h"
@@ -64,15 +65,26 @@ protected:
     std::unique_ptr<UpdateRoad> road_;
 };
 
+// The folder of the update the first instance started: <update folder>\<stem>.<32 hex digits>.
+std::string StartedFolder(const InstanceReport& report) {
+    const std::string& image = report.relaunch->image;
+    return image.substr(0, image.rfind('\\'));
+}
+
 TEST_F(UpdateRoadTest, AnUpdateIsDownloadedVerifiedUnpackedAndRunAsTheUpdate) {
     Start();
-    const std::string folder = std::string(kFolder) + "\\Setup-2.0.0.7";
+    const std::string earlier = std::string(kFolder) + "\\Setup-2.0.0.7";
     // What an earlier attempt left goes first.
-    road_->Machine().disk().WriteFile(folder + ".zip", "old archive");
-    road_->Machine().disk().WriteFile(folder + "\\stale.txt", "old file");
+    road_->Machine().disk().WriteFile(earlier + ".zip", "old archive");
+    road_->Machine().disk().WriteFile(earlier + "\\stale.txt", "old file");
     const InstanceReport first = road_->RunInstance("");
     ASSERT_TRUE(first.relaunch);
-    EXPECT_FALSE(road_->Machine().disk().Exists(folder + "\\stale.txt"));
+    EXPECT_FALSE(road_->Machine().disk().Exists(earlier + "\\stale.txt"));
+    const std::string folder = StartedFolder(first);
+    // A name nobody could have known beforehand.
+    ASSERT_EQ(folder.size(), earlier.size() + 33) << folder;
+    EXPECT_EQ(folder.substr(0, earlier.size() + 1), earlier + ".");
+    EXPECT_EQ(folder.find_first_not_of("0123456789ABCDEF", earlier.size() + 1), std::string::npos) << folder;
     const std::string url = road_->Server().BaseUrl() + "/files/Setup-2.0.0.7.zip";
     EXPECT_TRUE(ContainsInOrder(
         first.log,
@@ -84,7 +96,6 @@ TEST_F(UpdateRoadTest, AnUpdateIsDownloadedVerifiedUnpackedAndRunAsTheUpdate) {
          "2 Downloaded software update passed its signature check.",
          "2 Downloaded software update was successfully unzipped to \"" + folder + "\".",
          "2 Launching setup executable with command-line: \"" + folder + "\\Setup.exe\" -lcid 1033 -isupdate"}));
-    EXPECT_EQ(first.relaunch->image, folder + "\\Setup.exe");
     EXPECT_EQ(first.relaunch->commandLine, "\"" + folder + "\\Setup.exe\" -lcid 1033 -isupdate");
     EXPECT_FALSE(RanOn(first)) << "the run ends after the prepare step";
     EXPECT_EQ(first.pagesShown, (std::vector<int32_t>{SetupPage::Eula, SetupPage::PrepareSetup,
@@ -106,6 +117,81 @@ TEST_F(UpdateRoadTest, AnUpdateIsDownloadedVerifiedUnpackedAndRunAsTheUpdate) {
     // The archive goes at the next restart; the unpacked program stays for the new instance.
     EXPECT_EQ(road_->Machine().Reboot(), pending);
     EXPECT_TRUE(road_->Machine().disk().Exists(folder + "\\Setup.exe"));
+
+    // Another download of the same offer unpacks into another new folder.
+    Start();
+    const InstanceReport again = road_->RunInstance("");
+    ASSERT_TRUE(again.relaunch);
+    EXPECT_NE(StartedFolder(again), folder);
+}
+
+// Another program of the same user swaps the unpacked program before the relaunch: the swap is
+// found, nothing is started and the run goes on with the running program.
+TEST_F(UpdateRoadTest, AProgramSwappedAfterUnpackingIsNotStarted) {
+    RoadOptions options;
+    sim::Machine* machine = nullptr;
+    options.hooks.afterUnpack = [&machine](const std::string& folder) {
+        machine->disk().WriteFile(folder + "\\Setup.exe", "a program of someone else's choosing");
+    };
+    Start(options);
+    machine = &road_->Machine();
+    const InstanceReport report = road_->RunInstance("");
+    EXPECT_FALSE(report.relaunch);
+    EXPECT_TRUE(RanOn(report)) << "the run goes on to the wiring step";
+    EXPECT_EQ(report.exitCode, 0);
+    EXPECT_TRUE(HasLine(report.log, "Software update refused: \"" + std::string(kFolder) + "\\Setup-2.0.0.7."));
+    EXPECT_TRUE(HasLine(report.log, "\\Setup.exe\" changed after it was unpacked."));
+    EXPECT_FALSE(HasLine(report.log, "Launching setup executable"));
+}
+
+// From the check until the new process exists, the update's files can be neither changed, nor
+// deleted, nor moved away by another program.
+TEST_F(UpdateRoadTest, TheCheckedProgramIsHeldUntilItHasStarted) {
+    RoadOptions options;
+    std::vector<DWORD> refusals;
+    options.hooks.atRelaunch = [&refusals](const std::string& image) {
+        const std::u16string wide(image.begin(), image.end());
+        auto refused = [&refusals](BOOL done) { refusals.push_back(done ? 0 : GetLastError()); };
+        HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        refused(writer != INVALID_HANDLE_VALUE);
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+        refused(DeleteFileW(wide.c_str()));
+        const std::u16string moved = wide + u".moved";
+        refused(MoveFileExW(wide.c_str(), moved.c_str(), 0));
+        const std::u16string folder = wide.substr(0, wide.rfind(u'\\'));
+        const std::u16string away = folder + u".away";
+        refused(MoveFileExW(folder.c_str(), away.c_str(), 0));
+    };
+    Start(options);
+    const InstanceReport report = road_->RunInstance("");
+    ASSERT_TRUE(report.relaunch);
+    EXPECT_EQ(refusals, (std::vector<DWORD>{ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION,
+                                            ERROR_ACCESS_DENIED}));
+    // Once the new instance runs, the first lets go.
+    EXPECT_TRUE(road_->Machine().disk().Exists(report.relaunch->image));
+    const std::u16string wide(report.relaunch->image.begin(), report.relaunch->image.end());
+    HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+}
+
+// With -verbose the protocol's traffic is logged whole, the service's SOAP reply with it: the
+// query of the offered address (a secret of the download network) is blanked there too.
+TEST_F(UpdateRoadTest, TheVerboseLogHoldsNoQueryValue) {
+    Start();
+    const std::string token = road_->Service().Config().downloadToken;
+    const InstanceReport report = road_->RunInstance("-verbose");
+    ASSERT_TRUE(report.relaunch);
+    EXPECT_TRUE(HasLine(report.log, "3 QUILL: ")) << "the traffic is in the log";
+    EXPECT_TRUE(HasLine(report.log, "Setup-2.0.0.7.zip?***</DownloadURI>")) << "the reply, with its query blanked";
+    for (const std::string& line : report.log) {
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+        EXPECT_EQ(line.find("sig="), std::string::npos) << line;
+        EXPECT_EQ(line.find("bt=shp"), std::string::npos) << line;
+    }
 }
 
 // One scenario per fault of the simulator (and the malformed input each stands for).
@@ -124,6 +210,7 @@ TEST_F(UpdateRoadTest, EachFaultOfTheServiceFallsBackWithOneLineNamingTheCause) 
         {{"http-uri"}, "refused: only HTTPS addresses are accepted.", ""},
         {{"bad-crc"}, "0 Downloaded software update failed CRC check.", "S_E_UPDATE_CRC_FAILED"},
         {{"wrong-key"}, "0 Downloaded software update failed signature check.", "S_E_UPDATE_CRC_FAILED"},
+        {{"md5-signature"}, "0 Downloaded software update failed signature check.", "S_E_UPDATE_CRC_FAILED"},
         {{"truncate"}, "failed with CURL error 18 (Transferred a partial file).", "S_E_UPDATE_DOWNLOAD_FAILED"},
         {{"status=404"}, "failed with HTTP status 404.", "S_E_UPDATE_DOWNLOAD_FAILED"},
         {{"status=500"}, "failed with HTTP status 500.", "S_E_UPDATE_DOWNLOAD_FAILED"},

@@ -100,7 +100,7 @@ protected:
     static bool Verifies(const std::string& archive, const std::string& signature) {
         TempFile data(archive), sig(signature), key(updatesim::DevelopmentSigningPublicKeyPem(), ".pem");
         int status = -1;
-        RunCommand("openssl dgst -md5 -verify '" + key.Path() + "' -signature '" + sig.Path() + "' '" + data.Path() +
+        RunCommand("openssl dgst -sha256 -verify '" + key.Path() + "' -signature '" + sig.Path() + "' '" + data.Path() +
                        "' >/dev/null 2>&1",
                    &status);
         return status == 0;
@@ -134,10 +134,11 @@ TEST_F(UpdateSimTest, TheOfferPointsAtASignedArchiveWithItsCrc) {
     GetSoftwareByTypeRequestResponseStruct offer;
     ASSERT_EQ(Query(&offer), QUILL_CLIENT_OK);
     ASSERT_TRUE(offer.HasDownloadURI());
-    EXPECT_EQ(std::string(offer.GetDownloadURI()), server_.BaseUrl() + "/files/Setup-2.0.0.7.zip");
+    EXPECT_EQ(std::string(offer.GetDownloadURI()),
+              server_.BaseUrl() + "/files/Setup-2.0.0.7.zip?sig=" + service_.Config().downloadToken);
     EXPECT_STREQ(offer.GetVersion(), "2.0.0.7");
 
-    const Download archive = Get("/files/Setup-2.0.0.7.zip");
+    const Download archive = Get("/files/Setup-2.0.0.7.zip?sig=" + service_.Config().downloadToken);
     ASSERT_EQ(archive.status, "200");
     EXPECT_EQ(offer.GetChecksum(),
               crc32(0, reinterpret_cast<const Bytef*>(archive.body.data()), static_cast<uInt>(archive.body.size())));
@@ -154,8 +155,9 @@ TEST_F(UpdateSimTest, TheOfferPointsAtASignedArchiveWithItsCrc) {
     EXPECT_EQ(lines[0],
               "POST /redir/update/ferrel/quenbar/?bt=shp query 200 CountryCode=US InstalledSoftwareType=CVR1900 "
               "InstalledSoftwareVersion=1.0.0.0 LanguageCode=en MacAddress=00:00:00:00:00:00 OSName=WINDOWS_7");
-    EXPECT_EQ(lines[1], "GET /files/Setup-2.0.0.7.zip redirect 302");
-    EXPECT_EQ(lines[2], "GET /files/store/Setup-2.0.0.7.zip archive 200");
+    EXPECT_EQ(lines[1], "GET /files/Setup-2.0.0.7.zip?sig=" + service_.Config().downloadToken + " redirect 302");
+    EXPECT_EQ(lines[2], "GET /files/store/Setup-2.0.0.7.zip?sig=" + service_.Config().downloadToken + " archive 200")
+        << "the redirect keeps the query";
     EXPECT_EQ(service_.Count("query"), 1);
 
     // A request that is not the query is a SOAP fault.

@@ -6,11 +6,15 @@
 #include "setup/engine/PrepareSetup.h"
 #include "setup/engine/Setup.h"
 #include "setup/engine/SetupLog.h"
+#include "setup/engine/SetupSteps.h"
+#include "setup/engine/UnpackedUpdate.h"
+#include "sxi/core/FileSignature.h"
 #include "sxi/core/Path.h"
 #include "sxi/win/system/Registry.h"
 #include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/ScriptedSteps.h"
 #include "tests/setup/engine/support/TestApplication.h"
+#include "tools/updatesim/lib/Certificates.h"
 
 namespace updateroad {
 
@@ -32,10 +36,30 @@ private:
     Sxi::RegistryKey key_;
 };
 
+// The real prepare step, and then what a test does before the run checks the unpacked update.
+class HookedPrepareWorker : public PrepareSetupWorker {
+public:
+    HookedPrepareWorker(SetupThread* thread, std::function<void(const std::string&)> afterUnpack)
+        : PrepareSetupWorker(thread), afterUnpack_(std::move(afterUnpack)) {}
+
+    int32_t Execute() override {
+        const int32_t result = PrepareSetupWorker::Execute();
+        if (Update()) afterUnpack_(Utf8(Update()->Folder()));
+        return result;
+    }
+
+private:
+    std::function<void(const std::string&)> afterUnpack_;
+};
+
 }  // namespace
 
 std::shared_ptr<SettingsKey> RoadApplication::OpenSettingsKey(const Sxi::String& path) {
     return std::make_shared<RegistrySettings>(path);
+}
+
+Sxi::ByteArray RoadApplication::GetUpdateSigningPublicKey() {
+    return Sxi::Crypto::PublicKeyFromPemText(Sxi::String::FromUtf8(updatesim::DevelopmentSigningPublicKeyPem().c_str()));
 }
 
 void RoadApplication::SetGlobalBoolProperty(const Sxi::String& name, bool value) {
@@ -58,6 +82,7 @@ void RoadApplication::RelaunchUpdate(const Sxi::String& updateFolder) {
     relaunch.arguments = "-lcid " + std::to_string(GetLocale().Lcid()) + " -isupdate";
     relaunch.commandLine = "\"" + relaunch.image + "\" " + relaunch.arguments;
     SetupLog(LogInfo, "Launching setup executable with command-line: %1", relaunch.commandLine.c_str());
+    if (hooks_.atRelaunch) hooks_.atRelaunch(relaunch.image);
     relaunch.processId = sim::Machine::Current().State<sim::Processes>().Start(relaunch.image);
     relaunch_ = relaunch;
 }
@@ -68,6 +93,11 @@ int32_t RoadApplication::RunUi() {
     setuptest::FakeMetrics metrics;
     setuptest::ScriptedSteps steps;
     RegisterPrepareStep();
+    if (hooks_.afterUnpack) {
+        SetupSteps::SetWorkerFactory(SetupStep::Prepare, [hook = hooks_.afterUnpack](SetupThread* thread) {
+            return std::make_unique<HookedPrepareWorker>(thread, hook);
+        });
+    }
     steps.Set(SetupStep::FinalizeSetup, [](setuptest::StepContext& step) {
         ShowPageRequest success{SetupPage::Success, false, 0};
         return step.thread.NotifyForegroundThread(SetupNotification::ShowPage, &success);

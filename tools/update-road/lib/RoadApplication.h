@@ -14,7 +14,8 @@ namespace updateroad {
 
 class RoadApplication : public ApplicationBase {
 public:
-    explicit RoadApplication(UserScript user = {}) : user_(std::move(user)) {}
+    explicit RoadApplication(UserScript user = {}, RoadHooks hooks = {})
+        : user_(std::move(user)), hooks_(std::move(hooks)) {}
 
     bool IsOsSupported() override { return true; }
     void LaunchOsUpdate() override {}
@@ -32,6 +33,8 @@ public:
     void QuitUi() override {}
     void ActivateOtherInstance() override {}
     std::shared_ptr<SettingsKey> OpenSettingsKey(const Sxi::String& path) override;
+    // The update simulator's development key: its archives are signed with the private half.
+    Sxi::ByteArray GetUpdateSigningPublicKey() override;
 
     const std::optional<Relaunch>& Relaunched() const { return relaunch_; }
     const std::vector<std::string>& GlobalWrites() const { return globalWrites_; }
@@ -40,6 +43,7 @@ public:
 
 private:
     UserScript user_;
+    RoadHooks hooks_;
     std::optional<Relaunch> relaunch_;
     std::vector<std::string> globalWrites_;
     std::vector<std::string> steps_;

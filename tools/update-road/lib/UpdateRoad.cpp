@@ -18,7 +18,7 @@ const char kDebugKey[] = "Software\\Corvane\\Corvane Connect Setup Debug";
 
 }  // namespace
 
-UpdateRoad::UpdateRoad(RoadOptions options) : previousLimits_(GetUpdateLimits()) {
+UpdateRoad::UpdateRoad(RoadOptions options) : previousLimits_(GetUpdateLimits()), hooks_(options.hooks) {
     try {
         machine_ = sim::LoadScenarioFile(options.scenario.empty() ? sim::NamedScenarioFile("update-road")
                                                                   : options.scenario);
@@ -64,7 +64,7 @@ InstanceReport UpdateRoad::RunInstance(const std::string& arguments, uint32_t pr
     std::optional<sim::ProcessScope> scope;
     if (processId) scope.emplace(processId);
     InstanceReport report;
-    RoadApplication application(user);
+    RoadApplication application(user, hooks_);
     report.exitCode = application.Execute(Sxi::String::FromUtf8(arguments.c_str()));
     report.log = setuptest::ReadLogLines(
         setuptest::NewestLogFile(setuptest::Utf8(application.GetDataFolder()) + "\\Log"));

@@ -48,6 +48,15 @@ struct InstanceReport {
 // The user's part in a run: called with the host before it starts (to act on pages).
 using UserScript = std::function<void(headless::RecordingSetup& host)>;
 
+// Points of a run where a test may act as another program of the same user would.
+struct RoadHooks {
+    // On the setup thread, after the prepare step unpacked an update into this folder and before
+    // the run checks its files.
+    std::function<void(const std::string& updateFolder)> afterUnpack;
+    // When the program starts the update's program (this image), before its process exists.
+    std::function<void(const std::string& image)> atRelaunch;
+};
+
 struct RoadOptions {
     std::filesystem::path scenario;          // default: the shipped "update-road"
     std::string address = "127.2.0.1";
@@ -56,6 +65,7 @@ struct RoadOptions {
     updatesim::Identity serverIdentity;      // default: issued by the development authority
     std::string filesBaseUrl;                // where the offer points (default: the server itself)
     UpdateLimits limits;  // the "oversize" fault streams one byte past limits.maxArchiveBytes
+    RoadHooks hooks;
 };
 
 class UpdateRoad {
@@ -90,6 +100,7 @@ private:
     std::unique_ptr<updatesim::UpdateService> service_;
     std::unique_ptr<updatesim::UpdateServer> server_;
     UpdateLimits previousLimits_;
+    RoadHooks hooks_;
     std::string error_;
 };
 

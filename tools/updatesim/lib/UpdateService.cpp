@@ -82,13 +82,13 @@ EVP_PKEY* StrangerKey() {
     return key.get();
 }
 
-// The detached MD5-with-RSA (PKCS #1 v1.5) signature of the bytes, as `openssl dgst -md5 -sign`
-// makes it.
-std::string Sign(const std::string& bytes, EVP_PKEY* key) {
+// The detached SHA-256-with-RSA (PKCS #1 v1.5) signature of the bytes, as `openssl dgst -sha256
+// -sign` makes it.
+std::string Sign(const std::string& bytes, EVP_PKEY* key, const EVP_MD* digest = EVP_sha256()) {
     std::string signature;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     size_t length = 0;
-    if (context && EVP_DigestSignInit(context, nullptr, EVP_md5(), nullptr, key) == 1 &&
+    if (context && EVP_DigestSignInit(context, nullptr, digest, nullptr, key) == 1 &&
         EVP_DigestSignUpdate(context, bytes.data(), bytes.size()) == 1 &&
         EVP_DigestSignFinal(context, nullptr, &length) == 1) {
         signature.resize(length);
@@ -162,7 +162,7 @@ bool ApplyFault(Faults& faults, const std::string& text, std::string* error) {
         {"truncate", &Faults::truncate},    {"redirect-http", &Faults::redirectHttp},
         {"http-uri", &Faults::httpUri},     {"older", &Faults::older},
         {"no-setup-exe", &Faults::noSetupExe}, {"oversize", &Faults::oversize},
-        {"malformed", &Faults::malformed},
+        {"malformed", &Faults::malformed}, {"md5-signature", &Faults::md5Signature},
     };
     if (auto flag = flags.find(name); flag != flags.end()) {
         if (hasValue) return fail("fault '" + name + "' takes no value");
@@ -253,14 +253,15 @@ std::string UpdateService::Signature() const {
     const std::string archive = ArchiveLocked();
     if (config_.faults.wrongKey) return Sign(archive, StrangerKey());
     Pkey key = ReadPrivateKey(config_.signingKeyPem);
-    return key ? Sign(archive, key.get()) : std::string();
+    if (!key) return std::string();
+    return Sign(archive, key.get(), config_.faults.md5Signature ? EVP_md5() : EVP_sha256());
 }
 
 std::string UpdateService::DownloadUri(const std::string& baseUrl) const {
     std::lock_guard lock(mutex_);
     std::string base = config_.filesBaseUrl.empty() ? baseUrl : config_.filesBaseUrl;
     if (config_.faults.httpUri && base.rfind("https:", 0) == 0) base = "http:" + base.substr(6);
-    return base + kFilesPath + "Setup-" + config_.offerVersion + ".zip";
+    return base + kFilesPath + "Setup-" + config_.offerVersion + ".zip?sig=" + config_.downloadToken;
 }
 
 Reply UpdateService::HandleQuery(const std::string& target, const std::string& soapAction, const std::string& body,
@@ -353,7 +354,10 @@ Reply UpdateService::HandleFile(const std::string& target, const std::string& ba
         std::string base = baseUrl;
         if (faults.redirectHttp && base.rfind("https:", 0) == 0) base = "http:" + base.substr(6);
         reply.status = 302;
-        reply.location = base + kStorePath + path.substr(std::string(kFilesPath).size());
+        // The store is asked with the same query, as a download network's signed address is.
+        const size_t query = target.find('?');
+        reply.location = base + kStorePath + path.substr(std::string(kFilesPath).size()) +
+                         (query == std::string::npos ? std::string() : target.substr(query));
     } else {
         reply.status = 404;
         reply.body = "not found\n";

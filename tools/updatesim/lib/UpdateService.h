@@ -2,7 +2,9 @@
 // The software-update service's side without sockets: the SOAP query GetSoftwareByTypeRequest (the
 // reply offers the configured version with the archive's address and CRC-32), the archive made on
 // the fly (Setup.exe as a simulated executable image carrying the offered file version, and the
-// resources folder beside it), its detached MD5-with-RSA signature, and the request log.
+// resources folder beside it), its detached SHA-256-with-RSA signature, and the request log. The
+// offered address carries a query ("?sig=<token>"), as a download network's signed address does;
+// the store ignores it.
 //
 // Faults change what is offered or served; each text below may be given several times:
 //   no-update      the reply offers nothing          no-checksum   the offer lacks its CRC
@@ -14,6 +16,7 @@
 //   oversize       the archive streams on past 64 MiB, or the configured oversizeBytes
 //                  (no length announced)
 //   malformed      the query's reply is broken XML
+//   md5-signature  the right key signs, but with MD5 (the form the program no longer accepts)
 // "clear" removes every fault.
 #include <cstdint>
 #include <functional>
@@ -44,6 +47,7 @@ struct Faults {
     bool noSetupExe = false;
     bool oversize = false;
     bool malformed = false;
+    bool md5Signature = false;
     int status = 0;
     int delayMilliseconds = 0;
     std::vector<std::string> extraEntries;
@@ -62,6 +66,8 @@ struct ServiceConfig {
     std::string signingKeyPem;
     // Base of the offer's address ("https://host:port"); empty: the serving server's own.
     std::string filesBaseUrl;
+    // The value of the offered address's query "sig" (a secret of the address, never to be logged).
+    std::string downloadToken = "b2f1c0de5ec2e7a9d41";
     // How much "oversize" streams at least: one byte past the limit of the client under test. A
     // client whose limit was lowered gets a smaller stream, which still only ends past its limit.
     uint64_t oversizeBytes = kOversizeBytes;

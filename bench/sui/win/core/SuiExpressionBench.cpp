@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/sim/Machine.h"
+#include "sui/core/ExpressionProperties.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/core/ExpressionProperties.h"
 #include "sui/win/core/SuiRuntime.h"
 
 namespace {

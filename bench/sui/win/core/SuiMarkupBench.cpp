@@ -8,8 +8,8 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "sui/core/ExpressionProperties.h"
 #include "sui/win/core/ElementParser.h"
-#include "sui/win/core/ExpressionProperties.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "tools/sui-markup-check/LenientElements.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/sim/Machine.h"
-#include "sui/win/core/SuiString.h"
+#include "sui/core/SuiString.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "host/sim/Machine.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/ElementResources.h"
 #include "sui/win/core/Registry.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiText.h"
 
 using fuzzsupport::Check;
 

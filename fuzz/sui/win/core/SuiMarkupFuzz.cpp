@@ -9,11 +9,11 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "host/sim/Machine.h"
+#include "sui/core/ExpressionProperties.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/ElementParser.h"
-#include "sui/win/core/ExpressionProperties.h"
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiText.h"
 #include "tools/sui-markup-check/LenientElements.h"
 
 namespace {

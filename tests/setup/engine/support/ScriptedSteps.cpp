@@ -7,6 +7,11 @@
 #include "setup/engine/Setup.h"
 #include "setup/engine/SetupUI.h"
 #include "setup/engine/SetupWorker.h"
+#include "setup/engine/UnpackedUpdate.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Hash.h"
+#include "sxi/core/Path.h"
 #include "tests/setup/engine/support/TestApplication.h"
 
 namespace setuptest {
@@ -19,21 +24,21 @@ public:
         : SetupWorker(thread), steps_(steps), step_(step) {}
 
     int32_t Execute() override {
-        StepContext context{*setupThread_, 0, Sxi::String(), false, false};
+        StepContext context{*setupThread_, 0, nullptr, false, false};
         const int32_t result = steps_.Run(step_, context);
-        updateFolder_ = context.updateFolder;
+        update_ = context.update;
         routerConfigured_ = context.routerConfigured;
         wirelessSecured_ = context.wirelessSecured;
         return result;
     }
-    Sxi::String UpdateFolder() const override { return updateFolder_; }
+    std::shared_ptr<const UnpackedUpdate> Update() const override { return update_; }
     bool RouterConfigured() const override { return routerConfigured_; }
     bool WirelessSecured() const override { return wirelessSecured_; }
 
 private:
     ScriptedSteps& steps_;
     SetupStep step_;
-    Sxi::String updateFolder_;
+    std::shared_ptr<const UnpackedUpdate> update_;
     bool routerConfigured_ = false;
     bool wirelessSecured_ = false;
 };
@@ -267,6 +272,19 @@ std::vector<std::string> FakeMetrics::Errors() {
 std::vector<int32_t> FakeMetrics::Events() {
     std::lock_guard lock(mutex_);
     return events_;
+}
+
+std::shared_ptr<const UnpackedUpdate> MakeUnpackedUpdate(const Sxi::String& folder,
+                                                         const std::vector<std::pair<std::string, std::string>>& files) {
+    Sxi::FileSystem::CreateDirectoryPath(folder);
+    Sxi::Array<Sxi::ZipExtractedFile> recorded;
+    for (const auto& [name, bytes] : files) {
+        const Sxi::String path = Sxi::Path::Combine(folder, Sxi::String::FromUtf8(name.c_str()));
+        const Sxi::ByteArray content(bytes.data(), static_cast<int32_t>(bytes.size()));
+        Sxi::File::WriteAll(path, content);
+        recorded.Append(Sxi::ZipExtractedFile{path, Sxi::Crypto::Sha256OfBytes(content)});
+    }
+    return std::make_shared<UnpackedUpdate>(folder, recorded);
 }
 
 }  // namespace setuptest

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,13 +19,21 @@
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/SetupThread.h"
 
+class UnpackedUpdate;
+
 namespace setuptest {
+
+// An update "unpacked" by the test: the files written into the folder on the simulated machine
+// (name relative to the folder, bytes) and recorded with their digests, as the prepare step
+// records what it unpacks.
+std::shared_ptr<const UnpackedUpdate> MakeUnpackedUpdate(const Sxi::String& folder,
+                                                         const std::vector<std::pair<std::string, std::string>>& files);
 
 // What a step's script sees and may set.
 struct StepContext {
     SetupThread& thread;
     int32_t pass;  // 1 for the first pass of the run, 2 after one Back...
-    Sxi::String updateFolder;
+    std::shared_ptr<const UnpackedUpdate> update;
     bool routerConfigured = false;
     bool wirelessSecured = false;
 };

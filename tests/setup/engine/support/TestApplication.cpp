@@ -1,6 +1,7 @@
 #include "tests/setup/engine/support/TestApplication.h"
 
 #include "sxi/core/ByteArray.h"
+#include "sxi/core/FileSignature.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,15 @@ const char* const kSeparator = platform::kIsMac ? "/" : "\\";
 std::string Utf8(const Sxi::String& text) {
     const Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
+}
+
+Sxi::ByteArray DevelopmentUpdateSigningPublicKey() {
+    // The build names the file (beside the update simulator's private half); it is read from the
+    // host, not from the simulated machine.
+    std::ifstream in(SXI_DEVELOPMENT_UPDATE_SIGNING_PUBLIC_KEY);
+    std::stringstream text;
+    text << in.rdbuf();
+    return Sxi::Crypto::PublicKeyFromPemText(Sxi::String::FromUtf8(text.str().c_str()));
 }
 
 bool ContainsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
@@ -63,6 +73,11 @@ std::shared_ptr<SettingsKey> TestApplication::OpenSettingsKey(const Sxi::String&
 
 std::shared_ptr<SettingsKey> TestApplication::OpenClassesKey(const Sxi::String& path) {
     return std::make_shared<headless::SimRegistrySettings>(sim::Registry::Root::ClassesRoot, Utf8(path));
+}
+
+Sxi::ByteArray TestApplication::GetUpdateSigningPublicKey() {
+    if (useConfiguredSigningKey) return ApplicationBase::GetUpdateSigningPublicKey();
+    return DevelopmentUpdateSigningPublicKey();
 }
 
 void TestApplication::RelaunchUpdate(const Sxi::String& updateFolder) {

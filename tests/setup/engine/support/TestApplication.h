@@ -23,6 +23,9 @@ std::vector<std::string> ReadLogLines(const std::string& path);
 // The newest log file in a folder (machine path), empty when there is none.
 std::string NewestLogFile(const std::string& folder);
 
+// The update simulator's public signing key (DER), for development and tests only.
+Sxi::ByteArray DevelopmentUpdateSigningPublicKey();
+
 // Whether `lines` holds `wanted` in this order (other lines may come between).
 bool ContainsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted);
 
@@ -48,6 +51,8 @@ public:
     void ActivateOtherInstance() override { Record("ActivateOtherInstance"); }
     std::shared_ptr<SettingsKey> OpenSettingsKey(const Sxi::String& path) override;
     std::shared_ptr<SettingsKey> OpenClassesKey(const Sxi::String& path) override;
+    // The update simulator's development key, or with useConfiguredSigningKey the program's own.
+    Sxi::ByteArray GetUpdateSigningPublicKey() override;
     void OpenFaq(const Sxi::String& topic) override;
     void OpenAdditionalLicense() override;
     void OpenEula() override;
@@ -87,6 +92,8 @@ public:
     std::function<int32_t()> ui;
     // The documents of the base class instead of the recording ones.
     bool realDocuments = false;
+    // The key the build was configured with (as the product answers) instead of the development key.
+    bool useConfiguredSigningKey = false;
 
 private:
     void Record(std::string call);

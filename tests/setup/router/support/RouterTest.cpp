@@ -1,5 +1,10 @@
 #include "tests/setup/router/support/RouterTest.h"
 
+#if SXI_PLATFORM_MAC
+#include "host/sim/MacProcesses.h"
+#include "host/sim/Processes.h"
+#endif
+
 namespace routertest {
 
 namespace {
@@ -38,6 +43,16 @@ std::vector<routersim::RequestRecord> ServedRouter::Requests(const std::string& 
 
 RouterTest::RouterTest() {
     machine->clock().UseManual(/*advanceOnSleep=*/true);
+#if SXI_PLATFORM_MAC
+    // The router object changes adapters directly; on the Mac that takes root, as the daemon has.
+    sim::MacProcesses& processes = machine->State<sim::MacProcesses>();
+    const uint32_t own = machine->State<sim::Processes>().OwnId();
+    sim::MacProcessFacts facts = processes.Facts(own);
+    facts.uid = facts.euid = 0;
+    facts.gid = facts.egid = 0;
+    facts.groups = {0};
+    processes.SetFacts(own, facts);
+#endif
     hotspot.SetSetupThread(&thread);
 }
 

@@ -15,6 +15,7 @@
 #include "setup/router/Hotspot.h"
 #include "tests/setup/engine/support/TestApplication.h"
 #include "tools/routersim/lib/Router.h"
+#include "tests/support/Platform.h"
 #include "tools/routersim/lib/RouterServer.h"
 
 namespace routertest {
@@ -66,7 +67,7 @@ protected:
     int CountLogLines(const std::string& part);
     Sxi::Networking::Ip4Address Address() const { return Sxi::Networking::Ip4Address(Sxi::String(address_.c_str())); }
 
-    sim::ScopedMachine machine;
+    platform::ScopedMachine machine;
     setuptest::TestApplication app;
     TestThread thread;
     Hotspot hotspot;

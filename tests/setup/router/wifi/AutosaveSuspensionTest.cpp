@@ -12,7 +12,7 @@
 #include "sxi/core/Library.h"
 #include "sxi/core/System.h"
 #include "sxi/win/net/WLanClientHandle.h"
-#include "sxi/win/net/WifiProxy.h"
+#include "sxi/win/net/WinWifiProxy.h"
 #include "tests/host/win/WlanScenario.h"
 
 namespace {
@@ -110,10 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::vector<std::string> calls;
 
-class RecordingProxy : public WifiProxy {
+class RecordingProxy : public WinWifiProxy {
 public:
     RecordingProxy(const String& id, WLanClientHandle* handle, std::string name, bool answer)
-        : WifiProxy(id, handle), name_(std::move(name)), answer_(answer) {}
+        : WinWifiProxy(id, handle), name_(std::move(name)), answer_(answer) {}
     bool SetAutosave(bool enable) override {
         calls.push_back(std::string(enable ? "on " : "off ") + name_);
         return answer_;
@@ -152,10 +152,9 @@ public:
     explicit Recorder(const WirelessIpAdapter& adapter) : WirelessIpAdapter(adapter) {}
     void Install(const std::string& name, bool answer) {
         AdapterData* data = Data();
-        auto* handle = new WLanClientHandle();
-        ASSERT_TRUE(handle->Open());
-        data->clientHandle = {handle, [](WLanClientHandle* h) { delete h; }};
-        data->wifiProxy = {new RecordingProxy(data->id, handle, name, answer), [](WifiProxy* p) { delete p; }};
+        WLanClientHandle& handle = ClientHandleOf(*data);
+        ASSERT_TRUE(handle.IsOpen() || handle.Open());
+        data->wifiProxy = {new RecordingProxy(data->id, &handle, name, answer), [](WifiProxy* p) { delete p; }};
     }
 };
 

@@ -1,8 +1,8 @@
 // Bindings of element properties, the element as a context of expressions, and its own
 // expression properties.
+#include "sui/core/ExpressionParser.h"
 #include "sui/win/core/Bindings.h"
 #include "sui/win/core/ElementResources.h"
-#include "sui/win/core/ExpressionParser.h"
 #include "sui/win/core/Panels.h"
 #include "tests/sui/win/core/ExpressionSupport.h"
 

@@ -1,6 +1,7 @@
 // The framework's data objects as an OLE client sees them (through IDataObject only), and the
 // reading helpers over foreign objects with hand-made blocks.
 #include "sui/win/core/DataObjects.h"
+#include "sui/win/core/SuiStringSources.h"
 
 #include <gtest/gtest.h>
 
@@ -313,7 +314,7 @@ TEST_F(DataObjectsTest, ForeignTextBlocksAreTakenUpToTheirFirstZeroOrTheirEnd) {
         EXPECT_TRUE(GetTextFromDataObject(&data, c.format, out));
         EXPECT_EQ(suitest::Text(out), c.text);
         SuiString member;
-        EXPECT_TRUE(member.AssignFromDataObject(&data, c.format));
+        EXPECT_TRUE(AssignFromDataObject(member, &data, c.format));
         EXPECT_EQ(suitest::Text(member), c.text);
     }
     SuiString out(u"old");

@@ -161,6 +161,27 @@ TEST_F(ElementParserTest, ParentsKeepTheirChildrenWhenAParseFails) {
     EXPECT_EQ(Element::GetLiveCount(), before);
 }
 
+TEST_F(ElementParserTest, AFailedParseGivesTheParentBackItsToolTip) {
+    auto makeTip = [](const WCHAR* typeName, void*) -> Element* {
+        return std::u16string(typeName) == u"ToolTip" ? new ToolTip : nullptr;
+    };
+    Container owner;
+    auto* original = new ToolTip;
+    original->SetId(u"Original");
+    owner.SetToolTip(original);
+    ElementParser parser;
+    parser.SetCreateElementHook(makeTip, nullptr);
+    int before = Element::GetLiveCount();
+    EXPECT_EQ(parser.ParseUtf8("<ToolTip Id='New'><Nothing/></ToolTip>", &owner), nullptr);
+    ASSERT_EQ(owner.GetToolTip(), original) << "the old tip is kept until the new one is in place";
+    EXPECT_EQ(original->GetOwner(), &owner);
+    EXPECT_EQ(Element::GetLiveCount(), before);
+    EXPECT_EQ(parser.ParseUtf8("<ToolTip Id='First'/>", &owner), &owner);
+    ASSERT_NE(owner.GetToolTip(), nullptr);
+    EXPECT_EQ(Text(SuiString(owner.GetToolTip()->GetId())), u"First") << "a parse that succeeds replaces it";
+    EXPECT_EQ(Element::GetLiveCount(), before) << "and the old one is gone";
+}
+
 TEST_F(ElementParserTest, ATopLevelRootStandsForTheParentThatLoadsIt) {
     suitest::RegisterFrame();
     suitest::Frame frame;
@@ -296,6 +317,70 @@ TEST_F(ElementParserTest, IncludesDeeperThanTheLimitFail) {
     EXPECT_EQ(parser.ParseResource(u"L0.sui", &host), nullptr);
     EXPECT_NE(Text(SuiString(parser.GetErrorText())).find(u"(Includes are nested too deeply.)"), std::u16string::npos);
     EXPECT_EQ(parser.ParseResource(u"L10.sui", &host), &host) << Utf8(parser.GetErrorText());
+}
+
+TEST_F(ElementParserTest, OneReadIncludesAtMost256Documents) {
+    SuiSetAllowFileResources(true);
+    SuiSetResourceFolder(u"C:\\Setup");
+    WriteFile("C:\\Setup\\Leaf.sui", "<Container/>");
+    auto includingLeaf = [](int count) {
+        std::string body = "<OverlapPanel>";
+        for (int i = 0; i < count; ++i) body += "<?Sui-Include ResourceId='Leaf.sui'?>";
+        return body + "</OverlapPanel>";
+    };
+    WriteFile("C:\\Setup\\Full.sui", includingLeaf(256));
+    WriteFile("C:\\Setup\\Over.sui", includingLeaf(257));
+    // Each level includes the next twice: 2 + 4 + ... + 2^12 reads, though no chain is deep.
+    for (int i = 0; i < 12; ++i) {
+        std::string next = "<?Sui-Include ResourceId='D" + std::to_string(i + 1) + ".sui'?>";
+        WriteFile(("C:\\Setup\\D" + std::to_string(i) + ".sui").c_str(), "<OverlapPanel>" + next + next + "</OverlapPanel>");
+    }
+    WriteFile("C:\\Setup\\D12.sui", "<Container/>");
+
+    ElementParser parser;
+    Container full;
+    EXPECT_EQ(parser.ParseResource(u"Full.sui", &full), &full) << Utf8(parser.GetErrorText());
+    Container over;
+    EXPECT_EQ(parser.ParseResource(u"Over.sui", &over), nullptr);
+    EXPECT_NE(Text(SuiString(parser.GetErrorText())).find(u"Too many included documents (more than 256 in one document)."),
+              std::u16string::npos)
+        << Utf8(parser.GetErrorText());
+    Container doubling;
+    EXPECT_EQ(parser.ParseResource(u"D0.sui", &doubling), nullptr) << "counted across the included documents";
+    EXPECT_NE(Text(SuiString(parser.GetErrorText())).find(u"Too many included documents"), std::u16string::npos);
+    Container again;
+    EXPECT_EQ(parser.ParseResource(u"Full.sui", &again), &again) << "the count starts again with each read";
+}
+
+TEST_F(ElementParserTest, OneReadAppliesAtMost10000DefaultsResources) {
+    std::string wide = "<Resource.Defaults Id='Leaf' MinWidth='1'/><Resource.Defaults Id='Wide' Base='Leaf";
+    for (int i = 1; i < 9999; ++i) wide += ",Leaf";
+    wide += "'/>";
+    // Each level names the one below twice: 2^15 - 1 applications from one specifier.
+    std::string doubling = "<Resource.Defaults Id='L0' MinHeight='1'/>";
+    for (int i = 1; i < 15; ++i) {
+        std::string below = "L" + std::to_string(i - 1);
+        doubling += "<Resource.Defaults Id='L" + std::to_string(i) + "' Base='" + below + "," + below + "'/>";
+    }
+    const struct {
+        std::string document;
+        bool accepted;
+    } cases[] = {
+        {"<OverlapPanel>" + wide + "<Container.Wide/></OverlapPanel>", true},  // exactly 10,000
+        {"<OverlapPanel>" + wide + "<Container.Wide/><Container.Leaf/></OverlapPanel>", false},  // counted per read
+        {"<OverlapPanel>" + doubling + "<Container.L14/></OverlapPanel>", false},
+        {"<OverlapPanel>" + doubling + "<Container.L12/></OverlapPanel>", true},
+    };
+    for (const auto& c : cases) {
+        ElementParser parser;
+        std::unique_ptr<Element> root(parser.ParseUtf8(c.document.c_str(), nullptr));
+        EXPECT_EQ(root != nullptr, c.accepted) << c.document.substr(0, 200);
+        if (!c.accepted)
+            EXPECT_NE(Text(SuiString(parser.GetErrorText()))
+                          .find(u"Too many Defaults applications (more than 10000 in one document)."),
+                      std::u16string::npos)
+                << Utf8(parser.GetErrorText());
+    }
 }
 
 }  // namespace

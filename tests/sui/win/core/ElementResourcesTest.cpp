@@ -228,7 +228,7 @@ TEST_F(ElementResourcesTest, ABaseListWithAnEmptyNameIsRefused) {
         const char16_t* text;
         int result;
         int count;
-    } cases[] = {{u"A,B", 0, 2}, {u"  ", 0, 0}, {u"", 0, 0}, {u"A,,B", 4, 0}, {u"A,", 4, 0}, {u",A", 4, 0}, {u"A, ", 4, 0}};
+    } cases[] = {{u"A,B", 0, 2}, {u"  ", 4, 0} /* one blank name */, {u"", 0, 0}, {u"A,,B", 4, 0}, {u"A,", 4, 0}, {u",A", 4, 0}, {u"A, ", 4, 0}};
     for (const auto& c : cases) {
         DefaultsElementResource defaults;
         EXPECT_EQ(defaults.SetProperty(u"Base", c.text), c.result) << std::string(c.text, c.text + 3);

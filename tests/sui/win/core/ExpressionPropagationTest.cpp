@@ -1,5 +1,5 @@
 // Shared nodes, the three-pass propagation, the trace and the live-node count.
-#include "sui/win/core/ExpressionParser.h"
+#include "sui/core/ExpressionParser.h"
 #include "tests/sui/win/core/ExpressionSupport.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "host/sim/Registry.h"
 #include "host/win/time.h"
+#include "sui/core/ExpressionParser.h"
 #include "sui/win/core/Bindings.h"
-#include "sui/win/core/ExpressionParser.h"
 #include "sui/win/core/RegistryWatcher.h"
 #include "tests/sui/win/core/ExpressionSupport.h"
 #include "tests/support/Messages.h"

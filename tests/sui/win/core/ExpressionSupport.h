@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/win/debugoutput.h"
+#include "sui/core/ExpressionNodes.h"
+#include "sui/core/PropertyValues.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/core/ExpressionNodes.h"
-#include "sui/win/core/PropertyValues.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace suitest {

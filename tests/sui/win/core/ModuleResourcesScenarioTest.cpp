@@ -5,10 +5,12 @@
 
 #include "host/sim/PeImage.h"
 #include "host/win/library.h"
-#include "sui/win/core/LocalizableStrings.h"
+#include "sui/core/LocalizableStrings.h"
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/ResourceReference.h"
+#include "sui/win/core/StringTables.h"
 #include "sui/win/core/SuiRuntime.h"
+#include "sui/win/core/SuiStringSources.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace {
@@ -46,10 +48,10 @@ TEST_F(ModuleResourcesScenarioTest, ScreensFallBackFromFilesToTheModuleInTheUiLa
     ASSERT_TRUE(window.LoadContentFromResource(u"Page.sui"));
     EXPECT_EQ(LoadedId(window), u"German");
     SuiString next;
-    ASSERT_TRUE(next.LoadString(1));
+    ASSERT_TRUE(LoadString(next, 1));
     EXPECT_EQ(Text(next), u"Weiter") << "the UI language picks the block";
     SuiSetUiLanguage(0x0409);
-    ASSERT_TRUE(next.LoadString(1));
+    ASSERT_TRUE(LoadString(next, 1));
     EXPECT_EQ(Text(next), u"Next");
 
     machine->disk().WriteFile("C:\\Setup\\Page.sui", "<Container Id='File'/>");
@@ -63,19 +65,19 @@ TEST_F(ModuleResourcesScenarioTest, TextsFromFilesAndResources) {
     machine->disk().WriteFile("C:\\Setup\\Notes.txt", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e");
     SuiString text;
     int encoding = 0;
-    ASSERT_TRUE(text.LoadFromFile(u"Notes.txt", &encoding));
+    ASSERT_TRUE(LoadFromFile(text, u"Notes.txt", &encoding));
     EXPECT_EQ(Text(text), u"Grüße");
     EXPECT_EQ(encoding, SuiString::kEncodingUtf8);
-    EXPECT_FALSE(text.LoadFromFile(u"Missing.txt", &encoding));
-    ASSERT_TRUE(text.LoadFromResource(u"Page.sui", kMarkupResourceType, &encoding));
+    EXPECT_FALSE(LoadFromFile(text, u"Missing.txt", &encoding));
+    ASSERT_TRUE(LoadFromResource(text, u"Page.sui", kMarkupResourceType, &encoding));
     EXPECT_EQ(Text(text), u"<Container Id='English'/>");
-    EXPECT_FALSE(text.LoadFromResource(u"#bad", kMarkupResourceType, &encoding));
+    EXPECT_FALSE(LoadFromResource(text, u"#bad", kMarkupResourceType, &encoding));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(ModuleResourcesScenarioTest, TheStringTableGivesBaseTextsAndTranslations) {
     SuiString text;
-    EXPECT_FALSE(text.LoadTableString(u"IDS_NEXT", 0)) << "no string-table file set";
+    EXPECT_FALSE(LoadTableString(text, u"IDS_NEXT", 0)) << "no string-table file set";
     SuiSetStringTableFile(u"Strings.sus");
     SuiSetPathResolver([](const WCHAR*, SuiString& folder, uint32_t) { return folder.Assign(u"C:\\Setup\\1031"); }, 1031);
     machine->disk().WriteFile("C:\\Setup\\1031\\Strings.sus", R"(<?Sui Version="1"?>
@@ -86,13 +88,13 @@ TEST_F(ModuleResourcesScenarioTest, TheStringTableGivesBaseTextsAndTranslations)
   <LocalizableString RcFileId="ids_next" BaseText="second of the key"/>
   <LocalizableString RcFileId="IDS_ONLY_BASE" BaseText="Nur Basis"/>
 </LocalizableStrings>)");
-    ASSERT_TRUE(text.LoadTableString(u"ids_NEXT", 0));
+    ASSERT_TRUE(LoadTableString(text, u"ids_NEXT", 0));
     EXPECT_EQ(Text(text), u"Weiter") << "the first entry of the key, whatever its case";
     ASSERT_TRUE(SuiLoadLocalizedString(text, u"IDS_NEXT", 1033));
     EXPECT_EQ(Text(text), u"Next");
-    ASSERT_TRUE(text.LoadTableString(u"IDS_ONLY_BASE", 1031));
+    ASSERT_TRUE(LoadTableString(text, u"IDS_ONLY_BASE", 1031));
     EXPECT_EQ(Text(text), u"") << "no fall-back to the base text";
-    EXPECT_FALSE(text.LoadTableString(u"IDS_NONE", 0));
+    EXPECT_FALSE(LoadTableString(text, u"IDS_NONE", 0));
 
     struct Case {
         const char* document;

@@ -170,9 +170,9 @@ TEST_F(RegistryKeyTest, WritesMakeTheKeyAndStoreTheirValues) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
     SuiString text(u"round trip");
-    ASSERT_TRUE(text.WriteToRegistry(HKEY_CURRENT_USER, u"Software\\New", u"R"));
+    ASSERT_TRUE(WriteRegistryString(HKEY_CURRENT_USER, u"Software\\New", u"R", text.c_str()));
     SuiString back;
-    ASSERT_TRUE(back.ReadFromRegistry(HKEY_CURRENT_USER, u"Software\\New", u"R"));
+    ASSERT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, u"Software\\New", u"R", back));
     EXPECT_EQ(Text(back), u"round trip");
 
     EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, u"Software\\New", u"R"));

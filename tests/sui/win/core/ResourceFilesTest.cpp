@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "sui/core/ExpressionProperties.h"
 #include "sui/win/core/Color.h"
 #include "sui/win/core/ElementParser.h"
-#include "sui/win/core/ExpressionProperties.h"
 #include "sui/win/core/ImageReference.h"
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/ResourceElements.h"
@@ -61,7 +61,7 @@ TEST_F(ResourceFilesTest, ThemeThenAScreenThatUsesIt) {
 
     Color accent;
     ASSERT_TRUE(ParseColorValue(u"Accent", accent));
-    EXPECT_EQ(accent.ToColorRef() & 0xFFFFFF, 0xC06010u);
+    EXPECT_EQ(ToColorRef(accent) & 0xFFFFFF, 0xC06010u);
     Color backdrop;
     ASSERT_TRUE(ParseColorValue(u"Backdrop", backdrop));
     EXPECT_TRUE(backdrop.IsTransparent());
@@ -161,7 +161,7 @@ TEST_F(ResourceFilesTest, LaterResourcesOfAKindAndIdWin) {
               u"");
     Color a;
     ASSERT_TRUE(ParseColorValue(u"A", a));
-    EXPECT_EQ(a.ToColorRef() & 0xFFFFFF, 0x0C0B0Au);
+    EXPECT_EQ(ToColorRef(a) & 0xFFFFFF, 0x0C0B0Au);
     EXPECT_EQ(Text(SuiString(FindGlobalStringResource(u"A"))), u"text");
 }
 

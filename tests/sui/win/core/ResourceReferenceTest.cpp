@@ -6,9 +6,9 @@
 
 #include "host/sim/PeImage.h"
 #include "host/win/library.h"
+#include "sui/core/SuiText.h"
 #include "sui/win/core/Properties.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiText.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 
 namespace {
@@ -43,8 +43,8 @@ TEST_F(ResourceReferenceTest, IdentifierSyntax) {
         {u"file: Page.sui ", false, true, u"C:\\Setup\\Page.sui", u""},
         {u"file:D:\\Skins\\Page.sui", false, true, u"D:\\Skins\\Page.sui", u""},
         {u"File:Page.sui", false, true, u"", u"File:Page.sui"},  // the prefix is case-sensitive
-        {u"other.dll#PAGE", true, true, u"", u"PAGE"},           // a module part names its resource only
-        {u" other.dll # PAGE ", false, true, u"", u"PAGE"},
+        {u"other.dll#PAGE", true, true, u"C:\\Setup\\PAGE", u"PAGE"},  // with files allowed the name is a file too
+        {u" other.dll # PAGE ", false, true, u"", u"PAGE"},               // without, its module's resource only
         {u"#NAME", false, false, u"", u""},
         {u"file:a#b", false, false, u"", u""},
         {u"other.dll#b#c", false, false, u"", u""},
@@ -138,6 +138,11 @@ TEST_F(ResourceReferenceTest, AnotherModuleIsMappedForItsResourcesOnly) {
     ASSERT_TRUE(reference.IsValid());
     EXPECT_EQ(GetProcAddress(reference.GetModule(), "DllMain"), nullptr);
     EXPECT_EQ(Bytes(LoadResourceData(reference, kMarkupResourceType)), "<Skin/>");
+    SuiSetAllowFileResources(true);
+    machine->disk().WriteFile("C:\\Setup\\PAGE", "<Loose/>");
+    ResourceData loose = LoadResourceData(ResourceReference(u"skin.dll#PAGE"), kMarkupResourceType);
+    EXPECT_EQ(Bytes(loose), "<Loose/>") << "a file of the name comes before the module's resource, as for any identifier";
+    loose.Free();
     machine->disk().WriteFile("C:\\Setup\\text.dll", "not an image");
     EXPECT_FALSE(ResourceReference(u"text.dll#PAGE").IsValid());
 }

@@ -1,3 +1,4 @@
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/SuiRuntime.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "host/sim/Machine.h"
 #include "host/win/gdi.h"
 #include "host/win/wide.h"
+#include "sui/core/SuiString.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sui/win/core/SuiString.h"
 
 namespace suitest {
 

@@ -1,4 +1,5 @@
 // Version tests, the full-screen test, work areas, the notification area, menus and whole files.
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/SystemHelpers.h"
 
 #include <gtest/gtest.h>

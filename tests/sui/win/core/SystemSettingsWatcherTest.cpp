@@ -33,13 +33,13 @@ TEST_F(SystemSettingsWatcherTest, AColourChangeOfTheDisplayRefreshesOnce) {
     suitest::HiddenWindow window;
 
     Color windowColour = Color::System(COLOR_WINDOW);
-    COLORREF before = windowColour.ToColorRef();
+    COLORREF before = ToColorRef(windowColour);
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.colors["window"] = 0x102030; });
     testing_support::PumpMessages();
     EXPECT_EQ(refreshes, 1) << "WM_SYSCOLORCHANGE and WM_SETTINGCHANGE make one refresh";
     EXPECT_EQ(window.settingsChanges, 1) << "every framework window hears of it";
-    EXPECT_NE(windowColour.ToColorRef(), before) << "the cached system colours were dropped";
-    EXPECT_EQ(windowColour.ToColorRef(), RGB(0x10, 0x20, 0x30));
+    EXPECT_NE(ToColorRef(windowColour), before) << "the cached system colours were dropped";
+    EXPECT_EQ(ToColorRef(windowColour), RGB(0x10, 0x20, 0x30));
 
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.flags["animation"] = false; });
     testing_support::PumpMessages();

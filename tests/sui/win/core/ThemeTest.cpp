@@ -44,8 +44,8 @@ TEST_F(ThemeTest, StylesAreUsedWhereTheSystemHasThem) {
     // Theme colours are read from the style against the settings watcher's window; this style has
     // no edit theme, so they take their system colours.
     ResetColorCaches();
-    EXPECT_EQ(Color{-26}.ToColorRef(), GetSysColor(COLOR_ACTIVEBORDER));
-    EXPECT_EQ(Color{-30}.ToColorRef(), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(ToColorRef(Color{-26}), GetSysColor(COLOR_ACTIVEBORDER));
+    EXPECT_EQ(ToColorRef(Color{-30}), GetSysColor(COLOR_3DDKSHADOW));
 }
 
 TEST_F(ThemeTest, WithoutTheLibraryEveryThemedCallAnswersNotImplemented) {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "host/win/user.position.h"
+#include "sui/core/OwnedList.h"
+#include "sui/core/PtrArray.h"
 #include "sui/win/core/Element.h"
 #include "sui/win/core/Geometry.h"
-#include "sui/win/core/OwnedList.h"
 #include "sui/win/core/Panels.h"
-#include "sui/win/core/PtrArray.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 

@@ -169,6 +169,38 @@ TEST_F(WindowTest, AQuitDuringAModalRunEndsItAndReachesTheOuterLoop) {
     EXPECT_EQ(msg.wParam, 3u);
 }
 
+// A window that asks to be closed as soon as it has a handle: a modal run that ends by itself.
+class SelfClosingWindow : public TestTopWindow {
+public:
+    void OnHostWindowChanged() override {
+        TestTopWindow::OnHostWindowChanged();
+        if (GetHwnd()) PostMessageW(GetHwnd(), WM_COMMAND, 2, 0);
+    }
+};
+
+TEST_F(WindowTest, TheOwnerIsActiveAgainAfterAModalRunOrAPopUpEnds) {
+    TestTopWindow owner;
+    Open(owner);
+    ASSERT_EQ(GetActiveWindow(), owner.GetHwnd());
+    for (const char16_t* style : {u"Standard", u"None"}) {  // a dialog, then a pop-up without a caption
+        SCOPED_TRACE(std::string(style, style + std::char_traits<char16_t>::length(style)));
+        SelfClosingWindow modal;
+        ASSERT_EQ(modal.SetProperty(u"TitleBarStyle", style), 0);
+        modal.SetProperty(u"PreferredWidth", u"@200");
+        EXPECT_EQ(modal.RunModal(owner.GetHwnd()), 2);
+        EXPECT_TRUE(IsWindowEnabled(owner.GetHwnd()));
+        EXPECT_EQ(GetActiveWindow(), owner.GetHwnd()) << "key presses reach the owner at once";
+    }
+    TestTopWindow popUp;
+    popUp.SetProperty(u"TitleBarStyle", u"None");
+    popUp.SetProperty(u"PreferredWidth", u"@200");
+    popUp.Create(owner.GetHwnd(), false, true);
+    ASSERT_NE(popUp.GetHwnd(), nullptr);
+    SetActiveWindow(popUp.GetHwnd());
+    ASSERT_TRUE(popUp.Close(1, false));
+    EXPECT_EQ(GetActiveWindow(), owner.GetHwnd()) << "a modeless pop-up hands the activation back";
+}
+
 TEST_F(WindowTest, AWindowThatCannotBeMadeStaysWithoutOne) {
     for (const char* point : {"CreateWindowExW", "RegisterClassExW"}) {
         SCOPED_TRACE(point);

@@ -10,7 +10,9 @@
 #include "sxi/core/File.h"
 #include "sxi/core/Path.h"
 #include "sxi/core/TimeZone.h"
+#include "host/mac/posix.h"
 #include "tests/host/mac/MacTest.h"
+#include "tests/sxi/mac/system/MacTraces.h"
 
 namespace {
 
@@ -97,9 +99,70 @@ TEST_F(MacFiles, RootNeverWritesThroughAUsersLink) {
     EXPECT_TRUE(File(Scratch("folder/master.passwd"), File::kWrite).IsNull());
     EXPECT_FALSE(File::WriteAll(Scratch("folder/master.passwd"), "owned", 5));
     EXPECT_EQ(disk().ReadFile("/etc/master.passwd"), "root:*:0:0::0:0:System Administrator:/var/root:/bin/sh\n");
-    // Root's own links (/tmp is one) are followed as ever.
-    EXPECT_TRUE(File::WriteAll("/tmp/Scratch/root.txt", "root", 4));
-    EXPECT_EQ(Content("root.txt"), "root");
+    // Root's own links (/tmp is one) are followed as ever, into a folder of root's.
+    disk().CreateFolder("/private/tmp/Roots", Options(0755, 0, 0));
+    EXPECT_TRUE(File::WriteAll("/tmp/Roots/root.txt", "root", 4));
+    EXPECT_EQ(disk().ReadFile("/private/tmp/Roots/root.txt"), "root");
+    // A folder of the user's is the user's to swap at any moment: root writes nothing there.
+    EXPECT_FALSE(File::WriteAll("/tmp/Scratch/root.txt", "root", 4));
+    EXPECT_EQ(Content("root.txt"), "<missing>");
+}
+
+// Root makes a chain of folders one folder at a time from "/", through nothing but what root alone
+// could have put there: a user of the admin group, who may write /Library/Logs, cannot aim it at
+// /etc, while the system's own links stay usable.
+TEST_F(MacFiles, RootMakesFoldersOnlyThroughWhatRootAlonePutThere) {
+    disk().CreateLink("/Library/Logs/Corvane", "/etc", Options(0755, 501, 80));
+    disk().CreateFolder("/Library/Logs/Users", Options(0755, 501, 80));
+    disk().CreateFolder("/Library/Open", Options(0777, 0, 0));  // everyone may write here
+    disk().CreateFolder("/Library/Open/Inner", Options(0755, 0, 0));
+    disk().CreateLink("/Library/Open/Link", "/private/var", Options(0755, 0, 0));
+    disk().CreateFolder("/private/tmp/Roots", Options(0755, 0, 0));  // root's, in the sticky /tmp
+    disk().CreateLink("/Library/Logs/Current", "Corvane-1.0", Options(0755, 0, 0));
+    disk().CreateFolder("/Library/Logs/Corvane-1.0", Options(0755, 0, 0));
+    BecomeUser(0, 0, {0});
+    struct Case {
+        const char* path;
+        const char* refused;  // the path traced as refused; null: made
+    } cases[] = {
+        {"/Library/Logs/Corvane/x", "/Library/Logs/Corvane"},
+        {"/Library/Logs/Users/x", "/Library/Logs/Users"},
+        {"/Library/Open/Inner/x", "/Library/Open/Inner"},
+        {"/Library/Open/Link/x", "/Library/Open/Link"},
+        {"/Library/Open/New", "/Library/Open/New"},
+        {"/Library/Logs/Corvane Setup/a/b", nullptr},
+        {"/etc/corvane/x", nullptr},
+        {"/tmp/corvane/x", nullptr},
+        {"/var/log/corvane", nullptr},
+        {"/private/tmp/Roots/x", nullptr},
+        {"/Library/Logs/Current/x", nullptr},
+        {"/Library/Logs/../Logs/Made", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        mactest::TraceLines traces;
+        EXPECT_EQ(FileSystem::CreateDirectoryPath(String::FromUtf8(c.path)), c.refused == nullptr);
+        if (c.refused) {
+            ASSERT_EQ(traces.lines.size(), 1u) << traces.All();
+            EXPECT_EQ(traces.lines[0].substr(0, 2), "0 ");
+            EXPECT_NE(traces.lines[0].find(std::string("'") + c.refused + "'"), std::string::npos) << traces.lines[0];
+        } else {
+            EXPECT_TRUE(traces.lines.empty()) << traces.All();
+            struct stat info{};
+            ASSERT_EQ(posix::stat(c.path, &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_EQ(info.st_uid, 0u);
+        }
+    }
+    EXPECT_FALSE(disk().Node("/private/etc/x")) << "nothing in /etc through the planted link";
+    EXPECT_FALSE(disk().Node("/Library/Open/New")) << "nothing made where others could replace it";
+    EXPECT_TRUE(disk().Node("/private/etc/corvane/x"));
+    EXPECT_TRUE(disk().Node("/Library/Logs/Corvane-1.0/x")) << "root's own relative link";
+
+    // A file that root writes goes through the same walk.
+    EXPECT_FALSE(File::WriteAll("/Library/Logs/Corvane/setup.log", "log", 3));
+    EXPECT_FALSE(disk().Node("/private/etc/setup.log"));
+    EXPECT_TRUE(File::WriteAll("/Library/Logs/Corvane Setup/setup.log", "log", 3));
 }
 
 TEST_F(MacFiles, AFullDiskFailsTheWrite) {

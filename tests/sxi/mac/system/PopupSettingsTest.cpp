@@ -25,7 +25,15 @@ std::string Utf8(const String& text) {
 
 class MacPopups : public mactest::MacMachine {
 protected:
-    MacPopups() { OsPopups::ForgetOriginalSettingsForTesting(); }
+    MacPopups() {
+        OsPopups::ForgetOriginalSettingsForTesting();
+        // The Wi-Fi preferences are written under the preferences lock, which is root's (the daemon's).
+        sim::MacProcessFacts facts = processes().Facts(own());
+        facts.uid = facts.euid = 0;
+        facts.gid = facts.egid = 0;
+        facts.groups = {0};
+        processes().SetFacts(own(), facts);
+    }
     ~MacPopups() override { OsPopups::ForgetOriginalSettingsForTesting(); }
 
     // A wired service first, then one Wi-Fi service per configuration (a JSON object, or "" for an

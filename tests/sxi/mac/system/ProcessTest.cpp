@@ -134,6 +134,66 @@ TEST_F(MacProcess, CapturedRuns) {
     EXPECT_EQ(copy.ExitCode(), 3);
 }
 
+// A started child is waited for to its real end on the machine's clock and collected with its exit
+// status: no zombie is left, and the task can run again.
+TEST_F(MacProcess, AStartedChildIsWaitedForAndCollected) {
+    processes().Install("/usr/bin/slow", [](sim::ProgramContext& context) {
+        context.Sleep(5000);
+        return 3;
+    });
+    processes().Install("/usr/bin/stubborn", [](sim::ProgramContext& context) {
+        for (;;) context.Sleep(1000);
+        return 0;
+    });
+    using Sxi::System::GetProcessState;
+    machine->clock().UseManual(/*advanceOnSleep=*/true);
+    const uint64_t start = machine->clock().TickCountMs();
+    Task slow("/usr/bin/slow", {});
+    const uint32_t pid = slow.Start();
+    ASSERT_NE(pid, 0u);
+    EXPECT_TRUE(slow.IsRunning());
+    EXPECT_TRUE(slow.Wait());
+    EXPECT_GE(machine->clock().TickCountMs() - start, 5000u) << "the child's real end";
+    EXPECT_FALSE(slow.IsRunning());
+    EXPECT_EQ(slow.ExitCode(), 3);
+    EXPECT_EQ(slow.ProcessId(), pid);
+    EXPECT_EQ(GetProcessState(pid), 0) << "collected: no zombie";
+    EXPECT_TRUE(slow.Wait()) << "nothing runs any more";
+
+    // Run again once it has ended: the ended child is collected first.
+    Task stubborn("/usr/bin/stubborn", {});
+    const uint32_t first = stubborn.Start();
+    ASSERT_NE(first, 0u);
+    processes().End(first, 7 << 8);
+    EXPECT_EQ(GetProcessState(first), 2);
+    Task other = stubborn;
+    const uint32_t second = stubborn.Start();
+    EXPECT_NE(second, 0u) << "the ended child no longer keeps the task running";
+    EXPECT_EQ(GetProcessState(first), 0);
+    EXPECT_EQ(other.ExitCode(), 7) << "a copy keeps what its run ended with";
+
+    // One that is terminated ends by its signal, which Wait reports as -1.
+    stubborn.Terminate();
+    EXPECT_TRUE(stubborn.Wait());
+    EXPECT_EQ(stubborn.ExitCode(), -1);
+    EXPECT_EQ(GetProcessState(second), 0);
+}
+
+// A child that ends while nobody waits is collected when the last copy of its task goes.
+TEST_F(MacProcess, AForgottenChildIsCollectedWithItsTask) {
+    machine->clock().UseManual(/*advanceOnSleep=*/true);
+    processes().Install("/usr/bin/quick", [](sim::ProgramContext&) { return 0; });
+    uint32_t pid = 0;
+    {
+        Task quick("/usr/bin/quick", {});
+        pid = quick.Start();
+        ASSERT_NE(pid, 0u);
+        ASSERT_TRUE(Sxi::System::WaitForProcessExit(pid, UINT64_MAX));
+        EXPECT_EQ(Sxi::System::GetProcessState(pid), 2);
+    }
+    EXPECT_EQ(Sxi::System::GetProcessState(pid), 0);
+}
+
 TEST_F(MacProcess, AChildFillingStandardErrorFirstDoesNotHang) {
     const std::string megabyte(1 << 20, 'e');
     processes().Install("/usr/bin/noisy", [&](sim::ProgramContext& context) {

@@ -53,7 +53,8 @@ TEST_F(MacPropertyList, AFailedSaveKeepsTheFileAndTheOldValue) {
         const char* point;
         int error;
     };
-    for (Case c : {Case{"write", ENOSPC}, Case{"fsync", EIO}, Case{"rename", EACCES}, Case{"open", EDQUOT}}) {
+    for (Case c : {Case{"write", ENOSPC}, Case{"fsync", EIO}, Case{"renameat", EACCES}, Case{"openat", EDQUOT},
+                   Case{"open", EMFILE}, Case{"fchmod", EIO}}) {
         SCOPED_TRACE(c.point);
         machine->failures().Fail(c.point, static_cast<uint32_t>(c.error), 1);
         EXPECT_FALSE(file.SetString(String("Name"), String("new")));
@@ -69,6 +70,66 @@ TEST_F(MacPropertyList, AFailedSaveKeepsTheFileAndTheOldValue) {
     }
     EXPECT_TRUE(file.SetString(String("Name"), String("new")));
     EXPECT_EQ(PropertyListFile::Load(String(kPath.c_str()), false).GetString(String("Name")), String("new"));
+}
+
+// The daemon and the installer save settings as root: through nothing a user could have planted,
+// keeping the owner and permissions of the file they replace, and with the folder's new entry
+// made durable after the rename.
+class RootPropertyList : public MacPropertyList {
+protected:
+    void SetUp() override {
+        MacPropertyList::SetUp();
+        disk().CreateFolder("/Library/Preferences/Corvane", sim::MacNodeOptions{0755, 0, 80, false});
+        // An administrator may write /Library/Preferences: the folder the daemon saves into is
+        // there, and so is the link the administrator plants.
+        disk().CreateLink("/Library/Preferences/Planted", "/etc", sim::MacNodeOptions{0755, 501, 80, false});
+        sim::MacProcessFacts facts = processes().Facts(own());
+        facts.euid = facts.egid = 0;
+        facts.groups = {0};
+        processes().SetFacts(own(), facts);
+    }
+};
+
+TEST_F(RootPropertyList, ASaveThroughAPlantedFolderLinkIsRefused) {
+    mactest::TraceLines traces;
+    EXPECT_FALSE(PropertyListFile::SetString(String("/Library/Preferences/Planted/settings.plist"), String("Name"),
+                                             String("x")));
+    EXPECT_FALSE(PropertyListFile::CreateEmptyFile(String("/Library/Preferences/Planted/sub/empty.plist")));
+    EXPECT_FALSE(PropertyListFile::CreateEmptyFile(String("/Library/Preferences/Planted/empty.plist")));
+    EXPECT_FALSE(disk().Node("/private/etc/settings.plist"));
+    EXPECT_FALSE(disk().Node("/private/etc/sub"));
+    EXPECT_FALSE(disk().Node("/private/etc/empty.plist"));
+    EXPECT_NE(traces.All().find("0 Sxi::MacOsX::OpenFolderAsRoot - refused '/Library/Preferences/Planted'"),
+              std::string::npos)
+        << traces.All();
+    // Root's own folder is written as ever.
+    EXPECT_TRUE(PropertyListFile::CreateEmptyFile(String("/Library/Preferences/Corvane/empty.plist")));
+    EXPECT_EQ(Parsed("/Library/Preferences/Corvane/empty.plist"), sim::PlistValue::Dictionary({}));
+    EXPECT_EQ(disk().Node("/Library/Preferences/Corvane/empty.plist")->uid, 0u);
+}
+
+TEST_F(RootPropertyList, TheReplacementKeepsTheOwnerAndModeAndTheFolderIsSynced) {
+    const std::string path = "/Library/Preferences/Corvane/user.plist";
+    disk().WriteFile(path, sim::WritePlistXml(sim::PlistValue::Dictionary({})), sim::MacNodeOptions{0640, 501, 20, false});
+    machine->failures().Fail("fsync", EIO, 1, /*skip=*/1);  // the second sync of the save: the folder's
+    mactest::TraceLines traces;
+    EXPECT_TRUE(PropertyListFile::SetString(String(path.c_str()), String("Name"), String("root wrote")));
+    EXPECT_EQ(Parsed(path), sim::PlistValue::Dictionary({{"Name", sim::PlistValue::String("root wrote")}}));
+    auto node = disk().Node(path);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->uid, 501u) << "still the user's";
+    EXPECT_EQ(node->gid, 20u);
+    EXPECT_EQ(node->mode & 07777, 0640u);
+    EXPECT_NE(traces.All().find("the folder of '" + path + "' could not be synced"), std::string::npos)
+        << "the folder was synced after the rename: " << traces.All();
+    EXPECT_FALSE(Read(path + ".saving"));
+
+    // Root that cannot hand the file back saves nothing.
+    machine->failures().Fail("fchown", EPERM, 1);
+    EXPECT_FALSE(PropertyListFile::SetString(String(path.c_str()), String("Name"), String("lost owner")));
+    EXPECT_EQ(PropertyListFile::GetString(String(path.c_str()), String("Name"), String()), String("root wrote"));
+    EXPECT_EQ(disk().Node(path)->uid, 501u);
+    EXPECT_FALSE(Read(path + ".saving"));
 }
 
 TEST_F(MacPropertyList, AnUnreadableFileIsKeptAsideBeforeAnEmptyOneReplacesIt) {

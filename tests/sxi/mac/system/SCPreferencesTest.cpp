@@ -29,7 +29,15 @@ const char* kScenario = R"({"networkPreferences": {
 
 class MacSCPreferences : public mactest::MacMachine {
 protected:
-    MacSCPreferences() { sim::ApplyScenarioText(*machine, kScenario); }
+    MacSCPreferences() {
+        sim::ApplyScenarioText(*machine, kScenario);
+        // The preferences lock is root's, as the daemon has it.
+        sim::MacProcessFacts facts = processes().Facts(own());
+        facts.uid = facts.euid = 0;
+        facts.gid = facts.egid = 0;
+        facts.groups = {0};
+        processes().SetFacts(own(), facts);
+    }
     sim::MacNetworkPreferences& stored() { return machine->State<sim::MacNetworkPreferences>(); }
 };
 

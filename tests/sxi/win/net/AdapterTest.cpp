@@ -1,4 +1,4 @@
-#include "sxi/win/net/Adapter.h"
+#include "sxi/core/net/Adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "host/sim/Registry.h"
 #include "host/win/com.h"
 #include "sxi/win/net/AdapterDevices.h"
-#include "sxi/win/net/WiredIpAdapter.h"
+#include "sxi/core/net/WiredIpAdapter.h"
 #include "tests/sxi/win/net/NetFixture.h"
 #include "tests/sxi/win/system/TraceCapture.h"
 

@@ -1,4 +1,4 @@
-#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "host/sim/Scenario.h"
 #include "host/sim/Tools.h"
 #include "sxi/core/Library.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 #include "sxi/core/System.h"
 #include "tests/host/win/NetScenario.h"
 #include "tests/sxi/win/system/TextSupport.h"

@@ -1,11 +1,11 @@
-#include "sxi/win/net/Network.h"
+#include "sxi/core/net/Network.h"
 
 #include <gtest/gtest.h>
 
 #include "host/sim/Registry.h"
 #include "host/win/com.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 #include "tests/sxi/win/net/NetFixture.h"
 #include "tests/sxi/win/system/TraceCapture.h"
 

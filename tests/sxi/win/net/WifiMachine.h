@@ -14,7 +14,7 @@
 #include "sxi/core/System.h"
 #include "sxi/core/Trace.h"
 #include "sxi/win/net/WLanClientHandle.h"
-#include "sxi/win/net/WLanConnectionProfile.h"
+#include "sxi/core/net/WLanConnectionProfile.h"
 
 namespace testsupport {
 

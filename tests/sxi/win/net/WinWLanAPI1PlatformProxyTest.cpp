@@ -11,7 +11,7 @@
 #include "sxi/core/Library.h"
 #include "sxi/core/System.h"
 #include "sxi/win/net/WLanClientHandle.h"
-#include "sxi/win/net/WirelessIpAdapter.h"
+#include "sxi/core/net/WirelessIpAdapter.h"
 #include "tests/host/win/WlanScenario.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "host/win/wlanapi.h"
 #include "sxi/win/net/WLanInterface.h"
 #include "sxi/win/net/WLanProfileList.h"
+#include "sxi/core/net/WLanSsid.h"
 #include "sxi/win/net/WinWLanAPI2Proxy.h"
 #include "tests/sxi/win/net/WifiMachine.h"
 
@@ -35,8 +36,9 @@ protected:
         return names;
     }
     void Store(const char* name, const char* ssid, const char* authentication, const char* encryption,
-               const char* key) {
+               const char* key, const char* foreignXml = "") {
         sim::WlanProfile profile;
+        profile.foreignXml = foreignXml;
         profile.name = name;
         profile.ssid = ssid;
         profile.authentication = authentication;
@@ -240,6 +242,71 @@ TEST_F(WifiProxy2, UnreadableProfilesAreListedByName) {
                           "(Name = Home).").size(), 1u);
     EXPECT_TRUE(proxy.GetProfile("Cafe").GetSecurity() == WLanSecurity::Open);
     EXPECT_TRUE(proxy.GetProfile("cafe").IsEmpty());
+}
+
+TEST_F(WifiProxy2, ADocumentThatCannotBeReadHidesNoLaterProfileAndCanBeDeleted) {
+    Store("Cafe", "Cafe", "open", "none", "");
+    Store("Broken", "Broken", "open", "none", "", "<autoSwitch>sometimes</autoSwitch>");
+    Store("Newer", "Newer", "WPA2PSK", "AES", "test-pass-1",
+          "<MacRandomization xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v3\">"
+          "<enableRandomization>false</enableRandomization></MacRandomization>");
+    Store("Home", "Home", "WPA2PSK", "AES", "test-pass-1");
+    testsupport::AllLogLines log;
+    EXPECT_EQ(proxy.GetProfile("Home").GetSecurity(), WLanSecurity(5, 3, 3));
+    EXPECT_EQ(proxy.GetProfile("Newer").GetSecurity(), WLanSecurity(5, 3, 3)) << "its unknown element is passed over";
+    Array<WLanConnectionProfile> profiles = proxy.GetProfiles();
+    ASSERT_EQ(profiles.Count(), 4u);
+    EXPECT_TRUE(profiles[1].GetSsid() == String("Broken"));
+    EXPECT_EQ(profiles[1].GetSecurity(), WLanSecurity::Unknown);
+    EXPECT_FALSE(log.Holding("(Name = Broken).").empty());
+    EXPECT_EQ(proxy.IndexOfProfile(Wpa2("Home", "")), 3);
+
+    EXPECT_TRUE(proxy.DeleteProfiles("Broken"));
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Cafe", "Newer", "Home"}));
+    EXPECT_TRUE(proxy.DeleteProfiles("Newer"));
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Cafe", "Home"}));
+}
+
+TEST_F(WifiProxy2, ANameADocumentCannotCarryIsStoredJoinedPlacedAndDeletedUnderOneName) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } kCases[] = {
+        {"control characters", "Line\r\nTwo\x01"},
+        {"a carriage return alone", "A\rB"},
+        {"bytes that are not text", "\xC3(\xFF"},
+        {"text that a document carries", "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+    };
+    uint8_t last = 0x10;
+    for (const auto& c : kCases) {
+        sim::AccessPoint point;
+        point.ssid = c.bytes;
+        point.bssid = sim::Mac{0x00, 0x24, 0x01, 0xCC, 0xDD, last++};
+        point.channel = 1;
+        point.associationMs = 500;
+        ASSERT_TRUE(machine->State<sim::Air>().Add(point)) << c.what;
+        Store("Elsewhere", "Elsewhere", "open", "none", "");
+        const String ssid = SsidFromBytes(c.bytes);
+        const String storedName = ProfileNameOfSsid(ssid);
+        const ByteArray nameBytes = storedName.ToUtf8(EncodeFlag::NoTerminator);
+        const std::string name(reinterpret_cast<const char*>(nameBytes.Data()), static_cast<size_t>(nameBytes.Size()));
+        const WLanConnectionProfile profile(ssid, "", 0, 0, 0);
+
+        ASSERT_TRUE(proxy.ConnectAndSave(profile)) << c.what << ": joined by the stored name";
+        EXPECT_EQ(StoredNames(), (std::vector<std::string>{name, "Elsewhere"})) << c.what << ": placed first";
+        ASSERT_TRUE(service().FindProfile(kCardId, name).has_value()) << c.what;
+        EXPECT_EQ(service().FindProfile(kCardId, name)->ssid, c.bytes) << c.what;
+        EXPECT_TRUE(proxy.GetConnectedBeacon().GetSsid() == ssid) << c.what;
+        EXPECT_TRUE(proxy.GetProfile(ssid).GetSsid() == ssid) << c.what;
+        EXPECT_EQ(proxy.IndexOfProfile(profile), 0) << c.what;
+        EXPECT_EQ(proxy.Scan(ssid, Bssid(), false).Count(), 1u) << c.what << ": a directed scan, matched by its bytes";
+        EXPECT_TRUE(proxy.SaveProfile(profile, 1)) << c.what;
+        EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Elsewhere", name})) << c.what << ": moved";
+        EXPECT_TRUE(proxy.DeleteProfiles(ssid)) << c.what;
+        EXPECT_EQ(StoredNames(), std::vector<std::string>{"Elsewhere"}) << c.what;
+        EXPECT_TRUE(proxy.Disconnect());
+        EXPECT_TRUE(proxy.DeleteProfiles("Elsewhere"));
+    }
 }
 
 TEST_F(WifiProxy2, TheRadioAndTheAdaptersAbilities) {

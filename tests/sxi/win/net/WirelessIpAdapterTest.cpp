@@ -1,6 +1,6 @@
 // The wireless adapter: the back end picked on first use and kept in the adapter's record, the
 // null answers without one, and the choices built on the forwarded operations.
-#include "sxi/win/net/WirelessIpAdapter.h"
+#include "sxi/core/net/WirelessIpAdapter.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "sxi/core/Library.h"
 #include "sxi/core/System.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/net/WirelessIpAdapter.h"
+#include "sxi/core/net/WirelessIpAdapter.h"
 #include "tools/routersim/world/RouterWorld.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "sxi/core/Library.h"
 #include "sxi/core/System.h"
 #include "sxi/core/Trace.h"
-#include "sxi/win/net/IpNetworkAdapter.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 #include "tests/host/win/WlanScenario.h"
 
 namespace {

@@ -51,6 +51,7 @@ const std::vector<std::string> kArgumentCases[] = {
     {"a\\\"b"},
     {"\\\\server\\share\\x y"},
     {"trailing\\\\", "", "two words", "Local Area Connection"},
+    {"emoji \xF0\x9F\x98\x80 x", "\xF0\x9F\x98\x80\\\""},  // outside the Basic Multilingual Plane
 };
 
 TEST_F(SxiTask, CommandLinesQuoteByThePlatformsRules) {
@@ -84,6 +85,39 @@ TEST_F(SxiTask, CommandLinesQuoteByThePlatformsRules) {
         if (reference && std::getline(lines, expected)) {
             EXPECT_EQ(line, "\"C:\\Tools\\t.exe\" " + expected) << "as Python quotes it";
         }
+    }
+}
+
+TEST_F(SxiTask, ArgumentsOutsideTheBasicPlaneReachTheProgramWhole) {
+    std::vector<std::string> received;
+    tools.Register("C:\\Tools\\echo.exe", [&received](sim::ToolRun& run) -> uint32_t {
+        received = run.arguments;
+        return 0;
+    });
+    const struct {
+        std::u16string argument;  // as the caller holds it, in UTF-16 units
+        std::string expected;     // the argument the program's C runtime gets, in UTF-8
+    } cases[] = {
+        {u"emoji \U0001F600 x", "emoji \xF0\x9F\x98\x80 x"},
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {u"\U00010000\U0010FFFD", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBD"},  // the first and last pairs
+        {u"\U0001F600\"q\"\U0001F600", "\xF0\x9F\x98\x80\"q\"\xF0\x9F\x98\x80"},
+        {u"\U0001F600\\\"", "\xF0\x9F\x98\x80\\\""},         // a backslash before a quote after a pair
+        {u"C:\\\U0001F600 dir\\", "C:\\\xF0\x9F\x98\x80 dir\\"},  // enclosed, trailing backslash
+        {u"caf\u00E9 \u20AC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xEF\xBF\xBD" "b"},  // a lone high surrogate
+        {std::u16string(1, char16_t(0xDC00)) + u" z", "\xEF\xBF\xBD z"},          // a lone low surrogate
+        {std::u16string(u"x") + char16_t(0xDE00) + char16_t(0xD83D), "x\xEF\xBF\xBD\xEF\xBF\xBD"},  // reversed
+    };
+    for (const auto& c : cases) {
+        const String argument(c.argument.c_str(), static_cast<int32_t>(c.argument.size()));
+        received.clear();
+        Array<String> arguments;
+        arguments.Append(argument);
+        arguments.Append(String("next"));
+        Task task("C:\\Tools\\echo.exe", arguments);
+        ASSERT_NE(task.RunAndWait(), 0u) << c.expected;
+        EXPECT_EQ(received, (std::vector<std::string>{c.expected, "next"}));
     }
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// Localized string tables ("Strings.sus"): the texts the program needs outside its screens, one
+// file per UI language. The root LocalizableStrings holds LocalizableString entries (key RcFileId,
+// BaseText and notes for translators), each with Translation children (Lcid, LastModifiedUtc,
+// Text); every value is an attribute. This is the reader the programs' lookups need, on both
+// platforms (each half finds and loads the file); the localisation tools' writers and importers
+// are not part of it.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "sui/core/SuiString.h"
+
+class Translation {
+public:
+    // The attribute of that name: Lcid (an integer), LastModifiedUtc, Text; a result code (3 for
+    // another name, 4 for a value that does not read, 2 without memory).
+    int SetProperty(const char16_t* name, const char16_t* value);
+
+    int32_t GetLcid() const { return lcid_; }
+    const char16_t* GetText() const { return text_.c_str(); }
+    const char16_t* GetLastModifiedUtc() const { return lastModifiedUtc_.c_str(); }
+    int SetLcid(int32_t lcid);
+    int SetText(const char16_t* text);
+    // Accepted only as a date (and time) of the calendar: YYYY[-MM[-DD]][THH:MM[:SS]].
+    int SetLastModifiedUtc(const char16_t* text);
+
+private:
+    int32_t lcid_ = 0;
+    SuiString lastModifiedUtc_;
+    SuiString text_;
+};
+
+class LocalizableString {
+public:
+    // The field of that name (kFieldNames order); 3 for another name, 2 without memory.
+    int SetProperty(const char16_t* name, const char16_t* value);
+
+    const char16_t* GetRcFileId() const { return fields_[kRcFileId].c_str(); }
+    const char16_t* GetBaseText() const { return fields_[kBaseText].c_str(); }
+    const char16_t* GetField(int index) const { return fields_[index].c_str(); }
+    int SetField(int index, const char16_t* text);
+    // The first translation of that language (list order), or null.
+    const Translation* FindTranslation(int32_t lcid) const;
+    // Its text, or "" without one (no fall-back to the base text).
+    const char16_t* GetTranslationText(int32_t lcid) const;
+    // Appends; false without memory (the translation stays with the caller).
+    bool AddTranslation(Translation* translation);
+    int GetTranslationCount() const { return static_cast<int>(translations_.size()); }
+
+    // Field indexes, in property order.
+    enum Field { kRcFileId, kBaseTextHash, kBaseText, kSubstitutions, kContext, kPositionInContext, kComment, kFieldCount };
+
+private:
+    SuiString fields_[kFieldCount];
+    std::vector<std::unique_ptr<Translation>> translations_;
+};
+
+// The entries of a table in file order; owns them.
+using LocalizableStringList = std::vector<std::unique_ptr<LocalizableString>>;
+
+// Reads a string table's bytes and appends its entries to the list (entries finished before an
+// error stay). `errorText` (optional) is emptied and receives the reader's message on failure.
+bool ReadLocalizableStringTable(const void* bytes, size_t length, LocalizableStringList& list, SuiString* errorText);
+
+// The first entry whose key equals `key` ignoring case, or null.
+const LocalizableString* FindLocalizableString(const LocalizableStringList& list, const char16_t* key);

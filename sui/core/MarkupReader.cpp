@@ -1,0 +1,354 @@
+#include "sui/core/MarkupReader.h"
+
+#include <algorithm>
+#include <new>
+
+#include "sui/core/MarkupDeclarations.h"
+#include "sui/core/SuiText.h"
+
+namespace {
+
+// The reads in progress on this thread, outermost first.
+struct ThreadReads {
+    int active = 0;
+    // The documents being read that have a key, outermost first (an empty key names nothing).
+    std::vector<SuiString> chain;
+    int openElements = 0;
+    int includes = 0;
+    int defaultsApplications = MarkupReader::kMaxDefaultsApplications;
+};
+
+thread_local ThreadReads t_reads;
+
+}  // namespace
+
+const char16_t* GlyphText(const char16_t* name) {
+    static const struct {
+        const char16_t* name;
+        const char16_t* text;
+    } kGlyphs[] = {
+        {u"CopyrightMark", u"\u00A9"}, {u"EmDash", u"\u2014"},       {u"EnDash", u"\u2013"},
+        {u"LineBreak", u"\r\n"},        {u"NoBreakSpace", u"\u00A0"}, {u"RegisteredMark", u"\u00AE"},
+        {u"Space", u" "},               {u"TradeMark", u"\u2122"},
+    };
+    for (const auto& glyph : kGlyphs)
+        if (StringsEqual(glyph.name, name)) return glyph.text;
+    return nullptr;
+}
+
+int* MarkupReader::RemainingDefaultsApplications() {
+    return t_reads.active > 0 ? &t_reads.defaultsApplications : nullptr;
+}
+
+bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* parent, const char16_t* documentKey) {
+    Reset();
+    stack_.clear();
+    root_ = nullptr;
+    kind_ = Kind::None;
+    skipDepth_ = 0;
+    leafTextReported_ = false;
+    tag_.Empty();
+    ThreadReads& reads = t_reads;
+    if (reads.active == 0) {
+        reads.includes = 0;
+        reads.defaultsApplications = kMaxDefaultsApplications;
+    }
+    ++reads.active;
+    const size_t chainLength = reads.chain.size();
+    try {
+        if (documentKey) reads.chain.emplace_back(documentKey);
+        if (parent) {
+            stack_.push_back(Entry{parent, nullptr, {}, {}, false, false});
+            root_ = parent;
+        }
+        Parse(bytes, length, utf16);
+    } catch (const std::bad_alloc&) {
+        StopWithError();
+    }
+    reads.chain.resize(chainLength);
+    for (const Entry& entry : stack_)
+        if (entry.counted) --reads.openElements;
+    stack_.clear();
+    --reads.active;
+    kind_ = Kind::None;
+    skipDepth_ = 0;
+    return !HasError();
+}
+
+void MarkupReader::FailToBegin(const char16_t* message) {
+    Reset();
+    root_ = nullptr;
+    if (IsNullOrEmpty(message)) StopWithError();
+    else ReportError(message);
+}
+
+bool MarkupReader::ReadPastProblem(const char16_t* positioned) {
+    return builder_.ReadPast(*this, positioned, tag_.c_str());
+}
+
+void MarkupReader::Pop() {
+    if (stack_.back().counted) --t_reads.openElements;
+    stack_.pop_back();
+}
+
+// ---- Elements -----------------------------------------------------------------------------------
+
+void MarkupReader::OnStartElement(const char16_t* name, const char16_t** attributes) {
+    if (skipDepth_ > 0) {
+        ++skipDepth_;
+        return;
+    }
+    tag_.Assign(name);
+    const char16_t* refused = kind_ == Kind::Glyph      ? u"Glyph elements cannot have children."
+                              : kind_ == Kind::Resource ? u"Resource elements cannot have children."
+                              : kind_ == Kind::Property ? u"Property elements cannot have children."
+                                                        : nullptr;
+    if (refused) {
+        if (Problem(refused)) Skip();
+        return;
+    }
+    if (IsResourceElementName(name)) return StartResource(name, attributes);
+    if (PrefixMatches(name, kSuiExpressionsNamespace)) return StartPropertyDeclaration(name, attributes);
+    if (const char16_t* glyph = GlyphText(name)) return StartGlyph(name, glyph, attributes);
+    StartUiElement(name, attributes);
+}
+
+void MarkupReader::StartResource(const char16_t* name, const char16_t** attributes) {
+    SuiString message;
+    void* current = CurrentElement();
+    if (!IsRootStarted() || !current) {
+        message.Format(u"'%1' cannot be the root element.", name);
+        if (Problem(message.c_str())) Skip();
+        return;
+    }
+    builder_.DeclareResource(*this, current, name, attributes);
+    if (HasError()) return;
+    kind_ = Kind::Resource;
+    leafTextReported_ = false;
+}
+
+void MarkupReader::StartPropertyDeclaration(const char16_t* name, const char16_t** attributes) {
+    if (!StringsEqual(name, kSuiPropertyElement)) {
+        SuiString message;
+        message.Format(u"Unknown element type '%1'.", name);
+        if (Problem(message.c_str())) Skip();
+        return;
+    }
+    builder_.DeclareProperty(*this, CurrentElement(), attributes);
+    if (HasError()) return;
+    kind_ = Kind::Property;
+    leafTextReported_ = false;
+}
+
+void MarkupReader::StartGlyph(const char16_t* name, const char16_t* text, const char16_t** attributes) {
+    SuiString message;
+    if (!IsRootStarted() || stack_.empty()) {
+        message.Format(u"Glyph element '%1' cannot be the root element.", name);
+        if (Problem(message.c_str())) Skip();
+        return;
+    }
+    if (attributes[0]) {
+        message.Format(u"Glyph element '%1' does not have any properties.", name);
+        if (!Problem(message.c_str())) return;  // read past, the glyph stands without them
+    }
+    Entry& entry = stack_.back();
+    // A glyph that is white space itself replaces the white space before it.
+    if (!entry.endsWithGlyph && IsWhitespaceChar(text[0])) {
+        int keep = entry.pendingText.GetLength();
+        while (keep > 0 && IsWhitespaceChar(entry.pendingText.GetAt(keep - 1))) --keep;
+        entry.pendingText.Truncate(keep);
+    }
+    if (!entry.pendingText.Append(text)) return StopWithError();
+    entry.endsWithGlyph = true;
+    kind_ = Kind::Glyph;
+    leafTextReported_ = false;
+}
+
+void MarkupReader::StartUiElement(const char16_t* name, const char16_t** attributes) {
+    ThreadReads& reads = t_reads;
+    if (reads.openElements >= kMaxOpenElements) return ReportError(u"Elements are nested too deeply.");
+    bool isRoot = !IsRootStarted();
+    kind_ = Kind::Element;
+    if (!stack_.empty()) {
+        Flush(stack_.back());
+        if (HasError()) return;
+    }
+    int dot = FindChar(name, u'.');
+    if (dot == 0) {
+        if (Problem(u"No element name specified.")) Skip();
+        return;
+    }
+    SuiString type(name, dot < 0 ? -1 : dot);
+    const char16_t* specifier = dot < 0 ? u"" : name + dot + 1;
+    void* parent = CurrentElement();
+    void* element = builder_.StartElement(*this, parent, type.c_str(), isRoot);
+    if (!element) {
+        if (!HasError()) Skip();
+        return;
+    }
+    if (!root_) root_ = element;
+    // From here the element is the builder's (held by its parent, or the root): never dropped here.
+    stack_.push_back(Entry{element, parent, SuiString(name), {}, false, true});
+    ++reads.openElements;
+    if (*specifier) {
+        ApplySpecifier(element, specifier);
+        if (HasError()) return;
+    }
+    ApplyAttributes(element, attributes);
+}
+
+void MarkupReader::ApplySpecifier(void* element, const char16_t* specifier) {
+    const char16_t* segment = specifier;
+    for (;;) {
+        int length = FindChar(segment, u'.');
+        bool last = length < 0;
+        if (last) length = TextLength(segment);
+        if (length == 0) {
+            if (!Problem(last ? u"Missing defaults specifier after '.' character."
+                              : u"Missing defaults specifier between '.' characters."))
+                return;
+        } else {
+            SuiString id(segment, length);
+            builder_.ApplyDefaults(*this, element, id.c_str());
+            if (HasError()) return;
+        }
+        if (last) return;
+        segment += length + 1;
+    }
+}
+
+void MarkupReader::ApplyAttributes(void* element, const char16_t** attributes) {
+    SuiString message;
+    for (int i = 0; attributes[i] && !HasError(); i += 2) {
+        const char16_t* name = attributes[i];
+        const char16_t* value = attributes[i + 1];
+        if (PrefixMatches(name, kSuiAnnotationsNamespace)) {
+            const char16_t* local = name + TextLength(kSuiAnnotationsNamespace);
+            if (StringsEqual(local, u"Note")) {
+                builder_.Annotate(*this, element, nullptr, value);
+            } else if (PrefixMatches(local, u"Note.")) {
+                if (local[5]) builder_.Annotate(*this, element, local + 5, value);
+                else if (!Problem(u"Missing target property name after '.' in annotation note.")) return;
+            } else {
+                message.Format(u"Unknown annotation property '%1'.", local);
+                if (!Problem(message.c_str())) return;
+            }
+        } else if (value[0] == u'~' && value[1] != u'~') {
+            builder_.Bind(*this, element, name, value + 1);
+        } else {
+            // "~~x" is the literal "~x".
+            builder_.SetValue(*this, element, name, value[0] == u'~' ? value + 1 : value);
+        }
+    }
+}
+
+void MarkupReader::OnEndElement(const char16_t*) {
+    if (skipDepth_ > 0) {
+        --skipDepth_;
+        return;
+    }
+    if (kind_ == Kind::Glyph || kind_ == Kind::Resource || kind_ == Kind::Property) {
+        kind_ = Kind::Element;
+        return;
+    }
+    if (stack_.empty()) return;
+    Entry& entry = stack_.back();
+    tag_.Assign(entry.tag);
+    Flush(entry);
+    if (HasError()) return;
+    builder_.EndElement(*this, entry.element, entry.parent);
+    if (HasError()) return;
+    Pop();
+}
+
+// ---- Text ---------------------------------------------------------------------------------------
+
+void MarkupReader::OnCharacterData(const char16_t* text, int length) {
+    if (skipDepth_ > 0) return;
+    const char16_t* refused = kind_ == Kind::Glyph      ? u"Glyph elements cannot contain text."
+                              : kind_ == Kind::Resource ? u"Resource elements cannot contain text."
+                              : kind_ == Kind::Property ? u"Property elements cannot contain text."
+                                                        : nullptr;
+    if (refused) {
+        // Even white space; read past, the text is left out.
+        if (!leafTextReported_ && Problem(refused)) leafTextReported_ = true;
+        return;
+    }
+    if (stack_.empty()) return;
+    Entry& entry = stack_.back();
+    SuiString& pending = entry.pendingText;
+    for (int i = 0; i < length; ++i) {
+        char16_t c = text[i];
+        if (IsWhitespaceChar(c)) {
+            int n = pending.GetLength();
+            if (n == 0 || IsWhitespaceChar(pending.GetAt(n - 1))) continue;
+            c = u' ';
+        }
+        if (!pending.Append(&c, 1)) return StopWithError();
+        entry.endsWithGlyph = false;
+    }
+}
+
+void MarkupReader::Flush(Entry& entry) {
+    if (!entry.endsWithGlyph) {
+        int keep = entry.pendingText.GetLength();
+        while (keep > 0 && IsWhitespaceChar(entry.pendingText.GetAt(keep - 1))) --keep;
+        entry.pendingText.Truncate(keep);
+    }
+    if (!entry.pendingText.IsEmpty()) {
+        SuiString text;
+        entry.pendingText.TransferTo(text);
+        builder_.AddText(*this, entry.element, text.c_str());
+    }
+    entry.pendingText.Empty();
+    entry.endsWithGlyph = false;
+}
+
+// ---- Includes -----------------------------------------------------------------------------------
+
+void MarkupReader::OnProcessingInstruction(const char16_t* target, const char16_t** attributes) {
+    if (skipDepth_ > 0 || !StringsEqual(target, u"Sui-Include")) return;
+    tag_.Assign(u"Sui-Include");
+    SuiString message;
+    const char16_t* identifier = u"";
+    for (int i = 0; attributes[i]; i += 2) {
+        if (!StringsEqual(attributes[i], u"ResourceId")) {
+            message.Format(u"Unknown attribute '%1' on 'Sui-Include' processing instruction.", attributes[i]);
+            Problem(message.c_str());  // read past, the include is left out
+            return;
+        }
+        identifier = attributes[i + 1];
+    }
+    void* current = CurrentElement();
+    if (!current) {
+        Problem(u"The 'Sui-Include' processing-instruction must appear inside an element.");
+        return;
+    }
+    Include(current, identifier);
+}
+
+void MarkupReader::Include(void* current, const char16_t* identifier) {
+    ThreadReads& reads = t_reads;
+    SuiString message;
+    SuiString key = builder_.DocumentKey(identifier);
+    bool onChain = !key.IsEmpty() && std::any_of(reads.chain.begin(), reads.chain.end(),
+                                                 [&](const SuiString& open) { return open.Equals(key.c_str()); });
+    if (onChain || static_cast<int>(reads.chain.size()) > kMaxIncludeDepth) {
+        message.Format(u"Error in included file '%1' (%2).", identifier, u"Includes are nested too deeply.");
+        Problem(message.c_str());
+        return;
+    }
+    if (++reads.includes > kMaxIncludes) {
+        message.Format(u"Too many included documents (more than %1!d! in one document).", static_cast<int64_t>(kMaxIncludes));
+        Problem(message.c_str());
+        return;
+    }
+    if (!stack_.empty()) {
+        Flush(stack_.back());  // text before the include stays before what it adds
+        if (HasError()) return;
+    }
+    SuiString error;
+    if (builder_.Include(*this, current, identifier, error) || HasError()) return;
+    message.Format(u"Error in included file '%1' (%2).", identifier, error.c_str());
+    Problem(message.c_str());
+}

@@ -1,0 +1,263 @@
+#include "sui/core/SuiXmlParser.h"
+
+#include <expat.h>
+
+#include <climits>
+#include <new>
+
+#include "sui/core/ExpressionValue.h"
+#include "sui/core/SuiResult.h"
+#include "sui/core/SuiText.h"
+
+namespace {
+
+// Expat's texts are UTF-8.
+SuiString FromUtf8(const XML_Char* text, int length = -1) {
+    SuiString s;
+    if (text && !s.AssignUtf8(text, length)) throw std::bad_alloc();
+    return s;
+}
+
+// Attribute lists as texts, with the pointer list the handlers receive.
+struct AttributeTexts {
+    std::vector<SuiString> texts;
+    std::vector<const char16_t*> pointers;
+    void Seal() {
+        pointers.clear();
+        for (const SuiString& text : texts) pointers.push_back(text.c_str());
+        pointers.push_back(nullptr);
+    }
+};
+
+bool IsPseudoNameChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'.' || c == u'_';
+}
+
+}  // namespace
+
+// Expat's callbacks, turned into the parser's events.
+struct SuiXmlHandlers {
+    template <class Body>
+    static void Guard(void* user, Body body) {
+        auto* parser = static_cast<SuiXmlParserBase*>(user);
+        if (parser->error_) return;
+        try {
+            body(parser);
+        } catch (const std::bad_alloc&) {
+            parser->StopWithError();
+        }
+        // Nothing more happens after an error; stopping spares reading the rest.
+        if (parser->error_ && parser->reader_) XML_StopParser(parser->reader_, XML_FALSE);
+    }
+
+    static void Start(void* user, const XML_Char* name, const XML_Char** attributes) {
+        Guard(user, [&](SuiXmlParserBase* parser) {
+            SuiString wideName = FromUtf8(name);
+            AttributeTexts list;
+            for (int i = 0; attributes[i]; ++i) list.texts.push_back(FromUtf8(attributes[i]));
+            list.Seal();
+            parser->OnStartElement(wideName.c_str(), list.pointers.data());
+            parser->rootStarted_ = true;
+        });
+    }
+    static void End(void* user, const XML_Char* name) {
+        Guard(user, [&](SuiXmlParserBase* parser) { parser->OnEndElement(FromUtf8(name).c_str()); });
+    }
+    static void Characters(void* user, const XML_Char* text, int length) {
+        Guard(user, [&](SuiXmlParserBase* parser) {
+            SuiString wide = FromUtf8(text, length);
+            parser->OnCharacterData(wide.c_str(), wide.GetLength());
+        });
+    }
+    static void Instruction(void* user, const XML_Char* target, const XML_Char* data) {
+        Guard(user, [&](SuiXmlParserBase* parser) {
+            parser->HandleProcessingInstruction(FromUtf8(target).c_str(), FromUtf8(data).c_str());
+        });
+    }
+};
+
+SuiXmlParserBase::~SuiXmlParserBase() {
+    if (reader_) XML_ParserFree(reader_);
+}
+
+const char16_t* SuiXmlParserBase::GetErrorText() const {
+    return outOfMemory_ ? GetSuiResultMessage(kSuiOutOfMemory) : errorText_.c_str();
+}
+
+bool SuiXmlParserBase::FormatPositioned(const char16_t* text, SuiString& out) const {
+    return reader_ ? out.Format(u"Line %1!d!, character %2!d!: %3", static_cast<int64_t>(XML_GetCurrentLineNumber(reader_)),
+                                static_cast<int64_t>(XML_GetCurrentColumnNumber(reader_)), text)
+                   : out.Assign(text);
+}
+
+void SuiXmlParserBase::ReportError(const char16_t* text) {
+    if (error_) return;
+    error_ = true;
+    if (!FormatPositioned(text, errorText_)) outOfMemory_ = true;
+}
+
+bool SuiXmlParserBase::Problem(const char16_t* text) {
+    if (error_) return false;
+    SuiString positioned;
+    if (!FormatPositioned(text, positioned)) {
+        StopWithError();
+        return false;
+    }
+    if (ReadPastProblem(positioned.c_str())) return true;
+    ReportError(text);
+    return false;
+}
+
+void SuiXmlParserBase::StopWithError() {
+    error_ = true;
+    outOfMemory_ = true;
+}
+
+void SuiXmlParserBase::OnProcessingInstruction(const char16_t*, const char16_t**) {}
+
+void SuiXmlParserBase::Reset() {
+    version_ = 0;
+    rootStarted_ = false;
+    error_ = false;
+    outOfMemory_ = false;
+    errorText_.Empty();
+}
+
+bool SuiXmlParserBase::Parse(const void* bytes, size_t length, bool utf16) {
+    if (length > static_cast<size_t>(INT_MAX)) {
+        ReportError(u"Invalid XML (document too large).");
+        return false;
+    }
+    XML_Parser reader = XML_ParserCreateNS(utf16 ? "UTF-16LE" : nullptr, ':');
+    if (!reader) {
+        ReportError(u"Could not create XML parser object.");
+        return false;
+    }
+    // No external entity or DTD is ever read (no handler for them is installed either).
+    XML_SetParamEntityParsing(reader, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetUserData(reader, this);
+    XML_SetElementHandler(reader, &SuiXmlHandlers::Start, &SuiXmlHandlers::End);
+    XML_SetCharacterDataHandler(reader, &SuiXmlHandlers::Characters);
+    XML_SetProcessingInstructionHandler(reader, &SuiXmlHandlers::Instruction);
+    reader_ = reader;
+    XML_Status status = XML_Parse(reader, static_cast<const char*>(bytes), static_cast<int>(length), XML_TRUE);
+    if (status != XML_STATUS_OK && !error_) {
+        SuiString message;
+        SuiString reason = FromUtf8(XML_ErrorString(XML_GetErrorCode(reader)));
+        if (message.Format(u"Invalid XML (%1).", reason)) ReportError(message.c_str());
+        else StopWithError();
+    }
+    reader_ = nullptr;
+    XML_ParserFree(reader);
+    return !error_;
+}
+
+void FormatResourceLoadError(int code, const char16_t* identifier, SuiString& text) {
+    bool made = true;
+    switch (code) {
+        case kSuiInvalidResourceId: made = text.Format(u"'%1' is not a valid resource identifier.", identifier); break;
+        case kSuiResourceFileMissing: made = text.Format(u"The file '%1' does not exist.", identifier); break;
+        case kSuiResourceMissing: made = text.Format(u"The resource '%1' could not be loaded.", identifier); break;
+        default: made = text.Assign(GetSuiResultMessage(code)); break;
+    }
+    if (!made) text.Empty();
+}
+
+bool ParsePseudoAttributes(const char16_t* data, std::vector<SuiString>& pairs, SuiString& error) {
+    pairs.clear();
+    const char16_t* p = data ? data : u"";
+    auto fail = [&](const char16_t* message) {
+        error.Assign(message);
+        return false;
+    };
+    for (;;) {
+        p = SkipWhitespace(p);
+        if (!*p) return true;
+        const char16_t* nameStart = p;
+        while (IsPseudoNameChar(*p)) ++p;
+        if (p == nameStart) return fail(u"Attribute in processing instruction has an invalid name.");
+        SuiString name(nameStart, static_cast<int>(p - nameStart));
+        for (size_t i = 0; i < pairs.size(); i += 2)
+            if (StringsEqual(pairs[i].c_str(), name.c_str())) return fail(u"Duplicate attribute in processing instruction.");
+        p = SkipWhitespace(p);
+        if (*p != u'=') return fail(u"Attribute in processing instruction must have a value.");
+        p = SkipWhitespace(p + 1);
+        char16_t quote = *p;
+        if (quote != u'"' && quote != u'\'') return fail(u"Attribute value in processing instruction must be enclosed in quotes.");
+        ++p;
+        SuiString value;
+        for (;;) {
+            if (!*p) return fail(u"Attribute value in processing instruction missing closing quote.");
+            if (*p == quote) {
+                ++p;
+                break;
+            }
+            if (*p == u'&') {
+                static const struct {
+                    const char16_t* entity;
+                    char16_t c;
+                } kEntities[] = {{u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}, {u"&lt;", u'<'}, {u"&gt;", u'>'}};
+                bool known = false;
+                for (const auto& entity : kEntities)
+                    if (PrefixMatches(p, entity.entity)) {
+                        if (!value.Append(&entity.c, 1)) throw std::bad_alloc();
+                        p += TextLength(entity.entity);
+                        known = true;
+                        break;
+                    }
+                if (!known) return fail(u"Attribute value in processing instruction contains invalid character entity.");
+                continue;
+            }
+            if (!value.Append(p, 1)) throw std::bad_alloc();
+            ++p;
+        }
+        pairs.push_back(std::move(name));
+        pairs.push_back(std::move(value));
+    }
+}
+
+void SuiXmlParserBase::HandleProcessingInstruction(const char16_t* target, const char16_t* data) {
+    if (!PrefixMatches(target, u"Sui")) return;
+    std::vector<SuiString> pairs;
+    SuiString error;
+    if (!ParsePseudoAttributes(data, pairs, error)) {
+        // Read past, a version instruction that does not read still says this is a versioned document.
+        if (Problem(error.c_str()) && StringsEqual(target, u"Sui")) version_ = 1;
+        return;
+    }
+    AttributeTexts list;
+    list.texts = std::move(pairs);
+    list.Seal();
+    if (StringsEqual(target, u"Sui")) HandleVersion(list.pointers.data());
+    else OnProcessingInstruction(target, list.pointers.data());
+}
+
+void SuiXmlParserBase::HandleVersion(const char16_t** attributes) {
+    if (rootStarted_) {
+        Problem(u"The 'Sui' processing instruction must precede the root element of the document.");
+        return;
+    }
+    SuiString message;
+    // A version that cannot be read, read past, is read as 1: the only version there is.
+    for (int i = 0; attributes[i]; i += 2) {
+        const char16_t* name = attributes[i];
+        const char16_t* value = attributes[i + 1];
+        if (!StringsEqual(name, u"Version")) {
+            message.Format(u"Unknown attribute '%1' on 'Sui' processing instruction.", name);
+            if (Problem(message.c_str())) version_ = 1;
+            return;
+        }
+        int32_t version = 0;
+        if (!ParseExpressionInteger(value, TextLength(value), &version) || version <= 0) {
+            message.Format(u"'%1' is not a valid value for the 'Version' attribute.", value);
+            if (Problem(message.c_str())) version_ = 1;
+            return;
+        }
+        if (version >= 2) {
+            message.Format(u"Sui version %1!d! cannot parse documents of version %2!d!.", 1, version);
+            if (Problem(message.c_str())) version_ = 1;
+            return;
+        }
+        version_ = version;
+    }
+}

@@ -1,0 +1,138 @@
+#include "sxi/mac/system/RootFolders.h"
+
+#include <string>
+#include <vector>
+
+#include "host/mac/posix.h"
+#include "sxi/core/Trace.h"
+#include "sxi/mac/system/MacPaths.h"
+
+namespace Sxi::MacOsX {
+
+namespace {
+
+// A link's target is walked again from "/"; a loop of links stops here.
+constexpr int kMostLinks = 32;
+
+// The components of an absolute path with "." and ".." taken away as text: the walk then never
+// meets them, so ".." cannot climb out of a folder reached through a link.
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts, size_t from, size_t to) {
+    std::string path;
+    for (size_t i = from; i < to; ++i) path += "/" + parts[i];
+    return path;
+}
+
+// Whether others than root and the folder's owner and group may add, remove or rename its entries:
+// writable by everyone and not sticky.
+bool OthersMayReplaceEntries(const struct stat& folder) {
+    return (folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0;
+}
+
+int Refuse(const std::string& path, const char* why, int fd) {
+    Trace(0, "Sxi::MacOsX::OpenFolderAsRoot - refused '%1': %2", String::FromUtf8(path.c_str()), why);
+    if (fd >= 0) posix::close(fd);
+    errno = EACCES;
+    return -1;
+}
+
+// Closes the descriptor and answers -1, keeping the errno of the call that failed.
+int Fail(int fd) {
+    const int error = errno;
+    if (fd >= 0) posix::close(fd);
+    errno = error;
+    return -1;
+}
+
+}  // namespace
+
+int OpenFolderAsRoot(const String& folder, bool create) {
+    const ByteArray bytes = SystemPath(folder);
+    const std::string text = Chars(bytes);
+    if (text.empty() || text[0] != '/') {
+        errno = EINVAL;
+        return -1;
+    }
+    std::vector<std::string> parts = Components(text);
+    int links = 0;
+    for (;;) {
+        int fd = posix::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat here{};
+        if (fd < 0 || posix::fstat(fd, &here) != 0) return Fail(fd);
+        bool followedLink = false;
+        for (size_t i = 0; i < parts.size() && !followedLink; ++i) {
+            const std::string& name = parts[i];
+            const std::string path = Joined(parts, 0, i + 1);
+            struct stat info{};
+            int found = posix::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+            if (found != 0 && errno == ENOENT && create) {
+                // Nothing is made where others could replace it at once.
+                if (OthersMayReplaceEntries(here)) return Refuse(path, "its folder may be written by others", fd);
+                if (posix::mkdirat(fd, name.c_str(), 0755) != 0 && errno != EEXIST) return Fail(fd);
+                found = posix::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+            }
+            if (found != 0) return Fail(fd);
+            // Nobody but root can have made it or put it there, or replace it later.
+            const bool rootsOwn = info.st_uid == 0 && !OthersMayReplaceEntries(here);
+            if (S_ISLNK(info.st_mode)) {
+                if (!rootsOwn) return Refuse(path, "a link that root does not own, or in a folder others may write", fd);
+                if (++links > kMostLinks) {
+                    posix::close(fd);
+                    errno = ELOOP;
+                    return -1;
+                }
+                // Every folder before it is root's alone, so the path still names this link.
+                char target[1024];
+                const ssize_t length = posix::readlink(path.c_str(), target, sizeof target);
+                if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return Fail(fd);
+                const std::string aim(target, static_cast<size_t>(length));
+                const std::string rest = Joined(parts, i + 1, parts.size());
+                parts = Components((aim[0] == '/' ? aim : Joined(parts, 0, i) + "/" + aim) + rest);
+                followedLink = true;
+                continue;
+            }
+            if (!S_ISDIR(info.st_mode)) {
+                posix::close(fd);
+                errno = ENOTDIR;
+                return -1;
+            }
+            if (!rootsOwn) return Refuse(path, "a folder that root does not own, or in a folder others may write", fd);
+            const int child = posix::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) return Fail(fd);
+            struct stat opened{};
+            if (posix::fstat(child, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
+                posix::close(child);
+                return Refuse(path, "it changed while it was being opened", fd);
+            }
+            posix::close(fd);
+            fd = child;
+            here = opened;
+        }
+        if (!followedLink) return fd;
+        posix::close(fd);
+    }
+}
+
+int OpenFolderForWriting(const String& folder) {
+    if (posix::geteuid() == 0) return OpenFolderAsRoot(folder, false);
+    const ByteArray bytes = SystemPath(folder);
+    return posix::open(Chars(bytes), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace Sxi::MacOsX

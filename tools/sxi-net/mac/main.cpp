@@ -1,0 +1,281 @@
+// sxi-net-mac: drives the Mac half's network adapters on a simulated Mac loaded from a scenario
+// file. The commands run one after the other on the same machine, as root (the daemon's rights)
+// unless --as-user names another user, so that a change made by one is what the next one sees.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/sim/MacIdentity.h"
+#include "host/sim/MacNetTools.h"
+#include "host/sim/MacProcesses.h"
+#include "host/sim/Machine.h"
+#include "host/sim/Processes.h"
+#include "host/sim/Scenario.h"
+#include "sxi/core/Library.h"
+#include "sxi/core/System.h"
+#include "sxi/core/Trace.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
+#include "sxi/core/net/WirelessIpAdapter.h"
+#include "sxi/mac/net/CoreWlanLibrary.h"
+#include "sxi/mac/net/WifiBackEnd.h"
+
+namespace {
+
+using namespace Sxi;
+using namespace Sxi::Networking;
+
+const char kUsage[] =
+    "usage: sxi-net-mac --scenario FILE [--also JSON] [--trace] [--as-user NAME] COMMAND [ARGUMENTS]...\n"
+    "  --also JSON                    scenario sections applied after the file's, e.g.\n"
+    "                                 '{\"os\": {\"kind\": \"mac\", \"version\": \"10.5.8\"}}' or\n"
+    "                                 '{\"coreWlan\": {\"versionSymbol\": false}}'\n"
+    "  --as-user NAME                 run the commands as that user (default: root, as the daemon)\n"
+    "  adapters                       every service in service order: id, type, name, enabled, BSD name,\n"
+    "                                 address and link; the IP settings and MACs of the IP adapters\n"
+    "  dhcp ID | renew ID | ping ID   switch to DHCP, renew the lease, wake the subnet (then its ARP entries)\n"
+    "  static ID A M G DNS...         manual address, mask, router and DNS servers\n"
+    "  enable ID | disable ID         switch the service on or off\n"
+    "  arp [ID] | clear-arp [ID]      the ARP table (of the adapter's subnet), clearing it (of its interface)\n"
+    "  flushdns                       the DNS resolver cache\n"
+    "  backend ID                     the Wi-Fi back end the rule picks for the adapter, and why\n"
+    "  tools-log                      the system tools the commands ran, with their arguments\n"
+    "ID is a network service id.\n";
+
+std::string Text(const String& text) {
+    ByteArray bytes = text.ToUtf8(EncodeFlag::NoTerminator);
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
+}
+
+// Errors and warnings always; the information lines with --trace.
+class TracePrinter : public ITraceCallback {
+public:
+    explicit TracePrinter(int level) : level_(level) {}
+    void Release() override {}
+    void Trace(int level, const String& message) override {
+        if (level <= level_) std::printf("    trace %d: %s\n", level, Text(message).c_str());
+    }
+
+private:
+    int level_;
+};
+
+class Words {
+public:
+    Words(int argc, char** argv) : words_(argv + 1, argv + argc) {}
+    bool Done() const { return at_ >= words_.size(); }
+    const std::string& Peek() const { return words_[at_]; }
+    std::string Next() { return Done() ? std::string() : words_[at_++]; }
+    bool NextIs(const char* word) {
+        if (Done() || words_[at_] != word) return false;
+        ++at_;
+        return true;
+    }
+
+private:
+    std::vector<std::string> words_;
+    size_t at_ = 0;
+};
+
+String FromText(const std::string& text) { return String::FromUtf8(text.c_str()); }
+
+bool LooksLikeAddress(const std::string& word) { return !Ip4Address(FromText(word)).IsNull(); }
+
+std::string DnsText(const Array<Ip4Address>& servers) {
+    std::string text;
+    for (const Ip4Address& server : servers) text += (text.empty() ? "" : ", ") + Text(server.ToString());
+    return text.empty() ? "-" : text;
+}
+
+std::string OrDash(const String& text) { return text.IsEmpty() ? "-" : Text(text); }
+
+void PrintAdapters() {
+    for (const Adapter& adapter : Adapter::EnumerateAdapters(0)) {
+        std::string address = "-", link = "-";
+        IpNetworkAdapter ip(adapter);
+        const bool isIp = (adapter.Type() & kAdapterIp) != 0;
+        if (isIp) {
+            address = Text(ip.GetIpAddress().ToString());
+            link = ip.IsConnected() ? "link up" : "link down";
+        }
+        std::printf("  %s  0x%02x %-24s %-8s %-5s %-15s %s\n", Text(adapter.Id()).c_str(), adapter.Type(),
+                    ("\"" + Text(adapter.Name()) + "\"").c_str(), adapter.IsEnabled() ? "enabled" : "disabled",
+                    OrDash(Adapter::GetBsdName(adapter.Id())).c_str(), address.c_str(), link.c_str());
+        if (!isIp) continue;
+        IpConfiguration configuration = ip.GetIpConfiguration();
+        std::printf("      %s  mask %s  router %s  DNS %s\n", ip.IsDhcpEnabled() ? "DHCP" : "manual",
+                    Text(configuration.GetSubnetMask().ToString()).c_str(), Text(configuration.GetGateway().ToString()).c_str(),
+                    DnsText(configuration.GetDnsServers()).c_str());
+        std::printf("      MAC %s  router MAC %s\n", Text(ip.GetMacAddress().ToString()).c_str(),
+                    Text(ip.GetGatewayMacAddress().ToString()).c_str());
+    }
+}
+
+void PrintArp(const Array<ArpEntry>& entries) {
+    if (entries.IsEmpty()) std::printf("  (no entries)\n");
+    for (const ArpEntry& entry : entries)
+        std::printf("  %-16s %s\n", Text(entry.address.ToString()).c_str(), Text(entry.hardwareAddress.ToString()).c_str());
+}
+
+bool Result(bool ok) {
+    std::printf("  %s\n", ok ? "ok" : "failed");
+    return ok;
+}
+
+void PrintBackEnd(const String& id) {
+    const OsVersion os = System::OsVersion();
+    const int release = System::OsKind();
+    std::printf("  Mac OS X %u.%u.%u (release code %d)\n", os.Major(), os.Minor(), os.ServicePackMajor(), release);
+    CoreWlanLibrary library;
+    if (release <= System::kOsMac10_5) {
+        std::printf("  CoreWLAN is not loaded before 10.6: version 0\n");
+    } else if (!LoadCoreWlanVersion(library)) {
+        std::printf("  CoreWLAN could not be loaded: no back end (every call tries again)\n");
+        std::printf("  back end: none\n");
+        return;
+    } else if (CoreWlanSymbol(&library, CoreWlanLibrary::kVersionSymbol)) {
+        std::printf("  CoreWLAN loaded: version %s from %s\n", Text(String::FromDouble(library.version)).c_str(),
+                    CoreWlanLibrary::kVersionSymbol);
+    } else {
+        std::printf("  CoreWLAN loaded without %s: version %s (100 + the patch level)\n", CoreWlanLibrary::kVersionSymbol,
+                    Text(String::FromDouble(library.version)).c_str());
+    }
+    MacWifiBackEnd choice = ChooseWifiBackEnd(id, &library, release);
+    std::printf("  back end: %s\n", MacWifiBackEndName(choice));
+    library.Unload();
+}
+
+bool RunCommand(const std::string& command, Words& words) {
+    std::printf("\n$ %s", command.c_str());
+    auto adapterArgument = [&]() -> IpNetworkAdapter {
+        std::string id = words.Next();
+        std::printf(" %s", id.c_str());
+        return IpNetworkAdapter(Adapter::FromId(FromText(id)));
+    };
+    if (command == "adapters") {
+        std::printf("\n");
+        PrintAdapters();
+    } else if (command == "dhcp" || command == "renew" || command == "ping" || command == "enable" ||
+               command == "disable" || command == "backend") {
+        IpNetworkAdapter adapter = adapterArgument();
+        std::printf("\n");
+        if (adapter.IsEmpty()) return false;
+        if (command == "dhcp") Result(adapter.EnableDhcp());
+        if (command == "renew") Result(adapter.RefreshDhcpLease());
+        if (command == "enable" || command == "disable") Result(adapter.SetEnabled(command == "enable"));
+        if (command == "backend") PrintBackEnd(adapter.Id());
+        if (command == "ping") {
+            Result(adapter.Ping(TimeSpan(1000)));
+            PrintArp(IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
+        }
+    } else if (command == "static") {
+        IpNetworkAdapter adapter = adapterArgument();
+        std::string address = words.Next(), mask = words.Next(), gateway = words.Next();
+        std::printf(" %s %s %s", address.c_str(), mask.c_str(), gateway.c_str());
+        Array<Ip4Address> dns;
+        while (!words.Done() && LooksLikeAddress(words.Peek())) {
+            std::printf(" %s", words.Peek().c_str());
+            dns.Append(Ip4Address(FromText(words.Next())));
+        }
+        std::printf("\n");
+        if (adapter.IsEmpty()) return false;
+        Result(adapter.SetIpConfiguration(Ip4Address(FromText(address)), Ip4Address(FromText(mask)),
+                                          Ip4Address(FromText(gateway)), dns));
+    } else if (command == "arp" || command == "clear-arp") {
+        IpNetworkAdapter adapter;
+        if (!words.Done() && !Adapter::FromId(FromText(words.Peek())).IsEmpty()) adapter = adapterArgument();
+        std::printf("\n");
+        if (command == "clear-arp") {
+            Result(adapter.IsEmpty() ? IpNetworkAdapter::ClearArpTable() : adapter.ClearAdapterArpTable());
+        } else {
+            PrintArp(adapter.IsEmpty() ? IpNetworkAdapter::GetArpTable()
+                                       : IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
+        }
+    } else if (command == "flushdns") {
+        std::printf("\n");
+        Result(IpNetworkAdapter::FlushDnsCache());
+    } else if (command == "tools-log") {
+        std::printf("\n");
+        for (const sim::MacToolRun& run : sim::Machine::Current().State<sim::MacToolLog>().Runs()) {
+            std::string line = run.path;
+            for (const std::string& argument : run.arguments) line += " [" + argument + "]";
+            std::printf("  %s  (uid %u)\n", line.c_str(), run.euid);
+        }
+    } else {
+        std::printf("\n");
+        return false;
+    }
+    return true;
+}
+
+// The program's process acts as that user (root by default, as the daemon does).
+bool ActAs(sim::Machine& machine, const std::string& userName) {
+    sim::MacIdentity& identity = machine.State<sim::MacIdentity>();
+    const sim::MacUser* user = userName.empty() ? identity.UserById(0) : identity.User(userName);
+    if (!user) return false;
+    sim::MacProcesses& processes = machine.State<sim::MacProcesses>();
+    uint32_t own = machine.State<sim::Processes>().OwnId();
+    sim::MacProcessFacts facts = processes.Facts(own);
+    facts.uid = facts.euid = user->uid;
+    facts.gid = facts.egid = user->gid;
+    facts.groups = identity.GroupsOf(*user);
+    processes.SetFacts(own, facts);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Words words(argc, argv);
+    std::string scenario, also, asUser;
+    bool trace = false;
+    for (;;) {
+        if (words.NextIs("--scenario")) {
+            scenario = words.Next();
+        } else if (words.NextIs("--also")) {
+            also = words.Next();
+        } else if (words.NextIs("--trace")) {
+            trace = true;
+        } else if (words.NextIs("--as-user")) {
+            asUser = words.Next();
+            if (asUser.empty()) {
+                std::fputs(kUsage, stderr);
+                return 64;
+            }
+        } else {
+            break;
+        }
+    }
+    if (scenario.empty() || words.Done()) {
+        std::fputs(kUsage, stderr);
+        return 64;
+    }
+    std::shared_ptr<sim::Machine> machine;
+    try {
+        machine = sim::LoadScenarioFile(scenario);
+        if (!also.empty()) sim::ApplyScenarioText(*machine, also);
+    } catch (const sim::ScenarioError& error) {
+        std::fprintf(stderr, "sxi-net-mac: %s\n", error.what());
+        return 1;
+    }
+    sim::ScopedMachine current(machine);
+    if (!ActAs(*machine, asUser)) {
+        std::fprintf(stderr, "sxi-net-mac: no user '%s' on this Mac\n", asUser.c_str());
+        return 1;
+    }
+    Sxi::Initialize();
+    TracePrinter printer(trace ? 2 : 1);
+    Trace::AddCallback(&printer);
+    int status = 0;
+    while (!words.Done()) {
+        std::string command = words.Next();
+        if (!RunCommand(command, words)) {
+            std::fprintf(stderr, "sxi-net-mac: cannot run '%s' (see sxi-net-mac without arguments)\n", command.c_str());
+            status = 64;
+            break;
+        }
+    }
+    Trace::ReleaseCallbacks();
+    Sxi::Uninitialize();
+    return status;
+}
