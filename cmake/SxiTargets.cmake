@@ -155,12 +155,13 @@ function(sxi_portable_library name)
     _sxi_platform_deps(deps ${platform} ${ARG_DEPS})
     sxi_library(${name}_${platform}
       SOURCES ${ARG_SOURCES}
-      DEPS ${deps} ${ARG_${upper}_DEPS})
-    # The platform half implements what the portable code declares and is built over the Sxi core
-    # itself: the two depend on each other, which only static libraries may do in a link. So the
-    # half is linked into whatever uses the variant, not into the variant; portable code includes
-    # nothing of it (the platform-split test sees to that).
-    target_link_libraries(${name}_${platform} INTERFACE ${SXI_PLATFORM_DEPS_${platform}})
+      DEPS ${deps})
+    # The platform half (and what WIN_DEPS or MAC_DEPS name: a platform's side of this library)
+    # implements what the portable code declares and is often built over the variant itself: the
+    # two depend on each other, which only static libraries may do in a link. So the half is linked
+    # into whatever uses the variant, not into the variant; portable code includes nothing of it
+    # (the platform-split test sees to that).
+    target_link_libraries(${name}_${platform} INTERFACE ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}})
     target_compile_definitions(${name}_${platform} PUBLIC ${SXI_PLATFORM_DEFINITION_${platform}})
     # A portable library and its platform half call each other; a linker that reads each archive
     # once needs the cycle repeated until the last member pulled in finds its symbols.
