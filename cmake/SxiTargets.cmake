@@ -176,15 +176,9 @@ endfunction()
 # headers (in a test also GoogleTest's and the simulated machine's), so they are read once, ahead
 # of the sources. Only the standard headers go into a library's: portable code must see nothing of
 # a platform (the platform-split test checks what each object includes).
-# The list holds what most objects read (the simulated machine's headers bring the thread, time,
-# file-system and stream headers into some six hundred of them); a header few read costs every
-# user of the precompiled header a little.
-set(SXI_PRECOMPILED_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint>
-    <cstring> <filesystem> <functional> <iomanip> <map> <memory> <mutex> <optional> <set> <sstream>
-    <string> <string_view> <thread> <unordered_map> <variant> <vector>)
-# In tests also the JSON library the simulated machine's scenarios are read with (a few seconds of
-# every test that builds a scenario).
-set(SXI_PRECOMPILED_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> [["host/sim/Machine.h"]])
+set(SXI_PRECOMPILED_STANDARD_HEADERS <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory>
+    <mutex> <optional> <sstream> <string> <string_view> <unordered_map> <vector>)
+set(SXI_PRECOMPILED_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> [["host/sim/Machine.h"]])
 
 if(SXI_PRECOMPILED_HEADERS)
   # A compiler cache (ccache) caches a compile that uses a precompiled header only when it may
