@@ -19,6 +19,35 @@
 
 find_package(Threads REQUIRED)
 
+# lld links several times faster than GNU ld; every test build links about a hundred programs.
+if(SXI_LLD)
+  find_program(SXI_LLD_PROGRAM ld.lld)
+  include(CheckLinkerFlag)
+  if(SXI_LLD_PROGRAM)
+    check_linker_flag(CXX -fuse-ld=lld SXI_LINKER_TAKES_LLD)
+  endif()
+  if(SXI_LINKER_TAKES_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    message(NOTICE "lld is not installed: linking with the compiler's default linker, which takes longer "
+                   "(scripts/install-deps installs lld)")
+  endif()
+endif()
+
+# Shared libraries (the test builds): each program links the libraries it uses instead of copying
+# them in, which makes a link a fraction of the work and a build a fraction of the disk. Every
+# library of ours is then shared, so each one, and the process-wide state it holds (the current
+# simulated machine, the Sxi library's objects, the trace lock, the SUI registries), is loaded once
+# per process. The exception: a library that links GoogleTest stays static, since GoogleTest is a
+# static library whose state must exist once, in the test program; such a library is only ever
+# linked into test programs. All libraries go to one folder, which the programs' run path names.
+if(SXI_SHARED_LIBS)
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+  # Every library named is loaded, also one whose objects register themselves and are otherwise
+  # unreferenced (a distribution's linker may drop such libraries by default).
+  add_link_options(LINKER:--no-as-needed)
+endif()
+
 set(SXI_COMMON_WARNINGS -Wall -Wextra)
 if(SXI_WERROR)
   list(APPEND SXI_COMMON_WARNINGS -Werror)
@@ -71,12 +100,29 @@ function(_sxi_common target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# sxi_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...)
+# sxi_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...): static, or shared with SXI_SHARED_LIBS.
 function(sxi_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  set(kind STATIC)
+  if(SXI_SHARED_LIBS AND NOT ARG_DEPS MATCHES "(^|;)GTest::")
+    set(kind SHARED)
+  endif()
+  add_library(${name} ${kind} ${ARG_SOURCES})
   _sxi_common(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  _sxi_library_header(${name})
+endfunction()
+
+# sxi_link_whole(INTERFACE_TARGET LIBRARY): programs linking INTERFACE_TARGET get every object of
+# LIBRARY, also those that nothing references (file-scope objects that register themselves). A
+# shared library is loaded whole anyway.
+function(sxi_link_whole target library)
+  get_target_property(kind ${library} TYPE)
+  if(kind STREQUAL "STATIC_LIBRARY")
+    target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  else()
+    target_link_libraries(${target} INTERFACE ${library})
+  endif()
 endfunction()
 
 # The platforms of the portable variants, and what each variant builds on.
@@ -109,7 +155,13 @@ function(sxi_portable_library name)
     _sxi_platform_deps(deps ${platform} ${ARG_DEPS})
     sxi_library(${name}_${platform}
       SOURCES ${ARG_SOURCES}
-      DEPS ${deps} ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}})
+      DEPS ${deps})
+    # The platform half (and what WIN_DEPS or MAC_DEPS name: a platform's side of this library)
+    # implements what the portable code declares and is often built over the variant itself: the
+    # two depend on each other, which only static libraries may do in a link. So the half is linked
+    # into whatever uses the variant, not into the variant; portable code includes nothing of it
+    # (the platform-split test sees to that).
+    target_link_libraries(${name}_${platform} INTERFACE ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}})
     target_compile_definitions(${name}_${platform} PUBLIC ${SXI_PLATFORM_DEFINITION_${platform}})
     # A portable library and its platform half call each other; a linker that reads each archive
     # once needs the cycle repeated until the last member pulled in finds its symbols.
@@ -120,10 +172,94 @@ function(sxi_portable_library name)
   set_property(GLOBAL APPEND PROPERTY SXI_PORTABLE_TARGETS ${name})
 endfunction()
 
-# The GoogleTest header takes most of a test file's compile time; each test program compiles it
-# once, ahead of its sources.
+# Precompiled headers: most of a source's compile time goes to reading the standard library's
+# headers (in a test also GoogleTest's and the simulated machine's), so they are read once, ahead
+# of the sources. Only the standard headers go into a library's: portable code must see nothing of
+# a platform (the platform-split test checks what each object includes).
+set(SXI_PRECOMPILED_STANDARD_HEADERS <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory>
+    <mutex> <optional> <sstream> <string> <string_view> <unordered_map> <vector>)
+set(SXI_PRECOMPILED_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> [["host/sim/Machine.h"]])
+
+if(SXI_PRECOMPILED_HEADERS)
+  # A compiler cache (ccache) caches a compile that uses a precompiled header only when it may
+  # ignore the header's defines and time stamps, and clang's header then carries none; the header
+  # is made with the same flags as its users, so the cache loses nothing by it.
+  foreach(language C CXX)
+    set(launcher_name "")
+    if(CMAKE_${language}_COMPILER_LAUNCHER)
+      list(GET CMAKE_${language}_COMPILER_LAUNCHER 0 launcher)
+      get_filename_component(launcher_name "${launcher}" NAME)
+    endif()
+    if(launcher_name STREQUAL "ccache")
+      set(CMAKE_${language}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+          CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+          ${CMAKE_${language}_COMPILER_LAUNCHER})
+    endif()
+  endforeach()
+
+  # With clang one precompiled header serves every library, and one every test program: clang
+  # takes a header made with fewer macros or other include folders than the source it is used
+  # for, as long as the code is generated alike (sanitizers, position independence). Each is made
+  # by a target of its own (sxi_precompiled_library, sxi_precompiled_test) from an empty source.
+  # Other compilers (g++ refuses a header made with other macros) make one per target.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+    set(holder_source ${PROJECT_BINARY_DIR}/sxi_precompiled.cpp)
+    file(CONFIGURE OUTPUT ${holder_source} CONTENT "// Makes the shared precompiled headers.\n")
+    add_library(sxi_precompiled_library OBJECT ${holder_source})
+    _sxi_common(sxi_precompiled_library)
+    if(SXI_SHARED_LIBS)
+      set_target_properties(sxi_precompiled_library PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
+    target_precompile_headers(sxi_precompiled_library PRIVATE ${SXI_PRECOMPILED_STANDARD_HEADERS})
+    if(SXI_TESTS)
+      find_package(GTest REQUIRED)
+      add_library(sxi_precompiled_test OBJECT ${holder_source})
+      _sxi_common(sxi_precompiled_test)
+      target_link_libraries(sxi_precompiled_test PRIVATE GTest::gtest GTest::gmock)
+      target_precompile_headers(sxi_precompiled_test PRIVATE ${SXI_PRECOMPILED_STANDARD_HEADERS}
+                                ${SXI_PRECOMPILED_TEST_HEADERS})
+    endif()
+  endif()
+endif()
+
+# _sxi_precompile(TARGET MIN_SOURCES [HEADER...]): the standard headers and HEADERs precompiled for
+# TARGET alone, when it has at least MIN_SOURCES C++ sources (with fewer, making the header costs
+# more than it saves).
+function(_sxi_precompile target min_sources)
+  if(NOT SXI_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS min_sources)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${SXI_PRECOMPILED_STANDARD_HEADERS} ${ARGN})
+endfunction()
+
+# A library's precompiled header: the shared one when its code is generated alike (a static
+# library in a shared build is not position-independent), else its own.
+function(_sxi_library_header target)
+  get_target_property(kind ${target} TYPE)
+  set(shared OFF)
+  if(kind STREQUAL "SHARED_LIBRARY")
+    set(shared ON)
+  endif()
+  if(TARGET sxi_precompiled_library AND ((shared AND SXI_SHARED_LIBS) OR NOT (shared OR SXI_SHARED_LIBS)))
+    target_precompile_headers(${target} REUSE_FROM sxi_precompiled_library)
+  else()
+    _sxi_precompile(${target} 3)
+  endif()
+endfunction()
+
 function(_sxi_test_header target)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  if(TARGET sxi_precompiled_test)
+    target_precompile_headers(${target} REUSE_FROM sxi_precompiled_test)
+  else()
+    _sxi_precompile(${target} 2 ${SXI_PRECOMPILED_TEST_HEADERS})
+  endif()
 endfunction()
 
 # sxi_test(NAME SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose cases CTest runs one
@@ -184,6 +320,7 @@ function(sxi_tool name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
+  _sxi_precompile(${name} 3)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
 endfunction()
 
@@ -193,6 +330,7 @@ function(sxi_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
+  _sxi_precompile(${name} 3)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
 endfunction()
 

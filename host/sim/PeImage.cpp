@@ -119,6 +119,14 @@ bool Before(const ResourceId& a, const ResourceId& b) {
 
 bool Same(const ResourceId& a, const ResourceId& b) { return !Before(a, b) && !Before(b, a); }
 
+// GCC 12 at -O2 warns that the string alternative of a ResourceId may be read uninitialised when
+// a pair holding one is moved into a vector below. A false alarm of that compiler's std::variant
+// (the variant's move reads only the alternative it holds; a language id is always the number);
+// other compilers and sanitizer runs see nothing.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 // The .rsrc section's bytes (addresses relative to the section at kSectionRva).
 std::string ResourceSection(std::vector<ImageResourceEntry> entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const ImageResourceEntry& a, const ImageResourceEntry& b) {
@@ -211,6 +219,9 @@ std::string ResourceSection(std::vector<ImageResourceEntry> entries) {
     }
     return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 

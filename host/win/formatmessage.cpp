@@ -94,6 +94,14 @@ bool WellFormed(const std::string& conversion) {
     return rest.size() == 1 && std::string("diouxXcCsS").find(rest[0]) != std::string::npos;
 }
 
+// GCC 12 at -O2 warns that assigning the literal "s" to insert.conversion copies overlapping
+// memory of an impossible size (some 2^63 bytes at negative offsets): a false alarm of that
+// compiler about std::string's inlined assignment; a literal and the string's own buffer never
+// overlap.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 // Reads the insert that starts after the '%' at `at`; answers where it ends, or npos when the
 // conversion is malformed (no closing '!', a '*' width, a floating-point or unknown type).
 size_t ParseInsert(std::u16string_view pattern, size_t at, Insert& insert) {
@@ -114,6 +122,9 @@ size_t ParseInsert(std::u16string_view pattern, size_t at, Insert& insert) {
     insert.conversion = conversion;
     return close + 1;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The value of one argument: a pointer or an integer, kept in 64 bits.
 using Argument = uint64_t;

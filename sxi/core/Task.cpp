@@ -48,7 +48,17 @@ int32_t Task::ExitCode() const { return Current()->exitCode; }
 String Task::StandardOutput() const { return Current()->standardOutput; }
 String Task::StandardError() const { return Current()->standardError; }
 uint32_t Task::ProcessId() const { return Current()->processId; }
+// GCC 12 at -O2 warns that these loads write a byte into a region of size 0: it follows the path
+// where the handle Current() answers holds no record, which cannot happen (every constructor makes
+// one, and copies share one). A false alarm; the loads only read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 bool Task::IsRunning() const { return Current()->running; }
 bool Task::IsTerminating() const { return Current()->terminating; }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace Sxi::Io

@@ -3,14 +3,17 @@
 and the layers include only what is below them.
 
 Every object of the Mac build (the _mac variants of the portable libraries and tests named with
---portable, sxi_mac_system, host_mac, sui_mac) is run through the compiler's dependency listing (-MM) with its own compile command from
-compile_commands.json; a header from host/win, sxi/win/system, sxi/win/net or sui/win (other than
+--portable, sxi_mac_system, host_mac, sui_mac) is checked against the headers it includes: those the
+build recorded when it last made the object (ninja's dependency log), or else the compiler's
+dependency listing (-MM) with its own compile command from compile_commands.json; a header from host/win, sxi/win/system, sxi/win/net or sui/win (other than
 a header given with --allow) fails the check. Likewise the Windows build
 (the _win variants, sxi_win_system, host_win, sui_win_core) against host/mac and sxi/mac. The portable sources
 themselves (the variants' sources outside tests/) include neither platform's stand-in or half.
 
-The same listing (with the include tree, -H) of every object of product code (sxi/, quill/,
-setup/, sui/, apps/, and what the build generates for them) checks who includes what directly:
+The same headers of every object of product code (sxi/, quill/, setup/, sui/, apps/, and what the
+build generates for them) check who includes what directly: the #include lines of each of the
+repository's files the object read, that name another file it read (or, without a recorded
+dependency list, the compiler's include tree, -H):
   - sxi/core and quill, the lowest layers, include nothing of sxi/win, sxi/mac, host/, setup/ or
     sui/;
   - product code includes nothing of host/sim, the simulated machine (which only the stand-ins
@@ -28,6 +31,7 @@ planted at its top, to show that the check sees a planted include.
 """
 import argparse
 import concurrent.futures
+import functools
 import json
 import os
 import re
@@ -177,7 +181,65 @@ def offences(side, variant, source, headers, allowed):
     return found
 
 
-def check(entry, source_dir, build_dir, allowed, portable, plant):
+def recorded_dependencies(build_dir):
+    """The files each object read when the build last made it, from ninja's dependency log: the
+    build listed them already, and listing them again costs a compile's preprocessing per object.
+    Empty for another generator; an object whose record is not valid is listed anew."""
+    try:
+        log = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"], capture_output=True, text=True,
+                             errors="replace", check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return {}
+    recorded, current = {}, None
+    for line in log.splitlines():
+        if not line.strip():
+            current = None
+        elif not line.startswith(" "):
+            current = line.split(": #deps", 1)[0] if line.endswith("(VALID)") else None
+            if current:
+                recorded[current] = []
+        elif current:
+            recorded[current].append(line.strip())
+    return recorded
+
+
+INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]', re.MULTILINE)
+
+
+@functools.lru_cache(maxsize=None)
+def include_names(path):
+    """The names a file's #include lines give."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return tuple(INCLUDE_LINE.findall(f.read()))
+    except OSError:
+        return ()
+
+
+def recorded_edges(files, source, source_dir, build_dir):
+    """(includer, included) pairs of the repository's files from an object's recorded dependencies:
+    an include line counts when the file it names (from the repository's root, or beside the
+    includer) is one the object read, so a line the preprocessor skipped rarely counts."""
+    read = {}
+    for name in files:
+        full = os.path.join(build_dir, name)
+        path = repository_path(full, source_dir, build_dir)
+        if path:
+            read[path] = full
+    if source:
+        read.setdefault(source, os.path.join(source_dir, source))
+    edges = set()
+    for includer, full in read.items():
+        for name in include_names(full):
+            for candidate in (os.path.normpath(name), os.path.normpath(os.path.join(os.path.dirname(includer), name))):
+                candidate = candidate.replace(os.sep, "/")
+                if candidate != includer and candidate in read:
+                    edges.add((includer, candidate))
+                    break
+    return edges
+
+
+def check(entry, source_dir, build_dir, allowed, portable, plant, recorded):
     args = shlex.split(entry["command"])
     target, output = target_of(args)
     side, variant = side_of(target, portable)
@@ -186,6 +248,17 @@ def check(entry, source_dir, build_dir, allowed, portable, plant):
     if side is None and not product:
         return None
     source_file = os.path.relpath(os.path.normpath(os.path.join(entry["directory"], entry["file"])), source_dir)
+    if not plant and output in recorded:
+        files = recorded[output]
+        lines = []
+        if side is not None:
+            headers = headers_of(" ".join(files), build_dir, source_dir)
+            lines += ["%s: includes %s (%s)" % (output, header, rule)
+                      for header, rule in offences(side, variant, source_file, headers, allowed)]
+        edges = recorded_edges(files, source, source_dir, build_dir)
+        lines += ["%s: %s includes %s (%s)" % (output, includer, header, rule)
+                  for includer, header, rule in direct_offences(edges)]
+        return lines
     run_args = dependency_args(args)
     with tempfile.TemporaryDirectory() as scratch:
         if plant:
@@ -249,8 +322,9 @@ def main():
     plant = tuple(options.plant.split("=", 1)) if options.plant else None
     allowed = set(options.allow)
     portable = set(options.portable)
+    recorded = {} if plant else recorded_dependencies(options.build_dir)
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-        results = list(pool.map(lambda e: check(e, source_dir, build_dir, allowed, portable, plant), entries))
+        results = list(pool.map(lambda e: check(e, source_dir, build_dir, allowed, portable, plant, recorded), entries))
     checked = [r for r in results if r is not None]
     failures = [line for r in checked for line in r]
     if not plant:

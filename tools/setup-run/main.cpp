@@ -1,8 +1,7 @@
-// setup-run SCENARIO.json [--log FILE]: runs the wizard headless on the scenario's simulated
-// computer, from the licence page to its end, and prints what the run did (pages, result, the
-// routers' final state, the desktop, the browser, the metrics). Exit 0 on success, 1 when the run
-// ended on the error page, was cancelled, hung or did not meet the scenario's "expect", 2 for a bad
-// scenario (the message names the section).
+// setup-run SCENARIO.json [--log FILE] [--requests]: runs the wizard headless on the scenario's
+// simulated computer, from the licence page to its end, and prints what the run did (pages,
+// result, the routers' final state, the desktop, the browser, the metrics); --requests adds each
+// router's request log. Exit codes as kUsage says.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -12,19 +11,43 @@
 
 namespace {
 
-const char kUsage[] = "usage: setup-run SCENARIO.json [--log FILE]\n";
+const char kUsage[] = "usage: setup-run SCENARIO.json [--log FILE] [--requests]\n";
+
+const char kHelp[] =
+    "Runs the setup wizard headless on the simulated computer a scenario describes, from the\n"
+    "licence page to the end, and prints what the run did: the pages, the result, each router's\n"
+    "final state, the desktop, the browser and the metrics.\n"
+    "\n"
+    "  --log FILE    writes the program's log to FILE\n"
+    "  --requests    after the report, each simulated router's request log: the machine time\n"
+    "                since the run began, the action and its result\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  the run succeeded (and met the scenario's \"expect\")\n"
+    "  1  the run ended on the error page, was cancelled, hung or differed from \"expect\"\n"
+    "     (a scenario with \"waitsFor\" reports the differences without failing)\n"
+    "  2  bad arguments, or a bad scenario (the message names the section)\n"
+    "\n"
+    "The scenario format: every key is listed in tools/setup-run/lib/SetupScenario.h, and the\n"
+    "README's section \"Headless runs: setup-run\" describes them; the shipped scenarios are in\n"
+    "tools/setup-run/scenarios/. The simulated routers listen on port 80 of 127.1.x.y addresses:\n"
+    "run as root, or in a network namespace of its own:\n"
+    "  unshare -rn bash -c 'ip link set lo up && setup-run SCENARIO.json'\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string scenarioFile;
     std::string logFile;
+    bool requests = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--log" && i + 1 < argc) {
             logFile = argv[++i];
+        } else if (argument == "--requests") {
+            requests = true;
         } else if (argument == "--help" || argument == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << "\n" << kHelp;
             return 0;
         } else if (scenarioFile.empty() && argument.rfind("--", 0) != 0) {
             scenarioFile = argument;
@@ -41,6 +64,7 @@ int main(int argc, char** argv) {
         const setuprun::Scenario scenario = setuprun::LoadScenario(scenarioFile);
         const setuprun::RunReport report = setuprun::RunScenario(scenario);
         std::cout << setuprun::FormatReport(report);
+        if (requests) std::cout << setuprun::FormatRequests(report);
         if (!logFile.empty()) {
             std::ofstream log(logFile, std::ios::binary);
             for (const std::string& line : report.log) log << line << "\n";

@@ -14,6 +14,7 @@
 #include "sui/win/core/ResourceParser.h"
 #include "sui/win/core/ResourceReference.h"
 #include "sui/win/core/SuiRuntime.h"
+#include "sui/win/elements/SuiElements.h"
 #include "tools/sui-markup-check/LenientElements.h"
 
 namespace {
@@ -168,6 +169,12 @@ private:
 };
 
 }  // namespace
+
+bool StartMarkupCheckFramework() {
+    if (!SuiInitialize(false)) return false;
+    RegisterSuiElements();
+    return true;
+}
 
 bool CheckMarkupFile(const std::string& path, const MarkupCheckOptions& options, std::string& output) {
     output.clear();

@@ -10,6 +10,11 @@ struct MarkupCheckOptions {
     bool lenient = false;    // placeholders for the registered element types not built yet
 };
 
+// Starts the framework as the program does, with every element type the program registers, so
+// that a strict check knows the elements of real screens. False when the framework does not start;
+// SuiUninitialize ends it.
+bool StartMarkupCheckFramework();
+
 // Parses one file. On success `output` receives the description (with `dump`), else nothing; on
 // failure the reader's error text. Answers whether the file parsed.
 bool CheckMarkupFile(const std::string& path, const MarkupCheckOptions& options, std::string& output);

@@ -1,10 +1,12 @@
 // sui-markup-check [--resources] [--dump] [--lenient] FILE...
-// Parses markup screens (or, with --resources, resource files) with the framework's readers.
+// Parses markup screens (or, with --resources, resource files) with the framework's readers and
+// every element type the program registers, so each element's properties are checked by its class.
 // Exit 0 when every file parsed; 1 after printing each failing file's error text; 2 on bad usage.
 //   --dump     prints what each document built: every element's type with the properties,
 //              bindings (name=~"expression") and texts the document set, children indented
 //   --lenient  elements of the registered names whose classes are not built yet become
-//              placeholders that take any property, text and children
+//              placeholders that take any property, text and children (a built element still
+//              refuses a property it does not have)
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     sim::ScopedMachine machine;
-    if (!SuiInitialize(false)) {
+    if (!StartMarkupCheckFramework()) {
         std::cerr << "the framework did not start\n";
         return 2;
     }

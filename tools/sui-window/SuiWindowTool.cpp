@@ -15,6 +15,7 @@
 #include "host/win/user.paint.h"
 #include "host/win/user.screen.h"
 #include "host/win/wide.h"
+#include "sui/win/core/ElementParser.h"
 #include "sui/win/core/SableDialog.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/elements/SuiElements.h"
@@ -50,6 +51,21 @@ std::string RootElementName(const std::string& text) {
         ++at;
     }
     return "";
+}
+
+// Builds the markup document into the window, as the window's own loading does, but keeps the
+// reader's message: false with it in `error`. A wizard's frame buttons give way to the document's
+// (what SableWizard::LoadPages does first); a dialog keeps its frame, a window starts empty.
+bool LoadMarkup(Window& window, const std::u16string& identifier, std::string& error) {
+    if (auto* wizard = window.As<SableWizard>())
+        wizard->LoadPages(u"");
+    else
+        window.DeleteAllChildren();
+    ElementParser parser;
+    parser.ParseResource(identifier.c_str(), &window);
+    if (!parser.HasError()) return true;
+    error = hostwin::ToUtf8(parser.GetErrorText());
+    return false;
 }
 
 // Plays the script and writes the pictures, step by step, between the window's messages.
@@ -98,10 +114,6 @@ private:
         bool queued = false;  // steps were queued by this call
         while (input.Idle() && next_ < steps_.size()) {
             const ScriptStep& step = steps_[next_];
-            if (step.kind == ScriptStep::Kind::Png) {
-                WritePng(window.GetHwnd(), steps_[next_++].path);
-                continue;
-            }
             if (IsBarrier(step)) {
                 // What the input made may still wait in the queue (a button's command is posted):
                 // a nudge behind it first, and the step when the nudge comes back.
@@ -110,6 +122,10 @@ private:
                     return;
                 }
                 ++next_;
+                if (step.kind == ScriptStep::Kind::Png) {
+                    WritePng(window.GetHwnd(), step.path);
+                    continue;
+                }
                 if (!PlayNamed(window, step, input)) {
                     next_ = steps_.size();
                     failed_ = true;
@@ -306,16 +322,18 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
             Runner runner(options, std::move(steps), errors);
             std::unique_ptr<Window> window;
             std::string root = RootElementName(markupText);
-            if (root == "SableWizard") {
-                window = std::make_unique<ToolWindow<SableWizard>>(runner, markupId.c_str(), frameId.c_str());
-            } else if (root == "SableDialog") {
-                window = std::make_unique<ToolWindow<SableDialog>>(runner, markupId.c_str(), frameId.c_str());
-            } else {
+            // The frame first, the document after it, so that a document that does not load is
+            // told by the reader, whatever its root.
+            if (root == "SableWizard")
+                window = std::make_unique<ToolWindow<SableWizard>>(runner, u"", frameId.c_str());
+            else if (root == "SableDialog")
+                window = std::make_unique<ToolWindow<SableDialog>>(runner, u"", frameId.c_str());
+            else
                 window = std::make_unique<ToolWindow<Window>>(runner);
-                if (!window->LoadContentFromResource(markupId.c_str())) {
-                    errors << options.markup << ": the markup does not load\n";
-                    window.reset();
-                }
+            std::string loadError;
+            if (!LoadMarkup(*window, markupId, loadError)) {
+                errors << options.markup << ": the markup does not load: " << loadError << "\n";
+                window.reset();
             }
             std::shared_ptr<void> presenter;
 #if SUI_WINDOW_PRESENTER

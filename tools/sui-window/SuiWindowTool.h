@@ -1,7 +1,8 @@
 #pragma once
 // sui-window: shows a Window, SableDialog or SableWizard from markup on a simulated machine,
 // headless unless presented on X11, optionally plays an input script and writes PNG files; the
-// exit code is the dialog result (125 when the tool cannot run).
+// exit code is the dialog result (125 when the tool cannot run, among them a document of any root
+// that does not load: the reader's message is written to `errors`).
 #include <ostream>
 #include <string>
 

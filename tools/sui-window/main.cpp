@@ -8,8 +8,9 @@
 //   --fixed-font   text in the display's built-in fixed font (its glyphs are blocks) instead of
 //                  DejaVu, for pictures compared pixel for pixel
 // Headless, the run ends as cancelled once the script is done. The exit code is the dialog
-// result; 125 when the tool cannot run (bad arguments, unreadable files, a malformed script line
-// is reported with its line number).
+// result; 125 when the tool cannot run (bad arguments, unreadable files, a document that does not
+// load, told by the markup reader with its line; a malformed script line is reported with its
+// line number).
 #include <filesystem>
 #include <iostream>
 #include <string>

@@ -183,6 +183,49 @@ TEST_F(SuiWindowRun, PicturesAreWrittenAndBadInputStopsTheTool) {
     EXPECT_NE(messages_.find("does not load"), std::string::npos) << messages_;
 }
 
+// A wizard, a dialog or a window whose document does not load stops the tool with the reader's
+// message (line, character and what is wrong), never a half-built window that runs.
+TEST_F(SuiWindowRun, ADocumentThatDoesNotLoadIsToldWhateverItsRoot) {
+    const char* roots[] = {"SableWizard", "SableDialog", "Window"};
+    for (const char* root : roots) {
+        SCOPED_TRACE(root);
+        Write("broken.sui", std::string("<") + root + ">\n  <Container>\n    <Text Text=\"One\" Colr=\"red\"/>\n  </Container>\n</" +
+                                root + ">");
+        options_.markup = Path("broken.sui");
+        EXPECT_EQ(Run(), suiwindow::kToolFailed);
+        EXPECT_NE(messages_.find("broken.sui: the markup does not load: Line 3, character 4: "), std::string::npos)
+            << messages_;
+    }
+}
+
+// A picture taken right after a click shows what the click did: the page it moved to.
+TEST_F(SuiWindowRun, APictureAfterAClickShowsTheClicksResult) {
+    Write("click.txt", "click \"Next\"\npng " + Path("after-click.png") + "\n");
+    options_.input = Path("click.txt");
+    options_.png = Path("first-page.png");
+    EXPECT_EQ(Run(), 2) << messages_;
+    // The second page, taken once the tool has seen it.
+    Write("seen.txt", "click \"Next\"\nexpect \"Two\"\npng " + Path("second-page.png") + "\n");
+    options_.input = Path("seen.txt");
+    options_.png.clear();
+    EXPECT_EQ(Run(), 2) << messages_;
+
+    std::string error;
+    auto first = raster::ReadPng(Path("first-page.png"), &error);
+    auto afterClick = raster::ReadPng(Path("after-click.png"), &error);
+    auto second = raster::ReadPng(Path("second-page.png"), &error);
+    ASSERT_TRUE(first && afterClick && second) << error;
+    auto same = [](const auto& a, const auto& b) {
+        if (a->width() != b->width() || a->height() != b->height()) return false;
+        for (int y = 0; y < a->height(); ++y)
+            for (int x = 0; x < a->width(); ++x)
+                if (a->PixelAt(x, y) != b->PixelAt(x, y)) return false;
+        return true;
+    };
+    EXPECT_FALSE(same(first, second)) << "the two pages look alike: the test shows nothing";
+    EXPECT_TRUE(same(afterClick, second)) << "the picture after the click shows the old page";
+}
+
 // panels.sui lays out panels with borders, the gradients, rounded corners and two texts;
 // panels/scene.json holds the same shapes for the PIL reference that also checks the GDI stand-in.
 // The window the tool paints through its back buffer, with text in the fixed font, must equal

@@ -209,6 +209,12 @@ std::string Join(const std::vector<std::string>& items) {
     return text;
 }
 
+std::string RequestLine(const routersim::RequestRecord& request, uint64_t startMs) {
+    const uint64_t at = request.atMs > startMs ? request.atMs - startMs : 0;
+    return "at " + std::to_string(at) + " ms: " + request.action + " -> " + request.result +
+           (request.authorized ? "" : " (not authorized)");
+}
+
 void Compare(const Expectations& expect, RunReport& report) {
     auto differs = [&](const std::string& what, const std::string& wanted, const std::string& got) {
         report.mismatches.push_back(what + ": expected " + wanted + ", got " + got);
@@ -307,9 +313,12 @@ RunReport RunScenario(const Scenario& scenario, const RunOptions& options) {
     report.machineMs = machine->clock().TickCountMs() - startMs;
     report.events = agent->Happened();
     for (const std::string& id : world.Ids()) {
-        RouterReport router{id, world.FindServer(id)->StateText(), world.FindRouter(id)->ChangesFromFactory().empty()};
-        report.routers.push_back(router);
-        report.routerRequests += static_cast<int>(world.FindRouter(id)->Requests().size());
+        routersim::Router& simulated = *world.FindRouter(id);
+        RouterReport router{id, world.FindServer(id)->StateText(), simulated.ChangesFromFactory().empty(), {}};
+        for (const routersim::RequestRecord& request : simulated.Requests())
+            router.requests.push_back(RequestLine(request, startMs));
+        report.routerRequests += static_cast<int>(router.requests.size());
+        report.routers.push_back(std::move(router));
     }
     report.desktopFiles = FilesIn(*machine, desktop);
     report.settingsFile = CheckSettingsFile(settingsBefore, machine->disk().ReadFile(settingsPath), world);
@@ -352,6 +361,15 @@ std::string FormatReport(const RunReport& report) {
     out << "metrics key: " << (report.metricsKeyLeft ? "kept" : "gone") << "\n";
     for (const std::string& mismatch : report.mismatches)
         out << (report.waitsFor.empty() ? "unexpected: " : "not yet as expected: ") << mismatch << "\n";
+    return out.str();
+}
+
+std::string FormatRequests(const RunReport& report) {
+    std::ostringstream out;
+    for (const RouterReport& router : report.routers) {
+        out << "requests of router " << router.id << " (" << router.requests.size() << "):\n";
+        for (const std::string& line : router.requests) out << "  " << line << "\n";
+    }
     return out.str();
 }
 

@@ -15,6 +15,9 @@ struct RouterReport {
     std::string id;
     std::string state;  // routersim's state text (no secret in it)
     bool factory = false;
+    // The router's request log: "at N ms: ACTION -> RESULT" (machine time since the run began, the
+    // action, the reply's result; "(not authorized)" when the credentials were wrong).
+    std::vector<std::string> requests;
 };
 
 struct RunReport {
@@ -60,5 +63,7 @@ RunReport RunScenario(const Scenario& scenario, const RunOptions& options = RunO
 
 // The report as the tool prints it.
 std::string FormatReport(const RunReport& report);
+// Each router's request log, as `setup-run --requests` prints it after the report.
+std::string FormatRequests(const RunReport& report);
 
 }  // namespace setuprun

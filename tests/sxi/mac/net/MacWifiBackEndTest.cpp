@@ -2,6 +2,9 @@
 // the adapter's record, the framework unloaded with it; the null back end meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "host/sim/MacLibraries.h"
 #include "sxi/core/net/WifiProxy.h"
 #include "sxi/core/net/WirelessIpAdapter.h"
@@ -51,7 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Release{"10.6.3", 120.5, false, 120.5, MacWifiBackEnd::CoreWlan1},
                       Release{"10.7.5", std::nullopt, false, 200, MacWifiBackEnd::CoreWlan2},
                       Release{"10.7.5", 210.0, false, 210, MacWifiBackEnd::CoreWlan2},
-                      Release{"10.8.2", 300.0, false, 300, MacWifiBackEnd::None}));
+                      Release{"10.8.2", 300.0, false, 300, MacWifiBackEnd::None}),
+    // Named by release and what was changed in it: a numbered case cannot be told apart.
+    [](const ::testing::TestParamInfo<Release>& info) {
+        std::string name = std::string("Mac") + info.param.release;
+        if (info.param.version) name += "_Version" + std::to_string(static_cast<int>(*info.param.version * 10));
+        if (info.param.withoutSymbol) name += "_WithoutVersionSymbol";
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 TEST(MacWifiBackEndRule, NeedsAnIdAndARecord) {
     CoreWlanLibrary library;
