@@ -1,5 +1,6 @@
 // The router object over the computer's Wi-Fi: a simulated router of the machine's world whose
-// radios are on the machine's air, and a Wi-Fi card working through the Windows back ends. Joining
+// radios are on the machine's air, and a Wi-Fi card working through the platform's back ends (on
+// the Mac those of CoreWLAN). Joining
 // the factory network, a new Wi-Fi name and key that the computer follows (with a saved profile),
 // a restart after the radio change, and undoing the run.
 #include <gtest/gtest.h>
@@ -19,7 +20,22 @@ namespace {
 using routertest::RouterTest;
 using setuptest::Utf8;
 
+// The simulated machine's card, and the id the adapter classes know it by: on Windows the same, on
+// the Mac the network service that names the card's interface.
+constexpr char kWifiDevice[] = "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E216}";
+#if SXI_PLATFORM_MAC
+constexpr char kWifiId[] = "6A2F8D31-5E40-4B1C-9D72-3E1F0A2B4C26";
+const std::string kOs = R"("os": {"kind": "mac", "version": "10.7.5"},)";
+const std::string kWifiDetails = R"(, "bsdName": "en1"}],
+    "networkPreferences": {"currentSet": "SET", "sets": [{"id": "SET", "serviceOrder": [")" + std::string(kWifiId) + R"("]}],
+      "services": [{"id": ")" + std::string(kWifiId) + R"(", "name": "Wi-Fi",
+                    "interface": {"type": "IEEE80211", "bsdName": "en1", "configuration": {}},
+                    "entities": {"IPv4": {"ConfigMethod": "DHCP"}}}]}})";
+#else
 constexpr char kWifiId[] = "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E216}";
+const std::string kOs = R"("os": {"kind": "windows", "version": "6.1.7601", "servicePack": "1.0", "productType": "workstation"},)";
+const std::string kWifiDetails = "}]}";
+#endif
 constexpr char kFactorySsid[] = "Corvane45678";
 
 class HotspotWifiLink : public RouterTest {
@@ -33,17 +49,17 @@ protected:
         Sxi::System::ResetCachedFacts();
     }
 
-    // A Windows 7 computer with a Wi-Fi card near the router "cv" (port 80 of address, restarting
-    // for rebootMs, factory networks open). The router object has the card as its router adapter.
+    // A Windows 7 computer (a Mac with OS X 10.7) with a Wi-Fi card near the router "cv" (port 80
+    // of address, restarting for rebootMs, factory networks open). The router object has the card
+    // as its router adapter.
     void Place(const std::string& address, int rebootMs = 40000) {
         hotspot.Reset();
         hotspot.SetSetupThread(&thread);
-        sim::ApplyScenarioText(*machine, R"({
-            "os": {"kind": "windows", "version": "6.1.7601", "servicePack": "1.0", "productType": "workstation"},
+        sim::ApplyScenarioText(*machine, "{" + kOs + R"(
             "routers": [{"id": "cv", "address": ")" + address + R"(", "rebootMs": )" + std::to_string(rebootMs) +
                                              R"(, "associationMs": 2000}],
-            "adapters": [{"id": ")" + kWifiId + R"(", "kind": "wireless", "index": 12, "mac": "00-24-D7-5C-61-16",
-                          "wlan": {"phy": ["b", "g", "n"]}}]})");
+            "adapters": [{"id": ")" + kWifiDevice + R"(", "kind": "wireless", "index": 12, "mac": "00-24-D7-5C-61-16",
+                          "wlan": {"phy": ["b", "g", "n"]})" + kWifiDetails);
         hotspot.SetRouterAdapter(kWifiId);
         ASSERT_TRUE(hotspot.IsRouterAdapterWireless());
     }
