@@ -233,14 +233,20 @@ BOOL CWInterface::Associate(const CWNetwork* network, const NSString* password, 
     sim::WlanProfile profile = sim::MakeWlanProfile(point.ssid, point.security, Utf8(password));
     if (!Service().Join(adapterId_, sim::JoinMode::Temporary, profile, {point.bssid}))
         return NSError::Report(error, kErrorDomain, -3931, "The radio is off");
-    // The join takes the access point's time; then the adapter leases from its segment.
+    // The join takes the access point's time; then the adapter leases from its segment. The
+    // attempt is this call's while the association is a temporary one with that access point (a
+    // failed attempt may be followed at once by the service's own join of a remembered network).
+    auto ours = [&](const sim::WlanAssociation& association) {
+        return association.mode == sim::JoinMode::Temporary && association.point.bssid == point.bssid;
+    };
     uint64_t waited = 0;
-    while (Service().Association(adapterId_).state == sim::WlanState::Associating && waited < point.associationMs + 30000) {
+    sim::WlanAssociation association = Service().Association(adapterId_);
+    while (association.state == sim::WlanState::Associating && ours(association) && waited < point.associationMs + 30000) {
         Sleep(kStepMs);
         waited += kStepMs;
+        association = Service().Association(adapterId_);
     }
-    sim::WlanAssociation association = Service().Association(adapterId_);
-    if (association.state != sim::WlanState::Connected) {
+    if (association.state != sim::WlanState::Connected || !ours(association)) {
         sim::WlanReason reason = Service().LastReason(adapterId_);
         if (reason == sim::WlanReason::WrongKey) return NSError::Report(error, kErrorDomain, -3912, "The key was refused");
         return NSError::Report(error, kErrorDomain, -3905, "The network did not answer");

@@ -25,20 +25,26 @@ using setuptest::Utf8;
 constexpr char kWifiDevice[] = "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E216}";
 #if SXI_PLATFORM_MAC
 constexpr char kWifiId[] = "6A2F8D31-5E40-4B1C-9D72-3E1F0A2B4C26";
-const std::string kOs = R"("os": {"kind": "mac", "version": "10.7.5"},)";
+// Both CoreWLAN generations: 10.7 (2xx) and 10.6 (1xx).
+const char* const kReleases[] = {"10.7.5", "10.6.8"};
+std::string Os(const char* release) { return R"("os": {"kind": "mac", "version": ")" + std::string(release) + R"("},)"; }
+// The card does not remember what it joins, as during a setup run (whose start suspends that).
 const std::string kWifiDetails = R"(, "bsdName": "en1"}],
     "networkPreferences": {"currentSet": "SET", "sets": [{"id": "SET", "serviceOrder": [")" + std::string(kWifiId) + R"("]}],
       "services": [{"id": ")" + std::string(kWifiId) + R"(", "name": "Wi-Fi",
-                    "interface": {"type": "IEEE80211", "bsdName": "en1", "configuration": {}},
+                    "interface": {"type": "IEEE80211", "bsdName": "en1", "configuration": {"RememberRecentNetworks": false}},
                     "entities": {"IPv4": {"ConfigMethod": "DHCP"}}}]}})";
 #else
 constexpr char kWifiId[] = "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E216}";
-const std::string kOs = R"("os": {"kind": "windows", "version": "6.1.7601", "servicePack": "1.0", "productType": "workstation"},)";
+const char* const kReleases[] = {"6.1.7601"};
+std::string Os(const char* release) {
+    return R"("os": {"kind": "windows", "version": ")" + std::string(release) + R"(", "servicePack": "1.0", "productType": "workstation"},)";
+}
 const std::string kWifiDetails = "}]}";
 #endif
 constexpr char kFactorySsid[] = "Corvane45678";
 
-class HotspotWifiLink : public RouterTest {
+class HotspotWifiLink : public RouterTest, public ::testing::WithParamInterface<const char*> {
 protected:
     HotspotWifiLink() {
         Sxi::System::ResetCachedFacts();
@@ -49,13 +55,13 @@ protected:
         Sxi::System::ResetCachedFacts();
     }
 
-    // A Windows 7 computer (a Mac with OS X 10.7) with a Wi-Fi card near the router "cv" (port 80
+    // A Windows 7 computer (a Mac of the release) with a Wi-Fi card near the router "cv" (port 80
     // of address, restarting for rebootMs, factory networks open). The router object has the card
     // as its router adapter.
     void Place(const std::string& address, int rebootMs = 40000) {
         hotspot.Reset();
         hotspot.SetSetupThread(&thread);
-        sim::ApplyScenarioText(*machine, "{" + kOs + R"(
+        sim::ApplyScenarioText(*machine, "{" + Os(GetParam()) + R"(
             "routers": [{"id": "cv", "address": ")" + address + R"(", "rebootMs": )" + std::to_string(rebootMs) +
                                              R"(, "associationMs": 2000}],
             "adapters": [{"id": ")" + kWifiDevice + R"(", "kind": "wireless", "index": 12, "mac": "00-24-D7-5C-61-16",
@@ -87,7 +93,7 @@ protected:
     uint64_t Now() { return machine->clock().TickCountMs(); }
 };
 
-TEST_F(HotspotWifiLink, TheFactoryNetworkIsJoinedAndTheRouterFoundBehindIt) {
+TEST_P(HotspotWifiLink, TheFactoryNetworkIsJoinedAndTheRouterFoundBehindIt) {
     Place("127.1.116.20");
     const auto factory = hotspot.GetRouterWifiAdapter().CountFactoryResetHotspots();
     ASSERT_EQ(factory.Count(), 1u) << "the 5 GHz network's longer name does not count";
@@ -100,7 +106,7 @@ TEST_F(HotspotWifiLink, TheFactoryNetworkIsJoinedAndTheRouterFoundBehindIt) {
     EXPECT_EQ(Logged("2 ConnectToWirelessProfileInternal: Connected to wireless network \"Corvane45678\"."), 1);
 }
 
-TEST_F(HotspotWifiLink, ConfigureWifiLeavesTheComputerOnTheNewNetworkWithASavedProfile) {
+TEST_P(HotspotWifiLink, ConfigureWifiLeavesTheComputerOnTheNewNetworkWithASavedProfile) {
     Place("127.1.116.21");
     JoinFactoryNetwork();
     EXPECT_EQ(hotspot.ConfigureWifi("Home 116", "home-key-116", "Guest 116", "guest-key-116"), 0);
@@ -126,7 +132,7 @@ TEST_F(HotspotWifiLink, ConfigureWifiLeavesTheComputerOnTheNewNetworkWithASavedP
     }
 }
 
-TEST_F(HotspotWifiLink, ARestartAfterTheRadioChangeIsRejoined) {
+TEST_P(HotspotWifiLink, ARestartAfterTheRadioChangeIsRejoined) {
     Place("127.1.116.22", 40000);
     JoinFactoryNetwork();
     ASSERT_TRUE(router().AddFault("SetRadioSettings:side-effects=DeviceRestart,WirelessInterruption", nullptr));
@@ -137,7 +143,7 @@ TEST_F(HotspotWifiLink, ARestartAfterTheRadioChangeIsRejoined) {
     EXPECT_GE(Logged("PollForSpecificWirelessNetwork: Specific Ssid 'Home 116' not found, retrying..."), 1);
 }
 
-TEST_F(HotspotWifiLink, UndoResetsTheRouterAndDeletesTheNewProfile) {
+TEST_P(HotspotWifiLink, UndoResetsTheRouterAndDeletesTheNewProfile) {
     Place("127.1.116.23", 20000);
     JoinFactoryNetwork();
     ASSERT_EQ(hotspot.ConfigureWifi("Home 116", "home-key-116", "Guest 116", "guest-key-116"), 0);
@@ -155,7 +161,7 @@ TEST_F(HotspotWifiLink, UndoResetsTheRouterAndDeletesTheNewProfile) {
     EXPECT_TRUE(hotspot.GetRouterAdapter().IsEmpty());
 }
 
-TEST_F(HotspotWifiLink, AWrongKeyTimesOutTwiceAroundAnAdapterReset) {
+TEST_P(HotspotWifiLink, AWrongKeyTimesOutTwiceAroundAnAdapterReset) {
     Place("127.1.116.24");
     JoinFactoryNetwork();
     ASSERT_EQ(hotspot.ConfigureWifi("Home 116", "home-key-116", "Guest 116", "guest-key-116"), 0);
@@ -170,5 +176,13 @@ TEST_F(HotspotWifiLink, AWrongKeyTimesOutTwiceAroundAnAdapterReset) {
     EXPECT_EQ(Logged("ConnectToWirelessProfile: disabling and enabling wireless adapter"), 1);
     EXPECT_EQ(Utf8(hotspot.GetPassphrase()), "home-key-116") << "a failed join changes nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Releases, HotspotWifiLink, ::testing::ValuesIn(kReleases),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return name;
+                         });
 
 }  // namespace
