@@ -77,6 +77,15 @@ protected:
         router().ClearRequests();
     }
 
+    // The router's address, apart for each platform and release: their cases may run side by side.
+    std::string Address(int last) {
+        int index = platform::kIsMac ? 1 : 0;
+        for (const char* release : kReleases) {
+            if (std::string(release) == GetParam()) break;
+            ++index;
+        }
+        return "127.1.116." + std::to_string(last + 10 * index);
+    }
     Sxi::Networking::WirelessIpAdapter Wifi() { return Sxi::Networking::WirelessIpAdapter(hotspot.GetRouterAdapter()); }
     routersim::RouterWorld& world() { return machine->State<routersim::RouterWorld>(); }
     routersim::Router& router() { return *world().FindRouter("cv"); }
@@ -94,20 +103,20 @@ protected:
 };
 
 TEST_P(HotspotWifiLink, TheFactoryNetworkIsJoinedAndTheRouterFoundBehindIt) {
-    Place("127.1.116.20");
+    Place(Address(20));
     const auto factory = hotspot.GetRouterWifiAdapter().CountFactoryResetHotspots();
     ASSERT_EQ(factory.Count(), 1u) << "the 5 GHz network's longer name does not count";
     EXPECT_EQ(Utf8(factory[0].GetSsid()), kFactorySsid);
     JoinFactoryNetwork();
     EXPECT_TRUE(IsConnectedToSsid(Wifi(), kFactorySsid));
     EXPECT_EQ(Utf8(hotspot.GetSsid()), kFactorySsid);
-    EXPECT_EQ(Utf8(hotspot.GetRouterAddress().ToString()), "127.1.116.20");
+    EXPECT_EQ(Utf8(hotspot.GetRouterAddress().ToString()), Address(20));
     EXPECT_TRUE(Wifi().GetProfile(kFactorySsid).IsEmpty()) << "joined without keeping a profile";
     EXPECT_EQ(Logged("2 ConnectToWirelessProfileInternal: Connected to wireless network \"Corvane45678\"."), 1);
 }
 
 TEST_P(HotspotWifiLink, ConfigureWifiLeavesTheComputerOnTheNewNetworkWithASavedProfile) {
-    Place("127.1.116.21");
+    Place(Address(21));
     JoinFactoryNetwork();
     EXPECT_EQ(hotspot.ConfigureWifi("Home 116", "home-key-116", "Guest 116", "guest-key-116"), 0);
     EXPECT_TRUE(IsConnectedToSsid(Wifi(), "Home 116"));
@@ -133,7 +142,7 @@ TEST_P(HotspotWifiLink, ConfigureWifiLeavesTheComputerOnTheNewNetworkWithASavedP
 }
 
 TEST_P(HotspotWifiLink, ARestartAfterTheRadioChangeIsRejoined) {
-    Place("127.1.116.22", 40000);
+    Place(Address(22), 40000);
     JoinFactoryNetwork();
     ASSERT_TRUE(router().AddFault("SetRadioSettings:side-effects=DeviceRestart,WirelessInterruption", nullptr));
     const uint64_t start = Now();
@@ -144,7 +153,7 @@ TEST_P(HotspotWifiLink, ARestartAfterTheRadioChangeIsRejoined) {
 }
 
 TEST_P(HotspotWifiLink, UndoResetsTheRouterAndDeletesTheNewProfile) {
-    Place("127.1.116.23", 20000);
+    Place(Address(23), 20000);
     JoinFactoryNetwork();
     ASSERT_EQ(hotspot.ConfigureWifi("Home 116", "home-key-116", "Guest 116", "guest-key-116"), 0);
     ASSERT_FALSE(Wifi().GetProfile("Home 116").IsEmpty());
@@ -162,7 +171,7 @@ TEST_P(HotspotWifiLink, UndoResetsTheRouterAndDeletesTheNewProfile) {
 }
 
 TEST_P(HotspotWifiLink, AWrongKeyTimesOutTwiceAroundAnAdapterReset) {
-    Place("127.1.116.24");
+    Place(Address(24));
     JoinFactoryNetwork();
     ASSERT_EQ(hotspot.ConfigureWifi("Home 116", "home-key-116", "Guest 116", "guest-key-116"), 0);
     // Without the stored profile (which holds the right key) the join has only the typed key.
