@@ -72,6 +72,8 @@ WLanBeacon ParseInfo(const String& output) {
             channel = DecimalOf(value);
         }
     }
+    // Without a network name there is no association to describe.
+    if (ssid.IsEmpty() || bssid == Bssid()) return WLanBeacon();
     Array<WLanSecurity> securities;
     if (linkAuth == String("wpa2-psk")) securities.Append(WLanSecurity(5, 3, 3));
     else if (linkAuth == String("wpa-psk")) securities.Append(WLanSecurity(2, 2, 2));
@@ -79,7 +81,7 @@ WLanBeacon ParseInfo(const String& output) {
     else if (linkAuth == String("unknown") && dot11Auth == String("open")) securities.Append(WLanSecurity::Open);
     if (securities.IsEmpty()) securities.Append(WLanSecurity(u, u, u));
     WLanTypes types = 0;
-    if (bssid != Bssid() && !ssid.IsEmpty() && channel != 0) {
+    if (channel != 0) {
         const uint32_t frequency = channel > 0 ? ChannelToFrequency(static_cast<uint32_t>(channel)) : 0;
         types = frequency >= 2400 && frequency <= 2500 ? 0xE : 0x9;
     }

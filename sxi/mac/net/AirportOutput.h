@@ -9,7 +9,7 @@
 
 namespace Sxi::Networking::AirportOutput {
 
-// The beacon the "--getinfo" lines describe (empty without a BSSID and SSID); "AirPort: Off" and
+// The beacon the "--getinfo" lines describe (empty without a BSSID or without an SSID); "AirPort: Off" and
 // empty output give the empty beacon.
 WLanBeacon ParseInfo(const String& output);
 

@@ -1,5 +1,8 @@
 #include "sxi/mac/net/CoreWlanInterface.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "sxi/core/Trace.h"
 #include "sxi/core/WifiChannel.h"
 #include "sxi/mac/net/MacServices.h"
@@ -30,7 +33,17 @@ int BandOfChannelNumber(int channel) {
     return 0;
 }
 
-int IntOf(const NSNumber* number) { return number ? static_cast<int>(number->IsFloat() ? number->Real() : number->Integer()) : 0; }
+// A number's value as an int: outside input may hold anything, so values beyond an int's range are
+// brought to its ends and a float that is no number gives 0.
+int IntOf(const NSNumber* number) {
+    if (!number) return 0;
+    if (number->IsFloat()) {
+        const double value = number->Real();
+        if (!(value == value)) return 0;
+        return static_cast<int>(std::clamp(value, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+    }
+    return static_cast<int>(std::clamp<int64_t>(number->Integer(), INT32_MIN, INT32_MAX));
+}
 int IntOf(const NSObject* value) { return IntOf(dynamic_cast<const NSNumber*>(value)); }
 
 // A key object the framework exports, or null.
