@@ -12,6 +12,18 @@ NSSet::~NSSet() { Clear(); }
 
 NSSet* NSSet::set() { return static_cast<NSSet*>((new NSSet)->autorelease()); }
 
+NSSet* NSSet::Make(const std::vector<const NSObject*>& objects) {
+    NSSet* set = NSSet::set();
+    for (const NSObject* object : objects) set->Add(object);
+    return set;
+}
+
+NSOrderedSet* NSOrderedSet::Make(const std::vector<const NSObject*>& objects) {
+    auto* set = static_cast<NSOrderedSet*>((new NSOrderedSet)->autorelease());
+    for (const NSObject* object : objects) set->Add(object);
+    return set;
+}
+
 id NSSet::member(const NSObject* object) const {
     for (const NSObject* held : members_)
         if (Same(held, object)) return const_cast<NSObject*>(held);

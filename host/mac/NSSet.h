@@ -4,6 +4,7 @@
 // to a member changes nothing; membership asks isEqual; allObjects answers an autoreleased array;
 // adding nil crashes.
 // Not kept: ordering of allObjects (here the order of addition), fast enumeration, set algebra.
+// NSOrderedSet is the same collection whose order is promised (CoreWLAN hands profiles out in one).
 #include "host/mac/types.h"
 
 #include <vector>
@@ -13,11 +14,14 @@
 class NSSet : public NSObject {
 public:
     static NSSet* set();  // autoreleased, empty
+    // An autoreleased set of the objects (equal ones kept once, in the order given).
+    static NSSet* Make(const std::vector<const NSObject*>& objects);
     NSUInteger count() const { return members_.size(); }
     bool containsObject(const NSObject* object) const;
     // The member equal to the object, or nil.
     id member(const NSObject* object) const;
     NSArray* allObjects() const;
+    const std::vector<const NSObject*>& Objects() const { return members_; }
 
     bool isEqual(const NSObject* other) const override;
     CFTypeID TypeId() const override { return 17; }
@@ -43,4 +47,14 @@ public:
 
 private:
     NSMutableSet() = default;
+};
+
+class NSOrderedSet : public NSSet {
+public:
+    static NSOrderedSet* Make(const std::vector<const NSObject*>& objects);
+    // -array: the members in order (autoreleased).
+    NSArray* array() const { return allObjects(); }
+
+private:
+    NSOrderedSet() = default;
 };

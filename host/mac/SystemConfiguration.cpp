@@ -11,6 +11,8 @@
 #include "host/sim/MacLibraries.h"
 #include "host/sim/MacNetworkPreferences.h"
 #include "host/sim/MacNetworkState.h"
+#include "host/sim/MacWifiStore.h"
+#include "host/sim/Wlan.h"
 
 const CFStringRef kSCNetworkInterfaceTypeIEEE80211 = CFSTR("IEEE80211");
 const CFStringRef kSCNetworkInterfaceTypeEthernet = CFSTR("Ethernet");
@@ -53,6 +55,14 @@ bool FailWith(int status) {
 bool Injected(const char* point) {
     if (auto error = hostmac::CurrentMachine().failures().Take(point)) return !FailWith(static_cast<int>(*error));
     return false;
+}
+
+// The Wi-Fi interfaces' configurations (the remembered networks among them).
+std::vector<std::optional<sim::PlistValue>> WifiConfigurations(const sim::MacNetworkConfiguration& configuration) {
+    std::vector<std::optional<sim::PlistValue>> found;
+    for (const sim::MacNetworkService& service : configuration.services)
+        if (service.interface && service.interface->type == "IEEE80211") found.push_back(service.interface->configuration);
+    return found;
 }
 
 }  // namespace
@@ -192,6 +202,22 @@ Boolean SCPreferencesLock(SCPreferencesRef prefs, Boolean wait) {
     if (!hostmac::Who().IsRoot()) return FailWith(kSCStatusAccessError);
     if (!prefs->area.Lock(prefs->session, hostmac::Pid(), wait != 0)) return FailWith(kSCStatusPrefsBusy);
     prefs->locked = true;
+    // A test's switch: the system remembered a network just before this lock was granted.
+    if (hostmac::CurrentMachine().failures().Take("SCPreferencesLock:wifi-store-changed")) {
+        sim::Machine& machine = hostmac::CurrentMachine();
+        for (const sim::MacNetworkService& service : prefs->area.Stored().services)
+            if (service.interface && service.interface->type == "IEEE80211")
+                sim::ChangeMacWifiConfiguration(machine, service.interface->bsdName, [&](sim::PlistValue& configuration) {
+                    sim::PlistValue* list = nullptr;
+                    for (auto& entry : configuration.entries)
+                        if (entry.key == "PreferredNetworks") list = &entry.value;
+                    if (!list) {
+                        configuration.entries.push_back({"PreferredNetworks", sim::PlistValue::Array()});
+                        list = &configuration.entries.back().value;
+                    }
+                    list->items.push_back(sim::MacPreferredEntry("Interloper", "Open", sim::MacNewGuidText(machine), ""));
+                });
+    }
     return Succeed();
 }
 
@@ -209,7 +235,10 @@ Boolean SCPreferencesCommitChanges(SCPreferencesRef prefs) {
     if (Injected("SCPreferencesCommitChanges")) return false;
     uint64_t holder = prefs->area.Holder();
     if (holder && holder != prefs->session) return FailWith(kSCStatusPrefsBusy);
+    const bool wifiChanged = WifiConfigurations(prefs->area.Stored()) != WifiConfigurations(prefs->working);
     prefs->area.Store(prefs->working);
+    // The remembered networks are the wireless service's stored profiles.
+    if (wifiChanged) hostmac::CurrentMachine().State<sim::Wlan>().StoredProfilesChanged();
     return Succeed();
 }
 

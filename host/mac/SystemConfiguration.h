@@ -30,7 +30,10 @@
 // "SCPreferencesLock", "SCPreferencesUnlock", "SCPreferencesCommitChanges",
 // "SCPreferencesApplyChanges", "SCPreferencesPathSetValue", "SCNetworkSetCopyCurrent",
 // "SCNetworkServiceCopy", "SCNetworkInterfaceSetConfiguration", "SCNetworkServiceSetEnabled",
-// "SCNetworkInterfaceForceConfigurationRefresh", "SCDynamicStoreCreate".
+// "SCNetworkInterfaceForceConfigurationRefresh", "SCDynamicStoreCreate". "SCPreferencesLock:wifi-store-changed"
+// is no failure: the lock is granted just after something else (auto-join) remembered the network
+// "Interloper" on every Wi-Fi interface. A commit that changes a Wi-Fi interface's configuration
+// tells the wireless service, whose stored profiles those remembered networks are.
 #include "host/mac/types.h"
 
 #include <sys/types.h>

@@ -24,7 +24,23 @@ std::vector<StandardSymbol>& StandardSymbols() {
     return symbols;
 }
 
+std::vector<std::pair<std::string, MacLibraries::Address>>& CoreWlanExports() {
+    static std::vector<std::pair<std::string, MacLibraries::Address>> exports;
+    return exports;
+}
+
 }  // namespace
+
+void MacLibraries::AddCoreWlanExport(std::string symbol, Address address) {
+    std::lock_guard lock(standardMutex);
+    CoreWlanExports().emplace_back(std::move(symbol), address);
+}
+
+void MacLibraries::AddCoreWlanExportsLocked() {
+    Library& library = libraries_[kCoreWlanPath];
+    std::lock_guard lock(standardMutex);
+    for (const auto& [symbol, address] : CoreWlanExports()) library.symbols[symbol] = address;
+}
 
 MacLibraries::MacLibraries(Machine& machine) : machine_(machine) {
     // The frameworks our programs look up at run time, with the exports they ask for.
@@ -54,6 +70,7 @@ void MacLibraries::EnsureCoreWlanLocked() {
         uint32_t later = os.major == 10 ? os.minor - 7 : 9;
         coreWlanVersion_ = later >= 9 ? 299.0 : kCoreWlan107 + 10.0 * later;
     }
+    AddCoreWlanExportsLocked();
     Library& library = libraries_[kCoreWlanPath];
     library.symbols["CWInterface"] = &SystemExport;
     // The loader hands out the address of the number itself, as for any exported constant.
@@ -96,6 +113,7 @@ void MacLibraries::SetCoreWlanVersion(double version) {
     std::lock_guard lock(mutex_);
     EnsureCoreWlanLocked();
     coreWlanVersion_ = version;
+    AddCoreWlanExportsLocked();
     Library& library = libraries_[kCoreWlanPath];
     library.symbols["CWInterface"] = &SystemExport;
     library.symbols[kCoreWlanVersionSymbol] = reinterpret_cast<Address>(&coreWlanVersion_);

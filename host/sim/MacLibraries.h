@@ -41,6 +41,9 @@ public:
     // machine on.
     static void AddStandardSymbol(std::string path, std::string symbol, Address address);
 
+    // An export CoreWLAN has wherever it is present (the stand-in's classes and key objects).
+    static void AddCoreWlanExport(std::string symbol, Address address);
+
     // Adds a library or a symbol of it (the library is made when missing).
     void AddLibrary(const std::string& path);
     void AddSymbol(const std::string& path, const std::string& symbol, Address address);
@@ -69,6 +72,7 @@ private:
     };
     // Puts CoreWLAN in place for the machine's release, once (mutex_ held).
     void EnsureCoreWlanLocked();
+    void AddCoreWlanExportsLocked();
 
     Machine& machine_;
     std::mutex mutex_;

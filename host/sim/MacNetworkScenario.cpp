@@ -8,9 +8,13 @@
 //                   "entities": {"IPv4": {"ConfigMethod": "DHCP"}, "DNS": {}}},
 //                  {"id": "SVC-PPPOE", "interface": {"type": "PPP", "deviceName": "en0"}}]}
 // A service without "interface" has none; an interface without "configuration" has none. An
-// interface's "bsdName" names an adapter of the scenario's "adapters" (their "bsdName"): the
+// interface's "remembered" (Wi-Fi only) lists the networks it remembers, as the system stores them:
+// preferred-network entries of its configuration, keys in the system keychain:
+//   "remembered": [{"ssid": "Home", "security": "wpa2psk-aes", "key": "..."}], "rememberRecent": true
+// An interface's "bsdName" names an adapter of the scenario's "adapters" (their "bsdName"): the
 // machine's link, lease, ARP table and DNS cache of that adapter are the service's.
 #include "host/sim/MacNetworkPreferences.h"
+#include "host/sim/MacWifiStore.h"
 #include "host/sim/Scenario.h"
 #include "host/sim/ScenarioFields.h"
 
@@ -22,7 +26,31 @@ using nlohmann::json;
 
 [[noreturn]] void Fail(const std::string& what) { throw ScenarioError(what); }
 
+struct RememberedKey {
+    std::string ssid, passwordId, key;
+};
+
+// The interface's remembered networks into its configuration; their keys are noted for the keychain.
+void LoadRemembered(Machine& machine, const json& spec, PlistValue& configuration, std::vector<RememberedKey>& keys) {
+    if (!spec.is_array()) Fail("an interface's remembered networks must be a list");
+    PlistValue list = PlistValue::Array();
+    for (const json& item : spec) {
+        if (!item.is_object()) Fail("a remembered network must be an object");
+        fields::RequireKeys(item, "remembered", {"ssid", "security", "key"});
+        std::string ssid = item.value("ssid", std::string());
+        if (ssid.empty() || ssid.size() > 32) Fail("a remembered network needs an SSID of 1 to 32 bytes");
+        auto security = ParseWifiSecurity(item.value("security", std::string("open")));
+        if (!security) Fail("remembered network '" + ssid + "': unknown security");
+        std::string key = item.value("key", std::string());
+        std::string passwordId = key.empty() ? std::string() : MacNewGuidText(machine);
+        list.items.push_back(MacPreferredEntry(ssid, MacSecurityTypeName(*security), MacNewGuidText(machine), passwordId));
+        if (!key.empty()) keys.push_back({ssid, passwordId, key});
+    }
+    configuration.entries.push_back({"PreferredNetworks", std::move(list)});
+}
+
 void LoadNetworkPreferences(Machine& machine, const json& section, const ScenarioContext&) {
+    std::vector<RememberedKey> keys;
     if (!section.is_object()) Fail("networkPreferences must be an object");
     MacNetworkConfiguration configuration;
     configuration.currentSet = section.value("currentSet", std::string());
@@ -47,6 +75,18 @@ void LoadNetworkPreferences(Machine& machine, const json& section, const Scenari
                 if (!config->is_object()) Fail("an interface configuration must be an object");
                 interface.configuration = fields::PropertyList(*config, "configuration");
             }
+            auto remembered = found->find("remembered");
+            auto recent = found->find("rememberRecent");
+            if ((remembered != found->end() || recent != found->end()) && interface.type != "IEEE80211")
+                Fail("only a Wi-Fi interface remembers networks");
+            if (remembered != found->end() || recent != found->end()) {
+                if (!interface.configuration) interface.configuration = PlistValue::Dictionary();
+                if (remembered != found->end()) LoadRemembered(machine, *remembered, *interface.configuration, keys);
+                if (recent != found->end()) {
+                    if (!recent->is_boolean()) Fail("rememberRecent must be true or false");
+                    interface.configuration->entries.push_back({"RememberRecentNetworks", PlistValue::Boolean(recent->get<bool>())});
+                }
+            }
             service.interface = std::move(interface);
         }
         if (auto entities = item.find("entities"); entities != item.end()) {
@@ -60,6 +100,7 @@ void LoadNetworkPreferences(Machine& machine, const json& section, const Scenari
     }
     MacNetworkPreferences& preferences = machine.State<MacNetworkPreferences>();
     preferences.Store(configuration);
+    for (const RememberedKey& key : keys) MacRememberKey(machine, key.ssid, key.passwordId, key.key);
 }
 
 ScenarioSection networkPreferencesSection("networkPreferences", &LoadNetworkPreferences, SectionOrder::kSystem);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <set>
 
+#include "host/sim/MacWifiStore.h"
 #include "host/sim/Machine.h"
 
 namespace sim {
@@ -347,12 +348,21 @@ void Wlan::SetAutoConfig(std::string_view adapterId, bool on) {
 // ---- Profiles ----
 
 std::vector<WlanProfile> Wlan::Profiles(std::string_view adapterId) const {
+    if (auto store = MacStore()) {
+        auto found = store->find(AsciiUpper(adapterId));
+        return found == store->end() ? std::vector<WlanProfile>() : found->second;
+    }
     std::lock_guard lock(mutex_);
     const Iface* iface = IfaceLocked(adapterId);
     return iface ? iface->profiles : std::vector<WlanProfile>();
 }
 
 std::optional<WlanProfile> Wlan::FindProfile(std::string_view adapterId, std::string_view name) const {
+    if (MacStore()) {
+        for (auto& profile : Profiles(adapterId))
+            if (EqualsNoCase(profile.name, name)) return profile;
+        return std::nullopt;
+    }
     std::lock_guard lock(mutex_);
     const Iface* iface = IfaceLocked(adapterId);
     if (!iface) return std::nullopt;
@@ -711,11 +721,32 @@ bool Wlan::AssociateNow(std::string_view adapterId, std::string_view ssid) {
 
 // ---- Looking at the air again ----
 
+std::optional<std::map<std::string, std::vector<WlanProfile>>> Wlan::MacStore() const {
+    if (machine_.os.kind != OsKind::Mac) return std::nullopt;
+    return MacRememberedProfiles(machine_);
+}
+
+void Wlan::StoredProfilesChanged() {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [key, iface] : ifaces_) iface->autoSuppressed = false;
+    }
+    Reconsider();
+}
+
 void Wlan::Reconsider() {
     std::vector<AccessPoint> air = air_.AccessPoints();
     std::vector<SimAdapter> interfaces = Interfaces();
+    auto store = MacStore();
     std::lock_guard lock(mutex_);
-    for (auto& adapter : interfaces) EnsureIfaceLocked(adapter).autoFailed.clear();
+    for (auto& adapter : interfaces) {
+        Iface& iface = EnsureIfaceLocked(adapter);
+        iface.autoFailed.clear();
+        if (store) {
+            auto found = store->find(AsciiUpper(adapter.id));
+            iface.profiles = found == store->end() ? std::vector<WlanProfile>() : found->second;
+        }
+    }
     ReconsiderLocked(air);
 }
 

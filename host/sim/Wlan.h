@@ -157,6 +157,10 @@ public:
     bool SetProfile(std::string_view adapterId, WlanProfile profile, bool overwrite);
     bool DeleteProfile(std::string_view adapterId, std::string_view name);
     bool SetProfilePosition(std::string_view adapterId, std::string_view name, size_t position);
+    // On a Mac the stored profiles are the remembered networks of the network preferences
+    // (host/sim/MacWifiStore.h): whoever changes that store calls this, and the service reads it
+    // again (auto-join included).
+    void StoredProfilesChanged();
     // The opaque text a stored key is handed out as, and the key behind such a text.
     std::string ProtectKey(std::string_view key);
     std::optional<std::string> UnprotectKey(std::string_view blob) const;
@@ -224,6 +228,9 @@ private:
     // Looks at the air again: drops associations whose network went or changed, joins stored
     // automatic profiles of idle adapters.
     void Reconsider();
+    // A Mac's remembered networks by upper-case adapter id (nothing on other machines); read
+    // without the service's lock.
+    std::optional<std::map<std::string, std::vector<WlanProfile>>> MacStore() const;
     void ReconsiderLocked(const std::vector<AccessPoint>& air);
     void AutoJoinLocked(Iface& iface, const std::vector<AccessPoint>& air);
     void AdapterChanged(const std::string& adapterId);

@@ -38,7 +38,7 @@ std::string Capability(const std::vector<sim::WifiSecurity>& securities) {
 }
 
 std::string Record(const sim::AccessPoint& point, const std::string& adapterId) {
-    std::string elements = wlan::BeaconElements(point);
+    std::string elements = sim::BeaconElements(point);
     size_t ieLength = sizeof(NDIS_802_11_FIXED_IEs) + elements.size();
     size_t length = (offsetof(NDIS_WLAN_BSSID_EX, IEs) + ieLength + 3) & ~size_t{3};
     std::string bytes(length, '\0');

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/sim/Air.h"
+#include "host/sim/AirBeacon.h"
 #include "host/sim/Wlan.h"
 #include "host/win/wlanapi.h"
 
@@ -56,7 +57,6 @@ std::string SsidOf(const DOT11_SSID& ssid);
 
 // The information elements of an access point's beacon: its name (empty when hidden), rates,
 // channel, HT capabilities for 802.11n and the RSN and WPA elements of its security.
-std::string BeaconElements(const sim::AccessPoint& point);
 // The beacon's capability bits: ESS, and privacy for a secured network.
 USHORT BeaconCapabilities(const sim::AccessPoint& point);
 // The quality of the signal as an RSSI in dBm.

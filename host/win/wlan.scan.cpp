@@ -8,70 +8,6 @@
 
 namespace hostwin::wlan {
 
-namespace {
-
-void Element(std::string& out, uint8_t id, const std::string& body) {
-    out.push_back(static_cast<char>(id));
-    out.push_back(static_cast<char>(body.size()));
-    out += body;
-}
-
-std::string Bytes(std::initializer_list<uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-// A cipher or key-management suite: the RSN or the WPA organisation's three bytes and a type.
-std::string Suite(bool rsn, uint8_t type) { return rsn ? Bytes({0x00, 0x0F, 0xAC, type}) : Bytes({0x00, 0x50, 0xF2, type}); }
-
-constexpr uint8_t kTkip = 2, kCcmp = 4, kAkm8021X = 1, kAkmPsk = 2;
-
-// Version, group cipher, pairwise ciphers, key managements (and, for RSN, empty capabilities).
-std::string SecurityBody(bool rsn, uint8_t group, std::initializer_list<uint8_t> pairwise, uint8_t akm) {
-    std::string body = Bytes({0x01, 0x00}) + Suite(rsn, group);
-    body += Bytes({static_cast<uint8_t>(pairwise.size()), 0x00});
-    for (uint8_t cipher : pairwise) body += Suite(rsn, cipher);
-    body += Bytes({0x01, 0x00}) + Suite(rsn, akm);
-    if (rsn) body += Bytes({0x00, 0x00});
-    return body;
-}
-
-void Rsn(std::string& out, uint8_t group, std::initializer_list<uint8_t> pairwise, uint8_t akm) {
-    Element(out, 48, SecurityBody(true, group, pairwise, akm));
-}
-
-void Wpa(std::string& out, uint8_t group, std::initializer_list<uint8_t> pairwise, uint8_t akm) {
-    Element(out, 221, Bytes({0x00, 0x50, 0xF2, 0x01}) + SecurityBody(false, group, pairwise, akm));
-}
-
-}  // namespace
-
-std::string BeaconElements(const sim::AccessPoint& point) {
-    std::string out;
-    Element(out, 0, point.ssid);  // a hidden network's name is empty already
-    bool fiveGHz = sim::Is5GHzChannel(point.channel);
-    Element(out, 1, fiveGHz ? Bytes({0x8C, 0x12, 0x98, 0x24, 0xB0, 0x48, 0x60, 0x6C})
-                            : Bytes({0x82, 0x84, 0x8B, 0x96, 0x0C, 0x12, 0x18, 0x24}));
-    if (!fiveGHz) Element(out, 3, Bytes({static_cast<uint8_t>(point.channel)}));
-    switch (point.security) {
-        case sim::WifiSecurity::Open:
-        case sim::WifiSecurity::Wep:
-            break;
-        case sim::WifiSecurity::WpaPskTkip:
-            Wpa(out, kTkip, {kTkip}, kAkmPsk);
-            break;
-        case sim::WifiSecurity::Wpa2PskAes:
-            Rsn(out, kCcmp, {kCcmp}, kAkmPsk);
-            break;
-        case sim::WifiSecurity::MixedPsk:
-            Rsn(out, kTkip, {kTkip, kCcmp}, kAkmPsk);
-            Wpa(out, kTkip, {kTkip, kCcmp}, kAkmPsk);
-            break;
-        case sim::WifiSecurity::Wpa2Eap:
-            Rsn(out, kCcmp, {kCcmp}, kAkm8021X);
-            break;
-    }
-    if (point.Phy() & sim::kPhyN) Element(out, 45, std::string(26, '\0'));
-    return out;
-}
-
 USHORT BeaconCapabilities(const sim::AccessPoint& point) {
     return static_cast<USHORT>(0x0001 | (point.security != sim::WifiSecurity::Open ? 0x0010 : 0));
 }
@@ -125,7 +61,7 @@ DWORD WlanGetNetworkBssList(HANDLE clientHandle, const GUID* interfaceGuid, cons
     std::vector<std::string> elements;
     size_t elementBytes = 0;
     for (auto& point : heard) {
-        elements.push_back(BeaconElements(point));
+        elements.push_back(sim::BeaconElements(point));
         elementBytes += elements.back().size();
     }
     size_t entriesAt = offsetof(WLAN_BSS_LIST, wlanBssEntries);

@@ -18,8 +18,8 @@ const char* MacWifiBackEndName(MacWifiBackEnd backEnd);
 // no CoreWLAN outside 10.5), none.
 MacWifiBackEnd ChooseWifiBackEnd(const String& adapterId, const CoreWlanLibrary* library, int osRelease);
 
-// The back end the rule chooses for the adapter. The three Mac back ends are not built yet: the
-// choice is logged and the adapter gets the null back end (never owned by the adapter).
+// The back end the rule chooses for the adapter: a new one, owned by the adapter's record; the null
+// back end (never owned by the adapter) when there is none.
 WifiProxy* SelectWifiProxy(const String& adapterId, CoreWlanLibrary* library);
 
 }  // namespace Sxi::Networking

@@ -6,6 +6,9 @@
 #include "sxi/core/Trace.h"
 #include "sxi/core/net/WirelessIpAdapter.h"
 #include "sxi/mac/net/MacAdapterData.h"
+#include "sxi/mac/net/Mac10_5WifiProxy.h"
+#include "sxi/mac/net/MacCoreWLan1Proxy.h"
+#include "sxi/mac/net/MacCoreWLan2Proxy.h"
 #include "sxi/mac/net/WifiBackEnd.h"
 
 namespace Sxi::Networking {
@@ -41,13 +44,10 @@ MacWifiBackEnd ChooseWifiBackEnd(const String& adapterId, const CoreWlanLibrary*
 
 WifiProxy* SelectWifiProxy(const String& adapterId, CoreWlanLibrary* library) {
     MacWifiBackEnd choice = ChooseWifiBackEnd(adapterId, library, System::OsKind());
-    if (choice == MacWifiBackEnd::None) {
-        Trace(1, "No Wireless API proxy found!  All WirelessIpAdapter calls will return the default failure/false values!");
-    } else {
-        Trace(1, "Adapter %1 takes the %2 back end (CoreWLAN version %3), which this build does not have yet; "
-                 "its wireless calls answer with the null back end's values",
-              adapterId, String(MacWifiBackEndName(choice)), String::FromDouble(library->version));
-    }
+    if (choice == MacWifiBackEnd::CoreWlan2) return new MacCoreWLan2Proxy(adapterId, library);
+    if (choice == MacWifiBackEnd::CoreWlan1) return new MacCoreWLan1Proxy(adapterId, library);
+    if (choice == MacWifiBackEnd::MacOs10_5) return new Mac10_5WifiProxy(adapterId, library);
+    Trace(1, "No Wireless API proxy found!  All WirelessIpAdapter calls will return the default failure/false values!");
     return NullWifiProxy::Instance();
 }
 

@@ -17,8 +17,10 @@
 #include "sxi/core/Trace.h"
 #include "sxi/core/net/IpNetworkAdapter.h"
 #include "sxi/core/net/WirelessIpAdapter.h"
+#include "sxi/core/net/WLanBeacon.h"
 #include "sxi/mac/net/CoreWlanLibrary.h"
 #include "sxi/mac/net/WifiBackEnd.h"
+#include "tools/routersim/world/RouterWorld.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ using namespace Sxi;
 using namespace Sxi::Networking;
 
 const char kUsage[] =
-    "usage: sxi-net-mac --scenario FILE [--also JSON] [--trace] [--as-user NAME] COMMAND [ARGUMENTS]...\n"
+    "usage: sxi-net-mac --scenario FILE [--also JSON] [--trace] [--as-user NAME] [--router-port N] COMMAND [ARGUMENTS]...\n"
+    "  --router-port N                the scenario's routers listen on port N (0: a free one) instead of theirs\n"
     "  --also JSON                    scenario sections applied after the file's, e.g.\n"
     "                                 '{\"os\": {\"kind\": \"mac\", \"version\": \"10.5.8\"}}' or\n"
     "                                 '{\"coreWlan\": {\"versionSymbol\": false}}'\n"
@@ -39,6 +42,13 @@ const char kUsage[] =
     "  arp [ID] | clear-arp [ID]      the ARP table (of the adapter's subnet), clearing it (of its interface)\n"
     "  flushdns                       the DNS resolver cache\n"
     "  backend ID                     the Wi-Fi back end the rule picks for the adapter, and why\n"
+    "  wifi scan|status|profiles ID   the networks the Wi-Fi adapter sees, its radio and association, its\n"
+    "                                 remembered networks in preference order (never their keys)\n"
+    "  wifi connect ID SSID [--key-env VAR] [--save]\n"
+    "                                 joins the network (the key from the environment variable, never printed)\n"
+    "  wifi save ID SSID INDEX [--key-env VAR]  remembers the network at that preference position\n"
+    "  wifi delete ID SSID            forgets every remembered entry of the network\n"
+    "  wifi power ID on|off | wifi autosave ID on|off  the radio; remembering joined networks\n"
     "  tools-log                      the system tools the commands ran, with their arguments\n"
     "ID is a network service id.\n";
 
@@ -145,6 +155,161 @@ void PrintBackEnd(const String& id) {
     library.Unload();
 }
 
+// ---- Wi-Fi ----
+
+using Sxi::Networking::WirelessIpAdapter;
+
+std::string SecurityText(const WLanSecurity& security) {
+    char text[48];
+    std::snprintf(text, sizeof text, "{%d,%d,%d}", security.authentication, security.unicastEncryption, security.groupEncryption);
+    return text;
+}
+
+std::string SecuritiesText(const Array<WLanSecurity>& securities) {
+    std::string text;
+    for (const WLanSecurity& security : securities) text += (text.empty() ? "" : " ") + SecurityText(security);
+    return text;
+}
+
+void PrintBeacon(const WLanBeacon& beacon) {
+    std::printf("  %-32s %s  channel %3d  signal %3d  %s\n", ("\"" + Text(beacon.GetSsid()) + "\"").c_str(),
+                Text(beacon.GetBssid().ToString()).c_str(), beacon.GetChannel(), beacon.GetSignal(),
+                SecuritiesText(beacon.GetSecurities()).c_str());
+}
+
+void PrintWifiStatus(const WirelessIpAdapter& adapter) {
+    std::printf("  radio %s, %s\n", adapter.IsPoweredOn() ? "on" : "off",
+                adapter.IsAutoConfigEnabled() ? "managed by the system's wireless service" : "not managed by the system");
+    WLanBeacon connected = adapter.GetConnectedBeacon();
+    if (connected.IsEmpty()) {
+        std::printf("  not associated\n");
+    } else {
+        std::printf("  associated with\n");
+        PrintBeacon(connected);
+    }
+    IpConfiguration configuration = adapter.GetIpConfiguration();
+    std::printf("  address %s  gateway %s  DNS %s  gateway MAC %s\n", Text(configuration.GetAddress().ToString()).c_str(),
+                Text(configuration.GetGateway().ToString()).c_str(), DnsText(configuration.GetDnsServers()).c_str(),
+                Text(adapter.GetGatewayMacAddress().ToString()).c_str());
+}
+
+// Keys are read from the environment so that they never appear on a command line, and are never
+// printed.
+bool RunWifi(Words& words) {
+    std::string what = words.Next(), id = words.Next();
+    std::printf(" %s %s", what.c_str(), id.c_str());
+    WirelessIpAdapter adapter = WirelessIpAdapter::FromId(FromText(id));
+    if (what == "scan" || what == "status" || what == "profiles") {
+        std::printf("\n");
+        if (adapter.IsEmpty()) return false;
+        if (what == "scan") {
+            Array<WLanBeacon> beacons = adapter.Scan(String(), Bssid(), false);
+            SortBeacons(beacons, 0x8003);
+            if (beacons.IsEmpty()) std::printf("  (no networks)\n");
+            for (const WLanBeacon& beacon : beacons) PrintBeacon(beacon);
+        } else if (what == "status") {
+            PrintWifiStatus(adapter);
+        } else {
+            Array<WLanConnectionProfile> profiles = adapter.GetProfiles();
+            if (profiles.IsEmpty()) std::printf("  (no profiles)\n");
+            int index = 0;
+            for (const WLanConnectionProfile& profile : profiles)
+                std::printf("  %d. \"%s\" %s %s\n", index++, Text(profile.GetSsid()).c_str(), SecurityText(profile.GetSecurity()).c_str(),
+                            profile.GetMode() == WLanConnectionProfile::kModeManual ? "manual" : "automatic");
+        }
+        return true;
+    }
+    if (what == "connect") {
+        std::string ssid = words.Next(), keyVariable;
+        bool save = false;
+        std::printf(" \"%s\"", ssid.c_str());
+        for (;;) {
+            if (words.NextIs("--key-env")) {
+                keyVariable = words.Next();
+                std::printf(" --key-env %s", keyVariable.c_str());
+            } else if (words.NextIs("--save")) {
+                save = true;
+                std::printf(" --save");
+            } else {
+                break;
+            }
+        }
+        std::printf("\n");
+        if (adapter.IsEmpty() || ssid.empty()) return false;
+        String key;
+        if (!keyVariable.empty()) {
+            const char* value = std::getenv(keyVariable.c_str());
+            if (!value) {
+                std::printf("  the environment has no %s\n", keyVariable.c_str());
+                Result(false);
+                return true;
+            }
+            key = String::FromUtf8(value);
+        }
+        const String name = String::FromUtf8(ssid.c_str());
+        Array<WLanBeacon> found = adapter.Scan(name, Bssid(), false);
+        // A network that is not heard (a hidden one) is joined by the name of a stored profile.
+        WLanConnectionProfile profile =
+            found.IsEmpty() ? WLanConnectionProfile(name, key, 0x7fff, 0x7fff, 0x7fff) : adapter.MakeProfile(found[0]);
+        profile.SetKey(key);
+        if (!found.IsEmpty()) std::printf("  security %s\n", SecurityText(profile.GetSecurity()).c_str());
+        Result(save ? adapter.ConnectAndSave(profile) : adapter.Connect(profile));
+        PrintWifiStatus(adapter);
+        return true;
+    }
+    if (what == "delete") {
+        std::string ssid = words.Next();
+        std::printf(" \"%s\"\n", ssid.c_str());
+        if (adapter.IsEmpty() || ssid.empty()) return false;
+        Result(adapter.DeleteProfiles(String::FromUtf8(ssid.c_str())));
+        return true;
+    }
+    if (what == "autosave") {
+        std::string state = words.Next();
+        std::printf(" %s\n", state.c_str());
+        if (adapter.IsEmpty() || (state != "on" && state != "off")) return false;
+        Result(adapter.SetAutosave(state == "on"));
+        std::printf("  autosave %s\n", adapter.IsAutosaveEnabled() ? "on" : "off");
+        return true;
+    }
+    if (what == "save") {
+        std::string ssid = words.Next(), index = words.Next(), keyVariable;
+        std::printf(" \"%s\" %s", ssid.c_str(), index.c_str());
+        if (words.NextIs("--key-env")) {
+            keyVariable = words.Next();
+            std::printf(" --key-env %s", keyVariable.c_str());
+        }
+        std::printf("\n");
+        if (adapter.IsEmpty() || ssid.empty() || index.empty()) return false;
+        String key;
+        if (!keyVariable.empty()) {
+            const char* value = std::getenv(keyVariable.c_str());
+            if (!value) {
+                std::printf("  the environment has no %s\n", keyVariable.c_str());
+                Result(false);
+                return true;
+            }
+            key = String::FromUtf8(value);
+        }
+        const String name = String::FromUtf8(ssid.c_str());
+        Array<WLanBeacon> found = adapter.Scan(name, Bssid(), false);
+        WLanConnectionProfile profile =
+            found.IsEmpty() ? WLanConnectionProfile(name, key, 0x7fff, 0x7fff, 0x7fff) : adapter.MakeProfile(found[0]);
+        profile.SetKey(key);
+        Result(adapter.SaveProfile(profile, std::atoi(index.c_str())));
+        return true;
+    }
+    if (what == "power") {
+        std::string state = words.Next();
+        std::printf(" %s\n", state.c_str());
+        if (adapter.IsEmpty() || (state != "on" && state != "off")) return false;
+        Result(adapter.SetPower(state == "on"));
+        return true;
+    }
+    std::printf("\n");
+    return false;
+}
+
 bool RunCommand(const std::string& command, Words& words) {
     std::printf("\n$ %s", command.c_str());
     auto adapterArgument = [&]() -> IpNetworkAdapter {
@@ -194,6 +359,8 @@ bool RunCommand(const std::string& command, Words& words) {
     } else if (command == "flushdns") {
         std::printf("\n");
         Result(IpNetworkAdapter::FlushDnsCache());
+    } else if (command == "wifi") {
+        return RunWifi(words);
     } else if (command == "tools-log") {
         std::printf("\n");
         for (const sim::MacToolRun& run : sim::Machine::Current().State<sim::MacToolLog>().Runs()) {
@@ -236,6 +403,15 @@ int main(int argc, char** argv) {
             also = words.Next();
         } else if (words.NextIs("--trace")) {
             trace = true;
+        } else if (words.NextIs("--router-port")) {
+            std::string port = words.Next();
+            char* end = nullptr;
+            long value = std::strtol(port.c_str(), &end, 10);
+            if (port.empty() || *end || value < 0 || value > 65535) {
+                std::fputs(kUsage, stderr);
+                return 64;
+            }
+            routersim::RouterWorld::OverrideScenarioPort(static_cast<int>(value));
         } else if (words.NextIs("--as-user")) {
             asUser = words.Next();
             if (asUser.empty()) {

@@ -76,15 +76,13 @@ TEST(MacWifiBackEndRule, NeedsAnIdAndARecord) {
 
 class MacWifiBackEnds : public MacNetMachine {};
 
-TEST_F(MacWifiBackEnds, TheChoiceIsLoggedTheNullBackEndAnswersAndTheFrameworkGoesWithTheAdapter) {
+TEST_F(MacWifiBackEnds, TheFrameworkIsLoadedOnceForTheAdapterAndGoesWithIt) {
     sim::MacLibraries& libraries = machine->State<sim::MacLibraries>();
     {
-        TraceLines traces;
         WirelessIpAdapter wifi = WirelessIpAdapter::FromId(kAirPort);
-        EXPECT_FALSE(wifi.IsPoweredOn());
+        EXPECT_TRUE(wifi.IsPoweredOn()) << "the CoreWLAN 1 back end reads the card's radio";
         EXPECT_EQ(wifi.GetProfileCount(), 0);
         EXPECT_EQ(libraries.Loads(CoreWlanLibrary::kPath), 1) << "loaded once for the adapter";
-        EXPECT_TRUE(traces.HasStart("1 Adapter " + std::string(kAirPort) + " takes the MacCoreWLan1Proxy back end"));
         WirelessIpAdapter copy = wifi;
         EXPECT_FALSE(copy.IsAutosaveEnabled());
         EXPECT_EQ(libraries.Loads(CoreWlanLibrary::kPath), 1) << "copies share it";

@@ -1,0 +1,43 @@
+#pragma once
+// Sxi::Networking::MacCoreWLan1Proxy: the Wi-Fi back end of a Mac whose CoreWLAN framework is of
+// the first generation (1xx, Mac OS X 10.6): radio, scans and joins through the interface; the
+// remembered networks and the autosave setting in the interface configuration dictionary of the
+// network preferences; new networks added with the networksetup tool. Mac-only.
+#include "sxi/mac/net/MacAdapterData.h"
+
+namespace Sxi::Networking {
+
+class MacCoreWLan1Proxy final : public MacWifiProxy {
+public:
+    using MacWifiProxy::MacWifiProxy;
+
+    bool IsAutoConfigEnabled() override { return true; }
+    bool IsPoweredOn() override;
+    WLanTypes SupportedWLanTypes() override;
+    Array<WLanSecurity> SupportedSecurity() override;
+    bool Supports24GHz() override;
+    bool Supports5GHz() override;
+    bool IsAutosaveEnabled() override;
+    bool SetPower(bool on) override;
+    bool SetAutosave(bool enable) override;
+    bool ConnectAndSave(const WLanConnectionProfile& profile) override { return ConnectWithSave(profile, true); }
+    bool Connect(const WLanConnectionProfile& profile) override { return ConnectWithSave(profile, IsAutosaveEnabled()); }
+    bool Disconnect() override;
+    Array<WLanBeacon> Scan(const String& ssid, const Bssid& bssid, bool cachedOnly) override;
+    WLanBeacon GetConnectedBeacon() override;
+    int GetProfileCount() override;
+    Array<WLanConnectionProfile> GetProfiles() override;
+    WLanConnectionProfile GetProfile(const String& name) override;
+    WLanConnectionProfile GetProfileAt(int index) override;
+    bool DeleteProfile(const WLanConnectionProfile& profile) override;
+    bool DeleteProfileAt(int index) override;
+    bool DeleteProfiles(const String& ssid) override;
+    bool SaveProfile(const WLanConnectionProfile& profile, int index) override;
+    int IndexOfProfile(const WLanConnectionProfile& profile) override;
+
+private:
+    bool ConnectWithSave(const WLanConnectionProfile& profile, bool save);
+    bool MoveRememberedNetwork(const WLanConnectionProfile& profile, int index);
+};
+
+}  // namespace Sxi::Networking
