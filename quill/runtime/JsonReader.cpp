@@ -567,8 +567,11 @@ inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const Num
     double value = 0.0;
     if (dm != 0) {
         if (dm < kExactMantissaLimit && exponent >= -22 && exponent <= 22) {
-            value = exponent >= 0 ? static_cast<double>(dm) * kExactPowers[exponent]
-                                  : static_cast<double>(dm) / kExactPowers[-exponent];
+            // Through the signed conversion, which is one instruction (the mantissa fits it).
+            const double exact = static_cast<double>(static_cast<int64_t>(dm));
+            value = exponent >= 0 ? exact * kExactPowers[exponent] : exact / kExactPowers[-exponent];
+        } else if (exponent == 0) {
+            value = static_cast<double>(dm);  // a large integer: one rounding
         } else {
             value = NearestDouble(dm, exponent);
         }
