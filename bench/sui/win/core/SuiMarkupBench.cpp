@@ -2,7 +2,9 @@
 // glyphs, bindings to a global property, resources) beside expat alone reading the same bytes with
 // empty handlers, the floor any reader on it has. A screen of repeated sections at 1 and 4 MB (the
 // time should grow with the size, no faster), and a wizard page of the program's own size (about
-// 20 KB: declarations, bound panels, paragraphs and a row of buttons).
+// 20 KB: declarations, bound panels, paragraphs and a row of buttons). Beyond expat's own work the
+// parse makes the tree: an element, its properties and children, resources and bindings per tag,
+// and the UTF-16 texts they are given; that, not the reading, is what the ratio to expat measures.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
