@@ -1,5 +1,6 @@
 #include "quill/runtime/JsonReader.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -106,6 +107,7 @@ struct JsonReader {
     int64_t exponentAdjust;
     int32_t exponent;
     bool lostDigit;
+    bool keptDigitsCut;  // a non-zero digit beyond the kept ones (below)
     double numberDouble;
     int64_t numberInteger;
     unsigned numberFlags;
@@ -396,22 +398,41 @@ inline void StartNumber(JsonReader* r) {
     r->exponentAdjust = 0;
     r->exponent = 0;
     r->lostDigit = false;
+    r->keptDigitsCut = false;
+    r->tokenLength = 0;  // the digits beyond the mantissa's go to the token buffer
 }
 
-inline void AccumulateDigit(JsonReader* r, unsigned digit, bool fraction) {
+// Significant digits beyond the mantissa's 19 that are kept for the double: more than the longest
+// decimal a rounding decision between two doubles can depend on (767 digits), so that the double is
+// the correctly rounded one; past them only whether a non-zero digit follows counts.
+const size_t kMaxDroppedDigits = 800;
+
+// A significant digit beyond the 19 of the mantissa: integer digits raise the exponent, fraction
+// digits are dropped from the integer; the digit is kept in the token buffer for the double.
+__attribute__((noinline)) bool DropDigit(JsonReader* r, unsigned digit, bool fraction) {
+    if (!fraction) ++r->exponentAdjust;
+    if (digit != 0) r->lostDigit = true;
+    if (r->tokenLength < kMaxDroppedDigits) {
+        const char c = static_cast<char>('0' + digit);
+        return AppendBytes(r, &c, 1);
+    }
+    if (digit != 0) r->keptDigitsCut = true;
+    return true;
+}
+
+// False only when memory for a kept digit was refused (the error is set).
+inline bool AccumulateDigit(JsonReader* r, unsigned digit, bool fraction) {
     if (r->significantDigits == 0 && digit == 0) {
         if (fraction) --r->exponentAdjust;  // zeros before the first significant digit of a fraction
-        return;
+        return true;
     }
     if (r->significantDigits < 19) {
         r->mantissa = r->mantissa * 10 + digit;
         ++r->significantDigits;
         if (fraction) --r->exponentAdjust;
-    } else {
-        // Beyond 19 significant digits: integer digits only raise the exponent, fraction digits are dropped.
-        if (!fraction) ++r->exponentAdjust;
-        if (digit != 0) r->lostDigit = true;
+        return true;
     }
+    return DropDigit(r, digit, fraction);
 }
 
 inline void AccumulateExponent(JsonReader* r, unsigned digit) {
@@ -448,14 +469,41 @@ const uint64_t kIntegerPowers[20] = {1ULL,
 const double kExactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-double PowerOfTen(int64_t exponent) {
-    static const double kPowers[] = {1e1, 1e2, 1e4, 1e8, 1e16, 1e32, 1e64, 1e128, 1e256};
-    if (exponent > 511) return HUGE_VAL;
-    double result = 1.0;
-    for (int bit = 0; exponent != 0 && bit < 9; ++bit, exponent >>= 1) {
-        if (exponent & 1) result *= kPowers[bit];
+const uint64_t kExactMantissaLimit = uint64_t{1} << 53;
+
+// The double nearest to digits × 10^exponent (the digits a decimal integer without a sign, at most
+// 830 of them). Out of the double's range it is infinity or zero.
+double NearestDouble(const char* digits, size_t count, int64_t exponent) {
+    // Far beyond the range the text need not be read at all (and the exponent stays printable).
+    const int64_t magnitude = exponent + static_cast<int64_t>(count);  // value < 10^magnitude
+    if (magnitude > 310) return HUGE_VAL;
+    if (magnitude < -330) return 0.0;
+    char text[kMaxDroppedDigits + 64];
+    memcpy(text, digits, count);
+    char* end = text + count;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, exponent).ptr;
+    double value = 0.0;
+    if (std::from_chars(text, end, value).ec == std::errc::result_out_of_range) value = magnitude > 0 ? HUGE_VAL : 0.0;
+    return value;
+}
+
+// The double nearest to mantissa × 10^exponent (mantissa not zero), where the one exact operation of
+// the common case does not apply: the mantissa needs more than 53 bits or the power of ten is not
+// exact. Converting the mantissa first and scaling it after would round twice.
+__attribute__((noinline)) double NearestDouble(uint64_t mantissa, int64_t exponent) {
+    if (exponent == 0) return static_cast<double>(mantissa);  // one rounding
+    while (mantissa % 10 == 0) {
+        mantissa /= 10;
+        ++exponent;
     }
-    return result;
+    if (mantissa < kExactMantissaLimit && exponent >= -22 && exponent <= 22) {
+        return exponent >= 0 ? static_cast<double>(mantissa) * kExactPowers[exponent]
+                             : static_cast<double>(mantissa) / kExactPowers[-exponent];
+    }
+    char digits[20];
+    const char* end = std::to_chars(digits, digits + sizeof digits, mantissa).ptr;
+    return NearestDouble(digits, static_cast<size_t>(end - digits), exponent);
 }
 
 // What a number token leaves for its values: the kept significant digits, the final power of ten,
@@ -514,25 +562,18 @@ inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const Num
         values.flags = lost ? JSON_NUMBER_INEXACT : 0;
     }
     // The double: the mantissa times a power of ten; one exact operation when both fit a double
-    // exactly, otherwise the mantissa without its trailing zeros and a power from the binary table.
-    uint64_t dm = parts.mantissa;
+    // exactly (then correctly rounded), otherwise the general conversion.
+    const uint64_t dm = parts.mantissa;
     double value = 0.0;
     if (dm != 0) {
-        if (dm < (uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
-            value = exponent >= 0 ? static_cast<double>(dm) * kExactPowers[exponent]
-                                  : static_cast<double>(dm) / kExactPowers[-exponent];
+        if (dm < kExactMantissaLimit && exponent >= -22 && exponent <= 22) {
+            // Through the signed conversion, which is one instruction (the mantissa fits it).
+            const double exact = static_cast<double>(static_cast<int64_t>(dm));
+            value = exponent >= 0 ? exact * kExactPowers[exponent] : exact / kExactPowers[-exponent];
+        } else if (exponent == 0) {
+            value = static_cast<double>(dm);  // a large integer: one rounding
         } else {
-            int64_t de = exponent;
-            while (dm % 10 == 0) {
-                dm /= 10;
-                ++de;
-            }
-            value = static_cast<double>(dm);
-            if (de > 0) {
-                value *= PowerOfTen(de);
-            } else if (de < 0) {
-                value = de < -511 ? 0.0 : value / PowerOfTen(-de);
-            }
+            value = NearestDouble(dm, exponent);
         }
     }
     values.value = negative ? -value : value;
@@ -564,7 +605,19 @@ bool EmitNumber(JsonReader* r) {
     parts.integerKnown = false;
     parts.fractionNonZero = false;
     parts.integerPart = 0;
-    return EmitNumberParts(r, parts);
+    SetNumberValues(r, parts);
+    if (parts.lost) {
+        // Digits beyond the mantissa's were not all zero: the double comes from all the digits kept.
+        char digits[20 + kMaxDroppedDigits + 1];
+        char* end = std::to_chars(digits, digits + 20, parts.mantissa).ptr;
+        memcpy(end, r->token, r->tokenLength);
+        end += r->tokenLength;
+        if (r->keptDigitsCut) *end++ = '1';  // stands for the non-zero digits beyond
+        const int64_t exponent = parts.exponent - static_cast<int64_t>(end - digits) + parts.significant;
+        const double value = NearestDouble(digits, static_cast<size_t>(end - digits), exponent);
+        r->numberDouble = parts.negative ? -value : value;
+    }
+    return Grammar(r, TOKEN_NUMBER);
 }
 
 // ---- Lexer over code points ----
@@ -693,14 +746,13 @@ bool LexCharacter(JsonReader* r, uint32_t c, size_t offset) {
         case LEX_MINUS:
             if (c < '0' || c > '9') return Fail(r, JSON_ERROR_INVALID_NUMBER, r->tokenStart);
             if (c == '0') r->flags |= NUMBER_LEADING_ZERO;
-            AccumulateDigit(r, c - '0', false);
+            if (!AccumulateDigit(r, c - '0', false)) return false;
             r->lexState = LEX_INTEGER;
             return true;
         case LEX_INTEGER:
             if (c >= '0' && c <= '9') {
                 if (r->flags & NUMBER_LEADING_ZERO) return Fail(r, JSON_ERROR_INVALID_NUMBER, r->tokenStart);
-                AccumulateDigit(r, c - '0', false);
-                return true;
+                return AccumulateDigit(r, c - '0', false);
             }
             if (c == '.') {
                 r->lexState = LEX_FRACTION_START;
@@ -716,14 +768,11 @@ bool LexCharacter(JsonReader* r, uint32_t c, size_t offset) {
         case LEX_FRACTION_START:
             if (c < '0' || c > '9') return Fail(r, JSON_ERROR_INVALID_NUMBER, r->tokenStart);
             r->flags |= NUMBER_FRACTION;
-            AccumulateDigit(r, c - '0', true);
+            if (!AccumulateDigit(r, c - '0', true)) return false;
             r->lexState = LEX_FRACTION;
             return true;
         case LEX_FRACTION:
-            if (c >= '0' && c <= '9') {
-                AccumulateDigit(r, c - '0', true);
-                return true;
-            }
+            if (c >= '0' && c <= '9') return AccumulateDigit(r, c - '0', true);
             if (c == 'e' || c == 'E') {
                 r->lexState = LEX_EXPONENT_START;
                 return true;
@@ -977,6 +1026,8 @@ inline __attribute__((always_inline)) bool ScanNumber(const uint8_t* p, size_t i
         }
         if (j == n) return false;
     }
+    // Non-zero digits beyond the 19 kept: the state machine keeps them for the double.
+    if (lost) return false;
     parts->mantissa = mantissa;
     parts->significant = significant;
     parts->exponent = adjust + ((flags & NUMBER_EXPONENT_NEGATIVE) ? -int64_t{exponent} : int64_t{exponent});
@@ -1243,12 +1294,18 @@ bool ParseUtf8(JsonReader* r, const uint8_t* p, size_t n, size_t base) {
             }
             case LEX_INTEGER:
                 if (!(r->flags & NUMBER_LEADING_ZERO)) {
-                    while (i < n && p[i] >= '0' && p[i] <= '9') AccumulateDigit(r, p[i++] - '0', false);
+                    for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+                        r->offset = base + i;
+                        if (!AccumulateDigit(r, p[i] - '0', false)) return false;
+                    }
                     if (i == n) return true;
                 }
                 break;
             case LEX_FRACTION:
-                while (i < n && p[i] >= '0' && p[i] <= '9') AccumulateDigit(r, p[i++] - '0', true);
+                for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+                    r->offset = base + i;
+                    if (!AccumulateDigit(r, p[i] - '0', true)) return false;
+                }
                 if (i == n) return true;
                 break;
             default:

@@ -3,8 +3,9 @@
 // the document in chunks of any size (split anywhere, even inside a character or a number) and
 // receives one handler call per syntactic event. It detects UTF-8, UTF-16 and UTF-32 in either byte
 // order, checks the encoding strictly, hands strings over as NUL-terminated UTF-8, delivers numbers
-// as a double and as a 64-bit integer with exactness flags, allocates only through caller-supplied
-// hooks and uses inline buffers before the heap.
+// as a double (the nearest one to the decimal value) and as a 64-bit integer with exactness flags,
+// allocates only through caller-supplied hooks and uses inline buffers before the heap (a number
+// with more than 19 significant digits keeps the further ones in the token buffer).
 #include <cstddef>
 #include <cstdint>
 

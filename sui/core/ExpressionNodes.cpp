@@ -95,22 +95,65 @@ SuiString ExpressionNode::GetExpressionText() const {
 
 MutableExpressionNode::~MutableExpressionNode() = default;
 
+namespace {
+
+// From this many slots on, the listeners' slots are looked up in a table rather than searched.
+constexpr size_t kIndexedListeners = 16;
+
+}  // namespace
+
+size_t MutableExpressionNode::FindListener(IExpressionListener* listener) const {
+    if (!listener) return kNoSlot;
+    if (!listenerSlots_.empty()) {
+        auto found = listenerSlots_.find(listener);
+        return found == listenerSlots_.end() ? kNoSlot : found->second;
+    }
+    auto found = std::find(listeners_.begin(), listeners_.end(), listener);
+    return found == listeners_.end() ? kNoSlot : static_cast<size_t>(found - listeners_.begin());
+}
+
+void MutableExpressionNode::CompactListeners() {
+    std::erase(listeners_, nullptr);
+    listenerSlots_.clear();
+    if (listeners_.size() < kIndexedListeners) return;
+    for (size_t i = 0; i < listeners_.size(); ++i) listenerSlots_.emplace(listeners_[i], i);
+}
+
 bool MutableExpressionNode::AddListener(IExpressionListener* listener) {
-    if (!listener || std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) return false;
+    if (!listener || FindListener(listener) != kNoSlot) return false;
     try {
         listeners_.push_back(listener);
+        if (!listenerSlots_.empty()) {
+            listenerSlots_.emplace(listener, listeners_.size() - 1);
+        } else if (listeners_.size() >= kIndexedListeners) {
+            CompactListeners();  // builds the table
+        }
     } catch (const std::bad_alloc&) {
+        if (!listeners_.empty() && listeners_.back() == listener) listeners_.pop_back();
+        listenerSlots_.clear();  // searched again until the next compaction
         return false;
     }
+    ++liveListeners_;
     ++listenerChanges_;
     AddRef();
     return true;
 }
 
 bool MutableExpressionNode::RemoveListener(IExpressionListener* listener) {
-    auto found = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (found == listeners_.end()) return false;
-    listeners_.erase(found);
+    const size_t slot = FindListener(listener);
+    if (slot == kNoSlot) return false;
+    listeners_[slot] = nullptr;
+    if (!listenerSlots_.empty()) listenerSlots_.erase(listener);
+    --liveListeners_;
+    // Trailing holes go at once; the others once they are the larger part.
+    while (!listeners_.empty() && !listeners_.back()) listeners_.pop_back();
+    if (listeners_.size() > 2 * liveListeners_ + kIndexedListeners) {
+        try {
+            CompactListeners();
+        } catch (const std::bad_alloc&) {
+            listenerSlots_.clear();  // searched until the next compaction
+        }
+    }
     ++listenerChanges_;
     Release();  // may end this node: nothing after it
     return true;
@@ -138,8 +181,7 @@ void MutableExpressionNode::ForEachListener(Call call) {
     ExpressionNodePtr keep(this);
     uint32_t changes = listenerChanges_;
     for (size_t i = 0; i < count; ++i) {
-        if (listenerChanges_ != changes && std::find(listeners_.begin(), listeners_.end(), copy[i]) == listeners_.end())
-            continue;
+        if (!copy[i] || (listenerChanges_ != changes && FindListener(copy[i]) == kNoSlot)) continue;
         call(copy[i]);
     }
 }

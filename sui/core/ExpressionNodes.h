@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "sui/core/ExpressionValue.h"
@@ -116,7 +117,7 @@ public:
     // Runs the three passes over the listeners; called by whatever changed this node's value.
     // Called during another propagation, it runs once that one has ended.
     void PropagateChange();
-    int GetListenerCount() const { return static_cast<int>(listeners_.size()); }
+    int GetListenerCount() const { return static_cast<int>(liveListeners_); }
 
 protected:
     using ExpressionNode::ExpressionNode;
@@ -127,8 +128,17 @@ protected:
 
 private:
     void RunPasses();
+    // The listener's slot in listeners_, or kNoSlot.
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+    size_t FindListener(IExpressionListener* listener) const;
+    void CompactListeners();
 
+    // In the order they came; a listener that went leaves a null slot until the list is compacted,
+    // so that many listeners (every binding to one global property) come and go in constant time.
     std::vector<IExpressionListener*> listeners_;
+    size_t liveListeners_ = 0;
+    // The slots of the listeners, kept once the list is long enough for a search to cost.
+    std::unordered_map<IExpressionListener*, size_t> listenerSlots_;
     uint32_t listenerChanges_ = 0;
 };
 

@@ -20,6 +20,19 @@ struct ThreadReads {
 
 thread_local ThreadReads t_reads;
 
+// The platform's white space, its ASCII answers kept: text is collapsed character by character.
+struct AsciiSpaces {
+    bool space[128];
+    AsciiSpaces() {
+        for (char16_t c = 0; c < 128; ++c) space[c] = IsWhitespaceChar(c);
+    }
+};
+
+inline bool IsSpace(char16_t c) {
+    static const AsciiSpaces ascii;
+    return c < 128 ? ascii.space[c] : IsWhitespaceChar(c);
+}
+
 }  // namespace
 
 const char16_t* GlyphText(const char16_t* name) {
@@ -31,8 +44,9 @@ const char16_t* GlyphText(const char16_t* name) {
         {u"LineBreak", u"\r\n"},        {u"NoBreakSpace", u"\u00A0"}, {u"RegisteredMark", u"\u00AE"},
         {u"Space", u" "},               {u"TradeMark", u"\u2122"},
     };
+    const char16_t first = name ? name[0] : 0;
     for (const auto& glyph : kGlyphs)
-        if (StringsEqual(glyph.name, name)) return glyph.text;
+        if (glyph.name[0] == first && StringsEqual(glyph.name, name)) return glyph.text;
     return nullptr;
 }
 
@@ -43,11 +57,14 @@ int* MarkupReader::RemainingDefaultsApplications() {
 bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* parent, const char16_t* documentKey) {
     Reset();
     stack_.clear();
+    tags_.clear();
+    pendingText_.clear();
+    endsWithGlyph_ = false;
     root_ = nullptr;
     kind_ = Kind::None;
     skipDepth_ = 0;
     leafTextReported_ = false;
-    tag_.Empty();
+    tag_.clear();
     ThreadReads& reads = t_reads;
     if (reads.active == 0) {
         reads.includes = 0;
@@ -58,7 +75,8 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     try {
         if (documentKey) reads.chain.emplace_back(documentKey);
         if (parent) {
-            stack_.push_back(Entry{parent, nullptr, {}, {}, false, false});
+            stack_.push_back(Entry{parent, nullptr, 0, false});
+            tags_.push_back(0);
             root_ = parent;
         }
         Parse(bytes, length, utf16);
@@ -69,6 +87,8 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     for (const Entry& entry : stack_)
         if (entry.counted) --reads.openElements;
     stack_.clear();
+    tags_.clear();
+    pendingText_.clear();
     --reads.active;
     kind_ = Kind::None;
     skipDepth_ = 0;
@@ -88,6 +108,7 @@ bool MarkupReader::ReadPastProblem(const char16_t* positioned) {
 
 void MarkupReader::Pop() {
     if (stack_.back().counted) --t_reads.openElements;
+    tags_.resize(stack_.back().tagStart);
     stack_.pop_back();
 }
 
@@ -98,7 +119,7 @@ void MarkupReader::OnStartElement(const char16_t* name, const char16_t** attribu
         ++skipDepth_;
         return;
     }
-    tag_.Assign(name);
+    tag_.assign(name);
     const char16_t* refused = kind_ == Kind::Glyph      ? u"Glyph elements cannot have children."
                               : kind_ == Kind::Resource ? u"Resource elements cannot have children."
                               : kind_ == Kind::Property ? u"Property elements cannot have children."
@@ -151,15 +172,14 @@ void MarkupReader::StartGlyph(const char16_t* name, const char16_t* text, const 
         message.Format(u"Glyph element '%1' does not have any properties.", name);
         if (!Problem(message.c_str())) return;  // read past, the glyph stands without them
     }
-    Entry& entry = stack_.back();
     // A glyph that is white space itself replaces the white space before it.
-    if (!entry.endsWithGlyph && IsWhitespaceChar(text[0])) {
-        int keep = entry.pendingText.GetLength();
-        while (keep > 0 && IsWhitespaceChar(entry.pendingText.GetAt(keep - 1))) --keep;
-        entry.pendingText.Truncate(keep);
+    if (!endsWithGlyph_ && IsSpace(text[0])) {
+        size_t keep = pendingText_.size();
+        while (keep > 0 && IsSpace(pendingText_[keep - 1])) --keep;
+        pendingText_.resize(keep);
     }
-    if (!entry.pendingText.Append(text)) return StopWithError();
-    entry.endsWithGlyph = true;
+    pendingText_.append(text);
+    endsWithGlyph_ = true;
     kind_ = Kind::Glyph;
     leafTextReported_ = false;
 }
@@ -170,7 +190,7 @@ void MarkupReader::StartUiElement(const char16_t* name, const char16_t** attribu
     bool isRoot = !IsRootStarted();
     kind_ = Kind::Element;
     if (!stack_.empty()) {
-        Flush(stack_.back());
+        Flush();
         if (HasError()) return;
     }
     int dot = FindChar(name, u'.');
@@ -178,18 +198,25 @@ void MarkupReader::StartUiElement(const char16_t* name, const char16_t** attribu
         if (Problem(u"No element name specified.")) Skip();
         return;
     }
-    SuiString type(name, dot < 0 ? -1 : dot);
-    const char16_t* specifier = dot < 0 ? u"" : name + dot + 1;
+    const char16_t* type = name;
+    const char16_t* specifier = u"";
+    if (dot > 0) {
+        type_.assign(name, static_cast<size_t>(dot));
+        type = type_.c_str();
+        specifier = name + dot + 1;
+    }
     void* parent = CurrentElement();
-    void* element = builder_.StartElement(*this, parent, type.c_str(), isRoot);
+    void* element = builder_.StartElement(*this, parent, type, isRoot);
     if (!element) {
         if (!HasError()) Skip();
         return;
     }
     if (!root_) root_ = element;
     // From here the element is the builder's (held by its parent, or the root): never dropped here.
-    stack_.push_back(Entry{element, parent, SuiString(name), {}, false, true});
+    stack_.push_back(Entry{element, parent, tags_.size(), true});
     ++reads.openElements;
+    tags_.append(name);
+    tags_.push_back(0);
     if (*specifier) {
         ApplySpecifier(element, specifier);
         if (HasError()) return;
@@ -208,8 +235,8 @@ void MarkupReader::ApplySpecifier(void* element, const char16_t* specifier) {
                               : u"Missing defaults specifier between '.' characters."))
                 return;
         } else {
-            SuiString id(segment, length);
-            builder_.ApplyDefaults(*this, element, id.c_str());
+            defaultsId_.assign(segment, static_cast<size_t>(length));
+            builder_.ApplyDefaults(*this, element, defaultsId_.c_str());
             if (HasError()) return;
         }
         if (last) return;
@@ -252,9 +279,9 @@ void MarkupReader::OnEndElement(const char16_t*) {
         return;
     }
     if (stack_.empty()) return;
-    Entry& entry = stack_.back();
-    tag_.Assign(entry.tag);
-    Flush(entry);
+    const Entry entry = stack_.back();
+    tag_.assign(tags_.c_str() + entry.tagStart);
+    Flush();
     if (HasError()) return;
     builder_.EndElement(*this, entry.element, entry.parent);
     if (HasError()) return;
@@ -275,40 +302,40 @@ void MarkupReader::OnCharacterData(const char16_t* text, int length) {
         return;
     }
     if (stack_.empty()) return;
-    Entry& entry = stack_.back();
-    SuiString& pending = entry.pendingText;
+    std::u16string& pending = pendingText_;
+    pending.reserve(pending.size() + static_cast<size_t>(length));
+    bool added = false;
     for (int i = 0; i < length; ++i) {
         char16_t c = text[i];
-        if (IsWhitespaceChar(c)) {
-            int n = pending.GetLength();
-            if (n == 0 || IsWhitespaceChar(pending.GetAt(n - 1))) continue;
+        if (IsSpace(c)) {
+            if (pending.empty() || IsSpace(pending.back())) continue;
             c = u' ';
         }
-        if (!pending.Append(&c, 1)) return StopWithError();
-        entry.endsWithGlyph = false;
+        pending.push_back(c);
+        added = true;
     }
+    if (added) endsWithGlyph_ = false;
 }
 
-void MarkupReader::Flush(Entry& entry) {
-    if (!entry.endsWithGlyph) {
-        int keep = entry.pendingText.GetLength();
-        while (keep > 0 && IsWhitespaceChar(entry.pendingText.GetAt(keep - 1))) --keep;
-        entry.pendingText.Truncate(keep);
+void MarkupReader::Flush() {
+    if (!endsWithGlyph_) {
+        size_t keep = pendingText_.size();
+        while (keep > 0 && IsSpace(pendingText_[keep - 1])) --keep;
+        pendingText_.resize(keep);
     }
-    if (!entry.pendingText.IsEmpty()) {
-        SuiString text;
-        entry.pendingText.TransferTo(text);
-        builder_.AddText(*this, entry.element, text.c_str());
-    }
-    entry.pendingText.Empty();
-    entry.endsWithGlyph = false;
+    endsWithGlyph_ = false;
+    if (pendingText_.empty()) return;
+    // The builder gets the text with the gathering already begun afresh.
+    flushedText_.swap(pendingText_);
+    pendingText_.clear();
+    builder_.AddText(*this, stack_.back().element, flushedText_.c_str());
 }
 
 // ---- Includes -----------------------------------------------------------------------------------
 
 void MarkupReader::OnProcessingInstruction(const char16_t* target, const char16_t** attributes) {
     if (skipDepth_ > 0 || !StringsEqual(target, u"Sui-Include")) return;
-    tag_.Assign(u"Sui-Include");
+    tag_.assign(u"Sui-Include");
     SuiString message;
     const char16_t* identifier = u"";
     for (int i = 0; attributes[i]; i += 2) {
@@ -344,7 +371,7 @@ void MarkupReader::Include(void* current, const char16_t* identifier) {
         return;
     }
     if (!stack_.empty()) {
-        Flush(stack_.back());  // text before the include stays before what it adds
+        Flush();  // text before the include stays before what it adds
         if (HasError()) return;
     }
     SuiString error;

@@ -26,6 +26,7 @@
 // them through RemainingDefaultsApplications), so that documents that include or name the same one
 // many times cannot make the work grow without bound.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "sui/core/SuiString.h"
@@ -109,10 +110,8 @@ private:
     struct Entry {
         void* element = nullptr;
         void* parent = nullptr;  // as given to StartElement
-        SuiString tag;
-        SuiString pendingText;
-        bool endsWithGlyph = false;
-        bool counted = false;  // among the thread's open elements
+        size_t tagStart = 0;     // the element's tag in tags_
+        bool counted = false;    // among the thread's open elements
     };
 
     void StartResource(const char16_t* name, const char16_t** attributes);
@@ -121,7 +120,8 @@ private:
     void StartUiElement(const char16_t* name, const char16_t** attributes);
     void ApplySpecifier(void* element, const char16_t* specifier);
     void ApplyAttributes(void* element, const char16_t** attributes);
-    void Flush(Entry& entry);
+    // Hands the text gathered for the innermost element to the builder.
+    void Flush();
     void Include(void* current, const char16_t* identifier);
     // Leaves out the element just started and everything in it.
     void Skip() { skipDepth_ = 1; }
@@ -129,13 +129,23 @@ private:
 
     MarkupBuilder& builder_;
     std::vector<Entry> stack_;
+    // The tags of the open elements, each terminated, innermost last.
+    std::u16string tags_;
+    // The text gathered for the innermost element (only it gathers: its parent's text went to the
+    // builder when it started), and whether it ends with a glyph's characters.
+    std::u16string pendingText_;
+    bool endsWithGlyph_ = false;
+    // Reused texts: the text handed to the builder, an element's type, a defaults id.
+    std::u16string flushedText_;
+    std::u16string type_;
+    std::u16string defaultsId_;
     void* root_ = nullptr;
     Kind kind_ = Kind::None;
     int skipDepth_ = 0;
     // Text inside a glyph, resource or Property element is one problem, however expat splits it.
     bool leafTextReported_ = false;
     // The tag whose event is being handled, for the problems read past.
-    SuiString tag_;
+    std::u16string tag_;
 };
 
 // The text a glyph element stands for, or null for a name that is no glyph.

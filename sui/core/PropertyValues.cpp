@@ -111,6 +111,17 @@ bool FormatLength(Length value, SuiString& text) {
 }
 
 float ParseFloat(const char16_t* text, bool* ok) {
+    // Plain digits (a font size, a count) are a whole number that a float holds exactly, whatever
+    // the platform's parser: spared its cost.
+    if (text && *text) {
+        int32_t whole = 0;
+        int digits = 0;
+        while (digits < 7 && text[digits] >= u'0' && text[digits] <= u'9') whole = whole * 10 + (text[digits++] - u'0');
+        if (text[digits] == 0) {
+            *ok = true;
+            return static_cast<float>(whole);
+        }
+    }
     float value = 0;
     *ok = text && SuiParseFloat(text, &value);
     return *ok ? value : 0;

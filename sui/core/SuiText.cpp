@@ -23,14 +23,33 @@ int CompareUnits(const char16_t* a, const char16_t* b, size_t count, bool ignore
 
 constexpr size_t kWhole = static_cast<size_t>(-1);
 
-bool HasClass(char16_t c, uint32_t cls) { return (SuiCharacterClasses(c) & cls) != 0; }
+// The platform's classes of the ASCII characters, asked once: markup and expressions are mostly
+// ASCII, and readers ask per character.
+struct AsciiClasses {
+    uint8_t classes[128];
+    AsciiClasses() {
+        for (char16_t c = 0; c < 128; ++c) classes[c] = static_cast<uint8_t>(SuiCharacterClasses(c));
+    }
+};
+static_assert(kSuiCharControl < 256, "the classes fit a byte");
+
+bool HasClass(char16_t c, uint32_t cls) {
+    if (c < 128) {
+        static const AsciiClasses ascii;
+        return (ascii.classes[c] & cls) != 0;
+    }
+    return (SuiCharacterClasses(c) & cls) != 0;
+}
 
 }  // namespace
 
 bool StringsEqual(const char16_t* a, const char16_t* b) {
     if (a == b) return true;
-    if (IsNullOrEmpty(a) || IsNullOrEmpty(b)) return IsNullOrEmpty(a) && IsNullOrEmpty(b);
-    return CompareUnits(a, b, kWhole, false) == 0;
+    if (!a) a = u"";
+    if (!b) b = u"";
+    for (; *a == *b; ++a, ++b)
+        if (*a == 0) return true;
+    return false;
 }
 
 bool StringsEqualNoCase(const char16_t* a, const char16_t* b) {

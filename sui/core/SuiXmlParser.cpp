@@ -2,7 +2,13 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 
 #include "sui/core/ExpressionValue.h"
@@ -35,6 +41,60 @@ bool IsPseudoNameChar(char16_t c) {
 
 }  // namespace
 
+namespace {
+
+// Appends expat's UTF-8 (well-formed: expat checked the document and hands out UTF-8 whatever the
+// document's encoding) as UTF-16 and a terminator at `used` in `out`, which grows as needed;
+// `length` -1 up to the terminator. Answers the units used now.
+size_t AppendUtf8AsUtf16(const char* text, int length, std::vector<char16_t>& out, size_t used) {
+    const size_t count = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    // Never more units than bytes, and the terminator.
+    if (out.size() < used + count + 1) out.resize(std::max(used + count + 1, 2 * out.size()));
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + count;
+    char16_t* q = out.data() + used;
+    while (p < end) {
+#if defined(__SSE2__)
+        // Eight ASCII bytes at a time, the common case of markup.
+        if (end - p >= 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                p += 8;
+                q += 8;
+                continue;
+            }
+        }
+#endif
+        if (*p < 0x80) {
+            *q++ = *p++;
+            continue;
+        }
+        uint32_t c;
+        if (*p < 0xE0) {
+            c = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+            p += 2;
+        } else if (*p < 0xF0) {
+            c = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            p += 3;
+        } else {
+            c = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+            p += 4;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            *q++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *q++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            *q++ = static_cast<char16_t>(c);
+        }
+    }
+    *q++ = 0;
+    return static_cast<size_t>(q - out.data());
+}
+
+}  // namespace
+
 // Expat's callbacks, turned into the parser's events.
 struct SuiXmlHandlers {
     template <class Body>
@@ -50,23 +110,37 @@ struct SuiXmlHandlers {
         if (parser->error_ && parser->reader_) XML_StopParser(parser->reader_, XML_FALSE);
     }
 
+    // Expat's texts into the parser's scratch: the first at text_.data(), the others through
+    // pointers_ (null-terminated).
+    static void Convert(SuiXmlParserBase* parser, const XML_Char* first, const XML_Char** more) {
+        size_t used = AppendUtf8AsUtf16(first, -1, parser->text_, 0);
+        parser->starts_.clear();
+        for (int i = 0; more && more[i]; ++i) {
+            parser->starts_.push_back(used);
+            used = AppendUtf8AsUtf16(more[i], -1, parser->text_, used);
+        }
+        parser->pointers_.clear();
+        for (size_t start : parser->starts_) parser->pointers_.push_back(parser->text_.data() + start);
+        parser->pointers_.push_back(nullptr);
+    }
+
     static void Start(void* user, const XML_Char* name, const XML_Char** attributes) {
         Guard(user, [&](SuiXmlParserBase* parser) {
-            SuiString wideName = FromUtf8(name);
-            AttributeTexts list;
-            for (int i = 0; attributes[i]; ++i) list.texts.push_back(FromUtf8(attributes[i]));
-            list.Seal();
-            parser->OnStartElement(wideName.c_str(), list.pointers.data());
+            Convert(parser, name, attributes);
+            parser->OnStartElement(parser->text_.data(), parser->pointers_.data());
             parser->rootStarted_ = true;
         });
     }
     static void End(void* user, const XML_Char* name) {
-        Guard(user, [&](SuiXmlParserBase* parser) { parser->OnEndElement(FromUtf8(name).c_str()); });
+        Guard(user, [&](SuiXmlParserBase* parser) {
+            Convert(parser, name, nullptr);
+            parser->OnEndElement(parser->text_.data());
+        });
     }
     static void Characters(void* user, const XML_Char* text, int length) {
         Guard(user, [&](SuiXmlParserBase* parser) {
-            SuiString wide = FromUtf8(text, length);
-            parser->OnCharacterData(wide.c_str(), wide.GetLength());
+            const size_t used = AppendUtf8AsUtf16(text, length, parser->text_, 0);
+            parser->OnCharacterData(parser->text_.data(), static_cast<int>(used - 1));
         });
     }
     static void Instruction(void* user, const XML_Char* target, const XML_Char* data) {

@@ -66,6 +66,13 @@ private:
     void HandleProcessingInstruction(const char16_t* target, const char16_t* data);
     void HandleVersion(const char16_t** attributes);
 
+    // Expat's texts of the event being handled, as UTF-16: terminated texts one after another at
+    // the start of `text_`, with the pointer list the handlers receive; reused from event to event
+    // (the buffer only grows).
+    std::vector<char16_t> text_;
+    std::vector<size_t> starts_;
+    std::vector<const char16_t*> pointers_;
+
     int version_ = 0;
     XML_ParserStruct* reader_ = nullptr;
     bool rootStarted_ = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "sui/core/ExpressionParser.h"
 #include "sui/core/SuiText.h"
@@ -23,10 +24,12 @@ Binding::~Binding() {
 int Binding::Deliver() {
     stale_ = false;
     if (!expression_) return kSuiUnknownError;
-    // Copies: the setter may replace or delete this binding.
+    // Copies: the setter may replace or delete this binding. Most names and values are short
+    // enough to be copied without the heap.
     const ExpressionValue& value = expression_->GetValue();
-    SuiString text(value.GetText(), value.GetTextLength());
-    SuiString name(propertyName_);
+    const char16_t* valueText = value.GetText();
+    const std::u16string text(valueText ? valueText : u"", valueText ? static_cast<size_t>(value.GetTextLength()) : 0);
+    const std::u16string name(propertyName_.c_str(), static_cast<size_t>(propertyName_.GetLength()));
     return owner_->SetProperty(name.c_str(), text.c_str());
 }
 

@@ -27,8 +27,9 @@ Registry* GetRegistry(bool create) { return create ? ObtainFrameworkSingleton(g_
 
 const Registration* Find(const WCHAR* name) {
     if (!g_registry) return nullptr;
+    const WCHAR first = name ? name[0] : 0;
     for (const auto& record : *g_registry)
-        if (StringsEqual(record->name.c_str(), name)) return record.get();
+        if (record->name.c_str()[0] == first && StringsEqual(record->name.c_str(), name)) return record.get();
     return nullptr;
 }
 

@@ -87,15 +87,17 @@ public:
     // The setter's result, or `fallback()` (the base class) when no row has the name.
     template <class Fallback>
     int Set(Owner& owner, const WCHAR* name, const WCHAR* value, Fallback fallback) const {
+        const WCHAR first = name ? name[0] : 0;
         for (size_t i = 0; i < count_; ++i)
-            if (StringsEqual(rows_[i].name, name)) return rows_[i].set(owner, value);
+            if (NameIs(rows_[i].name, first, name)) return rows_[i].set(owner, value);
         return fallback();
     }
     // Only rows with a getter answer; the others let the search go on to the base class.
     template <class Fallback>
     bool Get(Owner& owner, const WCHAR* name, SuiString& value, Fallback fallback) const {
+        const WCHAR first = name ? name[0] : 0;
         for (size_t i = 0; i < count_; ++i)
-            if (rows_[i].get && StringsEqual(rows_[i].name, name)) return rows_[i].get(owner, value);
+            if (rows_[i].get && NameIs(rows_[i].name, first, name)) return rows_[i].get(owner, value);
         return fallback();
     }
     void Enumerate(NameList& names) const {
@@ -103,6 +105,11 @@ public:
     }
 
 private:
+    // Markup sets properties by name, row after row: the first characters settle most rows.
+    static bool NameIs(const WCHAR* rowName, WCHAR first, const WCHAR* name) {
+        return (rowName ? rowName[0] : 0) == first && StringsEqual(rowName, name);
+    }
+
     const PropertyRow<Owner>* rows_;
     size_t count_;
 };

@@ -88,6 +88,22 @@ const ReaderCase kCases[] = {
      "start_array\nitem\nnumber 12345.67887654321 integer=12345 flags=1\nitem\nnumber -0.10000000000000001 "
      "integer=0 flags=1\nend_array\naccepted"},
     {"0.0000000000000000000000012345", "number 1.2345000000000001e-24 integer=0 flags=1\naccepted"},
+    // The double is the nearest one to the decimal value (checked against strtod), never a rounded
+    // mantissa scaled by a rounded power: mantissas beyond 53 bits, powers beyond 1e22, and digits
+    // beyond the 19 of the mantissa, which still decide a tie between two doubles.
+    {"9007199254740993000", "number 9.007199254740993e+18 integer=9007199254740993000 flags=0\naccepted"},
+    {"40069663171919777600000", "number 4.0069663171919781e+22 integer=9223372036854775807 flags=3\naccepted"},
+    {"960858e58", "number 9.6085799999999995e+63 integer=9223372036854775807 flags=3\naccepted"},
+    {"37126323091557e-274", "number 3.7126323091557001e-261 integer=0 flags=1\naccepted"},
+    {"9007199254740993.0000000000000000001", "number 9007199254740994 integer=9007199254740993 flags=1\naccepted"},
+    {"-9007199254740993." + std::string(60, '0') + "1",
+     "number -9007199254740994 integer=-9007199254740993 flags=1\naccepted"},
+    {"9007199254740993." + std::string(900, '0') + "1",
+     "number 9007199254740994 integer=9007199254740993 flags=1\naccepted"},
+    {"2.4703282292062328e-324", "number 4.9406564584124654e-324 integer=0 flags=1\naccepted"},
+    {"2.4703282292062327e-324", "number 0 integer=0 flags=1\naccepted"},
+    {"1e400", "number inf integer=9223372036854775807 flags=3\naccepted"},
+    {"-1e-400", "number -0 integer=0 flags=1\naccepted"},
     // Strings and escapes
     {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "string \"\\x22\\x5C/\\x08\\x0C\\x0A\\x0D\\x09\" flags=2\naccepted"},
     {"\"\\u00e9\\u20AC\"", "string \"\\xC3\\xA9\\xE2\\x82\\xAC\" flags=4\naccepted"},
@@ -172,6 +188,8 @@ const char* const kRoomyNumbers[] = {
     "1e0", "1E5", "1e+5", "1e-5", "-1.5e-7", "2.5E+10", "1e9999", "1e0009", "1e00009", "1.5e300",
     "4.9e-324", "1e-400", "12345678e-3", "100e-2", "123456789012345678e5", "0e5", "0.0e-5",
     "0.12345678901234567890e3",
+    "9007199254740993.0000000000000000001",  // a non-zero digit beyond 19: the state machine keeps it
+    "9007199254740993000", "960858e58",
     // Not numbers, or numbers broken off
     "01", "-01", "-", "-a", "1.", "1.e5", "1e", "1e+", "1ea", "--1", "1.5.5", "0x10", "1\xFF",
     "1\xC3\xA9", "1 2",
@@ -381,6 +399,12 @@ TEST(ReaderAllocation, RefusedMemoryIsErrorOne) {
     std::string big = "\"" + std::string(100, 'v') + "\"";
     EXPECT_EQ(Feed(big, 1000), JSON_ERROR_OUT_OF_MEMORY);
     EXPECT_EQ(g_heap.frees, 1);
+    // Digits beyond the mantissa's are kept for the double in the token buffer, which then grows.
+    for (size_t chunk : {1000, 1}) {
+        g_heap = {};
+        g_heap.failAfter = 1;
+        EXPECT_EQ(Feed("[1." + std::string(100, '3') + "]", chunk), JSON_ERROR_OUT_OF_MEMORY) << "chunk " << chunk;
+    }
     g_heap = {};
     g_heap.failAfter = 0;
     EXPECT_EQ(Feed("1", 1), -1);

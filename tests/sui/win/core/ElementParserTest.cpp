@@ -120,6 +120,9 @@ TEST_F(ElementParserTest, WhiteSpaceCollapsesAndGlyphsKeepTheirCharacters) {
          {u"x\u2014y\u2013z\u00A9\u00AE\u2122\u00A0"}},
         {"   ", {}},
         {"&amp;&#x20;&lt;", {u"& <"}},
+        // Characters of two, three and four UTF-8 bytes, before, inside and after runs of ASCII.
+        {"Gr\xC3\xBC\xC3\x9F" "e 0123456789abcdef \xE2\x82\xAC\xF0\x9F\x98\x80 z",
+         {u"Gr\u00FC\u00DFe 0123456789abcdef \u20AC\U0001F600 z"}},
     };
     for (const Case& c : cases) {
         std::string document = std::string("<Text>") + c.content + "</Text>";
@@ -136,6 +139,9 @@ TEST_F(ElementParserTest, AttributesInDocumentOrderWithTildeEscapes) {
     ASSERT_TRUE(root);
     EXPECT_EQ(Text(SuiString(root->GetId())), u"Main");
     EXPECT_FALSE(root->GetVisible());
+    auto named = Parse("<Container Id='Caf\xC3\xA9 \xF0\x9F\x98\x80 and a longer tail'/>");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(Text(SuiString(named->GetId())), u"Caf\u00E9 \U0001F600 and a longer tail");
     EXPECT_EQ(ErrorOf("<Container Id='a' Id='b'/>"), u"Line 1, character 18: Invalid XML (duplicate attribute).");
     EXPECT_EQ(ErrorOf("<Container Visible='false' Visible2='x'/>"), u"Line 1, character 0: The property does not exist.");
 }
@@ -246,6 +252,8 @@ TEST_F(ElementParserTest, DocumentsInUtf16AndFromResources) {
     EXPECT_EQ(Text(SuiString(panel.GetContent()->GetId())), u"Narrow");
     const char utf16Bom[] = "\xFF\xFE<\0C\0o\0n\0t\0a\0i\0n\0e\0r\0/\0>\0";
     EXPECT_TRUE(panel.LoadContentFromBuffer(utf16Bom, sizeof utf16Bom - 1));
+    EXPECT_TRUE(panel.LoadContentFromText(u"<Container Id='\u00E9\U0001F600 wide text'/>"));
+    EXPECT_EQ(Text(SuiString(panel.GetContent()->GetId())), u"\u00E9\U0001F600 wide text");
     EXPECT_FALSE(panel.LoadContentFromAnsiText("<Nothing/>"));
     EXPECT_EQ(panel.GetContent(), nullptr) << "the old content is gone in any case";
 

@@ -1,5 +1,9 @@
 // Shared nodes, the three-pass propagation, the trace and the live-node count.
 #include "sui/core/ExpressionParser.h"
+
+#include <memory>
+#include <vector>
+
 #include "tests/sui/win/core/ExpressionSupport.h"
 
 namespace {
@@ -150,6 +154,44 @@ TEST_F(ExpressionPropagationTest, ListenersThatGoDuringAPassAreNotCalled) {
     global().SetNumber(u"N", 2);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(first.text, u"2");
+}
+
+TEST_F(ExpressionPropagationTest, ManyListenersOnOneNodeComeAndGoInAnyOrder) {
+    // Every binding to one global property listens to its node: hundreds of them, removed from the
+    // front, the middle and the back, and one removed by another's write during a pass.
+    struct Deleting : Probe {
+        std::unique_ptr<Probe>* victim = nullptr;
+        int SetProperty(const WCHAR* name, const WCHAR* value) override {
+            if (victim && std::u16string(value) == u"2") victim->reset();
+            return Probe::SetProperty(name, value);
+        }
+    };
+    global().SetNumber(u"M", 1);
+    std::vector<std::unique_ptr<Probe>> probes(300);
+    Deleting first;
+    first.victim = &probes[250];
+    ASSERT_EQ(BindProperty(&first, u"Text", u"M", nullptr, nullptr), 0);
+    for (auto& probe : probes) {
+        probe = std::make_unique<Probe>();
+        ASSERT_EQ(BindProperty(probe.get(), u"Text", u"M", nullptr, nullptr), 0);
+    }
+    for (size_t i = 0; i < probes.size(); i += 3) probes[i].reset();
+    for (size_t i = 100; i < 200; ++i) probes[i].reset();
+    global().SetNumber(u"M", 2);
+    EXPECT_EQ(first.text, u"2");
+    EXPECT_EQ(probes[250], nullptr);
+    for (const auto& probe : probes)
+        if (probe) EXPECT_EQ(probe->text, u"2");
+    // Gone from the back, then new ones: they hear the next change, and only they.
+    for (size_t i = probes.size(); i-- > 0;) probes[i].reset();
+    for (size_t i = 0; i < 40; ++i) {
+        probes[i] = std::make_unique<Probe>();
+        ASSERT_EQ(BindProperty(probes[i].get(), u"Text", u"M", nullptr, nullptr), 0);
+    }
+    first.victim = nullptr;
+    global().SetNumber(u"M", 3);
+    for (size_t i = 0; i < 40; ++i) EXPECT_EQ(probes[i]->text, u"3");
+    EXPECT_EQ(first.text, u"3");
 }
 
 TEST_F(ExpressionPropagationTest, AChangeMadeByABoundSetterIsHeardAfterTheRunningOne) {
