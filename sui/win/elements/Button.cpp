@@ -303,6 +303,27 @@ void ButtonBase::DrawContent(HDC dc, int offset, bool withShield, const Rect& re
     RestoreDC(dc, saved);
 }
 
+bool ButtonBase::DrawSystemPushButton(HDC dc, const Rect& rect, bool pushed, bool hot, bool isDefault) {
+    const bool disabled = IsEffectivelyDisabled();
+    RECT face = ToRECT(rect);
+    ThemeHandle theme;
+    if (AreThemesActive() && theme.Open(GetHostHwnd(), u"Button")) {
+        const int state = disabled ? PBS_DISABLED : pushed ? PBS_PRESSED : hot ? PBS_HOT : isDefault ? PBS_DEFAULTED : PBS_NORMAL;
+        if (SUCCEEDED(theme.DrawBackground(dc, BP_PUSHBUTTON, state, &face, nullptr))) return true;
+    }
+    UINT state = DFCS_BUTTONPUSH | (disabled ? DFCS_INACTIVE : pushed ? DFCS_PUSHED : 0);
+    RECT frame = face;
+    if (isDefault && !disabled && !pushed) frame = RECT{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
+    DrawFrameControl(dc, &frame, DFC_BUTTON, state);
+    if (isDefault) DrawFrameRect(dc, rect, Color::Rgb(0, 0, 0));
+    return false;
+}
+
+int ButtonBase::PushedOffset(bool classicLook) const {
+    const int offset = LengthToPixels(pushedTextOffset_);
+    return offset == 0 && classicLook ? 1 : offset;
+}
+
 void ButtonBase::OnMouseEnter() {
     if (IsEffectivelyDisabled()) return;
     hover_ = true;
@@ -458,27 +479,10 @@ void Button::DrawButton(HDC dc, const Rect& rect) {
             background_.Resolve(this)->DrawPart(dc, rect, Rect{slice * width, 0, (slice + 1) * width, image.height}, kStretchNineGrid,
                                                 kStretchNineGrid, 255);
         } else {
-            RECT face = ToRECT(rect);
-            ThemeHandle theme;
-            if (AreThemesActive() && theme.Open(GetHostHwnd(), u"Button")) {
-                const int state = disabled ? PBS_DISABLED : pushed ? PBS_PRESSED : hot ? PBS_HOT : isCurrentDefault_ ? PBS_DEFAULTED : PBS_NORMAL;
-                themed = SUCCEEDED(theme.DrawBackground(dc, BP_PUSHBUTTON, state, &face, nullptr));
-            }
-            if (!themed) {
-                UINT state = DFCS_BUTTONPUSH | (disabled ? DFCS_INACTIVE : pushed ? DFCS_PUSHED : 0);
-                RECT frame = face;
-                if (isCurrentDefault_ && !disabled && !pushed) frame = RECT{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
-                DrawFrameControl(dc, &frame, DFC_BUTTON, state);
-                if (isCurrentDefault_) DrawFrameRect(dc, rect, Color::Rgb(0, 0, 0));
-            }
+            themed = DrawSystemPushButton(dc, rect, pushed, hot, isCurrentDefault_);
         }
     }
-    int offset = 0;
-    if (pushed) {
-        offset = LengthToPixels(GetPushedTextOffset());
-        // The classic look moves the caption a pixel when pushed unless told otherwise.
-        if (offset == 0 && !hideBackground_ && !skinned && !themed) offset = 1;
-    }
+    const int offset = pushed ? PushedOffset(!hideBackground_ && !skinned && !themed) : 0;
     DrawContent(dc, offset, hasShield_, rect);
 }
 

@@ -87,6 +87,11 @@ protected:
     // Shield (when asked and there is one), caption and focus rectangle, the content moved by
     // `offset` pixels right and down.
     void DrawContent(HDC dc, int offset, bool withShield, const Rect& rect);
+    // The system's push button over the rectangle: the style's "Button" part when styles are on
+    // and it draws, else the classic frame (a default one framed in black). True when themed.
+    bool DrawSystemPushButton(HDC dc, const Rect& rect, bool pushed, bool hot, bool isDefault);
+    // The pushed look's content offset: PushedTextOffset, or 1 for the classic look when it is 0.
+    int PushedOffset(bool classicLook) const;
 
 private:
     int SetLayoutFlag(bool& field, bool on);

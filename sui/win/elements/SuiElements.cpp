@@ -11,6 +11,7 @@
 #include "sui/win/elements/ShieldIcon.h"
 #include "sui/win/elements/StackPanels.h"
 #include "sui/win/elements/Text.h"
+#include "sui/win/elements/ToggleButtons.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"Image", Image::StaticTypeId(), &Image::Create, false);
     ok &= RegisterElementType(u"Button", Button::StaticTypeId(), &Button::Create, false);
     ok &= RegisterElementType(u"HyperLink", HyperLink::StaticTypeId(), &HyperLink::Create, false);
+    ok &= RegisterElementType(u"CheckBox", CheckBox::StaticTypeId(), &CheckBox::Create, false);
+    ok &= RegisterElementType(u"RadioButton", RadioButton::StaticTypeId(), &RadioButton::Create, false);
     ok &= RegisterElementType(u"HorizontalPanel", HorizontalPanel::StaticTypeId(), &HorizontalPanel::Create, false);
     ok &= RegisterElementType(u"VerticalPanel", VerticalPanel::StaticTypeId(), &VerticalPanel::Create, false);
     ButtonServices services;
