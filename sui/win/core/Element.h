@@ -18,8 +18,11 @@
 #include "sui/win/core/Properties.h"
 #include "sui/win/core/Seams.h"
 
+class CheckBox;
+class HyperLink;
 class Image;
 class PopupContentHolder;
+class RadioButton;
 class Text;
 class ToolTip;
 class WindowBase;
@@ -430,6 +433,18 @@ public:
     T* FindImage(const WCHAR* id) {
         return FindElementAs<T>(id);
     }
+    template <class T = CheckBox>
+    T* FindCheckBox(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = RadioButton>
+    T* FindRadioButton(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = HyperLink>
+    T* FindHyperLink(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
     Element* FindMainLayer() { return FindElementWithId(u"MainLayer"); }
     Element* FindPopupLayer() { return FindElementWithId(u"PopupLayer"); }
 
@@ -450,6 +465,28 @@ public:
     int SetTextResourceById(const WCHAR* id, UINT stringId);
     // The ImageId of an Image.
     int SetImageIdById(const WCHAR* id, const WCHAR* imageId);
+    // A CheckBox's Checked and a RadioButton's Selected, through their property setters (no event);
+    // an Id naming no such element reads false and sets nothing.
+    template <class T = CheckBox>
+    bool GetCheckedById(const WCHAR* id) {
+        T* box = FindCheckBox<T>(id);
+        return box && box->GetChecked();
+    }
+    template <class T = CheckBox>
+    int SetCheckedById(const WCHAR* id, bool checked) {
+        T* box = FindCheckBox<T>(id);
+        return box ? box->SetChecked(checked) : kSuiOk;
+    }
+    template <class T = RadioButton>
+    bool GetSelectedById(const WCHAR* id) {
+        T* radio = FindRadioButton<T>(id);
+        return radio && radio->GetSelected();
+    }
+    template <class T = RadioButton>
+    int SetSelectedById(const WCHAR* id, bool selected) {
+        T* radio = FindRadioButton<T>(id);
+        return radio ? radio->SetSelected(selected) : kSuiOk;
+    }
     // Detaches the element from its parent and hands it back.
     Element* RemoveElementById(const WCHAR* id);
     void DeleteElementById(const WCHAR* id);

@@ -59,6 +59,12 @@ bool RegisterSuiElements() {
     text.setTextFromResource = [](Element* element, UINT id) { return AsText(element)->SetTextFromResource(id); };
     text.getText = [](Element* element) { return AsText(element)->GetText(); };
     SetTextTarget(TextTargetSlot::Text, text);
+    TextTarget caption;
+    caption.typeId = &ButtonBase::StaticTypeId;
+    caption.setText = [](Element* element, const WCHAR* value) { return element->As<ButtonBase>()->SetText(value); };
+    caption.setTextFromResource = [](Element* element, UINT id) { return element->As<ButtonBase>()->SetTextResource(id); };
+    caption.getText = [](Element* element) { return element->As<ButtonBase>()->GetText(); };
+    SetTextTarget(TextTargetSlot::ButtonBase, caption);
     ImageTarget image;
     image.typeId = &Image::StaticTypeId;
     image.setImageId = [](Element* element, const WCHAR* id) { return AsImage(element)->SetImageId(id); };

@@ -211,4 +211,26 @@ TEST_F(ToggleButtonsTest, MarksFromAStripTheStyleOrTheClassicFrame) {
     EXPECT_EQ(markMiddle(), 0xC8C800u);
 }
 
+TEST_F(ToggleButtonsTest, ByIdOperationsReachOnlyTheirClassesAndRaiseNothing) {
+    EXPECT_EQ(window->FindCheckBox(u"Check"), check);
+    EXPECT_EQ(window->FindCheckBox(u"A1"), nullptr) << "a radio button is no check box";
+    EXPECT_EQ(window->FindRadioButton(u"Check"), nullptr);
+    EXPECT_EQ(window->FindHyperLink(u"Check"), nullptr);
+
+    EXPECT_EQ(window->SetCheckedById(u"Check", true), 0);
+    EXPECT_TRUE(window->GetCheckedById(u"Check"));
+    EXPECT_EQ(window->SetCheckedById(u"A1", true), 0);
+    EXPECT_FALSE(window->GetCheckedById(u"A1")) << "a radio button has no Checked";
+    EXPECT_EQ(window->SetSelectedById(u"A2", true), 0);
+    EXPECT_EQ(window->SetSelectedById(u"A1", true), 0);
+    EXPECT_EQ(SelectedOnes(), "A1 ");
+    EXPECT_TRUE(window->GetSelectedById(u"A1"));
+    EXPECT_FALSE(window->GetSelectedById(u"Nowhere"));
+    EXPECT_TRUE(TakeEvents().empty());
+
+    // Captions by Id: every button's text is its ButtonBase text.
+    EXPECT_EQ(window->SetTextById(u"A2", u"&Second"), 0);
+    EXPECT_EQ(std::u16string(Radio(u"A2")->GetText()), u"&Second");
+}
+
 }  // namespace
