@@ -18,14 +18,15 @@
 #include "sui/win/core/Properties.h"
 #include "sui/win/core/Seams.h"
 
-class CheckBox;
-class HyperLink;
 class Image;
 class PopupContentHolder;
-class RadioButton;
 class Text;
 class ToolTip;
 class WindowBase;
+// The buttons of sui/win/elements, for the typed finders and by-Id operations below.
+class CheckBox;
+class HyperLink;
+class RadioButton;
 
 // Mouse buttons (1 left, 2 right, 4 middle) and modifier keys (1 Ctrl, 2 Shift, 4 Alt, 8 Windows):
 // distinct types, so that the two masks cannot be passed in each other's place.
@@ -433,6 +434,9 @@ public:
     T* FindImage(const WCHAR* id) {
         return FindElementAs<T>(id);
     }
+    Element* FindMainLayer() { return FindElementWithId(u"MainLayer"); }
+    Element* FindPopupLayer() { return FindElementWithId(u"PopupLayer"); }
+
     template <class T = CheckBox>
     T* FindCheckBox(const WCHAR* id) {
         return FindElementAs<T>(id);
@@ -445,8 +449,6 @@ public:
     T* FindHyperLink(const WCHAR* id) {
         return FindElementAs<T>(id);
     }
-    Element* FindMainLayer() { return FindElementWithId(u"MainLayer"); }
-    Element* FindPopupLayer() { return FindElementWithId(u"PopupLayer"); }
 
     // ---- Operations on a descendant found by Id (nothing when none has the Id) ----
     void SetFocusById(const WCHAR* id);
@@ -465,6 +467,9 @@ public:
     int SetTextResourceById(const WCHAR* id, UINT stringId);
     // The ImageId of an Image.
     int SetImageIdById(const WCHAR* id, const WCHAR* imageId);
+    // Detaches the element from its parent and hands it back.
+    Element* RemoveElementById(const WCHAR* id);
+    void DeleteElementById(const WCHAR* id);
     // A CheckBox's Checked and a RadioButton's Selected, through their property setters (no event);
     // an Id naming no such element reads false and sets nothing.
     template <class T = CheckBox>
@@ -487,9 +492,6 @@ public:
         T* radio = FindRadioButton<T>(id);
         return radio ? radio->SetSelected(selected) : kSuiOk;
     }
-    // Detaches the element from its parent and hands it back.
-    Element* RemoveElementById(const WCHAR* id);
-    void DeleteElementById(const WCHAR* id);
 
 protected:
     // Passes a repaint of the rectangle (null: the bounds) to the parent, whatever the element's
