@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "host/win/wide.h"
@@ -168,6 +169,25 @@ private:
     int depth_ = 0;
 };
 
+// A radio button's group is its RadioGroupId; buttons without one all share the empty group, so
+// two pages that leave it out clear each other's selection.
+void WarnAboutUngroupedRadioButtons(Element* element, const Records& records, std::string& warnings) {
+    if (std::u16string_view(element->GetTypeName()) == u"RadioButton") {
+        bool grouped = false;
+        std::string id;
+        auto it = records.notes.find(element);
+        if (it != records.notes.end())
+            for (const std::string& note : it->second) {
+                if (note.rfind("RadioGroupId=", 0) == 0) grouped = true;
+                if (note.rfind("Id=", 0) == 0) id = note.substr(3);
+            }
+        if (!grouped)
+            warnings += "warning: RadioButton" + (id.empty() ? std::string() : " Id=" + id) +
+                        " has no RadioGroupId: it shares one group with every other such button of the screen\n";
+    }
+    for (int i = 0; i < element->GetChildCount(); ++i) WarnAboutUngroupedRadioButtons(element->GetChild(i), records, warnings);
+}
+
 }  // namespace
 
 bool StartMarkupCheckFramework() {
@@ -177,7 +197,14 @@ bool StartMarkupCheckFramework() {
 }
 
 bool CheckMarkupFile(const std::string& path, const MarkupCheckOptions& options, std::string& output) {
+    std::string warnings;
+    return CheckMarkupFile(path, options, output, warnings);
+}
+
+bool CheckMarkupFile(const std::string& path, const MarkupCheckOptions& options, std::string& output,
+                     std::string& warnings) {
     output.clear();
+    warnings.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         output = "cannot read " + path;
@@ -210,6 +237,7 @@ bool CheckMarkupFile(const std::string& path, const MarkupCheckOptions& options,
         parsed = root != nullptr;
         if (!parsed) output = hostwin::ToUtf8(parser.GetErrorText());
         else if (options.dump) Describe(root.get(), 0, records, "", output);
+        if (parsed) WarnAboutUngroupedRadioButtons(root.get(), records, warnings);
     }
     SuiSetResourceDataProvider(previous);
     g_files = nullptr;

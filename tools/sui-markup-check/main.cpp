@@ -2,6 +2,7 @@
 // Parses markup screens (or, with --resources, resource files) with the framework's readers and
 // every element type the program registers, so each element's properties are checked by its class.
 // Exit 0 when every file parsed; 1 after printing each failing file's error text; 2 on bad usage.
+// Warnings (a RadioButton without RadioGroupId) go to standard error and leave the exit alone.
 //   --dump     prints what each document built: every element's type with the properties,
 //              bindings (name=~"expression") and texts the document set, children indented
 //   --lenient  elements of the registered names whose classes are not built yet become
@@ -38,10 +39,15 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     for (const std::string& file : files) {
-        std::string output;
-        bool parsed = CheckMarkupFile(file, options, output);
+        std::string output, warnings;
+        bool parsed = CheckMarkupFile(file, options, output, warnings);
         if (files.size() > 1 && (!parsed || options.dump)) std::cout << "== " << file << "\n";
         std::cout << output;
+        for (size_t start = 0, end; start < warnings.size(); start = end + 1) {
+            end = warnings.find('\n', start);
+            std::cerr << file << ": " << warnings.substr(start, end - start) << "\n";
+            if (end == std::string::npos) break;
+        }
         if (!parsed) {
             std::cout << "\n";
             status = 1;

@@ -24,6 +24,10 @@ class RichText;
 class Text;
 class ToolTip;
 class WindowBase;
+// The buttons of sui/win/elements, for the typed finders and by-Id operations below.
+class CheckBox;
+class HyperLink;
+class RadioButton;
 
 // Mouse buttons (1 left, 2 right, 4 middle) and modifier keys (1 Ctrl, 2 Shift, 4 Alt, 8 Windows):
 // distinct types, so that the two masks cannot be passed in each other's place.
@@ -438,6 +442,19 @@ public:
     Element* FindMainLayer() { return FindElementWithId(u"MainLayer"); }
     Element* FindPopupLayer() { return FindElementWithId(u"PopupLayer"); }
 
+    template <class T = CheckBox>
+    T* FindCheckBox(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = RadioButton>
+    T* FindRadioButton(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = HyperLink>
+    T* FindHyperLink(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+
     // ---- Operations on a descendant found by Id (nothing when none has the Id) ----
     void SetFocusById(const WCHAR* id);
     int SetVisibleById(const WCHAR* id, bool visible);
@@ -462,6 +479,28 @@ public:
     // Detaches the element from its parent and hands it back.
     Element* RemoveElementById(const WCHAR* id);
     void DeleteElementById(const WCHAR* id);
+    // A CheckBox's Checked and a RadioButton's Selected, through their property setters (no event);
+    // an Id naming no such element reads false and sets nothing.
+    template <class T = CheckBox>
+    bool GetCheckedById(const WCHAR* id) {
+        T* box = FindCheckBox<T>(id);
+        return box && box->GetChecked();
+    }
+    template <class T = CheckBox>
+    int SetCheckedById(const WCHAR* id, bool checked) {
+        T* box = FindCheckBox<T>(id);
+        return box ? box->SetChecked(checked) : kSuiOk;
+    }
+    template <class T = RadioButton>
+    bool GetSelectedById(const WCHAR* id) {
+        T* radio = FindRadioButton<T>(id);
+        return radio && radio->GetSelected();
+    }
+    template <class T = RadioButton>
+    int SetSelectedById(const WCHAR* id, bool selected) {
+        T* radio = FindRadioButton<T>(id);
+        return radio ? radio->SetSelected(selected) : kSuiOk;
+    }
 
 protected:
     // Passes a repaint of the rectangle (null: the bounds) to the parent, whatever the element's

@@ -15,6 +15,7 @@
 #include "sui/win/elements/ShieldIcon.h"
 #include "sui/win/elements/StackPanels.h"
 #include "sui/win/elements/Text.h"
+#include "sui/win/elements/ToggleButtons.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"Image", Image::StaticTypeId(), &Image::Create, false);
     ok &= RegisterElementType(u"Button", Button::StaticTypeId(), &Button::Create, false);
     ok &= RegisterElementType(u"HyperLink", HyperLink::StaticTypeId(), &HyperLink::Create, false);
+    ok &= RegisterElementType(u"CheckBox", CheckBox::StaticTypeId(), &CheckBox::Create, false);
+    ok &= RegisterElementType(u"RadioButton", RadioButton::StaticTypeId(), &RadioButton::Create, false);
     ok &= RegisterElementType(u"HorizontalPanel", HorizontalPanel::StaticTypeId(), &HorizontalPanel::Create, false);
     ok &= RegisterElementType(u"VerticalPanel", VerticalPanel::StaticTypeId(), &VerticalPanel::Create, false);
     ok &= RegisterRichText();
@@ -95,6 +98,12 @@ bool RegisterSuiElements() {
     text.setTextFromResource = [](Element* element, UINT id) { return AsText(element)->SetTextFromResource(id); };
     text.getText = [](Element* element) { return AsText(element)->GetText(); };
     SetTextTarget(TextTargetSlot::Text, text);
+    TextTarget caption;
+    caption.typeId = &ButtonBase::StaticTypeId;
+    caption.setText = [](Element* element, const WCHAR* value) { return element->As<ButtonBase>()->SetText(value); };
+    caption.setTextFromResource = [](Element* element, UINT id) { return element->As<ButtonBase>()->SetTextResource(id); };
+    caption.getText = [](Element* element) { return element->As<ButtonBase>()->GetText(); };
+    SetTextTarget(TextTargetSlot::ButtonBase, caption);
     ImageTarget image;
     image.typeId = &Image::StaticTypeId;
     image.setImageId = [](Element* element, const WCHAR* id) { return AsImage(element)->SetImageId(id); };

@@ -272,7 +272,16 @@ TEST_F(WinCursorsAndThemes, VisualStylesOpenOnlyTheGripperAndCanBeMissingAltoget
     EXPECT_EQ(open(nullptr, u"Status"), nullptr);
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = true; });
     EXPECT_TRUE(isAppThemed());
-    EXPECT_EQ(open(nullptr, u"Button"), nullptr) << "classic drawing for everything else";
+    EXPECT_EQ(open(nullptr, u"Tab"), nullptr) << "classic drawing for everything else";
+    // The buttons' marks have a true size in every state; the push button takes its rectangle's.
+    HTHEME button = open(nullptr, u"Button");
+    ASSERT_NE(button, nullptr);
+    SIZE mark{};
+    EXPECT_EQ(GetThemePartSize(button, nullptr, BP_CHECKBOX, CBS_CHECKEDNORMAL + 3, nullptr, TS_TRUE, &mark), S_OK);
+    EXPECT_EQ(mark.cx, 13);
+    EXPECT_EQ(mark.cy, 13);
+    EXPECT_EQ(GetThemePartSize(button, nullptr, BP_PUSHBUTTON, PBS_NORMAL, nullptr, TS_TRUE, &mark), E_INVALIDARG);
+    EXPECT_EQ(CloseThemeData(button), S_OK);
     HTHEME status = open(nullptr, u"Status");
     ASSERT_NE(status, nullptr);
     testing_support::DibCanvas canvas(20, 20, 24);

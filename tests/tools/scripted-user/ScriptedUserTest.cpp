@@ -37,9 +37,9 @@ std::string ReadSource(const std::string& relative) {
 constexpr const char* kPages = R"(<SableWizard>
   <Container Id="PageOne"><VerticalPanel><Text Text="Page 1"/><TestEdit Id="Name"/></VerticalPanel></Container>
   <Container Id="PageTwo"><Text Text="Page 2"/></Container>
-  <Button Id="Back" Text="&amp;Back" KnownButton="Back"/>
-  <Button Id="Next" Text="&amp;Next" KnownButton="Next" IsDefaultButton="true"/>
-  <Button Id="Cancel" Text="Cancel" KnownButton="Cancel"/>
+  <Button Id="Back" Text="&amp;Back" KnownButton="Back" MinWidth="@75"/>
+  <Button Id="Next" Text="&amp;Next" KnownButton="Next" IsDefaultButton="true" MinWidth="@75"/>
+  <Button Id="Cancel" Text="Cancel" KnownButton="Cancel" MinWidth="@75"/>
 </SableWizard>)";
 
 class ScriptedUserTest : public ::testing::Test {

@@ -60,4 +60,17 @@ TEST_F(MarkupFixtures, Screens) { CheckAll("screens", false); }
 
 TEST_F(MarkupFixtures, ResourceFiles) { CheckAll("resources", true); }
 
+TEST_F(MarkupFixtures, RadioButtonsWithoutAGroupAreWarnedAboutAndStillPass) {
+    MarkupCheckOptions options;
+    options.lenient = true;
+    std::string output, warnings;
+    EXPECT_TRUE(CheckMarkupFile(std::string(SXI_SOURCE_DIR) + "/tests/tools/sui-markup-check/radio-groups.sui", options,
+                                output, warnings))
+        << output;
+    EXPECT_EQ(warnings,
+              "warning: RadioButton Id=\"Here\" has no RadioGroupId: it shares one group with every other such button of "
+              "the screen\n"
+              "warning: RadioButton has no RadioGroupId: it shares one group with every other such button of the screen\n");
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(ThemeTest, StylesAreUsedWhereTheSystemHasThem) {
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = true; });
     EXPECT_TRUE(AreThemesActive());
     ThemeHandle theme;
-    EXPECT_FALSE(theme.Open(window.GetHwnd(), u"Button")) << "a class the style lacks";
+    EXPECT_FALSE(theme.Open(window.GetHwnd(), u"Tab")) << "a class the style lacks";
     ASSERT_TRUE(theme.Open(window.GetHwnd(), u"Status"));
     SIZE size{};
     EXPECT_EQ(theme.GetPartSize(canvas.dc(), SP_GRIPPER, 0, nullptr, TS_TRUE, &size), S_OK);

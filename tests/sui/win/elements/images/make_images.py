@@ -231,3 +231,10 @@ with Image.open("animated.gif") as back:
     assert back.n_frames == 2
 check("animated.gif", "RGB", [(255, 0, 0), (0, 255, 0), (0, 0, 255)])
 print("fixtures written")
+
+# A button skin: five 40 x 30 slices side by side, each one solid colour (normal red, hot green,
+# pushed blue, disabled grey, default yellow).
+skin_colours = [(200, 0, 0), (0, 200, 0), (0, 0, 200), (128, 128, 128), (200, 200, 0)]
+skin_row = b"".join(bytes(c) * 40 for c in skin_colours)
+save("button-skin.png", raw_png(200, 30, 8, 2, [skin_row] * 30))
+check("button-skin.png", "RGB", [c for _ in range(30) for c in skin_colours for _ in range(40)])

@@ -1,0 +1,225 @@
+// Push buttons in a shown window driven through the machine's input stream: the click state
+// machine, the default-button mark as the focus moves, known commands, the five-slice skin and
+// the themed and classic looks.
+#include "sui/win/elements/Button.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/sim/Display.h"
+#include "host/sim/InputStream.h"
+#include "host/win/user.input.h"
+#include "host/win/user.focus.h"
+#include "host/win/user.position.h"
+#include "sui/win/elements/StackPanels.h"
+#include "tests/sui/win/core/HiddenWindow.h"
+#include "tests/sui/win/elements/ElementsTestSupport.h"
+#include "tests/support/DibCanvas.h"
+
+namespace {
+
+using testing_support::DibCanvas;
+
+// A window at (100, 100) that records the clicks and commands that reach it.
+class ClickWindow : public suitest::HiddenWindow {
+public:
+    ClickWindow() : HiddenWindow(POINT{100, 100}, Size{200, 100}) {}
+    bool OnButtonClicked(Element* source) override {
+        clicked.push_back(source->GetId());
+        return true;
+    }
+    bool OnCommand(UINT id) override {
+        commands.push_back(id);
+        return true;
+    }
+    std::vector<std::u16string> clicked;
+    std::vector<UINT> commands;
+};
+
+class ButtonTest : public elementtest::ElementsTest {
+protected:
+    void SetUp() override {
+        ElementsTest::SetUp();
+        machine->clock().UseManual();
+        window = std::make_unique<ClickWindow>();
+        auto* panel = new VerticalPanel;
+        ASSERT_EQ(window->AddChild(panel), 0);
+        ok = Add(panel, u"Ok", {{u"IsDefaultButton", u"true"}});
+        other = Add(panel, u"Other", {});
+        plain = new Element;
+        plain->SetProperty(u"Id", u"Plain");
+        plain->SetProperty(u"IsTabStop", u"true");
+        plain->SetProperty(u"MinHeight", u"@10");
+        ASSERT_EQ(panel->AddChild(plain), 0);
+        window->LayOut(Size{200, 100});
+        ShowWindow(window->GetHwnd(), SW_SHOWNA);
+        window->ClearRecords();
+    }
+    void TearDown() override {
+        window.reset();
+        ElementsTest::TearDown();
+    }
+    Button* Add(Element* panel, const WCHAR* id, std::initializer_list<std::pair<const WCHAR*, const WCHAR*>> properties) {
+        auto* button = new Button;
+        button->SetProperty(u"Id", id);
+        button->SetProperty(u"Text", id);
+        for (const auto& [name, value] : properties) EXPECT_EQ(button->SetProperty(name, value), 0) << suitest::Utf8(name);
+        EXPECT_EQ(panel->AddChild(button), 0);
+        return button;
+    }
+    sim::InputStream& Input() { return machine->State<sim::InputStream>(); }
+    POINT Centre(Element* element) {
+        Rect r = element->GetScreenBorderRect();
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    std::unique_ptr<ClickWindow> window;
+    Button* ok = nullptr;
+    Button* other = nullptr;
+    Element* plain = nullptr;
+};
+
+TEST_F(ButtonTest, OnlyAReleaseOverThePressedButtonClicks) {
+    const POINT on = Centre(other);
+    const POINT off{on.x, 195};  // inside the window, below every element
+    struct Step {
+        enum { Move, Off, Down, Up, RightDown, RightUp } kind;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> steps;  // Step kinds in order
+        bool disabled;
+        size_t clicks;
+    };
+    const Case cases[] = {
+        {"press and release", {Step::Move, Step::Down, Step::Up}, false, 1},
+        {"leave and re-enter while pressed", {Step::Move, Step::Down, Step::Off, Step::Move, Step::Up}, false, 1},
+        {"released outside", {Step::Move, Step::Down, Step::Off, Step::Up}, false, 0},
+        {"the right button is not the button's", {Step::Move, Step::RightDown, Step::RightUp}, false, 0},
+        {"a disabled button never clicks", {Step::Move, Step::Down, Step::Up}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other->SetDisabled(c.disabled);
+        window->clicked.clear();
+        for (int kind : c.steps) {
+            switch (kind) {
+            case Step::Move: Input().MoveTo(on.x, on.y, 10); break;
+            case Step::Off: Input().MoveTo(off.x, off.y, 10); break;
+            case Step::Down: Input().ButtonDown(); break;
+            case Step::Up: Input().ButtonUp(); break;
+            case Step::RightDown: Input().ButtonDown(sim::MouseButton::Right); break;
+            case Step::RightUp: Input().ButtonUp(sim::MouseButton::Right); break;
+            }
+            hostwin::PumpInput();
+            if (kind == Step::Off) EXPECT_FALSE(other->IsPushedLook()) << "raised again while the pointer is away";
+            if (kind == Step::Move && other->IsPressed()) EXPECT_TRUE(other->IsPushedLook());
+        }
+        EXPECT_EQ(window->clicked.size(), c.clicks);
+        EXPECT_FALSE(other->IsPressed());
+        EXPECT_EQ(GetCapture(), nullptr);
+        Input().MoveTo(off.x, off.y, 10);
+        hostwin::PumpInput();
+    }
+    other->SetDisabled(false);
+}
+
+TEST_F(ButtonTest, SpaceClicksOnceAndAccessKeysClick) {
+    other->SetFocus();
+    EXPECT_FALSE(other->OnKeyDown(VK_SPACE, ModifierKeys{}, other));
+    EXPECT_TRUE(other->IsPushedLook()) << "Space looks pushed wherever the pointer is";
+    EXPECT_EQ(other->GetAccessibleState() & 0x8, 0x8) << "pressed";
+    EXPECT_FALSE(other->OnKeyDown(VK_SPACE, ModifierKeys{}, other)) << "the repeat is taken and does nothing";
+    EXPECT_TRUE(window->clicked.empty());
+    EXPECT_FALSE(other->OnKeyUp(VK_SPACE, ModifierKeys{}, other));
+    EXPECT_EQ(window->clicked, (std::vector<std::u16string>{u"Other"}));
+    EXPECT_TRUE(other->OnKeyUp(VK_SPACE, ModifierKeys{}, other)) << "a release without a press goes on";
+
+    window->clicked.clear();
+    ok->OnMnemonic();
+    EXPECT_EQ(window->clicked, (std::vector<std::u16string>{u"Ok"}));
+    EXPECT_TRUE(ok->IsFocused());
+    ok->SetDisabled(true);
+    ok->OnMnemonic();
+    EXPECT_EQ(window->clicked.size(), 1u) << "a disabled button ignores its access key";
+}
+
+TEST_F(ButtonTest, TheDefaultMarkFollowsTheFocusedButton) {
+    auto marks = [&] {
+        return std::string(ok->IsCurrentDefault() ? "Ok" : "") + (other->IsCurrentDefault() ? "Other" : "");
+    };
+    EXPECT_EQ(marks(), "Ok") << "IsDefaultButton while no button has the focus";
+    other->SetFocus();
+    EXPECT_EQ(marks(), "Other") << "the focused button is the default";
+    EXPECT_EQ(other->GetAccessibleState() & 0x100, 0x100);
+    EXPECT_EQ(ok->GetAccessibleState() & 0x100, 0);
+    plain->SetFocus();
+    EXPECT_EQ(marks(), "Ok") << "back to IsDefaultButton when the focus leaves the buttons";
+    ok->SetDisabled(true);
+    EXPECT_EQ(marks(), "") << "a disabled default button gives the mark up";
+    ok->SetDisabled(false);
+    EXPECT_EQ(marks(), "Ok");
+    ok->SetIsDefaultButton(false);
+    other->SetIsDefaultButton(true);
+    EXPECT_EQ(marks(), "Other") << "at most one mark in the tree";
+}
+
+TEST_F(ButtonTest, AKnownButtonSendsItsCommandInsteadOfTheClickEvent) {
+    other->SetProperty(u"KnownButton", u"Next");
+    other->Click();
+    EXPECT_EQ(window->commands, (std::vector<UINT>{50}));
+    EXPECT_TRUE(window->clicked.empty());
+    EXPECT_EQ(other->SetProperty(u"KnownButton", u"Later"), 4) << "an unknown name is refused";
+    EXPECT_EQ(other->GetKnownButton(), 50);
+}
+
+TEST_F(ButtonTest, TheSkinSliceFollowsTheState) {
+    PutFile("skin.png", elementtest::ReadImage("button-skin.png"));
+    ASSERT_EQ(other->SetProperty(u"BackgroundImageId", u"skin.png"), 0);
+    other->SetProperty(u"HideText", u"true");
+    other->SetProperty(u"HideFocusRect", u"true");
+    other->Measure(Size{200, 100});
+    EXPECT_EQ(other->GetDesiredSize(), (Size{40, 30})) << "at least one slice of the 200 x 30 strip";
+    auto centre = [&] {
+        // Arranged again each time: a pass of the window's layout may have moved it.
+        other->Arrange(Rect{0, 0, 60, 40});
+        DibCanvas canvas(60, 40, 24);
+        other->Paint(canvas.dc(), nullptr, 0);
+        return canvas.Pixel(30, 20) & 0xFFFFFF;
+    };
+    EXPECT_EQ(centre(), 0xC80000u) << "normal";
+    other->SetFocus();
+    EXPECT_EQ(centre(), 0xC8C800u) << "the default slice: the focused button is the default";
+    plain->SetFocus();
+    other->OnMouseEnter();
+    EXPECT_EQ(centre(), 0x00C800u) << "hot";
+    other->OnKeyDown(VK_SPACE, ModifierKeys{}, other);
+    EXPECT_EQ(centre(), 0x0000C8u) << "pushed";
+    other->OnLostFocus();
+    other->SetDisabled(true);
+    EXPECT_EQ(centre(), 0x808080u) << "disabled";
+
+    ASSERT_EQ(other->SetProperty(u"HideBackground", u"true"), 0);
+    other->Measure(Size{200, 100});
+    EXPECT_EQ(other->GetDesiredSize(), (Size{18, 10})) << "a hidden skin gives no least size: the inner paddings alone";
+}
+
+TEST_F(ButtonTest, ThemedAndClassicLooks) {
+    other->SetProperty(u"HideText", u"true");
+    plain->SetFocus();
+    auto leftEdge = [&] {
+        other->Arrange(Rect{0, 0, 40, 20});
+        DibCanvas canvas(40, 20, 24);
+        other->Paint(canvas.dc(), nullptr, 0);
+        return canvas.Pixel(0, 10) & 0xFFFFFF;
+    };
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = true; });
+    EXPECT_EQ(leftEdge(), 0x003C74u) << "the style's dark blue border";
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = false; });
+    EXPECT_EQ(leftEdge(), testing_support::SystemPixel(COLOR_BTNHIGHLIGHT)) << "the classic raised edge";
+}
+
+}  // namespace
