@@ -52,6 +52,10 @@ NSRect RectOfCorners(NSPoint a, NSPoint b) {
 NSView::NSView(NSRect frame) : frame_(frame) {}
 
 NSView::~NSView() {
+    setNextKeyView(nullptr);
+    for (NSView* referrer : keyReferrers_) referrer->nextKey_ = nullptr;
+    if (previousKey_ && previousKey_->nextKey_ == this) previousKey_->nextKey_ = nullptr;
+    if (toolTip_) toolTip_->release();
     for (NSView* view : subviews_) {
         view->superview_ = nullptr;
         view->setNextResponder(nullptr);
@@ -205,4 +209,42 @@ NSView* NSView::hitTest(NSPoint point) {
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
         if (NSView* hit = (*it)->hitTest(local)) return hit;
     return this;
+}
+
+void NSView::setNextKeyView(NSView* next) {
+    if (nextKey_) {
+        std::erase(nextKey_->keyReferrers_, this);
+        if (nextKey_->previousKey_ == this) nextKey_->previousKey_ = nullptr;
+    }
+    nextKey_ = next;
+    if (next) {
+        next->keyReferrers_.push_back(this);
+        next->previousKey_ = this;
+    }
+}
+
+NSView* NSView::nextValidKeyView() const {
+    std::vector<const NSView*> seen{this};
+    for (NSView* view = nextKey_; view; view = view->nextKey_) {
+        if (view->canBecomeKeyView()) return view;
+        if (std::find(seen.begin(), seen.end(), view) != seen.end()) break;  // a loop without a valid view
+        seen.push_back(view);
+    }
+    return nullptr;
+}
+
+NSView* NSView::previousValidKeyView() const {
+    std::vector<const NSView*> seen{this};
+    for (NSView* view = previousKey_; view; view = view->previousKey_) {
+        if (view->canBecomeKeyView()) return view;
+        if (std::find(seen.begin(), seen.end(), view) != seen.end()) break;
+        seen.push_back(view);
+    }
+    return nullptr;
+}
+
+void NSView::setToolTip(CFStringRef toolTip) {
+    if (toolTip) toolTip->retain();
+    if (toolTip_) toolTip_->release();
+    toolTip_ = toolTip;
 }

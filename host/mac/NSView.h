@@ -12,9 +12,11 @@
 // window's once there are windows), with flipped views on either side; with
 // postsFrameChangedNotifications a changed frame posts NSViewFrameDidChangeNotification; hitTest
 // answers the deepest visible view under a point of the superview's coordinates.
+// The key-view loop links views with nextKeyView and previousKeyView; a tool tip is kept with the
+// view.
 // Not kept yet: windows (the top-most view of a tree stands for its window's content view, and
 // a tree is drawn without a graphics context), bounds origins and scaling, autoresizing,
-// tracking and cursor rectangles, tool tips, focus rings.
+// tracking and cursor rectangles, showing tool tips, focus rings.
 #include "host/mac/types.h"
 
 #include <vector>
@@ -60,6 +62,21 @@ public:
     NSRect convertRectToView(NSRect rect, const NSView* view) const;
     NSView* hitTest(NSPoint point);
 
+    // The key-view loop: links are not retained; a view that goes takes itself out of the links to
+    // and from it. setNextKeyView makes this view the next one's previous key view.
+    void setNextKeyView(NSView* next);
+    NSView* nextKeyView() const { return nextKey_; }
+    NSView* previousKeyView() const { return previousKey_; }
+    // The first view along the loop (this one excluded, unless the loop comes back to it) that can
+    // become the key view: it accepts first responder and nothing hides it.
+    NSView* nextValidKeyView() const;
+    NSView* previousValidKeyView() const;
+    virtual bool canBecomeKeyView() { return acceptsFirstResponder() && !isHiddenOrHasHiddenAncestor(); }
+
+    // The tool tip shown over the view (retained; nil for none).
+    void setToolTip(CFStringRef toolTip);
+    CFStringRef toolTip() const { return toolTip_; }
+
     void setPostsFrameChangedNotifications(bool posts) { postsFrameChanged_ = posts; }
     bool postsFrameChangedNotifications() const { return postsFrameChanged_; }
 
@@ -83,4 +100,8 @@ private:
     bool postsFrameChanged_ = false;
     NSView* superview_ = nullptr;     // not retained: it retains this view
     std::vector<NSView*> subviews_;   // retained
+    NSView* nextKey_ = nullptr;
+    NSView* previousKey_ = nullptr;
+    std::vector<NSView*> keyReferrers_;  // views whose next key view this is
+    CFStringRef toolTip_ = nullptr;
 };

@@ -172,4 +172,43 @@ TEST_F(MacView, AFrameChangePostsItsNotificationWhenAskedTo) {
     view->release();
 }
 
+// A view that takes the keyboard focus, as the framework's controls do.
+class Focusable : public NSView {
+public:
+    using NSView::NSView;
+    bool acceptsFirstResponder() override { return true; }
+};
+
+TEST_F(MacView, TheKeyViewLoopSkipsWhatCannotBecomeKeyAndForgetsViewsThatGo) {
+    auto* a = new Focusable(NSMakeRect(0, 0, 10, 10));
+    auto* b = new Focusable(NSMakeRect(0, 0, 10, 10));
+    auto* plain = new NSView(NSMakeRect(0, 0, 10, 10));  // refuses first responder
+    auto* c = new Focusable(NSMakeRect(0, 0, 10, 10));
+    a->setNextKeyView(b);
+    b->setNextKeyView(plain);
+    plain->setNextKeyView(c);
+    c->setNextKeyView(a);
+    EXPECT_EQ(b->previousKeyView(), a);
+    EXPECT_EQ(b->nextValidKeyView(), c) << "a view that refuses focus is passed over";
+    EXPECT_EQ(c->previousValidKeyView(), b);
+    b->setHidden(true);
+    EXPECT_EQ(a->nextValidKeyView(), c) << "and a hidden one";
+    EXPECT_EQ(c->previousValidKeyView(), a);
+    c->setHidden(true);
+    EXPECT_EQ(a->nextValidKeyView(), a) << "round the loop back to itself";
+    a->setHidden(true);
+    EXPECT_EQ(a->nextValidKeyView(), nullptr) << "a loop without a valid view ends";
+
+    c->release();
+    EXPECT_EQ(plain->nextKeyView(), nullptr) << "a view that goes leaves no link to it";
+    EXPECT_EQ(a->previousKeyView(), nullptr);
+    a->setToolTip(CFSTR("Tip"));
+    EXPECT_TRUE(CFEqual(a->toolTip(), CFSTR("Tip")));
+    a->setToolTip(nullptr);
+    EXPECT_EQ(a->toolTip(), nullptr);
+    a->release();
+    b->release();
+    plain->release();
+}
+
 }  // namespace
