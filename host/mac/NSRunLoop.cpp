@@ -65,7 +65,7 @@ struct PerformQueue {
 
     std::mutex mutex;
     CFRunLoopSourceRef source = nullptr;  // made when the thread attaches its run loop
-    CFRunLoopRef loop = nullptr;
+    CFRunLoopRef loop = nullptr;          // retained with the source
     std::deque<Perform> due;
     std::vector<std::unique_ptr<Delayed>> delayed;
 
@@ -143,6 +143,7 @@ struct PerformQueue {
         if (source) {
             CFRunLoopSourceInvalidate(source);
             CFRelease(source);
+            CFRelease(loop);
         }
     }
 };
@@ -194,12 +195,20 @@ void ReleaseDelayedInfo(const void* info) { delete static_cast<const DelayedInfo
 std::shared_ptr<PerformQueue> AttachedQueue() {
     std::shared_ptr<PerformQueue> queue = QueueOf(std::this_thread::get_id());
     std::lock_guard lock(queue->mutex);
+    if (queue->source && queue->loop != CFRunLoopGetCurrent()) {
+        // A new thread under the id of one that ended: its run loop went with it.
+        CFRunLoopSourceInvalidate(queue->source);
+        CFRelease(queue->source);
+        CFRelease(queue->loop);
+        queue->source = nullptr;
+    }
     if (!queue->source) {
         CFRunLoopSourceContext context{};
         context.info = queue.get();  // the queue outlives the source: it invalidates it when it goes
         context.perform = &PerformDue;
         queue->source = CFRunLoopSourceCreate(kCFAllocatorDefault, 0, &context);
         queue->loop = CFRunLoopGetCurrent();
+        CFRetain(queue->loop);  // woken from other threads, so kept even after its thread ended
         CFRunLoopAddSource(queue->loop, queue->source, kCFRunLoopCommonModes);
         if (!queue->due.empty()) queue->WakeLocked();
     }

@@ -93,6 +93,18 @@ TEST_F(MacRunLoopModes, ADelayedPerformRunsAfterItsTimeAndCancellingReleasesItsT
     CFRelease(target);
 }
 
+TEST_F(MacRunLoopModes, ThreadsOneAfterAnotherEachGetTheirPerforms) {
+    // Threads started one after another often reuse the id of the one before, whose run loop went
+    // with it.
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 4; ++i)
+        std::thread([&] {
+            performSelectorAfterDelay(nullptr, [&] { ++ran; }, 0);
+            Pass();
+        }).join();
+    EXPECT_EQ(ran, 4);
+}
+
 TEST_F(MacRunLoopModes, PerformsLeftWhenTheMachineEndsReleaseTheirTargets) {
     CFMutableArrayRef target = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
     {
