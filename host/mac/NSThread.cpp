@@ -10,6 +10,23 @@
 
 #include "host/mac/world.h"
 
+struct NSThreadTable;
+
+namespace {
+
+// Guards whether a machine's table still lives, for threads that end after adopting an object of
+// it: the thread's own end forgets its object, so that a later thread under the same id gets one of
+// its own.
+std::mutex adoptionMutex;
+
+struct Adoptions {
+    std::vector<std::pair<NSThreadTable*, std::shared_ptr<bool>>> tables;
+    ~Adoptions();
+};
+thread_local Adoptions adoptions;
+
+}  // namespace
+
 // The thread objects of one machine, and the threads started on it (joined when the machine ends,
 // so that no thread outlives the machine it works on).
 struct NSThreadTable {
@@ -23,8 +40,13 @@ struct NSThreadTable {
     std::thread::id main;
     bool hasMain = false;
     std::vector<Started> started;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     ~NSThreadTable() {
+        {
+            std::lock_guard lock(adoptionMutex);
+            *alive = false;
+        }
         std::vector<Started> joining;
         {
             std::lock_guard lock(mutex);
@@ -43,8 +65,23 @@ struct NSThreadTable {
         if (isMain) {
             hasMain = true;
             main = id;
+        } else {
+            adoptions.tables.emplace_back(this, alive);
         }
         return threads[id] = new NSThread(isMain, id);
+    }
+
+    // An adopted thread ends.
+    void Forget(std::thread::id id) {
+        NSThread* thread = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            if (auto it = threads.find(id); it != threads.end()) {
+                thread = it->second;
+                threads.erase(it);
+            }
+        }
+        if (thread) thread->release();
     }
 
     void JoinFinished() {
@@ -63,6 +100,12 @@ struct NSThreadTable {
         for (Started& run : finished) run.thread.join();
     }
 };
+
+Adoptions::~Adoptions() {
+    std::lock_guard lock(adoptionMutex);
+    for (auto& [table, alive] : tables)
+        if (*alive) table->Forget(std::this_thread::get_id());
+}
 
 namespace {
 

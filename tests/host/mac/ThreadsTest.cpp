@@ -76,6 +76,18 @@ TEST_F(MacThreads, ADetachedThreadKeepsItsTargetAndArgumentWhileItRunsAndHasItsO
     CFRelease(target);
 }
 
+TEST_F(MacThreads, AThreadNotStartedHereGetsAFreshObjectAndDictionary) {
+    NSThread::mainThread();
+    // Threads one after another often reuse the id of the one before.
+    for (int i = 0; i < 3; ++i)
+        std::thread([] {
+            NSMutableDictionary* own = NSThread::currentThread()->threadDictionary();
+            EXPECT_EQ(CFDictionaryGetCount(own), 0) << "nothing of an earlier thread";
+            own->setObject(CFSTR("value"), CFSTR("key"));
+            EXPECT_FALSE(NSThread::isMainThread());
+        }).join();
+}
+
 TEST_F(MacThreads, AFailedDetachStartsNothingAndKeepsNothing) {
     machine->failures().Fail("detachNewThreadSelector", 1, 1);
     CFMutableArrayRef target = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
