@@ -1,0 +1,250 @@
+#include "host/mac/NSView.h"
+
+#include <algorithm>
+
+#include "host/mac/NSNotificationCenter.h"
+#include "host/mac/NSRunLoop.h"
+#include "host/mac/world.h"
+
+const CFStringRef NSViewFrameDidChangeNotification = CFSTR("NSViewFrameDidChangeNotification");
+
+namespace {
+
+// The views marked for drawing since the last drawing turn of one machine (retained, so that a
+// view released meanwhile stays whole until the turn), and whether the turn is scheduled.
+struct PendingDisplay {
+    std::vector<NSView*> views;
+    bool scheduled = false;
+    ~PendingDisplay() {
+        for (NSView* view : views) view->release();
+    }
+};
+
+PendingDisplay& Pending() { return hostmac::CurrentMachine().State<PendingDisplay>(); }
+
+void DisplayPending() {
+    PendingDisplay& pending = Pending();
+    std::vector<NSView*> views;
+    views.swap(pending.views);
+    pending.scheduled = false;
+    std::vector<NSView*> tops;
+    for (NSView* view : views) {
+        NSView* top = view;
+        while (top->superview()) top = top->superview();
+        if (std::find(tops.begin(), tops.end(), top) == tops.end()) {
+            top->retain();
+            tops.push_back(top);
+        }
+    }
+    for (NSView* top : tops) {
+        top->displayIfNeeded();
+        top->release();
+    }
+    for (NSView* view : views) view->release();
+}
+
+NSRect RectOfCorners(NSPoint a, NSPoint b) {
+    return NSMakeRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y));
+}
+
+}  // namespace
+
+NSView::NSView(NSRect frame) : frame_(frame) {}
+
+NSView::~NSView() {
+    setNextKeyView(nullptr);
+    for (NSView* referrer : keyReferrers_) referrer->nextKey_ = nullptr;
+    if (previousKey_ && previousKey_->nextKey_ == this) previousKey_->nextKey_ = nullptr;
+    if (toolTip_) toolTip_->release();
+    for (NSView* view : subviews_) {
+        view->superview_ = nullptr;
+        view->setNextResponder(nullptr);
+        view->release();
+    }
+}
+
+void NSView::setFrame(NSRect frame) {
+    if (NSEqualRects(frame, frame_)) return;
+    frame_ = frame;
+    if (postsFrameChanged_) NSNotificationCenter::defaultCenter()->postNotificationName(NSViewFrameDidChangeNotification, this);
+}
+
+void NSView::setHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    // What the view covered, or covers now, is drawn again.
+    if (superview_) superview_->setNeedsDisplayInRect(frame_);
+    if (!hidden) setNeedsDisplay(true);
+}
+
+bool NSView::isHiddenOrHasHiddenAncestor() const {
+    for (const NSView* view = this; view; view = view->superview_)
+        if (view->hidden_) return true;
+    return false;
+}
+
+void NSView::addSubview(NSView* view) {
+    if (!view || view == this || isDescendantOf(view)) hostmac::Crash("addSubview of a nil view, the view itself or an ancestor");
+    view->retain();
+    view->removeFromSuperview();
+    view->superview_ = this;
+    view->setNextResponder(this);
+    subviews_.push_back(view);
+    view->setNeedsDisplay(true);
+}
+
+void NSView::removeFromSuperview() {
+    NSView* parent = superview_;
+    if (!parent) return;
+    parent->subviews_.erase(std::find(parent->subviews_.begin(), parent->subviews_.end(), this));
+    superview_ = nullptr;
+    setNextResponder(nullptr);
+    parent->setNeedsDisplayInRect(frame_);
+    release();
+}
+
+bool NSView::isDescendantOf(const NSView* view) const {
+    for (const NSView* at = this; at; at = at->superview_)
+        if (at == view) return true;
+    return false;
+}
+
+void NSView::setNeedsDisplay(bool needed) {
+    if (needed)
+        setNeedsDisplayInRect(bounds());
+    else
+        dirty_ = NSRect{};
+}
+
+void NSView::setNeedsDisplayInRect(NSRect rect) {
+    rect = NSIntersectionRect(rect, bounds());
+    if (NSIsEmptyRect(rect)) return;
+    dirty_ = NSUnionRect(dirty_, rect);
+    PendingDisplay& pending = Pending();
+    if (std::find(pending.views.begin(), pending.views.end(), this) == pending.views.end()) {
+        retain();
+        pending.views.push_back(this);
+    }
+    if (!pending.scheduled) {
+        pending.scheduled = true;
+        performSelectorAfterDelay(nullptr, &DisplayPending, 0, {NSRunLoopCommonModes});
+    }
+}
+
+void NSView::displayIfNeeded() { DisplayMarked(NSRect{}); }
+
+void NSView::DisplayMarked(NSRect covered) {
+    if (hidden_) return;  // marks stay until the view is shown
+    NSRect marked = NSUnionRect(dirty_, covered);
+    dirty_ = NSRect{};
+    NSRect drawn = NSIntersectionRect(marked, visibleRect());
+    retain();
+    if (!NSIsEmptyRect(drawn)) drawRect(drawn);
+    std::vector<NSView*> children = subviews_;
+    for (NSView* child : children) child->retain();
+    for (NSView* child : children) {
+        NSRect overlap = NSIntersectionRect(drawn, child->frame_);
+        child->DisplayMarked(NSIsEmptyRect(overlap) ? NSRect{} : child->convertRectFromView(overlap, this));
+        child->release();
+    }
+    release();
+}
+
+NSRect NSView::visibleRect() const {
+    if (isHiddenOrHasHiddenAncestor()) return NSRect{};
+    NSRect visible = bounds();
+    for (const NSView* ancestor = superview_; ancestor && !NSIsEmptyRect(visible); ancestor = ancestor->superview_)
+        visible = NSIntersectionRect(visible, convertRectFromView(ancestor->bounds(), ancestor));
+    return visible;
+}
+
+NSPoint NSView::ToSuperview(NSPoint point) const {
+    const CGFloat height = frame_.size.height;
+    CGFloat fromBottom = isFlipped() ? height - point.y : point.y;
+    bool superFlipped = superview_ && superview_->isFlipped();
+    return NSMakePoint(frame_.origin.x + point.x, superFlipped ? frame_.origin.y + height - fromBottom : frame_.origin.y + fromBottom);
+}
+
+NSPoint NSView::FromSuperview(NSPoint point) const {
+    const CGFloat height = frame_.size.height;
+    bool superFlipped = superview_ && superview_->isFlipped();
+    CGFloat fromBottom = superFlipped ? frame_.origin.y + height - point.y : point.y - frame_.origin.y;
+    return NSMakePoint(point.x - frame_.origin.x, isFlipped() ? height - fromBottom : fromBottom);
+}
+
+NSPoint NSView::ToTop(NSPoint point) const {
+    for (const NSView* view = this; view; view = view->superview_) point = view->ToSuperview(point);
+    return point;
+}
+
+NSPoint NSView::FromTop(NSPoint point) const {
+    std::vector<const NSView*> chain;
+    for (const NSView* view = this; view; view = view->superview_) chain.push_back(view);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) point = (*it)->FromSuperview(point);
+    return point;
+}
+
+NSPoint NSView::convertPointFromView(NSPoint point, const NSView* view) const {
+    return FromTop(view ? view->ToTop(point) : point);
+}
+
+NSPoint NSView::convertPointToView(NSPoint point, const NSView* view) const {
+    NSPoint top = ToTop(point);
+    return view ? view->FromTop(top) : top;
+}
+
+NSRect NSView::convertRectFromView(NSRect rect, const NSView* view) const {
+    return RectOfCorners(convertPointFromView(rect.origin, view),
+                         convertPointFromView(NSMakePoint(NSMaxX(rect), NSMaxY(rect)), view));
+}
+
+NSRect NSView::convertRectToView(NSRect rect, const NSView* view) const {
+    return RectOfCorners(convertPointToView(rect.origin, view), convertPointToView(NSMakePoint(NSMaxX(rect), NSMaxY(rect)), view));
+}
+
+NSView* NSView::hitTest(NSPoint point) {
+    if (hidden_) return nullptr;
+    if (!NSMouseInRect(point, frame_, superview_ && superview_->isFlipped())) return nullptr;
+    NSPoint local = FromSuperview(point);
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if (NSView* hit = (*it)->hitTest(local)) return hit;
+    return this;
+}
+
+void NSView::setNextKeyView(NSView* next) {
+    if (nextKey_) {
+        std::erase(nextKey_->keyReferrers_, this);
+        if (nextKey_->previousKey_ == this) nextKey_->previousKey_ = nullptr;
+    }
+    nextKey_ = next;
+    if (next) {
+        next->keyReferrers_.push_back(this);
+        next->previousKey_ = this;
+    }
+}
+
+NSView* NSView::nextValidKeyView() const {
+    std::vector<const NSView*> seen{this};
+    for (NSView* view = nextKey_; view; view = view->nextKey_) {
+        if (view->canBecomeKeyView()) return view;
+        if (std::find(seen.begin(), seen.end(), view) != seen.end()) break;  // a loop without a valid view
+        seen.push_back(view);
+    }
+    return nullptr;
+}
+
+NSView* NSView::previousValidKeyView() const {
+    std::vector<const NSView*> seen{this};
+    for (NSView* view = previousKey_; view; view = view->previousKey_) {
+        if (view->canBecomeKeyView()) return view;
+        if (std::find(seen.begin(), seen.end(), view) != seen.end()) break;
+        seen.push_back(view);
+    }
+    return nullptr;
+}
+
+void NSView::setToolTip(CFStringRef toolTip) {
+    if (toolTip) toolTip->retain();
+    if (toolTip_) toolTip_->release();
+    toolTip_ = toolTip;
+}

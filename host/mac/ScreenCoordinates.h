@@ -1,0 +1,16 @@
+#pragma once
+// The Mac's y-up screen coordinates against the display's top-down ones (the presenter's and the
+// PNGs'): the primary monitor's height turns one into the other. For the stand-in's own files and
+// tools; product code never includes it.
+#include "host/mac/types.h"
+
+#include "host/mac/NSValue.h"
+#include "host/sim/Display.h"
+
+namespace hostmac {
+
+NSRect ScreenRectFromDisplay(const sim::DisplaySettings& display, const sim::DisplayRect& rect);
+// Edges are rounded to whole pixels.
+sim::DisplayRect DisplayRectFromScreen(const sim::DisplaySettings& display, const NSRect& rect);
+
+}  // namespace hostmac
