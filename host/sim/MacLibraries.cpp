@@ -49,8 +49,13 @@ MacLibraries::MacLibraries(Machine& machine) : machine_(machine) {
     AddSymbol("/System/Library/Frameworks/IOKit.framework/IOKit", "IOPSGetPowerSourceDescription", &SystemExport);
     AddSymbol("/System/Library/Frameworks/SystemConfiguration.framework/SystemConfiguration", "SCPreferencesCreate",
               &SystemExport);
-    std::lock_guard lock(standardMutex);
-    for (const StandardSymbol& standard : StandardSymbols()) AddSymbol(standard.path, standard.symbol, standard.address);
+    // Copied first: the table's lock is only ever taken inside this machine's lock, never around it.
+    std::vector<StandardSymbol> standards;
+    {
+        std::lock_guard lock(standardMutex);
+        standards = StandardSymbols();
+    }
+    for (const StandardSymbol& standard : standards) AddSymbol(standard.path, standard.symbol, standard.address);
 }
 
 void MacLibraries::AddStandardSymbol(std::string path, std::string symbol, Address address) {
