@@ -35,7 +35,12 @@ public:
         int numbers[2];
         if (pipe(numbers) != 0) return Failed(error, "no pipe for Xvfb's display number");
         std::string fd = std::to_string(numbers[1]);
-        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+        // The display number is this process's own. Test programs may run in network namespaces
+        // of their own, where X's abstract sockets do not meet, while its lock files in /tmp are
+        // shared: two servers left to pick the first free number could both take one and
+        // remove each other's files.
+        const std::string display = ":" + std::to_string(1000 + getpid() % 50000);
+        std::vector<std::string> args{"Xvfb", display, "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
