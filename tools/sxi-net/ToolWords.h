@@ -49,6 +49,10 @@ inline void PrintArp(const Sxi::Array<Sxi::Networking::ArpEntry>& entries) {
         std::printf("  %-16s %s\n", Text(entry.address.ToString()).c_str(), Text(entry.hardwareAddress.ToString()).c_str());
 }
 
+// What running a command the tools share came to: kNotShared (nothing read, nothing printed) leaves
+// the command to the tool's own ones.
+enum class CommandOutcome { kDone, kUsageMistake, kNotShared };
+
 // Prints the outcome of a command and passes it on.
 inline bool Result(bool ok) {
     std::printf("  %s\n", ok ? "ok" : "failed");

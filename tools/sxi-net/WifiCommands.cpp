@@ -39,7 +39,7 @@ void PrintProfiles(const WirelessIpAdapter& adapter) {
                     profile.GetMode() == WLanConnectionProfile::kModeManual ? "manual" : "automatic");
 }
 
-WifiOutcome Connect(WirelessIpAdapter& adapter, Words& words) {
+CommandOutcome Connect(WirelessIpAdapter& adapter, Words& words) {
     std::string ssid = words.Next(), keyVariable;
     bool save = false;
     std::printf(" \"%s\"", ssid.c_str());
@@ -55,15 +55,15 @@ WifiOutcome Connect(WirelessIpAdapter& adapter, Words& words) {
         }
     }
     std::printf("\n");
-    if (adapter.IsEmpty() || ssid.empty()) return WifiOutcome::kUsageMistake;
+    if (adapter.IsEmpty() || ssid.empty()) return CommandOutcome::kUsageMistake;
     String key;
-    if (!ReadKey(keyVariable, &key)) return WifiOutcome::kDone;
+    if (!ReadKey(keyVariable, &key)) return CommandOutcome::kDone;
     bool heard = false;
     WLanConnectionProfile profile = ProfileFor(adapter, ssid, key, &heard);
     if (heard) std::printf("  security %s\n", SecurityText(profile.GetSecurity()).c_str());
     Result(save ? adapter.ConnectAndSave(profile) : adapter.Connect(profile));
     PrintWifiStatus(adapter);
-    return WifiOutcome::kDone;
+    return CommandOutcome::kDone;
 }
 
 }  // namespace
@@ -106,10 +106,10 @@ WLanConnectionProfile ProfileFor(WirelessIpAdapter& adapter, const std::string& 
     return profile;
 }
 
-WifiOutcome RunSharedWifi(const std::string& what, WirelessIpAdapter& adapter, Words& words) {
+CommandOutcome RunSharedWifi(const std::string& what, WirelessIpAdapter& adapter, Words& words) {
     if (what == "scan" || what == "status" || what == "profiles") {
         std::printf("\n");
-        if (adapter.IsEmpty()) return WifiOutcome::kUsageMistake;
+        if (adapter.IsEmpty()) return CommandOutcome::kUsageMistake;
         if (what == "scan") {
             Array<WLanBeacon> beacons = adapter.Scan(String(), Bssid(), false);
             SortBeacons(beacons, 0x8003);
@@ -120,24 +120,24 @@ WifiOutcome RunSharedWifi(const std::string& what, WirelessIpAdapter& adapter, W
         } else {
             PrintProfiles(adapter);
         }
-        return WifiOutcome::kDone;
+        return CommandOutcome::kDone;
     }
     if (what == "connect") return Connect(adapter, words);
     if (what == "delete") {
         std::string ssid = words.Next();
         std::printf(" \"%s\"\n", ssid.c_str());
-        if (adapter.IsEmpty() || ssid.empty()) return WifiOutcome::kUsageMistake;
+        if (adapter.IsEmpty() || ssid.empty()) return CommandOutcome::kUsageMistake;
         Result(adapter.DeleteProfiles(FromText(ssid)));
-        return WifiOutcome::kDone;
+        return CommandOutcome::kDone;
     }
     if (what == "power") {
         std::string state = words.Next();
         std::printf(" %s\n", state.c_str());
-        if (adapter.IsEmpty() || (state != "on" && state != "off")) return WifiOutcome::kUsageMistake;
+        if (adapter.IsEmpty() || (state != "on" && state != "off")) return CommandOutcome::kUsageMistake;
         Result(adapter.SetPower(state == "on"));
-        return WifiOutcome::kDone;
+        return CommandOutcome::kDone;
     }
-    return WifiOutcome::kNotShared;
+    return CommandOutcome::kNotShared;
 }
 
 }  // namespace sxinet

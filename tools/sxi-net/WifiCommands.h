@@ -22,10 +22,8 @@ bool ReadKey(const std::string& variable, Sxi::String* key);
 Sxi::Networking::WLanConnectionProfile ProfileFor(Sxi::Networking::WirelessIpAdapter& adapter, const std::string& ssid,
                                                   const Sxi::String& key, bool* heard);
 
-enum class WifiOutcome { kDone, kUsageMistake, kNotShared };
-
 // Runs `wifi WHAT ID ...` once WHAT and ID are read and echoed: scan, status, profiles, connect,
-// delete and power. kNotShared (nothing read, nothing printed) leaves the other words to the tool.
-WifiOutcome RunSharedWifi(const std::string& what, Sxi::Networking::WirelessIpAdapter& adapter, Words& words);
+// delete and power.
+CommandOutcome RunSharedWifi(const std::string& what, Sxi::Networking::WirelessIpAdapter& adapter, Words& words);
 
 }  // namespace sxinet

@@ -18,6 +18,7 @@
 #include "sxi/core/net/WiredIpAdapter.h"
 #include "sxi/core/net/WirelessIpAdapter.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/sxi-net/AdapterCommands.h"
 #include "tools/sxi-net/ToolWords.h"
 #include "tools/sxi-net/WifiCommands.h"
 
@@ -122,8 +123,8 @@ bool RunWifi(Words& words) {
     std::printf(" %s %s", what.c_str(), id.c_str());
     Guid guid = Guid::Parse(String::FromUtf8(id.c_str()));
     WirelessIpAdapter adapter = guid.IsNull() ? WirelessIpAdapter() : WirelessIpAdapter::FromId(guid.ToString(1));
-    WifiOutcome outcome = RunSharedWifi(what, adapter, words);
-    if (outcome != WifiOutcome::kNotShared) return outcome == WifiOutcome::kDone;
+    CommandOutcome outcome = RunSharedWifi(what, adapter, words);
+    if (outcome != CommandOutcome::kNotShared) return outcome == CommandOutcome::kDone;
     std::printf("\n");
     return false;
 }
@@ -137,46 +138,11 @@ bool RunCommand(const std::string& command, Words& words) {
         std::printf(" %s", id.c_str());
         return AdapterOf(id);
     };
+    CommandOutcome shared = RunSharedAdapterCommand(command, words, AdapterIds{AdapterOf, LooksLikeId});
+    if (shared != CommandOutcome::kNotShared) return shared == CommandOutcome::kDone;
     if (command == "adapters") {
         std::printf("\n");
         PrintAdapters();
-    } else if (command == "dhcp" || command == "renew" || command == "ping" || command == "enable" || command == "disable") {
-        IpNetworkAdapter adapter = adapterArgument();
-        std::printf("\n");
-        if (adapter.IsEmpty()) return false;
-        if (command == "dhcp") Result(adapter.EnableDhcp());
-        if (command == "renew") Result(adapter.RefreshDhcpLease());
-        if (command == "enable" || command == "disable") Result(adapter.SetEnabled(command == "enable"));
-        if (command == "ping") {
-            Result(adapter.Ping(TimeSpan(1000)));
-            PrintArp(IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
-        }
-    } else if (command == "static") {
-        IpNetworkAdapter adapter = adapterArgument();
-        std::string address = words.Next(), mask = words.Next(), gateway = words.Next();
-        std::printf(" %s %s %s", address.c_str(), mask.c_str(), gateway.c_str());
-        Array<Ip4Address> dns;
-        while (!words.Done() && LooksLikeAddress(words.Peek())) {
-            std::printf(" %s", words.Peek().c_str());
-            dns.Append(Ip4Address(String::FromUtf8(words.Next().c_str())));
-        }
-        std::printf("\n");
-        if (adapter.IsEmpty()) return false;
-        Result(adapter.SetIpConfiguration(Ip4Address(String::FromUtf8(address.c_str())), Ip4Address(String::FromUtf8(mask.c_str())),
-                                          Ip4Address(String::FromUtf8(gateway.c_str())), dns));
-    } else if (command == "arp" || command == "clear-arp") {
-        IpNetworkAdapter adapter;
-        if (!words.Done() && LooksLikeId(words.Peek())) adapter = adapterArgument();
-        std::printf("\n");
-        if (command == "clear-arp") {
-            Result(adapter.IsEmpty() ? IpNetworkAdapter::ClearArpTable() : adapter.ClearAdapterArpTable());
-        } else {
-            PrintArp(adapter.IsEmpty() ? IpNetworkAdapter::GetArpTable()
-                                       : IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
-        }
-    } else if (command == "flushdns") {
-        std::printf("\n");
-        Result(IpNetworkAdapter::FlushDnsCache());
     } else if (command == "network") {
         IpNetworkAdapter adapter = adapterArgument();
         long wait = -1;

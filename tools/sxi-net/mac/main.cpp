@@ -21,6 +21,7 @@
 #include "sxi/mac/net/CoreWlanLibrary.h"
 #include "sxi/mac/net/WifiBackEnd.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/sxi-net/AdapterCommands.h"
 #include "tools/sxi-net/ToolWords.h"
 #include "tools/sxi-net/WifiCommands.h"
 
@@ -123,8 +124,8 @@ bool RunWifi(Words& words) {
     std::string what = words.Next(), id = words.Next();
     std::printf(" %s %s", what.c_str(), id.c_str());
     WirelessIpAdapter adapter = WirelessIpAdapter::FromId(FromText(id));
-    WifiOutcome outcome = RunSharedWifi(what, adapter, words);
-    if (outcome != WifiOutcome::kNotShared) return outcome == WifiOutcome::kDone;
+    CommandOutcome outcome = RunSharedWifi(what, adapter, words);
+    if (outcome != CommandOutcome::kNotShared) return outcome == CommandOutcome::kDone;
     if (what == "autosave") {
         std::string state = words.Next();
         std::printf(" %s\n", state.c_str());
@@ -153,55 +154,27 @@ bool RunWifi(Words& words) {
     return false;
 }
 
+// Services are named by their id as it is.
+IpNetworkAdapter ServiceOf(const std::string& word) { return IpNetworkAdapter(Adapter::FromId(FromText(word))); }
+bool NamesService(const std::string& word) { return !Adapter::FromId(FromText(word)).IsEmpty(); }
+
 bool RunCommand(const std::string& command, Words& words) {
     std::printf("\n$ %s", command.c_str());
     auto adapterArgument = [&]() -> IpNetworkAdapter {
         std::string id = words.Next();
         std::printf(" %s", id.c_str());
-        return IpNetworkAdapter(Adapter::FromId(FromText(id)));
+        return ServiceOf(id);
     };
+    CommandOutcome shared = RunSharedAdapterCommand(command, words, AdapterIds{ServiceOf, NamesService});
+    if (shared != CommandOutcome::kNotShared) return shared == CommandOutcome::kDone;
     if (command == "adapters") {
         std::printf("\n");
         PrintAdapters();
-    } else if (command == "dhcp" || command == "renew" || command == "ping" || command == "enable" ||
-               command == "disable" || command == "backend") {
+    } else if (command == "backend") {
         IpNetworkAdapter adapter = adapterArgument();
         std::printf("\n");
         if (adapter.IsEmpty()) return false;
-        if (command == "dhcp") Result(adapter.EnableDhcp());
-        if (command == "renew") Result(adapter.RefreshDhcpLease());
-        if (command == "enable" || command == "disable") Result(adapter.SetEnabled(command == "enable"));
-        if (command == "backend") PrintBackEnd(adapter.Id());
-        if (command == "ping") {
-            Result(adapter.Ping(TimeSpan(1000)));
-            PrintArp(IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
-        }
-    } else if (command == "static") {
-        IpNetworkAdapter adapter = adapterArgument();
-        std::string address = words.Next(), mask = words.Next(), gateway = words.Next();
-        std::printf(" %s %s %s", address.c_str(), mask.c_str(), gateway.c_str());
-        Array<Ip4Address> dns;
-        while (!words.Done() && LooksLikeAddress(words.Peek())) {
-            std::printf(" %s", words.Peek().c_str());
-            dns.Append(Ip4Address(FromText(words.Next())));
-        }
-        std::printf("\n");
-        if (adapter.IsEmpty()) return false;
-        Result(adapter.SetIpConfiguration(Ip4Address(FromText(address)), Ip4Address(FromText(mask)),
-                                          Ip4Address(FromText(gateway)), dns));
-    } else if (command == "arp" || command == "clear-arp") {
-        IpNetworkAdapter adapter;
-        if (!words.Done() && !Adapter::FromId(FromText(words.Peek())).IsEmpty()) adapter = adapterArgument();
-        std::printf("\n");
-        if (command == "clear-arp") {
-            Result(adapter.IsEmpty() ? IpNetworkAdapter::ClearArpTable() : adapter.ClearAdapterArpTable());
-        } else {
-            PrintArp(adapter.IsEmpty() ? IpNetworkAdapter::GetArpTable()
-                                       : IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
-        }
-    } else if (command == "flushdns") {
-        std::printf("\n");
-        Result(IpNetworkAdapter::FlushDnsCache());
+        PrintBackEnd(adapter.Id());
     } else if (command == "wifi") {
         return RunWifi(words);
     } else if (command == "tools-log") {
