@@ -21,11 +21,15 @@
 #include "sxi/mac/net/CoreWlanLibrary.h"
 #include "sxi/mac/net/WifiBackEnd.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/sxi-net/AdapterCommands.h"
+#include "tools/sxi-net/ToolWords.h"
+#include "tools/sxi-net/WifiCommands.h"
 
 namespace {
 
 using namespace Sxi;
 using namespace Sxi::Networking;
+using namespace sxinet;
 
 const char kUsage[] =
     "usage: sxi-net-mac --scenario FILE [--also JSON] [--trace] [--as-user NAME] [--router-port N] COMMAND [ARGUMENTS]...\n"
@@ -52,11 +56,6 @@ const char kUsage[] =
     "  tools-log                      the system tools the commands ran, with their arguments\n"
     "ID is a network service id.\n";
 
-std::string Text(const String& text) {
-    ByteArray bytes = text.ToUtf8(EncodeFlag::NoTerminator);
-    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
-}
-
 // Errors and warnings always; the information lines with --trace.
 class TracePrinter : public ITraceCallback {
 public:
@@ -69,33 +68,6 @@ public:
 private:
     int level_;
 };
-
-class Words {
-public:
-    Words(int argc, char** argv) : words_(argv + 1, argv + argc) {}
-    bool Done() const { return at_ >= words_.size(); }
-    const std::string& Peek() const { return words_[at_]; }
-    std::string Next() { return Done() ? std::string() : words_[at_++]; }
-    bool NextIs(const char* word) {
-        if (Done() || words_[at_] != word) return false;
-        ++at_;
-        return true;
-    }
-
-private:
-    std::vector<std::string> words_;
-    size_t at_ = 0;
-};
-
-String FromText(const std::string& text) { return String::FromUtf8(text.c_str()); }
-
-bool LooksLikeAddress(const std::string& word) { return !Ip4Address(FromText(word)).IsNull(); }
-
-std::string DnsText(const Array<Ip4Address>& servers) {
-    std::string text;
-    for (const Ip4Address& server : servers) text += (text.empty() ? "" : ", ") + Text(server.ToString());
-    return text.empty() ? "-" : text;
-}
 
 std::string OrDash(const String& text) { return text.IsEmpty() ? "-" : Text(text); }
 
@@ -119,17 +91,6 @@ void PrintAdapters() {
         std::printf("      MAC %s  router MAC %s\n", Text(ip.GetMacAddress().ToString()).c_str(),
                     Text(ip.GetGatewayMacAddress().ToString()).c_str());
     }
-}
-
-void PrintArp(const Array<ArpEntry>& entries) {
-    if (entries.IsEmpty()) std::printf("  (no entries)\n");
-    for (const ArpEntry& entry : entries)
-        std::printf("  %-16s %s\n", Text(entry.address.ToString()).c_str(), Text(entry.hardwareAddress.ToString()).c_str());
-}
-
-bool Result(bool ok) {
-    std::printf("  %s\n", ok ? "ok" : "failed");
-    return ok;
 }
 
 void PrintBackEnd(const String& id) {
@@ -157,113 +118,14 @@ void PrintBackEnd(const String& id) {
 
 // ---- Wi-Fi ----
 
-using Sxi::Networking::WirelessIpAdapter;
-
-std::string SecurityText(const WLanSecurity& security) {
-    char text[48];
-    std::snprintf(text, sizeof text, "{%d,%d,%d}", security.authentication, security.unicastEncryption, security.groupEncryption);
-    return text;
-}
-
-std::string SecuritiesText(const Array<WLanSecurity>& securities) {
-    std::string text;
-    for (const WLanSecurity& security : securities) text += (text.empty() ? "" : " ") + SecurityText(security);
-    return text;
-}
-
-void PrintBeacon(const WLanBeacon& beacon) {
-    std::printf("  %-32s %s  channel %3d  signal %3d  %s\n", ("\"" + Text(beacon.GetSsid()) + "\"").c_str(),
-                Text(beacon.GetBssid().ToString()).c_str(), beacon.GetChannel(), beacon.GetSignal(),
-                SecuritiesText(beacon.GetSecurities()).c_str());
-}
-
-void PrintWifiStatus(const WirelessIpAdapter& adapter) {
-    std::printf("  radio %s, %s\n", adapter.IsPoweredOn() ? "on" : "off",
-                adapter.IsAutoConfigEnabled() ? "managed by the system's wireless service" : "not managed by the system");
-    WLanBeacon connected = adapter.GetConnectedBeacon();
-    if (connected.IsEmpty()) {
-        std::printf("  not associated\n");
-    } else {
-        std::printf("  associated with\n");
-        PrintBeacon(connected);
-    }
-    IpConfiguration configuration = adapter.GetIpConfiguration();
-    std::printf("  address %s  gateway %s  DNS %s  gateway MAC %s\n", Text(configuration.GetAddress().ToString()).c_str(),
-                Text(configuration.GetGateway().ToString()).c_str(), DnsText(configuration.GetDnsServers()).c_str(),
-                Text(adapter.GetGatewayMacAddress().ToString()).c_str());
-}
-
-// Keys are read from the environment so that they never appear on a command line, and are never
-// printed.
+// The shared wifi commands, plus the two only the Mac has: remembering joined networks, and
+// remembering a network at a chosen preference position.
 bool RunWifi(Words& words) {
     std::string what = words.Next(), id = words.Next();
     std::printf(" %s %s", what.c_str(), id.c_str());
     WirelessIpAdapter adapter = WirelessIpAdapter::FromId(FromText(id));
-    if (what == "scan" || what == "status" || what == "profiles") {
-        std::printf("\n");
-        if (adapter.IsEmpty()) return false;
-        if (what == "scan") {
-            Array<WLanBeacon> beacons = adapter.Scan(String(), Bssid(), false);
-            SortBeacons(beacons, 0x8003);
-            if (beacons.IsEmpty()) std::printf("  (no networks)\n");
-            for (const WLanBeacon& beacon : beacons) PrintBeacon(beacon);
-        } else if (what == "status") {
-            PrintWifiStatus(adapter);
-        } else {
-            Array<WLanConnectionProfile> profiles = adapter.GetProfiles();
-            if (profiles.IsEmpty()) std::printf("  (no profiles)\n");
-            int index = 0;
-            for (const WLanConnectionProfile& profile : profiles)
-                std::printf("  %d. \"%s\" %s %s\n", index++, Text(profile.GetSsid()).c_str(), SecurityText(profile.GetSecurity()).c_str(),
-                            profile.GetMode() == WLanConnectionProfile::kModeManual ? "manual" : "automatic");
-        }
-        return true;
-    }
-    if (what == "connect") {
-        std::string ssid = words.Next(), keyVariable;
-        bool save = false;
-        std::printf(" \"%s\"", ssid.c_str());
-        for (;;) {
-            if (words.NextIs("--key-env")) {
-                keyVariable = words.Next();
-                std::printf(" --key-env %s", keyVariable.c_str());
-            } else if (words.NextIs("--save")) {
-                save = true;
-                std::printf(" --save");
-            } else {
-                break;
-            }
-        }
-        std::printf("\n");
-        if (adapter.IsEmpty() || ssid.empty()) return false;
-        String key;
-        if (!keyVariable.empty()) {
-            const char* value = std::getenv(keyVariable.c_str());
-            if (!value) {
-                std::printf("  the environment has no %s\n", keyVariable.c_str());
-                Result(false);
-                return true;
-            }
-            key = String::FromUtf8(value);
-        }
-        const String name = String::FromUtf8(ssid.c_str());
-        Array<WLanBeacon> found = adapter.Scan(name, Bssid(), false);
-        // A network that is not heard (a hidden one) is joined by the name of a stored profile.
-        WLanConnectionProfile profile =
-            found.IsEmpty() ? WLanConnectionProfile(name, key, 0x7fff, 0x7fff, 0x7fff) : adapter.MakeProfile(found[0]);
-        profile.SetKey(key);
-        if (!found.IsEmpty()) std::printf("  security %s\n", SecurityText(profile.GetSecurity()).c_str());
-        Result(save ? adapter.ConnectAndSave(profile) : adapter.Connect(profile));
-        PrintWifiStatus(adapter);
-        return true;
-    }
-    if (what == "delete") {
-        std::string ssid = words.Next();
-        std::printf(" \"%s\"\n", ssid.c_str());
-        if (adapter.IsEmpty() || ssid.empty()) return false;
-        Result(adapter.DeleteProfiles(String::FromUtf8(ssid.c_str())));
-        return true;
-    }
+    CommandOutcome outcome = RunSharedWifi(what, adapter, words);
+    if (outcome != CommandOutcome::kNotShared) return outcome == CommandOutcome::kDone;
     if (what == "autosave") {
         std::string state = words.Next();
         std::printf(" %s\n", state.c_str());
@@ -282,83 +144,37 @@ bool RunWifi(Words& words) {
         std::printf("\n");
         if (adapter.IsEmpty() || ssid.empty() || index.empty()) return false;
         String key;
-        if (!keyVariable.empty()) {
-            const char* value = std::getenv(keyVariable.c_str());
-            if (!value) {
-                std::printf("  the environment has no %s\n", keyVariable.c_str());
-                Result(false);
-                return true;
-            }
-            key = String::FromUtf8(value);
-        }
-        const String name = String::FromUtf8(ssid.c_str());
-        Array<WLanBeacon> found = adapter.Scan(name, Bssid(), false);
-        WLanConnectionProfile profile =
-            found.IsEmpty() ? WLanConnectionProfile(name, key, 0x7fff, 0x7fff, 0x7fff) : adapter.MakeProfile(found[0]);
-        profile.SetKey(key);
+        if (!ReadKey(keyVariable, &key)) return true;
+        bool heard = false;
+        WLanConnectionProfile profile = ProfileFor(adapter, ssid, key, &heard);
         Result(adapter.SaveProfile(profile, std::atoi(index.c_str())));
-        return true;
-    }
-    if (what == "power") {
-        std::string state = words.Next();
-        std::printf(" %s\n", state.c_str());
-        if (adapter.IsEmpty() || (state != "on" && state != "off")) return false;
-        Result(adapter.SetPower(state == "on"));
         return true;
     }
     std::printf("\n");
     return false;
 }
 
+// Services are named by their id as it is.
+IpNetworkAdapter ServiceOf(const std::string& word) { return IpNetworkAdapter(Adapter::FromId(FromText(word))); }
+bool NamesService(const std::string& word) { return !Adapter::FromId(FromText(word)).IsEmpty(); }
+
 bool RunCommand(const std::string& command, Words& words) {
     std::printf("\n$ %s", command.c_str());
     auto adapterArgument = [&]() -> IpNetworkAdapter {
         std::string id = words.Next();
         std::printf(" %s", id.c_str());
-        return IpNetworkAdapter(Adapter::FromId(FromText(id)));
+        return ServiceOf(id);
     };
+    CommandOutcome shared = RunSharedAdapterCommand(command, words, AdapterIds{ServiceOf, NamesService});
+    if (shared != CommandOutcome::kNotShared) return shared == CommandOutcome::kDone;
     if (command == "adapters") {
         std::printf("\n");
         PrintAdapters();
-    } else if (command == "dhcp" || command == "renew" || command == "ping" || command == "enable" ||
-               command == "disable" || command == "backend") {
+    } else if (command == "backend") {
         IpNetworkAdapter adapter = adapterArgument();
         std::printf("\n");
         if (adapter.IsEmpty()) return false;
-        if (command == "dhcp") Result(adapter.EnableDhcp());
-        if (command == "renew") Result(adapter.RefreshDhcpLease());
-        if (command == "enable" || command == "disable") Result(adapter.SetEnabled(command == "enable"));
-        if (command == "backend") PrintBackEnd(adapter.Id());
-        if (command == "ping") {
-            Result(adapter.Ping(TimeSpan(1000)));
-            PrintArp(IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
-        }
-    } else if (command == "static") {
-        IpNetworkAdapter adapter = adapterArgument();
-        std::string address = words.Next(), mask = words.Next(), gateway = words.Next();
-        std::printf(" %s %s %s", address.c_str(), mask.c_str(), gateway.c_str());
-        Array<Ip4Address> dns;
-        while (!words.Done() && LooksLikeAddress(words.Peek())) {
-            std::printf(" %s", words.Peek().c_str());
-            dns.Append(Ip4Address(FromText(words.Next())));
-        }
-        std::printf("\n");
-        if (adapter.IsEmpty()) return false;
-        Result(adapter.SetIpConfiguration(Ip4Address(FromText(address)), Ip4Address(FromText(mask)),
-                                          Ip4Address(FromText(gateway)), dns));
-    } else if (command == "arp" || command == "clear-arp") {
-        IpNetworkAdapter adapter;
-        if (!words.Done() && !Adapter::FromId(FromText(words.Peek())).IsEmpty()) adapter = adapterArgument();
-        std::printf("\n");
-        if (command == "clear-arp") {
-            Result(adapter.IsEmpty() ? IpNetworkAdapter::ClearArpTable() : adapter.ClearAdapterArpTable());
-        } else {
-            PrintArp(adapter.IsEmpty() ? IpNetworkAdapter::GetArpTable()
-                                       : IpNetworkAdapter::GetArpTable(adapter.GetIpAddress(), adapter.GetSubnetMask()));
-        }
-    } else if (command == "flushdns") {
-        std::printf("\n");
-        Result(IpNetworkAdapter::FlushDnsCache());
+        PrintBackEnd(adapter.Id());
     } else if (command == "wifi") {
         return RunWifi(words);
     } else if (command == "tools-log") {
