@@ -1,5 +1,5 @@
-// The CoreWLAN 2 back end over the simulated framework and air: scans, joins with the lease of the
-// network's segment, the remembered networks in the interface configuration (the one store the
+// The CoreWLAN 2 back end over the simulated framework and air: scans (channels and PHY kinds on
+// both bands), joins with the lease of the network's segment and over a failing access point, the remembered networks in the interface configuration (the one store the
 // wireless service auto-joins from), and the store's commits: nothing written without a store,
 // nothing lost that another writer changed meanwhile.
 #include <gtest/gtest.h>
@@ -215,3 +215,85 @@ TEST(DeleteEqualProfiles, AnEntryThatSurvivesAReportedDeletionEndsTheLoopWithFal
 }
 
 }  // namespace
+
+// The second generation reads a network's PHY kinds from its own answers (no band guessing as
+// the first does), and the card's bands from its channel objects.
+TEST_F(CoreWlan2, ChannelBandAndPhyBitsOnBothBands) {
+    sim::ApplyScenarioText(*world.machine, R"({"air": [
+        {"ssid": "A N 36", "bssid": "00-1F-33-50-01-01", "channel": 36, "phy": ["a", "n"], "security": "open"},
+        {"ssid": "A 149", "bssid": "00-1F-33-50-01-02", "channel": 149, "phy": ["a"], "security": "open"},
+        {"ssid": "Default 44", "bssid": "00-1F-33-50-01-03", "channel": 44, "security": "open"},
+        {"ssid": "B G N 6", "bssid": "00-1F-33-50-01-04", "channel": 6, "phy": ["b", "g", "n"], "security": "open"},
+        {"ssid": "N 11", "bssid": "00-1F-33-50-01-05", "channel": 11, "phy": ["n"], "security": "open"}]})");
+    constexpr char kCard[] = "{5C0E1A7B-2D3F-4B61-8A9C-0D1E2F3A4B02}";
+    WirelessIpAdapter wifi = Wifi();
+    EXPECT_TRUE(wifi.Supports24GHz());
+    EXPECT_FALSE(wifi.Supports5GHz()) << "the shipped card has no 5 GHz channels";
+
+    sim::WlanInterfaceConfig card = world.machine->State<sim::Wlan>().Config(kCard);
+    card.phy = sim::kPhyA | sim::kPhyB | sim::kPhyG | sim::kPhyN;
+    card.band5 = true;
+    world.machine->State<sim::Wlan>().Configure(kCard, card);
+    EXPECT_TRUE(wifi.Supports24GHz());
+    EXPECT_TRUE(wifi.Supports5GHz());
+
+    struct Row {
+        const char* ssid;
+        int channel;
+        WLanTypes types;
+    } rows[] = {{"A N 36", 36, WLanType80211a | WLanType80211n},
+                {"A 149", 149, WLanType80211a},
+                {"Default 44", 44, WLanType80211a | WLanType80211n},
+                {"B G N 6", 6, WLanType80211b | WLanType80211g | WLanType80211n},
+                {"N 11", 11, WLanType80211n}};
+    for (const Row& row : rows) {
+        Sxi::Array<WLanBeacon> found = wifi.Scan(String(row.ssid), Bssid(), false);
+        ASSERT_EQ(found.Count(), 1u) << row.ssid;
+        EXPECT_EQ(found[0].GetChannel(), row.channel) << row.ssid;
+        EXPECT_EQ(found[0].GetPhyTypes(), row.types) << row.ssid;
+    }
+
+    // The current network's channel comes from the interface's own channel object.
+    ASSERT_TRUE(wifi.Connect(WLanConnectionProfile(String("A N 36"), String(), 0, 0, 0)));
+    EXPECT_EQ(wifi.GetConnectedBeacon().GetChannel(), 36);
+}
+
+// Joining tries each access point of the SSID in turn: one that fails to associate is passed
+// over for the next; the join fails only when none takes it, or when the SSID is never seen.
+// Each row has a machine of its own: a joined network is remembered and the wireless service
+// would join it again by itself while a later row waits.
+TEST(CoreWlan2Join, TriesEveryAccessPointOfTheSsid) {
+    struct Row {
+        const char* name;
+        const char* ssid;
+        int failingAssociations;
+        bool joined;
+        size_t failureLines;
+        bool neverFound;
+    } rows[] = {{"the first fails, the second joins", "Twin", 1, true, 1, false},
+                {"every access point fails", "Twin", sim::Failures::kAlways, false, 2, false},
+                {"an SSID never seen", "Elsewhere", 0, false, 0, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        macnet::MacNetWorld world("10.7.5");
+        sim::ApplyScenarioText(*world.machine, R"({
+            "segments": {"twin": {"gateway": "127.1.52.1", "gatewayMac": "00-11-22-33-52-01", "mask": "255.255.255.0",
+                                  "dhcp": {"pool": "127.1.52.100-127.1.52.120", "dns": ["127.1.52.1"], "replyMs": 500}}},
+            "air": [{"ssid": "Twin", "bssid": "00-1F-33-52-00-01", "channel": 1, "security": "wpa2psk-aes",
+                     "key": "twin-key-one", "signal": 70, "segment": "twin", "associationMs": 500},
+                    {"ssid": "Twin", "bssid": "00-1F-33-52-00-02", "channel": 11, "security": "wpa2psk-aes",
+                     "key": "twin-key-one", "signal": 60, "segment": "twin", "associationMs": 500}]})");
+        if (row.failingAssociations) world.machine->failures().Fail("CWInterface:associate", 3905, row.failingAssociations);
+        WirelessIpAdapter wifi = WirelessIpAdapter::FromId(String(macnet::kAirPort));
+        macnet::TraceLines trace;
+        EXPECT_EQ(wifi.Connect(WLanConnectionProfile(String(row.ssid), String("twin-key-one"), 5, 3, 3)), row.joined);
+        size_t failures = 0;
+        for (const std::string& line : trace.lines)
+            if (line.rfind("0 Could not associate to network 'Twin'", 0) == 0) ++failures;
+        EXPECT_EQ(failures, row.failureLines);
+        EXPECT_EQ(trace.Has(std::string("0 Matching network '") + row.ssid + "' was never found!"), row.neverFound);
+        EXPECT_EQ(world.machine->failures().Calls("CWInterface:associate"), static_cast<int>(row.failureLines + row.joined));
+        EXPECT_EQ(macnet::Text(wifi.GetConnectedBeacon().GetSsid()), row.joined ? row.ssid : "");
+        world.machine->failures().ClearAll();
+    }
+}
