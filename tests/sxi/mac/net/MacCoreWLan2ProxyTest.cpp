@@ -1,7 +1,8 @@
 // The CoreWLAN 2 back end over the simulated framework and air: scans (channels and PHY kinds on
-// both bands), joins with the lease of the network's segment and over a failing access point, the remembered networks in the interface configuration (the one store the
-// wireless service auto-joins from), and the store's commits: nothing written without a store,
-// nothing lost that another writer changed meanwhile.
+// both bands), joins with the lease of the network's segment and over a failing access point,
+// the remembered networks in the interface configuration (the one store the wireless service
+// auto-joins from), and the store's commits: nothing written without a store, nothing lost that
+// another writer changed meanwhile.
 #include <gtest/gtest.h>
 
 #include "host/sim/MacWifiStore.h"
