@@ -9,21 +9,11 @@
 #include "sxi/mac/net/WifiTools.h"
 #include "sxi/mac/net/WirelessConfiguration.h"
 #include "sxi/mac/system/Keychain.h"
+#include "sxi/mac/system/MacPaths.h"
 
 namespace Sxi::Networking {
 
 namespace {
-
-class Pool {
-public:
-    Pool() : pool_(NSAutoreleasePool::alloc()->init()) {}
-    ~Pool() { pool_->drain(); }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
-
-private:
-    NSAutoreleasePool* pool_;
-};
 
 constexpr useconds_t kJoinSettleMicroseconds = 2000000;
 
@@ -63,24 +53,10 @@ Array<WLanSecurity> Mac10_5WifiProxy::SupportedSecurity() {
     return list;
 }
 
-bool Mac10_5WifiProxy::IsAutosaveEnabled() {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), Library());
-    return WirelessConfiguration(store).IsRememberJoinedNetworks();
-}
-
 bool Mac10_5WifiProxy::SetPower(bool on) {
     if (IsPoweredOn() == on) return true;
     WifiTools::Run(String(WifiTools::kNetworkSetup), Words({"-setairportpower", on ? "on" : "off"}));
     return IsPoweredOn() == on;
-}
-
-bool Mac10_5WifiProxy::SetAutosave(bool enable) {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), Library());
-    WirelessConfiguration configuration(store);
-    configuration.SetRememberJoinedNetworks(enable);
-    return configuration.Commit();
 }
 
 bool Mac10_5WifiProxy::ConnectWithAirportTool(const WLanConnectionProfile& profile, bool save) {
@@ -126,7 +102,7 @@ Array<WLanBeacon> Mac10_5WifiProxy::Scan(const String& ssid, const Bssid& bssid,
     WifiTools::Result ran = WifiTools::Run(String(WifiTools::kAirport), arguments);
     Array<WLanBeacon> beacons;
     if (!ran.ran) return beacons;
-    Pool pool;
+    MacOsX::ScopedPool pool;
     AirportOutput::ParseScan(ran.standardOutput, ran.standardError, ssid, bssid, Library(), beacons);
     return beacons;
 }
@@ -138,37 +114,8 @@ WLanBeacon Mac10_5WifiProxy::GetConnectedBeacon() {
     return AirportOutput::ParseInfo(ran.standardOutput);
 }
 
-int Mac10_5WifiProxy::GetProfileCount() {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), Library());
-    return WirelessConfiguration(store).PreferredNetworkCount();
-}
-
-Array<WLanConnectionProfile> Mac10_5WifiProxy::GetProfiles() {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), Library());
-    return ReadPreferredProfiles(WirelessConfiguration(store), String());
-}
-
-WLanConnectionProfile Mac10_5WifiProxy::GetProfile(const String& name) {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), Library());
-    Array<WLanConnectionProfile> found = ReadPreferredProfiles(WirelessConfiguration(store), name);
-    return found.IsEmpty() ? WLanConnectionProfile() : found[0];
-}
-
-WLanConnectionProfile Mac10_5WifiProxy::GetProfileAt(int index) {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), Library());
-    WirelessConfiguration configuration(store);
-    if (index < 0 || index >= configuration.PreferredNetworkCount()) return WLanConnectionProfile();
-    return ProfileFromNative(static_cast<const NSObject*>(configuration.PreferredNetworks()[static_cast<size_t>(index)].Get()));
-}
-
-bool Mac10_5WifiProxy::DeleteProfile(const WLanConnectionProfile& profile) { return DeleteEqualProfiles(*this, profile); }
-
 bool Mac10_5WifiProxy::DeleteProfileAt(int index) {
-    Pool pool;
+    MacOsX::ScopedPool pool;
     return DictionaryStore::DeleteProfileAt(CoreWlanInterface(AdapterId(), Library()), index);
 }
 
@@ -176,7 +123,7 @@ bool Mac10_5WifiProxy::DeleteProfiles(const String& ssid) { return DictionarySto
 
 bool Mac10_5WifiProxy::SaveProfile(const WLanConnectionProfile& profile, int index) {
     if (profile.GetSsid().IsEmpty() || (!profile.GetKey().IsEmpty() && !profile.IsValid())) return false;
-    Pool pool;
+    MacOsX::ScopedPool pool;
     CoreWlanInterface store(AdapterId(), Library());
     WirelessConfiguration configuration(store);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
@@ -210,14 +157,6 @@ bool Mac10_5WifiProxy::SaveProfile(const WLanConnectionProfile& profile, int ind
             MacOsX::Authorization::DeleteWirelessPassword(profile.GetSsid());
     }
     return ok;
-}
-
-int Mac10_5WifiProxy::IndexOfProfile(const WLanConnectionProfile& profile) {
-    Array<WLanConnectionProfile> profiles = GetProfiles();
-    for (uint32_t i = 0; i < profiles.Count(); ++i)
-        if (profiles[i].GetSsid() == profile.GetSsid() && profiles[i].GetSecurity() == profile.GetSecurity())
-            return static_cast<int>(i);
-    return -1;
 }
 
 }  // namespace Sxi::Networking

@@ -19,23 +19,15 @@ public:
     Array<WLanSecurity> SupportedSecurity() override;
     bool Supports24GHz() override { return true; }
     bool Supports5GHz() override { return true; }
-    bool IsAutosaveEnabled() override;
     bool SetPower(bool on) override;
-    bool SetAutosave(bool enable) override;
     bool ConnectAndSave(const WLanConnectionProfile& profile) override { return ConnectWithAirportTool(profile, true); }
     bool Connect(const WLanConnectionProfile& profile) override { return ConnectWithAirportTool(profile, IsAutosaveEnabled()); }
     bool Disconnect() override;
     Array<WLanBeacon> Scan(const String& ssid, const Bssid& bssid, bool cachedOnly) override;
     WLanBeacon GetConnectedBeacon() override;
-    int GetProfileCount() override;
-    Array<WLanConnectionProfile> GetProfiles() override;
-    WLanConnectionProfile GetProfile(const String& name) override;
-    WLanConnectionProfile GetProfileAt(int index) override;
-    bool DeleteProfile(const WLanConnectionProfile& profile) override;
     bool DeleteProfileAt(int index) override;
     bool DeleteProfiles(const String& ssid) override;
     bool SaveProfile(const WLanConnectionProfile& profile, int index) override;
-    int IndexOfProfile(const WLanConnectionProfile& profile) override;
 
     bool ConnectWithAirportTool(const WLanConnectionProfile& profile, bool save);
 };

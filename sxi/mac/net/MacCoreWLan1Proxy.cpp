@@ -11,21 +11,11 @@
 #include "sxi/mac/net/WifiTools.h"
 #include "sxi/mac/net/WirelessConfiguration.h"
 #include "sxi/mac/system/Keychain.h"
+#include "sxi/mac/system/MacPaths.h"
 
 namespace Sxi::Networking {
 
 namespace {
-
-class Pool {
-public:
-    Pool() : pool_(NSAutoreleasePool::alloc()->init()) {}
-    ~Pool() { pool_->drain(); }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
-
-private:
-    NSAutoreleasePool* pool_;
-};
 
 int IntOf(const NSObject* value) {
     auto* number = dynamic_cast<const NSNumber*>(value);
@@ -43,13 +33,8 @@ String ToolSecurityName(const WLanSecurity& security) {
 
 }  // namespace
 
-bool MacCoreWLan1Proxy::IsPoweredOn() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).IsPoweredOn();
-}
-
 WLanTypes MacCoreWLan1Proxy::SupportedWLanTypes() {
-    Pool pool;
+    MacOsX::ScopedPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     if (!interface.Interface()) return 0;
     WLanTypes types = 0;
@@ -64,7 +49,7 @@ WLanTypes MacCoreWLan1Proxy::SupportedWLanTypes() {
 }
 
 Array<WLanSecurity> MacCoreWLan1Proxy::SupportedSecurity() {
-    Pool pool;
+    MacOsX::ScopedPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     Array<WLanSecurity> list;
     CWInterface* cw = interface.Interface();
@@ -83,41 +68,10 @@ Array<WLanSecurity> MacCoreWLan1Proxy::SupportedSecurity() {
     return list;
 }
 
-bool MacCoreWLan1Proxy::Supports24GHz() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).SupportsBand(2400);
-}
-
-bool MacCoreWLan1Proxy::Supports5GHz() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).SupportsBand(5000);
-}
-
-bool MacCoreWLan1Proxy::IsAutosaveEnabled() {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), nullptr);
-    return WirelessConfiguration(store).IsRememberJoinedNetworks();
-}
-
-bool MacCoreWLan1Proxy::SetPower(bool on) {
-    Pool pool;
-    CoreWlanInterface interface(AdapterId(), Library());
-    interface.SetPower(on);
-    return interface.IsPoweredOn() == on;
-}
-
-bool MacCoreWLan1Proxy::SetAutosave(bool enable) {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), nullptr);
-    WirelessConfiguration configuration(store);
-    configuration.SetRememberJoinedNetworks(enable);
-    return configuration.Commit();
-}
-
 bool MacCoreWLan1Proxy::ConnectWithSave(const WLanConnectionProfile& profile, bool save) {
     bool joined = false;
     {
-        Pool pool;
+        MacOsX::ScopedPool pool;
         joined = CoreWlanInterface(AdapterId(), Library()).ConnectToProfile(profile);
     }
     // The network is joined first and remembered afterwards.
@@ -125,69 +79,15 @@ bool MacCoreWLan1Proxy::ConnectWithSave(const WLanConnectionProfile& profile, bo
     return save ? SaveProfile(profile, 0) : true;
 }
 
-bool MacCoreWLan1Proxy::Disconnect() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).Disassociate();
-}
-
-Array<WLanBeacon> MacCoreWLan1Proxy::Scan(const String& ssid, const Bssid& bssid, bool cachedOnly) {
-    Pool pool;
-    Array<WLanBeacon> beacons;
-    CoreWlanInterface(AdapterId(), Library()).ScanBeacons(ssid, bssid, cachedOnly, beacons);
-    return beacons;
-}
-
-WLanBeacon MacCoreWLan1Proxy::GetConnectedBeacon() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).GetConnectedBeacon();
-}
-
-int MacCoreWLan1Proxy::GetProfileCount() {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), nullptr);
-    return WirelessConfiguration(store).PreferredNetworkCount();
-}
-
-Array<WLanConnectionProfile> MacCoreWLan1Proxy::GetProfiles() {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), nullptr);
-    return ReadPreferredProfiles(WirelessConfiguration(store), String());
-}
-
-WLanConnectionProfile MacCoreWLan1Proxy::GetProfile(const String& name) {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), nullptr);
-    Array<WLanConnectionProfile> found = ReadPreferredProfiles(WirelessConfiguration(store), name);
-    return found.IsEmpty() ? WLanConnectionProfile() : found[0];
-}
-
-WLanConnectionProfile MacCoreWLan1Proxy::GetProfileAt(int index) {
-    Pool pool;
-    CoreWlanInterface store(AdapterId(), nullptr);
-    WirelessConfiguration configuration(store);
-    if (index < 0 || index >= configuration.PreferredNetworkCount()) return WLanConnectionProfile();
-    return ProfileFromNative(static_cast<const NSObject*>(configuration.PreferredNetworks()[static_cast<size_t>(index)].Get()));
-}
-
-bool MacCoreWLan1Proxy::DeleteProfile(const WLanConnectionProfile& profile) { return DeleteEqualProfiles(*this, profile); }
-
 bool MacCoreWLan1Proxy::DeleteProfileAt(int index) {
-    Pool pool;
+    MacOsX::ScopedPool pool;
     return DictionaryStore::DeleteProfileAt(CoreWlanInterface(AdapterId(), nullptr), index);
 }
 
 bool MacCoreWLan1Proxy::DeleteProfiles(const String& ssid) { return DictionaryStore::DeleteProfiles(*this, ssid); }
 
-int MacCoreWLan1Proxy::IndexOfProfile(const WLanConnectionProfile& profile) {
-    Array<WLanConnectionProfile> profiles = GetProfiles();
-    for (uint32_t i = 0; i < profiles.Count(); ++i)
-        if (profiles[i].GetSsid() == profile.GetSsid() && profiles[i].GetSecurity() == profile.GetSecurity())
-            return static_cast<int>(i);
-    return -1;
-}
-
 bool MacCoreWLan1Proxy::MoveRememberedNetwork(const WLanConnectionProfile& profile, int index) {
-    Pool pool;
+    MacOsX::ScopedPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     WirelessConfiguration configuration(store);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
@@ -212,7 +112,7 @@ bool MacCoreWLan1Proxy::SaveProfile(const WLanConnectionProfile& profile, int in
     if (!profile.IsValid()) return MoveRememberedNetwork(profile, index);
     const String securityName = ToolSecurityName(profile.GetSecurity());
     if (securityName.IsEmpty()) return false;
-    Pool pool;
+    MacOsX::ScopedPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     // What is stored before the tool runs: its entry is the one whose network id is new.
     std::set<String> knownIds;

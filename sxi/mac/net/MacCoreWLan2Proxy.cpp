@@ -3,46 +3,17 @@
 #include "sxi/core/Trace.h"
 #include "sxi/mac/net/WirelessConfiguration.h"
 #include "sxi/mac/system/Keychain.h"
+#include "sxi/mac/system/MacPaths.h"
 
 namespace Sxi::Networking {
 
 namespace {
-
-// The operation's autoreleased objects go when it ends.
-class Pool {
-public:
-    Pool() : pool_(NSAutoreleasePool::alloc()->init()) {}
-    ~Pool() { pool_->drain(); }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
-
-private:
-    NSAutoreleasePool* pool_;
-};
 
 bool IsSecured(const WLanSecurity& security) { return !(security == WLanSecurity::Open); }
 
 int Position(int index, int count) { return index < 0 || index >= count ? count : index; }
 
 }  // namespace
-
-bool DeleteEqualProfiles(WifiProxy& proxy, const WLanConnectionProfile& profile) {
-    for (;;) {
-        const int index = proxy.IndexOfProfile(profile);
-        if (index < 0) return true;
-        const int before = proxy.GetProfileCount();
-        if (!proxy.DeleteProfileAt(index)) return false;
-        if (proxy.GetProfileCount() >= before) {
-            Trace(0, "A stored profile of '%1' is still there after its deletion was committed", profile.GetSsid());
-            return false;
-        }
-    }
-}
-
-bool MacCoreWLan2Proxy::IsPoweredOn() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).IsPoweredOn();
-}
 
 Array<WLanSecurity> MacCoreWLan2Proxy::SupportedSecurity() {
     Array<WLanSecurity> list;
@@ -54,92 +25,15 @@ Array<WLanSecurity> MacCoreWLan2Proxy::SupportedSecurity() {
     return list;
 }
 
-bool MacCoreWLan2Proxy::Supports24GHz() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).SupportsBand(2400);
-}
-
-bool MacCoreWLan2Proxy::Supports5GHz() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).SupportsBand(5000);
-}
-
-bool MacCoreWLan2Proxy::IsAutosaveEnabled() {
-    Pool pool;
-    CoreWlanInterface interface(AdapterId(), Library());
-    return WirelessConfiguration(interface).IsRememberJoinedNetworks();
-}
-
-bool MacCoreWLan2Proxy::SetPower(bool on) {
-    Pool pool;
-    CoreWlanInterface interface(AdapterId(), Library());
-    interface.SetPower(on);
-    return interface.IsPoweredOn() == on;
-}
-
-bool MacCoreWLan2Proxy::SetAutosave(bool enable) {
-    Pool pool;
-    CoreWlanInterface interface(AdapterId(), Library());
-    WirelessConfiguration configuration(interface);
-    configuration.SetRememberJoinedNetworks(enable);
-    return configuration.Commit();
-}
-
 bool MacCoreWLan2Proxy::ConnectWithSave(const WLanConnectionProfile& profile, bool save) {
     if (save && !SaveProfile(profile, 0)) return false;
-    Pool pool;
+    MacOsX::ScopedPool pool;
     return CoreWlanInterface(AdapterId(), Library()).ConnectToProfile(profile);
 }
 
-bool MacCoreWLan2Proxy::Disconnect() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).Disassociate();
-}
-
-Array<WLanBeacon> MacCoreWLan2Proxy::Scan(const String& ssid, const Bssid& bssid, bool cachedOnly) {
-    Pool pool;
-    Array<WLanBeacon> beacons;
-    CoreWlanInterface(AdapterId(), Library()).ScanBeacons(ssid, bssid, cachedOnly, beacons);
-    return beacons;
-}
-
-WLanBeacon MacCoreWLan2Proxy::GetConnectedBeacon() {
-    Pool pool;
-    return CoreWlanInterface(AdapterId(), Library()).GetConnectedBeacon();
-}
-
-int MacCoreWLan2Proxy::GetProfileCount() {
-    Pool pool;
-    CoreWlanInterface interface(AdapterId(), Library());
-    return WirelessConfiguration(interface).PreferredNetworkCount();
-}
-
-Array<WLanConnectionProfile> MacCoreWLan2Proxy::GetProfiles() {
-    Pool pool;
-    CoreWlanInterface interface(AdapterId(), Library());
-    return ReadPreferredProfiles(WirelessConfiguration(interface), String());
-}
-
-WLanConnectionProfile MacCoreWLan2Proxy::GetProfile(const String& name) {
-    Pool pool;
-    CoreWlanInterface interface(AdapterId(), Library());
-    Array<WLanConnectionProfile> found = ReadPreferredProfiles(WirelessConfiguration(interface), name);
-    return found.IsEmpty() ? WLanConnectionProfile() : found[0];
-}
-
-WLanConnectionProfile MacCoreWLan2Proxy::GetProfileAt(int index) {
-    Pool pool;
-    CoreWlanInterface interface(AdapterId(), Library());
-    WirelessConfiguration configuration(interface);
-    if (index < 0 || index >= configuration.PreferredNetworkCount()) return WLanConnectionProfile();
-    return ProfileFromNative(static_cast<const NSObject*>(configuration.PreferredNetworks()[static_cast<size_t>(index)].Get()));
-}
-
-bool MacCoreWLan2Proxy::DeleteProfile(const WLanConnectionProfile& profile) { return DeleteEqualProfiles(*this, profile); }
-
 bool MacCoreWLan2Proxy::DeleteProfileAt(int index) {
     if (index < 0) return false;
-    Pool pool;
+    MacOsX::ScopedPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     WirelessConfiguration configuration(interface);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
@@ -158,7 +52,7 @@ bool MacCoreWLan2Proxy::DeleteProfileAt(int index) {
 
 bool MacCoreWLan2Proxy::DeleteProfiles(const String& ssid) {
     if (ssid.IsEmpty()) return false;
-    Pool pool;
+    MacOsX::ScopedPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     WirelessConfiguration configuration(interface);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
@@ -178,7 +72,7 @@ bool MacCoreWLan2Proxy::DeleteProfiles(const String& ssid) {
 
 bool MacCoreWLan2Proxy::SaveProfile(const WLanConnectionProfile& profile, int index) {
     if (profile.GetSsid().IsEmpty() || (!profile.GetKey().IsEmpty() && !profile.IsValid())) return false;
-    Pool pool;
+    MacOsX::ScopedPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     WirelessConfiguration configuration(interface);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
@@ -198,14 +92,6 @@ bool MacCoreWLan2Proxy::SaveProfile(const WLanConnectionProfile& profile, int in
             MacOsX::Authorization::DeleteWirelessPassword(profile.GetSsid());
     }
     return ok;
-}
-
-int MacCoreWLan2Proxy::IndexOfProfile(const WLanConnectionProfile& profile) {
-    Array<WLanConnectionProfile> profiles = GetProfiles();
-    for (uint32_t i = 0; i < profiles.Count(); ++i)
-        if (profiles[i].GetSsid() == profile.GetSsid() && profiles[i].GetSecurity() == profile.GetSecurity())
-            return static_cast<int>(i);
-    return -1;
 }
 
 }  // namespace Sxi::Networking

@@ -6,33 +6,18 @@
 
 namespace Sxi::Networking {
 
-class MacCoreWLan2Proxy final : public MacWifiProxy {
+class MacCoreWLan2Proxy final : public CoreWlanWifiProxy {
 public:
-    using MacWifiProxy::MacWifiProxy;
+    using CoreWlanWifiProxy::CoreWlanWifiProxy;
 
     bool IsAutoConfigEnabled() override { return true; }
-    bool IsPoweredOn() override;
     WLanTypes SupportedWLanTypes() override { return 0xF; }
     Array<WLanSecurity> SupportedSecurity() override;
-    bool Supports24GHz() override;
-    bool Supports5GHz() override;
-    bool IsAutosaveEnabled() override;
-    bool SetPower(bool on) override;
-    bool SetAutosave(bool enable) override;
     bool ConnectAndSave(const WLanConnectionProfile& profile) override { return ConnectWithSave(profile, true); }
     bool Connect(const WLanConnectionProfile& profile) override { return ConnectWithSave(profile, IsAutosaveEnabled()); }
-    bool Disconnect() override;
-    Array<WLanBeacon> Scan(const String& ssid, const Bssid& bssid, bool cachedOnly) override;
-    WLanBeacon GetConnectedBeacon() override;
-    int GetProfileCount() override;
-    Array<WLanConnectionProfile> GetProfiles() override;
-    WLanConnectionProfile GetProfile(const String& name) override;
-    WLanConnectionProfile GetProfileAt(int index) override;
-    bool DeleteProfile(const WLanConnectionProfile& profile) override;
     bool DeleteProfileAt(int index) override;
     bool DeleteProfiles(const String& ssid) override;
     bool SaveProfile(const WLanConnectionProfile& profile, int index) override;
-    int IndexOfProfile(const WLanConnectionProfile& profile) override;
 
 private:
     bool ConnectWithSave(const WLanConnectionProfile& profile, bool save);
@@ -40,6 +25,4 @@ private:
 
 // Deletes every stored profile equal to this one, one index at a time; false at the first failed
 // deletion, and when a round removed nothing (an entry that survives a commit reported good).
-bool DeleteEqualProfiles(WifiProxy& proxy, const WLanConnectionProfile& profile);
-
 }  // namespace Sxi::Networking
