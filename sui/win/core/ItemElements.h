@@ -43,6 +43,8 @@ public:
     int GetChildCount() override { return content_ ? 1 : 0; }
     Element* RemoveChild(int index) override;
     int SetTextContent(const WCHAR* text) override;
+    // Only the item's own kind of list (or none) is accepted.
+    int SetParent(Element* parent) override;
     void OnHostWindowChanged() override;
     void UpdateEffectiveVisibility(bool visible) override;
     void UpdateEffectiveDisabled(bool disabled) override;
@@ -76,7 +78,6 @@ protected:
     // The registered name of the only list class the item may live in.
     virtual const WCHAR* ListTypeName() const = 0;
     virtual int WrongParentResult() = 0;
-    int SetParent(Element* parent) override;
 
 private:
     void LookChanged();

@@ -10,6 +10,7 @@
 #include "host/sim/InputStream.h"
 #include "host/win/user.input.h"
 #include "host/win/user.metrics.h"
+#include "host/win/user.position.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/elements/ElementsTestSupport.h"
 #include "tests/support/Messages.h"
