@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "host/win/user.metrics.h"
+
 SUI_DEFINE_ELEMENT_TYPE(ScrollBarControlBase, Element, u"ScrollBarControlBase")
 SUI_DEFINE_ELEMENT_TYPE(HorizontalScrollBar, ScrollBarControlBase, u"HorizontalScrollBar")
 SUI_DEFINE_ELEMENT_TYPE(VerticalScrollBar, ScrollBarControlBase, u"VerticalScrollBar")
@@ -46,8 +48,7 @@ bool ScrollBarControlBase::GetProperty(const WCHAR* name, SuiString& value) {
 void ScrollBarControlBase::Measure(Size available) {
     if (MeasureCollapsed()) return;
     (void)available;
-    const int32_t thickness = ScrollBarEngine::Thickness();
-    SetDesiredSize(ConstrainDesiredSize(horizontal_ ? Size{0, thickness} : Size{thickness, 0}));
+    SetDesiredSize(ConstrainDesiredSize(horizontal_ ? Size{0, GetSystemMetrics(SM_CYHSCROLL)} : Size{GetSystemMetrics(SM_CXVSCROLL), 0}));
 }
 
 void ScrollBarControlBase::Arrange(const Rect& rect) {

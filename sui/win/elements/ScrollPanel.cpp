@@ -96,18 +96,20 @@ POINT ScrollPanel::ContentOffset() {
                  static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
 }
 
+// A horizontal bar is SM_CYHSCROLL high and a vertical one SM_CXVSCROLL wide, here and in the
+// arrange pass alike.
 int ScrollPanel::DecideScrollBars(Size content, Size& view) const {
     int bars = 0;
     auto tryHorizontal = [&] {
         if ((scrollBars_ & kHorizontalBar) && view.width < content.width) {
             bars |= kHorizontalBar;
-            view.height = std::max(0, view.height - GetSystemMetrics(SM_CXHSCROLL));
+            view.height = std::max(0, view.height - GetSystemMetrics(SM_CYHSCROLL));
         }
     };
     tryHorizontal();
     if ((scrollBars_ & kVerticalBar) && view.height < content.height) {
         bars |= kVerticalBar;
-        view.width = std::max(0, view.width - GetSystemMetrics(SM_CYVSCROLL));
+        view.width = std::max(0, view.width - GetSystemMetrics(SM_CXVSCROLL));
         if (!(bars & kHorizontalBar)) tryHorizontal();
     }
     return bars;
@@ -124,8 +126,8 @@ void ScrollPanel::Measure(Size available) {
     view.ClampToZero();
     const int bars = DecideScrollBars(content, view);
     Size desired = content;
-    if (bars & kHorizontalBar) desired.height = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{desired.height} + GetSystemMetrics(SM_CYVSCROLL)));
-    if (bars & kVerticalBar) desired.width = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{desired.width} + GetSystemMetrics(SM_CXHSCROLL)));
+    if (bars & kHorizontalBar) desired.height = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{desired.height} + GetSystemMetrics(SM_CYHSCROLL)));
+    if (bars & kVerticalBar) desired.width = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{desired.width} + GetSystemMetrics(SM_CXVSCROLL)));
     SetDesiredSize(ConstrainDesiredSize(InflateByInnerPadding(desired)));
 }
 

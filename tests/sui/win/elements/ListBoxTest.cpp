@@ -112,11 +112,11 @@ TEST_F(ListBoxTest, TwentyRowsInAFiveRowBoxScrollWithTheSelection) {
 
     const POINT middle = ScreenPointOf(list, 10, 10);
     Input().MoveTo(middle.x, middle.y);
-    Input().Wheel(-240);
     hostwin::PumpInput();
+    // The wheel as the message loop hands it to the window (SuiIsDialogMessage).
+    window->HandleMouseWheel(-240, middle);
     EXPECT_EQ(list->ScrollBar().GetPosition(), 2 * row) << "one row per notch";
-    Input().Wheel(-100);
-    hostwin::PumpInput();
+    window->HandleMouseWheel(-100, middle);
     EXPECT_EQ(list->ScrollBar().GetPosition(), 2 * row) << "a partial notch does nothing";
 
     // A click on a scrolled row finds the row shown there.

@@ -64,12 +64,10 @@ TEST_F(ScrollPanelTest, TallContentScrollsByWheelAndKeys) {
     EXPECT_EQ(panel->Viewport(), (Rect{0, 0, 200 - bar, 100}));
     EXPECT_EQ(vertical.GetMaximum(), 140);
 
-    Input().MoveTo(150, 150);
-    Input().Wheel(-120);
-    hostwin::PumpInput();
+    // The wheel as the message loop hands it to the window (SuiIsDialogMessage).
+    window->HandleMouseWheel(-120, POINT{150, 150});
     EXPECT_EQ(vertical.GetPosition(), 15) << "one notch towards the user scrolls 15 pixels down";
-    Input().Wheel(-60);
-    hostwin::PumpInput();
+    window->HandleMouseWheel(-60, POINT{150, 150});
     EXPECT_EQ(vertical.GetPosition(), 15) << "half a notch scrolls nothing";
 
     auto key = [&](UINT vk) { panel->OnKeyDown(vk, ModifierKeys{}, panel); };
