@@ -24,7 +24,7 @@ struct EngineHost : IScrollBarHost {
     void OnScroll(ScrollBarEngine*) override { ++scrolls; }
 };
 
-std::vector<int32_t> Parts(const ScrollBarEngine& engine) {
+std::vector<int32_t> EngineParts(const ScrollBarEngine& engine) {
     const int32_t* parts = engine.GetPartLengths();
     return std::vector<int32_t>(parts, parts + 5);
 }
@@ -61,7 +61,7 @@ TEST_F(ScrollBarEngineTest, PartLengthsFollowRangePageAndPosition) {
         engine.SetRange(c.page, c.maximum);
         engine.SetPosition(c.position);
         engine.SetReversed(c.reversed);
-        EXPECT_EQ(Parts(engine), c.parts) << "length " << c.length << " page " << c.page << " max " << c.maximum << " pos "
+        EXPECT_EQ(EngineParts(engine), c.parts) << "length " << c.length << " page " << c.page << " max " << c.maximum << " pos "
                                           << c.position << (c.reversed ? " reversed" : "");
     }
 }
@@ -220,7 +220,7 @@ TEST_F(ScrollBarInputTest, ARightToLeftHorizontalBarStartsAtTheRightAndItsLeftAr
     horizontal->Arrange(Rect{0, 0, 2 * a + 100, a});
     horizontal->Engine().SetRange(10, 90);
     EXPECT_TRUE(horizontal->Engine().IsReversed());
-    EXPECT_EQ(Parts(horizontal->Engine()), (std::vector<int32_t>{a, 90, 10, 0, a})) << "the thumb at the right end";
+    EXPECT_EQ(EngineParts(horizontal->Engine()), (std::vector<int32_t>{a, 90, 10, 0, a})) << "the thumb at the right end";
     delete horizontal;
 }
 

@@ -96,6 +96,12 @@ TEST_F(SlidersTest, AShrinkingRangeLowersThePositionWithOneEvent) {
     EXPECT_EQ(window->changes, 1);
     ASSERT_EQ(slider->SetProperty(u"MaxPosition", u"20"), 0);
     EXPECT_EQ(window->changes, 1) << "growing the range changes nothing";
+    slider->SetId(u"Volume");
+    EXPECT_EQ(window->SetSliderPositionById(u"Volume", 30), 0);
+    EXPECT_EQ(window->GetSliderPositionById(u"Volume"), 20) << "through the setter, kept in range";
+    EXPECT_EQ(window->changes, 2);
+    EXPECT_EQ(window->GetSliderPositionById(u"Missing"), 0);
+    EXPECT_EQ(window->FindSlider(u"Volume"), slider);
 }
 
 TEST_F(SlidersTest, AHeldTrackStepsAndTheThumbDrags) {
