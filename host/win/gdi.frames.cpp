@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/win/gdi.draw.h"
+#include "host/win/geometry.h"
 
 namespace {
 
@@ -164,8 +165,19 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT kind, UINT state) {
             }
             RECT button = r;
             DrawFrameControl(dc, &button, DFC_BUTTON, DFCS_BUTTONPUSH | (state & (DFCS_PUSHED | DFCS_FLAT)));
-            ArrowGlyph(dc, r, direction == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : direction,
-                       (state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+            // A pushed button's glyph moves one pixel down and right; an inactive one is etched
+            // (a highlight under a grey glyph). Hot draws as normal in the classic look.
+            RECT glyph = r;
+            if (state & DFCS_PUSHED) OffsetRect(&glyph, 1, 1);
+            const UINT arrow = direction == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : direction;
+            if (state & DFCS_INACTIVE) {
+                RECT etch = glyph;
+                OffsetRect(&etch, 1, 1);
+                ArrowGlyph(dc, etch, arrow, COLOR_BTNHIGHLIGHT);
+                ArrowGlyph(dc, glyph, arrow, COLOR_GRAYTEXT);
+            } else {
+                ArrowGlyph(dc, glyph, arrow, COLOR_BTNTEXT);
+            }
         }
         break;
     case DFC_CAPTION: {

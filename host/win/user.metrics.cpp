@@ -20,12 +20,12 @@ struct Metric {
 };
 
 constexpr Metric kMetrics[] = {
-    {SM_CXVSCROLL, "cxVScroll", 16},     {SM_CYHSCROLL, "cyHScroll", 16},     {SM_CYCAPTION, "cyCaption", 19},
+    {SM_CXVSCROLL, "cxVScroll", 17},     {SM_CYHSCROLL, "cyHScroll", 17},     {SM_CYCAPTION, "cyCaption", 19},
     {SM_CXBORDER, "cxBorder", 1},        {SM_CYBORDER, "cyBorder", 1},        {SM_CXDLGFRAME, "cxDlgFrame", 3},
     {SM_CYDLGFRAME, "cyDlgFrame", 3},    {SM_CYVTHUMB, "cyVThumb", 16},       {SM_CXHTHUMB, "cxHThumb", 16},
     {SM_CXICON, "cxIcon", 32},           {SM_CYICON, "cyIcon", 32},           {SM_CXCURSOR, "cxCursor", 32},
     {SM_CYCURSOR, "cyCursor", 32},       {SM_CYMENU, "cyMenu", 19},           {SM_MOUSEPRESENT, "mousePresent", 1},
-    {SM_CYVSCROLL, "cyVScroll", 16},     {SM_CXHSCROLL, "cxHScroll", 16},     {SM_SWAPBUTTON, "swapButton", 0},
+    {SM_CYVSCROLL, "cyVScroll", 17},     {SM_CXHSCROLL, "cxHScroll", 17},     {SM_SWAPBUTTON, "swapButton", 0},
     {SM_CXMIN, "cxMin", 112},            {SM_CYMIN, "cyMin", 27},             {SM_CXSIZE, "cxSize", 18},
     {SM_CYSIZE, "cySize", 18},           {SM_CXFRAME, "cxFrame", 4},          {SM_CYFRAME, "cyFrame", 4},
     {SM_CXMINTRACK, "cxMinTrack", 112},  {SM_CYMINTRACK, "cyMinTrack", 27},   {SM_CXDOUBLECLK, "cxDoubleClk", 4},

@@ -4,10 +4,10 @@
 // GetSystemMetrics answers a fixed table (the display's "metrics" overrides win, by the names in
 // the table's last column), except for the sizes that follow the display (screen, work area,
 // virtual screen, monitors):
-//   SM_CXVSCROLL 16    SM_CYHSCROLL 16    SM_CYCAPTION 19    SM_CXBORDER 1      SM_CYBORDER 1
+//   SM_CXVSCROLL 17    SM_CYHSCROLL 17    SM_CYCAPTION 19    SM_CXBORDER 1      SM_CYBORDER 1
 //   SM_CXDLGFRAME 3    SM_CYDLGFRAME 3    SM_CYVTHUMB 16     SM_CXHTHUMB 16     SM_CXICON 32
-//   SM_CYICON 32       SM_CXCURSOR 32     SM_CYCURSOR 32     SM_CYMENU 19       SM_CYVSCROLL 16
-//   SM_CXHSCROLL 16    SM_CXMIN 112       SM_CYMIN 27        SM_CXSIZE 18       SM_CYSIZE 18
+//   SM_CYICON 32       SM_CXCURSOR 32     SM_CYCURSOR 32     SM_CYMENU 19       SM_CYVSCROLL 17
+//   SM_CXHSCROLL 17    SM_CXMIN 112       SM_CYMIN 27        SM_CXSIZE 18       SM_CYSIZE 18
 //   SM_CXFRAME 4       SM_CYFRAME 4       SM_CXMINTRACK 112  SM_CYMINTRACK 27   SM_CXDOUBLECLK 4
 //   SM_CYDOUBLECLK 4   SM_CXEDGE 2        SM_CYEDGE 2        SM_CXSMICON 16     SM_CYSMICON 16
 //   SM_CYSMCAPTION 16  SM_CXSMSIZE 12     SM_CYSMSIZE 15     SM_CXMENUSIZE 18   SM_CYMENUSIZE 18

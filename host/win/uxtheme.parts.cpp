@@ -1,5 +1,6 @@
 // The visual style's parts: the classes, parts and states the stand-in draws themed, with their
 // sizes and colours. Values are those of the platform's default blue style.
+#include <algorithm>
 #include <iterator>
 
 #include "host/win/gdi.draw.h"
@@ -83,6 +84,88 @@ void DrawMark(HDC dc, const RECT& rect) {
     }
 }
 
+
+// ---- Scroll bars, drop-down buttons and slider parts -------------------------------------------
+// Faces by state index 0 normal, 1 hot, 2 pressed, 3 disabled.
+const COLORREF kPartFaces[] = {RGB(0xC1, 0xD3, 0xFB), RGB(0xDA, 0xE6, 0xFD), RGB(0xA8, 0xBE, 0xF5), RGB(0xEE, 0xED, 0xE5)};
+const COLORREF kPartBorders[] = {RGB(0x7B, 0x9E, 0xE6), RGB(0x5C, 0x86, 0xE0), RGB(0x3D, 0x6B, 0xD6), RGB(0xC9, 0xC7, 0xBA)};
+
+// A small solid triangle pointing up (0), down (1), left (2) or right (3), centred.
+void Triangle(HDC dc, const RECT& r, int direction, COLORREF colour) {
+    const int size = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (int i = 0; i < size; ++i) {
+        switch (direction) {
+        case 0: FillColour(dc, RECT{cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i + 1}, colour); break;
+        case 1: FillColour(dc, RECT{cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i + 1}, colour); break;
+        case 2: FillColour(dc, RECT{cx - size / 2 + i, cy - i, cx - size / 2 + i + 1, cy + i + 1}, colour); break;
+        default: FillColour(dc, RECT{cx + size / 2 - i, cy - i, cx + size / 2 - i + 1, cy + i + 1}, colour); break;
+        }
+    }
+}
+
+// A bordered face in the look of its state index.
+void StateFace(HDC dc, const RECT& rect, int index) {
+    Ring(dc, rect, kPartBorders[index]);
+    FillColour(dc, Inset(rect, 1), kPartFaces[index]);
+}
+
+// Scroll-bar arrows: states 1-4 up, 5-8 down, 9-12 left, 13-16 right.
+template <int kState>
+void DrawScrollArrow(HDC dc, const RECT& rect) {
+    const int index = (kState - 1) % 4;
+    StateFace(dc, rect, index);
+    Triangle(dc, rect, (kState - 1) / 4, index == 3 ? RGB(0xC9, 0xC7, 0xBA) : RGB(0x4D, 0x61, 0x85));
+}
+
+template <int kState>
+void DrawStateFace(HDC dc, const RECT& rect) {
+    StateFace(dc, rect, (kState - 1) % 4);
+}
+
+// Tracks: a light groove, darker while pressed, grey when disabled.
+template <int kState>
+void DrawScrollTrack(HDC dc, const RECT& rect) {
+    const COLORREF fills[] = {RGB(0xEE, 0xED, 0xE5), RGB(0xE5, 0xE4, 0xDC), RGB(0xB8, 0xB7, 0xAE), RGB(0xF7, 0xF7, 0xF3)};
+    FillColour(dc, rect, fills[(kState - 1) % 4]);
+}
+
+// Three grip lines across the middle of the thumb.
+template <bool kHorizontal>
+void DrawScrollGripper(HDC dc, const RECT& rect) {
+    for (int i = 0; i < 3; ++i) {
+        RECT line = kHorizontal ? RECT{rect.left + 1 + 3 * i, rect.top, rect.left + 2 + 3 * i, rect.bottom}
+                                : RECT{rect.left, rect.top + 1 + 3 * i, rect.right, rect.top + 2 + 3 * i};
+        FillColour(dc, line, RGB(0xEE, 0xF4, 0xFE));
+    }
+}
+
+// The drop-down's box: a white face in the border of the edit fields.
+template <int kState>
+void DrawComboBox(HDC dc, const RECT& rect) {
+    Ring(dc, rect, kState == 4 ? RGB(0xC9, 0xC7, 0xBA) : RGB(0x7F, 0x9D, 0xB9));
+    FillColour(dc, Inset(rect, 1), kState == 4 ? RGB(0xF5, 0xF4, 0xEA) : RGB(0xFF, 0xFF, 0xFF));
+}
+
+template <int kState>
+void DrawComboButton(HDC dc, const RECT& rect) {
+    const int index = (kState - 1) % 4;
+    StateFace(dc, Inset(rect, 1), index);
+    Triangle(dc, Inset(rect, 1), 1, index == 3 ? RGB(0xC9, 0xC7, 0xBA) : RGB(0x4D, 0x61, 0x85));
+}
+
+// The slider's groove and its thumb (states 1 normal, 2 hot, 3 pressed, 4 focused, 5 disabled).
+void DrawSliderTrack(HDC dc, const RECT& rect) {
+    Ring(dc, rect, RGB(0x9D, 0x9C, 0x99));
+    FillColour(dc, Inset(rect, 1), RGB(0xF4, 0xF4, 0xF0));
+}
+
+template <int kState>
+void DrawSliderThumb(HDC dc, const RECT& rect) {
+    const int index = kState == 5 ? 3 : kState == 4 ? 1 : kState - 1;
+    StateFace(dc, rect, index);
+}
+
 const PartRow kRows[] = {
     // The push button, the check box and the radio button in each of their states.
     {u"BUTTON", BP_PUSHBUTTON, PBS_NORMAL, {0, 0}, 0, 0, &DrawPushButton<PBS_NORMAL>},
@@ -115,6 +198,79 @@ const PartRow kRows[] = {
     {u"COMBOBOX", 0, 4, {0, 0}, TMT_BORDERCOLOR, RGB(0xC9, 0xC7, 0xBA), nullptr},
     // The tick marks of sliders.
     {u"TRACKBAR", TKP_TICS, 1, {0, 0}, TMT_COLOR, RGB(0xA1, 0xA1, 0x92), nullptr},
+    // Scroll bars: arrows, thumbs, tracks and grippers.
+    {u"SCROLLBAR", 1, 1, {17, 17}, 0, 0, &DrawScrollArrow<1>},
+    {u"SCROLLBAR", 1, 2, {17, 17}, 0, 0, &DrawScrollArrow<2>},
+    {u"SCROLLBAR", 1, 3, {17, 17}, 0, 0, &DrawScrollArrow<3>},
+    {u"SCROLLBAR", 1, 4, {17, 17}, 0, 0, &DrawScrollArrow<4>},
+    {u"SCROLLBAR", 1, 5, {17, 17}, 0, 0, &DrawScrollArrow<5>},
+    {u"SCROLLBAR", 1, 6, {17, 17}, 0, 0, &DrawScrollArrow<6>},
+    {u"SCROLLBAR", 1, 7, {17, 17}, 0, 0, &DrawScrollArrow<7>},
+    {u"SCROLLBAR", 1, 8, {17, 17}, 0, 0, &DrawScrollArrow<8>},
+    {u"SCROLLBAR", 1, 9, {17, 17}, 0, 0, &DrawScrollArrow<9>},
+    {u"SCROLLBAR", 1, 10, {17, 17}, 0, 0, &DrawScrollArrow<10>},
+    {u"SCROLLBAR", 1, 11, {17, 17}, 0, 0, &DrawScrollArrow<11>},
+    {u"SCROLLBAR", 1, 12, {17, 17}, 0, 0, &DrawScrollArrow<12>},
+    {u"SCROLLBAR", 1, 13, {17, 17}, 0, 0, &DrawScrollArrow<13>},
+    {u"SCROLLBAR", 1, 14, {17, 17}, 0, 0, &DrawScrollArrow<14>},
+    {u"SCROLLBAR", 1, 15, {17, 17}, 0, 0, &DrawScrollArrow<15>},
+    {u"SCROLLBAR", 1, 16, {17, 17}, 0, 0, &DrawScrollArrow<16>},
+    {u"SCROLLBAR", 2, 1, {17, 17}, 0, 0, &DrawStateFace<1>},
+    {u"SCROLLBAR", 2, 2, {17, 17}, 0, 0, &DrawStateFace<2>},
+    {u"SCROLLBAR", 2, 3, {17, 17}, 0, 0, &DrawStateFace<3>},
+    {u"SCROLLBAR", 2, 4, {17, 17}, 0, 0, &DrawStateFace<4>},
+    {u"SCROLLBAR", 3, 1, {17, 17}, 0, 0, &DrawStateFace<1>},
+    {u"SCROLLBAR", 3, 2, {17, 17}, 0, 0, &DrawStateFace<2>},
+    {u"SCROLLBAR", 3, 3, {17, 17}, 0, 0, &DrawStateFace<3>},
+    {u"SCROLLBAR", 3, 4, {17, 17}, 0, 0, &DrawStateFace<4>},
+    {u"SCROLLBAR", 4, 1, {0, 0}, 0, 0, &DrawScrollTrack<1>},
+    {u"SCROLLBAR", 4, 2, {0, 0}, 0, 0, &DrawScrollTrack<2>},
+    {u"SCROLLBAR", 4, 3, {0, 0}, 0, 0, &DrawScrollTrack<3>},
+    {u"SCROLLBAR", 4, 4, {0, 0}, 0, 0, &DrawScrollTrack<4>},
+    {u"SCROLLBAR", 5, 1, {0, 0}, 0, 0, &DrawScrollTrack<1>},
+    {u"SCROLLBAR", 5, 2, {0, 0}, 0, 0, &DrawScrollTrack<2>},
+    {u"SCROLLBAR", 5, 3, {0, 0}, 0, 0, &DrawScrollTrack<3>},
+    {u"SCROLLBAR", 5, 4, {0, 0}, 0, 0, &DrawScrollTrack<4>},
+    {u"SCROLLBAR", 6, 1, {0, 0}, 0, 0, &DrawScrollTrack<1>},
+    {u"SCROLLBAR", 6, 2, {0, 0}, 0, 0, &DrawScrollTrack<2>},
+    {u"SCROLLBAR", 6, 3, {0, 0}, 0, 0, &DrawScrollTrack<3>},
+    {u"SCROLLBAR", 6, 4, {0, 0}, 0, 0, &DrawScrollTrack<4>},
+    {u"SCROLLBAR", 7, 1, {0, 0}, 0, 0, &DrawScrollTrack<1>},
+    {u"SCROLLBAR", 7, 2, {0, 0}, 0, 0, &DrawScrollTrack<2>},
+    {u"SCROLLBAR", 7, 3, {0, 0}, 0, 0, &DrawScrollTrack<3>},
+    {u"SCROLLBAR", 7, 4, {0, 0}, 0, 0, &DrawScrollTrack<4>},
+    {u"SCROLLBAR", 8, kAnyState, {8, 8}, 0, 0, &DrawScrollGripper<true>},
+    {u"SCROLLBAR", 9, kAnyState, {8, 8}, 0, 0, &DrawScrollGripper<false>},
+    // The drop-down: its box (4) and its button at the right (6), the left (7) or before Vista (1).
+    {u"COMBOBOX", 4, 1, {0, 0}, 0, 0, &DrawComboBox<1>},
+    {u"COMBOBOX", 4, 2, {0, 0}, 0, 0, &DrawComboBox<2>},
+    {u"COMBOBOX", 4, 3, {0, 0}, 0, 0, &DrawComboBox<3>},
+    {u"COMBOBOX", 4, 4, {0, 0}, 0, 0, &DrawComboBox<4>},
+    {u"COMBOBOX", 1, 1, {17, 20}, 0, 0, &DrawComboButton<1>},
+    {u"COMBOBOX", 1, 2, {17, 20}, 0, 0, &DrawComboButton<2>},
+    {u"COMBOBOX", 1, 3, {17, 20}, 0, 0, &DrawComboButton<3>},
+    {u"COMBOBOX", 1, 4, {17, 20}, 0, 0, &DrawComboButton<4>},
+    {u"COMBOBOX", 6, 1, {17, 20}, 0, 0, &DrawComboButton<1>},
+    {u"COMBOBOX", 6, 2, {17, 20}, 0, 0, &DrawComboButton<2>},
+    {u"COMBOBOX", 6, 3, {17, 20}, 0, 0, &DrawComboButton<3>},
+    {u"COMBOBOX", 6, 4, {17, 20}, 0, 0, &DrawComboButton<4>},
+    {u"COMBOBOX", 7, 1, {17, 20}, 0, 0, &DrawComboButton<1>},
+    {u"COMBOBOX", 7, 2, {17, 20}, 0, 0, &DrawComboButton<2>},
+    {u"COMBOBOX", 7, 3, {17, 20}, 0, 0, &DrawComboButton<3>},
+    {u"COMBOBOX", 7, 4, {17, 20}, 0, 0, &DrawComboButton<4>},
+    // Sliders: horizontal (1) and vertical (2) tracks, horizontal (3) and vertical (6) thumbs.
+    {u"TRACKBAR", 1, kAnyState, {4, 4}, 0, 0, &DrawSliderTrack},
+    {u"TRACKBAR", 2, kAnyState, {4, 4}, 0, 0, &DrawSliderTrack},
+    {u"TRACKBAR", 3, 1, {11, 21}, 0, 0, &DrawSliderThumb<1>},
+    {u"TRACKBAR", 3, 2, {11, 21}, 0, 0, &DrawSliderThumb<2>},
+    {u"TRACKBAR", 3, 3, {11, 21}, 0, 0, &DrawSliderThumb<3>},
+    {u"TRACKBAR", 3, 4, {11, 21}, 0, 0, &DrawSliderThumb<4>},
+    {u"TRACKBAR", 3, 5, {11, 21}, 0, 0, &DrawSliderThumb<5>},
+    {u"TRACKBAR", 6, 1, {21, 11}, 0, 0, &DrawSliderThumb<1>},
+    {u"TRACKBAR", 6, 2, {21, 11}, 0, 0, &DrawSliderThumb<2>},
+    {u"TRACKBAR", 6, 3, {21, 11}, 0, 0, &DrawSliderThumb<3>},
+    {u"TRACKBAR", 6, 4, {21, 11}, 0, 0, &DrawSliderThumb<4>},
+    {u"TRACKBAR", 6, 5, {21, 11}, 0, 0, &DrawSliderThumb<5>},
 };
 
 }  // namespace

@@ -28,6 +28,10 @@ class WindowBase;
 class CheckBox;
 class HyperLink;
 class RadioButton;
+// The lists and sliders of sui/win/elements, likewise.
+class DropDown;
+class ListBox;
+class Slider;
 
 // Mouse buttons (1 left, 2 right, 4 middle) and modifier keys (1 Ctrl, 2 Shift, 4 Alt, 8 Windows):
 // distinct types, so that the two masks cannot be passed in each other's place.
@@ -156,6 +160,9 @@ public:
     // Detaches the child and hands it back (not deleted); null for a bad index.
     virtual Element* RemoveChild(int) { return nullptr; }
     virtual void DeleteAllChildren();
+    // An element below this one took the focus (asked of each ancestor, innermost first), so that
+    // a scrolling container can bring it into view.
+    virtual void OnDescendantFocused(Element*) {}
 
     template <class T>
     T* As() {
@@ -454,6 +461,18 @@ public:
     T* FindHyperLink(const WCHAR* id) {
         return FindElementAs<T>(id);
     }
+    template <class T = DropDown>
+    T* FindDropDown(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = ListBox>
+    T* FindListBox(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = Slider>
+    T* FindSlider(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
 
     // ---- Operations on a descendant found by Id (nothing when none has the Id) ----
     void SetFocusById(const WCHAR* id);
@@ -500,6 +519,30 @@ public:
     int SetSelectedById(const WCHAR* id, bool selected) {
         T* radio = FindRadioButton<T>(id);
         return radio ? radio->SetSelected(selected) : kSuiOk;
+    }
+    // A Slider's Position (0 when no slider has the Id); setting goes through its setter, which
+    // keeps the value in range and raises the change event.
+    template <class T = Slider>
+    int32_t GetSliderPositionById(const WCHAR* id) {
+        T* slider = FindSlider<T>(id);
+        return slider ? slider->GetPosition() : 0;
+    }
+    template <class T = Slider>
+    int SetSliderPositionById(const WCHAR* id, int32_t position) {
+        T* slider = FindSlider<T>(id);
+        return slider ? slider->SetPosition(position) : kSuiOk;
+    }
+    // The selected item of a DropDown or a ListBox; null when none is selected or no such list
+    // has the Id.
+    template <class T = DropDown>
+    auto* GetSelectedDropDownItemById(const WCHAR* id) {
+        T* list = FindDropDown<T>(id);
+        return list ? list->GetSelectedItem() : nullptr;
+    }
+    template <class T = ListBox>
+    auto* GetSelectedListBoxItemById(const WCHAR* id) {
+        T* list = FindListBox<T>(id);
+        return list ? list->GetSelectedItem() : nullptr;
     }
 
 protected:

@@ -14,6 +14,8 @@ void SetFocusedElement(Element* element) {
     if (previous) previous->OnLostFocus();
     if (element) {
         element->OnGotFocus();
+        for (Element* ancestor = element->GetParent(); ancestor && references.focused == element; ancestor = ancestor->GetParent())
+            ancestor->OnDescendantFocused(element);
         element->NotifyAccessibleFocus();
     }
 }

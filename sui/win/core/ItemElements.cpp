@@ -2,11 +2,22 @@
 
 #include <new>
 
+#include "sui/core/FrameworkLifetime.h"
+#include "sui/core/SuiResult.h"
+#include "sui/core/SuiText.h"
+#include "sui/win/core/ElementTypes.h"
+#include "sui/win/core/SuiStringSources.h"
+
 SUI_DEFINE_ELEMENT_TYPE(ItemElement, Element, u"ItemElement")
 SUI_DEFINE_ELEMENT_TYPE(DropDownItem, ItemElement, u"DropDownItem")
 SUI_DEFINE_ELEMENT_TYPE(ListBoxItem, ItemElement, u"ListBoxItem")
 
 namespace {
+
+ItemListHooks& ItemHooks() {
+    static ItemListHooks hooks;
+    return hooks;
+}
 
 const PropertyTable<ItemElement>& ItemProperties() {
     using I = ItemElement;
@@ -24,7 +35,19 @@ void InvalidateOwner(Element& item) {
     if (Element* list = item.GetParent()) list->InvalidateLayout();
 }
 
+// A text registered once for each runtime.
+int ItemRegisteredCode(int& code, const WCHAR* text) {
+    if (code == 0) {
+        code = RegisterSuiResultMessage(text);
+        if (code < 0) SuiAddShutdownCallback([](void* slot) { *static_cast<int*>(slot) = 0; }, &code);
+    }
+    return code;
+}
+
 }  // namespace
+
+void SetItemListHooks(const ItemListHooks& hooks) { ItemHooks() = hooks; }
+const ItemListHooks& GetItemListHooks() { return ItemHooks(); }
 
 ItemElement::~ItemElement() { delete content_; }
 
@@ -41,23 +64,154 @@ bool ItemElement::GetProperty(const WCHAR* name, SuiString& value) {
     return ItemProperties().Get(*this, name, value, [&] { return Element::GetProperty(name, value); });
 }
 
-int ItemElement::SetText(const WCHAR* text) {
-    if (text_.Equals(text)) return kSuiOk;
-    if (!text_.Assign(text)) return kSuiOutOfMemory;
+void ItemElement::GetAccessibleName(SuiString& name) {
+    if (!name.Assign(text_.c_str())) name.Empty();
+}
+
+int ItemElement::GetAccessibleState() {
+    int state = Element::GetAccessibleState();
+    if (ItemHooks().isSelected && ItemHooks().isSelected(*this)) state |= 0x2;  // selected
+    return state;
+}
+
+int ItemElement::SetParent(Element* parent) {
+    if (parent) {
+        const int listType = LookupElementTypeId(ListTypeName());
+        if (listType == 0 || !parent->CastTo(listType)) return WrongParentResult();
+    }
+    return Element::SetParent(parent);
+}
+
+void ItemElement::Measure(Size available) {
+    if (MeasureCollapsed()) return;
+    if (content_) {
+        content_->Measure(ConstrainAvailableSize(available));
+        SetDesiredSize(ConstrainDesiredSize(content_->GetDesiredSize()));
+        return;
+    }
+    if (ItemHooks().measure)
+        ItemHooks().measure(*this, available);
+    else
+        SetDesiredSize(ConstrainDesiredSize(Size{}));
+}
+
+void ItemElement::Arrange(const Rect& rect) {
+    SetBounds(rect);
+    if (content_) content_->Arrange(GetBorderRect());
+}
+
+void ItemElement::Paint(HDC dc, const Rect* clip, int flags) {
+    if (!IsEffectivelyVisible() || IsEffectivelyCollapsed() || !GetBounds().Intersects(clip)) return;
+    if (content_)
+        content_->Paint(dc, clip, flags);
+    else if (ItemHooks().paint)
+        ItemHooks().paint(*this, dc, clip, flags);
+}
+
+Element* ItemElement::HitTest(POINT point) {
+    Element* hit = Element::HitTest(point);
+    if (!hit) return nullptr;
+    if (content_)
+        if (Element* inner = content_->HitTest(point)) return inner;
+    return hit;
+}
+
+int ItemElement::AddChild(Element* child) {
+    if (!child) return kSuiOk;
+    if (content_) return kSuiOnlyOneChild;
+    const int result = child->SetParent(this);
+    if (result != kSuiOk) return result;
+    child->SetHostWindow(GetHostHwnd());
+    content_ = child;
     InvalidateOwner(*this);
     return kSuiOk;
 }
 
-int ItemElement::SetIconImageId(const WCHAR* id) {
-    if (iconImageId_.Equals(id)) return kSuiOk;
-    if (!iconImageId_.Assign(id)) return kSuiOutOfMemory;
+Element* ItemElement::RemoveChild(int index) {
+    if (index != 0 || !content_) return nullptr;
+    Element* child = content_;
+    content_ = nullptr;
+    child->SetHostWindow(nullptr);
+    child->SetParent(nullptr);
+    InvalidateOwner(*this);
+    return child;
+}
+
+int ItemElement::SetTextContent(const WCHAR* text) {
+    if (IsNullOrWhitespace(text)) return kSuiOk;
+    return SetText(text);
+}
+
+void ItemElement::OnHostWindowChanged() {
+    if (content_) content_->SetHostWindow(GetHostHwnd());
+}
+
+void ItemElement::UpdateEffectiveVisibility(bool visible) {
+    Element::UpdateEffectiveVisibility(visible);
+    if (!GetVisible() && ItemHooks().stateChanged) ItemHooks().stateChanged(*this);
+}
+
+void ItemElement::UpdateEffectiveDisabled(bool disabled) {
+    Element::UpdateEffectiveDisabled(disabled);
+    if (GetDisabled() && ItemHooks().stateChanged) ItemHooks().stateChanged(*this);
+}
+
+void ItemElement::UpdateEffectiveCollapsed(bool collapsed) {
+    Element::UpdateEffectiveCollapsed(collapsed);
+    if (GetCollapsed() && ItemHooks().stateChanged) ItemHooks().stateChanged(*this);
+}
+
+void ItemElement::UpdateEffectiveRightToLeft(bool rightToLeft) {
+    Element::UpdateEffectiveRightToLeft(rightToLeft);
+    LookChanged();
+}
+
+void ItemElement::OnFontChanged() {
+    Element::OnFontChanged();
+    LookChanged();
+}
+
+void ItemElement::OnTextColorChanged() {
+    Element::OnTextColorChanged();
+    LookChanged();
+}
+
+void ItemElement::LookChanged() {
+    if (ItemHooks().lookChanged) ItemHooks().lookChanged(*this);
+}
+
+int ItemElement::SetText(const WCHAR* text) {
+    if (text_.Equals(text ? text : u"")) return kSuiOk;
+    if (!text_.Assign(text ? text : u"")) return kSuiOutOfMemory;
+    LookChanged();
     InvalidateOwner(*this);
     return kSuiOk;
+}
+
+int ItemElement::SetTextFromResource(UINT id) {
+    SuiString loaded;
+    LoadString(loaded, id);
+    return SetText(loaded.c_str());
+}
+
+int ItemElement::SetIconImageId(const WCHAR* id) {
+    if (iconImageId_.Equals(id ? id : u"")) return kSuiOk;
+    if (!iconImageId_.Assign(id ? id : u"") || !icon_.Set(iconImageId_.c_str())) return kSuiOutOfMemory;
+    LookChanged();
+    InvalidateOwner(*this);
+    return kSuiOk;
+}
+
+BitmapRef* ItemElement::GetIconImage() {
+    if (iconImageId_.IsEmpty()) return nullptr;
+    BitmapRef* bitmap = icon_.Resolve(this);
+    return bitmap && bitmap->GetHandle() ? bitmap : nullptr;
 }
 
 int ItemElement::SetIconTextPadding(Length padding) {
     if (iconTextPadding_ == padding) return kSuiOk;
     iconTextPadding_ = padding;
+    LookChanged();
     InvalidateOwner(*this);
     return kSuiOk;
 }
@@ -70,6 +224,12 @@ void ItemElement::SetItemContent(Element* content) {
 
 Element* DropDownItem::Create() { return new (std::nothrow) DropDownItem; }
 
+int DropDownItem::WrongParentResult() {
+    static int code = 0;
+    return ItemRegisteredCode(code, u"'DropDownItem' elements can only be children of 'DropDown' elements.");
+}
+
+// Items keep the framework's paddings of 2 around their rows.
 ListBoxItem::ListBoxItem() {
     SetPaddingLeft(2);
     SetPaddingTop(2);
@@ -78,3 +238,8 @@ ListBoxItem::ListBoxItem() {
 }
 
 Element* ListBoxItem::Create() { return new (std::nothrow) ListBoxItem; }
+
+int ListBoxItem::WrongParentResult() {
+    static int code = 0;
+    return ItemRegisteredCode(code, u"'ListBoxItem' elements can only be children of 'ListBox' elements.");
+}

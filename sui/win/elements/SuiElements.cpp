@@ -8,6 +8,7 @@
 #include "sui/win/elements/Button.h"
 #include "sui/win/elements/FontCache.h"
 #include "sui/win/elements/Image.h"
+#include "sui/win/elements/ListGridElements.h"
 #include "sui/win/elements/FlashPlayer.h"
 #include "sui/win/elements/RichText.h"
 #include "sui/win/elements/RtfViewer.h"
@@ -74,6 +75,7 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"HorizontalPanel", HorizontalPanel::StaticTypeId(), &HorizontalPanel::Create, false);
     ok &= RegisterElementType(u"VerticalPanel", VerticalPanel::StaticTypeId(), &VerticalPanel::Create, false);
     ok &= RegisterRichText();
+    ok &= RegisterListGridElements();
     ok &= RegisterElementType(u"RtfViewer", RtfViewer::StaticTypeId(), &RtfViewer::Create, false);
     ok &= RegisterElementType(u"WebBrowser", WebBrowser::StaticTypeId(), &WebBrowser::Create, false);
     ok &= RegisterElementType(u"FlashPlayer", FlashPlayer::StaticTypeId(), &FlashPlayer::Create, false);

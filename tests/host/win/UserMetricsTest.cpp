@@ -26,7 +26,7 @@ protected:
 TEST_F(WinUserMetrics, MetricsComeFromTheTableTheDisplayAndItsOverrides) {
     EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), 4);
     EXPECT_EQ(GetSystemMetrics(SM_CYSMICON), 16);
-    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 16);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
     EXPECT_EQ(GetSystemMetrics(SM_CYFULLSCREEN), 760 - 19);
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);

@@ -1,7 +1,8 @@
 // The element galleries (tests/sui/win/gallery) as full 800 x 600 wizard pages: one repaint of the
 // whole client area through the window's back buffer (every text, image, stretch and blend of the
 // page, then one copy to the window), with the page laid out once before. Target: under 4 ms a
-// repaint in a release build. Later element sets add their galleries as cases.
+// repaint in a release build. Later element sets add their galleries as cases; a long list
+// scrolled by a page stands beside them.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "host/win/wide.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/Window.h"
+#include "sui/win/elements/ListBox.h"
 #include "sui/win/elements/SuiElements.h"
 
 namespace {
@@ -78,5 +80,40 @@ void BM_PageRepaint(benchmark::State& state, const char* gallery) {
 BENCHMARK_CAPTURE(BM_PageRepaint, text-images, "text-images.sui")->Unit(benchmark::kMillisecond);
 // Runs through the text services (the four-run RichText) and an RTF viewer beside them.
 BENCHMARK_CAPTURE(BM_PageRepaint, rich-hosts, "rich-hosts.sui")->Unit(benchmark::kMillisecond);
+// Grids, a scroll panel, lists, drop-downs, sliders and scroll bars.
+BENCHMARK_CAPTURE(BM_PageRepaint, lists-grids, "lists-grids.sui")->Unit(benchmark::kMillisecond);
+
+// A list of 10,000 items scrolled by one page: the layout of the list is kept, the repaint shows
+// the rows that came into view (only the rows meeting the area are painted).
+void BM_ListBoxPageScroll(benchmark::State& state) {
+    sim::ScopedMachine machine;
+    machine->clock().UseManual();
+    SuiInitialize(false);
+    RegisterSuiElements();
+    {
+        Window window;
+        auto* list = static_cast<ListBox*>(ListBox::Create());
+        for (int i = 0; i < 10000; ++i) {
+            Element* item = ListBoxItem::Create();
+            item->SetProperty(u"Text", u"A network in the list");
+            list->AddChild(item);
+        }
+        list->SetProperty(u"MaxItemsVisible", u"12");
+        window.AddChild(list);
+        window.SetProperty(u"PreferredWidth", u"@800");
+        window.SetProperty(u"PreferredHeight", u"@600");
+        window.Create(nullptr, false, true);
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        HWND hwnd = window.GetHwnd();
+        for (auto _ : state) {
+            list->ScrollBar().PageForward();
+            if (list->ScrollBar().GetPosition() == list->ScrollBar().GetMaximum()) list->ScrollBar().ScrollToStart();
+            UpdateWindow(hwnd);
+        }
+    }
+    SuiUninitialize();
+}
+BENCHMARK(BM_ListBoxPageScroll)->Unit(benchmark::kMillisecond);
 
 }  // namespace

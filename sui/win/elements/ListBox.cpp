@@ -1,0 +1,527 @@
+#include "sui/win/elements/ListBox.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "host/win/gdi.h"
+#include "host/win/gdi.regions.h"
+#include "host/win/user.input.h"
+#include "host/win/user.metrics.h"
+#include "sui/core/FrameworkLifetime.h"
+#include "sui/core/SuiResult.h"
+#include "sui/core/SuiText.h"
+#include "sui/win/core/Drawing.h"
+#include "sui/win/core/LengthScaling.h"
+#include "sui/win/core/Theme.h"
+#include "sui/win/elements/ItemDrawing.h"
+
+SUI_DEFINE_ELEMENT_TYPE(ListBox, Element, u"ListBox")
+
+namespace {
+
+const PropertyTable<ListBox>& ListBoxProperties() {
+    using L = ListBox;
+    static const PropertyRow<ListBox> rows[] = {
+        Property<PositiveIntValue, L, &L::SetMinItemsVisible, &L::GetMinItemsVisible>(u"MinItemsVisible"),
+        Property<PositiveIntValue, L, &L::SetMaxItemsVisible, &L::GetMaxItemsVisible>(u"MaxItemsVisible"),
+        Property<ColorValue, L, &L::SetBorderColor, &L::GetBorderColor>(u"BorderColor"),
+        Property<ColorValue, L, &L::SetDisabledBorderColor, &L::GetDisabledBorderColor>(u"DisabledBorderColor"),
+        Property<ColorValue, L, &L::SetBackgroundColor, &L::GetBackgroundColor>(u"BackgroundColor"),
+        Property<ColorValue, L, &L::SetHighlightedBackgroundColor, &L::GetHighlightedBackgroundColor>(u"HighlightedBackgroundColor"),
+        Property<ColorValue, L, &L::SetDisabledHighlightedBackgroundColor, &L::GetDisabledHighlightedBackgroundColor>(
+            u"DisabledHighlightedBackgroundColor"),
+        Property<ColorValue, L, &L::SetItemSeparatorColor, &L::GetItemSeparatorColor>(u"ItemSeparatorColor"),
+        Property<TextValue, L, &L::SetHighlightedBackgroundImageId, &L::GetHighlightedBackgroundImageId>(u"HighlightedBackgroundImageId"),
+    };
+    static const PropertyTable<ListBox> table(rows);
+    return table;
+}
+
+Color ListNamedColor(const WCHAR* name) {
+    Color color;
+    ParseColorValue(name, color);
+    return color;
+}
+
+int ListRegisteredCode(int& code, const WCHAR* text) {
+    if (code == 0) {
+        code = RegisterSuiResultMessage(text);
+        if (code < 0) SuiAddShutdownCallback([](void* slot) { *static_cast<int*>(slot) = 0; }, &code);
+    }
+    return code;
+}
+
+WCHAR ListFoldCase(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 0x20) : c; }
+
+}  // namespace
+
+ListBox::ListBox() : scrollBar_(this, false) {
+    SetIsTabStop(true);
+    borderColor_ = ListNamedColor(u"ThemeEditActiveBorder");
+    disabledBorderColor_ = ListNamedColor(u"ThemeEditInactiveBorder");
+    backgroundColor_ = ListNamedColor(u"SysWindow");
+    highlightColor_ = ListNamedColor(u"SysHighlight");
+    disabledHighlightColor_ = ListNamedColor(u"Transparent");
+    separatorColor_ = ListNamedColor(u"Transparent");
+}
+
+ListBox::~ListBox() {
+    for (ListBoxItem* item : items_) delete item;
+}
+
+Element* ListBox::Create() { return new (std::nothrow) ListBox; }
+
+int ListBox::SetProperty(const WCHAR* name, const WCHAR* value) {
+    return ListBoxProperties().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
+}
+
+int ListBox::EnumeratePropertyNames(NameList& names) {
+    ListBoxProperties().Enumerate(names);
+    return Element::EnumeratePropertyNames(names);
+}
+
+bool ListBox::GetProperty(const WCHAR* name, SuiString& value) {
+    return ListBoxProperties().Get(*this, name, value, [&] { return Element::GetProperty(name, value); });
+}
+
+int ListBox::SetLayoutInt(int32_t& field, int32_t value) {
+    if (value <= 0) return kSuiInvalidValue;
+    if (field == value) return kSuiOk;
+    field = value;
+    InvalidateLayout();
+    return kSuiOk;
+}
+
+int ListBox::SetPaintColor(Color& field, Color value) {
+    if (ColorsEqual(field, value)) return kSuiOk;
+    field = value;
+    Invalidate(nullptr);
+    return kSuiOk;
+}
+
+int ListBox::SetOpaqueColor(Color& field, Color value) {
+    if (value.IsTransparent()) return kSuiInvalidValue;
+    return SetPaintColor(field, value);
+}
+
+int ListBox::SetHighlightedBackgroundImageId(const WCHAR* id) {
+    if (highlightImageId_.Equals(id ? id : u"")) return kSuiOk;
+    if (!highlightImageId_.Assign(id ? id : u"") || !highlightImage_.Set(highlightImageId_.c_str())) return kSuiOutOfMemory;
+    InvalidateLayout();
+    return kSuiOk;
+}
+
+BitmapRef* ListBox::HighlightImage() {
+    if (highlightImageId_.IsEmpty()) return nullptr;
+    BitmapRef* bitmap = highlightImage_.Resolve(this);
+    return bitmap && bitmap->GetHandle() ? bitmap : nullptr;
+}
+
+// ---- Items and selection -----------------------------------------------------------------------
+
+Element* ListBox::GetChild(int index) {
+    return index >= 0 && index < GetChildCount() ? items_[static_cast<size_t>(index)] : nullptr;
+}
+
+int ListBox::IndexOfItem(Element* item) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i] == item) return static_cast<int>(i);
+    return -1;
+}
+
+ListBoxItem* ListBox::GetSelectedItem() const {
+    return selectedIndex_ >= 0 && selectedIndex_ < static_cast<int>(items_.size()) ? items_[static_cast<size_t>(selectedIndex_)]
+                                                                                   : nullptr;
+}
+
+int ListBox::AddChild(Element* child) {
+    static int code = 0;
+    if (!child) return kSuiOk;
+    auto* item = child->As<ListBoxItem>();
+    if (!item) return ListRegisteredCode(code, u"'ListBox' elements can only have 'ListBoxItem' children.");
+    return InsertItemAt(item, GetChildCount()) ? kSuiOk : kSuiOutOfMemory;
+}
+
+bool ListBox::InsertItemAt(ListBoxItem* item, int index) {
+    if (!item) return true;
+    if (item->SetParent(this) != kSuiOk) return false;
+    item->SetHostWindow(GetHostHwnd());
+    index = std::clamp(index, 0, GetChildCount());
+    try {
+        items_.insert(items_.begin() + index, item);
+    } catch (const std::bad_alloc&) {
+        item->SetHostWindow(nullptr);
+        item->SetParent(nullptr);
+        return false;
+    }
+    // The selection stays with its item.
+    if (selectedIndex_ >= index) ++selectedIndex_;
+    if (!item->GetCollapsed()) InvalidateLayout();
+    return true;
+}
+
+bool ListBox::InsertSorted(ListBoxItem* item, int (*compare)(ListBoxItem*, ListBoxItem*)) {
+    int index = GetChildCount();
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (compare(items_[static_cast<size_t>(i)], item) > 0) {
+            index = i;
+            break;
+        }
+    return InsertItemAt(item, index);
+}
+
+Element* ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= GetChildCount()) return nullptr;
+    if (index == selectedIndex_) SelectIndex(-1);
+    ListBoxItem* item = items_[static_cast<size_t>(index)];
+    items_.erase(items_.begin() + index);
+    // The selection moves down with its item, without an event: nothing the user sees changed.
+    if (selectedIndex_ > index) --selectedIndex_;
+    item->SetHostWindow(nullptr);
+    item->SetParent(nullptr);
+    InvalidateLayout();
+    Invalidate(nullptr);
+    return item;
+}
+
+void ListBox::SetSelectedItem(ListBoxItem* item) {
+    if (!item) {
+        SelectIndex(-1);
+        return;
+    }
+    const int index = IndexOfItem(item);
+    if (index >= 0) SelectIndex(index);
+}
+
+void ListBox::SelectIndex(int index) {
+    const int count = GetChildCount();
+    if (index < 0 || index >= count) {
+        if (index != -1 || selectedIndex_ == -1) return;
+    } else if (index == selectedIndex_ || !items_[static_cast<size_t>(index)]->IsSelectable(false)) {
+        return;
+    }
+    if (ListBoxItem* old = GetSelectedItem()) old->Invalidate(nullptr);
+    selectedIndex_ = index;
+    ListBoxItem* selected = GetSelectedItem();
+    if (selected) ScrollIntoView(selected);
+    RaiseListBoxSelectionChanged(this);
+    NotifyAccessibleValueChange();
+    if (selected) selected->Invalidate(nullptr);
+    Invalidate(nullptr);
+}
+
+void ListBox::OnItemStateChanged(ListBoxItem* item) {
+    if (item && item == GetSelectedItem() && (!item->GetVisible() || !item->IsSelectable(false))) SelectIndex(-1);
+}
+
+void ListBox::ScrollIntoView(Element* item) {
+    const Rect b = item->GetBounds(), a = RowsArea();
+    const int32_t p = scrollBar_.GetPosition();
+    if (b.Height() >= a.Height() || b.top - p < a.top)
+        scrollBar_.SetPosition(b.top - a.top);
+    else if (b.bottom - p > a.bottom)
+        scrollBar_.SetPosition(b.bottom - a.bottom);
+}
+
+int ListBox::FindSelectable(int from, int step) const {
+    for (int i = from; i >= 0 && i < static_cast<int>(items_.size()); i += step)
+        if (items_[static_cast<size_t>(i)]->IsSelectable(false)) return i;
+    return -1;
+}
+
+void ListBox::MoveSelection(int steps) {
+    // From nothing valid selected the first step lands on the first selectable item.
+    int current = selectedIndex_;
+    if (current < 0 || current >= GetChildCount()) {
+        current = FindSelectable(0, 1);
+        if (current < 0) return;
+        steps += steps > 0 ? -1 : 1;
+        if (steps == 0) {
+            SelectIndex(current);
+            return;
+        }
+    }
+    const int direction = steps > 0 ? 1 : -1;
+    for (int n = steps * direction; n > 0; --n) {
+        const int next = FindSelectable(current + direction, direction);
+        if (next < 0) break;
+        current = next;
+    }
+    SelectIndex(current);
+}
+
+// ---- Layout and painting -----------------------------------------------------------------------
+
+Rect ListBox::RowsArea() const {
+    Rect area = GetBorderRect();
+    area.Deflate(1, 1, 1, 1);
+    area.Normalize();
+    if (scrollBar_.IsShown()) {
+        const Rect bar = scrollBar_.GetRect();
+        if (IsRightToLeft())
+            area.left = std::min(area.right, bar.right);
+        else
+            area.right = std::max(area.left, bar.left);
+    }
+    return area;
+}
+
+void ListBox::Measure(Size available) {
+    if (MeasureCollapsed()) return;
+    Size item;
+    int64_t count = 0;
+    for (ListBoxItem* each : items_) {
+        each->Measure(available);
+        if (each->GetCollapsed()) continue;
+        ++count;
+        item.width = std::max(item.width, each->GetDesiredSize().width);
+        item.height = std::max(item.height, each->GetDesiredSize().height);
+    }
+    const Size font = ListFontMetrics(*this);
+    if (item.width == 0 && item.height == 0) item.width = 8 * font.width + 4;
+    // Items that measure no height take the empty list's line height, so the rows divide the room.
+    if (item.height == 0) item.height = font.height + 4;
+    if (BitmapRef* image = HighlightImage()) {
+        item.width = std::max(item.width, image->GetSize().width);
+        item.height = std::max(item.height, image->GetSize().height);
+    }
+    itemSize_ = item;
+    count = std::min<int64_t>(std::max<int64_t>(count, minItems_), maxItems_);
+    const Size room = ConstrainAvailableSize(available);
+    const int64_t roomHeight = std::max(0, std::min(room.height, LengthToPixels(GetMaxHeight())));
+    const int64_t rows = std::max<int64_t>(1, std::min<int64_t>(count, roomHeight / item.height));
+    const int64_t width = int64_t{item.width} + GetSystemMetrics(SM_CXVSCROLL) + 2;
+    const int64_t height = rows * item.height + 2;
+    SetDesiredSize(ConstrainDesiredSize(Size{static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)),
+                                             static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX))}));
+}
+
+void ListBox::Arrange(const Rect& rect) {
+    SetBounds(rect);
+    Rect area = GetBorderRect();
+    area.Deflate(1, 1, 1, 1);
+    area.Normalize();
+    int64_t shown = 0;
+    for (ListBoxItem* item : items_) shown += item->GetCollapsed() ? 0 : 1;
+    const int64_t total = shown * itemSize_.height;
+    const bool overflow = area.Height() < total;
+    const int32_t barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    Rect bar{std::max(area.left, area.right - barWidth), area.top, area.right, area.bottom};
+    const bool rtl = IsRightToLeft();
+    auto mirror = [&](Rect r) { return rtl ? Rect{area.left + area.right - r.right, r.top, area.left + area.right - r.left, r.bottom} : r; };
+    bar = mirror(bar);
+    Rect span{area.left, 0, overflow ? std::max(area.left, area.right - barWidth) : area.right, 0};
+    span.right = std::max(span.right, span.left + itemSize_.width);
+    int64_t top = area.top;
+    for (ListBoxItem* item : items_) {
+        const int64_t height = item->GetCollapsed() ? 0 : itemSize_.height;
+        const auto rowTop = static_cast<int32_t>(std::min<int64_t>(top, INT32_MAX));
+        const auto rowBottom = static_cast<int32_t>(std::min<int64_t>(top + height, INT32_MAX));
+        item->Arrange(mirror(Rect{span.left, rowTop, span.right, rowBottom}));
+        top += height;
+    }
+    scrollBar_.SetRect(bar);
+    scrollBar_.SetLineSize(itemSize_.height);
+    const auto totalPixels = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+    scrollBar_.SetRangeTotal(overflow ? area.Height() : totalPixels, totalPixels);
+}
+
+void ListBox::Invalidate(const Rect* rect) {
+    if (!rect) {
+        Element::Invalidate(nullptr);
+        return;
+    }
+    const Rect& bounds = GetBounds();
+    Rect cut{std::max(rect->left, bounds.left), std::max(rect->top, bounds.top), std::min(rect->right, bounds.right),
+             std::min(rect->bottom, bounds.bottom)};
+    if (!cut.IsEmpty()) Element::Invalidate(&cut);
+}
+
+void ListBox::Paint(HDC dc, const Rect* clip, int) {
+    if (!IsEffectivelyVisible() || IsEffectivelyCollapsed() || !GetBounds().Intersects(clip)) return;
+    const Rect border = GetBorderRect();
+    const bool disabled = IsEffectivelyDisabled();
+    FillSolidRect(dc, border, backgroundColor_);
+    DrawFrameRect(dc, border, disabled ? disabledBorderColor_ : borderColor_);
+    scrollBar_.Paint(dc);
+    const Rect rows = RowsArea();
+    if (rows.IsEmpty()) return;
+    const int32_t position = scrollBar_.GetPosition();
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, rows.left, rows.top, rows.right, rows.bottom);
+    OffsetViewportOrgEx(dc, 0, -position, nullptr);
+    Rect shifted = clip ? *clip : rows;
+    shifted.OffsetY(position);
+    const bool focused = IsFocused() && ShouldShowFocusRects(GetHostHwnd());
+    for (size_t i = 0; i < items_.size(); ++i) {
+        ListBoxItem* item = items_[i];
+        Rect row = item->GetBounds();
+        if (!row.Intersects(shifted)) continue;
+        const bool selected = static_cast<int>(i) == selectedIndex_;
+        if (selected) {
+            if (BitmapRef* image = HighlightImage())
+                image->Draw(dc, row, kStretchNineGrid, kStretchNineGrid, 255);
+            else if (disabled && !disabledHighlightColor_.IsTransparent())
+                FillSolidRect(dc, row, disabledHighlightColor_);
+            else
+                FillSolidRect(dc, row, highlightColor_);
+        }
+        if (!item->GetCollapsed()) {
+            item->Paint(dc, &row, selected ? 1 : 0);
+            DrawHorizontalLine(dc, row.left, row.bottom - 1, row.Width(), separatorColor_);
+        }
+        if (selected && focused) DrawFocusRectangle(dc, row);
+    }
+    RestoreDC(dc, saved);
+}
+
+Element* ListBox::HitTest(POINT point) {
+    if (!Element::HitTest(point)) return nullptr;
+    if (RowsArea().Contains(point)) {
+        const POINT inner{point.x, point.y + scrollBar_.GetPosition()};
+        for (ListBoxItem* item : items_)
+            if (Element* hit = item->HitTest(inner)) return hit;
+    }
+    return this;
+}
+
+void ListBox::GetAccessibleValue(SuiString& value) {
+    ListBoxItem* item = GetSelectedItem();
+    if (!value.Assign(item ? item->GetText() : u"")) value.Empty();
+}
+
+// ---- State -------------------------------------------------------------------------------------
+
+void ListBox::UpdateEffectiveVisibility(bool visible) {
+    Element::UpdateEffectiveVisibility(visible);
+    scrollBar_.SetVisible(IsEffectivelyVisible());
+}
+
+void ListBox::UpdateEffectiveDisabled(bool disabled) {
+    Element::UpdateEffectiveDisabled(disabled);
+    scrollBar_.SetDisabled(IsEffectivelyDisabled());
+}
+
+void ListBox::UpdateEffectiveCollapsed(bool collapsed) {
+    Element::UpdateEffectiveCollapsed(collapsed);
+    scrollBar_.SetCollapsed(IsEffectivelyCollapsed());
+}
+
+void ListBox::OnHostWindowChanged() {
+    for (ListBoxItem* item : items_) item->SetHostWindow(GetHostHwnd());
+}
+
+void ListBox::OnFontChanged() {
+    Element::OnFontChanged();
+    font_.Reset();
+    InvalidateLayout();
+}
+
+void ListBox::OnScroll(ScrollBarEngine*) {
+    RepositionNativeWindows();
+    Invalidate(nullptr);
+    RequestCursorUpdate();
+}
+
+// ---- Input -------------------------------------------------------------------------------------
+
+int ListBox::ItemAtScreenPoint(POINT screenPoint) {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i]->GetCollapsed()) continue;
+        // The item's origin passes through the list, so a scrolled row is found where it shows.
+        POINT origin{0, 0};
+        items_[i]->ClientToScreen(origin);
+        Rect row = items_[i]->GetBounds();
+        row.Offset(origin.x, origin.y);
+        if (row.Contains(screenPoint)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool ListBox::OnMouseDown(MouseButtons button, POINT screenPoint, Element* source) {
+    if (IsEffectivelyDisabled()) return Element::OnMouseDown(button, screenPoint, source);
+    if (scrollBar_.MouseDown(button, screenPoint)) return false;
+    if (button.mask != 1) return Element::OnMouseDown(button, screenPoint, source);
+    SetFocus();
+    // Only a point on the visible rows counts: rows scrolled away lie outside them.
+    POINT client = screenPoint;
+    POINT origin{0, 0};
+    ClientToScreen(origin);
+    client.x -= origin.x;
+    client.y -= origin.y;
+    if (RowsArea().Contains(client)) {
+        const int index = ItemAtScreenPoint(screenPoint);
+        if (index >= 0) SelectIndex(index);
+    }
+    return false;
+}
+
+bool ListBox::OnMouseDoubleClick(MouseButtons button, POINT screenPoint, Element* source) {
+    if (IsEffectivelyDisabled()) return Element::OnMouseDoubleClick(button, screenPoint, source);
+    if (scrollBar_.MouseDown(button, screenPoint)) return false;
+    if (button.mask != 1) return Element::OnMouseDoubleClick(button, screenPoint, source);
+    SetFocus();
+    POINT origin{0, 0};
+    ClientToScreen(origin);
+    const POINT client{screenPoint.x - origin.x, screenPoint.y - origin.y};
+    if (RowsArea().Contains(client) && ItemAtScreenPoint(screenPoint) >= 0 && GetSelectedItem())
+        RaiseListBoxItemActivated(this);
+    return false;
+}
+
+bool ListBox::OnMouseUp(MouseButtons button, POINT screenPoint, Element* source) {
+    if (scrollBar_.MouseUp(button, screenPoint)) return false;
+    return Element::OnMouseUp(button, screenPoint, source);
+}
+
+bool ListBox::OnMouseWheel(int delta, POINT screenPoint, Element* source) {
+    if (!scrollBar_.IsScrollable()) return Element::OnMouseWheel(delta, screenPoint, source);
+    scrollBar_.ScrollBy(-(delta / 120) * scrollBar_.GetLineSize());
+    return false;
+}
+
+bool ListBox::OnKeyDown(UINT key, ModifierKeys modifiers, Element* source) {
+    const int32_t rowHeight = std::max(1, itemSize_.height);
+    const int pageRows = std::max(1, RowsArea().Height() / rowHeight - 1);
+    switch (key) {
+    case VK_RETURN:
+        if (!GetSelectedItem()) return Element::OnKeyDown(key, modifiers, source);
+        RaiseListBoxItemActivated(this);
+        return false;
+    case VK_END: {
+        const int last = FindSelectable(GetChildCount() - 1, -1);
+        if (last >= 0) SelectIndex(last);
+        return false;
+    }
+    case VK_HOME: {
+        const int first = FindSelectable(0, 1);
+        if (first >= 0) SelectIndex(first);
+        return false;
+    }
+    case VK_LEFT:
+    case VK_UP: MoveSelection(-1); return false;
+    case VK_RIGHT:
+    case VK_DOWN: MoveSelection(1); return false;
+    case VK_PRIOR: MoveSelection(-pageRows); return false;
+    case VK_NEXT: MoveSelection(pageRows); return false;
+    default: return Element::OnKeyDown(key, modifiers, source);
+    }
+}
+
+bool ListBox::OnChar(WCHAR c, Element* source) {
+    const int count = GetChildCount();
+    if (count == 0 || c < 0x20) return Element::OnChar(c, source);
+    const WCHAR wanted = ListFoldCase(c);
+    const int start = selectedIndex_ >= 0 && selectedIndex_ < count ? selectedIndex_ + 1 : 0;
+    for (int n = 0; n < count; ++n) {
+        const int i = (start + n) % count;
+        if (i == selectedIndex_) break;
+        ListBoxItem* item = items_[static_cast<size_t>(i)];
+        if (item->IsSelectable(false) && ListFoldCase(item->GetText()[0]) == wanted) {
+            SelectIndex(i);
+            return false;
+        }
+    }
+    return false;
+}
