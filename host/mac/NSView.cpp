@@ -69,7 +69,9 @@ NSView::~NSView() {
 
 void NSView::setFrame(NSRect frame) {
     if (NSEqualRects(frame, frame_)) return;
+    NSSize oldSize = frame_.size;
     frame_ = frame;
+    if (!NSEqualSizes(oldSize, frame.size)) resizeSubviewsWithOldSize(oldSize);
     if (postsFrameChanged_) NSNotificationCenter::defaultCenter()->postNotificationName(NSViewFrameDidChangeNotification, this);
 }
 

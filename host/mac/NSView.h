@@ -48,6 +48,9 @@ public:
     void setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}); }
     void setFrameSize(NSSize size) { setFrame(NSRect{frame_.origin, size}); }
     virtual bool isFlipped() const { return false; }
+    // Called after the frame's size changed (the platform's autoresizing hook; subviews are not
+    // resized by masks here).
+    virtual void resizeSubviewsWithOldSize(NSSize oldSize) { (void)oldSize; }
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
