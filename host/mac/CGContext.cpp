@@ -136,11 +136,11 @@ public:
         std::vector<raster::Polyline> outline;
         for (const raster::Polygon& polygon : shape) outline.push_back({polygon, true});
         std::vector<raster::Polygon> band = raster::StrokePolygons(outline, state_.ringWidth * 2, kCGMiterLimit);
-        raster::Rect area = BoundsOf(band).Intersect(state_.clipRect).Intersect(surface_->Bounds());
+        // A focus ring lies outside the view it marks, so the view's clip does not hold it.
+        raster::Rect area = BoundsOf(band).Intersect(surface_->Bounds());
         if (area.Empty()) return;
         raster::Coverage mask = raster::Rasterize(band, raster::FillRule::NonZero, area, state_.antialias);
         raster::SubtractCoverage(mask, raster::Rasterize(shape, rule, area, state_.antialias));
-        if (state_.clipMask) raster::MultiplyCoverage(mask, *state_.clipMask);
         PaintMask(mask, state_.ring);
     }
     void Stroke() {

@@ -119,7 +119,7 @@ namespace hostmac {
 CGContextRef CreateSurfaceContext(std::shared_ptr<raster::Surface> surface);
 std::shared_ptr<raster::Surface> ContextSurface(CGContextRef context);
 // The next fills of the graphics state draw a ring of `width` pixels around the filled shape, in
-// the colour given, instead of the shape (AppKit's focus-ring style).
+// the colour given, instead of the shape (AppKit's focus-ring style); the ring is not clipped.
 void SetFocusRingOnly(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha, CGFloat width);
 
 }  // namespace hostmac

@@ -62,6 +62,28 @@ void NSBezierPath::closePath() {
 
 void NSBezierPath::removeAllPoints() { elements_.clear(); }
 
+NSBezierPathElement NSBezierPath::elementAtIndex(NSInteger index, NSPoint* points) const {
+    if (index < 0 || index >= elementCount()) hostmac::Crash("NSBezierPath elementAtIndex: out of range");
+    const Element& element = elements_[static_cast<size_t>(index)];
+    switch (element.kind) {
+    case Kind::Move:
+        if (points) points[0] = element.points[0];
+        return NSMoveToBezierPathElement;
+    case Kind::Line:
+        if (points) points[0] = element.points[0];
+        return NSLineToBezierPathElement;
+    case Kind::Curve:
+        if (points) {
+            points[0] = element.points[1];
+            points[1] = element.points[2];
+            points[2] = element.points[0];
+        }
+        return NSCurveToBezierPathElement;
+    case Kind::Close: break;
+    }
+    return NSClosePathBezierPathElement;
+}
+
 NSPoint NSBezierPath::currentPoint() const {
     if (!HasCurrentPoint()) hostmac::Crash("NSBezierPath currentPoint without a current point");
     return elements_.back().points[0];

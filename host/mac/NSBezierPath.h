@@ -11,7 +11,7 @@
 // drawn without a current context. NSRectFill copies the colour into the rectangle (NSCompositeCopy),
 // NSFrameRect draws a one-point frame inside it.
 // Not kept: dashes, line caps and joins other than butt and miter, flattening parameters,
-// transforms of a path, element access, glyphs.
+// transforms of a path, glyphs.
 #include "host/mac/types.h"
 
 #include <vector>
@@ -19,6 +19,12 @@
 #include "host/mac/NSGeometry.h"
 
 enum NSWindingRule : NSUInteger { NSNonZeroWindingRule = 0, NSEvenOddWindingRule = 1 };
+enum NSBezierPathElement : NSUInteger {
+    NSMoveToBezierPathElement = 0,
+    NSLineToBezierPathElement = 1,
+    NSCurveToBezierPathElement = 2,
+    NSClosePathBezierPathElement = 3,
+};
 enum NSCompositingOperation : NSUInteger { NSCompositeClear = 0, NSCompositeCopy = 1, NSCompositeSourceOver = 2 };
 
 class NSBezierPath : public NSObject {
@@ -42,6 +48,9 @@ public:
     void removeAllPoints();
 
     bool isEmpty() const { return elements_.empty(); }
+    NSInteger elementCount() const { return static_cast<NSInteger>(elements_.size()); }
+    // The element's kind and its points (a curve's two control points, then its end point).
+    NSBezierPathElement elementAtIndex(NSInteger index, NSPoint* points) const;
     NSPoint currentPoint() const;
     NSRect bounds() const;
     CGFloat lineWidth() const { return lineWidth_; }
