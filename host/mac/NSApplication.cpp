@@ -1,6 +1,9 @@
 #include "host/mac/NSApplication.h"
 
+#include "host/mac/NSEvent.h"
 #include "host/mac/NSThread.h"
+#include "host/mac/NSWindow.h"
+#include "host/mac/WindowServer.h"
 #include "host/mac/world.h"
 
 // The application of one machine, released with it.
@@ -11,7 +14,10 @@ struct SharedApplication {
 
 NSApplication* NSApplication::sharedApplication() {
     NSApplication* application = hostmac::CurrentMachine().State<SharedApplication>().application;
-    if (NSThread::isMainThread()) hostmac::AttachRunLoopPerforms();
+    if (NSThread::isMainThread()) {
+        hostmac::AttachRunLoopPerforms();
+        hostmac::AttachInputRouting();
+    }
     return application;
 }
 
@@ -25,3 +31,11 @@ void NSApplication::run() {
 }
 
 void NSApplication::stop() { stopRequested_ = true; }
+
+NSWindow* NSApplication::keyWindow() const { return hostmac::KeyWindow(); }
+NSWindow* NSApplication::mainWindow() const { return hostmac::MainWindow(); }
+std::vector<NSWindow*> NSApplication::windows() const { return hostmac::OrderedWindows(); }
+
+void NSApplication::sendEvent(NSEvent* event) {
+    if (event && event->window()) event->window()->sendEvent(event);
+}

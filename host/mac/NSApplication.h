@@ -4,12 +4,18 @@
 // here per machine) and makes the calling thread the main thread when no thread is yet; run turns
 // the main run loop in the default mode until stop is called (from a call the loop runs), and
 // isRunning tells whether it does; the main thread's run loop delivers the performs of other
-// threads (NSRunLoop.h) from the first use of the application on.
-// Not kept: events, menus, windows lists, activation, termination and the delegate (they come with
-// the event and window stand-ins).
+// threads (NSRunLoop.h) and the machine's input as events (WindowServer.h) from the first use of
+// the application on; keyWindow and mainWindow answer the key and main windows, windows the
+// visible ones front first; sendEvent hands an event to its window.
+// Not kept: menus, activation, termination, the delegate, nextEventMatchingMask.
 #include "host/mac/types.h"
 
 #include "host/mac/NSRunLoop.h"
+
+#include <vector>
+
+class NSEvent;
+class NSWindow;
 
 class NSApplication : public NSObject {
 public:
@@ -17,6 +23,10 @@ public:
     void run();
     void stop();
     bool isRunning() const { return running_; }
+    NSWindow* keyWindow() const;
+    NSWindow* mainWindow() const;
+    std::vector<NSWindow*> windows() const;
+    void sendEvent(NSEvent* event);
 
 private:
     NSApplication() = default;

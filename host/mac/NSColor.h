@@ -62,6 +62,11 @@ public:
     CGFloat blueComponent() const { return blue_; }
     CGFloat alphaComponent() const { return alpha_; }
     bool isEqual(const NSObject* other) const override;
+    // The fill and stroke colour (set) or one of them of the current graphics context; nothing
+    // without one.
+    void set() const;
+    void setFill() const;
+    void setStroke() const;
     CFHashCode hash() const override;
 
     // The stand-in's name of a named or system colour ("redColor"), empty for made ones.

@@ -25,6 +25,14 @@ sim::DisplayRect DisplayRectFromScreen(const sim::DisplaySettings& display, cons
     return {edge(NSMinX(rect)), edge(height - NSMaxY(rect)), edge(NSMaxX(rect)), edge(height - NSMinY(rect))};
 }
 
+NSPoint ScreenPointFromDisplay(const sim::DisplaySettings& display, int32_t x, int32_t y) {
+    return NSMakePoint(x + 0.5, PrimaryHeight(display) - y - 0.5);
+}
+
+sim::CursorPoint DisplayPointFromScreen(const sim::DisplaySettings& display, NSPoint point) {
+    return {static_cast<int32_t>(std::floor(point.x)), static_cast<int32_t>(std::floor(PrimaryHeight(display) - point.y))};
+}
+
 }  // namespace hostmac
 
 struct ScreenMaker {

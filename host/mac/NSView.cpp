@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "host/mac/NSBezierPath.h"
+#include "host/mac/NSColor.h"
+#include "host/mac/NSGraphicsContext.h"
 #include "host/mac/NSNotificationCenter.h"
 #include "host/mac/NSRunLoop.h"
+#include "host/mac/NSWindow.h"
 #include "host/mac/world.h"
 
 const CFStringRef NSViewFrameDidChangeNotification = CFSTR("NSViewFrameDidChangeNotification");
@@ -65,7 +69,9 @@ NSView::~NSView() {
 
 void NSView::setFrame(NSRect frame) {
     if (NSEqualRects(frame, frame_)) return;
+    NSSize oldSize = frame_.size;
     frame_ = frame;
+    if (!NSEqualSizes(oldSize, frame.size)) resizeSubviewsWithOldSize(oldSize);
     if (postsFrameChanged_) NSNotificationCenter::defaultCenter()->postNotificationName(NSViewFrameDidChangeNotification, this);
 }
 
@@ -88,6 +94,7 @@ void NSView::addSubview(NSView* view) {
     view->retain();
     view->removeFromSuperview();
     view->superview_ = this;
+    if (NSWindow* window = this->window()) window->invalidateCursorRectsForView(view);
     view->setNextResponder(this);
     subviews_.push_back(view);
     view->setNeedsDisplay(true);
@@ -96,6 +103,7 @@ void NSView::addSubview(NSView* view) {
 void NSView::removeFromSuperview() {
     NSView* parent = superview_;
     if (!parent) return;
+    if (NSWindow* window = parent->window()) window->ViewLeaving(this);
     parent->subviews_.erase(std::find(parent->subviews_.begin(), parent->subviews_.end(), this));
     superview_ = nullptr;
     setNextResponder(nullptr);
@@ -131,7 +139,42 @@ void NSView::setNeedsDisplayInRect(NSRect rect) {
     }
 }
 
-void NSView::displayIfNeeded() { DisplayMarked(NSRect{}); }
+void NSView::displayIfNeeded() {
+    DisplayMarked(NSRect{});
+    if (NSWindow* window = this->window()) window->NoteDrawn();
+}
+
+NSWindow* NSView::window() const {
+    const NSView* top = this;
+    while (top->superview_) top = top->superview_;
+    return top->window_;
+}
+
+bool NSView::EnterDrawing(NSRect rect) {
+    NSWindow* window = this->window();
+    NSGraphicsContext* context = window ? window->GraphicsContext() : nullptr;
+    if (!context) return false;
+    NSGraphicsContext* previous = NSGraphicsContext::currentContext();
+    if (previous) previous->retain();
+    savedContexts_.push_back(previous);
+    NSGraphicsContext::setCurrentContext(context);
+    CGContextRef port = context->graphicsPort();
+    CGContextSaveGState(port);
+    // The window's context is in base coordinates; the view's own are a move (and a flip) away.
+    CGContextClipToRect(port, convertRectToView(rect, nullptr));
+    NSPoint origin = convertPointToView(NSMakePoint(0, 0), nullptr);
+    CGContextConcatCTM(port, CGAffineTransformMake(1, 0, 0, isFlipped() ? -1 : 1, origin.x, origin.y));
+    return true;
+}
+
+void NSView::LeaveDrawing() {
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    CGContextRestoreGState(context->graphicsPort());
+    NSGraphicsContext* previous = savedContexts_.back();
+    savedContexts_.pop_back();
+    NSGraphicsContext::setCurrentContext(previous);
+    if (previous) previous->release();
+}
 
 void NSView::DisplayMarked(NSRect covered) {
     if (hidden_) return;  // marks stay until the view is shown
@@ -139,7 +182,16 @@ void NSView::DisplayMarked(NSRect covered) {
     dirty_ = NSRect{};
     NSRect drawn = NSIntersectionRect(marked, visibleRect());
     retain();
-    if (!NSIsEmptyRect(drawn)) drawRect(drawn);
+    if (!NSIsEmptyRect(drawn) && EnterDrawing(drawn)) {
+        if (window_) {
+            NSColor::windowBackgroundColor()->setFill();
+            NSRectFillUsingOperation(drawn, NSCompositeCopy);
+        }
+        drawRect(drawn);
+        LeaveDrawing();
+    } else if (!NSIsEmptyRect(drawn)) {
+        drawRect(drawn);
+    }
     std::vector<NSView*> children = subviews_;
     for (NSView* child : children) child->retain();
     for (NSView* child : children) {
@@ -247,4 +299,30 @@ void NSView::setToolTip(CFStringRef toolTip) {
     if (toolTip) toolTip->retain();
     if (toolTip_) toolTip_->release();
     toolTip_ = toolTip;
+}
+
+NSTrackingRectTag NSView::addTrackingRect(NSRect rect, NSResponder* owner, void* userData, bool assumeInside) {
+    NSWindow* window = this->window();
+    return window ? window->AddTrackingRect(this, rect, owner, userData, assumeInside) : 0;
+}
+
+void NSView::removeTrackingRect(NSTrackingRectTag tag) {
+    if (NSWindow* window = this->window()) window->RemoveTrackingRect(tag);
+}
+
+void NSView::addCursorRect(NSRect rect, NSCursor* cursor) {
+    if (NSWindow* window = this->window()) window->AddCursorRect(this, rect, cursor);
+}
+
+void NSView::discardCursorRects() {
+    if (NSWindow* window = this->window()) window->DiscardCursorRects(this);
+}
+
+void NSSetFocusRingStyle(NSFocusRingPlacement placement) {
+    (void)placement;  // the ring is drawn on its own whatever the placement
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    if (!context) return;
+    const NSColor* colour = NSColor::keyboardFocusIndicatorColor();
+    hostmac::SetFocusRingOnly(context->graphicsPort(), colour->redComponent(), colour->greenComponent(), colour->blueComponent(),
+                              colour->alphaComponent(), 3);
 }

@@ -13,17 +13,27 @@
 // postsFrameChangedNotifications a changed frame posts NSViewFrameDidChangeNotification; hitTest
 // answers the deepest visible view under a point of the superview's coordinates.
 // The key-view loop links views with nextKeyView and previousKeyView; a tool tip is kept with the
-// view.
-// Not kept yet: windows (the top-most view of a tree stands for its window's content view, and
-// a tree is drawn without a graphics context), bounds origins and scaling, autoresizing,
-// tracking and cursor rectangles, showing tool tips, focus rings.
+// view. A view in a window draws into the window's surface: drawRect runs with the window's
+// graphics context current, its CTM in the view's coordinates and its clip the part drawn; the
+// window's content view has the window's background beneath it. Tracking rectangles (kept by the
+// window, in the view's coordinates) send mouseEntered and mouseExited to their owner as the
+// pointer crosses them; cursor rectangles are asked for with resetCursorRects when the window
+// needs them. NSSetFocusRingStyle(NSFocusRingOnly) makes the next fill of the graphics state draw
+// a focus ring around the filled shape instead (keyboardFocusIndicatorColor, three points wide).
+// Not kept: bounds origins and scaling, autoresizing, showing tool tips, lockFocus.
 #include "host/mac/types.h"
 
 #include <vector>
 
 #include "host/mac/CFString.h"
+#include "host/mac/NSEvent.h"
 #include "host/mac/NSGeometry.h"
 #include "host/mac/NSResponder.h"
+
+class NSWindow;
+class NSCursor;
+
+enum NSFocusRingType : NSUInteger { NSFocusRingTypeDefault = 0, NSFocusRingTypeNone = 1, NSFocusRingTypeExterior = 2 };
 
 extern const CFStringRef NSViewFrameDidChangeNotification;
 
@@ -38,6 +48,9 @@ public:
     void setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}); }
     void setFrameSize(NSSize size) { setFrame(NSRect{frame_.origin, size}); }
     virtual bool isFlipped() const { return false; }
+    // Called after the frame's size changed (the platform's autoresizing hook; subviews are not
+    // resized by masks here).
+    virtual void resizeSubviewsWithOldSize(NSSize oldSize) { (void)oldSize; }
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
@@ -77,6 +90,21 @@ public:
     void setToolTip(CFStringRef toolTip);
     CFStringRef toolTip() const { return toolTip_; }
 
+    // The window of the view's tree (nil outside one).
+    NSWindow* window() const;
+    virtual bool isOpaque() const { return false; }
+
+    // Tracking rectangles in the view's coordinates; the owner is not retained.
+    NSTrackingRectTag addTrackingRect(NSRect rect, NSResponder* owner, void* userData, bool assumeInside);
+    void removeTrackingRect(NSTrackingRectTag tag);
+    // Cursor rectangles: a view adds them in resetCursorRects (the cursor is retained by the window).
+    virtual void resetCursorRects() {}
+    void addCursorRect(NSRect rect, NSCursor* cursor);
+    void discardCursorRects();
+
+    NSFocusRingType focusRingType() const { return focusRingType_; }
+    void setFocusRingType(NSFocusRingType type) { focusRingType_ = type; }
+
     void setPostsFrameChangedNotifications(bool posts) { postsFrameChanged_ = posts; }
     bool postsFrameChangedNotifications() const { return postsFrameChanged_; }
 
@@ -90,6 +118,12 @@ private:
     NSPoint ToTop(NSPoint point) const;
     NSPoint FromTop(NSPoint point) const;
     const NSView* Top() const;
+    friend class NSWindow;
+    void SetWindow(NSWindow* window) { window_ = window; }
+    // The window's graphics context set up for this view's drawing of `rect` (nothing outside a
+    // window); Leave undoes it.
+    bool EnterDrawing(NSRect rect);
+    void LeaveDrawing();
     // Draws what is marked in this view and beneath it, plus `covered` (this view's coordinates),
     // which a superview's drawing painted over.
     void DisplayMarked(NSRect covered);
@@ -104,4 +138,10 @@ private:
     NSView* previousKey_ = nullptr;
     std::vector<NSView*> keyReferrers_;  // views whose next key view this is
     CFStringRef toolTip_ = nullptr;
+    NSWindow* window_ = nullptr;  // only the content view's: the window retains it
+    NSFocusRingType focusRingType_ = NSFocusRingTypeDefault;
+    std::vector<class NSGraphicsContext*> savedContexts_;  // retained, while drawing nests
 };
+
+enum NSFocusRingPlacement : NSUInteger { NSFocusRingOnly = 0, NSFocusRingBelow = 1, NSFocusRingAbove = 2 };
+void NSSetFocusRingStyle(NSFocusRingPlacement placement);

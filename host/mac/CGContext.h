@@ -1,0 +1,125 @@
+#pragma once
+// CoreGraphics drawing contexts over the raster core: bitmap contexts on 32-bit premultiplied
+// pixels, the graphics state, paths, fills, strokes and clipping.
+// Kept from the platform: user space is y-up with its origin at the bottom-left corner of the
+// bitmap (row 0 of the memory is the top row); the current transformation matrix (CTM) maps user
+// space to it and applies to path points as they are added; the graphics state (CTM, clip, fill
+// and stroke colours, line width, global alpha, antialiasing) is saved and restored on a stack;
+// fills use the non-zero or the even-odd rule and close every subpath; strokes are centred on the
+// path with butt caps and mitred joins (miter limit 10); filling and stroking empty the current
+// path; clipping intersects the clip with a path (or a rectangle) and empties the path; colours are
+// laid premultiplied over what is there (source-over), times the global alpha; with antialiasing
+// off, a pixel is covered or not. CGContextAddArc's clockwise flag is meant in the y-up user space
+// (0: counter-clockwise, growing angles).
+// Not kept: colour spaces (device RGB only), patterns, shadows, dashes, caps and joins other than
+// the defaults, images, text, blend modes other than normal and copy, PDF contexts.
+// Failure switch: "CGBitmapContextCreate" makes the call answer NULL.
+#include "host/mac/types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/mac/NSGeometry.h"
+
+namespace raster {
+class Surface;
+}
+
+using CGPoint = NSPoint;
+using CGSize = NSSize;
+using CGRect = NSRect;
+inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) { return NSMakeRect(x, y, width, height); }
+
+struct CGAffineTransform {
+    CGFloat a, b, c, d, tx, ty;
+};
+extern const CGAffineTransform CGAffineTransformIdentity;
+inline CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty) {
+    return {a, b, c, d, tx, ty};
+}
+// t1 then t2.
+CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2);
+CGPoint CGPointApplyAffineTransform(CGPoint point, CGAffineTransform t);
+
+class CGColorSpace : public NSObject {};
+using CGColorSpaceRef = CGColorSpace*;
+CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
+void CGColorSpaceRelease(CGColorSpaceRef space);
+
+enum : uint32_t {
+    kCGImageAlphaPremultipliedFirst = 2,
+    kCGBitmapAlphaInfoMask = 0x1F,
+    kCGBitmapByteOrder32Little = 2u << 12,
+    kCGBitmapByteOrderMask = 0x7000,
+};
+
+enum CGPathDrawingMode : int32_t { kCGPathFill, kCGPathEOFill, kCGPathStroke, kCGPathFillStroke, kCGPathEOFillStroke };
+enum CGBlendMode : int32_t { kCGBlendModeNormal = 0, kCGBlendModeCopy = 17 };
+
+class CGContext;
+using CGContextRef = CGContext*;
+
+// Only 8-bit premultiplied BGRA (kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little) is
+// offered; anything else, a size of 0 or a row shorter than the width answers NULL. Null data:
+// the context keeps zeroed memory of its own.
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo);
+void* CGBitmapContextGetData(CGContextRef context);
+size_t CGBitmapContextGetWidth(CGContextRef context);
+size_t CGBitmapContextGetHeight(CGContextRef context);
+size_t CGBitmapContextGetBytesPerRow(CGContextRef context);
+CGContextRef CGContextRetain(CGContextRef context);
+void CGContextRelease(CGContextRef context);
+
+void CGContextSaveGState(CGContextRef context);
+void CGContextRestoreGState(CGContextRef context);
+void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty);
+void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy);
+void CGContextConcatCTM(CGContextRef context, CGAffineTransform transform);
+CGAffineTransform CGContextGetCTM(CGContextRef context);
+void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+void CGContextSetLineWidth(CGContextRef context, CGFloat width);
+void CGContextSetAlpha(CGContextRef context, CGFloat alpha);
+void CGContextSetShouldAntialias(CGContextRef context, bool antialias);
+void CGContextSetBlendMode(CGContextRef context, CGBlendMode mode);
+
+void CGContextBeginPath(CGContextRef context);
+void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y);
+void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);
+void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y, CGFloat x,
+                              CGFloat y);
+void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+                     int clockwise);
+void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2, CGFloat radius);
+void CGContextAddRect(CGContextRef context, CGRect rect);
+void CGContextClosePath(CGContextRef context);
+bool CGContextIsPathEmpty(CGContextRef context);
+// The current point in user space.
+CGPoint CGContextGetPathCurrentPoint(CGContextRef context);
+
+void CGContextDrawPath(CGContextRef context, CGPathDrawingMode mode);
+void CGContextFillPath(CGContextRef context);
+void CGContextEOFillPath(CGContextRef context);
+void CGContextStrokePath(CGContextRef context);
+void CGContextFillRect(CGContextRef context, CGRect rect);
+void CGContextStrokeRect(CGContextRef context, CGRect rect);
+void CGContextClearRect(CGContextRef context, CGRect rect);
+void CGContextClip(CGContextRef context);
+void CGContextEOClip(CGContextRef context);
+void CGContextClipToRect(CGContextRef context, CGRect rect);
+// The clip's bounds in user space (device pixels mapped back through the CTM).
+CGRect CGContextGetClipBoundingBox(CGContextRef context);
+
+namespace hostmac {
+
+// A context over a surface the caller keeps (a window's back store).
+CGContextRef CreateSurfaceContext(std::shared_ptr<raster::Surface> surface);
+std::shared_ptr<raster::Surface> ContextSurface(CGContextRef context);
+// The next fills of the graphics state draw a ring of `width` pixels around the filled shape, in
+// the colour given, instead of the shape (AppKit's focus-ring style); the ring is not clipped.
+void SetFocusRingOnly(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha, CGFloat width);
+
+}  // namespace hostmac

@@ -1,0 +1,137 @@
+// SUIViewHelper and SNView: the outline and its radius, opacity, the cursor rectangle, and the
+// background, border and focus ring drawn in a window.
+#include <gtest/gtest.h>
+
+#include "sui/mac/lib/views/SNView.h"
+
+#include "host/mac/NSApplication.h"
+#include "host/mac/NSWindow.h"
+#include "host/mac/WindowServer.h"
+#include "host/raster/Surface.h"
+#include "host/sim/InputStream.h"
+#include "tests/sui/mac/MacSuiTest.h"
+
+namespace {
+
+using MacViewHelper = suimactest::MacSuiTest;
+
+// The radius of a rounded outline: the start (the top edge's middle) to the first tangent point.
+CGFloat OutlineRadius(NSBezierPath* path, NSRect outline) {
+    NSPoint points[3];
+    EXPECT_EQ(path->elementAtIndex(1, points), NSLineToBezierPathElement);
+    return points[0].x - NSMinX(outline);
+}
+
+TEST_F(MacViewHelper, OutlineIsTheInsetBoundsWithCornersOfAtMostFive) {
+    struct {
+        NSSize size;
+        bool rounded;
+        CGFloat radius;  // -1: a plain rectangle
+    } cases[] = {
+        {{20, 8}, true, 2.5},     // half of the inset height 5
+        {{100, 100}, true, 5},
+        {{100, 100}, false, -1},
+    };
+    for (const auto& c : cases) {
+        auto* view = new SNView(NSMakeRect(0, 0, c.size.width, c.size.height));
+        view->viewHelper()->setRoundedCorners(c.rounded);
+        NSBezierPath* path = view->viewHelper()->borderPath();
+        ASSERT_NE(path, nullptr);
+        NSRect outline = NSMakeRect(1.5, 1.5, c.size.width - 3, c.size.height - 3);
+        EXPECT_TRUE(NSEqualRects(path->bounds(), outline));
+        if (c.radius >= 0) {
+            EXPECT_DOUBLE_EQ(OutlineRadius(path, outline), c.radius);
+        } else {
+            EXPECT_EQ(path->elementCount(), 5) << "four corners and the close";
+        }
+        view->release();
+    }
+    auto* empty = new SNView(NSMakeRect(0, 0, 0, 0));
+    EXPECT_EQ(empty->viewHelper()->borderPath(), nullptr) << "a view without area has no outline";
+    empty->release();
+}
+
+TEST_F(MacViewHelper, TheOutlineIsKeptUntilTheFrameOrTheRoundingChanges) {
+    auto* view = new SNView(NSMakeRect(0, 0, 50, 50));
+    SUIViewHelper* helper = view->viewHelper();
+    NSBezierPath* first = helper->borderPath();
+    helper->setRoundedCorners(false);
+    EXPECT_EQ(helper->borderPath(), first) << "the same rounding again keeps the outline";
+    view->setFrameSize(NSMakeSize(60, 50));
+    NSBezierPath* resized = helper->borderPath();
+    EXPECT_NE(resized, first);
+    EXPECT_EQ(NSWidth(resized->bounds()), 57);
+    helper->setRoundedCorners(true);
+    EXPECT_NE(helper->borderPath(), resized);
+    view->release();
+}
+
+TEST_F(MacViewHelper, OpaqueOnlyWithAWhollyOpaqueBackgroundAndSquareCorners) {
+    struct {
+        const NSColor* background;
+        bool rounded;
+        bool opaque;
+    } cases[] = {
+        {nullptr, false, false},
+        {NSColor::whiteColor(), false, true},
+        {NSColor::colorWithCalibratedRed(1, 1, 1, 0.5), false, false},
+        {NSColor::whiteColor(), true, false},
+    };
+    for (const auto& c : cases) {
+        auto* view = new SNView(NSMakeRect(0, 0, 10, 10));
+        view->viewHelper()->setBackgroundColor(c.background);
+        view->viewHelper()->setRoundedCorners(c.rounded);
+        EXPECT_EQ(view->isOpaque(), c.opaque);
+        view->release();
+    }
+}
+
+TEST_F(MacViewHelper, DrawsBackgroundBorderAndFocusRingAndSetsItsCursor) {
+    NSApplication::sharedApplication();
+    NSWindow* window = NSWindow::initWithContentRect(NSMakeRect(0, 700, 100, 50), NSBorderlessWindowMask,
+                                                     NSBackingStoreBuffered, true);
+    auto* plain = new SNView(NSMakeRect(10, 10, 20, 10));
+    auto* pointing = new SNView(NSMakeRect(50, 10, 20, 10));
+    plain->viewHelper()->setBackgroundColor(NSColor::redColor());
+    plain->viewHelper()->setBorderColor(NSColor::blackColor());
+    pointing->viewHelper()->setMouseOverCursor(NSCursor::pointingHandCursor());
+    window->contentView()->addSubview(plain);
+    window->contentView()->addSubview(pointing);
+    window->orderFront();
+    auto surface = window->Surface();
+    // The view spans columns 10..29 and rows 30..39 of the 50-row window.
+    uint32_t background = surface->PixelAt(5, 35);
+    EXPECT_EQ(surface->PixelAt(10, 35), background) << "a 1.5-pixel margin: the outer column stays";
+    EXPECT_EQ(surface->PixelAt(11, 35), 0xFF000000u) << "the border on pixel centres";
+    EXPECT_EQ(surface->PixelAt(12, 35), 0xFFFF0000u);
+    EXPECT_EQ(surface->PixelAt(28, 31), 0xFF000000u);
+
+    auto& input = machine->State<sim::InputStream>();
+    input.MoveTo(15, 85);  // over the plain view: no cursor of its own, no rectangle
+    hostmac::RouteQueuedInput();
+    EXPECT_EQ(NSCursor::currentCursor(), NSCursor::arrowCursor());
+    input.MoveTo(55, 85);
+    hostmac::RouteQueuedInput();
+    EXPECT_EQ(NSCursor::currentCursor(), NSCursor::pointingHandCursor());
+
+    EXPECT_EQ(surface->PixelAt(20, 19), background);
+    window->makeFirstResponder(nullptr);
+    struct FocusView : SNView {
+        using SNView::SNView;
+        bool acceptsFirstResponder() override { return true; }
+    };
+    // The focus proxy fills its border view, as every element's content view does.
+    auto* border = new SNView(NSMakeRect(10, 30, 20, 10));
+    auto* focused = new FocusView(NSMakeRect(0, 0, 20, 10));
+    window->contentView()->addSubview(border);
+    border->addSubview(focused);
+    border->release();
+    EXPECT_TRUE(window->makeFirstResponder(focused));
+    window->display();
+    EXPECT_NE(surface->PixelAt(20, 8), surface->PixelAt(5, 5)) << "the focus ring shows around the focused view";
+    EXPECT_EQ(surface->PixelAt(20, 15), surface->PixelAt(5, 15)) << "and nothing inside it";
+    for (NSView* view : {static_cast<NSView*>(plain), static_cast<NSView*>(pointing), static_cast<NSView*>(focused)}) view->release();
+    window->release();
+}
+
+}  // namespace
