@@ -178,6 +178,34 @@ TEST_F(WinGdiDraw, EdgesAndFrameControlsDrawInTheButtonColours) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+// The scroll arrows and the drop-down button the framework's lists draw in the classic look: a
+// pushed glyph moves one pixel down and right, an inactive one is etched in grey over a highlight.
+TEST_F(WinGdiDraw, ScrollArrowsShowPushedAndInactiveStates) {
+    auto glyphPixels = [&](UINT state, COLORREF colour) {
+        DibCanvas canvas(17, 17, 24);
+        RECT r{0, 0, 17, 17};
+        EXPECT_TRUE(DrawFrameControl(canvas.dc(), &r, DFC_SCROLL, state));
+        std::vector<std::pair<int, int>> at;
+        for (int y = 2; y < 15; ++y)
+            for (int x = 2; x < 15; ++x)
+                if (canvas.Pixel(x, y) == colour) at.emplace_back(x, y);
+        return at;
+    };
+    for (UINT form : {DFCS_SCROLLUP, DFCS_SCROLLDOWN, DFCS_SCROLLLEFT, DFCS_SCROLLRIGHT, DFCS_SCROLLCOMBOBOX}) {
+        const auto normal = glyphPixels(form, SystemPixel(COLOR_BTNTEXT));
+        ASSERT_FALSE(normal.empty()) << form;
+        auto pushed = glyphPixels(form | DFCS_PUSHED | DFCS_FLAT, SystemPixel(COLOR_BTNTEXT));
+        for (auto& p : pushed) {
+            --p.first;
+            --p.second;
+        }
+        EXPECT_EQ(pushed, normal) << "form " << form;
+        EXPECT_EQ(glyphPixels(form | DFCS_HOT, SystemPixel(COLOR_BTNTEXT)), normal) << "hot looks normal";
+        EXPECT_EQ(glyphPixels(form | DFCS_INACTIVE, SystemPixel(COLOR_GRAYTEXT)), normal) << "form " << form;
+        EXPECT_TRUE(glyphPixels(form | DFCS_INACTIVE, SystemPixel(COLOR_BTNTEXT)).empty());
+    }
+}
+
 TEST_F(WinGdiDraw, PixelsOutsideTheClipReadInvalid) {
     DibCanvas canvas(2, 2, 24);
     EXPECT_EQ(SetPixel(canvas.dc(), 1, 1, RGB(9, 8, 7)), RGB(9, 8, 7));

@@ -124,6 +124,21 @@ TEST_F(DropDownTest, TheListSlidesOpenOnTheMachinesClockUnlessItFitsNeitherWay) 
     EXPECT_EQ(machine->clock().TickCountMs() - start, 0u);
 }
 
+TEST_F(DropDownTest, ThePlacementFollowsTheWorkAreaOfTheMonitorHoldingTheBox) {
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) {
+        s.monitors.push_back(sim::Monitor{{1280, 0, 2304, 600}, {1280, 0, 2304, 560}});
+    });
+    // Low on the second monitor: below would fit the primary work area, not this one.
+    Open(1400, 480);
+    const Rect box = drop->GetScreenBorderRect();
+    Key(VK_F4);
+    ASSERT_TRUE(drop->IsListOpen());
+    const RECT popup = PopupRect();
+    ASSERT_GT(box.bottom + (popup.bottom - popup.top), 560);
+    EXPECT_EQ(popup.bottom, box.top) << "above the box";
+    EXPECT_EQ(popup.left, box.left);
+}
+
 TEST_F(DropDownTest, KeysSkipDisabledItemsAndTypeAheadCycles) {
     Open(100, 100);
     Key(VK_DOWN);

@@ -184,6 +184,18 @@ TEST_F(ListBoxTest, RemovalAndZeroHeightMends) {
         window->EndWithResult(2);
         window.reset();
     }
+    // Inserting before the selection keeps the same item selected, without an event.
+    Open(u"", ItemsMarkup(10));
+    list->SelectIndex(5);
+    window->selectionEvents = 0;
+    auto* added = static_cast<ListBoxItem*>(LookupElementFactory(u"ListBoxItem")());
+    added->SetText(u"New");
+    ASSERT_TRUE(list->InsertItemAt(added, 0));
+    EXPECT_EQ(list->GetSelectedIndex(), 6);
+    EXPECT_EQ(std::u16string(list->GetSelectedItem()->GetText()), u"Item 5");
+    EXPECT_EQ(window->selectionEvents, 0);
+    window->EndWithResult(2);
+    window.reset();
     // Items that measure no height count as a text line high, so the room divides into rows.
     Open(u"MinItemsVisible=\"3\"", uR"(<ListBoxItem MaxHeight="0" PaddingTop="0" PaddingBottom="0"/>
         <ListBoxItem MaxHeight="0" PaddingTop="0" PaddingBottom="0"/>)");
