@@ -28,6 +28,8 @@ class WindowBase;
 class CheckBox;
 class HyperLink;
 class RadioButton;
+class Tab;
+class TabContainer;
 
 // Mouse buttons (1 left, 2 right, 4 middle) and modifier keys (1 Ctrl, 2 Shift, 4 Alt, 8 Windows):
 // distinct types, so that the two masks cannot be passed in each other's place.
@@ -452,6 +454,14 @@ public:
     }
     template <class T = HyperLink>
     T* FindHyperLink(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = TabContainer>
+    T* FindTabContainer(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = Tab>
+    T* FindTab(const WCHAR* id) {
         return FindElementAs<T>(id);
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,30 @@ TEST_F(ButtonTest, ThemedAndClassicLooks) {
     EXPECT_EQ(leftEdge(), 0x003C74u) << "the style's dark blue border";
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = false; });
     EXPECT_EQ(leftEdge(), testing_support::SystemPixel(COLOR_BTNHIGHLIGHT)) << "the classic raised edge";
+}
+
+TEST_F(ButtonTest, AContentChildTakesTheCaptionsPlace) {
+    auto* content = new Element;
+    content->SetMinWidth(-30);
+    content->SetMinHeight(-12);
+    ASSERT_EQ(other->AddChild(content), 0);
+    Element second;
+    EXPECT_EQ(other->AddChild(&second), 7) << "one child only";
+    EXPECT_EQ(other->GetChildCount(), 1);
+    EXPECT_EQ(content->GetHostHwnd(), window->GetHwnd());
+    other->Measure(Size{200, 100});
+    EXPECT_EQ(other->GetDesiredSize(), (Size{30 + 18, 12 + 10})) << "the child's size and the inner paddings";
+    other->Arrange(Rect{0, 0, 60, 40});
+    EXPECT_EQ(content->GetBounds(), (Rect{9, 5, 51, 35})) << "inside the inner paddings";
+    EXPECT_EQ(other->HitTest(POINT{20, 20}), content) << "the child answers first";
+    EXPECT_EQ(other->HitTest(POINT{2, 2}), other);
+
+    std::unique_ptr<Element> removed(other->RemoveChild(0));
+    EXPECT_EQ(removed.get(), content);
+    EXPECT_EQ(removed->GetParent(), nullptr);
+    EXPECT_EQ(removed->GetHostHwnd(), nullptr);
+    EXPECT_EQ(other->GetChildCount(), 0);
+    ASSERT_EQ(other->AddChild(removed.release()), 0) << "the button deletes the child it holds";
 }
 
 }  // namespace
