@@ -10,6 +10,7 @@
 #include "host/win/user.position.h"
 #include "host/win/user.focus.h"
 #include "host/win/uxtheme.h"
+#include "sui/core/CorePlatform.h"
 #include "sui/core/EnumTables.h"
 #include "sui/core/SuiText.h"
 #include "sui/win/core/Drawing.h"
@@ -361,6 +362,15 @@ bool ButtonBase::DrawSystemPushButton(HDC dc, const Rect& rect, bool pushed, boo
     return false;
 }
 
+void ButtonBase::TraceShortStrip(const WCHAR* imageId, int slices) {
+    if (shortStripTraced_.Equals(imageId)) return;
+    shortStripTraced_ = SuiString(imageId);
+    SuiString line;
+    line.Format(u"%1: the image '%2' is narrower than its %3!d! slices; it is not drawn.", GetTypeName(), imageId,
+                static_cast<int64_t>(slices));
+    SuiTraceText(line.c_str());
+}
+
 int ButtonBase::PushedOffset(bool classicLook) const {
     const int offset = LengthToPixels(pushedTextOffset_);
     return offset == 0 && classicLook ? 1 : offset;
@@ -495,7 +505,10 @@ HBITMAP Button::SkinBitmap(Size* size) {
     HBITMAP handle = bitmap ? bitmap->GetHandle() : nullptr;
     if (handle && size) *size = bitmap->GetSize();
     // A strip narrower than its five slices has nothing to draw.
-    if (handle && size && size->width < kSkinSlices) return nullptr;
+    if (handle && size && size->width < kSkinSlices) {
+        TraceShortStrip(backgroundId_.c_str(), kSkinSlices);
+        return nullptr;
+    }
     return handle;
 }
 

@@ -106,12 +106,16 @@ protected:
     bool DrawSystemPushButton(HDC dc, const Rect& rect, bool pushed, bool hot, bool isDefault);
     // The pushed look's content offset: PushedTextOffset, or 1 for the classic look when it is 0.
     int PushedOffset(bool classicLook) const;
+    // Says once per image that its strip is narrower than its slices (the element then draws
+    // without it).
+    void TraceShortStrip(const WCHAR* imageId, int slices);
 
 private:
     int SetLayoutFlag(bool& field, bool on);
     int SetLayoutLength(Length& field, Length value);
 
     SuiString text_;
+    SuiString shortStripTraced_;
     Element* content_ = nullptr;
     ElementFont font_;
     bool wordWrap_ = true;

@@ -107,7 +107,10 @@ Size HyperLink::IconSize(BitmapRef** bitmap) {
     Size size = image->GetSize();
     if (hasIconStates_) size.width /= kIconStates;
     // A strip narrower than its four states has no icon to show.
-    if (size.width <= 0 || size.height <= 0) return {};
+    if (size.width <= 0 || size.height <= 0) {
+        TraceShortStrip(iconId_.c_str(), hasIconStates_ ? kIconStates : 1);
+        return {};
+    }
     if (bitmap) *bitmap = image;
     return size;
 }

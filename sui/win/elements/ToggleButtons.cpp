@@ -95,7 +95,9 @@ BitmapRef* ToggleButton::MarkImage(Size* size) {
     BitmapRef* bitmap = mark_.Resolve(this);
     if (!bitmap || !bitmap->GetHandle()) return nullptr;
     *size = bitmap->GetSize();
-    return size->width >= kMarkSlices ? bitmap : nullptr;
+    if (size->width >= kMarkSlices) return bitmap;
+    TraceShortStrip(markId_.c_str(), kMarkSlices);
+    return nullptr;
 }
 
 Size ToggleButton::MarkSize() {

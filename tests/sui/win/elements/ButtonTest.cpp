@@ -12,6 +12,7 @@
 
 #include "host/sim/Display.h"
 #include "host/sim/InputStream.h"
+#include "host/win/debugoutput.h"
 #include "host/win/user.input.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.position.h"
@@ -245,6 +246,39 @@ TEST_F(ButtonTest, AContentChildTakesTheCaptionsPlace) {
     EXPECT_EQ(removed->GetHostHwnd(), nullptr);
     EXPECT_EQ(other->GetChildCount(), 0);
     ASSERT_EQ(other->AddChild(removed.release()), 0) << "the button deletes the child it holds";
+}
+
+// A 3 x 2 picture is narrower than the slices of any strip: each kind of button draws without it,
+// in its own look, and says so once on the trace.
+TEST_F(ButtonTest, StripsNarrowerThanTheirSlicesAreLeftOutWithATraceLine) {
+    PutFile("narrow.png", elementtest::ReadImage("rgb8.png"));
+    struct Case {
+        const WCHAR* type;
+        const WCHAR* property;
+    } cases[] = {
+        {u"Button", u"BackgroundImageId"},
+        {u"CheckBox", u"CheckMarkImageId"},
+        {u"RadioButton", u"RadioMarkImageId"},
+        {u"HyperLink", u"IconImageId"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(suitest::Utf8(c.type));
+        std::unique_ptr<Element> plainOne(LookupElementFactory(c.type)());
+        std::unique_ptr<Element> element(LookupElementFactory(c.type)());
+        ASSERT_TRUE(plainOne && element);
+        for (Element* e : {plainOne.get(), element.get()}) e->SetProperty(u"Text", u"Caption");
+        ASSERT_EQ(element->SetProperty(c.property, u"narrow.png"), 0);
+        hostwin::ClearDebugOutput();
+        plainOne->Measure(Size{300, 100});
+        element->Measure(Size{300, 100});
+        EXPECT_EQ(element->GetDesiredSize(), plainOne->GetDesiredSize()) << "laid out as without the image";
+        element->Arrange(Rect{0, 0, 100, 30});
+        DibCanvas canvas(100, 30, 24);
+        element->Paint(canvas.dc(), nullptr, 0);
+        const std::string trace = hostwin::DebugOutputText();
+        EXPECT_NE(trace.find("'narrow.png' is narrower than its"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("narrower"), trace.rfind("narrower")) << "said once: " << trace;
+    }
 }
 
 }  // namespace
