@@ -91,6 +91,7 @@ public:
 protected:
     HFONT Font(bool underline = false) { return font_.Get(*this, underline); }
     const SuiString& Caption() const { return text_; }
+    Element* Content() const { return content_; }
     // The inner paddings in pixels {left, top, right, bottom}.
     Rect InnerPadding() const;
     // The caption's (or the content child's) size, inner paddings, shield and a least size

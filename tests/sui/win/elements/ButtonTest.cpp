@@ -246,6 +246,17 @@ TEST_F(ButtonTest, AContentChildTakesTheCaptionsPlace) {
     EXPECT_EQ(removed->GetHostHwnd(), nullptr);
     EXPECT_EQ(other->GetChildCount(), 0);
     ASSERT_EQ(other->AddChild(removed.release()), 0) << "the button deletes the child it holds";
+
+    // A check box's child stands after its mark, moved in by a pixel.
+    std::unique_ptr<Element> box(LookupElementFactory(u"CheckBox")());
+    auto* label = new Element;
+    label->SetMinWidth(-30);
+    label->SetMinHeight(-12);
+    ASSERT_EQ(box->AddChild(label), 0);
+    box->Measure(Size{200, 100});
+    EXPECT_EQ(box->GetDesiredSize(), (Size{6 + 13 + 30 + 2, 12 + 2})) << "padding, classic mark, child and its frame";
+    box->Arrange(Rect{0, 0, 100, 20});
+    EXPECT_EQ(label->GetBounds(), (Rect{13 + 6 + 1, 1, 99, 19}));
 }
 
 // A 3 x 2 picture is narrower than the slices of any strip: each kind of button draws without it,
