@@ -49,11 +49,13 @@ int CheckColour(char c, void* context) {
 
 int RadioColour(char c, void* context) {
     UINT state = static_cast<MarkState*>(context)->state;
+    // A flat mark has a one-colour ring instead of the sunken 3-D one.
+    const bool flat = (state & DFCS_FLAT) != 0;
     switch (c) {
     case 'a': return COLOR_BTNSHADOW;
-    case 'b': return COLOR_3DDKSHADOW;
-    case 'c': return COLOR_3DLIGHT;
-    case 'd': return COLOR_BTNHIGHLIGHT;
+    case 'b': return flat ? COLOR_BTNSHADOW : COLOR_3DDKSHADOW;
+    case 'c': return flat ? COLOR_BTNSHADOW : COLOR_3DLIGHT;
+    case 'd': return flat ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT;
     case 'w': return (state & (DFCS_PUSHED | DFCS_INACTIVE)) ? COLOR_BTNFACE : COLOR_WINDOW;
     case 'o':
         if (!(state & DFCS_CHECKED)) return (state & (DFCS_PUSHED | DFCS_INACTIVE)) ? COLOR_BTNFACE : COLOR_WINDOW;

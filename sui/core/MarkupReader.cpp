@@ -20,6 +20,22 @@ struct ThreadReads {
 
 thread_local ThreadReads t_reads;
 
+constexpr char16_t kNestedTooDeeply[] = u"Includes are nested too deeply.";
+constexpr char16_t kTooManyDocuments[] = u"Too many included documents (more than 256 in one document).";
+static_assert(MarkupReader::kMaxIncludes == 256, "the message names the bound");
+
+// Why a document may not be read inside the reads running on this thread, or null when it may:
+// it is on the chain already, the chain is as deep as allowed, or the outermost read has read
+// its share of documents. Every way in (an include, a template, content loaded by an element)
+// meets the same rule, so a document that names itself by any of them fails instead of recursing.
+const char16_t* NestedDocumentRefusal(const ThreadReads& reads, const char16_t* key) {
+    const bool onChain = key && *key && std::any_of(reads.chain.begin(), reads.chain.end(),
+                                                    [&](const SuiString& open) { return open.Equals(key); });
+    if (onChain || static_cast<int>(reads.chain.size()) > MarkupReader::kMaxIncludeDepth) return kNestedTooDeeply;
+    if (reads.includes >= MarkupReader::kMaxIncludes) return kTooManyDocuments;
+    return nullptr;
+}
+
 // The platform's white space, its ASCII answers kept: text is collapsed character by character.
 struct AsciiSpaces {
     bool space[128];
@@ -69,6 +85,13 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     if (reads.active == 0) {
         reads.includes = 0;
         reads.defaultsApplications = kMaxDefaultsApplications;
+    } else if (documentKey) {
+        // A document read while another is being read counts as one of its includes.
+        if (const char16_t* refusal = NestedDocumentRefusal(reads, documentKey)) {
+            FailToBegin(refusal);
+            return false;
+        }
+        ++reads.includes;
     }
     ++reads.active;
     const size_t chainLength = reads.chain.size();
@@ -355,18 +378,14 @@ void MarkupReader::OnProcessingInstruction(const char16_t* target, const char16_
 }
 
 void MarkupReader::Include(void* current, const char16_t* identifier) {
-    ThreadReads& reads = t_reads;
     SuiString message;
     SuiString key = builder_.DocumentKey(identifier);
-    bool onChain = !key.IsEmpty() && std::any_of(reads.chain.begin(), reads.chain.end(),
-                                                 [&](const SuiString& open) { return open.Equals(key.c_str()); });
-    if (onChain || static_cast<int>(reads.chain.size()) > kMaxIncludeDepth) {
-        message.Format(u"Error in included file '%1' (%2).", identifier, u"Includes are nested too deeply.");
-        Problem(message.c_str());
-        return;
-    }
-    if (++reads.includes > kMaxIncludes) {
-        message.Format(u"Too many included documents (more than %1!d! in one document).", static_cast<int64_t>(kMaxIncludes));
+    // Refused here already, for the message that names the include; its read counts it.
+    if (const char16_t* refusal = NestedDocumentRefusal(t_reads, key.c_str())) {
+        if (refusal == kTooManyDocuments)
+            message.Assign(refusal);
+        else
+            message.Format(u"Error in included file '%1' (%2).", identifier, refusal);
         Problem(message.c_str());
         return;
     }

@@ -20,9 +20,10 @@
 // open elements and malformed XML always fail the read.
 //
 // Reads on one thread share one chain of the documents being read (a document read from inside
-// another's read, through an include or otherwise, is part of it): includes more than 16 deep, or
-// of a document on the chain, are refused ("Includes are nested too deeply."); one outermost read
-// includes at most 256 documents and applies at most 10,000 Defaults resources (builders count
+// another's read, through an include or otherwise, is part of it): documents read more than 16
+// deep, or a document on the chain, are refused ("Includes are nested too deeply."), whether an
+// include, a template or content an element loads asks for them; one outermost read reads at
+// most 256 further documents and applies at most 10,000 Defaults resources (builders count
 // them through RemainingDefaultsApplications), so that documents that include or name the same one
 // many times cannot make the work grow without bound.
 #include <cstddef>

@@ -254,7 +254,7 @@ bool ParseArguments(int argc, const char* const* argv, ToolOptions& options, std
         else if (arg == "--input") ok = value(options.input);
         else if (arg == "--present") options.present = true;
         else if (arg == "--fixed-font") options.fixedFont = true;
-        else if (arg == "--themed") options.themed = true;
+        else if (arg == "--visual-styles") options.visualStyles = true;
         else if (arg.rfind("--", 0) == 0 || !options.markup.empty()) ok = false;
         else options.markup = arg;
         if (!ok) {
@@ -293,7 +293,7 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
     machine->State<sim::Display>().Change([&](sim::DisplaySettings& s) {
         if (options.present) s.presenter = "x11";
         if (options.fixedFont) s.fontMode = sim::FontMode::Fixed;
-        if (options.themed) s.visualStyles = true;
+        if (options.visualStyles) s.visualStyles = true;
     });
     // The UI thread's apartment, as the programs start it: hosted controls (the browser) are COM objects.
     bool comStarted = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) == S_OK;

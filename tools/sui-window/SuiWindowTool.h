@@ -16,7 +16,7 @@ struct ToolOptions {
     std::string input;      // host path of an input script
     bool present = false;   // mirror the window on the X11 display and run until it is closed
     bool fixedFont = false;  // the display's built-in fixed font stands in for every face
-    bool themed = false;     // visual styles on (the classic look otherwise)
+    bool visualStyles = false;  // the display draws with visual styles (themed controls)
     std::string defaultFrame;  // host path of the default frame
 };
 

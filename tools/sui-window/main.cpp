@@ -1,4 +1,4 @@
-// sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE] [--fixed-font] [--themed]
+// sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE] [--fixed-font] [--visual-styles]
 // Shows a Window, SableDialog or SableWizard from a markup document on a simulated machine,
 // headless unless --present mirrors it on the X11 display (then it runs until it is closed).
 //   --frame F      the dialog frame document (default: SableDialogFrame.sui beside the tool)
@@ -7,7 +7,7 @@
 //   --input FILE   an input script (see InputScript.h: move, click, key, type, wait, png)
 //   --fixed-font   text in the display's built-in fixed font (its glyphs are blocks) instead of
 //                  DejaVu, for pictures compared pixel for pixel
-//   --themed       visual styles on, for the themed look of the framework's controls
+//   --visual-styles  the display's visual styles on: controls in their themed look
 // Headless, the run ends as cancelled once the script is done. The exit code is the dialog
 // result; 125 when the tool cannot run (bad arguments, unreadable files, a document that does not
 // load, told by the markup reader with its line; a malformed script line is reported with its
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     suiwindow::ToolOptions options;
     std::string error;
     if (!suiwindow::ParseArguments(argc, argv, options, error)) {
-        std::cerr << error << "\nusage: sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE] [--fixed-font] [--themed]\n";
+        std::cerr << error << "\nusage: sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE] [--fixed-font] [--visual-styles]\n";
         return suiwindow::kToolFailed;
     }
     std::error_code ec;

@@ -28,6 +28,8 @@ class WindowBase;
 class CheckBox;
 class HyperLink;
 class RadioButton;
+class Tab;
+class TabContainer;
 // The lists and sliders of sui/win/elements, likewise.
 class DropDown;
 class ListBox;
@@ -471,6 +473,14 @@ public:
     }
     template <class T = Slider>
     T* FindSlider(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = TabContainer>
+    T* FindTabContainer(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
+    template <class T = Tab>
+    T* FindTab(const WCHAR* id) {
         return FindElementAs<T>(id);
     }
 

@@ -10,6 +10,7 @@
 #include "host/win/user.position.h"
 #include "host/win/user.focus.h"
 #include "host/win/uxtheme.h"
+#include "sui/core/CorePlatform.h"
 #include "sui/core/EnumTables.h"
 #include "sui/core/SuiText.h"
 #include "sui/win/core/Drawing.h"
@@ -22,7 +23,6 @@
 
 SUI_DEFINE_ELEMENT_TYPE(ButtonBase, Element, u"ButtonBase")
 SUI_DEFINE_ELEMENT_TYPE(Button, ButtonBase, u"Button")
-SUI_DEFINE_ELEMENT_TYPE(HyperLink, Button, u"HyperLink")
 
 namespace {
 
@@ -67,15 +67,6 @@ const PropertyTable<Button>& ButtonProperties() {
     return table;
 }
 
-const PropertyTable<HyperLink>& HyperLinkProperties() {
-    using H = HyperLink;
-    static const PropertyRow<HyperLink> rows[] = {
-        Property<TextValue, H, &H::SetIconImageId, &H::GetIconImageId>(u"IconImageId"),
-    };
-    static const PropertyTable<HyperLink> table(rows);
-    return table;
-}
-
 // The shield's size plus the gap after it; 0 × 0 without a shield icon.
 Size ShieldRoom(bool withShield) {
     if (!withShield || !GetShieldIcon()) return {};
@@ -100,6 +91,53 @@ Button* AsButton(Element* element) { return element ? element->As<Button>() : nu
 // ---- ButtonBase -------------------------------------------------------------------------------
 
 ButtonBase::ButtonBase() { SetIsTabStop(true); }
+
+ButtonBase::~ButtonBase() { delete content_; }
+
+int ButtonBase::AddChild(Element* child) {
+    if (!child) return kSuiOk;
+    if (content_) return kSuiOnlyOneChild;
+    const int result = child->SetParent(this);
+    if (result != kSuiOk) return result;
+    child->SetHostWindow(GetHostHwnd());
+    content_ = child;
+    InvalidateLayout();
+    return kSuiOk;
+}
+
+Element* ButtonBase::RemoveChild(int index) {
+    if (index != 0 || !content_) return nullptr;
+    Element* child = content_;
+    content_ = nullptr;
+    child->SetHostWindow(nullptr);
+    child->SetParent(nullptr);
+    InvalidateLayout();
+    return child;
+}
+
+Element* ButtonBase::HitTest(POINT point) {
+    if (!Element::HitTest(point)) return nullptr;
+    if (Element* hit = content_ ? content_->HitTest(point) : nullptr) return hit;
+    return this;
+}
+
+void ButtonBase::OnHostWindowChanged() {
+    Element::OnHostWindowChanged();
+    if (content_) content_->SetHostWindow(GetHostHwnd());
+}
+
+void ButtonBase::ArrangeContent(const Rect& rect, bool withShield) {
+    SetBounds(rect);
+    if (!content_) return;
+    const Rect border = GetBorderRect();
+    const Rect inner = InnerPadding();
+    Rect content = Normalized(Rect{border.left + inner.left, border.top + inner.top, border.right - inner.right, border.bottom - inner.bottom});
+    const Size shield = ShieldRoom(withShield);
+    if (shield.width > 0) content.left = std::min(content.left + shield.width, content.right);
+    if (content_->IsEffectivelyCollapsed()) content = Rect{content.left, content.top, content.left, content.top};
+    if (IsRightToLeft()) content = MirroredWithin(content, border);
+    content_->Arrange(content);
+}
 
 int ButtonBase::SetProperty(const WCHAR* name, const WCHAR* value) {
     return ButtonBaseProperties().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
@@ -238,7 +276,10 @@ void ButtonBase::MeasureContent(Size available, bool withShield, const Size* min
     const Size shield = ShieldRoom(withShield);
     room.width = std::max(0, room.width - shield.width);
     Size content{};
-    if (!hideText_) {
+    if (content_) {
+        content_->Measure(room);
+        content = content_->GetDesiredSize();
+    } else if (!hideText_) {
         MeasuringDc dc(GetHostHwnd());
         if (dc.Get())
             content = wordWrap_ ? MeasureTextEx(dc.Get(), text_.c_str(), Font(), kShowMnemonic, IsRightToLeft(), room.width)
@@ -279,7 +320,9 @@ void ButtonBase::DrawContent(HDC dc, int offset, bool withShield, const Rect& re
         if (IsRightToLeft()) icon = MirroredWithin(icon, rect);
         DrawIconEx(dc, icon.left, icon.top, shield, width, height, 0, nullptr, DI_NORMAL);
     }
-    if (!hideText_) {
+    if (content_) {
+        content_->Paint(dc, nullptr, 0);
+    } else if (!hideText_) {
         if (IsRightToLeft()) content = MirroredWithin(content, rect);
         TextDrawRequest request;
         request.dc = dc;
@@ -317,6 +360,15 @@ bool ButtonBase::DrawSystemPushButton(HDC dc, const Rect& rect, bool pushed, boo
     DrawFrameControl(dc, &frame, DFC_BUTTON, state);
     if (isDefault) DrawFrameRect(dc, rect, Color::Rgb(0, 0, 0));
     return false;
+}
+
+void ButtonBase::TraceShortStrip(const WCHAR* imageId, int slices) {
+    if (shortStripTraced_.Equals(imageId)) return;
+    shortStripTraced_ = SuiString(imageId);
+    SuiString line;
+    line.Format(u"%1: the image '%2' is narrower than its %3!d! slices; it is not drawn.", GetTypeName(), imageId,
+                static_cast<int64_t>(slices));
+    SuiTraceText(line.c_str());
 }
 
 int ButtonBase::PushedOffset(bool classicLook) const {
@@ -453,7 +505,10 @@ HBITMAP Button::SkinBitmap(Size* size) {
     HBITMAP handle = bitmap ? bitmap->GetHandle() : nullptr;
     if (handle && size) *size = bitmap->GetSize();
     // A strip narrower than its five slices has nothing to draw.
-    if (handle && size && size->width < kSkinSlices) return nullptr;
+    if (handle && size && size->width < kSkinSlices) {
+        TraceShortStrip(backgroundId_.c_str(), kSkinSlices);
+        return nullptr;
+    }
     return handle;
 }
 
@@ -579,51 +634,4 @@ void Button::Click() {
         return;
     }
     RaiseButtonClicked(this);
-}
-
-// ---- HyperLink --------------------------------------------------------------------------------
-
-Element* HyperLink::Create() { return new (std::nothrow) HyperLink; }
-
-int HyperLink::SetProperty(const WCHAR* name, const WCHAR* value) {
-    return HyperLinkProperties().Set(*this, name, value, [&] { return Button::SetProperty(name, value); });
-}
-
-int HyperLink::EnumeratePropertyNames(NameList& names) {
-    HyperLinkProperties().Enumerate(names);
-    return Button::EnumeratePropertyNames(names);
-}
-
-bool HyperLink::GetProperty(const WCHAR* name, SuiString& value) {
-    return HyperLinkProperties().Get(*this, name, value, [&] { return Button::GetProperty(name, value); });
-}
-
-int HyperLink::SetIconImageId(const WCHAR* id) {
-    if (SuiString(icon_.GetText()).Equals(id ? id : u"")) return kSuiOk;
-    if (!icon_.Set(id ? id : u"")) return kSuiOutOfMemory;
-    InvalidateLayout();
-    return kSuiOk;
-}
-
-void HyperLink::Measure(Size) {
-    if (MeasureCollapsed()) return;
-    MeasuringDc screen;
-    Size caption = screen.Get() ? MeasureText(screen.Get(), Caption().c_str(), Font(true), kShowMnemonic, IsRightToLeft()) : Size{};
-    SetDesiredSize(ConstrainDesiredSize(caption));
-}
-
-void HyperLink::Paint(HDC dc, const Rect* clip, int) {
-    if (!IsEffectivelyVisible() || IsEffectivelyCollapsed()) return;
-    Rect area = GetBorderRect();
-    if (area.IsEmpty() || !area.Intersects(clip)) return;
-    TextDrawRequest request;
-    request.dc = dc;
-    request.text = Caption().c_str();
-    request.font = Font(true);
-    request.prefixMode = kShowMnemonic;
-    request.textColor = IsEffectivelyDisabled() ? GetDisabledTextColor() : Color::Rgb(0, 0, 204);
-    request.rightToLeft = IsRightToLeft();
-    request.rect = area;
-    DrawTextInRect(request);
-    if (IsFocused()) DrawFocusRectangle(dc, area);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Push buttons: a caption (an "&" marks the access key), a KnownButton that sends its command to
 // the window, a five-slice skin or the system's look, an optional shield, and the default-button
-// rules: the focused button acts as the default, else the one with IsDefaultButton. HyperLink is a button drawn as an underlined link with an optional icon.
+// rules: the focused button acts as the default, else the one with IsDefaultButton.
 #include "sui/win/core/Element.h"
 #include "sui/win/core/ImageReference.h"
 #include "sui/win/elements/ElementFont.h"
@@ -11,13 +11,24 @@ class ButtonBase : public Element {
 
 public:
     ButtonBase();
+    // The content child goes with the button.
+    ~ButtonBase() override;
     int SetProperty(const WCHAR* name, const WCHAR* value) override;
     int EnumeratePropertyNames(NameList& names) override;
     bool GetProperty(const WCHAR* name, SuiString& value) override;
     int SetTextContent(const WCHAR* text) override;
     void Paint(HDC dc, const Rect* clip, int flags) override;
+    void Arrange(const Rect& rect) override { ArrangeContent(rect, false); }
     void OnFontChanged() override;
     void OnTextColorChanged() override { Invalidate(nullptr); }
+    // One content child, drawn in place of the caption (7 for a second one).
+    int AddChild(Element* child) override;
+    Element* GetChild(int index) override { return index == 0 ? content_ : nullptr; }
+    int GetChildCount() override { return content_ ? 1 : 0; }
+    Element* RemoveChild(int index) override;
+    // The content child answers first.
+    Element* HitTest(POINT point) override;
+    void OnHostWindowChanged() override;
     WCHAR GetMnemonic() override;
     bool IsAccessibleObject() override { return true; }
     void GetAccessibleName(SuiString& name) override;
@@ -80,10 +91,14 @@ public:
 protected:
     HFONT Font(bool underline = false) { return font_.Get(*this, underline); }
     const SuiString& Caption() const { return text_; }
+    Element* Content() const { return content_; }
     // The inner paddings in pixels {left, top, right, bottom}.
     Rect InnerPadding() const;
-    // The caption's size (inner paddings, shield, a least size included) as the desired size.
+    // The caption's (or the content child's) size, inner paddings, shield and a least size
+    // included, as the desired size.
     void MeasureContent(Size available, bool withShield, const Size* minimum);
+    // Places the content child inside the inner paddings (after the shield).
+    void ArrangeContent(const Rect& rect, bool withShield);
     // Shield (when asked and there is one), caption and focus rectangle, the content moved by
     // `offset` pixels right and down.
     void DrawContent(HDC dc, int offset, bool withShield, const Rect& rect);
@@ -92,12 +107,17 @@ protected:
     bool DrawSystemPushButton(HDC dc, const Rect& rect, bool pushed, bool hot, bool isDefault);
     // The pushed look's content offset: PushedTextOffset, or 1 for the classic look when it is 0.
     int PushedOffset(bool classicLook) const;
+    // Says once per image that its strip is narrower than its slices (the element then draws
+    // without it).
+    void TraceShortStrip(const WCHAR* imageId, int slices);
 
 private:
     int SetLayoutFlag(bool& field, bool on);
     int SetLayoutLength(Length& field, Length value);
 
     SuiString text_;
+    SuiString shortStripTraced_;
+    Element* content_ = nullptr;
     ElementFont font_;
     bool wordWrap_ = true;
     bool hideText_ = false;
@@ -123,6 +143,7 @@ public:
     int EnumeratePropertyNames(NameList& names) override;
     bool GetProperty(const WCHAR* name, SuiString& value) override;
     void Measure(Size available) override;
+    void Arrange(const Rect& rect) override { ArrangeContent(rect, hasShield_); }
     void UpdateInheritedState() override;
     void UpdateEffectiveVisibility(bool visible) override;
     void UpdateEffectiveDisabled(bool disabled) override;
@@ -186,22 +207,5 @@ private:
     void* hookContext_ = nullptr;
 };
 
-class HyperLink : public Button {
-    SUI_DECLARE_ELEMENT_TYPE()
-
-public:
-    static Element* Create();
-    int SetProperty(const WCHAR* name, const WCHAR* value) override;
-    int EnumeratePropertyNames(NameList& names) override;
-    bool GetProperty(const WCHAR* name, SuiString& value) override;
-    void Measure(Size available) override;
-    void Paint(HDC dc, const Rect* clip, int flags) override;
-    int GetAccessibleRole() override { return 30; }  // link
-
-    // Stores a different id and loads the icon again.
-    int SetIconImageId(const WCHAR* id);
-    const WCHAR* GetIconImageId() const { return icon_.GetText(); }
-
-private:
-    ImageReference icon_;
-};
+// The link-looking button lives in its own header; many callers reach it through this one.
+#include "sui/win/elements/HyperLink.h"

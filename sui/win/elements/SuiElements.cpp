@@ -5,6 +5,7 @@
 #include "sui/win/core/SystemSettingsWatcher.h"
 #include "sui/win/core/WindowBase.h"
 #include "sui/win/elements/BitmapCache.h"
+#include "sui/win/elements/BulletedList.h"
 #include "sui/win/elements/Button.h"
 #include "sui/win/elements/FontCache.h"
 #include "sui/win/elements/Image.h"
@@ -15,6 +16,7 @@
 #include "sui/win/elements/WebBrowser.h"
 #include "sui/win/elements/ShieldIcon.h"
 #include "sui/win/elements/StackPanels.h"
+#include "sui/win/elements/Tabs.h"
 #include "sui/win/elements/Text.h"
 #include "sui/win/elements/ToggleButtons.h"
 
@@ -72,6 +74,9 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"HyperLink", HyperLink::StaticTypeId(), &HyperLink::Create, false);
     ok &= RegisterElementType(u"CheckBox", CheckBox::StaticTypeId(), &CheckBox::Create, false);
     ok &= RegisterElementType(u"RadioButton", RadioButton::StaticTypeId(), &RadioButton::Create, false);
+    ok &= RegisterElementType(u"BulletedList", BulletedList::StaticTypeId(), &BulletedList::Create, false);
+    ok &= RegisterElementType(u"TabContainer", TabContainer::StaticTypeId(), &TabContainer::Create, false);
+    ok &= RegisterElementType(u"Tab", Tab::StaticTypeId(), &Tab::Create, false);
     ok &= RegisterElementType(u"HorizontalPanel", HorizontalPanel::StaticTypeId(), &HorizontalPanel::Create, false);
     ok &= RegisterElementType(u"VerticalPanel", VerticalPanel::StaticTypeId(), &VerticalPanel::Create, false);
     ok &= RegisterRichText();
@@ -91,6 +96,13 @@ bool RegisterSuiElements() {
     services.isCurrentDefault = [](Element* element) {
         Button* button = AsButton(element);
         return button && button->IsCurrentDefault();
+    };
+    services.switchTab = [](Element* focused, bool backwards) -> Element* {
+        TabContainer* container = FindTabContainerAncestor(focused);
+        if (!container || container->GetTabCount() == 0) return nullptr;
+        if (backwards) container->PreviousTab();
+        else container->NextTab();
+        return container;
     };
     SetButtonServices(services);
     SetTextElementFactory(&MakeText);

@@ -95,7 +95,9 @@ BitmapRef* ToggleButton::MarkImage(Size* size) {
     BitmapRef* bitmap = mark_.Resolve(this);
     if (!bitmap || !bitmap->GetHandle()) return nullptr;
     *size = bitmap->GetSize();
-    return size->width >= kMarkSlices ? bitmap : nullptr;
+    if (size->width >= kMarkSlices) return bitmap;
+    TraceShortStrip(markId_.c_str(), kMarkSlices);
+    return nullptr;
 }
 
 Size ToggleButton::MarkSize() {
@@ -131,12 +133,31 @@ void ToggleButton::Measure(Size available) {
     room.width = std::max(0, room.width - padding - mark.width - 2);
     Size label{};
     MeasuringDc dc(GetHostHwnd());
-    if (dc.Get())
+    if (Element* content = Content()) {
+        content->Measure(room);
+        label = content->GetDesiredSize();
+    } else if (dc.Get())
         label = GetWordWrap() ? MeasureTextEx(dc.Get(), Caption().c_str(), Font(), kShowMnemonic, IsRightToLeft(), room.width)
                               : MeasureText(dc.Get(), Caption().c_str(), Font(), kShowMnemonic, IsRightToLeft());
     label.width += 2;
     label.height += 2;
     SetDesiredSize(ConstrainDesiredSize(Size{padding + mark.width + label.width, std::max(mark.height, label.height)}));
+}
+
+void ToggleButton::Arrange(const Rect& rect) {
+    if (looksLikeButton_) {
+        ArrangeContent(rect, false);
+        return;
+    }
+    SetBounds(rect);
+    Element* content = Content();
+    if (!content) return;
+    const Rect border = GetBorderRect();
+    Rect place{border.left + MarkSize().width + LengthToPixels(markTextPadding_) + 1, border.top + 1, border.right - 1,
+               border.bottom - 1};
+    place = content->IsEffectivelyCollapsed() ? Rect{place.left, place.top, place.left, place.top} : Normalized(place);
+    if (IsRightToLeft()) place = MirroredWithin(place, border);
+    content->Arrange(place);
 }
 
 void ToggleButton::DrawMark(HDC dc, const Rect& mark) {
@@ -188,6 +209,11 @@ void ToggleButton::DrawButton(HDC dc, const Rect& rect) {
     Rect label{rect.left + LengthToPixels(GetMarkTextPadding()) + markSize.width, rect.top, rect.right, rect.bottom};
     if (IsRightToLeft()) label = MirroredWithin(label, rect);
     label = Normalized(label);
+    if (Element* content = Content()) {
+        content->Paint(dc, nullptr, 0);
+        if (!GetHideFocusRect() && IsFocused() && ShouldShowFocusRects(GetHostHwnd())) DrawFocusRectangle(dc, label);
+        return;
+    }
     TextDrawRequest request;
     request.dc = dc;
     request.text = Caption().c_str();

@@ -13,6 +13,8 @@ class ToggleButton : public ButtonBase {
 
 public:
     void Measure(Size available) override;
+    // A content child stands where the label would (after the mark in the normal look).
+    void Arrange(const Rect& rect) override;
     void DrawButton(HDC dc, const Rect& rect) override;
     // Pressed while pressed, checked while on.
     int GetAccessibleState() override;

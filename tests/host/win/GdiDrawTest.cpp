@@ -203,6 +203,42 @@ TEST_F(WinGdiDraw, ScrollArrowsShowPushedAndInactiveStates) {
         EXPECT_EQ(glyphPixels(form | DFCS_HOT, SystemPixel(COLOR_BTNTEXT)), normal) << "hot looks normal";
         EXPECT_EQ(glyphPixels(form | DFCS_INACTIVE, SystemPixel(COLOR_GRAYTEXT)), normal) << "form " << form;
         EXPECT_TRUE(glyphPixels(form | DFCS_INACTIVE, SystemPixel(COLOR_BTNTEXT)).empty());
+// The classic check and radio marks in each state: the pixels of a 13 x 13 mark, compared with
+// the plain one. Hot tracking leaves the classic look as it is.
+std::vector<uint32_t> ClassicMarkPixels(UINT state) {
+    DibCanvas canvas(13, 13, 24);
+    RECT box{0, 0, 13, 13};
+    // A background no system colour has, so that untouched pixels count as none.
+    HBRUSH background = CreateSolidBrush(RGB(1, 2, 3));
+    FillRect(canvas.dc(), &box, background);
+    DeleteObject(background);
+    EXPECT_TRUE(DrawFrameControl(canvas.dc(), &box, DFC_BUTTON, state));
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 13; ++x) pixels.push_back(canvas.Pixel(x, y));
+    return pixels;
+}
+
+int CountPixels(const std::vector<uint32_t>& pixels, uint32_t value) {
+    int count = 0;
+    for (uint32_t p : pixels) count += p == value;
+    return count;
+}
+
+TEST_F(WinGdiDraw, ClassicMarksShowEveryState) {
+    for (UINT kind : {DFCS_BUTTONCHECK, DFCS_BUTTONRADIO}) {
+        SCOPED_TRACE(kind == DFCS_BUTTONCHECK ? "check" : "radio");
+        const std::vector<uint32_t> plain = ClassicMarkPixels(kind);
+        EXPECT_EQ(ClassicMarkPixels(kind | DFCS_HOT), plain);
+        for (UINT flag : {DFCS_CHECKED, DFCS_PUSHED, DFCS_INACTIVE, DFCS_FLAT})
+            EXPECT_NE(ClassicMarkPixels(kind | flag), plain) << "flag " << flag;
+        const std::vector<uint32_t> checked = ClassicMarkPixels(kind | DFCS_CHECKED);
+        const std::vector<uint32_t> inactive = ClassicMarkPixels(kind | DFCS_CHECKED | DFCS_INACTIVE);
+        EXPECT_GT(CountPixels(checked, SystemPixel(COLOR_WINDOWTEXT)), 0) << "the mark in the text colour";
+        EXPECT_EQ(CountPixels(inactive, SystemPixel(COLOR_WINDOWTEXT)), 0);
+        EXPECT_GT(CountPixels(inactive, SystemPixel(COLOR_GRAYTEXT)), 0) << "an unavailable mark is grey";
+        EXPECT_EQ(CountPixels(ClassicMarkPixels(kind | DFCS_FLAT), SystemPixel(COLOR_3DDKSHADOW)), 0)
+            << "a flat mark has no 3-D ring";
     }
 }
 

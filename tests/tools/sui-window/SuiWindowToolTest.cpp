@@ -261,11 +261,13 @@ TEST_F(SuiWindowRun, PanelsAndFixedFontTextPaintLikeThePillowReference) {
 TEST(SuiWindowArguments, Parse) {
     suiwindow::ToolOptions options;
     std::string error;
-    const char* good[] = {"sui-window", "page.sui", "--frame", "f.sui", "--png", "o.png", "--present", "--fixed-font"};
-    EXPECT_TRUE(suiwindow::ParseArguments(8, good, options, error));
+    const char* good[] = {"sui-window", "page.sui", "--frame", "f.sui", "--png", "o.png", "--present", "--fixed-font",
+                          "--visual-styles"};
+    EXPECT_TRUE(suiwindow::ParseArguments(9, good, options, error));
     EXPECT_EQ(options.frame, "f.sui");
     EXPECT_TRUE(options.present);
     EXPECT_TRUE(options.fixedFont);
+    EXPECT_TRUE(options.visualStyles);
     const char* missingValue[] = {"sui-window", "page.sui", "--input"};
     suiwindow::ToolOptions other;
     EXPECT_FALSE(suiwindow::ParseArguments(3, missingValue, other, error));

@@ -80,6 +80,8 @@ void BM_PageRepaint(benchmark::State& state, const char* gallery) {
 BENCHMARK_CAPTURE(BM_PageRepaint, text-images, "text-images.sui")->Unit(benchmark::kMillisecond);
 // Runs through the text services (the four-run RichText) and an RTF viewer beside them.
 BENCHMARK_CAPTURE(BM_PageRepaint, rich-hosts, "rich-hosts.sui")->Unit(benchmark::kMillisecond);
+// Buttons, toggles with their marks, links, bulleted lists and two tab containers.
+BENCHMARK_CAPTURE(BM_PageRepaint, buttons-tabs, "buttons-tabs.sui")->Unit(benchmark::kMillisecond);
 // Grids, a scroll panel, lists, drop-downs, sliders and scroll bars.
 BENCHMARK_CAPTURE(BM_PageRepaint, lists-grids, "lists-grids.sui")->Unit(benchmark::kMillisecond);
 

@@ -360,6 +360,53 @@ TEST_F(ElementParserTest, OneReadIncludesAtMost256Documents) {
     EXPECT_EQ(parser.ParseResource(u"Full.sui", &again), &again) << "the count starts again with each read";
 }
 
+// A container that loads its content from the document its "Source" names, with a parser of its
+// own: the thread's chain must still see the documents its includer is reading.
+class SourceLoaderProbe : public Container {
+public:
+    int SetProperty(const WCHAR* name, const WCHAR* value) override {
+        if (std::u16string(name) != u"Source") return Container::SetProperty(name, value);
+        return LoadContentFromResource(value) ? kSuiOk : kSuiResourceNotLoaded;
+    }
+};
+
+Element* MakeSourceLoader(const WCHAR* typeName, void*) {
+    return std::u16string(typeName) == u"Loader" ? new SourceLoaderProbe : nullptr;
+}
+
+TEST_F(ElementParserTest, DocumentsLoadedByElementsShareTheThreadsChain) {
+    SuiSetAllowFileResources(true);
+    SuiSetResourceFolder(u"C:\\Setup");
+    WriteFile("C:\\Setup\\Self.sui", "<OverlapPanel><Loader Source='Self.sui'/></OverlapPanel>");
+    WriteFile("C:\\Setup\\A.sui", "<OverlapPanel><Loader Source='B.sui'/></OverlapPanel>");
+    WriteFile("C:\\Setup\\B.sui", "<Loader Source='file:A.sui'/>");
+    WriteFile("C:\\Setup\\Twice.sui", "<OverlapPanel><Loader Source='Leaf.sui'/><Loader Source='Leaf.sui'/></OverlapPanel>");
+    WriteFile("C:\\Setup\\Leaf.sui", "<Container Id='Leaf'/>");
+    std::string many = "<OverlapPanel>";
+    for (int i = 0; i < 257; ++i) many += "<Loader Source='Leaf.sui'/>";
+    WriteFile("C:\\Setup\\Many.sui", many + "</OverlapPanel>");
+
+    const int live = Element::GetLiveCount();
+    for (const char16_t* page : {u"Self.sui", u"A.sui"}) {
+        ElementParser parser;
+        parser.SetCreateElementHook(&MakeSourceLoader, nullptr);
+        Container host;
+        EXPECT_EQ(parser.ParseResource(page, &host), nullptr) << Utf8(page);
+        EXPECT_NE(Text(SuiString(parser.GetErrorText())).find(u"The resource could not be loaded."), std::u16string::npos)
+            << Utf8(parser.GetErrorText());
+        EXPECT_EQ(host.GetContent(), nullptr) << "nothing is added";
+    }
+    EXPECT_EQ(Element::GetLiveCount(), live);
+
+    ElementParser parser;
+    parser.SetCreateElementHook(&MakeSourceLoader, nullptr);
+    Container twice;
+    EXPECT_EQ(parser.ParseResource(u"Twice.sui", &twice), &twice) << "a document may be read twice, one after the other";
+    EXPECT_NE(twice.FindElementWithId(u"Leaf"), nullptr);
+    Container many256;
+    EXPECT_EQ(parser.ParseResource(u"Many.sui", &many256), nullptr) << "loaded documents count toward the 256";
+}
+
 TEST_F(ElementParserTest, OneReadAppliesAtMost10000DefaultsResources) {
     std::string wide = "<Resource.Defaults Id='Leaf' MinWidth='1'/><Resource.Defaults Id='Wide' Base='Leaf";
     for (int i = 1; i < 9999; ++i) wide += ",Leaf";

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/sim/Display.h"
 #include "host/sim/InputStream.h"
+#include "host/win/debugoutput.h"
 #include "host/win/user.input.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.position.h"
@@ -220,6 +222,74 @@ TEST_F(ButtonTest, ThemedAndClassicLooks) {
     EXPECT_EQ(leftEdge(), 0x003C74u) << "the style's dark blue border";
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.visualStyles = false; });
     EXPECT_EQ(leftEdge(), testing_support::SystemPixel(COLOR_BTNHIGHLIGHT)) << "the classic raised edge";
+}
+
+TEST_F(ButtonTest, AContentChildTakesTheCaptionsPlace) {
+    auto* content = new Element;
+    content->SetMinWidth(-30);
+    content->SetMinHeight(-12);
+    ASSERT_EQ(other->AddChild(content), 0);
+    Element second;
+    EXPECT_EQ(other->AddChild(&second), 7) << "one child only";
+    EXPECT_EQ(other->GetChildCount(), 1);
+    EXPECT_EQ(content->GetHostHwnd(), window->GetHwnd());
+    other->Measure(Size{200, 100});
+    EXPECT_EQ(other->GetDesiredSize(), (Size{30 + 18, 12 + 10})) << "the child's size and the inner paddings";
+    other->Arrange(Rect{0, 0, 60, 40});
+    EXPECT_EQ(content->GetBounds(), (Rect{9, 5, 51, 35})) << "inside the inner paddings";
+    EXPECT_EQ(other->HitTest(POINT{20, 20}), content) << "the child answers first";
+    EXPECT_EQ(other->HitTest(POINT{2, 2}), other);
+
+    std::unique_ptr<Element> removed(other->RemoveChild(0));
+    EXPECT_EQ(removed.get(), content);
+    EXPECT_EQ(removed->GetParent(), nullptr);
+    EXPECT_EQ(removed->GetHostHwnd(), nullptr);
+    EXPECT_EQ(other->GetChildCount(), 0);
+    ASSERT_EQ(other->AddChild(removed.release()), 0) << "the button deletes the child it holds";
+
+    // A check box's child stands after its mark, moved in by a pixel.
+    std::unique_ptr<Element> box(LookupElementFactory(u"CheckBox")());
+    auto* label = new Element;
+    label->SetMinWidth(-30);
+    label->SetMinHeight(-12);
+    ASSERT_EQ(box->AddChild(label), 0);
+    box->Measure(Size{200, 100});
+    EXPECT_EQ(box->GetDesiredSize(), (Size{6 + 13 + 30 + 2, 12 + 2})) << "padding, classic mark, child and its frame";
+    box->Arrange(Rect{0, 0, 100, 20});
+    EXPECT_EQ(label->GetBounds(), (Rect{13 + 6 + 1, 1, 99, 19}));
+}
+
+// A 3 x 2 picture is narrower than the slices of any strip: each kind of button draws without it,
+// in its own look, and says so once on the trace.
+TEST_F(ButtonTest, StripsNarrowerThanTheirSlicesAreLeftOutWithATraceLine) {
+    PutFile("narrow.png", elementtest::ReadImage("rgb8.png"));
+    struct Case {
+        const WCHAR* type;
+        const WCHAR* property;
+    } cases[] = {
+        {u"Button", u"BackgroundImageId"},
+        {u"CheckBox", u"CheckMarkImageId"},
+        {u"RadioButton", u"RadioMarkImageId"},
+        {u"HyperLink", u"IconImageId"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(suitest::Utf8(c.type));
+        std::unique_ptr<Element> plainOne(LookupElementFactory(c.type)());
+        std::unique_ptr<Element> element(LookupElementFactory(c.type)());
+        ASSERT_TRUE(plainOne && element);
+        for (Element* e : {plainOne.get(), element.get()}) e->SetProperty(u"Text", u"Caption");
+        ASSERT_EQ(element->SetProperty(c.property, u"narrow.png"), 0);
+        hostwin::ClearDebugOutput();
+        plainOne->Measure(Size{300, 100});
+        element->Measure(Size{300, 100});
+        EXPECT_EQ(element->GetDesiredSize(), plainOne->GetDesiredSize()) << "laid out as without the image";
+        element->Arrange(Rect{0, 0, 100, 30});
+        DibCanvas canvas(100, 30, 24);
+        element->Paint(canvas.dc(), nullptr, 0);
+        const std::string trace = hostwin::DebugOutputText();
+        EXPECT_NE(trace.find("'narrow.png' is narrower than its"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("narrower"), trace.rfind("narrower")) << "said once: " << trace;
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ set(input ${PNG}.input)
 file(WRITE ${input} "${script}\npng ${PNG}\n")
 set(extra)
 if(THEMED)
-  list(APPEND extra --themed)
+  list(APPEND extra --visual-styles)
 endif()
 execute_process(COMMAND ${TOOL} ${MARKUP} --resources ${RESOURCES} --fixed-font ${extra} --input ${input}
                 RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_VARIABLE output)

@@ -238,3 +238,12 @@ skin_colours = [(200, 0, 0), (0, 200, 0), (0, 0, 200), (128, 128, 128), (200, 20
 skin_row = b"".join(bytes(c) * 40 for c in skin_colours)
 save("button-skin.png", raw_png(200, 30, 8, 2, [skin_row] * 30))
 check("button-skin.png", "RGB", [c for _ in range(30) for c in skin_colours for _ in range(40)])
+
+# A link icon strip: four 16 x 16 states side by side (normal red, hot green, pushed blue,
+# disabled grey), and a 6 x 6 solid green list bullet.
+icon_colours = [(200, 0, 0), (0, 200, 0), (0, 0, 200), (128, 128, 128)]
+icon_row = b"".join(bytes(c) * 16 for c in icon_colours)
+save("icon-strip.png", raw_png(64, 16, 8, 2, [icon_row] * 16))
+check("icon-strip.png", "RGB", [c for _ in range(16) for c in icon_colours for _ in range(16)])
+save("bullet.png", raw_png(6, 6, 8, 2, [bytes((0, 160, 0)) * 6] * 6))
+check("bullet.png", "RGB", [(0, 160, 0)] * 36)

@@ -54,4 +54,17 @@ draw = ImageDraw.Draw(logo)
 for i in range(3):
     draw.rectangle((2 + 13 * i, 2 + 2 * i, 11 + 13 * i, 13), fill=1 + i)
 logo.save("logo.gif", transparency=0)
+
+# Check marks for the buttons gallery: eight 13 x 13 slices (normal, hot, pushed, disabled; each
+# off, then on): a framed box, its fill by state, a green square when on. button-skin.png,
+# icon-strip.png and bullet.png are copies of the element tests' fixtures.
+fills = [(255, 255, 255), (230, 240, 255), (200, 215, 240), (225, 225, 225)]
+marks = Image.new("RGB", (8 * 13, 13), (255, 255, 255))
+draw = ImageDraw.Draw(marks)
+for i in range(8):
+    x = 13 * i
+    draw.rectangle((x, 0, x + 12, 12), fill=fills[i // 2], outline=(60, 80, 120))
+    if i % 2:
+        draw.rectangle((x + 3, 3, x + 9, 9), fill=(128, 128, 128) if i // 2 == 3 else (30, 140, 60))
+marks.save("check-marks.png")
 print("gallery pictures written")
