@@ -26,7 +26,8 @@ struct MacMarkupOptions {
     bool layout = false;    // each element's rectangles on stdout
     int width = 0, height = 0;  // the content size (0: the root's measured size)
     bool fixedFont = false;  // the display's fixed font for every face (set on the machine by the caller)
-    bool Shows() const { return !png.empty() || !screenPng.empty() || layout; }
+    std::string input;       // an input script (tools/sui-window/InputScript.h), played on the window
+    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty(); }
 };
 
 struct MacMarkupResult {

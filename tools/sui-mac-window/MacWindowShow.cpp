@@ -1,14 +1,20 @@
 #include "tools/sui-mac-window/MacWindowShow.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSColor.h"
 #include "host/mac/NSRunLoop.h"
+#include "host/mac/NSScreen.h"
 #include "host/mac/NSWindow.h"
 #include "host/mac/WindowServer.h"
-#include "host/mac/NSScreen.h"
+#include "host/mac/world.h"
+#include "host/sim/InputStream.h"
 #include "sui/mac/lib/util/SUIReading.h"
+#include "tools/scripted-user/MacScriptedUser.h"
+#include "tools/sui-window/InputScript.h"
 
 namespace {
 
@@ -67,6 +73,51 @@ void DescribeLayout(SUIBaseElement* element, NSWindow* window, int depth, std::s
     for (SUIElement* child : element->children()) DescribeLayout(static_cast<SUIBaseElement*>(child), window, depth + 1, out);
 }
 
+// Plays the script's steps on the window; false with `error` at the first step that fails.
+bool PlayMacScript(SUIBaseElement* root, NSWindow* window, const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<suiwindow::ScriptStep> steps;
+    if (!suiwindow::ParseInputScript(text, steps, error)) return false;
+    scripted::MacScriptedUser user(root);
+    sim::InputStream& input = hostmac::CurrentMachine().State<sim::InputStream>();
+    using Kind = suiwindow::ScriptStep::Kind;
+    for (const suiwindow::ScriptStep& step : steps) {
+        bool ok = true;
+        switch (step.kind) {
+        case Kind::Move: input.MoveTo(step.x, step.y); break;
+        case Kind::Click: input.Click(step.x, step.y); break;
+        case Kind::Key:
+            for (int key : step.modifiers) input.KeyDown(key);
+            input.Key(step.key);
+            for (auto it = step.modifiers.rbegin(); it != step.modifiers.rend(); ++it) input.KeyUp(*it);
+            break;
+        case Kind::Type: input.Type(step.text); break;
+        case Kind::Wait: input.Wait(step.milliseconds); break;
+        case Kind::Png:
+            user.Settle();
+            ok = hostmac::WriteWindowPng(window, step.path);
+            if (!ok) error = "cannot write " + step.path;
+            break;
+        case Kind::ClickNamed: ok = user.Click(step.name); break;
+        case Kind::TypeNamed: ok = user.TypeInto(step.name, step.text); break;
+        case Kind::Expect: ok = user.Expect(step.name); break;
+        case Kind::Drag: ok = false, error = "drag is not played on the Mac yet"; break;
+        }
+        user.Settle();
+        if (!ok) {
+            if (error.empty()) error = user.LastError();
+            error = "line " + std::to_string(step.line) + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void ScheduleMacLayout(SUIBaseElement* root, const MacMarkupOptions& options) {
@@ -108,9 +159,9 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
     LayOut(root, options);
     // What the layout marked is drawn on the next turns.
     for (int i = 0; i < 3; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
-    bool ok = true;
+    bool ok = options.input.empty() || PlayMacScript(root, window, options.input, error);
     if (options.layout) DescribeLayout(root, window, 0, output);
-    if (!options.png.empty() && !hostmac::WriteWindowPng(window, options.png)) {
+    if (ok && !options.png.empty() && !hostmac::WriteWindowPng(window, options.png)) {
         error = "cannot write " + options.png;
         ok = false;
     }

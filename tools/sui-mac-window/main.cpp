@@ -3,9 +3,11 @@
 // (or the resource file's entries) as the markup fixtures' dump writes it, or the resolved value of
 // each property the document set; the problems read past go to the standard error. Exit 0 when the
 // file read, 1 when it gave nothing, 2 for a bad command line.
-// Showing: [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] shows the root in a
-// titled window (laid out, or arranged in WxH), writes the window or the screen as PNG and prints
-// each element's rectangles (MacWindowShow.h); 125 when the window cannot be shown.
+// Showing: [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT]
+// shows the root in a titled window (laid out, or arranged in WxH), plays the input script on it
+// (named steps find elements by Id, then by shown text), writes the window or the screen as PNG
+// and prints each element's rectangles (MacWindowShow.h); 125 when the window cannot be shown or
+// the script cannot be read or a step fails.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +26,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] "
-                 "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font]\n");
+                 "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT]\n");
     return 2;
 }
 
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
         else if (arg == "--png" && i + 1 < argc) options.png = argv[++i];
         else if (arg == "--screen-png" && i + 1 < argc) options.screenPng = argv[++i];
         else if (arg == "--layout") options.layout = true;
+        else if (arg == "--input" && i + 1 < argc) options.input = argv[++i];
         else if (arg == "--fixed-font") options.fixedFont = true;
         else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 || options.height <= 0)

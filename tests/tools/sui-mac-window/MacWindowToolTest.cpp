@@ -77,3 +77,46 @@ TEST_F(MacWindowTool, PanelsGalleryLaysOutByTheRulesAndDrawsLikeTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MacWindowTool, ScriptsFindElementsByIdOrTextAndRefuseHiddenOrCoveredOnes) {
+    fs::path markup = folder / "script.sui";
+    std::ofstream(markup.string()) << "<OverlapPanel MinWidth='100' MinHeight='60'>"
+                                      "<ColoredBlock Id='under' MinWidth='50' MinHeight='50' BackgroundColor='#FF0000'/>"
+                                      "<ColoredBlock Id='over' MinWidth='60' MinHeight='60' BackgroundColor='#0000FF'/>"
+                                      "<ColoredBlock Id='ghost' MinWidth='10' MinHeight='10' Visible='false'/>"
+                                      "</OverlapPanel>";
+    struct {
+        const char* script;
+        const char* error;  // "" when the script plays through
+    } cases[] = {
+        {"expect \"over\"\nclick \"over\"\nkey CMD+TAB\nwait 50\npng step.png\n", ""},
+        {"click \"ghost\"\n", "line 1: 'ghost' is not visible"},
+        {"move 1 1\nclick \"under\"\n", "line 2: 'under' is covered"},
+        {"expect \"nothing\"\n", "line 1: no element with the Id or text 'nothing'"},
+        {"key CMD+NOPE\n", "line 1:"},
+    };
+    const fs::path home = fs::current_path();  // the png step writes beside the working folder
+    fs::current_path(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::path script = folder / "steps.txt";
+        std::ofstream(script.string()) << c.script;
+        fs::remove(folder / "step.png");
+        MacMarkupOptions options;
+        options.file = markup.string();
+        options.input = script.string();
+        MacMarkupResult result = RunMacMarkupTool(options);
+        if (*c.error) {
+            EXPECT_FALSE(result.read);
+            EXPECT_EQ(result.error.rfind(c.error, 0), 0u) << result.error;
+        } else {
+            EXPECT_TRUE(result.read) << result.error;
+            EXPECT_TRUE(fs::exists(folder / "step.png")) << "the png step wrote the window";
+        }
+    }
+    fs::current_path(home);
+}
+
+}  // namespace
