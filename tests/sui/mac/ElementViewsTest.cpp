@@ -32,6 +32,12 @@ public:
     int animations = 0;
 };
 
+// A group without a view of its own, as the grids' rows and columns are.
+class VirtualGroup : public SUIVerticalPanel {
+public:
+    ViewFactory viewClass() const override { return nullptr; }
+};
+
 class WindowElement : public SUIOverlapPanel {
 public:
     bool isWindow() const override { return true; }
@@ -77,6 +83,22 @@ TEST_F(MacElementViews, BorderViewsFollowTheLayoutAndInvisibleElementsHideTheirs
     root->setValueForProperty(u"", u"ToolTipText");
     root->updateLayoutAll();
     EXPECT_EQ(border->toolTip(), nullptr) << "an empty tool tip text removes the tip";
+}
+
+TEST_F(MacElementViews, AVirtualElementsChildrenLiveInTheNearestRealViewAndHideWithIt) {
+    SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui", "<VerticalPanel/>"));
+    auto* group = new VirtualGroup;
+    SUIBaseElement* child = Make(u"ColoredBlock");
+    child->setValueForProperty(u"10", u"MinWidth");
+    group->addChild(child);
+    root->addChild(group);
+    group->release();
+    Show(root);
+    EXPECT_EQ(group->outermostView(), nullptr) << "no views of its own";
+    EXPECT_EQ(child->borderView()->superview(), root->innerContentView());
+    group->setValueForProperty(u"false", u"Visible");
+    root->updateLayoutAll();
+    EXPECT_TRUE(child->borderView()->isHidden()) << "an invisible virtual element hides its children's views";
 }
 
 TEST_F(MacElementViews, InitialFocusWaitsForTheViewAndTabWalksTheLoop) {

@@ -88,7 +88,13 @@ void SUIBaseElement::ensureViewHierarchyInSuperview(NSView* superview) {
 
 void SUIBaseElement::updateBorderView() {
     if (NSView* border = borderView_.get()) {
-        border->setHidden(!isVisible());
+        // An invisible virtual parent hid this view just before; showing it again here would undo
+        // that within the same layout run.
+        bool hiddenByVirtualParent = false;
+        for (auto* up = static_cast<SUIBaseElement*>(parent()); up && up->isVirtualElement();
+             up = static_cast<SUIBaseElement*>(up->parent()))
+            if (!up->isVisible()) hiddenByVirtualParent = true;
+        border->setHidden(!isVisible() || hiddenByVirtualParent);
         auto* owner = dynamic_cast<SUIView*>(border);
         SUIViewHelper* helper = owner ? owner->viewHelper() : nullptr;
         if (!helper) {
