@@ -29,7 +29,9 @@ namespace {
 constexpr CGFloat kTitleButtonLeft = 8, kTitleButtonSize = 12, kTitleButtonStep = 20;
 constexpr int kTitleFontSize = 13;
 
-void Post(CFStringRef name, NSWindow* window) { NSNotificationCenter::defaultCenter()->postNotificationName(name, window); }
+void PostWindowChange(CFStringRef name, NSWindow* window) {
+    NSNotificationCenter::defaultCenter()->postNotificationName(name, window);
+}
 
 void CollectKeyViews(NSView* view, std::vector<NSView*>& out) {
     if (view->acceptsFirstResponder()) out.push_back(view);
@@ -103,9 +105,9 @@ void NSWindow::setFrame(NSRect frame, bool display) {
         if (contentView_) contentView_->setFrame(NSMakeRect(0, 0, content.size.width, content.size.height));
         cursorRectsValid_ = false;
         if (display || visible_) this->display();
-        Post(NSWindowDidResizeNotification, this);
+        PostWindowChange(NSWindowDidResizeNotification, this);
     }
-    if (moved) Post(NSWindowDidMoveNotification, this);
+    if (moved) PostWindowChange(NSWindowDidMoveNotification, this);
     if (moved || resized) NoteDrawn();
 }
 
@@ -250,7 +252,7 @@ void NSWindow::performClose() {
 
 void NSWindow::close() {
     retain();  // whoever listens may drop the last other reference
-    Post(NSWindowWillCloseNotification, this);
+    PostWindowChange(NSWindowWillCloseNotification, this);
     orderOut();
     if (releasedWhenClosed_) release();
     release();

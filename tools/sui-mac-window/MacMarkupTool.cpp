@@ -19,6 +19,7 @@
 #include "sui/mac/lib/util/SUIParserImp.h"
 #include "sui/mac/lib/util/SUIPropertyParser.h"
 #include "sui/mac/lib/util/SUIReading.h"
+#include "tools/sui-mac-window/MacWindowShow.h"
 
 namespace {
 
@@ -66,13 +67,25 @@ public:
         return true;
     }
 
-    void scheduleUpdate() override {}
+    void scheduleUpdate() override {
+        if (shown_) ScheduleMacLayout(shown_, showing_);
+    }
+    // From now on, layout requests lay this root out (once per run-loop turn).
+    void Show(SUIBaseElement* root, const MacMarkupOptions& options) {
+        shown_ = root;
+        showing_ = options;
+    }
     bool windowElementShouldClose(SUIElement*) override { return true; }
     bool handleFocusChanged(SUIElement*, bool) override { return false; }
     bool canElementChangeTextTo(SUIElement*, const NSString*) override { return true; }
     bool handleKeystroke(const NSString*, SUIElement*) override { return false; }
-    void controlDoubleClicked(SUIElement*) override {}
-    void controlHit(SUIElement*) override {}
+    // Control reports, as the program would hear them.
+    void controlDoubleClicked(SUIElement* element) override { Report("double-click", element); }
+    void controlHit(SUIElement* element) override { Report("hit", element); }
+    void Report(const char* what, SUIElement* element) {
+        std::printf("%s %s\n", what, element ? SUIUtf8(element->elementId().c_str()).c_str() : "");
+        std::fflush(stdout);
+    }
     NSObject* resolveBinding(const NSString* identifier) override {
         auto found = globals_.find(identifier ? identifier->UTF8String() : "");
         return found == globals_.end() ? nullptr : found->second.get();
@@ -99,6 +112,8 @@ public:
     }
 
 private:
+    SUIBaseElement* shown_ = nullptr;
+    MacMarkupOptions showing_;
     std::vector<std::string> folders_;
     std::map<std::string, SUIRef<NSObject>> globals_;
     std::map<std::string, SUIRef<NSURL>> urls_;
@@ -234,6 +249,11 @@ MacMarkupResult RunMacMarkupTool(const MacMarkupOptions& options) {
                 root->validateLoadedBindingsInTree();
                 if (options.dump) Describe(root, 0, recorder, "", result.output);
                 if (options.values) DescribeValues(root, 0, recorder, result.output);
+                if (options.Shows()) {
+                    host.Show(root, options);
+                    if (!ShowMacWindow(root, options, file.filename().string(), result.output, result.error)) result.read = false;
+                    host.Show(nullptr, options);
+                }
             }
         }
     }

@@ -5,6 +5,9 @@
 // its folder and of the resources folder are placed at the same paths on the simulated Mac's disk;
 // names (includes) resolve in the resources folder (its "lcid/N" folder first with an LCID), else
 // in FILE's folder. Needs a current Mac machine and a started framework (SUIInitialize).
+// With a window asked for, the tool is the root's host: the root's view goes into a titled window,
+// one coalesced updateLayoutAll runs per run-loop turn after scheduleUpdate, and each control
+// report is printed.
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,14 @@ struct MacMarkupOptions {
     std::string resourcesFolder;
     std::vector<std::pair<std::string, std::string>> globals;  // name, literal of the language
     int lcid = 0;
+    // Showing the root in a titled window (MacWindowShow.cpp).
+    std::string png;        // the window as PNG once drawn
+    std::string screenPng;  // the whole screen as PNG
+    bool layout = false;    // each element's rectangles on stdout
+    int width = 0, height = 0;  // the content size (0: the root's measured size)
+    bool fixedFont = false;  // the display's fixed font for every face (set on the machine by the caller)
+    std::string input;       // an input script (tools/sui-window/InputScript.h), played on the window
+    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty(); }
 };
 
 struct MacMarkupResult {

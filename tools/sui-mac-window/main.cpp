@@ -3,12 +3,18 @@
 // (or the resource file's entries) as the markup fixtures' dump writes it, or the resolved value of
 // each property the document set; the problems read past go to the standard error. Exit 0 when the
 // file read, 1 when it gave nothing, 2 for a bad command line.
+// Showing: [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT]
+// shows the root in a titled window (laid out, or arranged in WxH), plays the input script on it
+// (named steps find elements by Id, then by shown text), writes the window or the screen as PNG
+// and prints each element's rectangles (MacWindowShow.h); 125 when the window cannot be shown or
+// the script cannot be read or a step fails.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/mac/world.h"
+#include "host/sim/Display.h"
 #include "host/sim/Machine.h"
 #include "sui/mac/lib/public/SUIInitialize.h"
 #include "sui/mac/lib/util/SUIAssert.h"
@@ -20,7 +26,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] "
-                 "[--set NAME=LITERAL]... [--lcid N]\n");
+                 "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT]\n");
     return 2;
 }
 
@@ -44,6 +50,15 @@ int main(int argc, char** argv) {
         else if (arg == "--resource-file") options.resourceFile = true;
         else if (arg == "--resources" && i + 1 < argc) options.resourcesFolder = argv[++i];
         else if (arg == "--lcid" && i + 1 < argc) options.lcid = std::atoi(argv[++i]);
+        else if (arg == "--png" && i + 1 < argc) options.png = argv[++i];
+        else if (arg == "--screen-png" && i + 1 < argc) options.screenPng = argv[++i];
+        else if (arg == "--layout") options.layout = true;
+        else if (arg == "--input" && i + 1 < argc) options.input = argv[++i];
+        else if (arg == "--fixed-font") options.fixedFont = true;
+        else if (arg == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 || options.height <= 0)
+                return Usage();
+        }
         else if (arg == "--set" && i + 1 < argc) {
             std::string pair = argv[++i];
             size_t equals = pair.find('=');
@@ -52,10 +67,15 @@ int main(int argc, char** argv) {
         } else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
         else return Usage();
     }
-    if (options.file.empty() || (!options.dump && !options.values)) return Usage();
+    if (options.file.empty() || (!options.dump && !options.values && !options.Shows())) return Usage();
 
     sim::ScopedMachine machine;
     machine->State<sim::MacProcesses>();  // the machine is a Mac from here on
+    if (options.fixedFont) {
+        sim::DisplaySettings display = machine->State<sim::Display>().Settings();
+        display.fontMode = sim::FontMode::Fixed;
+        machine->State<sim::Display>().SetSettings(display);
+    }
     auto* handler = new PrintingHandler;
     NSAssertionHandler::setCurrentHandler(handler);
     handler->release();
@@ -65,7 +85,7 @@ int main(int argc, char** argv) {
     NSAssertionHandler::setCurrentHandler(nullptr);
     if (!result.error.empty()) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
-        return 2;
+        return options.Shows() && result.error.rfind("cannot read", 0) != 0 ? 125 : 2;
     }
     for (const std::string& line : result.problems) std::fprintf(stderr, "%s\n", line.c_str());
     std::fputs(result.output.c_str(), stdout);

@@ -4,22 +4,29 @@
 #include <map>
 #include <sstream>
 
-#include "host/win/user.input.h"
-#include "host/win/wide.h"
+#include "host/sim/Utf16.h"
 
 namespace suiwindow {
 
 namespace {
 
+// The machine's virtual-key numbers (host/sim/InputStream.h), which both faces map to their keys.
+enum ScriptKey : int {
+    kScriptBack = 0x08, kScriptTab = 0x09, kScriptReturn = 0x0D, kScriptShift = 0x10, kScriptControl = 0x11,
+    kScriptAlt = 0x12, kScriptEscape = 0x1B, kScriptSpace = 0x20, kScriptEnd = 0x23, kScriptHome = 0x24,
+    kScriptLeft = 0x25, kScriptUp = 0x26, kScriptRight = 0x27, kScriptDown = 0x28, kScriptDelete = 0x2E,
+    kScriptCommand = 0x5B, kScriptF1 = 0x70,
+};
+
 const std::map<std::string, int>& KeyNames() {
     static const std::map<std::string, int> names = [] {
-        std::map<std::string, int> n{{"TAB", VK_TAB},       {"ENTER", VK_RETURN}, {"RETURN", VK_RETURN},
-                                     {"ESCAPE", VK_ESCAPE}, {"ESC", VK_ESCAPE},   {"SPACE", VK_SPACE},
-                                     {"BACKSPACE", VK_BACK}, {"DELETE", VK_DELETE}, {"LEFT", VK_LEFT},
-                                     {"RIGHT", VK_RIGHT},   {"UP", VK_UP},        {"DOWN", VK_DOWN},
-                                     {"HOME", VK_HOME},     {"END", VK_END},      {"SHIFT", VK_SHIFT},
-                                     {"CTRL", VK_CONTROL},  {"ALT", VK_MENU}};
-        for (int i = 1; i <= 12; ++i) n["F" + std::to_string(i)] = VK_F1 + i - 1;
+        std::map<std::string, int> n{{"TAB", kScriptTab},         {"ENTER", kScriptReturn},    {"RETURN", kScriptReturn},
+                                     {"ESCAPE", kScriptEscape},   {"ESC", kScriptEscape},      {"SPACE", kScriptSpace},
+                                     {"BACKSPACE", kScriptBack},  {"DELETE", kScriptDelete},   {"LEFT", kScriptLeft},
+                                     {"RIGHT", kScriptRight},     {"UP", kScriptUp},           {"DOWN", kScriptDown},
+                                     {"HOME", kScriptHome},       {"END", kScriptEnd},         {"SHIFT", kScriptShift},
+                                     {"CTRL", kScriptControl},    {"ALT", kScriptAlt},         {"CMD", kScriptCommand}};
+        for (int i = 1; i <= 12; ++i) n["F" + std::to_string(i)] = kScriptF1 + i - 1;
         for (char c = 'A'; c <= 'Z'; ++c) n[std::string(1, c)] = c;
         for (char c = '0'; c <= '9'; ++c) n[std::string(1, c)] = c;
         return n;
@@ -47,7 +54,7 @@ bool ParseKey(std::string word, ScriptStep& step) {
     step.key = keys.back();
     keys.pop_back();
     for (int k : keys)
-        if (k != VK_SHIFT && k != VK_CONTROL && k != VK_MENU) return false;
+        if (k != kScriptShift && k != kScriptControl && k != kScriptAlt && k != kScriptCommand) return false;
     step.modifiers = keys;
     return true;
 }
@@ -102,19 +109,19 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, s
             if (command == "type") {
                 ok = ok && quoted.size() <= 2;
                 step.kind = ok && quoted.size() == 2 ? ScriptStep::Kind::TypeNamed : ScriptStep::Kind::Type;
-                if (ok) step.text = hostwin::FromUtf8(quoted.back());
-                if (ok && quoted.size() == 2) step.name = hostwin::FromUtf8(quoted[0]);
+                if (ok) step.text = sim::Utf8ToUtf16(quoted.back());
+                if (ok && quoted.size() == 2) step.name = sim::Utf8ToUtf16(quoted[0]);
             } else if (command == "drag") {
                 ok = ok && quoted.size() == 2;
                 step.kind = ScriptStep::Kind::Drag;
                 if (ok) {
-                    step.name = hostwin::FromUtf8(quoted[0]);
-                    step.target = hostwin::FromUtf8(quoted[1]);
+                    step.name = sim::Utf8ToUtf16(quoted[0]);
+                    step.target = sim::Utf8ToUtf16(quoted[1]);
                 }
             } else {
                 ok = ok && quoted.size() == 1;
                 step.kind = command == "expect" ? ScriptStep::Kind::Expect : ScriptStep::Kind::ClickNamed;
-                if (ok) step.name = hostwin::FromUtf8(quoted[0]);
+                if (ok) step.name = sim::Utf8ToUtf16(quoted[0]);
             }
         } else {
             for (std::string word; words >> word;) args.push_back(word);

@@ -1,13 +1,14 @@
 #pragma once
-// The input scripts of sui-window: one step a line, played through the machine's input stream.
+// The input scripts of sui-window and sui-mac-window (library input_script): one step a line,
+// played through the machine's input stream.
 //   move X Y      the pointer to a screen point
 //   click X Y     move there, press and release the left button
 //   key NAME      press and release a key: TAB, ENTER, ESCAPE, SPACE, BACKSPACE, DELETE, LEFT,
-//                 RIGHT, UP, DOWN, HOME, END, F1..F12, a letter or a digit; "+"-joined SHIFT, CTRL
-//                 and ALT hold modifiers (key SHIFT+TAB)
+//                 RIGHT, UP, DOWN, HOME, END, F1..F12, a letter or a digit; "+"-joined SHIFT, CTRL,
+//                 ALT and CMD (the Mac's Command, the Windows key) hold modifiers (key SHIFT+TAB)
 //   type "TEXT"   the text typed as Unicode (\" and \\ inside)
-// Steps by accessible name (the name as read, an access key's "&" left out), found in the window
-// when the step's turn comes:
+// Steps by name, found in the window when the step's turn comes: on Windows the accessible name
+// (the name as read, an access key's "&" left out); on the Mac an element's Id, else its shown text:
 //   click "NAME"          click the element's centre (refused when unavailable or covered)
 //   type "NAME" "TEXT"    give the element the focus, then type the text
 //   expect "NAME"         an element of that name must be there

@@ -8,6 +8,7 @@
 #include "host/mac/NSColor.h"
 #include "host/mac/NSCursor.h"
 #include "host/mac/NSFont.h"
+#include "host/sim/Display.h"
 #include "tests/host/mac/MacTest.h"
 
 namespace {
@@ -64,6 +65,12 @@ TEST_F(MacAppKitValues, FontsMapToTheirFamilysFacesAndStepThroughItsWeights) {
     EXPECT_GT(helvetica->ascender(), 0);
     EXPECT_LT(helvetica->descender(), 0);
     EXPECT_LT(helvetica->ascender() - helvetica->descender(), 2 * helvetica->pointSize()) << "FreeType's metrics";
+
+    sim::DisplaySettings display = machine->State<sim::Display>().Settings();
+    display.fontMode = sim::FontMode::Fixed;
+    machine->State<sim::Display>().SetSettings(display);
+    EXPECT_EQ(helvetica->ascender(), 16 - 16 / 5) << "the display's fixed font stands in for every face";
+    EXPECT_EQ(helvetica->descender(), -(16 / 5));
 }
 
 TEST_F(MacAppKitValues, PredefinedCharacterSetsFollowTheUnicodeCategories) {

@@ -135,3 +135,23 @@ TEST_F(MacViewHelper, DrawsBackgroundBorderAndFocusRingAndSetsItsCursor) {
 }
 
 }  // namespace
+
+#include "sui/mac/lib/views/SUIScrollView.h"
+
+namespace {
+
+TEST_F(MacViewHelper, TheScrollViewCarriesAHelperAndNoFocusRing) {
+    machine->os.minor = 7;  // a system with scroller styles
+    auto* scroll = new SUIScrollView(NSMakeRect(0, 0, 50, 50));
+    scroll->setScrollerStyle(NSScrollerStyleOverlay);
+    scroll->release();
+    scroll = new SUIScrollView(NSMakeRect(0, 0, 50, 50));
+    EXPECT_EQ(scroll->focusRingType(), NSFocusRingTypeNone);
+    EXPECT_EQ(scroll->scrollerStyle(), NSScrollerStyleLegacy);
+    ASSERT_NE(scroll->viewHelper(), nullptr);
+    scroll->viewHelper()->setBackgroundColor(NSColor::whiteColor());
+    EXPECT_FALSE(scroll->isOpaque()) << "the scroll view answers its own opacity, not the helper's";
+    scroll->release();
+}
+
+}  // namespace

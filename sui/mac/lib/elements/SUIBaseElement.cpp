@@ -92,9 +92,16 @@ void SUIBaseElement::removeChild(SUIElement* element) {
     if (it == children_.end()) return;
     SUIBaseElement* child = it->get();
     child->retain()->autorelease();  // alive until the current event has been handled
+    child->removeViewFromParent();
     children_.erase(it);
     child->parent_ = nullptr;
     child->invalidateAllLoadedProperties();
+}
+
+std::vector<SUIBaseElement*> SUIBaseElement::ElementChildren() const {
+    std::vector<SUIBaseElement*> children;
+    for (const SUIRef<SUIBaseElement>& child : children_) children.push_back(child.get());
+    return children;
 }
 
 void SUIBaseElement::removeAllChildren() {

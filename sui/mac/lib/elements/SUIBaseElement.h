@@ -4,7 +4,9 @@
 // run-time values, the element's defaults (its markup attributes, then its resource defaults, then
 // its class defaults), the parent for inherited properties and the global defaults, bindings and
 // the values an element provides to them, the resources markup declares inside it, its tooltip,
-// and the values derived from its properties. Views, layout and events are not the base's here.
+// and the values derived from its properties; its geometry and the two-pass layout
+// (SUIBaseElementLayout.cpp); its border and content views, focus and animation
+// (SUIBaseElementViews.cpp). Events are not the base's here.
 //
 // Element classes specialise it through the hooks below (ElementName, elementDefaults, maxChildren,
 // finishCreateElement, handlePropertyChanged...).
@@ -15,9 +17,13 @@
 #include "host/mac/CFDictionary.h"
 #include "host/mac/NSColor.h"
 #include "host/mac/NSFont.h"
+#include "host/mac/CGContext.h"
+#include "host/mac/NSView.h"
+#include "host/mac/NSWindow.h"
 #include "sui/mac/lib/public/SUIElement.h"
 #include "sui/mac/lib/util/SUIBinding.h"
 #include "sui/mac/lib/util/SUIDefaults.h"
+#include "sui/mac/lib/util/SUIObjectCache.h"
 #include "sui/mac/lib/util/SUIPropertyParser.h"
 
 #include "sui/mac/lib/public/SUIResources.h"
@@ -140,9 +146,109 @@ public:
     static int WeightOfName(const std::u16string& name);
     static int FineWeightOfName(const std::u16string& name);
 
+    // ---- Geometry and layout ----
+    // Padding records: top, right, bottom, left.
+    struct Padding {
+        CGFloat top = 0, right = 0, bottom = 0, left = 0;
+    };
+    NSSize elementSize() const { return elementRect_.size; }
+    NSRect elementRect() const { return elementRect_; }
+    NSRect borderRect() const { return borderRect_; }
+    NSRect contentRect() const { return contentRect_; }
+    NSRect layoutRect() const { return layoutRect_; }
+    // Left and right exchange for a right-to-left element.
+    Padding outerPadding();
+    Padding innerPadding();
+    virtual Padding layoutPadding() { return {}; }
+    NSSize minContentSize();
+    NSSize maxContentSize();
+    NSRect borderRectFromElementSize(NSSize size);
+    NSRect contentRectFromBorderSize(NSSize size);
+    NSRect layoutRectFromBorderSize(NSSize size);
+    NSRect elementRectFromBorderSize(NSSize size);
+    void setElementFrame(NSRect frame);
+    void setElementOrigin(NSPoint origin);
+    void setBorderSize(NSSize size);
+
+    // Measuring hooks.
+    virtual std::vector<SUIBaseElement*> childEnumeratorForMeasurement();
+    virtual void beginUpdatingChildSizesWithMax(NSSize size) { availableLayoutSize_ = size; }
+    virtual NSSize maxLayoutSizeForNextChild() { return availableLayoutSize_; }
+    virtual void lastChildHasElementSize(NSSize size) {
+        availableLayoutSize_ = subtractChildSizeFromLayoutSize(size, availableLayoutSize_);
+    }
+    virtual NSSize subtractChildSizeFromLayoutSize(NSSize child, NSSize layout) {
+        (void)child;
+        return layout;
+    }
+    virtual void doneUpdatingChildSizes() { availableLayoutSize_ = NSSize{}; }
+    virtual NSSize desiredContentSizeWithMax(NSSize size) {
+        (void)size;
+        return NSSize{};
+    }
+    // Arranging hook.
+    virtual void arrangeChildrenInRect(NSRect rect) { (void)rect; }
+
+    void placeChildWithFrame(SUIBaseElement* child, NSRect frame, bool allowRTL);
+    void placeChildWithOrigin(SUIBaseElement* child, NSPoint origin, bool allowRTL);
+    NSRect alignChildRectInLayoutRect(NSRect child, NSRect layout);
+    static NSRect applyHorizontalAlignment(int alignment, NSRect child, NSRect parent);
+    static NSRect applyVerticalAlignment(int alignment, NSRect child, NSRect parent);
+    CGAffineTransform rtlLayoutTransform();
+
+    void updateLayoutAll();
+    void updateTopLevelLayout();
+    void updateElementSizeWithMax(NSSize size);
+    void updateChildLayout();
+    void setLayoutCacheEnabled(bool enabled);
+    NSObject* cachedLayoutObject(CFStringRef key);
+    void setCachedLayoutObject(NSObject* object, CFStringRef key);
+
+    // ---- Views, focus and animation ----
+    using ViewFactory = NSView* (*)(NSRect frame);
+    using WindowFactory = NSWindow* (*)(NSRect contentRect, NSUInteger styleMask);
+    // The content view's class; null makes the element virtual (no views of its own).
+    virtual ViewFactory viewClass() const;
+    virtual bool isWindow() const { return false; }
+    virtual WindowFactory windowClass() const;
+    // Titled; closable, resizable and miniaturizable as CanClose, CanResize and CanMinimize say.
+    virtual NSUInteger windowStyleMask();
+    virtual void initializeView(NSView* view) { (void)view; }
+    virtual void updateView(NSView* view);
+    virtual NSView* outerContentView() const { return contentView_.get(); }
+    virtual NSView* innerContentView() const { return contentView_.get(); }
+    virtual bool isFocusable() { return false; }
+    virtual NSView* focusProxy() { return nullptr; }
+    virtual void setAnimationRunning(bool running) { (void)running; }
+    virtual void releaseCachedObjects() {}
+
+    bool isVirtualElement() const { return viewClass() == nullptr; }
+    NSView* outermostView() const { return borderView_ ? borderView_.get() : outerContentView(); }
+    NSView* view();
+    NSWindow* window();
+    NSView* borderView() const { return borderView_.get(); }
+    void ensureViewObjectsInSuperview(NSView* superview);
+    void ensureViewHierarchyInSuperview(NSView* superview);
+    void updateBorderView();
+    void hideChildViews();
+    void updateViewFrames();
+    void removeViewFromParent();
+    void viewWillBeInstalled();
+    void viewHasBeenRemoved();
+    void startAnimatingAll();
+    void stopAnimatingAll();
+    void releaseCachedObjectsInTree();
+    bool isFocused();
+    bool setFocus();
+    SUIBaseElement* focusedChild();
+    bool findInitialFocus();
+    void createKeyViewLoop();
+    void collectTabStopViews(std::vector<NSView*>& views);
+
 protected:
     ~SUIBaseElement() override;
     void setParent(SUIBaseElement* parent);
+    std::vector<SUIBaseElement*> ElementChildren() const;
 
 private:
     NSObject* loadPropertyWithName(const char16_t* name);
@@ -171,4 +277,12 @@ private:
     bool textTip_ = false;  // the tip was made of "ToolTipText"
     SUIRef<NSObject> storedObject_;
     bool highlighted_ = false;
+
+    NSRect elementRect_{}, borderRect_{}, contentRect_{}, layoutRect_{};
+    NSSize availableLayoutSize_{};
+    SUIRef<SUIObjectCache> layoutCache_;
+    SUIRef<NSView> borderView_;
+    SUIRef<NSView> contentView_;
+    SUIRef<NSWindow> window_;
+    bool deferredInitialFocus_ = false;
 };

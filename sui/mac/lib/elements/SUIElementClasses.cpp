@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sui/core/MarkupReader.h"
+#include "sui/mac/lib/elements/SUIPanel.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ GLYPH(SUIEmDash, EmDash)
 GLYPH(SUIEnDash, EnDash)
 PLACEHOLDER(SUIGridPanel, GridPanel)
 PLACEHOLDER(SUIHorizontalLine, HorizontalLine)
-PLACEHOLDER(SUIHorizontalPanel, HorizontalPanel)
+const SUIElementClass kClassSUIHorizontalPanel{"SUIHorizontalPanel", u"HorizontalPanel", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalPanel); }};
 PLACEHOLDER(SUIHyperLink, HyperLink)
 PLACEHOLDER(SUIImage, Image)
 PLACEHOLDER(SUIItalic, Italic)
@@ -66,7 +67,7 @@ GLYPH(SUILineBreak, LineBreak)
 PLACEHOLDER(SUIListBox, ListBox)
 PLACEHOLDER(SUIListBoxItem, ListBoxItem)
 GLYPH(SUINoBreakSpace, NoBreakSpace)
-PLACEHOLDER(SUIOverlapPanel, OverlapPanel)
+const SUIElementClass kClassSUIOverlapPanel{"SUIOverlapPanel", u"OverlapPanel", [] { return static_cast<SUIBaseElement*>(new SUIOverlapPanel); }};
 PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
 PLACEHOLDER(SUISableDialog, SableDialog)
 PLACEHOLDER(SUISableWizard, SableWizard)
@@ -78,13 +79,13 @@ PLACEHOLDER(SUIRichTextRange, RichTextRange)
 PLACEHOLDER(SUIRow, Row)
 PLACEHOLDER(SUIRowGridPanel, RowGridPanel)
 PLACEHOLDER(SUIRtfViewer, RtfViewer)
-PLACEHOLDER(SUIScrollPanel, ScrollPanel)
+const SUIElementClass kClassSUIScrollPanel{"SUIScrollPanel", u"ScrollPanel", [] { return static_cast<SUIBaseElement*>(new SUIScrollPanel); }};
 GLYPH(SUISpace, Space)
 PLACEHOLDER(SUIText, Text)
 GLYPH(SUITradeMark, TradeMark)
 PLACEHOLDER(SUIUnderline, Underline)
 PLACEHOLDER(SUIVerticalLine, VerticalLine)
-PLACEHOLDER(SUIVerticalPanel, VerticalPanel)
+const SUIElementClass kClassSUIVerticalPanel{"SUIVerticalPanel", u"VerticalPanel", [] { return static_cast<SUIBaseElement*>(new SUIVerticalPanel); }};
 PLACEHOLDER(SUIWebBrowser, WebBrowser)
 PLACEHOLDER(SUIWindow, Window)
 SINGLE(SUIInclude, Include)

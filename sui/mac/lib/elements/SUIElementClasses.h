@@ -1,8 +1,9 @@
 #pragma once
 // The element classes of the Mac framework as the registry knows them: a class by name, with the
 // markup element name it answers and how to make one. The classes this part of the framework
-// builds are the glyph elements; every other registered name is a placeholder of its class, an
-// element that keeps any property, its text and its children, so that screens read whole before
+// builds are the glyph elements and the stacking panels; every other registered name is a
+// placeholder of its class, an element that keeps any property, its text and its children (shown
+// by a plain view, measured as nothing), so that screens read whole before
 // their classes are built. A ToolTip is held by its parent as its tooltip.
 #include <string>
 

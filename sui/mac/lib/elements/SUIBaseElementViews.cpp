@@ -1,0 +1,229 @@
+// The base element's views: a border view (SNView) holding a content view of the element's class,
+// or a window for a window element; their frames and borders kept in step with the layout, hidden
+// views of invisible elements, the keyboard focus and the key-view loop, and animation.
+#include "host/mac/NSRunLoop.h"
+#include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "sui/mac/lib/util/SUIAssert.h"
+#include "sui/mac/lib/views/SNView.h"
+
+namespace {
+
+constexpr const char* kViewsSource = "lib/elements/SUIBaseElement";
+// The frame views and windows start with, until the first layout places them.
+const NSRect kInitialViewFrame = NSMakeRect(0, 0, 25, 25);
+
+NSView* MakePlainView(NSRect frame) { return new SNView(frame); }
+
+NSWindow* MakePlainWindow(NSRect contentRect, NSUInteger styleMask) {
+    return NSWindow::initWithContentRect(contentRect, styleMask, NSBackingStoreBuffered, true);
+}
+
+std::string ViewClassName(const NSView* view) {
+    std::string name = typeid(*view).name();
+    size_t digits = name.find_first_not_of("0123456789");  // the length prefix of a mangled name
+    return digits == std::string::npos ? name : name.substr(digits);
+}
+
+}  // namespace
+
+SUIBaseElement::ViewFactory SUIBaseElement::viewClass() const { return &MakePlainView; }
+SUIBaseElement::WindowFactory SUIBaseElement::windowClass() const { return &MakePlainWindow; }
+
+NSUInteger SUIBaseElement::windowStyleMask() {
+    NSUInteger mask = NSTitledWindowMask;
+    if (boolValueForProperty(u"CanClose")) mask |= NSClosableWindowMask;
+    if (boolValueForProperty(u"CanResize")) mask |= NSResizableWindowMask;
+    if (boolValueForProperty(u"CanMinimize")) mask |= NSMiniaturizableWindowMask;
+    return mask;
+}
+
+NSView* SUIBaseElement::view() {
+    if (!outermostView()) updateTopLevelLayout();
+    return outermostView();
+}
+
+NSWindow* SUIBaseElement::window() {
+    if (!window_) updateTopLevelLayout();
+    return window_.get();
+}
+
+void SUIBaseElement::ensureViewObjectsInSuperview(NSView* superview) {
+    if (contentView_) return;
+    if (isWindow()) {
+        WindowFactory make = windowClass();
+        if (!make) {
+            SUI_ASSERT_FAILED(this, kViewsSource, "Got a Nil window class");
+            return;  // the window stays none
+        }
+        NSWindow* window = make(kInitialViewFrame, windowStyleMask());
+        if (!window) return;
+        window->setReleasedWhenClosed(false);
+        window_ = SUIRef<NSWindow>::Adopt(window);
+        contentView_ = window->contentView();
+        initializeView(contentView_.get());
+        return;
+    }
+    ViewFactory make = viewClass();
+    if (!make) return;  // virtual: no views
+    NSView* content = make(kInitialViewFrame);
+    if (!dynamic_cast<SUIView*>(content))
+        SUI_ASSERT_FAILED(this, kViewsSource, ViewClassName(content) + " does not conform to SUIView");  // used anyway
+    NSView* border = new SNView(kInitialViewFrame);
+    border->addSubview(content);
+    if (superview) superview->addSubview(border);
+    borderView_ = SUIRef<NSView>::Adopt(border);
+    contentView_ = SUIRef<NSView>::Adopt(content);
+    initializeView(content);
+}
+
+void SUIBaseElement::ensureViewHierarchyInSuperview(NSView* superview) {
+    if (isWindow() && superview) SUI_ASSERT_FAILED(this, kViewsSource, "Trying to embed a window in another element!");
+    ensureViewObjectsInSuperview(superview);
+    updateBorderView();
+    updateView(contentView_.get());
+    if (isCollapsed()) return;
+    NSView* childSuperview = isVirtualElement() ? superview : innerContentView();
+    for (SUIBaseElement* child : ElementChildren()) child->ensureViewHierarchyInSuperview(childSuperview);
+}
+
+void SUIBaseElement::updateBorderView() {
+    if (NSView* border = borderView_.get()) {
+        // An invisible virtual parent hid this view just before; showing it again here would undo
+        // that within the same layout run.
+        bool hiddenByVirtualParent = false;
+        for (auto* up = static_cast<SUIBaseElement*>(parent()); up && up->isVirtualElement();
+             up = static_cast<SUIBaseElement*>(up->parent()))
+            if (!up->isVisible()) hiddenByVirtualParent = true;
+        border->setHidden(!isVisible() || hiddenByVirtualParent);
+        auto* owner = dynamic_cast<SUIView*>(border);
+        SUIViewHelper* helper = owner ? owner->viewHelper() : nullptr;
+        if (!helper) {
+            SUI_ASSERT_FAILED(this, kViewsSource, ViewClassName(border) + " is returning a nil viewHelper");
+        } else {
+            helper->setBorderColor(dynamic_cast<NSColor*>(valueForProperty(u"BorderColor", false)));
+            helper->setBackgroundColor(dynamic_cast<NSColor*>(valueForProperty(u"BackgroundColor", false)));
+            helper->setRoundedCorners(boolValueForProperty(u"RoundedCorners"));
+        }
+        std::u16string tip = stringValueForProperty(u"ToolTipText");
+        border->setToolTip(nullptr);
+        if (!tip.empty())
+            border->setToolTip(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(tip.data()), tip.size()));
+        return;
+    }
+    if (isVirtualElement() && !isVisible()) hideChildViews();
+}
+
+void SUIBaseElement::hideChildViews() {
+    for (SUIBaseElement* child : ElementChildren()) {
+        if (child->isVirtualElement())
+            child->hideChildViews();
+        else if (NSView* view = child->outermostView())
+            view->setHidden(true);
+    }
+}
+
+void SUIBaseElement::updateViewFrames() {
+    if (isWindow()) {
+        if (window_) window_->setContentSize(contentRect_.size);
+        return;
+    }
+    if (NSView* border = borderView_.get()) {
+        border->setFrame(NSOffsetRect(borderRect_, elementRect_.origin.x, elementRect_.origin.y));
+        border->setNeedsDisplay(true);
+    }
+    if (NSView* content = contentView_.get()) {
+        content->setFrame(NSMakeRect(0, 0, borderRect_.size.width, borderRect_.size.height));
+        content->setNeedsDisplay(true);
+    }
+}
+
+void SUIBaseElement::removeViewFromParent() {
+    if (isWindow()) return;
+    if (NSView* view = outermostView()) view->removeFromSuperview();
+}
+
+void SUIBaseElement::updateView(NSView*) {
+    if (!deferredInitialFocus_) return;
+    deferredInitialFocus_ = false;
+    NSView* inner = innerContentView();
+    if (inner && inner->acceptsFirstResponder() && inner->window()) inner->window()->makeFirstResponder(inner);
+}
+
+void SUIBaseElement::viewWillBeInstalled() {
+    view();
+    findInitialFocus();
+    startAnimatingAll();
+}
+
+void SUIBaseElement::viewHasBeenRemoved() { stopAnimatingAll(); }
+
+void SUIBaseElement::startAnimatingAll() {
+    if (!isVisible()) return;
+    for (SUIBaseElement* child : ElementChildren()) child->startAnimatingAll();
+    setAnimationRunning(true);
+}
+
+void SUIBaseElement::stopAnimatingAll() {
+    for (SUIBaseElement* child : ElementChildren()) child->stopAnimatingAll();
+    setAnimationRunning(false);
+}
+
+void SUIBaseElement::releaseCachedObjectsInTree() {
+    releaseCachedObjects();
+    for (SUIBaseElement* child : ElementChildren()) child->releaseCachedObjectsInTree();
+}
+
+bool SUIBaseElement::isFocused() {
+    NSView* proxy = focusProxy();
+    if (!proxy) return false;
+    NSWindow* window = proxy->window();
+    return window && window->firstResponder() == proxy;
+}
+
+bool SUIBaseElement::setFocus() {
+    NSView* proxy = isFocusable() ? focusProxy() : nullptr;
+    if (!proxy) return false;
+    // Deferred to the run loop, outside the event being handled.
+    performSelectorAfterDelay(
+        proxy,
+        [proxy] {
+            if (NSWindow* window = proxy->window()) window->makeFirstResponder(proxy);
+        },
+        0, {NSDefaultRunLoopMode, CFSTR("NSConnectionReplyMode"), NSModalPanelRunLoopMode, NSEventTrackingRunLoopMode});
+    proxy->setNeedsDisplay(true);
+    return true;
+}
+
+SUIBaseElement* SUIBaseElement::focusedChild() {
+    if (isFocusable() && isFocused()) return this;
+    for (SUIBaseElement* child : ElementChildren())
+        if (SUIBaseElement* focused = child->focusedChild()) return focused;
+    return nullptr;
+}
+
+bool SUIBaseElement::findInitialFocus() {
+    if (isCollapsed()) return false;
+    if (!boolValueForProperty(u"HasInitialFocus")) {
+        for (SUIBaseElement* child : ElementChildren())
+            if (child->findInitialFocus()) return true;
+        return false;
+    }
+    NSView* inner = innerContentView();
+    if (!inner) {
+        deferredInitialFocus_ = true;
+    } else if (inner->acceptsFirstResponder() && inner->window()) {
+        inner->window()->makeFirstResponder(inner);
+    }
+    return true;
+}
+
+void SUIBaseElement::createKeyViewLoop() {
+    NSView* view = outermostView();
+    if (NSWindow* window = view ? view->window() : nullptr) window->recalculateKeyViewLoop();
+}
+
+void SUIBaseElement::collectTabStopViews(std::vector<NSView*>& views) {
+    if (isCollapsed()) return;
+    if (boolValueForProperty(u"IsTabStop") && contentView_) views.push_back(contentView_.get());
+    for (SUIBaseElement* child : ElementChildren()) child->collectTabStopViews(views);
+}

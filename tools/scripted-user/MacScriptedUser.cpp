@@ -1,0 +1,121 @@
+#include "tools/scripted-user/MacScriptedUser.h"
+
+#include <functional>
+
+#include "host/mac/NSRunLoop.h"
+#include "host/mac/NSWindow.h"
+#include "host/mac/ScreenCoordinates.h"
+#include "host/mac/world.h"
+#include "host/sim/InputStream.h"
+#include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "sui/mac/lib/util/SUIReading.h"
+
+namespace scripted {
+
+namespace {
+
+// Turns after the stream drained, for the layout and drawing the input set off.
+constexpr int kSettleTurns = 3;
+// At most this many turns while input is pending: a stream that never drains is a hang.
+constexpr int kMaxInputTurns = 10000;
+
+void VisitMacElements(SUIBaseElement* element, int depth, const std::function<bool(SUIBaseElement*, int)>& visit) {
+    if (!visit(element, depth)) return;
+    for (SUIElement* child : element->children()) VisitMacElements(static_cast<SUIBaseElement*>(child), depth + 1, visit);
+}
+
+}  // namespace
+
+SUIBaseElement* MacScriptedUser::Find(const std::u16string& name) {
+    error_.clear();
+    if (auto* byId = static_cast<SUIBaseElement*>(root_->findElementWithId(name.c_str()))) return byId;
+    SUIBaseElement* found = nullptr;
+    VisitMacElements(root_, 0, [&](SUIBaseElement* element, int) {
+        if (!found && element->text() == name) found = element;
+        return !found;
+    });
+    if (!found) error_ = "no element with the Id or text '" + SUIUtf8(name.c_str()) + "'";
+    return found;
+}
+
+sim::DisplayRect MacScriptedUser::ScreenRect(SUIBaseElement* element) {
+    NSView* view = element->outermostView();
+    NSWindow* window = view ? view->window() : nullptr;
+    if (!window) return {};
+    NSRect inWindow = view->convertRectToView(view->bounds(), nullptr);
+    NSRect onScreen = NSOffsetRect(inWindow, window->frame().origin.x, window->frame().origin.y);
+    return hostmac::DisplayRectFromScreen(hostmac::CurrentMachine().State<sim::Display>().Settings(), onScreen);
+}
+
+bool MacScriptedUser::Usable(SUIBaseElement* element, const std::u16string& name, int* x, int* y) {
+    std::string what = "'" + SUIUtf8(name.c_str()) + "'";
+    if (!element->isTrueVisible()) {
+        error_ = what + " is not visible";
+        return false;
+    }
+    if (element->isTrueDisabled()) {
+        error_ = what + " is disabled";
+        return false;
+    }
+    sim::DisplayRect rect = ScreenRect(element);
+    if (rect.Width() <= 0 || rect.Height() <= 0) {
+        error_ = what + " has no view on the screen";
+        return false;
+    }
+    *x = rect.left + rect.Width() / 2;
+    *y = rect.top + rect.Height() / 2;
+    // Covered: the view hit at the centre is neither the element's nor inside it.
+    NSView* view = element->outermostView();
+    NSWindow* window = view->window();
+    NSPoint screen = hostmac::ScreenPointFromDisplay(hostmac::CurrentMachine().State<sim::Display>().Settings(), *x, *y);
+    NSView* hit = window->contentView()->hitTest(window->convertScreenToBase(screen));
+    if (!hit || !hit->isDescendantOf(view)) {
+        error_ = what + " is covered";
+        return false;
+    }
+    return true;
+}
+
+bool MacScriptedUser::Click(const std::u16string& name) {
+    SUIBaseElement* element = Find(name);
+    int x = 0, y = 0;
+    if (!element || !Usable(element, name, &x, &y)) return false;
+    hostmac::CurrentMachine().State<sim::InputStream>().Click(x, y);
+    Settle();
+    return true;
+}
+
+bool MacScriptedUser::TypeInto(const std::u16string& name, const std::u16string& text) {
+    if (!Click(name)) return false;
+    hostmac::CurrentMachine().State<sim::InputStream>().Type(text);
+    Settle();
+    return true;
+}
+
+void MacScriptedUser::Settle() {
+    auto& input = hostmac::CurrentMachine().State<sim::InputStream>();
+    for (int i = 0; i < kMaxInputTurns && input.Pending() > 0; ++i)
+        NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+    for (int i = 0; i < kSettleTurns; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+}
+
+std::string MacScriptedUser::Dump() {
+    std::string out;
+    VisitMacElements(root_, 0, [&](SUIBaseElement* element, int depth) {
+        out.append(static_cast<size_t>(depth) * 2, ' ');
+        out += SUIUtf8(element->elementName());
+        std::u16string id = element->elementId();
+        if (!id.empty()) out += " #" + SUIUtf8(id.c_str());
+        sim::DisplayRect r = ScreenRect(element);
+        out += " " + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+               std::to_string(r.Height());
+        if (!element->isTrueVisible()) out += " hidden";
+        if (element->isTrueDisabled()) out += " disabled";
+        if (element->isCollapsed()) out += " collapsed";
+        out += "\n";
+        return !element->isCollapsed();
+    });
+    return out;
+}
+
+}  // namespace scripted

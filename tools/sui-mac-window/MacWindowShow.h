@@ -1,0 +1,22 @@
+#pragma once
+// The window half of sui-mac-window: the root element's view shown in a titled window of the
+// simulated Mac, laid out, drawn and written as PNG files, and its layout printed:
+//   NAME[#ID] element=X,Y WxH border=X,Y WxH window=L,T,R,B [bg=#RRGGBB] [line=#RRGGBB] [rounded]
+//   [hidden]
+// element and border are the element's rectangles as the layout keeps them (y-up, the border
+// relative to the element); window is the border view's pixels in the window's PNG (top-down,
+// right and bottom exclusive), which tools/sui-mac-window/reference.py draws from.
+#include <string>
+
+#include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "tools/sui-mac-window/MacMarkupTool.h"
+
+class NSWindow;
+
+// Shows the root (its host must schedule through ScheduleMacLayout); false with `error` when the
+// window cannot be made or a PNG cannot be written. The layout lines go to `output`.
+bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const std::string& title, std::string& output,
+                   std::string& error);
+// One updateLayoutAll of the root on the next run-loop turn, however often it is asked for
+// before then (also inside nested run-loop modes).
+void ScheduleMacLayout(SUIBaseElement* root, const MacMarkupOptions& options);
