@@ -203,6 +203,9 @@ TEST_F(WinGdiDraw, ScrollArrowsShowPushedAndInactiveStates) {
         EXPECT_EQ(glyphPixels(form | DFCS_HOT, SystemPixel(COLOR_BTNTEXT)), normal) << "hot looks normal";
         EXPECT_EQ(glyphPixels(form | DFCS_INACTIVE, SystemPixel(COLOR_GRAYTEXT)), normal) << "form " << form;
         EXPECT_TRUE(glyphPixels(form | DFCS_INACTIVE, SystemPixel(COLOR_BTNTEXT)).empty());
+    }
+}
+
 // The classic check and radio marks in each state: the pixels of a 13 x 13 mark, compared with
 // the plain one. Hot tracking leaves the classic look as it is.
 std::vector<uint32_t> ClassicMarkPixels(UINT state) {
