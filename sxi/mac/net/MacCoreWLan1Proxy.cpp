@@ -16,18 +16,18 @@ namespace Sxi::Networking {
 
 namespace {
 
-class Pool {
+class MacCoreWLan1ProxyPool {
 public:
-    Pool() : pool_(NSAutoreleasePool::alloc()->init()) {}
-    ~Pool() { pool_->drain(); }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
+    MacCoreWLan1ProxyPool() : pool_(NSAutoreleasePool::alloc()->init()) {}
+    ~MacCoreWLan1ProxyPool() { pool_->drain(); }
+    MacCoreWLan1ProxyPool(const MacCoreWLan1ProxyPool&) = delete;
+    MacCoreWLan1ProxyPool& operator=(const MacCoreWLan1ProxyPool&) = delete;
 
 private:
     NSAutoreleasePool* pool_;
 };
 
-int IntOf(const NSObject* value) {
+int MacCoreWLan1ProxyIntOf(const NSObject* value) {
     auto* number = dynamic_cast<const NSNumber*>(value);
     return number ? static_cast<int>(number->Integer()) : 0;
 }
@@ -44,19 +44,19 @@ String ToolSecurityName(const WLanSecurity& security) {
 }  // namespace
 
 bool MacCoreWLan1Proxy::IsPoweredOn() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).IsPoweredOn();
 }
 
 WLanTypes MacCoreWLan1Proxy::SupportedWLanTypes() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     if (!interface.Interface()) return 0;
     WLanTypes types = 0;
     const NSArray* modes = interface.Interface()->supportedPHYModes();
     if (modes)
         for (const void* mode : modes->Values()) {
-            int number = IntOf(static_cast<const NSObject*>(mode));
+            int number = MacCoreWLan1ProxyIntOf(static_cast<const NSObject*>(mode));
             if (TranslatesFirstGeneration(Library())) number = CWPhyModeFromPhyMode(number);
             types |= WLanTypeFromPhyMode(number);
         }
@@ -64,7 +64,7 @@ WLanTypes MacCoreWLan1Proxy::SupportedWLanTypes() {
 }
 
 Array<WLanSecurity> MacCoreWLan1Proxy::SupportedSecurity() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     Array<WLanSecurity> list;
     CWInterface* cw = interface.Interface();
@@ -84,30 +84,30 @@ Array<WLanSecurity> MacCoreWLan1Proxy::SupportedSecurity() {
 }
 
 bool MacCoreWLan1Proxy::Supports24GHz() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).SupportsBand(2400);
 }
 
 bool MacCoreWLan1Proxy::Supports5GHz() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).SupportsBand(5000);
 }
 
 bool MacCoreWLan1Proxy::IsAutosaveEnabled() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     return WirelessConfiguration(store).IsRememberJoinedNetworks();
 }
 
 bool MacCoreWLan1Proxy::SetPower(bool on) {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     interface.SetPower(on);
     return interface.IsPoweredOn() == on;
 }
 
 bool MacCoreWLan1Proxy::SetAutosave(bool enable) {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     WirelessConfiguration configuration(store);
     configuration.SetRememberJoinedNetworks(enable);
@@ -117,7 +117,7 @@ bool MacCoreWLan1Proxy::SetAutosave(bool enable) {
 bool MacCoreWLan1Proxy::ConnectWithSave(const WLanConnectionProfile& profile, bool save) {
     bool joined = false;
     {
-        Pool pool;
+        MacCoreWLan1ProxyPool pool;
         joined = CoreWlanInterface(AdapterId(), Library()).ConnectToProfile(profile);
     }
     // The network is joined first and remembered afterwards.
@@ -126,43 +126,43 @@ bool MacCoreWLan1Proxy::ConnectWithSave(const WLanConnectionProfile& profile, bo
 }
 
 bool MacCoreWLan1Proxy::Disconnect() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).Disassociate();
 }
 
 Array<WLanBeacon> MacCoreWLan1Proxy::Scan(const String& ssid, const Bssid& bssid, bool cachedOnly) {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     Array<WLanBeacon> beacons;
     CoreWlanInterface(AdapterId(), Library()).ScanBeacons(ssid, bssid, cachedOnly, beacons);
     return beacons;
 }
 
 WLanBeacon MacCoreWLan1Proxy::GetConnectedBeacon() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).GetConnectedBeacon();
 }
 
 int MacCoreWLan1Proxy::GetProfileCount() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     return WirelessConfiguration(store).PreferredNetworkCount();
 }
 
 Array<WLanConnectionProfile> MacCoreWLan1Proxy::GetProfiles() {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     return ReadPreferredProfiles(WirelessConfiguration(store), String());
 }
 
 WLanConnectionProfile MacCoreWLan1Proxy::GetProfile(const String& name) {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     Array<WLanConnectionProfile> found = ReadPreferredProfiles(WirelessConfiguration(store), name);
     return found.IsEmpty() ? WLanConnectionProfile() : found[0];
 }
 
 WLanConnectionProfile MacCoreWLan1Proxy::GetProfileAt(int index) {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     WirelessConfiguration configuration(store);
     if (index < 0 || index >= configuration.PreferredNetworkCount()) return WLanConnectionProfile();
@@ -172,7 +172,7 @@ WLanConnectionProfile MacCoreWLan1Proxy::GetProfileAt(int index) {
 bool MacCoreWLan1Proxy::DeleteProfile(const WLanConnectionProfile& profile) { return DeleteEqualProfiles(*this, profile); }
 
 bool MacCoreWLan1Proxy::DeleteProfileAt(int index) {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     return DictionaryStore::DeleteProfileAt(CoreWlanInterface(AdapterId(), nullptr), index);
 }
 
@@ -187,7 +187,7 @@ int MacCoreWLan1Proxy::IndexOfProfile(const WLanConnectionProfile& profile) {
 }
 
 bool MacCoreWLan1Proxy::MoveRememberedNetwork(const WLanConnectionProfile& profile, int index) {
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     WirelessConfiguration configuration(store);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
@@ -212,7 +212,7 @@ bool MacCoreWLan1Proxy::SaveProfile(const WLanConnectionProfile& profile, int in
     if (!profile.IsValid()) return MoveRememberedNetwork(profile, index);
     const String securityName = ToolSecurityName(profile.GetSecurity());
     if (securityName.IsEmpty()) return false;
-    Pool pool;
+    MacCoreWLan1ProxyPool pool;
     CoreWlanInterface store(AdapterId(), nullptr);
     // What is stored before the tool runs: its entry is the one whose network id is new.
     std::set<String> knownIds;

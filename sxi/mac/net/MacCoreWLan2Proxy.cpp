@@ -9,12 +9,12 @@ namespace Sxi::Networking {
 namespace {
 
 // The operation's autoreleased objects go when it ends.
-class Pool {
+class MacCoreWLan2ProxyPool {
 public:
-    Pool() : pool_(NSAutoreleasePool::alloc()->init()) {}
-    ~Pool() { pool_->drain(); }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
+    MacCoreWLan2ProxyPool() : pool_(NSAutoreleasePool::alloc()->init()) {}
+    ~MacCoreWLan2ProxyPool() { pool_->drain(); }
+    MacCoreWLan2ProxyPool(const MacCoreWLan2ProxyPool&) = delete;
+    MacCoreWLan2ProxyPool& operator=(const MacCoreWLan2ProxyPool&) = delete;
 
 private:
     NSAutoreleasePool* pool_;
@@ -40,7 +40,7 @@ bool DeleteEqualProfiles(WifiProxy& proxy, const WLanConnectionProfile& profile)
 }
 
 bool MacCoreWLan2Proxy::IsPoweredOn() {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).IsPoweredOn();
 }
 
@@ -55,30 +55,30 @@ Array<WLanSecurity> MacCoreWLan2Proxy::SupportedSecurity() {
 }
 
 bool MacCoreWLan2Proxy::Supports24GHz() {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).SupportsBand(2400);
 }
 
 bool MacCoreWLan2Proxy::Supports5GHz() {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).SupportsBand(5000);
 }
 
 bool MacCoreWLan2Proxy::IsAutosaveEnabled() {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     return WirelessConfiguration(interface).IsRememberJoinedNetworks();
 }
 
 bool MacCoreWLan2Proxy::SetPower(bool on) {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     interface.SetPower(on);
     return interface.IsPoweredOn() == on;
 }
 
 bool MacCoreWLan2Proxy::SetAutosave(bool enable) {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     WirelessConfiguration configuration(interface);
     configuration.SetRememberJoinedNetworks(enable);
@@ -87,48 +87,48 @@ bool MacCoreWLan2Proxy::SetAutosave(bool enable) {
 
 bool MacCoreWLan2Proxy::ConnectWithSave(const WLanConnectionProfile& profile, bool save) {
     if (save && !SaveProfile(profile, 0)) return false;
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).ConnectToProfile(profile);
 }
 
 bool MacCoreWLan2Proxy::Disconnect() {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).Disassociate();
 }
 
 Array<WLanBeacon> MacCoreWLan2Proxy::Scan(const String& ssid, const Bssid& bssid, bool cachedOnly) {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     Array<WLanBeacon> beacons;
     CoreWlanInterface(AdapterId(), Library()).ScanBeacons(ssid, bssid, cachedOnly, beacons);
     return beacons;
 }
 
 WLanBeacon MacCoreWLan2Proxy::GetConnectedBeacon() {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     return CoreWlanInterface(AdapterId(), Library()).GetConnectedBeacon();
 }
 
 int MacCoreWLan2Proxy::GetProfileCount() {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     return WirelessConfiguration(interface).PreferredNetworkCount();
 }
 
 Array<WLanConnectionProfile> MacCoreWLan2Proxy::GetProfiles() {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     return ReadPreferredProfiles(WirelessConfiguration(interface), String());
 }
 
 WLanConnectionProfile MacCoreWLan2Proxy::GetProfile(const String& name) {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     Array<WLanConnectionProfile> found = ReadPreferredProfiles(WirelessConfiguration(interface), name);
     return found.IsEmpty() ? WLanConnectionProfile() : found[0];
 }
 
 WLanConnectionProfile MacCoreWLan2Proxy::GetProfileAt(int index) {
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     WirelessConfiguration configuration(interface);
     if (index < 0 || index >= configuration.PreferredNetworkCount()) return WLanConnectionProfile();
@@ -139,7 +139,7 @@ bool MacCoreWLan2Proxy::DeleteProfile(const WLanConnectionProfile& profile) { re
 
 bool MacCoreWLan2Proxy::DeleteProfileAt(int index) {
     if (index < 0) return false;
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     WirelessConfiguration configuration(interface);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
@@ -158,7 +158,7 @@ bool MacCoreWLan2Proxy::DeleteProfileAt(int index) {
 
 bool MacCoreWLan2Proxy::DeleteProfiles(const String& ssid) {
     if (ssid.IsEmpty()) return false;
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     WirelessConfiguration configuration(interface);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
@@ -178,7 +178,7 @@ bool MacCoreWLan2Proxy::DeleteProfiles(const String& ssid) {
 
 bool MacCoreWLan2Proxy::SaveProfile(const WLanConnectionProfile& profile, int index) {
     if (profile.GetSsid().IsEmpty() || (!profile.GetKey().IsEmpty() && !profile.IsValid())) return false;
-    Pool pool;
+    MacCoreWLan2ProxyPool pool;
     CoreWlanInterface interface(AdapterId(), Library());
     WirelessConfiguration configuration(interface);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
