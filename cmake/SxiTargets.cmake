@@ -94,10 +94,53 @@ function(sxi_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# Unity builds (SXI_UNITY_BUILD, on in scripts/test's builds): a target's C++ sources are compiled
+# SXI_UNITY_BATCH_SIZE at a time as one translation unit, so the headers they share are read once
+# per batch instead of once per source. Internal names (anonymous namespaces, statics) must then be
+# unique within a folder. A file-scope "using namespace" would reach the files after it in its
+# batch, so a source with such lines shares batches only with sources that have the very same
+# lines, where it changes nothing. A source that must stay alone sets SKIP_UNITY_BUILD_INCLUSION.
+function(_sxi_unity target)
+  if(NOT SXI_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(keys)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    set(path ${source})
+    if(NOT IS_ABSOLUTE ${path})
+      set(path ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    endif()
+    set(directives)
+    if(EXISTS ${path})
+      file(STRINGS ${path} directives REGEX "^using namespace ")
+      list(SORT directives)
+    endif()
+    if(directives)
+      string(MD5 key "${directives}")
+      string(SUBSTRING ${key} 0 8 key)
+    else()
+      set(key batch)
+    endif()
+    if(NOT key IN_LIST keys)
+      list(APPEND keys ${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${SXI_UNITY_BATCH_SIZE}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_property(SOURCE ${source} PROPERTY UNITY_GROUP "${key}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 function(_sxi_common target)
   target_compile_options(${target} PRIVATE ${SXI_COMMON_WARNINGS})
   # Headers are included from the repository root: #include "sxi/core/String.h".
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  _sxi_unity(${target})
 endfunction()
 
 # sxi_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...): static, or shared with SXI_SHARED_LIBS.
@@ -269,6 +312,7 @@ function(sxi_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
+  set_property(GLOBAL APPEND PROPERTY SXI_TEST_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   _sxi_test_header(${name})
   target_compile_definitions(${name} PRIVATE
@@ -301,6 +345,7 @@ function(sxi_portable_test name)
     _sxi_platform_deps(deps ${platform} ${ARG_DEPS})
     add_executable(${program} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PlatformMain.cpp)
     _sxi_common(${program})
+    set_property(GLOBAL APPEND PROPERTY SXI_TEST_PROGRAMS ${program})
     target_link_libraries(${program} PRIVATE ${deps} ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}}
       GTest::gtest GTest::gmock Threads::Threads)
     _sxi_test_header(${program})
@@ -322,6 +367,7 @@ function(sxi_tool name)
   _sxi_common(${name})
   _sxi_precompile(${name} 3)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY SXI_TOOLS ${name})
 endfunction()
 
 # sxi_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark program (built, never run by the tests).

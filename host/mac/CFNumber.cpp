@@ -9,7 +9,7 @@
 namespace {
 
 // The stored kind of a type asked for (the platform keeps sized types only).
-CFNumberType Canonical(CFNumberType type) {
+CFNumberType CFNumberCanonical(CFNumberType type) {
     switch (type) {
     case kCFNumberSInt8Type:
     case kCFNumberCharType: return kCFNumberSInt8Type;
@@ -95,7 +95,7 @@ const CFBooleanRef kCFBooleanFalse = MakeBooleanConstant(false);
 CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value) {
     if (hostmac::InjectedStatus("CFNumberCreate")) return nullptr;
     if (!value) return nullptr;
-    CFNumberType kind = Canonical(type);
+    CFNumberType kind = CFNumberCanonical(type);
     switch (type) {
     case kCFNumberSInt8Type:
     case kCFNumberCharType: return NSNumber::MakeInteger(Load<int8_t>(value), kind);
@@ -116,7 +116,7 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value)
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value) {
     if (!number) hostmac::Crash("CFNumberGetValue(NULL)");
     if (!value) return false;
-    switch (Canonical(type)) {
+    switch (CFNumberCanonical(type)) {
     case kCFNumberSInt8Type: return ToInteger<int8_t>(*number, value);
     case kCFNumberSInt16Type: return ToInteger<int16_t>(*number, value);
     case kCFNumberSInt32Type: return ToInteger<int32_t>(*number, value);

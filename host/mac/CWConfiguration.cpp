@@ -10,7 +10,7 @@ const objc_class CWMutableConfiguration::kClass{
     [](const NSObject* object) { return dynamic_cast<const CWMutableConfiguration*>(object) != nullptr; }};
 
 namespace {
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool cwConfigurationRegistered =
     (hostmac::RegisterClass(&CWConfiguration::kClass), hostmac::RegisterClass(&CWMutableConfiguration::kClass), true);
 }
 

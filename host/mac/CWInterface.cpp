@@ -28,7 +28,7 @@ sim::MacLibraries::Address ExportOf(const T* variable) {
     return reinterpret_cast<sim::MacLibraries::Address>(const_cast<T*>(variable));
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool cwInterfaceRegistered = [] {
     hostmac::RegisterClass(&CWInterface::kClass);
     for (const char* name : {"CWInterface", "CWNetwork", "CWChannel", "CWNetworkProfile", "CWMutableNetworkProfile",
                              "CWConfiguration", "CWMutableConfiguration"})

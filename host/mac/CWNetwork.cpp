@@ -10,15 +10,15 @@ const objc_class CWNetwork::kClass{"CWNetwork", kFramework,
 
 namespace {
 
-[[maybe_unused]] const bool registered = (hostmac::RegisterClass(&CWNetwork::kClass), true);
+[[maybe_unused]] const bool networkRegistered = (hostmac::RegisterClass(&CWNetwork::kClass), true);
 
 template <class T>
-const T* Autoreleased(const T* object) {
+const T* AutoreleasedNetworkValue(const T* object) {
     object->autorelease();
     return object;
 }
 
-const NSNumber* Number(int64_t value) { return Autoreleased(NSNumber::MakeInteger(value, kCFNumberSInt32Type)); }
+const NSNumber* NetworkNumber(int64_t value) { return AutoreleasedNetworkValue(NSNumber::MakeInteger(value, kCFNumberSInt32Type)); }
 
 }  // namespace
 
@@ -46,12 +46,12 @@ BOOL CWNetwork::supportsSecurity(NSInteger code) const {
     return NO;
 }
 
-const NSData* CWNetwork::informationElementData() const { return Autoreleased(NSData::Make(sim::BeaconElements(point_))); }
+const NSData* CWNetwork::informationElementData() const { return AutoreleasedNetworkValue(NSData::Make(sim::BeaconElements(point_))); }
 
 const NSData* CWNetwork::bssidData() const {
-    return Autoreleased(NSData::Make(std::string(point_.bssid.begin(), point_.bssid.end())));
+    return AutoreleasedNetworkValue(NSData::Make(std::string(point_.bssid.begin(), point_.bssid.end())));
 }
-const NSNumber* CWNetwork::channel() const { return Number(point_.channel); }
-const NSNumber* CWNetwork::rssi() const { return Number(Rssi(quality_)); }
-const NSNumber* CWNetwork::phyMode() const { return Number(BestPhyMode(point_.Phy()) - 1); }
-const NSNumber* CWNetwork::securityMode() const { return Number(SecurityMode(point_.security)); }
+const NSNumber* CWNetwork::channel() const { return NetworkNumber(point_.channel); }
+const NSNumber* CWNetwork::rssi() const { return NetworkNumber(Rssi(quality_)); }
+const NSNumber* CWNetwork::phyMode() const { return NetworkNumber(BestPhyMode(point_.Phy()) - 1); }
+const NSNumber* CWNetwork::securityMode() const { return NetworkNumber(SecurityMode(point_.security)); }

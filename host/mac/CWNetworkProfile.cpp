@@ -11,7 +11,7 @@ const objc_class CWMutableNetworkProfile::kClass{
     [](const NSObject* object) { return dynamic_cast<const CWMutableNetworkProfile*>(object) != nullptr; }};
 
 namespace {
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool profileRegistered =
     (hostmac::RegisterClass(&CWNetworkProfile::kClass), hostmac::RegisterClass(&CWMutableNetworkProfile::kClass), true);
 }
 

@@ -36,7 +36,7 @@ bool KindOfFamily(const std::string& name, NSFont::Kind& kind) {
 
 CGFloat SizeOr13(CGFloat size) { return size > 0 ? size : NSFont::systemFontSize(); }
 
-NSFont* Autoreleased(NSFont* font) { return static_cast<NSFont*>(font->autorelease()); }
+NSFont* NSFontAutoreleased(NSFont* font) { return static_cast<NSFont*>(font->autorelease()); }
 
 }  // namespace
 
@@ -56,12 +56,12 @@ NSFont* NSFont::fontWithName(const NSString* name, CGFloat size) {
         family.erase(dash);
     }
     if (!KindOfFamily(family, kind)) return nullptr;
-    return Autoreleased(Make(family, kind, bold ? 9 : 5, false, SizeOr13(size)));
+    return NSFontAutoreleased(Make(family, kind, bold ? 9 : 5, false, SizeOr13(size)));
 }
 
-NSFont* NSFont::systemFontOfSize(CGFloat size) { return Autoreleased(Make("Lucida Grande", Kind::Sans, 5, false, SizeOr13(size))); }
+NSFont* NSFont::systemFontOfSize(CGFloat size) { return NSFontAutoreleased(Make("Lucida Grande", Kind::Sans, 5, false, SizeOr13(size))); }
 NSFont* NSFont::boldSystemFontOfSize(CGFloat size) {
-    return Autoreleased(Make("Lucida Grande", Kind::Sans, 9, false, SizeOr13(size)));
+    return NSFontAutoreleased(Make("Lucida Grande", Kind::Sans, 9, false, SizeOr13(size)));
 }
 
 std::string NSFont::FaceFile() const {
@@ -142,7 +142,7 @@ NSFont* NSFontManager::convertWeight(bool upFlag, NSFont* font) const {
         if (it != weights.begin()) next = *(it - 1);
     }
     if (next == font->Weight()) return font;
-    return Autoreleased(NSFont::Make(hostmac::Utf8(font->familyName()), font->FaceKind(), next, font->Italic(),
+    return NSFontAutoreleased(NSFont::Make(hostmac::Utf8(font->familyName()), font->FaceKind(), next, font->Italic(),
                                      font->pointSize()));
 }
 
@@ -154,5 +154,5 @@ NSFont* NSFontManager::convertFont(NSFont* font, NSUInteger trait) const {
     if (trait & NSUnitalicFontMask) italic = false;
     if (trait & NSBoldFontMask) weight = 9;
     if (italic == font->Italic() && weight == font->Weight()) return font;
-    return Autoreleased(NSFont::Make(hostmac::Utf8(font->familyName()), font->FaceKind(), weight, italic, font->pointSize()));
+    return NSFontAutoreleased(NSFont::Make(hostmac::Utf8(font->familyName()), font->FaceKind(), weight, italic, font->pointSize()));
 }

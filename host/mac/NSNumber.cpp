@@ -8,18 +8,18 @@
 
 namespace {
 
-NSNumber* Autoreleased(NSNumber* number) { return static_cast<NSNumber*>(number->autorelease()); }
+NSNumber* NSNumberAutoreleased(NSNumber* number) { return static_cast<NSNumber*>(number->autorelease()); }
 
 }  // namespace
 
-NSNumber* NSNumber::numberWithInt(int value) { return Autoreleased(MakeInteger(value, kCFNumberSInt32Type)); }
-NSNumber* NSNumber::numberWithInteger(NSInteger value) { return Autoreleased(MakeInteger(value, kCFNumberSInt64Type)); }
-NSNumber* NSNumber::numberWithLongLong(long long value) { return Autoreleased(MakeInteger(value, kCFNumberSInt64Type)); }
+NSNumber* NSNumber::numberWithInt(int value) { return NSNumberAutoreleased(MakeInteger(value, kCFNumberSInt32Type)); }
+NSNumber* NSNumber::numberWithInteger(NSInteger value) { return NSNumberAutoreleased(MakeInteger(value, kCFNumberSInt64Type)); }
+NSNumber* NSNumber::numberWithLongLong(long long value) { return NSNumberAutoreleased(MakeInteger(value, kCFNumberSInt64Type)); }
 NSNumber* NSNumber::numberWithBool(bool value) {
     return const_cast<CFBooleanObject*>(value ? kCFBooleanTrue : kCFBooleanFalse);
 }
-NSNumber* NSNumber::numberWithFloat(float value) { return Autoreleased(MakeReal(value, kCFNumberFloat32Type)); }
-NSNumber* NSNumber::numberWithDouble(double value) { return Autoreleased(MakeReal(value, kCFNumberFloat64Type)); }
+NSNumber* NSNumber::numberWithFloat(float value) { return NSNumberAutoreleased(MakeReal(value, kCFNumberFloat32Type)); }
+NSNumber* NSNumber::numberWithDouble(double value) { return NSNumberAutoreleased(MakeReal(value, kCFNumberFloat64Type)); }
 
 long long NSNumber::longLongValue() const {
     if (!IsFloat()) return Integer();

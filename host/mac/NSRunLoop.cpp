@@ -11,8 +11,10 @@
 #include "host/mac/NSThread.h"
 #include "host/mac/world.h"
 
-const CFStringRef NSDefaultRunLoopMode = kCFRunLoopDefaultMode;
-const CFStringRef NSRunLoopCommonModes = kCFRunLoopCommonModes;
+// The same interned constants kCFRunLoopDefaultMode and kCFRunLoopCommonModes hold, made here rather
+// than copied from them: the order in which two files' globals start is not fixed.
+const CFStringRef NSDefaultRunLoopMode = CFSTR("kCFRunLoopDefaultMode");
+const CFStringRef NSRunLoopCommonModes = CFSTR("kCFRunLoopCommonModes");
 const CFStringRef NSModalPanelRunLoopMode = CFSTR("NSModalPanelRunLoopMode");
 const CFStringRef NSEventTrackingRunLoopMode = CFSTR("NSEventTrackingRunLoopMode");
 

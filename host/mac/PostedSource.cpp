@@ -22,22 +22,22 @@ namespace {
 
 using Holder = std::shared_ptr<PostQueue>;
 
-PostQueue& QueueOf(const void* info) { return **static_cast<const Holder*>(info); }
+PostQueue& PostedSourceQueueOf(const void* info) { return **static_cast<const Holder*>(info); }
 
 void Schedule(void* info, CFRunLoopRef loop, CFStringRef) {
-    PostQueue& queue = QueueOf(info);
+    PostQueue& queue = PostedSourceQueueOf(info);
     std::lock_guard lock(queue.mutex);
     queue.loops.push_back(loop);
 }
 
 void Cancel(void* info, CFRunLoopRef loop, CFStringRef) {
-    PostQueue& queue = QueueOf(info);
+    PostQueue& queue = PostedSourceQueueOf(info);
     std::lock_guard lock(queue.mutex);
     if (auto it = std::find(queue.loops.begin(), queue.loops.end(), loop); it != queue.loops.end()) queue.loops.erase(it);
 }
 
-void Perform(void* info) {
-    PostQueue& queue = QueueOf(info);
+void PostedSourcePerform(void* info) {
+    PostQueue& queue = PostedSourceQueueOf(info);
     // One at a time, so that a call may post again (or end the source) while it runs.
     for (;;) {
         std::function<void()> call;
@@ -76,7 +76,7 @@ CFRunLoopSourceRef MakePostedSource(std::shared_ptr<PostQueue>& queue, std::func
     context.release = &ReleaseInfo;
     context.schedule = &Schedule;
     context.cancel = &Cancel;
-    context.perform = &Perform;
+    context.perform = &PostedSourcePerform;
     CFRunLoopSourceRef source = CFRunLoopSourceCreate(kCFAllocatorDefault, 0, &context);
     queue->source = source;
     return source;

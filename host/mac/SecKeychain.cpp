@@ -228,7 +228,7 @@ OSStatus SecKeychainSearchCopyNext(SecKeychainSearchRef searchRef, SecKeychainIt
 namespace {
 
 // The item's keychain and a copy of the item, or the status that says why not.
-OSStatus Locate(SecKeychainItemRef itemRef, sim::MacKeychain& keychain, sim::MacKeychainItem& item) {
+OSStatus SecKeychainLocate(SecKeychainItemRef itemRef, sim::MacKeychain& keychain, sim::MacKeychainItem& item) {
     auto found = Keychains().Find(itemRef->path);
     if (!found) return errSecNoSuchKeychain;
     for (const sim::MacKeychainItem& candidate : found->items)
@@ -254,7 +254,7 @@ OSStatus SecKeychainItemCopyContent(SecKeychainItemRef itemRef, SecItemClass* it
     if (auto status = Injected("SecKeychainItemCopyContent")) return *status;
     sim::MacKeychain keychain;
     sim::MacKeychainItem item;
-    if (OSStatus status = Locate(itemRef, keychain, item)) return status;
+    if (OSStatus status = SecKeychainLocate(itemRef, keychain, item)) return status;
     if (!Permitted(keychain)) return errSecAuthFailed;
     if (outData) {
         if (keychain.locked) return errSecInteractionNotAllowed;
@@ -289,7 +289,7 @@ OSStatus SecKeychainItemModifyContent(SecKeychainItemRef itemRef, const SecKeych
     if (auto status = Injected("SecKeychainItemModifyContent")) return *status;
     sim::MacKeychain keychain;
     sim::MacKeychainItem item;
-    if (OSStatus status = Locate(itemRef, keychain, item)) return status;
+    if (OSStatus status = SecKeychainLocate(itemRef, keychain, item)) return status;
     if (!Permitted(keychain)) return errSecWrPerm;
     if (keychain.locked) return errSecInteractionNotAllowed;
     for (const auto& [tag, value] : Read(attrList)) {
@@ -320,7 +320,7 @@ OSStatus SecKeychainItemSetAccess(SecKeychainItemRef itemRef, SecAccessRef acces
     if (auto status = Injected("SecKeychainItemSetAccess")) return *status;
     sim::MacKeychain keychain;
     sim::MacKeychainItem item;
-    if (OSStatus status = Locate(itemRef, keychain, item)) return status;
+    if (OSStatus status = SecKeychainLocate(itemRef, keychain, item)) return status;
     if (!Permitted(keychain)) return errSecWrPerm;
     Keychains().Change(itemRef->path, [&](sim::MacKeychain& changed) {
         for (sim::MacKeychainItem& stored : changed.items)
@@ -334,7 +334,7 @@ OSStatus SecKeychainItemDelete(SecKeychainItemRef itemRef) {
     if (auto status = Injected("SecKeychainItemDelete")) return *status;
     sim::MacKeychain keychain;
     sim::MacKeychainItem item;
-    if (OSStatus status = Locate(itemRef, keychain, item)) return status;
+    if (OSStatus status = SecKeychainLocate(itemRef, keychain, item)) return status;
     if (!Permitted(keychain)) return errSecWrPerm;
     if (keychain.locked) return errSecInteractionNotAllowed;
     Keychains().Change(itemRef->path, [&](sim::MacKeychain& changed) {

@@ -46,14 +46,14 @@ bool Succeed() {
     return true;
 }
 
-bool FailWith(int status) {
+bool SystemConfigurationFailWith(int status) {
     lastError = status;
     return false;
 }
 
 // The armed SCError code of a call's switch.
-bool Injected(const char* point) {
-    if (auto error = hostmac::CurrentMachine().failures().Take(point)) return !FailWith(static_cast<int>(*error));
+bool SystemConfigurationInjected(const char* point) {
+    if (auto error = hostmac::CurrentMachine().failures().Take(point)) return !SystemConfigurationFailWith(static_cast<int>(*error));
     return false;
 }
 
@@ -188,19 +188,19 @@ const char* SCErrorString(int status) {
 }
 
 SCPreferencesRef SCPreferencesCreate(CFAllocatorRef, CFStringRef name, CFStringRef prefsID) {
-    if (!name || prefsID) return FailWith(kSCStatusInvalidArgument), nullptr;
-    if (Injected("SCPreferencesCreate")) return nullptr;
+    if (!name || prefsID) return SystemConfigurationFailWith(kSCStatusInvalidArgument), nullptr;
+    if (SystemConfigurationInjected("SCPreferencesCreate")) return nullptr;
     Succeed();
     return new SCPreferences(hostmac::CurrentMachine(), hostmac::Utf8(name));
 }
 
 Boolean SCPreferencesLock(SCPreferencesRef prefs, Boolean wait) {
-    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
-    if (Injected("SCPreferencesLock")) return false;
-    if (prefs->locked) return FailWith(kSCStatusLocked);
+    if (!prefs) return SystemConfigurationFailWith(kSCStatusNoPrefsSession);
+    if (SystemConfigurationInjected("SCPreferencesLock")) return false;
+    if (prefs->locked) return SystemConfigurationFailWith(kSCStatusLocked);
     // Only root may change the system's network settings.
-    if (!hostmac::Who().IsRoot()) return FailWith(kSCStatusAccessError);
-    if (!prefs->area.Lock(prefs->session, hostmac::Pid(), wait != 0)) return FailWith(kSCStatusPrefsBusy);
+    if (!hostmac::Who().IsRoot()) return SystemConfigurationFailWith(kSCStatusAccessError);
+    if (!prefs->area.Lock(prefs->session, hostmac::Pid(), wait != 0)) return SystemConfigurationFailWith(kSCStatusPrefsBusy);
     prefs->locked = true;
     // A test's switch: the system remembered a network just before this lock was granted.
     if (hostmac::CurrentMachine().failures().Take("SCPreferencesLock:wifi-store-changed")) {
@@ -222,19 +222,19 @@ Boolean SCPreferencesLock(SCPreferencesRef prefs, Boolean wait) {
 }
 
 Boolean SCPreferencesUnlock(SCPreferencesRef prefs) {
-    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
-    if (Injected("SCPreferencesUnlock")) return false;
-    if (!prefs->locked) return FailWith(kSCStatusNeedLock);
+    if (!prefs) return SystemConfigurationFailWith(kSCStatusNoPrefsSession);
+    if (SystemConfigurationInjected("SCPreferencesUnlock")) return false;
+    if (!prefs->locked) return SystemConfigurationFailWith(kSCStatusNeedLock);
     prefs->area.Unlock(prefs->session);
     prefs->locked = false;
     return Succeed();
 }
 
 Boolean SCPreferencesCommitChanges(SCPreferencesRef prefs) {
-    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
-    if (Injected("SCPreferencesCommitChanges")) return false;
+    if (!prefs) return SystemConfigurationFailWith(kSCStatusNoPrefsSession);
+    if (SystemConfigurationInjected("SCPreferencesCommitChanges")) return false;
     uint64_t holder = prefs->area.Holder();
-    if (holder && holder != prefs->session) return FailWith(kSCStatusPrefsBusy);
+    if (holder && holder != prefs->session) return SystemConfigurationFailWith(kSCStatusPrefsBusy);
     const bool wifiChanged = WifiConfigurations(prefs->area.Stored()) != WifiConfigurations(prefs->working);
     prefs->area.Store(prefs->working);
     // The remembered networks are the wireless service's stored profiles.
@@ -243,8 +243,8 @@ Boolean SCPreferencesCommitChanges(SCPreferencesRef prefs) {
 }
 
 Boolean SCPreferencesApplyChanges(SCPreferencesRef prefs) {
-    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
-    if (Injected("SCPreferencesApplyChanges")) return false;
+    if (!prefs) return SystemConfigurationFailWith(kSCStatusNoPrefsSession);
+    if (SystemConfigurationInjected("SCPreferencesApplyChanges")) return false;
     prefs->area.CountApply();
     sim::ApplyMacNetworkPreferences(prefs->machine);
     return Succeed();
@@ -257,10 +257,10 @@ void SCPreferencesSynchronize(SCPreferencesRef prefs) {
 }
 
 SCNetworkSetRef SCNetworkSetCopyCurrent(SCPreferencesRef prefs) {
-    if (!prefs) return FailWith(kSCStatusNoPrefsSession), nullptr;
-    if (Injected("SCNetworkSetCopyCurrent")) return nullptr;
+    if (!prefs) return SystemConfigurationFailWith(kSCStatusNoPrefsSession), nullptr;
+    if (SystemConfigurationInjected("SCNetworkSetCopyCurrent")) return nullptr;
     const sim::MacNetworkSet* set = prefs->working.Set(prefs->working.currentSet);
-    if (!set) return FailWith(kSCStatusNoKey), nullptr;
+    if (!set) return SystemConfigurationFailWith(kSCStatusNoKey), nullptr;
     Succeed();
     return new SCNetworkSet(prefs, *set);
 }
@@ -270,10 +270,10 @@ CFStringRef SCNetworkSetGetSetID(SCNetworkSetRef set) { return set ? set->id : n
 CFArrayRef SCNetworkSetGetServiceOrder(SCNetworkSetRef set) { return set ? set->order : nullptr; }
 
 SCNetworkServiceRef SCNetworkServiceCopy(SCPreferencesRef prefs, CFStringRef serviceID) {
-    if (!prefs || !serviceID) return FailWith(kSCStatusInvalidArgument), nullptr;
-    if (Injected("SCNetworkServiceCopy")) return nullptr;
+    if (!prefs || !serviceID) return SystemConfigurationFailWith(kSCStatusInvalidArgument), nullptr;
+    if (SystemConfigurationInjected("SCNetworkServiceCopy")) return nullptr;
     const sim::MacNetworkService* service = prefs->working.Service(hostmac::Utf8(serviceID));
-    if (!service) return FailWith(kSCStatusNoKey), nullptr;
+    if (!service) return SystemConfigurationFailWith(kSCStatusNoKey), nullptr;
     Succeed();
     return new SCNetworkService(prefs, *service);
 }
@@ -289,10 +289,10 @@ Boolean SCNetworkServiceGetEnabled(SCNetworkServiceRef service) {
 }
 
 Boolean SCNetworkServiceSetEnabled(SCNetworkServiceRef service, Boolean enabled) {
-    if (!service) return FailWith(kSCStatusInvalidArgument);
-    if (Injected("SCNetworkServiceSetEnabled")) return false;
+    if (!service) return SystemConfigurationFailWith(kSCStatusInvalidArgument);
+    if (SystemConfigurationInjected("SCNetworkServiceSetEnabled")) return false;
     sim::MacNetworkService* record = service->prefs->working.Service(hostmac::Utf8(service->id));
-    if (!record) return FailWith(kSCStatusNoKey);
+    if (!record) return SystemConfigurationFailWith(kSCStatusNoKey);
     record->enabled = enabled != 0;
     return Succeed();
 }
@@ -320,17 +320,17 @@ CFDictionaryRef SCNetworkInterfaceGetConfiguration(SCNetworkInterfaceRef interfa
 }
 
 Boolean SCNetworkInterfaceSetConfiguration(SCNetworkInterfaceRef interface, CFDictionaryRef config) {
-    if (!interface) return FailWith(kSCStatusInvalidArgument);
-    if (Injected("SCNetworkInterfaceSetConfiguration")) return false;
+    if (!interface) return SystemConfigurationFailWith(kSCStatusInvalidArgument);
+    if (SystemConfigurationInjected("SCNetworkInterfaceSetConfiguration")) return false;
     sim::MacNetworkInterface* record = interface->Record();
-    if (!record) return FailWith(kSCStatusNoKey);
+    if (!record) return SystemConfigurationFailWith(kSCStatusNoKey);
     if (!config) {
         record->configuration.reset();
         return Succeed();
     }
     sim::PlistValue value;
     if (!hostmac::ToPlist(config, value) || value.kind != sim::PlistValue::Kind::Dictionary)
-        return FailWith(kSCStatusInvalidArgument);
+        return SystemConfigurationFailWith(kSCStatusInvalidArgument);
     record->configuration = std::move(value);
     return Succeed();
 }
@@ -338,7 +338,7 @@ Boolean SCNetworkInterfaceSetConfiguration(SCNetworkInterfaceRef interface, CFDi
 CFStringRef SCDynamicStoreCopyConsoleUser(SCDynamicStoreRef, uid_t* uid, gid_t* gid) {
     const sim::MacIdentity& identity = hostmac::CurrentMachine().State<sim::MacIdentity>();
     const sim::MacUser* user = identity.consoleUser.empty() ? nullptr : identity.User(identity.consoleUser);
-    if (!user) return FailWith(kSCStatusNoKey), nullptr;
+    if (!user) return SystemConfigurationFailWith(kSCStatusNoKey), nullptr;
     if (uid) *uid = user->uid;
     if (gid) *gid = user->gid;
     Succeed();
@@ -376,33 +376,33 @@ std::optional<sim::SimAdapter> AdapterOf(SCNetworkInterfaceRef interface) {
 }  // namespace
 
 CFDictionaryRef SCPreferencesPathGetValue(SCPreferencesRef prefs, CFStringRef path) {
-    if (!prefs) return FailWith(kSCStatusNoPrefsSession), nullptr;
+    if (!prefs) return SystemConfigurationFailWith(kSCStatusNoPrefsSession), nullptr;
     std::string serviceId, entity;
-    if (!ServiceEntityPath(path, serviceId, entity)) return FailWith(kSCStatusNoKey), nullptr;
+    if (!ServiceEntityPath(path, serviceId, entity)) return SystemConfigurationFailWith(kSCStatusNoKey), nullptr;
     const sim::MacNetworkService* service = prefs->working.Service(serviceId);
-    if (!service) return FailWith(kSCStatusNoKey), nullptr;
+    if (!service) return SystemConfigurationFailWith(kSCStatusNoKey), nullptr;
     std::optional<sim::PlistValue> value;
     for (const sim::PlistEntry& stored : service->entities)
         if (stored.key == entity) value = stored.value;
     if (!value && entity == "Interface" && service->interface) value = InterfaceEntity(*service->interface);
-    if (!value) return FailWith(kSCStatusNoKey), nullptr;
+    if (!value) return SystemConfigurationFailWith(kSCStatusNoKey), nullptr;
     CFTypeRef made = hostmac::FromPlist(*value, false);
-    if (!made) return FailWith(kSCStatusFailed), nullptr;
+    if (!made) return SystemConfigurationFailWith(kSCStatusFailed), nullptr;
     prefs->handedOut.push_back(made);
     Succeed();
     return static_cast<CFDictionaryRef>(made);
 }
 
 Boolean SCPreferencesPathSetValue(SCPreferencesRef prefs, CFStringRef path, CFDictionaryRef value) {
-    if (!prefs) return FailWith(kSCStatusNoPrefsSession);
-    if (Injected("SCPreferencesPathSetValue")) return false;
+    if (!prefs) return SystemConfigurationFailWith(kSCStatusNoPrefsSession);
+    if (SystemConfigurationInjected("SCPreferencesPathSetValue")) return false;
     std::string serviceId, entity;
     sim::PlistValue stored;
     if (!ServiceEntityPath(path, serviceId, entity) || !value || !hostmac::ToPlist(value, stored) ||
         stored.kind != sim::PlistValue::Kind::Dictionary)
-        return FailWith(kSCStatusInvalidArgument);
+        return SystemConfigurationFailWith(kSCStatusInvalidArgument);
     sim::MacNetworkService* service = prefs->working.Service(serviceId);
-    if (!service) return FailWith(kSCStatusNoKey);
+    if (!service) return SystemConfigurationFailWith(kSCStatusNoKey);
     for (sim::PlistEntry& entry : service->entities) {
         if (entry.key == entity) {
             entry.value = std::move(stored);
@@ -425,10 +425,10 @@ CFStringRef SCNetworkInterfaceGetHardwareAddressString(SCNetworkInterfaceRef int
 }
 
 Boolean SCNetworkInterfaceForceConfigurationRefresh(SCNetworkInterfaceRef interface) {
-    if (!interface) return FailWith(kSCStatusInvalidArgument);
-    if (Injected("SCNetworkInterfaceForceConfigurationRefresh")) return false;
+    if (!interface) return SystemConfigurationFailWith(kSCStatusInvalidArgument);
+    if (SystemConfigurationInjected("SCNetworkInterfaceForceConfigurationRefresh")) return false;
     auto adapter = AdapterOf(interface);
-    if (!adapter || !adapter->Enabled()) return FailWith(kSCStatusInvalidArgument);
+    if (!adapter || !adapter->Enabled()) return SystemConfigurationFailWith(kSCStatusInvalidArgument);
     // The configuration agent asks the DHCP server again; the call returns once that is done.
     if (adapter->dhcp) interface->prefs->machine.State<sim::Network>().Renew(adapter->index);
     return Succeed();
@@ -454,16 +454,16 @@ struct SCDynamicStoreObject : public NSObject {
 };
 
 SCDynamicStoreRef SCDynamicStoreCreate(CFAllocatorRef, CFStringRef name, SCDynamicStoreCallBack, SCDynamicStoreContext*) {
-    if (!name) return FailWith(kSCStatusInvalidArgument), nullptr;
-    if (Injected("SCDynamicStoreCreate")) return nullptr;
+    if (!name) return SystemConfigurationFailWith(kSCStatusInvalidArgument), nullptr;
+    if (SystemConfigurationInjected("SCDynamicStoreCreate")) return nullptr;
     Succeed();
     return new SCDynamicStoreObject(hostmac::CurrentMachine());
 }
 
 CFPropertyListRef SCDynamicStoreCopyValue(SCDynamicStoreRef store, CFStringRef key) {
-    if (!store || !key) return FailWith(kSCStatusInvalidArgument), nullptr;
+    if (!store || !key) return SystemConfigurationFailWith(kSCStatusInvalidArgument), nullptr;
     std::optional<sim::PlistValue> value = store->machine.State<sim::MacDynamicStore>().Value(hostmac::Utf8(key));
-    if (!value) return FailWith(kSCStatusNoKey), nullptr;
+    if (!value) return SystemConfigurationFailWith(kSCStatusNoKey), nullptr;
     Succeed();
     return hostmac::FromPlist(*value, false);
 }

@@ -15,11 +15,11 @@ struct Handle {
     std::string path;
 };
 
-thread_local std::string lastError;
+thread_local std::string posixDlfcnLastError;
 thread_local bool errorPending = false;
 
 void SetError(std::string text) {
-    lastError = std::move(text);
+    posixDlfcnLastError = std::move(text);
     errorPending = true;
 }
 
@@ -67,7 +67,7 @@ int dlclose(void* handle) {
 char* dlerror() {
     if (!errorPending) return nullptr;
     errorPending = false;
-    return lastError.data();
+    return posixDlfcnLastError.data();
 }
 
 }  // namespace posix

@@ -12,7 +12,7 @@ using hostmac::FailWith;
 
 namespace {
 
-sim::MacSemaphores& Semaphores() { return hostmac::CurrentMachine().State<sim::MacSemaphores>(); }
+sim::MacSemaphores& PosixIpcSemaphores() { return hostmac::CurrentMachine().State<sim::MacSemaphores>(); }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ key_t ftok(const char* path, int id) {
 int semget(key_t key, int count, int flags) {
     if (hostmac::Injected("semget")) return -1;
     int id = -1;
-    int error = Semaphores().Get(key, count, (flags & IPC_CREAT) != 0, (flags & IPC_EXCL) != 0,
+    int error = PosixIpcSemaphores().Get(key, count, (flags & IPC_CREAT) != 0, (flags & IPC_EXCL) != 0,
                                  static_cast<uint32_t>(flags) & 0777, hostmac::Who(), id);
     return error ? FailWith(error) : id;
 }
@@ -48,13 +48,13 @@ int semop(int id, struct sembuf* operations, size_t count) {
         op.undo = (operations[i].sem_flg & SEM_UNDO) != 0;
         list.push_back(op);
     }
-    int error = Semaphores().Operate(hostmac::Pid(), id, list, hostmac::Who());
+    int error = PosixIpcSemaphores().Operate(hostmac::Pid(), id, list, hostmac::Who());
     return error ? FailWith(error) : 0;
 }
 
 int semctl(int id, int number, int command, semun argument) {
     if (hostmac::Injected("semctl")) return -1;
-    sim::MacSemaphores& semaphores = Semaphores();
+    sim::MacSemaphores& semaphores = PosixIpcSemaphores();
     switch (command) {
     case GETVAL: {
         int value = 0;

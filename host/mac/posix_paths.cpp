@@ -12,7 +12,7 @@ using hostmac::FailWith;
 namespace {
 
 // A system call's result from an errno value (0 for success).
-int Result(int error) { return error ? FailWith(error) : 0; }
+int PathResult(int error) { return error ? FailWith(error) : 0; }
 
 int StatAs(const char* path, struct stat* info, sim::Follow follow) {
     if (!path) return FailWith(EFAULT);
@@ -56,14 +56,14 @@ int mkdir(const char* path, mode_t mode) {
     if (hostmac::Injected("mkdir")) return -1;
     if (!path) return FailWith(EFAULT);
     sim::MacProcessFacts facts = hostmac::Facts();
-    return Result(hostmac::Disk().MakeFolder(path, mode, facts.Effective(), facts.umask, facts.cwd));
+    return PathResult(hostmac::Disk().MakeFolder(path, mode, facts.Effective(), facts.umask, facts.cwd));
 }
 
 int rmdir(const char* path) {
     if (hostmac::Injected("rmdir")) return -1;
     if (!path) return FailWith(EFAULT);
     sim::MacProcessFacts facts = hostmac::Facts();
-    return Result(hostmac::Disk().RemoveFolder(path, facts.Effective(), facts.cwd));
+    return PathResult(hostmac::Disk().RemoveFolder(path, facts.Effective(), facts.cwd));
 }
 
 int chmod(const char* path, mode_t mode) {
@@ -71,7 +71,7 @@ int chmod(const char* path, mode_t mode) {
     if (!path) return FailWith(EFAULT);
     sim::MacProcessFacts facts = hostmac::Facts();
     sim::MacDisk& disk = hostmac::Disk();
-    return Result(disk.ChangeMode(disk.Resolve(path, facts.Effective(), sim::Follow::Last, facts.cwd), mode,
+    return PathResult(disk.ChangeMode(disk.Resolve(path, facts.Effective(), sim::Follow::Last, facts.cwd), mode,
                                   facts.Effective()));
 }
 
@@ -79,21 +79,21 @@ int unlink(const char* path) {
     if (hostmac::Injected("unlink")) return -1;
     if (!path) return FailWith(EFAULT);
     sim::MacProcessFacts facts = hostmac::Facts();
-    return Result(hostmac::Disk().Unlink(path, facts.Effective(), facts.cwd));
+    return PathResult(hostmac::Disk().Unlink(path, facts.Effective(), facts.cwd));
 }
 
 int rename(const char* from, const char* to) {
     if (hostmac::Injected("rename")) return -1;
     if (!from || !to) return FailWith(EFAULT);
     sim::MacProcessFacts facts = hostmac::Facts();
-    return Result(hostmac::Disk().Rename(from, to, facts.Effective(), facts.cwd));
+    return PathResult(hostmac::Disk().Rename(from, to, facts.Effective(), facts.cwd));
 }
 
 int symlink(const char* target, const char* path) {
     if (hostmac::Injected("symlink")) return -1;
     if (!target || !path) return FailWith(EFAULT);
     sim::MacProcessFacts facts = hostmac::Facts();
-    return Result(hostmac::Disk().MakeLink(target, path, facts.Effective(), facts.cwd));
+    return PathResult(hostmac::Disk().MakeLink(target, path, facts.Effective(), facts.cwd));
 }
 
 ssize_t readlink(const char* path, char* buffer, size_t size) {

@@ -12,7 +12,7 @@ struct Actions {
     std::vector<sim::SpawnFileAction> list;
 };
 
-struct Attributes {
+struct PosixSpawnAttributes {
     short flags = 0;
 };
 
@@ -33,7 +33,7 @@ int Spawn(pid_t* pid, const char* path, bool search, const posix_spawn_file_acti
     request.environment = Strings(envp);
     if (actions && *actions) request.actions = static_cast<Actions*>(*actions)->list;
     if (attributes && *attributes)
-        request.closeOthers = (static_cast<Attributes*>(*attributes)->flags & POSIX_SPAWN_CLOEXEC_DEFAULT) != 0;
+        request.closeOthers = (static_cast<PosixSpawnAttributes*>(*attributes)->flags & POSIX_SPAWN_CLOEXEC_DEFAULT) != 0;
     uint32_t child = 0;
     if (int error = hostmac::Processes().Spawn(hostmac::Pid(), request, child)) return error;
     if (pid) *pid = static_cast<pid_t>(child);
@@ -71,26 +71,26 @@ int posix_spawn_file_actions_addclose(posix_spawn_file_actions_t* actions, int f
 
 int posix_spawnattr_init(posix_spawnattr_t* attributes) {
     if (!attributes) return EINVAL;
-    *attributes = new Attributes;
+    *attributes = new PosixSpawnAttributes;
     return 0;
 }
 
 int posix_spawnattr_destroy(posix_spawnattr_t* attributes) {
     if (!attributes || !*attributes) return EINVAL;
-    delete static_cast<Attributes*>(*attributes);
+    delete static_cast<PosixSpawnAttributes*>(*attributes);
     *attributes = nullptr;
     return 0;
 }
 
 int posix_spawnattr_setflags(posix_spawnattr_t* attributes, short flags) {
     if (!attributes || !*attributes) return EINVAL;
-    static_cast<Attributes*>(*attributes)->flags = flags;
+    static_cast<PosixSpawnAttributes*>(*attributes)->flags = flags;
     return 0;
 }
 
 int posix_spawnattr_getflags(const posix_spawnattr_t* attributes, short* flags) {
     if (!attributes || !*attributes || !flags) return EINVAL;
-    *flags = static_cast<const Attributes*>(*attributes)->flags;
+    *flags = static_cast<const PosixSpawnAttributes*>(*attributes)->flags;
     return 0;
 }
 

@@ -11,15 +11,15 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Fail(const std::string& what) { throw ScenarioError("display: " + what); }
+[[noreturn]] void DisplayScenarioFail(const std::string& what) { throw ScenarioError("display: " + what); }
 
 DisplayRect RectOf(const json& value, const std::string& where) {
     if (!value.is_array() || value.size() != 4 || !std::all_of(value.begin(), value.end(), [](const json& v) {
             return v.is_number_integer();
         }))
-        Fail(where + " must be [left, top, right, bottom]");
+        DisplayScenarioFail(where + " must be [left, top, right, bottom]");
     DisplayRect rect{value[0].get<int32_t>(), value[1].get<int32_t>(), value[2].get<int32_t>(), value[3].get<int32_t>()};
-    if (rect.Width() <= 0 || rect.Height() <= 0) Fail(where + " is empty");
+    if (rect.Width() <= 0 || rect.Height() <= 0) DisplayScenarioFail(where + " is empty");
     return rect;
 }
 
@@ -27,7 +27,7 @@ uint32_t ColourOf(const json& value, const std::string& where) {
     std::string text = value.is_string() ? value.get<std::string>() : "";
     if (text.size() != 7 || text[0] != '#' ||
         !std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        Fail(where + " must be a colour #RRGGBB");
+        DisplayScenarioFail(where + " must be a colour #RRGGBB");
     return static_cast<uint32_t>(std::stoul(text.substr(1), nullptr, 16));
 }
 
@@ -36,40 +36,40 @@ TaskbarEdge EdgeOf(const std::string& name) {
     if (name == "top") return TaskbarEdge::Top;
     if (name == "left") return TaskbarEdge::Left;
     if (name == "right") return TaskbarEdge::Right;
-    Fail("taskbar edge '" + name + "' is not bottom, top, left or right");
+    DisplayScenarioFail("taskbar edge '" + name + "' is not bottom, top, left or right");
 }
 
 void Load(Machine& machine, const json& section, const ScenarioContext&) {
-    if (!section.is_object()) Fail("the section must be an object");
+    if (!section.is_object()) DisplayScenarioFail("the section must be an object");
     DisplaySettings settings = machine.State<Display>().Settings();
     std::vector<std::pair<DisplayRect, std::optional<DisplayRect>>> monitors;
     for (const auto& [key, value] : section.items()) {
         if (key.empty() || key[0] == '_' || key[0] == '$') continue;
         if (key == "monitors") {
-            if (!value.is_array() || value.empty()) Fail("monitors must be a list of at least one monitor");
+            if (!value.is_array() || value.empty()) DisplayScenarioFail("monitors must be a list of at least one monitor");
             for (const json& monitor : value) {
-                if (!monitor.is_object() || !monitor.contains("bounds")) Fail("each monitor needs its bounds");
+                if (!monitor.is_object() || !monitor.contains("bounds")) DisplayScenarioFail("each monitor needs its bounds");
                 std::optional<DisplayRect> work;
                 if (monitor.contains("work")) work = RectOf(monitor["work"], "a monitor's work area");
                 monitors.emplace_back(RectOf(monitor["bounds"], "a monitor's bounds"), work);
             }
             if (monitors[0].first.left != 0 || monitors[0].first.top != 0)
-                Fail("the first (primary) monitor must start at 0, 0");
+                DisplayScenarioFail("the first (primary) monitor must start at 0, 0");
         } else if (key == "taskbar") {
-            if (!value.is_object()) Fail("taskbar must be an object");
+            if (!value.is_object()) DisplayScenarioFail("taskbar must be an object");
             if (value.contains("edge")) settings.taskbarEdge = EdgeOf(value["edge"].get<std::string>());
             if (value.contains("size")) settings.taskbarSize = value["size"].get<int>();
         } else if (key == "bitsPerPixel") {
             int bits = value.get<int>();
-            if (bits != 8 && bits != 16 && bits != 24 && bits != 32) Fail("bitsPerPixel must be 8, 16, 24 or 32");
+            if (bits != 8 && bits != 16 && bits != 24 && bits != 32) DisplayScenarioFail("bitsPerPixel must be 8, 16, 24 or 32");
             settings.bitsPerPixel = bits;
         } else if (key == "dpi") {
             int dpi = value.get<int>();
-            if (dpi < 48 || dpi > 480) Fail("dpi must lie between 48 and 480");
+            if (dpi < 48 || dpi > 480) DisplayScenarioFail("dpi must lie between 48 and 480");
             settings.dpi = dpi;
         } else if (key == "fontMode") {
             std::string mode = value.get<std::string>();
-            if (mode != "dejavu" && mode != "fixed") Fail("fontMode must be dejavu or fixed");
+            if (mode != "dejavu" && mode != "fixed") DisplayScenarioFail("fontMode must be dejavu or fixed");
             settings.fontMode = mode == "fixed" ? FontMode::Fixed : FontMode::DejaVu;
         } else if (key == "fontFolder") {
             settings.fontFolder = value.get<std::string>();
@@ -79,26 +79,26 @@ void Load(Machine& machine, const json& section, const ScenarioContext&) {
             settings.screenSaverRunning = value.get<bool>();
         } else if (key == "presenter") {
             settings.presenter = value.get<std::string>();
-            if (!settings.presenter.empty() && settings.presenter != "x11") Fail("presenter must be \"\" or \"x11\"");
+            if (!settings.presenter.empty() && settings.presenter != "x11") DisplayScenarioFail("presenter must be \"\" or \"x11\"");
         } else if (key == "flags") {
             for (const auto& item : value.items()) {
                 const std::string& name = item.key();
                 const auto& known = Display::FlagNames();
                 if (std::none_of(known.begin(), known.end(), [&](const auto& f) { return f.first == name; }))
-                    Fail("unknown flag '" + name + "'");
+                    DisplayScenarioFail("unknown flag '" + name + "'");
                 settings.flags[name] = item.value().get<bool>();
             }
         } else if (key == "colors") {
             for (const auto& [name, colour] : value.items()) {
                 const auto& known = Display::ColorNames();
                 if (name.empty() || std::find(known.begin(), known.end(), name) == known.end())
-                    Fail("unknown colour '" + name + "'");
+                    DisplayScenarioFail("unknown colour '" + name + "'");
                 settings.colors[name] = ColourOf(colour, "colour '" + name + "'");
             }
         } else if (key == "metrics") {
             for (const auto& [name, number] : value.items()) settings.metrics[name] = number.get<int32_t>();
         } else {
-            Fail("unknown member '" + key + "'");
+            DisplayScenarioFail("unknown member '" + key + "'");
         }
     }
     if (monitors.empty() && section.contains("taskbar")) monitors.emplace_back(settings.monitors[0].bounds, std::nullopt);

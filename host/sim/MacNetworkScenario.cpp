@@ -24,7 +24,7 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Fail(const std::string& what) { throw ScenarioError(what); }
+[[noreturn]] void MacNetworkScenarioFail(const std::string& what) { throw ScenarioError(what); }
 
 struct RememberedKey {
     std::string ssid, passwordId, key;
@@ -32,15 +32,15 @@ struct RememberedKey {
 
 // The interface's remembered networks into its configuration; their keys are noted for the keychain.
 void LoadRemembered(Machine& machine, const json& spec, PlistValue& configuration, std::vector<RememberedKey>& keys) {
-    if (!spec.is_array()) Fail("an interface's remembered networks must be a list");
+    if (!spec.is_array()) MacNetworkScenarioFail("an interface's remembered networks must be a list");
     PlistValue list = PlistValue::Array();
     for (const json& item : spec) {
-        if (!item.is_object()) Fail("a remembered network must be an object");
+        if (!item.is_object()) MacNetworkScenarioFail("a remembered network must be an object");
         fields::RequireKeys(item, "remembered", {"ssid", "security", "key"});
         std::string ssid = item.value("ssid", std::string());
-        if (ssid.empty() || ssid.size() > 32) Fail("a remembered network needs an SSID of 1 to 32 bytes");
+        if (ssid.empty() || ssid.size() > 32) MacNetworkScenarioFail("a remembered network needs an SSID of 1 to 32 bytes");
         auto security = ParseWifiSecurity(item.value("security", std::string("open")));
-        if (!security) Fail("remembered network '" + ssid + "': unknown security");
+        if (!security) MacNetworkScenarioFail("remembered network '" + ssid + "': unknown security");
         std::string key = item.value("key", std::string());
         std::string passwordId = key.empty() ? std::string() : MacNewGuidText(machine);
         list.items.push_back(MacPreferredEntry(ssid, MacSecurityTypeName(*security), MacNewGuidText(machine), passwordId));
@@ -51,7 +51,7 @@ void LoadRemembered(Machine& machine, const json& spec, PlistValue& configuratio
 
 void LoadNetworkPreferences(Machine& machine, const json& section, const ScenarioContext&) {
     std::vector<RememberedKey> keys;
-    if (!section.is_object()) Fail("networkPreferences must be an object");
+    if (!section.is_object()) MacNetworkScenarioFail("networkPreferences must be an object");
     MacNetworkConfiguration configuration;
     configuration.currentSet = section.value("currentSet", std::string());
     for (const json& item : section.value("sets", json::array())) {
@@ -72,27 +72,27 @@ void LoadNetworkPreferences(Machine& machine, const json& section, const Scenari
             interface.bsdName = found->value("bsdName", std::string());
             interface.deviceName = found->value("deviceName", std::string());
             if (auto config = found->find("configuration"); config != found->end()) {
-                if (!config->is_object()) Fail("an interface configuration must be an object");
+                if (!config->is_object()) MacNetworkScenarioFail("an interface configuration must be an object");
                 interface.configuration = fields::PropertyList(*config, "configuration");
             }
             auto remembered = found->find("remembered");
             auto recent = found->find("rememberRecent");
             if ((remembered != found->end() || recent != found->end()) && interface.type != "IEEE80211")
-                Fail("only a Wi-Fi interface remembers networks");
+                MacNetworkScenarioFail("only a Wi-Fi interface remembers networks");
             if (remembered != found->end() || recent != found->end()) {
                 if (!interface.configuration) interface.configuration = PlistValue::Dictionary();
                 if (remembered != found->end()) LoadRemembered(machine, *remembered, *interface.configuration, keys);
                 if (recent != found->end()) {
-                    if (!recent->is_boolean()) Fail("rememberRecent must be true or false");
+                    if (!recent->is_boolean()) MacNetworkScenarioFail("rememberRecent must be true or false");
                     interface.configuration->entries.push_back({"RememberRecentNetworks", PlistValue::Boolean(recent->get<bool>())});
                 }
             }
             service.interface = std::move(interface);
         }
         if (auto entities = item.find("entities"); entities != item.end()) {
-            if (!entities->is_object()) Fail("a service's entities must be an object of dictionaries");
+            if (!entities->is_object()) MacNetworkScenarioFail("a service's entities must be an object of dictionaries");
             for (auto& [name, value] : entities->items()) {
-                if (!value.is_object()) Fail("the entity " + name + " must be a dictionary");
+                if (!value.is_object()) MacNetworkScenarioFail("the entity " + name + " must be a dictionary");
                 service.entities.push_back({name, fields::PropertyList(value, "entities." + name)});
             }
         }

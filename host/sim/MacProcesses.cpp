@@ -21,7 +21,7 @@ namespace {
 thread_local Machine* programMachine = nullptr;
 thread_local uint32_t programPid = 0;
 
-std::mutex standardMutex;
+std::mutex macProcessesStandardMutex;
 std::vector<std::pair<std::string, MacProgram>>& StandardPrograms() {
     static std::vector<std::pair<std::string, MacProgram>> programs;
     return programs;
@@ -116,7 +116,7 @@ MacProcesses::MacProcesses(Machine& machine) : machine_(machine), self_(std::mak
     });
     std::vector<std::pair<std::string, MacProgram>> standard;
     {
-        std::lock_guard lock(standardMutex);
+        std::lock_guard lock(macProcessesStandardMutex);
         standard = StandardPrograms();
     }
     for (auto& [path, program] : standard) Install(path, program);
@@ -130,7 +130,7 @@ MacProcesses::~MacProcesses() {
 }
 
 void MacProcesses::AddStandardProgram(std::string path, MacProgram program) {
-    std::lock_guard lock(standardMutex);
+    std::lock_guard lock(macProcessesStandardMutex);
     StandardPrograms().emplace_back(std::move(path), std::move(program));
 }
 

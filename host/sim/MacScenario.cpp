@@ -25,31 +25,31 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(const std::string& what) { throw ScenarioError(what); }
+[[noreturn]] void MacScenarioFail(const std::string& what) { throw ScenarioError(what); }
 
 void RequireObject(const json& value, const char* what) {
-    if (!value.is_object()) Fail(std::string(what) + " must be an object");
+    if (!value.is_object()) MacScenarioFail(std::string(what) + " must be an object");
 }
 
 // "0644", "644" or 420.
 uint32_t Mode(const json& value) {
     if (value.is_number_unsigned()) return value.get<uint32_t>();
     std::string text = value.get<std::string>();
-    if (text.empty() || text.find_first_not_of("01234567") != std::string::npos) Fail("mode '" + text + "' is not octal");
+    if (text.empty() || text.find_first_not_of("01234567") != std::string::npos) MacScenarioFail("mode '" + text + "' is not octal");
     return static_cast<uint32_t>(std::stoul(text, nullptr, 8));
 }
 
 uint32_t UserId(const MacIdentity& identity, const json& value) {
     if (value.is_number_unsigned()) return value.get<uint32_t>();
     const MacUser* user = identity.User(value.get<std::string>());
-    if (!user) Fail("unknown user '" + value.get<std::string>() + "'");
+    if (!user) MacScenarioFail("unknown user '" + value.get<std::string>() + "'");
     return user->uid;
 }
 
 uint32_t GroupId(const MacIdentity& identity, const json& value) {
     if (value.is_number_unsigned()) return value.get<uint32_t>();
     const MacGroup* group = identity.Group(value.get<std::string>());
-    if (!group) Fail("unknown group '" + value.get<std::string>() + "'");
+    if (!group) MacScenarioFail("unknown group '" + value.get<std::string>() + "'");
     return group->gid;
 }
 
@@ -80,11 +80,11 @@ void LoadMac(Machine& machine, const json& section, const ScenarioContext&) {
     }
     if (auto console = section.find("consoleUser"); console != section.end()) {
         std::string name = console->get<std::string>();
-        if (!name.empty() && !identity.User(name)) Fail("unknown console user '" + name + "'");
+        if (!name.empty() && !identity.User(name)) MacScenarioFail("unknown console user '" + name + "'");
         identity.consoleUser = name;
     }
     if (auto zone = section.find("timeZone"); zone != section.end()) {
-        if (!SetMacTimeZone(machine, zone->get<std::string>())) Fail("unknown time zone '" + zone->get<std::string>() + "'");
+        if (!SetMacTimeZone(machine, zone->get<std::string>())) MacScenarioFail("unknown time zone '" + zone->get<std::string>() + "'");
     }
     if (!added.empty()) {
         MacDisk& disk = machine.State<MacDisk>();
@@ -135,7 +135,7 @@ void LoadMacFiles(Machine& machine, const json& section, const ScenarioContext& 
     const MacIdentity& identity = machine.State<MacIdentity>();
     MacDisk& disk = machine.State<MacDisk>();
     for (auto& [path, item] : section.items()) {
-        if (path.empty() || path[0] != '/') Fail("'" + path + "' is not a full Mac path");
+        if (path.empty() || path[0] != '/') MacScenarioFail("'" + path + "' is not a full Mac path");
         if (item.is_string()) {
             disk.WriteFile(path, item.get<std::string>());
             continue;

@@ -60,7 +60,7 @@ int SystemProfiler(ProgramContext& context) {
     return 0;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool macSystemProfilerRegistered = [] {
     MacProcesses::AddStandardProgram("/usr/sbin/system_profiler", &SystemProfiler);
     return true;
 }();

@@ -23,12 +23,12 @@ constexpr const char* kLionServicePrefix = "com.apple.network.wlan.ssid.";
 
 bool LionOrLater(const Machine& machine) { return machine.os.major > 10 || (machine.os.major == 10 && machine.os.minor >= 7); }
 
-const std::string* Text(const PlistValue& dictionary, std::string_view key) {
+const std::string* MacWifiStoreText(const PlistValue& dictionary, std::string_view key) {
     const PlistValue* value = dictionary.Find(key);
     return value && value->kind == PlistValue::Kind::String ? &value->text : nullptr;
 }
 
-std::string Upper(std::string text) {
+std::string MacWifiStoreUpper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
@@ -143,16 +143,16 @@ std::map<std::string, std::vector<WlanProfile>> MacRememberedProfiles(Machine& m
         if (!service.interface || service.interface->type != "IEEE80211") continue;
         auto adapter = network.FindByBsdName(service.interface->bsdName);
         if (!adapter) continue;
-        std::vector<WlanProfile>& profiles = remembered[Upper(adapter->id)];
+        std::vector<WlanProfile>& profiles = remembered[MacWifiStoreUpper(adapter->id)];
         const PlistValue* list = service.interface->configuration ? service.interface->configuration->Find("PreferredNetworks") : nullptr;
         if (!list || list->kind != PlistValue::Kind::Array) continue;
         for (const PlistValue& entry : list->items) {
             if (entry.kind != PlistValue::Kind::Dictionary) continue;
-            const std::string* ssid = Text(entry, "SSID_STR");
-            const std::string* type = Text(entry, "SecurityType");
+            const std::string* ssid = MacWifiStoreText(entry, "SSID_STR");
+            const std::string* type = MacWifiStoreText(entry, "SecurityType");
             auto security = type ? ParseMacSecurityType(*type) : std::nullopt;
             if (!ssid || ssid->empty() || !security) continue;
-            const std::string* passwordId = Text(entry, "Unique Password ID");
+            const std::string* passwordId = MacWifiStoreText(entry, "Unique Password ID");
             std::string key = *security == WifiSecurity::Open || *security == WifiSecurity::Wpa2Eap
                                   ? std::string()
                                   : MacRememberedKey(machine, *ssid, passwordId ? *passwordId : std::string());

@@ -31,7 +31,7 @@ MacWifiToolBehaviour MacWifiTools::Get(const std::string& path) const {
 
 namespace {
 
-std::vector<std::string> Arguments(ProgramContext& context) {
+std::vector<std::string> MacWifiToolsArguments(ProgramContext& context) {
     const auto& all = context.arguments();
     return all.empty() ? std::vector<std::string>() : std::vector<std::string>(all.begin() + 1, all.end());
 }
@@ -39,7 +39,7 @@ std::vector<std::string> Arguments(ProgramContext& context) {
 // Logs the run and plays the behaviour set for the tool: false when the run ends here with
 // `status` (a failure); true when the tool does its work.
 bool Begin(ProgramContext& context, const char* path, int& status) {
-    std::vector<std::string> logged = Arguments(context);
+    std::vector<std::string> logged = MacWifiToolsArguments(context);
     for (std::string& argument : logged)
         if (argument.rfind("--password=", 0) == 0) argument = "--password=(hidden)";
     Machine& machine = context.machine();
@@ -63,7 +63,7 @@ int NetworkSetup(ProgramContext& context) {
     int status = 0;
     if (!Begin(context, MacWifiTools::kNetworkSetup, status)) return status;
     Machine& machine = context.machine();
-    std::vector<std::string> arguments = Arguments(context);
+    std::vector<std::string> arguments = MacWifiToolsArguments(context);
     const std::string verb = arguments.empty() ? std::string() : arguments[0];
     auto usage = [&] {
         context.Write(1, "Usage: networksetup -getairportpower <device name>\n");
@@ -198,7 +198,7 @@ int Airport(ProgramContext& context) {
         context.Write(2, "No AirPort card.\n");
         return 1;
     }
-    std::vector<std::string> arguments = Arguments(context);
+    std::vector<std::string> arguments = MacWifiToolsArguments(context);
     std::string associate, password, scan;
     bool scanning = false, xml = false, info = false, leave = false;
     for (const std::string& argument : arguments) {
@@ -279,7 +279,7 @@ int Airport(ProgramContext& context) {
     return 1;
 }
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool wifiToolsRegistered = [] {
     MacProcesses::AddStandardProgram(MacWifiTools::kNetworkSetup, &NetworkSetup);
     MacProcesses::AddStandardProgram(MacWifiTools::kAirport, &Airport);
     return true;

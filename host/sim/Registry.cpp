@@ -8,14 +8,14 @@ namespace sim {
 
 namespace {
 
-char16_t Upper(char16_t c) {
+char16_t RegistryUpper(char16_t c) {
     if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
     // Latin-1 lower-case letters (except the division sign and y with diaeresis).
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
     return c;
 }
 
-bool SameName(std::u16string_view a, std::u16string_view b) { return Registry::CompareNames(a, b) == 0; }
+bool RegistrySameName(std::u16string_view a, std::u16string_view b) { return Registry::CompareNames(a, b) == 0; }
 
 void AppendLe16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
@@ -96,13 +96,13 @@ const ZoneSeed kZones[] = {
 
 Registry::Key* Registry::Key::FindSubkey(std::u16string_view name) const {
     for (auto& sub : subkeys)
-        if (SameName(sub->name, name)) return sub.get();
+        if (RegistrySameName(sub->name, name)) return sub.get();
     return nullptr;
 }
 
 Registry::Value* Registry::Key::FindValue(std::u16string_view name) {
     for (auto& value : values)
-        if (SameName(value.name, name)) return &value;
+        if (RegistrySameName(value.name, name)) return &value;
     return nullptr;
 }
 
@@ -116,7 +116,7 @@ Registry::Key* Registry::Key::ObtainSubkey(std::u16string_view name, bool* creat
                                [](const std::shared_ptr<Key>& k, std::u16string_view n) {
                                    return CompareNames(k->name, n) < 0;
                                });
-    if (at != subkeys.end() && SameName((*at)->name, name)) return at->get();
+    if (at != subkeys.end() && RegistrySameName((*at)->name, name)) return at->get();
     auto key = std::make_shared<Key>();
     key->name = std::u16string(name);
     key->parent = this;
@@ -138,7 +138,7 @@ void Registry::Key::SetValue(std::u16string_view name, uint32_t type, std::vecto
 }
 
 bool Registry::Key::RemoveValue(std::u16string_view name) {
-    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return SameName(v.name, name); });
+    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return RegistrySameName(v.name, name); });
     if (it == values.end()) return false;
     values.erase(it);
     FireWatches(Registry::kWatchValues);
@@ -147,7 +147,7 @@ bool Registry::Key::RemoveValue(std::u16string_view name) {
 
 bool Registry::Key::RemoveSubkey(std::u16string_view name) {
     auto it = std::find_if(subkeys.begin(), subkeys.end(),
-                           [&](const std::shared_ptr<Key>& k) { return SameName(k->name, name); });
+                           [&](const std::shared_ptr<Key>& k) { return RegistrySameName(k->name, name); });
     if (it == subkeys.end()) return false;
     MarkDeleted(**it);
     (*it)->parent = nullptr;
@@ -192,7 +192,7 @@ std::shared_ptr<Registry::Key> Registry::SharedRoot(Root root) { return roots_[s
 int Registry::CompareNames(std::u16string_view a, std::u16string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        char16_t x = Upper(a[i]), y = Upper(b[i]);
+        char16_t x = RegistryUpper(a[i]), y = RegistryUpper(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;

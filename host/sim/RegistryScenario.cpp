@@ -12,7 +12,7 @@
 //     "HKCU\\Software\\Empty": {},
 //     "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\UTC": null
 //   }
-// Root names: HKEY_LOCAL_MACHINE (HKLM), HKEY_CURRENT_USER (HKCU), HKEY_CLASSES_ROOT (HKCR),
+// RegistryScenarioRoot names: HKEY_LOCAL_MACHINE (HKLM), HKEY_CURRENT_USER (HKCU), HKEY_CLASSES_ROOT (HKCR),
 // HKEY_USERS (HKU), HKEY_CURRENT_CONFIG (HKCC). "(access)" is "denyRead", "denyWrite" or "allow".
 #include <optional>
 #include <string>
@@ -27,18 +27,18 @@ namespace sim {
 namespace {
 
 using nlohmann::json;
-using Root = Registry::Root;
+using RegistryScenarioRoot = Registry::Root;
 
-[[noreturn]] void Fail(const std::string& what) { throw ScenarioError("registry: " + what); }
+[[noreturn]] void RegistryScenarioFail(const std::string& what) { throw ScenarioError("registry: " + what); }
 
-std::optional<Root> RootOf(const std::string& name) {
+std::optional<RegistryScenarioRoot> RootOf(const std::string& name) {
     std::string upper;
     for (char c : name) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-    if (upper == "HKEY_LOCAL_MACHINE" || upper == "HKLM") return Root::LocalMachine;
-    if (upper == "HKEY_CURRENT_USER" || upper == "HKCU") return Root::CurrentUser;
-    if (upper == "HKEY_CLASSES_ROOT" || upper == "HKCR") return Root::ClassesRoot;
-    if (upper == "HKEY_USERS" || upper == "HKU") return Root::Users;
-    if (upper == "HKEY_CURRENT_CONFIG" || upper == "HKCC") return Root::CurrentConfig;
+    if (upper == "HKEY_LOCAL_MACHINE" || upper == "HKLM") return RegistryScenarioRoot::LocalMachine;
+    if (upper == "HKEY_CURRENT_USER" || upper == "HKCU") return RegistryScenarioRoot::CurrentUser;
+    if (upper == "HKEY_CLASSES_ROOT" || upper == "HKCR") return RegistryScenarioRoot::ClassesRoot;
+    if (upper == "HKEY_USERS" || upper == "HKU") return RegistryScenarioRoot::Users;
+    if (upper == "HKEY_CURRENT_CONFIG" || upper == "HKCC") return RegistryScenarioRoot::CurrentConfig;
     return std::nullopt;
 }
 
@@ -48,7 +48,7 @@ std::vector<uint8_t> Hex(const std::string& text, const std::string& where) {
     for (char c : text) {
         if (c == ' ' || c == ',' || c == ':') continue;
         int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (digit < 0) Fail(where + ": '" + text + "' is not hexadecimal");
+        if (digit < 0) RegistryScenarioFail(where + ": '" + text + "' is not hexadecimal");
         if (pending < 0) {
             pending = digit;
         } else {
@@ -56,7 +56,7 @@ std::vector<uint8_t> Hex(const std::string& text, const std::string& where) {
             pending = -1;
         }
     }
-    if (pending >= 0) Fail(where + ": '" + text + "' has an odd number of digits");
+    if (pending >= 0) RegistryScenarioFail(where + ": '" + text + "' has an odd number of digits");
     return bytes;
 }
 
@@ -64,7 +64,7 @@ void AppendLe(std::vector<uint8_t>& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void LoadValue(Registry& registry, Root root, const std::string& path, const std::string& name, const json& value) {
+void LoadValue(Registry& registry, RegistryScenarioRoot root, const std::string& path, const std::string& name, const json& value) {
     const std::string where = path + "\\" + name;
     if (value.is_null()) {
         registry.DeleteValue(root, path, name);
@@ -76,12 +76,12 @@ void LoadValue(Registry& registry, Root root, const std::string& path, const std
     if (value.is_array()) {
         std::vector<std::string> strings;
         for (auto& item : value) {
-            if (!item.is_string()) Fail(where + ": a multi-string list holds strings only");
+            if (!item.is_string()) RegistryScenarioFail(where + ": a multi-string list holds strings only");
             strings.push_back(item.get<std::string>());
         }
         return registry.SetMultiString(root, path, name, strings);
     }
-    if (!value.is_object() || value.empty()) Fail(where + ": not a value");
+    if (!value.is_object() || value.empty()) RegistryScenarioFail(where + ": not a value");
     if (auto it = value.find("dword"); it != value.end()) return registry.SetDword(root, path, name, it->get<uint32_t>());
     if (auto it = value.find("qword"); it != value.end()) {
         std::vector<uint8_t> data;
@@ -102,30 +102,30 @@ void LoadValue(Registry& registry, Root root, const std::string& path, const std
         return registry.SetRaw(root, path, name, type->get<uint32_t>(),
                                hex == value.end() ? std::vector<uint8_t>() : Hex(hex->get<std::string>(), where));
     }
-    Fail(where + ": unknown value form " + value.dump());
+    RegistryScenarioFail(where + ": unknown value form " + value.dump());
 }
 
 void LoadRegistry(Machine& machine, const json& section, const ScenarioContext&) {
-    if (!section.is_object()) Fail("the section must be an object of keys");
+    if (!section.is_object()) RegistryScenarioFail("the section must be an object of keys");
     Registry& registry = machine.State<Registry>();
     for (auto& [fullPath, values] : section.items()) {
         if (fullPath.empty() || fullPath[0] == '_' || fullPath[0] == '$') continue;
         size_t slash = fullPath.find('\\');
         auto root = RootOf(fullPath.substr(0, slash));
-        if (!root) Fail("'" + fullPath + "' does not start with a root key");
+        if (!root) RegistryScenarioFail("'" + fullPath + "' does not start with a root key");
         std::string path = slash == std::string::npos ? std::string() : fullPath.substr(slash + 1);
-        if (!Registry::SplitPath(Utf8ToUtf16(path))) Fail("'" + fullPath + "' is not a key path");
+        if (!Registry::SplitPath(Utf8ToUtf16(path))) RegistryScenarioFail("'" + fullPath + "' is not a key path");
         if (values.is_null()) {
             registry.DeleteTree(*root, path);
             continue;
         }
-        if (!values.is_object()) Fail("'" + fullPath + "' must be an object of values or null");
+        if (!values.is_object()) RegistryScenarioFail("'" + fullPath + "' must be an object of values or null");
         registry.CreateKey(*root, path);
         for (auto& [name, value] : values.items()) {
             if (name == "(access)") {
                 std::string access = value.get<std::string>();
                 if (access != "denyRead" && access != "denyWrite" && access != "allow")
-                    Fail(fullPath + ": access is denyRead, denyWrite or allow");
+                    RegistryScenarioFail(fullPath + ": access is denyRead, denyWrite or allow");
                 registry.DenyAccess(*root, path, access == "denyRead", access == "denyWrite");
                 continue;
             }

@@ -33,10 +33,10 @@ std::map<std::string, SectionEntry>& Sections() {
     return sections;
 }
 
-[[noreturn]] void Fail(const std::string& what) { throw ScenarioError(what); }
+[[noreturn]] void FailScenario(const std::string& what) { throw ScenarioError(what); }
 
-void RequireObject(const json& value, const char* what) {
-    if (!value.is_object()) Fail(std::string(what) + " must be an object");
+void ScenarioRequireObject(const json& value, const char* what) {
+    if (!value.is_object()) FailScenario(std::string(what) + " must be an object");
 }
 
 template <class T>
@@ -51,7 +51,7 @@ std::vector<uint32_t> DottedNumbers(const std::string& text) {
     std::string part;
     while (std::getline(stream, part, '.')) {
         if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos)
-            Fail("'" + text + "' is not a dotted version");
+            FailScenario("'" + text + "' is not a dotted version");
         numbers.push_back(static_cast<uint32_t>(std::stoul(part)));
     }
     return numbers;
@@ -63,11 +63,11 @@ uint32_t ProductType(const json& value) {
     if (text == "workstation") return 1;
     if (text == "domainController") return 2;
     if (text == "server") return 3;
-    Fail("unknown product type '" + text + "'");
+    FailScenario("unknown product type '" + text + "'");
 }
 
 void LoadOs(Machine& machine, const json& section, const ScenarioContext&) {
-    RequireObject(section, "os");
+    ScenarioRequireObject(section, "os");
     OsIdentity& os = machine.os;
     if (auto kind = section.find("kind"); kind != section.end()) {
         std::string text = kind->get<std::string>();
@@ -76,11 +76,11 @@ void LoadOs(Machine& machine, const json& section, const ScenarioContext&) {
         else if (text == "mac")
             os.kind = OsKind::Mac;
         else
-            Fail("unknown os kind '" + text + "'");
+            FailScenario("unknown os kind '" + text + "'");
     }
     if (auto version = section.find("version"); version != section.end()) {
         auto numbers = DottedNumbers(version->get<std::string>());
-        if (numbers.size() < 2 || numbers.size() > 3) Fail("os version needs major.minor[.build]");
+        if (numbers.size() < 2 || numbers.size() > 3) FailScenario("os version needs major.minor[.build]");
         os.major = numbers[0];
         os.minor = numbers[1];
         os.build = numbers.size() > 2 ? numbers[2] : 0;
@@ -100,7 +100,7 @@ void LoadOs(Machine& machine, const json& section, const ScenarioContext&) {
 }
 
 void LoadUser(Machine& machine, const json& section, const ScenarioContext&) {
-    RequireObject(section, "user");
+    ScenarioRequireObject(section, "user");
     Read(section, "name", machine.user.name);
     Read(section, "fullName", machine.user.fullName);
     Read(section, "administrator", machine.user.isAdministrator);
@@ -108,14 +108,14 @@ void LoadUser(Machine& machine, const json& section, const ScenarioContext&) {
 }
 
 void LoadLocale(Machine& machine, const json& section, const ScenarioContext&) {
-    RequireObject(section, "locale");
+    ScenarioRequireObject(section, "locale");
     Read(section, "user", machine.locale.userLcid);
     Read(section, "system", machine.locale.systemLcid);
     Read(section, "uiLanguages", machine.locale.uiLanguages);
 }
 
 void LoadComputer(Machine& machine, const json& section, const ScenarioContext&) {
-    RequireObject(section, "computer");
+    ScenarioRequireObject(section, "computer");
     Read(section, "name", machine.computer.name);
     Read(section, "manufacturer", machine.computer.manufacturer);
     Read(section, "model", machine.computer.model);
@@ -124,7 +124,7 @@ void LoadComputer(Machine& machine, const json& section, const ScenarioContext&)
 }
 
 void LoadProcess(Machine& machine, const json& section, const ScenarioContext&) {
-    RequireObject(section, "process");
+    ScenarioRequireObject(section, "process");
     Read(section, "32bit", machine.process.is32Bit);
     if (auto path = section.find("executablePath"); path != section.end())
         machine.State<Processes>().SetOwnPath(path->get<std::string>());
@@ -132,7 +132,7 @@ void LoadProcess(Machine& machine, const json& section, const ScenarioContext&) 
 }
 
 ZoneMoment Moment(const json& value) {
-    RequireObject(value, "a time-zone date");
+    ScenarioRequireObject(value, "a time-zone date");
     ZoneMoment m;
     Read(value, "year", m.year);
     Read(value, "month", m.month);
@@ -147,14 +147,14 @@ ZoneMoment Moment(const json& value) {
 void LoadTimeZone(Machine& machine, const json& section, const ScenarioContext&) {
     auto posix = [](const std::string& rule) {
         auto zone = TimeZoneRecord::FromPosix(rule);
-        if (!zone) Fail("'" + rule + "' is not a POSIX time-zone rule with Mm.w.d transitions");
+        if (!zone) FailScenario("'" + rule + "' is not a POSIX time-zone rule with Mm.w.d transitions");
         return *zone;
     };
     if (section.is_string()) {
         machine.timeZone = posix(section.get<std::string>());
         return;
     }
-    RequireObject(section, "timeZone");
+    ScenarioRequireObject(section, "timeZone");
     TimeZoneRecord zone;
     if (auto rule = section.find("posix"); rule != section.end()) zone = posix(rule->get<std::string>());
     Read(section, "bias", zone.bias);
@@ -168,7 +168,7 @@ void LoadTimeZone(Machine& machine, const json& section, const ScenarioContext&)
 }
 
 void LoadClock(Machine& machine, const json& section, const ScenarioContext&) {
-    RequireObject(section, "clock");
+    ScenarioRequireObject(section, "clock");
     Clock& clock = machine.clock();
     std::string mode = section.value("mode", std::string("real"));
     if (mode == "real")
@@ -178,19 +178,19 @@ void LoadClock(Machine& machine, const json& section, const ScenarioContext&) {
     else if (mode == "manual")
         clock.UseManual(section.value("advanceOnSleep", false));
     else
-        Fail("unknown clock mode '" + mode + "'");
+        FailScenario("unknown clock mode '" + mode + "'");
     if (auto utc = section.find("utc"); utc != section.end()) {
         auto ticks = ParseUtcText(utc->get<std::string>());
-        if (!ticks) Fail("clock utc '" + utc->get<std::string>() + "' is not YYYY-MM-DDThh:mm[:ss[.fff]]Z");
+        if (!ticks) FailScenario("clock utc '" + utc->get<std::string>() + "' is not YYYY-MM-DDThh:mm[:ss[.fff]]Z");
         clock.SetUtcFileTime(*ticks);
     }
 }
 
 void LoadDrives(Machine& machine, const json& section, const ScenarioContext& context) {
-    RequireObject(section, "drives");
+    ScenarioRequireObject(section, "drives");
     for (auto& [letter, folder] : section.items()) {
         if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
-            Fail("drive '" + letter + "' is not a letter");
+            FailScenario("drive '" + letter + "' is not a letter");
         if (folder.is_null()) {
             machine.disk().UnmapDrive(letter[0]);
             continue;
@@ -202,26 +202,26 @@ void LoadDrives(Machine& machine, const json& section, const ScenarioContext& co
 }
 
 void LoadFolders(Machine& machine, const json& section, const ScenarioContext&) {
-    RequireObject(section, "folders");
+    ScenarioRequireObject(section, "folders");
     for (auto& [name, path] : section.items()) machine.SetFolder(name, path.get<std::string>());
 }
 
 void LoadEnvironment(Machine& machine, const json& section, const ScenarioContext&) {
-    RequireObject(section, "environment");
+    ScenarioRequireObject(section, "environment");
     for (auto& [name, value] : section.items())
         machine.Setenv(name, value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>()));
 }
 
 void LoadFiles(Machine& machine, const json& section, const ScenarioContext& context) {
-    RequireObject(section, "files");
+    ScenarioRequireObject(section, "files");
     Disk& disk = machine.disk();
     for (auto& [path, spec] : section.items()) {
-        if (!disk.Resolve(path)) Fail("'" + path + "' is not a full path on a mapped drive");
+        if (!disk.Resolve(path)) FailScenario("'" + path + "' is not a full path on a mapped drive");
         if (spec.is_string()) {
             disk.WriteFile(path, spec.get<std::string>());
             continue;
         }
-        RequireObject(spec, "a file");
+        ScenarioRequireObject(spec, "a file");
         fs::path host;
         if (spec.value("folder", false)) {
             host = disk.CreateFolder(path);
@@ -235,7 +235,7 @@ void LoadFiles(Machine& machine, const json& section, const ScenarioContext& con
                 bytes = ReadScenarioHostFile(hostFile->get<std::string>(), context);
             } else if (auto version = spec.find("version"); version != spec.end()) {
                 auto numbers = DottedNumbers(version->get<std::string>());
-                if (numbers.size() != 4) Fail("a file version has four numbers");
+                if (numbers.size() != 4) FailScenario("a file version has four numbers");
                 FileVersionNumbers v{static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
                                      static_cast<uint16_t>(numbers[2]), static_cast<uint16_t>(numbers[3])};
                 bytes = MakeExecutableImage(MakeVersionResource(v));
@@ -255,7 +255,7 @@ void LoadFiles(Machine& machine, const json& section, const ScenarioContext& con
                 else if (text == "archive")
                     bits |= 0x20;
                 else
-                    Fail("unknown file attribute '" + text + "'");
+                    FailScenario("unknown file attribute '" + text + "'");
             }
             disk.SetAttributes(host, bits);
         }
@@ -263,11 +263,11 @@ void LoadFiles(Machine& machine, const json& section, const ScenarioContext& con
 }
 
 void LoadLibraries(Machine& machine, const json& section, const ScenarioContext&) {
-    RequireObject(section, "libraries");
+    ScenarioRequireObject(section, "libraries");
     if (auto missing = section.find("missing"); missing != section.end())
         for (auto& name : *missing) machine.libraries.RemoveLibrary(name.get<std::string>());
     if (auto exports = section.find("missingExports"); exports != section.end()) {
-        RequireObject(*exports, "missingExports");
+        ScenarioRequireObject(*exports, "missingExports");
         for (auto& [library, names] : exports->items())
             for (auto& name : names) machine.libraries.RemoveExport(library, name.get<std::string>());
     }
@@ -276,10 +276,10 @@ void LoadLibraries(Machine& machine, const json& section, const ScenarioContext&
 }
 
 void LoadProcesses(Machine& machine, const json& section, const ScenarioContext&) {
-    if (!section.is_array()) Fail("processes must be an array");
+    if (!section.is_array()) FailScenario("processes must be an array");
     Processes& table = machine.State<Processes>();
     for (auto& item : section) {
-        RequireObject(item, "a process");
+        ScenarioRequireObject(item, "a process");
         uint32_t id = table.Start(item.at("executablePath").get<std::string>());
         if (item.value("denyAccess", false)) table.DenyAccess(id, true);
         if (auto exitCode = item.find("exitCode"); exitCode != item.end()) table.End(id, exitCode->get<uint32_t>());
@@ -291,9 +291,9 @@ void LoadFailures(Machine& machine, const json& section, const ScenarioContext&)
         for (auto& [point, error] : section.items()) machine.failures().Fail(point, error.get<uint32_t>());
         return;
     }
-    if (!section.is_array()) Fail("failures must be an object or an array");
+    if (!section.is_array()) FailScenario("failures must be an object or an array");
     for (auto& item : section) {
-        RequireObject(item, "a failure");
+        ScenarioRequireObject(item, "a failure");
         const std::string point = item.at("point").get<std::string>();
         machine.failures().Fail(point, item.at("error").get<uint32_t>(), item.value("times", Failures::kAlways),
                                 item.value("skip", 0));

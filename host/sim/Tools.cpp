@@ -133,7 +133,7 @@ namespace {
 
 using nlohmann::json;
 
-void LoadTools(Machine& machine, const json& section, const ScenarioContext&) {
+void LoadSimTools(Machine& machine, const json& section, const ScenarioContext&) {
     if (!section.is_object()) throw ScenarioError("tools: must be an object of tools by file name");
     Tools& tools = machine.State<Tools>();
     for (auto& [name, spec] : section.items()) {
@@ -159,7 +159,7 @@ void LoadTools(Machine& machine, const json& section, const ScenarioContext&) {
     }
 }
 
-ScenarioSection toolsSection("tools", &LoadTools, SectionOrder::kDevices + 2);
+ScenarioSection simToolsSection("tools", &LoadSimTools, SectionOrder::kDevices + 2);
 
 }  // namespace
 

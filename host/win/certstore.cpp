@@ -32,7 +32,7 @@ struct CertState {
     uintptr_t next = 0xCE000;
 };
 
-CertState& State() { return sim::Machine::Current().State<CertState>(); }
+CertState& CertstoreState() { return sim::Machine::Current().State<CertState>(); }
 
 // Under the state's lock.
 void ReleaseLocked(CertState& state, PCCERT_CONTEXT context) {
@@ -71,7 +71,7 @@ HCERTSTORE CertOpenSystemStoreW(HCRYPTPROV_LEGACY, LPCWSTR subsystemProtocol) {
     auto store = std::make_shared<Store>();
     if (sim::EqualsNoCase(hostwin::ToUtf8(subsystemProtocol), "ROOT"))
         store->certificates = machine.State<sim::TrustedRoots>().Certificates();
-    CertState& state = State();
+    CertState& state = CertstoreState();
     std::lock_guard lock(state.mutex);
     auto handle = reinterpret_cast<HCERTSTORE>(state.next);
     state.next += 4;
@@ -80,7 +80,7 @@ HCERTSTORE CertOpenSystemStoreW(HCRYPTPROV_LEGACY, LPCWSTR subsystemProtocol) {
 }
 
 PCCERT_CONTEXT CertEnumCertificatesInStore(HCERTSTORE handle, PCCERT_CONTEXT previous) {
-    CertState& state = State();
+    CertState& state = CertstoreState();
     std::lock_guard lock(state.mutex);
     size_t nextIndex = 0;
     std::shared_ptr<Store> store;
@@ -108,14 +108,14 @@ PCCERT_CONTEXT CertEnumCertificatesInStore(HCERTSTORE handle, PCCERT_CONTEXT pre
 
 BOOL CertFreeCertificateContext(PCCERT_CONTEXT context) {
     if (!context) return TRUE;
-    CertState& state = State();
+    CertState& state = CertstoreState();
     std::lock_guard lock(state.mutex);
     ReleaseLocked(state, context);
     return TRUE;
 }
 
 BOOL CertCloseStore(HCERTSTORE handle, DWORD flags) {
-    CertState& state = State();
+    CertState& state = CertstoreState();
     std::lock_guard lock(state.mutex);
     auto found = state.stores.find(handle);
     if (found == state.stores.end()) {

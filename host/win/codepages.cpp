@@ -52,7 +52,7 @@ UINT Resolve(UINT codePage) {
     return 0;
 }
 
-int Fail(DWORD error) {
+int CodepagesFail(DWORD error) {
     SetLastError(error);
     return 0;
 }
@@ -206,18 +206,18 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int cbMult
     if (hostwin::Injected("MultiByteToWideChar")) return 0;
     if (!multiByte || cbMultiByte == 0 || cchWide < 0 || (cchWide > 0 && !wide) ||
         (wide && static_cast<const void*>(wide) == static_cast<const void*>(multiByte)))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return CodepagesFail(ERROR_INVALID_PARAMETER);
     UINT page = Resolve(codePage);
-    if (!page) return Fail(ERROR_INVALID_PARAMETER);
+    if (!page) return CodepagesFail(ERROR_INVALID_PARAMETER);
     if (page == CP_UTF8 ? (flags & ~MB_ERR_INVALID_CHARS) != 0 : (flags & ~(MB_ERR_INVALID_CHARS | MB_PRECOMPOSED)) != 0)
-        return Fail(ERROR_INVALID_FLAGS);
+        return CodepagesFail(ERROR_INVALID_FLAGS);
     size_t n = cbMultiByte < 0 ? std::strlen(multiByte) + 1 : static_cast<size_t>(cbMultiByte);
     std::u16string text;
     bool clean = page == CP_UTF8 ? DecodeUtf8(reinterpret_cast<const unsigned char*>(multiByte), n, text)
                                  : DecodeAnsi(page, multiByte, n, text);
-    if (!clean && (flags & MB_ERR_INVALID_CHARS)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    if (!clean && (flags & MB_ERR_INVALID_CHARS)) return CodepagesFail(ERROR_NO_UNICODE_TRANSLATION);
     if (cchWide == 0) return static_cast<int>(text.size());
-    if (text.size() > static_cast<size_t>(cchWide)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    if (text.size() > static_cast<size_t>(cchWide)) return CodepagesFail(ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(wide, text.data(), text.size() * sizeof(WCHAR));
     return static_cast<int>(text.size());
 }
@@ -227,25 +227,25 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int cchWide, L
     if (hostwin::Injected("WideCharToMultiByte")) return 0;
     if (!wide || cchWide == 0 || cbMultiByte < 0 || (cbMultiByte > 0 && !multiByte) ||
         (multiByte && static_cast<const void*>(wide) == static_cast<const void*>(multiByte)))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return CodepagesFail(ERROR_INVALID_PARAMETER);
     UINT page = Resolve(codePage);
-    if (!page) return Fail(ERROR_INVALID_PARAMETER);
+    if (!page) return CodepagesFail(ERROR_INVALID_PARAMETER);
     size_t n = cchWide < 0 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<size_t>(cchWide);
     std::string bytes;
     bool clean;
     if (page == CP_UTF8) {
-        if (defaultChar || usedDefaultChar) return Fail(ERROR_INVALID_PARAMETER);
-        if (flags & ~WC_ERR_INVALID_CHARS) return Fail(ERROR_INVALID_FLAGS);
+        if (defaultChar || usedDefaultChar) return CodepagesFail(ERROR_INVALID_PARAMETER);
+        if (flags & ~WC_ERR_INVALID_CHARS) return CodepagesFail(ERROR_INVALID_FLAGS);
         clean = EncodeUtf8(wide, n, bytes);
-        if (!clean && (flags & WC_ERR_INVALID_CHARS)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+        if (!clean && (flags & WC_ERR_INVALID_CHARS)) return CodepagesFail(ERROR_NO_UNICODE_TRANSLATION);
     } else {
-        if (flags & ~WC_NO_BEST_FIT_CHARS) return Fail(ERROR_INVALID_FLAGS);
+        if (flags & ~WC_NO_BEST_FIT_CHARS) return CodepagesFail(ERROR_INVALID_FLAGS);
         std::string fallback = defaultChar && *defaultChar ? std::string(defaultChar, IsDoubleByte(page) && defaultChar[1] ? 2 : 1) : "?";
         clean = EncodeAnsi(page, wide, n, fallback, bytes);
         if (usedDefaultChar) *usedDefaultChar = clean ? FALSE : TRUE;
     }
     if (cbMultiByte == 0) return static_cast<int>(bytes.size());
-    if (bytes.size() > static_cast<size_t>(cbMultiByte)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    if (bytes.size() > static_cast<size_t>(cbMultiByte)) return CodepagesFail(ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(multiByte, bytes.data(), bytes.size());
     return static_cast<int>(bytes.size());
 }

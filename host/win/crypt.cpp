@@ -20,9 +20,9 @@ struct CryptState {
     HCRYPTPROV next = 0x10000;
 };
 
-CryptState& State() { return sim::Machine::Current().State<CryptState>(); }
+CryptState& TheCryptState() { return sim::Machine::Current().State<CryptState>(); }
 
-BOOL Fail(DWORD error) {
+BOOL CryptFail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -45,30 +45,30 @@ bool KernelRandom(BYTE* buffer, size_t length) {
 
 BOOL CryptAcquireContextW(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR providerName, DWORD providerType,
                           DWORD flags) {
-    if (provider == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    if (provider == nullptr) return CryptFail(ERROR_INVALID_PARAMETER);
     *provider = 0;
     if (hostwin::Injected("CryptAcquireContextW")) return FALSE;
     constexpr DWORD known = CRYPT_VERIFYCONTEXT | CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET | CRYPT_MACHINE_KEYSET |
                             CRYPT_SILENT;
-    if ((flags & ~known) != 0) return Fail(NTE_BAD_FLAGS);
-    if (providerType != PROV_RSA_FULL) return Fail(NTE_PROV_TYPE_NOT_DEF);
+    if ((flags & ~known) != 0) return CryptFail(NTE_BAD_FLAGS);
+    if (providerType != PROV_RSA_FULL) return CryptFail(NTE_PROV_TYPE_NOT_DEF);
     (void)providerName;  // every name resolves to the one installed provider of the type
 
-    CryptState& state = State();
+    CryptState& state = TheCryptState();
     std::lock_guard lock(state.mutex);
     if ((flags & CRYPT_VERIFYCONTEXT) != CRYPT_VERIFYCONTEXT) {
         std::u16string name = container ? std::u16string(container) : std::u16string(u"<default>");
         bool exists = state.containers.count(name) != 0;
         if (flags & CRYPT_DELETEKEYSET) {
-            if (!exists) return Fail(NTE_BAD_KEYSET);
+            if (!exists) return CryptFail(NTE_BAD_KEYSET);
             state.containers.erase(name);
             return TRUE;  // deleting a container answers no context
         }
         if (flags & CRYPT_NEWKEYSET) {
-            if (exists) return Fail(NTE_EXISTS);
+            if (exists) return CryptFail(NTE_EXISTS);
             state.containers.insert(name);
         } else if (!exists) {
-            return Fail(NTE_BAD_KEYSET);
+            return CryptFail(NTE_BAD_KEYSET);
         }
     }
     HCRYPTPROV context = state.next++;
@@ -80,21 +80,21 @@ BOOL CryptAcquireContextW(HCRYPTPROV* provider, LPCWSTR container, LPCWSTR provi
 
 BOOL CryptGenRandom(HCRYPTPROV provider, DWORD length, BYTE* buffer) {
     {
-        CryptState& state = State();
+        CryptState& state = TheCryptState();
         std::lock_guard lock(state.mutex);
-        if (state.contexts.count(provider) == 0) return Fail(ERROR_INVALID_HANDLE);
+        if (state.contexts.count(provider) == 0) return CryptFail(ERROR_INVALID_HANDLE);
     }
-    if (length > 0 && buffer == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    if (length > 0 && buffer == nullptr) return CryptFail(ERROR_INVALID_PARAMETER);
     if (hostwin::Injected("CryptGenRandom")) return FALSE;
-    if (!KernelRandom(buffer, length)) return Fail(NTE_FAIL);
+    if (!KernelRandom(buffer, length)) return CryptFail(NTE_FAIL);
     return TRUE;
 }
 
 BOOL CryptReleaseContext(HCRYPTPROV provider, DWORD flags) {
-    if (flags != 0) return Fail(NTE_BAD_FLAGS);
-    CryptState& state = State();
+    if (flags != 0) return CryptFail(NTE_BAD_FLAGS);
+    CryptState& state = TheCryptState();
     std::lock_guard lock(state.mutex);
-    if (state.contexts.erase(provider) == 0) return Fail(ERROR_INVALID_HANDLE);
+    if (state.contexts.erase(provider) == 0) return CryptFail(ERROR_INVALID_HANDLE);
     if (hostwin::Injected("CryptReleaseContext")) return FALSE;
     return TRUE;
 }

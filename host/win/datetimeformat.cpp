@@ -157,7 +157,7 @@ int Finish(const Text& text, LPWSTR out, int cch) {
     return needed;
 }
 
-int Fail(DWORD error) {
+int DatetimeformatFail(DWORD error) {
     SetLastError(error);
     return 0;
 }
@@ -167,16 +167,16 @@ int Fail(DWORD error) {
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR dateStr, int cch) {
     if (hostwin::Injected("GetDateFormatW")) return 0;
     const CalendarRow* row = FindRow(locale);
-    if (!row || cch < 0 || (cch > 0 && !dateStr)) return Fail(ERROR_INVALID_PARAMETER);
+    if (!row || cch < 0 || (cch > 0 && !dateStr)) return DatetimeformatFail(ERROR_INVALID_PARAMETER);
     DWORD forms = flags & (DATE_SHORTDATE | DATE_LONGDATE | DATE_YEARMONTH);
-    if ((format && (flags & ~LOCALE_NOUSEROVERRIDE_DATE)) || (forms & (forms - 1))) return Fail(ERROR_INVALID_FLAGS);
+    if ((format && (flags & ~LOCALE_NOUSEROVERRIDE_DATE)) || (forms & (forms - 1))) return DatetimeformatFail(ERROR_INVALID_FLAGS);
     SYSTEMTIME t;
     if (date) {
         t = *date;
     } else {
         GetLocalTime(&t);
     }
-    if (!ValidDate(t)) return Fail(ERROR_INVALID_PARAMETER);
+    if (!ValidDate(t)) return DatetimeformatFail(ERROR_INVALID_PARAMETER);
     std::u16string_view picture;
     if (format) {
         picture = format;
@@ -217,17 +217,17 @@ int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR for
 int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR timeStr, int cch) {
     if (hostwin::Injected("GetTimeFormatW")) return 0;
     const CalendarRow* row = FindRow(locale);
-    if (!row || cch < 0 || (cch > 0 && !timeStr)) return Fail(ERROR_INVALID_PARAMETER);
+    if (!row || cch < 0 || (cch > 0 && !timeStr)) return DatetimeformatFail(ERROR_INVALID_PARAMETER);
     const DWORD known = TIME_NOMINUTESORSECONDS | TIME_NOSECONDS | TIME_NOTIMEMARKER | TIME_FORCE24HOURFORMAT |
                         LOCALE_NOUSEROVERRIDE_DATE;
-    if (flags & ~known) return Fail(ERROR_INVALID_FLAGS);
+    if (flags & ~known) return DatetimeformatFail(ERROR_INVALID_FLAGS);
     SYSTEMTIME t;
     if (time) {
         t = *time;
     } else {
         GetLocalTime(&t);
     }
-    if (t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59 || t.wMilliseconds > 999) return Fail(ERROR_INVALID_PARAMETER);
+    if (t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59 || t.wMilliseconds > 999) return DatetimeformatFail(ERROR_INVALID_PARAMETER);
     std::vector<Token> tokens = Tokenise(format ? std::u16string_view(format) : std::u16string_view(row->time));
     // Leaving out a field leaves out the separator text in front of it too.
     auto drop = [&](char16_t letter) {

@@ -15,12 +15,12 @@ struct DebugOutputLog {
     std::vector<std::u16string> texts;
 };
 
-DebugOutputLog& Log() { return sim::Machine::Current().State<DebugOutputLog>(); }
+DebugOutputLog& DebugoutputLog() { return sim::Machine::Current().State<DebugOutputLog>(); }
 
 }  // namespace
 
 std::vector<std::u16string> DebugOutput() {
-    DebugOutputLog& log = Log();
+    DebugOutputLog& log = DebugoutputLog();
     std::lock_guard lock(log.mutex);
     return log.texts;
 }
@@ -32,7 +32,7 @@ std::string DebugOutputText() {
 }
 
 void ClearDebugOutput() {
-    DebugOutputLog& log = Log();
+    DebugOutputLog& log = DebugoutputLog();
     std::lock_guard lock(log.mutex);
     log.texts.clear();
 }
@@ -41,7 +41,7 @@ void ClearDebugOutput() {
 
 void OutputDebugStringW(LPCWSTR text) {
     if (!text) return;
-    hostwin::DebugOutputLog& log = hostwin::Log();
+    hostwin::DebugOutputLog& log = hostwin::DebugoutputLog();
     std::lock_guard lock(log.mutex);
     log.texts.emplace_back(text);
 }

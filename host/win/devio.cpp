@@ -20,7 +20,7 @@ public:
     const std::string id;
 };
 
-BOOL Fail(DWORD error) {
+BOOL DevioFail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -53,19 +53,19 @@ using namespace hostwin;
 BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, DWORD* returned,
                      OVERLAPPED* overlapped) {
     auto device = LookupHandleAs<AdapterDevice>(handle);
-    if (!device) return Fail(ERROR_INVALID_HANDLE);
-    if (overlapped) return Fail(ERROR_INVALID_PARAMETER);
+    if (!device) return DevioFail(ERROR_INVALID_HANDLE);
+    if (overlapped) return DevioFail(ERROR_INVALID_PARAMETER);
     if (Injected("DeviceIoControl")) return FALSE;
-    if (code != IOCTL_NDIS_QUERY_GLOBAL_STATS) return Fail(ERROR_INVALID_FUNCTION);
-    if (!in || inSize < sizeof(DWORD) || !returned) return Fail(ERROR_INVALID_PARAMETER);
+    if (code != IOCTL_NDIS_QUERY_GLOBAL_STATS) return DevioFail(ERROR_INVALID_FUNCTION);
+    if (!in || inSize < sizeof(DWORD) || !returned) return DevioFail(ERROR_INVALID_PARAMETER);
     *returned = 0;
     auto adapter = CurrentNetwork().FindById(device->id);
-    if (!adapter || !adapter->Enabled()) return Fail(ERROR_DEVICE_NOT_CONNECTED);
+    if (!adapter || !adapter->Enabled()) return DevioFail(ERROR_DEVICE_NOT_CONNECTED);
     DWORD oid;
     std::memcpy(&oid, in, sizeof oid);
     auto bytes = QueryObject(*adapter, oid);
-    if (!bytes) return Fail(ERROR_NOT_SUPPORTED);
-    if (!out || outSize < bytes->size()) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    if (!bytes) return DevioFail(ERROR_NOT_SUPPORTED);
+    if (!out || outSize < bytes->size()) return DevioFail(ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(out, bytes->data(), bytes->size());
     *returned = static_cast<DWORD>(bytes->size());
     return TRUE;

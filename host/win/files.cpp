@@ -80,7 +80,7 @@ DWORD AttributesOf(const sim::ResolvedPath& path) {
     return HostAttributes(path.host, IsDriveRoot(path)).value_or(INVALID_FILE_ATTRIBUTES);
 }
 
-bool Fail(DWORD error) {
+bool FilesFail(DWORD error) {
     SetLastError(error);
     return false;
 }
@@ -96,20 +96,20 @@ int64_t FileSizeOf(int fd) {
 bool CopyOneFile(const sim::ResolvedPath& from, const sim::ResolvedPath& to, bool failIfExists) {
     sim::Disk& disk = sim::Machine::Current().disk();
     auto open = CurrentOpenFiles();
-    if (!Exists(from.host)) return Fail(NotFoundError(from.host));
-    if (IsDirectory(from.host)) return Fail(ERROR_ACCESS_DENIED);
-    if (!open->Compatible(from.host, GENERIC_READ, FILE_SHARE_READ)) return Fail(ERROR_SHARING_VIOLATION);
-    if (!IsDirectory(to.host.parent_path())) return Fail(ERROR_PATH_NOT_FOUND);
+    if (!Exists(from.host)) return FilesFail(NotFoundError(from.host));
+    if (IsDirectory(from.host)) return FilesFail(ERROR_ACCESS_DENIED);
+    if (!open->Compatible(from.host, GENERIC_READ, FILE_SHARE_READ)) return FilesFail(ERROR_SHARING_VIOLATION);
+    if (!IsDirectory(to.host.parent_path())) return FilesFail(ERROR_PATH_NOT_FOUND);
     if (Exists(to.host)) {
-        if (failIfExists) return Fail(ERROR_FILE_EXISTS);
-        if (IsDirectory(to.host)) return Fail(ERROR_ACCESS_DENIED);
+        if (failIfExists) return FilesFail(ERROR_FILE_EXISTS);
+        if (IsDirectory(to.host)) return FilesFail(ERROR_ACCESS_DENIED);
         DWORD existing = AttributesOf(to);
-        if (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) return Fail(ERROR_ACCESS_DENIED);
-        if (!open->Compatible(to.host, GENERIC_WRITE, 0)) return Fail(ERROR_SHARING_VIOLATION);
+        if (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) return FilesFail(ERROR_ACCESS_DENIED);
+        if (!open->Compatible(to.host, GENERIC_WRITE, 0)) return FilesFail(ERROR_SHARING_VIOLATION);
     }
     std::error_code error;
     fs::copy_file(from.host, to.host, fs::copy_options::overwrite_existing, error);
-    if (error) return Fail(ErrorFromErrno(error.value(), to.host));
+    if (error) return FilesFail(ErrorFromErrno(error.value(), to.host));
     DWORD attributes = AttributesOf(from);
     disk.SetAttributes(to.host, (attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes) | FILE_ATTRIBUTE_ARCHIVE);
     disk.SetCreationTime(to.host, NowFileTime());
@@ -221,20 +221,20 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead, OVERLAPPED* overlapped) {
     if (bytesRead) *bytesRead = 0;
     if (auto stream = LookupHandleAs<StreamObject>(handle)) {
-        if (overlapped || (!buffer && bytesToRead)) return Fail(ERROR_INVALID_PARAMETER);
+        if (overlapped || (!buffer && bytesToRead)) return FilesFail(ERROR_INVALID_PARAMETER);
         return stream->Read(buffer, bytesToRead, bytesRead);
     }
     auto file = LookupFile(handle);
     if (!file) return FALSE;
-    if (overlapped || (!buffer && bytesToRead)) return Fail(ERROR_INVALID_PARAMETER);
-    if (!file->CanRead()) return Fail(ERROR_ACCESS_DENIED);
+    if (overlapped || (!buffer && bytesToRead)) return FilesFail(ERROR_INVALID_PARAMETER);
+    if (!file->CanRead()) return FilesFail(ERROR_ACCESS_DENIED);
     if (Injected("ReadFile")) return FALSE;
     DWORD total = 0;
     while (total < bytesToRead) {
         ssize_t n = ::read(file->fd, static_cast<char*>(buffer) + total, bytesToRead - total);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Fail(ERROR_READ_FAULT);
+            return FilesFail(ERROR_READ_FAULT);
         }
         if (n == 0) break;  // the end of the file: success with fewer bytes
         total += static_cast<DWORD>(n);
@@ -246,13 +246,13 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead,
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWritten, OVERLAPPED* overlapped) {
     if (bytesWritten) *bytesWritten = 0;
     if (auto stream = LookupHandleAs<StreamObject>(handle)) {
-        if (overlapped || (!buffer && bytesToWrite)) return Fail(ERROR_INVALID_PARAMETER);
+        if (overlapped || (!buffer && bytesToWrite)) return FilesFail(ERROR_INVALID_PARAMETER);
         return stream->Write(buffer, bytesToWrite, bytesWritten);
     }
     auto file = LookupFile(handle);
     if (!file) return FALSE;
-    if (overlapped || (!buffer && bytesToWrite)) return Fail(ERROR_INVALID_PARAMETER);
-    if (!file->CanWrite()) return Fail(ERROR_ACCESS_DENIED);
+    if (overlapped || (!buffer && bytesToWrite)) return FilesFail(ERROR_INVALID_PARAMETER);
+    if (!file->CanWrite()) return FilesFail(ERROR_ACCESS_DENIED);
     if (Injected("WriteFile")) return FALSE;
     if ((file->access & FILE_APPEND_DATA) && !(file->access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)))
         ::lseek(file->fd, 0, SEEK_END);
@@ -262,7 +262,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWr
         if (n < 0) {
             if (errno == EINTR) continue;
             if (bytesWritten) *bytesWritten = total;
-            return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            return FilesFail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
         }
         total += static_cast<DWORD>(n);
     }
@@ -274,17 +274,17 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWr
 BOOL SetFilePointerEx(HANDLE handle, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD method) {
     auto file = LookupFile(handle);
     if (!file) return FALSE;
-    if (file->directory) return Fail(ERROR_INVALID_FUNCTION);
+    if (file->directory) return FilesFail(ERROR_INVALID_FUNCTION);
     int64_t base = 0;
     if (method == FILE_CURRENT)
         base = ::lseek(file->fd, 0, SEEK_CUR);
     else if (method == FILE_END)
         base = FileSizeOf(file->fd);
     else if (method != FILE_BEGIN)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FilesFail(ERROR_INVALID_PARAMETER);
     int64_t target = base + distance.QuadPart;
-    if (target < 0) return Fail(ERROR_NEGATIVE_SEEK);
-    if (::lseek(file->fd, target, SEEK_SET) < 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (target < 0) return FilesFail(ERROR_NEGATIVE_SEEK);
+    if (::lseek(file->fd, target, SEEK_SET) < 0) return FilesFail(ERROR_INVALID_PARAMETER);
     if (newPosition) newPosition->QuadPart = target;
     return TRUE;
 }
@@ -308,10 +308,10 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD met
 BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size) {
     auto file = LookupFile(handle);
     if (!file) return FALSE;
-    if (!size) return Fail(ERROR_INVALID_PARAMETER);
+    if (!size) return FilesFail(ERROR_INVALID_PARAMETER);
     if (Injected("GetFileSizeEx")) return FALSE;
     int64_t bytes = file->directory ? 0 : FileSizeOf(file->fd);
-    if (bytes < 0) return Fail(ERROR_GEN_FAILURE);
+    if (bytes < 0) return FilesFail(ERROR_GEN_FAILURE);
     size->QuadPart = bytes;
     return TRUE;
 }
@@ -333,10 +333,10 @@ DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
 BOOL SetEndOfFile(HANDLE handle) {
     auto file = LookupFile(handle);
     if (!file) return FALSE;
-    if (!file->CanWrite()) return Fail(ERROR_ACCESS_DENIED);
+    if (!file->CanWrite()) return FilesFail(ERROR_ACCESS_DENIED);
     if (Injected("SetEndOfFile")) return FALSE;
     off_t position = ::lseek(file->fd, 0, SEEK_CUR);
-    if (position < 0 || ::ftruncate(file->fd, position) != 0) return Fail(ERROR_DISK_FULL);
+    if (position < 0 || ::ftruncate(file->fd, position) != 0) return FilesFail(ERROR_DISK_FULL);
     SetHostWriteTime(file->host, NowFileTime());
     return TRUE;
 }
@@ -344,7 +344,7 @@ BOOL SetEndOfFile(HANDLE handle) {
 BOOL FlushFileBuffers(HANDLE handle) {
     auto file = LookupFile(handle);
     if (!file) return FALSE;
-    if (!file->CanWrite()) return Fail(ERROR_ACCESS_DENIED);
+    if (!file->CanWrite()) return FilesFail(ERROR_ACCESS_DENIED);
     if (Injected("FlushFileBuffers")) return FALSE;
     return TRUE;  // writes reach the host file at once
 }
@@ -363,7 +363,7 @@ BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETI
 BOOL SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME*, const FILETIME* lastWrite) {
     auto file = LookupFile(handle);
     if (!file) return FALSE;
-    if (!file->CanWrite() && !(file->access & FILE_WRITE_ATTRIBUTES)) return Fail(ERROR_ACCESS_DENIED);
+    if (!file->CanWrite() && !(file->access & FILE_WRITE_ATTRIBUTES)) return FilesFail(ERROR_ACCESS_DENIED);
     if (Injected("SetFileTime")) return FALSE;
     if (creation) sim::Machine::Current().disk().SetCreationTime(file->host, FromFILETIME(*creation));
     if (lastWrite) SetHostWriteTime(file->host, FromFILETIME(*lastWrite));
@@ -387,7 +387,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName) {
 }
 
 BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
-    if (level != GetFileExInfoStandard || !information) return Fail(ERROR_INVALID_PARAMETER);
+    if (level != GetFileExInfoStandard || !information) return FilesFail(ERROR_INVALID_PARAMETER);
     DWORD attributes = GetFileAttributesW(fileName);
     if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
     auto path = ResolveWide(fileName);
@@ -409,7 +409,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     if (Injected("SetFileAttributesW")) return FALSE;
     auto path = ResolveWide(fileName);
     if (!path) return FALSE;
-    if (!Exists(path->host)) return Fail(NotFoundError(path->host));
+    if (!Exists(path->host)) return FilesFail(NotFoundError(path->host));
     DWORD stored = attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes & kSettableAttributes;
     sim::Machine::Current().disk().SetAttributes(path->host, stored);
     return TRUE;
@@ -419,9 +419,9 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
     if (Injected("CreateDirectoryW")) return FALSE;
     auto path = ResolveWide(pathName);
     if (!path) return FALSE;
-    if (Exists(path->host)) return Fail(ERROR_ALREADY_EXISTS);
-    if (!IsDirectory(path->host.parent_path())) return Fail(ERROR_PATH_NOT_FOUND);
-    if (::mkdir(path->host.c_str(), 0755) != 0) return Fail(ErrorFromErrno(errno, path->host));
+    if (Exists(path->host)) return FilesFail(ERROR_ALREADY_EXISTS);
+    if (!IsDirectory(path->host.parent_path())) return FilesFail(ERROR_PATH_NOT_FOUND);
+    if (::mkdir(path->host.c_str(), 0755) != 0) return FilesFail(ErrorFromErrno(errno, path->host));
     uint64_t now = NowFileTime();
     sim::Machine::Current().disk().SetCreationTime(path->host, now);
     SetHostWriteTime(path->host, now);
@@ -432,11 +432,11 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     if (Injected("RemoveDirectoryW")) return FALSE;
     auto path = ResolveWide(pathName);
     if (!path) return FALSE;
-    if (!Exists(path->host)) return Fail(NotFoundError(path->host));
-    if (!IsDirectory(path->host)) return Fail(ERROR_DIRECTORY);
-    if (IsDriveRoot(*path) || (AttributesOf(*path) & FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED);
-    if (CurrentOpenFiles()->AnyOpenUnder(path->host)) return Fail(ERROR_SHARING_VIOLATION);
-    if (::rmdir(path->host.c_str()) != 0) return Fail(ErrorFromErrno(errno, path->host));
+    if (!Exists(path->host)) return FilesFail(NotFoundError(path->host));
+    if (!IsDirectory(path->host)) return FilesFail(ERROR_DIRECTORY);
+    if (IsDriveRoot(*path) || (AttributesOf(*path) & FILE_ATTRIBUTE_READONLY)) return FilesFail(ERROR_ACCESS_DENIED);
+    if (CurrentOpenFiles()->AnyOpenUnder(path->host)) return FilesFail(ERROR_SHARING_VIOLATION);
+    if (::rmdir(path->host.c_str()) != 0) return FilesFail(ErrorFromErrno(errno, path->host));
     sim::Machine::Current().disk().Forget(path->host);
     return TRUE;
 }
@@ -445,12 +445,12 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     if (Injected("DeleteFileW")) return FALSE;
     auto path = ResolveWide(fileName);
     if (!path) return FALSE;
-    if (!Exists(path->host)) return Fail(NotFoundError(path->host));
-    if (IsDirectory(path->host)) return Fail(ERROR_ACCESS_DENIED);
-    if (AttributesOf(*path) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+    if (!Exists(path->host)) return FilesFail(NotFoundError(path->host));
+    if (IsDirectory(path->host)) return FilesFail(ERROR_ACCESS_DENIED);
+    if (AttributesOf(*path) & FILE_ATTRIBUTE_READONLY) return FilesFail(ERROR_ACCESS_DENIED);
     if (!CurrentOpenFiles()->Compatible(path->host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
-        return Fail(ERROR_SHARING_VIOLATION);
-    if (::unlink(path->host.c_str()) != 0) return Fail(ErrorFromErrno(errno, path->host));
+        return FilesFail(ERROR_SHARING_VIOLATION);
+    if (::unlink(path->host.c_str()) != 0) return FilesFail(ErrorFromErrno(errno, path->host));
     sim::Machine::Current().disk().Forget(path->host);
     return TRUE;
 }
@@ -469,10 +469,10 @@ namespace {
 // The system keeps delayed operations in the local machine's settings, which only an (elevated)
 // administrator may change.
 BOOL ScheduleDeletionAtReboot(const sim::ResolvedPath& path, LPCWSTR newFileName, DWORD flags) {
-    if (newFileName || (flags & MOVEFILE_COPY_ALLOWED)) return Fail(ERROR_INVALID_PARAMETER);
+    if (newFileName || (flags & MOVEFILE_COPY_ALLOWED)) return FilesFail(ERROR_INVALID_PARAMETER);
     sim::Machine& machine = sim::Machine::Current();
     if (!machine.user.isAdministrator || (machine.os.IsVistaOrLater() && !machine.user.isElevated))
-        return Fail(ERROR_ACCESS_DENIED);
+        return FilesFail(ERROR_ACCESS_DENIED);
     machine.State<sim::PendingDeletions>().Add(path.machine);
     return TRUE;
 }
@@ -484,28 +484,28 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     auto from = ResolveWide(existingFileName);
     if (!from) return FALSE;
     if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) return ScheduleDeletionAtReboot(*from, newFileName, flags);
-    if (!newFileName) return Fail(ERROR_INVALID_PARAMETER);
+    if (!newFileName) return FilesFail(ERROR_INVALID_PARAMETER);
     auto to = ResolveWide(newFileName);
     if (!to) return FALSE;
     sim::Disk& disk = sim::Machine::Current().disk();
-    if (!Exists(from->host)) return Fail(NotFoundError(from->host));
-    if (!IsDirectory(to->host.parent_path())) return Fail(ERROR_PATH_NOT_FOUND);
+    if (!Exists(from->host)) return FilesFail(NotFoundError(from->host));
+    if (!IsDirectory(to->host.parent_path())) return FilesFail(ERROR_PATH_NOT_FOUND);
     const bool folder = IsDirectory(from->host);
     auto open = CurrentOpenFiles();
     if (folder ? open->AnyOpenUnder(from->host)
                : !open->Compatible(from->host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
-        return Fail(folder ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION);
+        return FilesFail(folder ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION);
     bool sameTarget = from->host == to->host;  // a change of case only
     if (Exists(to->host) && !sameTarget) {
-        if (!(flags & MOVEFILE_REPLACE_EXISTING) || folder || IsDirectory(to->host)) return Fail(ERROR_ALREADY_EXISTS);
-        if (AttributesOf(*to) & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+        if (!(flags & MOVEFILE_REPLACE_EXISTING) || folder || IsDirectory(to->host)) return FilesFail(ERROR_ALREADY_EXISTS);
+        if (AttributesOf(*to) & FILE_ATTRIBUTE_READONLY) return FilesFail(ERROR_ACCESS_DENIED);
         if (!open->Compatible(to->host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
-            return Fail(ERROR_SHARING_VIOLATION);
+            return FilesFail(ERROR_SHARING_VIOLATION);
     }
     const bool sameDrive = std::toupper(static_cast<unsigned char>(from->machine[0])) ==
                            std::toupper(static_cast<unsigned char>(to->machine[0]));
     if (!sameDrive) {
-        if (folder || !(flags & MOVEFILE_COPY_ALLOWED)) return Fail(ERROR_NOT_SAME_DEVICE);
+        if (folder || !(flags & MOVEFILE_COPY_ALLOWED)) return FilesFail(ERROR_NOT_SAME_DEVICE);
         if (!CopyOneFile(*from, *to, false)) return FALSE;
         disk.SetCreationTime(to->host, HostCreationTime(from->host));
         std::error_code ignored;
@@ -521,7 +521,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     }
     std::error_code error;
     fs::rename(from->host, target, error);
-    if (error) return Fail(ErrorFromErrno(error.value(), target));
+    if (error) return FilesFail(ErrorFromErrno(error.value(), target));
     disk.Forget(target);
     disk.Moved(from->host, target);
     return TRUE;
@@ -615,7 +615,7 @@ BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
     if (Injected("SetCurrentDirectoryW")) return FALSE;
     auto path = ResolveWide(pathName);
     if (!path) return FALSE;
-    if (!IsDirectory(path->host)) return Fail(Exists(path->host) ? ERROR_DIRECTORY : NotFoundError(path->host));
+    if (!IsDirectory(path->host)) return FilesFail(Exists(path->host) ? ERROR_DIRECTORY : NotFoundError(path->host));
     sim::Machine::Current().SetCurrentDirectory(path->machine);
     return TRUE;
 }

@@ -12,7 +12,7 @@ using namespace hostwin::gdi;
 
 namespace {
 
-BOOL Fail(DWORD error) {
+BOOL GdiDrawFail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -91,7 +91,7 @@ BOOL PatternBlt(Drawing& d, int x, int y, int width, int height, DWORD rop) {
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     Drawing d(dc);
     if (!d) return FALSE;
-    if (UsesSource(rop)) return Fail(ERROR_INVALID_PARAMETER);
+    if (UsesSource(rop)) return GdiDrawFail(ERROR_INVALID_PARAMETER);
     return PatternBlt(d, x, y, width, height, rop);
 }
 
@@ -120,7 +120,7 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx,
     Drawing d(dc);
     if (!d) return FALSE;
     if (!UsesSource(rop)) return PatternBlt(d, x, y, width, height, rop);
-    if (width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0) return GdiDrawFail(ERROR_INVALID_PARAMETER);
     auto from = SourceOf(d.table, source);
     if (!from) return FALSE;
     if (!d.canvas || !from->surface || width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return TRUE;
@@ -134,7 +134,7 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sx,
     auto stretched = raster::Surface::Create(d.canvas->surface->format() == raster::Format::Bgr24 ? raster::Format::Bgr24
                                                                                                  : raster::Format::Bgra32,
                                              width, height);
-    if (!stretched) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    if (!stretched) return GdiDrawFail(ERROR_NOT_ENOUGH_MEMORY);
     raster::Stretch(*stretched, raster::Region(stretched->Bounds()), stretched->Bounds(), *from->surface, origin);
     raster::RasterOp(*d.canvas->surface, d.canvas->clip, target, stretched.get(), 0, 0,
                      BrushPattern(d.table, *d.dc).value_or(raster::Pattern{}), static_cast<uint8_t>(rop >> 16));
@@ -150,13 +150,13 @@ BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sx,
     if (!from) return FALSE;
     if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 || (blend.AlphaFormat & ~AC_SRC_ALPHA) != 0 || width < 0 ||
         height < 0 || sourceWidth < 0 || sourceHeight < 0)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return GdiDrawFail(ERROR_INVALID_PARAMETER);
     if (!d.canvas || !from->surface) return TRUE;
     raster::Rect origin = Rect(sx + from->dx, sy + from->dy, sourceWidth, sourceHeight);
     // The source rectangle must lie inside the source's pixels.
-    if (origin.Intersect(from->surface->Bounds()) != origin && !origin.Empty()) return Fail(ERROR_INVALID_PARAMETER);
+    if (origin.Intersect(from->surface->Bounds()) != origin && !origin.Empty()) return GdiDrawFail(ERROR_INVALID_PARAMETER);
     raster::Rect target = Rect(x + d.canvas->dx, y + d.canvas->dy, width, height);
-    if (from->surface == d.canvas->surface && !target.Intersect(origin).Empty()) return Fail(ERROR_INVALID_PARAMETER);
+    if (from->surface == d.canvas->surface && !target.Intersect(origin).Empty()) return GdiDrawFail(ERROR_INVALID_PARAMETER);
     if (width == 0 || height == 0 || origin.Empty()) return TRUE;
     raster::Blend(*d.canvas->surface, d.canvas->clip, target, *from->surface, origin, blend.SourceConstantAlpha,
                   (blend.AlphaFormat & AC_SRC_ALPHA) != 0);
@@ -167,7 +167,7 @@ BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, UL
     if (Injected("GradientFill")) return FALSE;
     Drawing d(dc);
     if (!d) return FALSE;
-    if (!vertices || !mesh || mode > GRADIENT_FILL_TRIANGLE) return Fail(ERROR_INVALID_PARAMETER);
+    if (!vertices || !mesh || mode > GRADIENT_FILL_TRIANGLE) return GdiDrawFail(ERROR_INVALID_PARAMETER);
     auto vertex = [&](ULONG index) {
         const TRIVERTEX& v = vertices[index];
         return raster::GradientVertex{static_cast<int>(v.x) + (d.canvas ? d.canvas->dx : 0),
@@ -179,10 +179,10 @@ BOOL GradientFill(HDC dc, TRIVERTEX* vertices, ULONG vertexCount, PVOID mesh, UL
         if (mode == GRADIENT_FILL_TRIANGLE) {
             const auto& t = static_cast<const GRADIENT_TRIANGLE*>(mesh)[i];
             if (t.Vertex1 >= vertexCount || t.Vertex2 >= vertexCount || t.Vertex3 >= vertexCount)
-                return Fail(ERROR_INVALID_PARAMETER);
+                return GdiDrawFail(ERROR_INVALID_PARAMETER);
         } else {
             const auto& r = static_cast<const GRADIENT_RECT*>(mesh)[i];
-            if (r.UpperLeft >= vertexCount || r.LowerRight >= vertexCount) return Fail(ERROR_INVALID_PARAMETER);
+            if (r.UpperLeft >= vertexCount || r.LowerRight >= vertexCount) return GdiDrawFail(ERROR_INVALID_PARAMETER);
         }
     }
     if (!d.canvas) return TRUE;

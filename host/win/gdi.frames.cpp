@@ -9,17 +9,17 @@ namespace {
 
 HBRUSH Colour(int index) { return reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(index + 1)); }
 
-void Fill(HDC dc, int left, int top, int right, int bottom, int colour) {
+void GdiFramesFill(HDC dc, int left, int top, int right, int bottom, int colour) {
     RECT r{left, top, right, bottom};
     if (right > left && bottom > top) FillRect(dc, &r, Colour(colour));
 }
 
 // One ring of an edge: the left and top lines first, the right and bottom lines over their ends.
 void Ring(HDC dc, const RECT& r, UINT flags, int lightColour, int darkColour) {
-    if (flags & BF_LEFT) Fill(dc, r.left, r.top, r.left + 1, r.bottom, lightColour);
-    if (flags & BF_TOP) Fill(dc, r.left, r.top, r.right, r.top + 1, lightColour);
-    if (flags & BF_RIGHT) Fill(dc, r.right - 1, r.top, r.right, r.bottom, darkColour);
-    if (flags & BF_BOTTOM) Fill(dc, r.left, r.bottom - 1, r.right, r.bottom, darkColour);
+    if (flags & BF_LEFT) GdiFramesFill(dc, r.left, r.top, r.left + 1, r.bottom, lightColour);
+    if (flags & BF_TOP) GdiFramesFill(dc, r.left, r.top, r.right, r.top + 1, lightColour);
+    if (flags & BF_RIGHT) GdiFramesFill(dc, r.right - 1, r.top, r.right, r.bottom, darkColour);
+    if (flags & BF_BOTTOM) GdiFramesFill(dc, r.left, r.bottom - 1, r.right, r.bottom, darkColour);
 }
 
 void Shrink(RECT& r, UINT flags) {
@@ -34,7 +34,7 @@ void Picture(HDC dc, int left, int top, const char* const* rows, int count, int 
     for (int y = 0; y < count; ++y)
         for (int x = 0; rows[y][x]; ++x) {
             int colour = colourOf(rows[y][x], context);
-            if (colour >= 0) Fill(dc, left + x, top + y, left + x + 1, top + y + 1, colour);
+            if (colour >= 0) GdiFramesFill(dc, left + x, top + y, left + x + 1, top + y + 1, colour);
         }
 }
 
@@ -75,10 +75,10 @@ void ArrowGlyph(HDC dc, const RECT& r, UINT direction, int colour) {
     for (int i = 0; i < size; ++i) {
         int half = i;  // rows widen away from the tip
         switch (direction) {
-        case DFCS_SCROLLUP: Fill(dc, cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1, colour); break;
-        case DFCS_SCROLLLEFT: Fill(dc, cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1, colour); break;
-        case DFCS_SCROLLRIGHT: Fill(dc, cx + size / 2 - i, cy - half, cx + size / 2 - i + 1, cy + half + 1, colour); break;
-        default: Fill(dc, cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1, colour); break;
+        case DFCS_SCROLLUP: GdiFramesFill(dc, cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1, colour); break;
+        case DFCS_SCROLLLEFT: GdiFramesFill(dc, cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1, colour); break;
+        case DFCS_SCROLLRIGHT: GdiFramesFill(dc, cx + size / 2 - i, cy - half, cx + size / 2 - i + 1, cy + half + 1, colour); break;
+        default: GdiFramesFill(dc, cx - half, cy + size / 2 - i, cx + half + 1, cy + size / 2 - i + 1, colour); break;
         }
     }
 }
@@ -113,7 +113,7 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
         Ring(dc, r, flags, light, dark);
         Shrink(r, flags);
     }
-    if (flags & BF_MIDDLE) Fill(dc, r.left, r.top, r.right, r.bottom, (flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
+    if (flags & BF_MIDDLE) GdiFramesFill(dc, r.left, r.top, r.right, r.bottom, (flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
     if (flags & BF_ADJUST) *rect = r;
     return TRUE;
 }
@@ -141,7 +141,7 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT kind, UINT state) {
             box.right = box.left + size;
             box.bottom = box.top + size;
             DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST | ((state & DFCS_FLAT) ? BF_FLAT : 0));
-            Fill(dc, box.left, box.top, box.right, box.bottom,
+            GdiFramesFill(dc, box.left, box.top, box.right, box.bottom,
                  (state & (DFCS_PUSHED | DFCS_INACTIVE)) ? COLOR_BTNFACE : COLOR_WINDOW);
             if (state & DFCS_CHECKED)
                 Picture(dc, box.left + (box.right - box.left - 7) / 2, box.top + (box.bottom - box.top - 7) / 2, kCheckMark, 7,
@@ -150,14 +150,14 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT kind, UINT state) {
         break;
     case DFC_SCROLL:
         if (state & (DFCS_SCROLLSIZEGRIP | DFCS_SCROLLSIZEGRIPRIGHT)) {
-            if (!(state & DFCS_TRANSPARENT)) Fill(dc, r.left, r.top, r.right, r.bottom, COLOR_BTNFACE);
+            if (!(state & DFCS_TRANSPARENT)) GdiFramesFill(dc, r.left, r.top, r.right, r.bottom, COLOR_BTNFACE);
             int size = std::min(r.right - r.left, r.bottom - r.top);
             // Diagonal grooves from the bottom-right corner: a light line, then two dark ones.
             for (int y = r.bottom - size; y < r.bottom; ++y)
                 for (int x = r.right - size; x < r.right; ++x) {
                     int k = (r.right - 1 - x) + (r.bottom - 1 - y);
                     if (k >= size - 1 || k % 4 == 0) continue;
-                    Fill(dc, x, y, x + 1, y + 1, k % 4 == 1 ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
+                    GdiFramesFill(dc, x, y, x + 1, y + 1, k % 4 == 1 ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
                 }
         } else {
             UINT direction = state & 0x1F;
@@ -191,14 +191,14 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT kind, UINT state) {
         switch (state & 0xFF) {
         case 0:  // the close box's cross
             for (int i = 0; i < size; ++i) {
-                Fill(dc, left + i, top + i, left + i + 2, top + i + 1, colour);
-                Fill(dc, left + size - 1 - i, top + i, left + size + 1 - i, top + i + 1, colour);
+                GdiFramesFill(dc, left + i, top + i, left + i + 2, top + i + 1, colour);
+                GdiFramesFill(dc, left + size - 1 - i, top + i, left + size + 1 - i, top + i + 1, colour);
             }
             break;
-        case 1: Fill(dc, left, top + size - 2, left + size, top + size, colour); break;  // minimise
+        case 1: GdiFramesFill(dc, left, top + size - 2, left + size, top + size, colour); break;  // minimise
         case 2:                                                                            // maximise
         case 3:                                                                            // restore
-            Fill(dc, left, top, left + size, top + 2, colour);
+            GdiFramesFill(dc, left, top, left + size, top + 2, colour);
             Ring(dc, RECT{left, top, left + size, top + size}, BF_RECT, colour, colour);
             break;
         default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;

@@ -23,7 +23,7 @@ constexpr PALETTEENTRY kDefaultPalette[20] = {
     {0xFF, 0xFB, 0xF0, 0}, {0xA0, 0xA0, 0xA4, 0}, {0x80, 0x80, 0x80, 0}, {0xFF, 0, 0, 0}, {0, 0xFF, 0, 0},
     {0xFF, 0xFF, 0, 0}, {0, 0, 0xFF, 0},    {0xFF, 0, 0xFF, 0},    {0, 0xFF, 0xFF, 0},    {0xFF, 0xFF, 0xFF, 0}};
 
-constexpr int kDefaultBitmapSlot = 9;  // no stock index of the platform's: the new DC's bitmap
+constexpr int kGdiObjectsDefaultBitmapSlot = 9;  // no stock index of the platform's: the new DC's bitmap
 
 LOGFONTW StockLogFont(int index) {
     LOGFONTW font{};
@@ -82,7 +82,7 @@ std::shared_ptr<gdi::Object> MakeStock(int index) {
         palette->entries.assign(std::begin(kDefaultPalette), std::end(kDefaultPalette));
         return palette;
     }
-    case kDefaultBitmapSlot: {
+    case kGdiObjectsDefaultBitmapSlot: {
         auto bitmap = std::make_shared<gdi::Bitmap>();
         bitmap->surface = raster::Surface::Create(raster::Format::Indexed8, 1, 1);
         const raster::Pixel blackAndWhite[2] = {0, 0xFFFFFF};
@@ -105,7 +105,7 @@ std::shared_ptr<gdi::Object> MakeStock(int index) {
     }
 }
 
-BOOL Fail(DWORD error) {
+BOOL GdiObjectsFail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -250,7 +250,7 @@ using namespace hostwin;
 using namespace hostwin::gdi;
 
 HGDIOBJ GetStockObject(int index) {
-    if (index == kDefaultBitmapSlot) return nullptr;
+    if (index == kGdiObjectsDefaultBitmapSlot) return nullptr;
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     return Stock(table, index);
@@ -260,7 +260,7 @@ DWORD GetObjectType(HGDIOBJ handle) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     auto object = Lookup(table, handle);
-    if (!object) return Fail(ERROR_INVALID_HANDLE);
+    if (!object) return GdiObjectsFail(ERROR_INVALID_HANDLE);
     return object->type;
 }
 
@@ -312,10 +312,10 @@ BOOL DeleteObject(HGDIOBJ handle) {
     std::shared_ptr<Object> gone;  // released after the lock
     std::lock_guard lock(table.mutex);
     auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
-    if (it == table.objects.end()) return Fail(ERROR_INVALID_HANDLE);
+    if (it == table.objects.end()) return GdiObjectsFail(ERROR_INVALID_HANDLE);
     Object& object = *it->second;
     if (object.stock) return TRUE;
-    if (object.type == OBJ_DC || object.type == OBJ_MEMDC) return Fail(ERROR_INVALID_PARAMETER);
+    if (object.type == OBJ_DC || object.type == OBJ_MEMDC) return GdiObjectsFail(ERROR_INVALID_PARAMETER);
     if (object.selections > 0) return FALSE;
     gone = std::move(it->second);
     table.objects.erase(it);
@@ -327,11 +327,11 @@ int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer) {
     auto& table = TheTable();
     std::lock_guard lock(table.mutex);
     auto object = Lookup(table, handle);
-    if (!object) return Fail(ERROR_INVALID_HANDLE);
+    if (!object) return GdiObjectsFail(ERROR_INVALID_HANDLE);
     auto give = [&](const void* record, int recordSize) -> int {
         if (!buffer) return recordSize;
         int copied = std::min(size, recordSize);
-        if (copied <= 0) return Fail(ERROR_INVALID_PARAMETER);
+        if (copied <= 0) return GdiObjectsFail(ERROR_INVALID_PARAMETER);
         std::memcpy(buffer, record, static_cast<size_t>(copied));
         return copied;
     };
@@ -363,7 +363,7 @@ int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer) {
         WORD count = static_cast<WORD>(static_cast<Palette&>(*object).entries.size());
         return give(&count, sizeof count);
     }
-    default: return Fail(ERROR_INVALID_PARAMETER);
+    default: return GdiObjectsFail(ERROR_INVALID_PARAMETER);
     }
 }
 

@@ -17,20 +17,20 @@ struct HandleFlagTable {
     std::map<uintptr_t, DWORD> flags;
 };
 
-HandleFlagTable& Table() { return sim::Machine::Current().State<HandleFlagTable>(); }
+HandleFlagTable& HandleinfoTable() { return sim::Machine::Current().State<HandleFlagTable>(); }
 
 }  // namespace
 
 DWORD HandleFlags(HANDLE handle) {
     if (!LookupHandle(handle)) return 0;
-    HandleFlagTable& table = Table();
+    HandleFlagTable& table = HandleinfoTable();
     std::lock_guard lock(table.mutex);
     auto it = table.flags.find(reinterpret_cast<uintptr_t>(handle));
     return it == table.flags.end() ? 0 : it->second;
 }
 
 void SetHandleFlags(HANDLE handle, DWORD flags) {
-    HandleFlagTable& table = Table();
+    HandleFlagTable& table = HandleinfoTable();
     std::lock_guard lock(table.mutex);
     table.flags[reinterpret_cast<uintptr_t>(handle)] = flags;
 }

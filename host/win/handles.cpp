@@ -14,11 +14,11 @@ struct HandleTable {
     uintptr_t next = 0x100;
 };
 
-HandleTable& Table() { return sim::Machine::Current().State<HandleTable>(); }
+HandleTable& HandlesTable() { return sim::Machine::Current().State<HandleTable>(); }
 }  // namespace
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
-    HandleTable& table = Table();
+    HandleTable& table = HandlesTable();
     std::lock_guard lock(table.mutex);
     uintptr_t value = table.next;
     table.next += 4;
@@ -27,7 +27,7 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
 }
 
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
-    HandleTable& table = Table();
+    HandleTable& table = HandlesTable();
     std::lock_guard lock(table.mutex);
     auto it = table.objects.find(reinterpret_cast<uintptr_t>(handle));
     return it == table.objects.end() ? nullptr : it->second;

@@ -15,28 +15,28 @@ namespace {
 
 constexpr int kLargestIcon = 1024;  // far above any icon; refuses absurd headers before allocating
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t IconsReadWord(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Dword(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (uint32_t{p[3]} << 24); }
 
-std::shared_ptr<raster::Surface> Fail(std::string* error, const std::string& why) {
+std::shared_ptr<raster::Surface> IconsReadFail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return nullptr;
 }
 
 // One entry stored as a bitmap: its header, its colour table, the colours bottom-up, the mask.
 std::shared_ptr<raster::Surface> ReadBitmapImage(std::span<const uint8_t> image, std::string* error) {
-    if (image.size() < 40) return Fail(error, "icon image shorter than its header");
+    if (image.size() < 40) return IconsReadFail(error, "icon image shorter than its header");
     const uint32_t headerSize = Dword(image.data());
     const int32_t width = static_cast<int32_t>(Dword(image.data() + 4));
     const int32_t doubleHeight = static_cast<int32_t>(Dword(image.data() + 8));
-    const uint16_t bits = Word(image.data() + 14);
+    const uint16_t bits = IconsReadWord(image.data() + 14);
     const uint32_t compression = Dword(image.data() + 16);
     const uint32_t used = Dword(image.data() + 32);
-    if (headerSize < 40 || headerSize > image.size()) return Fail(error, "icon image header of a wrong size");
+    if (headerSize < 40 || headerSize > image.size()) return IconsReadFail(error, "icon image header of a wrong size");
     if (width < 1 || width > kLargestIcon || doubleHeight < 2 || doubleHeight > 2 * kLargestIcon || doubleHeight % 2)
-        return Fail(error, "icon image of an unusable size");
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return Fail(error, "icon image of an unusable depth");
-    if (compression != 0) return Fail(error, "compressed icon image");
+        return IconsReadFail(error, "icon image of an unusable size");
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return IconsReadFail(error, "icon image of an unusable depth");
+    if (compression != 0) return IconsReadFail(error, "compressed icon image");
     const int height = doubleHeight / 2;
     size_t paletteCount = bits <= 8 ? (used == 0 || used > (1u << bits) ? (1u << bits) : used) : 0;
     size_t paletteOffset = headerSize;
@@ -45,9 +45,9 @@ std::shared_ptr<raster::Surface> ReadBitmapImage(std::span<const uint8_t> image,
     size_t colourOffset = paletteOffset + paletteCount * 4;
     size_t maskOffset = colourOffset + colourRow * static_cast<size_t>(height);
     size_t end = maskOffset + maskRow * static_cast<size_t>(height);
-    if (end > image.size()) return Fail(error, "icon image cut short");
+    if (end > image.size()) return IconsReadFail(error, "icon image cut short");
     auto surface = raster::Surface::Create(raster::Format::Bgra32, width, height);
-    if (!surface) return Fail(error, "no memory for the icon image");
+    if (!surface) return IconsReadFail(error, "no memory for the icon image");
     const uint8_t* palette = image.data() + paletteOffset;
     bool anyAlpha = false;
     for (int y = 0; y < height; ++y) {
@@ -86,11 +86,11 @@ std::shared_ptr<raster::Surface> ReadBitmapImage(std::span<const uint8_t> image,
 
 std::vector<IconImage> ReadIconFile(std::span<const uint8_t> data, int width, int height, std::string* error) {
     std::vector<IconImage> images;
-    if (data.size() < 6 || Word(data.data()) != 0 || (Word(data.data() + 2) != 1 && Word(data.data() + 2) != 2)) {
+    if (data.size() < 6 || IconsReadWord(data.data()) != 0 || (IconsReadWord(data.data() + 2) != 1 && IconsReadWord(data.data() + 2) != 2)) {
         if (error) *error = "not an icon file";
         return images;
     }
-    const size_t count = Word(data.data() + 4);
+    const size_t count = IconsReadWord(data.data() + 4);
     if (count == 0 || 6 + count * 16 > data.size()) {
         if (error) *error = "icon directory cut short";
         return images;

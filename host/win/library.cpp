@@ -26,7 +26,7 @@ struct LoadedLibraries {
     std::map<std::string, int> counts;
 };
 
-std::string Lower(std::string text) {
+std::string LibraryLower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
@@ -34,7 +34,7 @@ std::string Lower(std::string text) {
 
 // "C:\Windows\system32\KERNEL32" -> "kernel32.dll"
 std::string LibraryName(LPCWSTR fileName) {
-    std::string name = Lower(ToUtf8(fileName));
+    std::string name = LibraryLower(ToUtf8(fileName));
     size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos) name = name.substr(slash + 1);
     if (!name.empty() && name.back() == '.') name.pop_back();  // "name." asks for no extension

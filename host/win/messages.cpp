@@ -14,7 +14,7 @@ namespace {
 
 constexpr DWORD kPostedBits = QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
 
-std::optional<DWORD> Injected(const char* point) { return sim::Machine::Current().failures().Take(point); }
+std::optional<DWORD> MessagesInjected(const char* point) { return sim::Machine::Current().failures().Take(point); }
 
 BOOL FailBool(DWORD error) {
     SetLastError(error);
@@ -234,7 +234,7 @@ void WakeForInput() {
 using namespace hostwin;
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto error = Injected("PostMessageW")) return FailBool(*error);
+    if (auto error = MessagesInjected("PostMessageW")) return FailBool(*error);
     auto domain = Domain();
     TouchDomain(domain);
     DWORD thread = ThreadId();
@@ -250,7 +250,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (auto error = Injected("PostThreadMessageW")) return FailBool(*error);
+    if (auto error = MessagesInjected("PostThreadMessageW")) return FailBool(*error);
     auto domain = Domain();
     std::lock_guard lock(domain->mutex);
     auto it = domain->queues.find(threadId);
@@ -349,11 +349,11 @@ LRESULT DispatchMessageW(const MSG* message) {
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask) {
-    if (auto error = Injected("MsgWaitForMultipleObjects")) {
+    if (auto error = MessagesInjected("MsgWaitForMultipleObjects")) {
         SetLastError(*error);
         return WAIT_FAILED;
     }
-    if (auto forced = Injected("MsgWaitForMultipleObjects:result")) return *forced;
+    if (auto forced = MessagesInjected("MsgWaitForMultipleObjects:result")) return *forced;
     if (count >= MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -385,7 +385,7 @@ UINT RegisterWindowMessageW(LPCWSTR name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (auto error = Injected("RegisterWindowMessageW")) {
+    if (auto error = MessagesInjected("RegisterWindowMessageW")) {
         SetLastError(*error);
         return 0;
     }

@@ -96,9 +96,9 @@ private:
     std::string id_;
 };
 
-class Connection : public INetworkConnection, public ComObjectBase {
+class NetlistConnection : public INetworkConnection, public ComObjectBase {
 public:
-    explicit Connection(std::string adapterId) : adapterId_(std::move(adapterId)) {}
+    explicit NetlistConnection(std::string adapterId) : adapterId_(std::move(adapterId)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryOwnInterface<INetworkConnection>(this, riid, IID_INetworkConnection, object);
     }
@@ -140,12 +140,12 @@ private:
 
 IEnumNetworkConnections* ConnectionsOf(const std::vector<sim::SimAdapter>& adapters) {
     std::vector<INetworkConnection*> items;
-    for (auto& adapter : adapters) items.push_back(new Connection(adapter.id));
+    for (auto& adapter : adapters) items.push_back(new NetlistConnection(adapter.id));
     return new ComEnumerator<IEnumNetworkConnections, INetworkConnection>(IID_IEnumNetworkConnections, std::move(items),
                                                                           "IEnumNetworkConnections::Next");
 }
 
-class Manager : public INetworkListManager, public ComObjectBase {
+class NetlistManager : public INetworkListManager, public ComObjectBase {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryOwnInterface<INetworkListManager>(this, riid, IID_INetworkListManager, object);
@@ -176,7 +176,7 @@ public:
         *connection = nullptr;
         auto adapter = CurrentNetwork().FindById(GuidText(adapterId));
         if (!adapter || !CurrentNetwork().NetworkOf(adapter->id)) return E_INVALIDARG;
-        *connection = new Connection(adapter->id);
+        *connection = new NetlistConnection(adapter->id);
         return S_OK;
     }
 };
@@ -185,7 +185,7 @@ public:
 
 HRESULT CreateNetworkListManager(REFIID riid, void** object) {
     if (!sim::Machine::Current().os.IsVistaOrLater()) return REGDB_E_CLASSNOTREG;
-    return MakeComObject<Manager>(riid, object);
+    return MakeComObject<NetlistManager>(riid, object);
 }
 
 }  // namespace hostwin

@@ -8,7 +8,7 @@
 
 namespace {
 
-int Fail(DWORD error) {
+int NlsCaseFail(DWORD error) {
     SetLastError(error);
     return 0;
 }
@@ -25,13 +25,13 @@ void AppendCodePoint(std::u16string& out, uint32_t c) {
 }  // namespace
 
 int LCMapStringW(LCID locale, DWORD flags, LPCWSTR source, int cchSource, LPWSTR dest, int cchDest) {
-    if (auto error = sim::Machine::Current().failures().Take("LCMapStringW")) return Fail(*error);
+    if (auto error = sim::Machine::Current().failures().Take("LCMapStringW")) return NlsCaseFail(*error);
     DWORD casing = flags & (LCMAP_LOWERCASE | LCMAP_UPPERCASE);
     if ((flags & ~(LCMAP_LOWERCASE | LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING)) || casing == 0 ||
         casing == (LCMAP_LOWERCASE | LCMAP_UPPERCASE))
-        return Fail(ERROR_INVALID_FLAGS);
+        return NlsCaseFail(ERROR_INVALID_FLAGS);
     if (!hostwin::nls::FindLocale(locale) || !source || cchSource == 0 || cchDest < 0 || (cchDest > 0 && !dest))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return NlsCaseFail(ERROR_INVALID_PARAMETER);
     if (cchSource < 0) {
         cchSource = 0;
         while (source[cchSource] != 0) ++cchSource;
@@ -55,7 +55,7 @@ int LCMapStringW(LCID locale, DWORD flags, LPCWSTR source, int cchSource, LPWSTR
     }
     int needed = static_cast<int>(mapped.size());
     if (cchDest == 0) return needed;
-    if (cchDest < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    if (cchDest < needed) return NlsCaseFail(ERROR_INSUFFICIENT_BUFFER);
     mapped.copy(dest, mapped.size());
     return needed;
 }

@@ -21,7 +21,7 @@ bool Failed(const char* function) {
     return false;
 }
 
-int Fail(DWORD error) {
+int NlsInfoFail(DWORD error) {
     SetLastError(error);
     return 0;
 }
@@ -31,7 +31,7 @@ int Fail(DWORD error) {
 int AnswerUnits(const char16_t* units, size_t count, LPWSTR out, int cch) {
     int needed = static_cast<int>(count);
     if (cch == 0) return needed;
-    if (cch < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    if (cch < needed) return NlsInfoFail(ERROR_INSUFFICIENT_BUFFER);
     std::copy(units, units + count, out);
     return needed;
 }
@@ -41,7 +41,7 @@ int Answer(const std::u16string& text, LPWSTR out, int cch) {
 }
 
 // The information types of the number kind, for LOCALE_RETURN_NUMBER.
-bool Number(const LocaleRow& row, LCTYPE type, DWORD& value) {
+bool NlsInfoNumber(const LocaleRow& row, LCTYPE type, DWORD& value) {
     switch (type) {
     case LOCALE_ILANGUAGE: value = row.lcid & 0xFFFF; return true;
     case LOCALE_IDIGITS: value = static_cast<DWORD>(row.fractionalDigits); return true;
@@ -211,13 +211,13 @@ bool FormatNumberText(LPCWSTR value, const NUMBERFMTW& format, std::u16string& o
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData) {
     if (Failed("GetLocaleInfoW")) return 0;
     const LocaleRow* row = hostwin::nls::FindLocale(locale);
-    if (!row || cchData < 0 || (cchData > 0 && !data)) return Fail(ERROR_INVALID_PARAMETER);
+    if (!row || cchData < 0 || (cchData > 0 && !data)) return NlsInfoFail(ERROR_INVALID_PARAMETER);
     LCTYPE base = type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_RETURN_NUMBER);
     if ((base == LOCALE_SNAME || base == LOCALE_SSCRIPTS) && !sim::Machine::Current().os.IsVistaOrLater())
-        return Fail(ERROR_INVALID_FLAGS);
+        return NlsInfoFail(ERROR_INVALID_FLAGS);
     if (type & LOCALE_RETURN_NUMBER) {
         DWORD value = 0;
-        if (!Number(*row, base, value)) return Fail(ERROR_INVALID_FLAGS);
+        if (!NlsInfoNumber(*row, base, value)) return NlsInfoFail(ERROR_INVALID_FLAGS);
         char16_t units[2];
         std::memcpy(units, &value, sizeof value);
         return AnswerUnits(units, 2, data, cchData);
@@ -229,7 +229,7 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData) {
         return AnswerUnits(units, std::size(units), data, cchData);
     }
     std::u16string text;
-    if (!Info(*row, base, text)) return Fail(ERROR_INVALID_FLAGS);
+    if (!Info(*row, base, text)) return NlsInfoFail(ERROR_INVALID_FLAGS);
     return Answer(text, data, cchData);
 }
 
@@ -237,8 +237,8 @@ int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* 
                      int cchNumber) {
     if (Failed("GetNumberFormatW")) return 0;
     const LocaleRow* row = hostwin::nls::FindLocale(locale);
-    if (!row || !value || cchNumber < 0 || (cchNumber > 0 && !number)) return Fail(ERROR_INVALID_PARAMETER);
-    if ((format && flags != 0) || (flags & ~LOCALE_NOUSEROVERRIDE)) return Fail(ERROR_INVALID_FLAGS);
+    if (!row || !value || cchNumber < 0 || (cchNumber > 0 && !number)) return NlsInfoFail(ERROR_INVALID_PARAMETER);
+    if ((format && flags != 0) || (flags & ~LOCALE_NOUSEROVERRIDE)) return NlsInfoFail(ERROR_INVALID_FLAGS);
     NUMBERFMTW own{};
     if (!format) {
         own.NumDigits = static_cast<UINT>(row->fractionalDigits);
@@ -251,8 +251,8 @@ int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* 
     }
     if (format->NumDigits > 9 || format->LeadingZero > 1 || format->NegativeOrder > 4 || !format->lpDecimalSep ||
         !format->lpThousandSep)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return NlsInfoFail(ERROR_INVALID_PARAMETER);
     std::u16string text;
-    if (!FormatNumberText(value, *format, text)) return Fail(ERROR_INVALID_PARAMETER);
+    if (!FormatNumberText(value, *format, text)) return NlsInfoFail(ERROR_INVALID_PARAMETER);
     return Answer(text, number, cchNumber);
 }

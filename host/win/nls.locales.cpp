@@ -28,11 +28,11 @@ void ForEachLocale(Visit visit) {
         if (rows[i].lcid != LOCALE_INVARIANT && !visit(rows[i])) return;
 }
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c; }
+char16_t NlsLocalesUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c; }
 
 bool SameName(const char16_t* a, const char16_t* b) {
     for (; *a && *b; ++a, ++b)
-        if (Upper(*a) != Upper(*b)) return false;
+        if (NlsLocalesUpper(*a) != NlsLocalesUpper(*b)) return false;
     return *a == *b;
 }
 

@@ -117,14 +117,14 @@ constexpr WindowsColumns kWindowsColumns[] = {
 std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 // Every row, made once: the Windows-only rows, and the Windows columns joined with their facts.
-struct Table {
+struct NlsTableTable {
     std::vector<LocaleRow> rows;
     std::deque<std::u16string> texts;  // what the joined rows' texts point at
 };
 
-const Table& TheTable() {
-    static const Table table = [] {
-        Table made;
+const NlsTableTable& TheTable() {
+    static const NlsTableTable table = [] {
+        NlsTableTable made;
         auto keep = [&made](std::u16string text) { return made.texts.emplace_back(std::move(text)).c_str(); };
         size_t count = 0;
         const sim::LocaleFact* facts = sim::AllLocaleFacts(count);
@@ -191,7 +191,7 @@ const LocaleRow* FindLocale(LCID locale) {
 }
 
 const LocaleRow* AllLocales(size_t& count) {
-    const Table& table = TheTable();
+    const NlsTableTable& table = TheTable();
     count = table.rows.size();
     return table.rows.data();
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-HRESULT AsHresult(uint32_t code) {
+HRESULT OleDragdropAsHresult(uint32_t code) {
     return static_cast<int32_t>(code) < 0 ? static_cast<HRESULT>(code) : HRESULT_FROM_WIN32(code);
 }
 
@@ -40,7 +40,7 @@ struct DragDropState {
     }
 };
 
-DragDropState& State() { return sim::Machine::Current().State<DragDropState>(); }
+DragDropState& OleDragdropState() { return sim::Machine::Current().State<DragDropState>(); }
 
 // ---- Calls on another thread ------------------------------------------------------------------
 
@@ -100,7 +100,7 @@ void RunOnThread(DWORD thread, const std::function<void()>& work) {
     }
     HWND window = nullptr;
     {
-        DragDropState& state = State();
+        DragDropState& state = OleDragdropState();
         std::lock_guard lock(state.mutex);
         auto it = state.callWindows.find(thread);
         if (it != state.callWindows.end()) window = it->second;
@@ -139,7 +139,7 @@ DWORD WatchedKeys() { return KeyStateNow() | (GetKeyState(VK_ESCAPE) < 0 ? 0x100
 
 // The registered target at a screen point: the window there or its nearest registered ancestor.
 HWND TargetWindowAt(POINT point) {
-    DragDropState& state = State();
+    DragDropState& state = OleDragdropState();
     for (HWND window = WindowFromPoint(point); window; window = GetAncestor(window, GA_PARENT)) {
         if (window == GetDesktopWindow()) break;
         std::lock_guard lock(state.mutex);
@@ -190,7 +190,7 @@ void DragLoop::Leave() {
 }
 
 void DragLoop::Enter(HWND window, DWORD keyState, POINTL point) {
-    DragDropState& state = State();
+    DragDropState& state = OleDragdropState();
     {
         std::lock_guard lock(state.mutex);
         auto it = state.targets.find(window);
@@ -302,14 +302,14 @@ HRESULT DragLoop::Run(HWND tracker, DWORD* effect) {
 }  // namespace
 
 IDropTarget* hostwin::RegisteredDropTarget(HWND window) {
-    DragDropState& state = State();
+    DragDropState& state = OleDragdropState();
     std::lock_guard lock(state.mutex);
     auto it = state.targets.find(window);
     return it == state.targets.end() ? nullptr : it->second.target;
 }
 
 bool hostwin::DragLoopRunning() {
-    DragDropState& state = State();
+    DragDropState& state = OleDragdropState();
     std::lock_guard lock(state.mutex);
     return state.dragging;
 }
@@ -318,8 +318,8 @@ HRESULT RegisterDragDrop(HWND window, IDropTarget* target) {
     if (hostwin::OleInitCount() == 0) return E_OUTOFMEMORY;
     if (!target) return E_INVALIDARG;
     if (!window || !IsWindow(window)) return DRAGDROP_E_INVALIDHWND;
-    if (auto code = hostwin::InjectedCode("RegisterDragDrop")) return AsHresult(*code);
-    DragDropState& state = State();
+    if (auto code = hostwin::InjectedCode("RegisterDragDrop")) return OleDragdropAsHresult(*code);
+    DragDropState& state = OleDragdropState();
     {
         std::lock_guard lock(state.mutex);
         if (state.targets.count(window)) return DRAGDROP_E_ALREADYREGISTERED;
@@ -334,7 +334,7 @@ HRESULT RegisterDragDrop(HWND window, IDropTarget* target) {
 
 HRESULT RevokeDragDrop(HWND window) {
     if (!window) return DRAGDROP_E_INVALIDHWND;
-    DragDropState& state = State();
+    DragDropState& state = OleDragdropState();
     IDropTarget* target = nullptr;
     {
         std::lock_guard lock(state.mutex);
@@ -351,8 +351,8 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
     if (!data || !source || !effect) return E_INVALIDARG;
     *effect = DROPEFFECT_NONE;
     if (hostwin::OleInitCount() == 0) return E_OUTOFMEMORY;
-    if (auto code = hostwin::InjectedCode("DoDragDrop")) return AsHresult(*code);
-    DragDropState& state = State();
+    if (auto code = hostwin::InjectedCode("DoDragDrop")) return OleDragdropAsHresult(*code);
+    DragDropState& state = OleDragdropState();
     {
         std::lock_guard lock(state.mutex);
         if (state.dragging) return E_UNEXPECTED;

@@ -19,7 +19,7 @@ namespace hostwin {
 
 namespace {
 
-struct PendingCall {
+struct OleaccApartmentPendingCall {
     std::mutex mutex;
     std::condition_variable done;
     const std::function<HRESULT()>* call = nullptr;  // null once given up by the caller
@@ -32,14 +32,14 @@ struct PendingCall {
 // (the thread ended, or the caller gave up) is let go with the machine.
 struct PendingCalls {
     std::mutex mutex;
-    std::map<UINT_PTR, std::shared_ptr<PendingCall>> calls;
+    std::map<UINT_PTR, std::shared_ptr<OleaccApartmentPendingCall>> calls;
     UINT_PTR next = 1;
 };
 
 PendingCalls& Pending() { return sim::Machine::Current().State<PendingCalls>(); }
 
 void RunPendingCall(HWND, UINT, UINT_PTR id, DWORD) {
-    std::shared_ptr<PendingCall> pending;
+    std::shared_ptr<OleaccApartmentPendingCall> pending;
     {
         PendingCalls& all = Pending();
         std::lock_guard lock(all.mutex);
@@ -67,7 +67,7 @@ void RunPendingCall(HWND, UINT, UINT_PTR id, DWORD) {
 HRESULT RunOnWindowThread(DWORD thread, HWND window, const std::function<HRESULT()>& call) {
     if (thread == GetCurrentThreadId()) return call();
     if (!thread || (window && !IsWindow(window))) return RPC_E_DISCONNECTED;
-    auto pending = std::make_shared<PendingCall>();
+    auto pending = std::make_shared<OleaccApartmentPendingCall>();
     pending->call = &call;
     PendingCalls& all = Pending();
     UINT_PTR id;

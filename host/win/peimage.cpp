@@ -20,7 +20,7 @@ private:
     const std::string& bytes_;
 };
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t PeimageUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // Depth of the tree: type, name, language.
 constexpr int kLevels = 3;
@@ -47,7 +47,7 @@ ResourceKey KeyOf(LPCWSTR typeOrName) {
             return key;
         }
     }
-    for (char16_t c : text) key.name.push_back(Upper(c));
+    for (char16_t c : text) key.name.push_back(PeimageUpper(c));
     return key;
 }
 
@@ -120,7 +120,7 @@ std::optional<std::vector<ImageResource>> ImageResources(const std::string& imag
                     broken = true;
                     return;
                 }
-                for (uint16_t k = 0; k < r.U16(at); ++k) key.name.push_back(Upper(static_cast<char16_t>(r.U16(at + 2 + 2u * k))));
+                for (uint16_t k = 0; k < r.U16(at); ++k) key.name.push_back(PeimageUpper(static_cast<char16_t>(r.U16(at + 2 + 2u * k))));
             } else {
                 key.id = static_cast<uint16_t>(nameField);
             }

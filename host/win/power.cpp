@@ -17,7 +17,7 @@ namespace hostwin {
 
 namespace {
 
-struct Registration {
+struct PowerRegistration {
     HWND window;
     GUID setting;
 };
@@ -26,7 +26,7 @@ struct Registration {
 // for the machine's life: the windows read them whenever they handle the posted message).
 struct PowerSettings {
     std::mutex mutex;
-    std::map<uintptr_t, Registration> registrations;
+    std::map<uintptr_t, PowerRegistration> registrations;
     uintptr_t nextHandle = 0x00C0FF10;
     std::deque<std::vector<BYTE>> records;
 };
@@ -98,7 +98,7 @@ HPOWERNOTIFY RegisterPowerSettingNotification(HANDLE recipient, LPCGUID powerSet
     std::lock_guard lock(settings.mutex);
     uintptr_t handle = settings.nextHandle;
     settings.nextHandle += 8;
-    settings.registrations.emplace(handle, Registration{window, *powerSetting});
+    settings.registrations.emplace(handle, PowerRegistration{window, *powerSetting});
     return reinterpret_cast<HPOWERNOTIFY>(handle);
 }
 

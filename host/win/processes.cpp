@@ -35,7 +35,7 @@ std::shared_ptr<ProcessObject> LookupProcess(HANDLE handle) {
     return LookupHandleAs<ProcessObject>(handle);
 }
 
-BOOL FailBool(DWORD error) {
+BOOL ProcessesFailBool(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -73,23 +73,23 @@ HANDLE OpenProcess(DWORD access, BOOL, DWORD processId) {
 }
 
 BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exitCode) {
-    if (auto error = sim::Machine::Current().failures().Take("GetExitCodeProcess")) return FailBool(*error);
+    if (auto error = sim::Machine::Current().failures().Take("GetExitCodeProcess")) return ProcessesFailBool(*error);
     auto process = LookupProcess(handle);
-    if (!process) return FailBool(ERROR_INVALID_HANDLE);
+    if (!process) return ProcessesFailBool(ERROR_INVALID_HANDLE);
     if (!(process->access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION)))
-        return FailBool(ERROR_ACCESS_DENIED);
-    if (!exitCode) return FailBool(ERROR_NOACCESS);
+        return ProcessesFailBool(ERROR_ACCESS_DENIED);
+    if (!exitCode) return ProcessesFailBool(ERROR_NOACCESS);
     auto record = ProcessObject::Table().Find(process->id);
     *exitCode = record ? record->exitCode : 0;
     return TRUE;
 }
 
 BOOL TerminateProcess(HANDLE handle, UINT exitCode) {
-    if (auto error = sim::Machine::Current().failures().Take("TerminateProcess")) return FailBool(*error);
+    if (auto error = sim::Machine::Current().failures().Take("TerminateProcess")) return ProcessesFailBool(*error);
     auto process = LookupProcess(handle);
-    if (!process) return FailBool(ERROR_INVALID_HANDLE);
-    if (!(process->access & PROCESS_TERMINATE)) return FailBool(ERROR_ACCESS_DENIED);
-    if (!ProcessObject::Table().End(process->id, exitCode)) return FailBool(ERROR_ACCESS_DENIED);
+    if (!process) return ProcessesFailBool(ERROR_INVALID_HANDLE);
+    if (!(process->access & PROCESS_TERMINATE)) return ProcessesFailBool(ERROR_ACCESS_DENIED);
+    if (!ProcessObject::Table().End(process->id, exitCode)) return ProcessesFailBool(ERROR_ACCESS_DENIED);
     return TRUE;
 }
 

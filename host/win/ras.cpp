@@ -26,7 +26,7 @@ void CopyText(const std::string& text, WCHAR (&target)[N]) {
     std::fill(target + count, target + N, u'\0');
 }
 
-std::string Text(LPCWSTR text) { return text ? sim::Utf16ToUtf8(text) : std::string(); }
+std::string RasText(LPCWSTR text) { return text ? sim::Utf16ToUtf8(text) : std::string(); }
 
 HRASCONN ToHandle(uint32_t handle) { return reinterpret_cast<HRASCONN>(static_cast<uintptr_t>(handle)); }
 uint32_t FromHandle(HRASCONN handle) {
@@ -78,12 +78,12 @@ DWORD RasEnumConnectionsW(RASCONNW* lprasconn, LPDWORD lpcb, LPDWORD lpcConnecti
 DWORD RasGetEntryPropertiesW(LPCWSTR lpszPhonebook, LPCWSTR lpszEntry, RASENTRYW* lpRasEntry,
                              LPDWORD lpdwEntryInfoSize, LPBYTE lpbDeviceInfo, LPDWORD lpdwDeviceInfoSize) {
     sim::DialUp& dialUp = CurrentDialUp();
-    dialUp.Record("RasGetEntryPropertiesW(" + Text(lpszEntry) + ")");
+    dialUp.Record("RasGetEntryPropertiesW(" + RasText(lpszEntry) + ")");
     if (!lpdwEntryInfoSize || lpbDeviceInfo) return ERROR_INVALID_PARAMETER;
     if (auto error = Armed("RasGetEntryPropertiesW")) return *error;
     if (lpRasEntry && *lpdwEntryInfoSize >= sizeof(DWORD) && lpRasEntry->dwSize != sizeof(RASENTRYW))
         return ERROR_INVALID_SIZE;
-    const auto entry = dialUp.FindEntry(Text(lpszPhonebook), Text(lpszEntry));
+    const auto entry = dialUp.FindEntry(RasText(lpszPhonebook), RasText(lpszEntry));
     if (!entry) return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
     if (lpdwDeviceInfoSize) *lpdwDeviceInfoSize = 0;
     if (!lpRasEntry || *lpdwEntryInfoSize < sizeof(RASENTRYW)) {

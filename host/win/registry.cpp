@@ -35,7 +35,7 @@ struct Target {
     bool predefined = false;
 };
 
-Registry& Store() { return sim::Machine::Current().State<Registry>(); }
+Registry& RegistryStore() { return sim::Machine::Current().State<Registry>(); }
 
 std::optional<Root> PredefinedRoot(HKEY key) {
     if (key == HKEY_CLASSES_ROOT) return Root::ClassesRoot;
@@ -46,14 +46,14 @@ std::optional<Root> PredefinedRoot(HKEY key) {
     return std::nullopt;
 }
 
-std::optional<Target> Resolve(Registry& store, HKEY key) {
+std::optional<Target> RegistryResolve(Registry& store, HKEY key) {
     if (auto root = PredefinedRoot(key)) return Target{store.SharedRoot(*root), *root, KEY_ALL_ACCESS, true};
     auto open = LookupHandleAs<OpenKey>(reinterpret_cast<HANDLE>(key));
     if (!open) return std::nullopt;
     return Target{open->key, open->root, open->access, false};
 }
 
-std::u16string_view Text(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+std::u16string_view RegistryText(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
 bool MayWrite(Root root) {
     // Keys shared by all users need an elevated administrator to change.
@@ -94,18 +94,18 @@ HKEY NewHandle(const std::shared_ptr<Registry::Key>& key, Root root, REGSAM acce
     return reinterpret_cast<HKEY>(InsertHandle(std::move(open)));
 }
 
-std::optional<LONG> Injected(const char* function) {
+std::optional<LONG> RegistryInjected(const char* function) {
     if (auto error = sim::Machine::Current().failures().Take(function)) return static_cast<LONG>(*error);
     return std::nullopt;
 }
 
 LONG OpenOrCreate(HKEY parent, LPCWSTR subKey, REGSAM access, bool create, PHKEY result, LPDWORD disposition) {
-    Registry& store = Store();
+    Registry& store = RegistryStore();
     std::lock_guard lock(store.mutex());
-    auto target = Resolve(store, parent);
+    auto target = RegistryResolve(store, parent);
     if (!target) return ERROR_INVALID_HANDLE;
     if (target->key->deleted) return ERROR_KEY_DELETED;
-    auto parts = Registry::SplitPath(Text(subKey));
+    auto parts = Registry::SplitPath(RegistryText(subKey));
     if (!parts) return ERROR_BAD_PATHNAME;
     for (auto& part : *parts)
         if (part.size() > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
@@ -165,7 +165,7 @@ using namespace hostwin;
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, PHKEY result) {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    if (auto error = Injected("RegOpenKeyExW")) return *error;
+    if (auto error = RegistryInjected("RegOpenKeyExW")) return *error;
     return OpenOrCreate(key, subKey, access, false, result, nullptr);
 }
 
@@ -173,7 +173,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*keyC
                      REGSAM access, const SECURITY_ATTRIBUTES* /*security*/, PHKEY result, LPDWORD disposition) {
     if (!result || !subKey) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    if (auto error = Injected("RegCreateKeyExW")) return *error;
+    if (auto error = RegistryInjected("RegCreateKeyExW")) return *error;
     return OpenOrCreate(key, subKey, access, true, result, disposition);
 }
 
@@ -187,50 +187,50 @@ LONG RegCloseKey(HKEY key) {
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD /*reserved*/, LPDWORD type, LPBYTE data,
                       LPDWORD dataSize) {
     if (data && !dataSize) return ERROR_INVALID_PARAMETER;
-    if (auto error = Injected("RegQueryValueExW")) return *error;
-    Registry& store = Store();
+    if (auto error = RegistryInjected("RegQueryValueExW")) return *error;
+    Registry& store = RegistryStore();
     std::lock_guard lock(store.mutex());
-    auto target = Resolve(store, key);
+    auto target = RegistryResolve(store, key);
     if (!target) return ERROR_INVALID_HANDLE;
     if (LONG error = CheckOperation(*target, KEY_QUERY_VALUE)) return error;
-    const Registry::Value* value = target->key->FindValue(Text(valueName));
+    const Registry::Value* value = target->key->FindValue(RegistryText(valueName));
     if (!value) return ERROR_FILE_NOT_FOUND;
     return AnswerData(*value, type, data, dataSize);
 }
 
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD dataSize) {
     if (!data && dataSize) return ERROR_NOACCESS;
-    if (auto error = Injected("RegSetValueExW")) return *error;
-    Registry& store = Store();
+    if (auto error = RegistryInjected("RegSetValueExW")) return *error;
+    Registry& store = RegistryStore();
     std::lock_guard lock(store.mutex());
-    auto target = Resolve(store, key);
+    auto target = RegistryResolve(store, key);
     if (!target) return ERROR_INVALID_HANDLE;
     if (LONG error = CheckOperation(*target, KEY_SET_VALUE)) return error;
     std::vector<uint8_t> bytes(data, data + dataSize);
-    target->key->SetValue(Text(valueName), type, std::move(bytes));
+    target->key->SetValue(RegistryText(valueName), type, std::move(bytes));
     return ERROR_SUCCESS;
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
-    if (auto error = Injected("RegDeleteValueW")) return *error;
-    Registry& store = Store();
+    if (auto error = RegistryInjected("RegDeleteValueW")) return *error;
+    Registry& store = RegistryStore();
     std::lock_guard lock(store.mutex());
-    auto target = Resolve(store, key);
+    auto target = RegistryResolve(store, key);
     if (!target) return ERROR_INVALID_HANDLE;
     if (LONG error = CheckOperation(*target, KEY_SET_VALUE)) return error;
-    return target->key->RemoveValue(Text(valueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return target->key->RemoveValue(RegistryText(valueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     if (!subKey) return ERROR_INVALID_PARAMETER;
-    if (auto error = Injected("RegDeleteKeyW")) return *error;
-    Registry& store = Store();
+    if (auto error = RegistryInjected("RegDeleteKeyW")) return *error;
+    Registry& store = RegistryStore();
     std::lock_guard lock(store.mutex());
-    auto target = Resolve(store, key);
+    auto target = RegistryResolve(store, key);
     if (!target) return ERROR_INVALID_HANDLE;
     if (target->key->deleted) return ERROR_KEY_DELETED;
-    Registry::Key* doomed = Registry::Walk(*target->key, Text(subKey));
-    if (!doomed) return Registry::SplitPath(Text(subKey)) ? ERROR_FILE_NOT_FOUND : ERROR_BAD_PATHNAME;
+    Registry::Key* doomed = Registry::Walk(*target->key, RegistryText(subKey));
+    if (!doomed) return Registry::SplitPath(RegistryText(subKey)) ? ERROR_FILE_NOT_FOUND : ERROR_BAD_PATHNAME;
     if (!doomed->parent) return ERROR_ACCESS_DENIED;  // a root key
     if (LONG denied = CheckRights(*doomed, target->root, DELETE)) return denied;
     if (!doomed->subkeys.empty()) return ERROR_ACCESS_DENIED;
@@ -241,10 +241,10 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD /*reserved*/, LPWSTR keyClass,
                    LPDWORD classSize, FILETIME* lastWriteTime) {
     if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
-    if (auto error = Injected("RegEnumKeyExW")) return *error;
-    Registry& store = Store();
+    if (auto error = RegistryInjected("RegEnumKeyExW")) return *error;
+    Registry& store = RegistryStore();
     std::lock_guard lock(store.mutex());
-    auto target = Resolve(store, key);
+    auto target = RegistryResolve(store, key);
     if (!target) return ERROR_INVALID_HANDLE;
     if (LONG error = CheckOperation(*target, KEY_ENUMERATE_SUB_KEYS)) return error;
     if (index >= target->key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
@@ -266,10 +266,10 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD /*reserved*/, LPDWORD type,
                    LPBYTE data, LPDWORD dataSize) {
     if (!name || !nameSize || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
-    if (auto error = Injected("RegEnumValueW")) return *error;
-    Registry& store = Store();
+    if (auto error = RegistryInjected("RegEnumValueW")) return *error;
+    Registry& store = RegistryStore();
     std::lock_guard lock(store.mutex());
-    auto target = Resolve(store, key);
+    auto target = RegistryResolve(store, key);
     if (!target) return ERROR_INVALID_HANDLE;
     if (LONG error = CheckOperation(*target, KEY_QUERY_VALUE)) return error;
     if (index >= target->key->values.size()) return ERROR_NO_MORE_ITEMS;
@@ -282,7 +282,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD
 }
 
 LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE event, BOOL asynchronous) {
-    if (auto error = Injected("RegNotifyChangeKeyValue")) return *error;
+    if (auto error = RegistryInjected("RegNotifyChangeKeyValue")) return *error;
     if (watchSubtree || !asynchronous) return ERROR_INVALID_PARAMETER;
     uint32_t watched = 0;
     if (filter & REG_NOTIFY_CHANGE_LAST_SET) watched |= Registry::kWatchValues;
@@ -292,9 +292,9 @@ LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD filter, HANDLE e
         return ERROR_INVALID_PARAMETER;
     std::shared_ptr<KernelObject> signalled = LookupHandle(event);
     if (!signalled) return ERROR_INVALID_HANDLE;
-    Registry& store = Store();
+    Registry& store = RegistryStore();
     std::lock_guard lock(store.mutex());
-    auto target = Resolve(store, key);
+    auto target = RegistryResolve(store, key);
     if (!target) return ERROR_INVALID_HANDLE;
     if (LONG error = CheckOperation(*target, KEY_NOTIFY)) return error;
     // The watch lives as long as the key handle; a predefined root has no handle to close.

@@ -67,7 +67,7 @@ std::vector<WORD> LanguageOrder(WORD language) {
     return order;
 }
 
-const hostwin::ImageResource* Entry(HRSRC resource) { return reinterpret_cast<const hostwin::ImageResource*>(resource); }
+const hostwin::ImageResource* ResourcesEntry(HRSRC resource) { return reinterpret_cast<const hostwin::ImageResource*>(resource); }
 
 }  // namespace
 
@@ -108,7 +108,7 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return const_cast<char*>(image->bytes.data() + Entry(resource)->offset);
+    return const_cast<char*>(image->bytes.data() + ResourcesEntry(resource)->offset);
 }
 
 LPVOID LockResource(HGLOBAL data) {
@@ -121,7 +121,7 @@ DWORD SizeofResource(HMODULE, HRSRC resource) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    return static_cast<DWORD>(Entry(resource)->size);
+    return static_cast<DWORD>(ResourcesEntry(resource)->size);
 }
 
 BOOL FreeResource(HGLOBAL) { return FALSE; }

@@ -43,9 +43,9 @@ bool IsSkippedDestination(std::string_view word) {
     return false;
 }
 
-class Reader {
+class RtfreaderReader {
 public:
-    Reader(std::string_view input, const RichFormat& base) : input_(input) { state_.format = base; }
+    RtfreaderReader(std::string_view input, const RichFormat& base) : input_(input) { state_.format = base; }
 
     RtfResult Read() {
         size_t at = 0;
@@ -299,6 +299,6 @@ private:
 
 }  // namespace
 
-RtfResult ReadRtf(std::string_view input, const RichFormat& base) { return Reader(input, base).Read(); }
+RtfResult ReadRtf(std::string_view input, const RichFormat& base) { return RtfreaderReader(input, base).Read(); }
 
 }  // namespace hostwin

@@ -40,7 +40,7 @@ std::optional<sim::SimAdapter> DeviceOf(HDEVINFO set, const SP_DEVINFO_DATA* dat
     return adapter;
 }
 
-BOOL Fail(DWORD error) {
+BOOL SetupapiFail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -51,12 +51,12 @@ BOOL Fail(DWORD error) {
 using namespace hostwin;
 
 BOOL SetupDiClassGuidsFromNameW(LPCWSTR className, GUID* classGuidList, DWORD classGuidListSize, DWORD* requiredSize) {
-    if (!className || !requiredSize) return Fail(ERROR_INVALID_PARAMETER);
+    if (!className || !requiredSize) return SetupapiFail(ERROR_INVALID_PARAMETER);
     if (Injected("SetupDiClassGuidsFromNameW")) return FALSE;
     const bool net = sim::EqualsNoCase(ToUtf8(className), "Net");
     *requiredSize = net ? 1 : 0;
     if (!net) return TRUE;
-    if (classGuidListSize < 1 || !classGuidList) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    if (classGuidListSize < 1 || !classGuidList) return SetupapiFail(ERROR_INSUFFICIENT_BUFFER);
     classGuidList[0] = kNetClassGuid;
     return TRUE;
 }
@@ -78,9 +78,9 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR, HWND, DWORD flags)
 BOOL SetupDiEnumDeviceInfo(HDEVINFO deviceInfoSet, DWORD memberIndex, SP_DEVINFO_DATA* data) {
     auto set = LookupSet(deviceInfoSet);
     if (!set) return FALSE;
-    if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) return Fail(ERROR_INVALID_USER_BUFFER);
+    if (!data || data->cbSize != sizeof(SP_DEVINFO_DATA)) return SetupapiFail(ERROR_INVALID_USER_BUFFER);
     if (Injected("SetupDiEnumDeviceInfo")) return FALSE;
-    if (memberIndex >= set->devices.size()) return Fail(ERROR_NO_MORE_ITEMS);
+    if (memberIndex >= set->devices.size()) return SetupapiFail(ERROR_NO_MORE_ITEMS);
     data->ClassGuid = kNetClassGuid;
     data->DevInst = set->devices[memberIndex];
     data->Reserved = 0;
@@ -130,11 +130,11 @@ BOOL SetupDiGetDeviceRegistryPropertyW(HDEVINFO deviceInfoSet, SP_DEVINFO_DATA* 
     else if (property == SPDRP_HARDWAREID)
         text = FromUtf8(adapter->hardwareId) + u'\0';  // a multi-string
     else
-        return Fail(ERROR_INVALID_DATA);
+        return SetupapiFail(ERROR_INVALID_DATA);
     DWORD needed = static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR));
     if (requiredSize) *requiredSize = needed;
     if (type) *type = property == SPDRP_HARDWAREID ? REG_MULTI_SZ : REG_SZ;
-    if (!buffer || bufferSize < needed) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    if (!buffer || bufferSize < needed) return SetupapiFail(ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(buffer, text.c_str(), needed);
     return TRUE;
 }

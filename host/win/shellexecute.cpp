@@ -13,7 +13,7 @@ namespace hostwin {
 
 namespace {
 
-HINSTANCE Answer(uintptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
+HINSTANCE ShellexecuteAnswer(uintptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
 
 bool HasHandler(const std::u16string& scheme) {
     for (const char16_t* known : {u"http", u"https", u"ftp", u"mailto", u"file"})
@@ -47,24 +47,24 @@ using namespace hostwin;
 HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show) {
     if (auto error = InjectedCode("ShellExecuteW")) {
         SetLastError(*error);
-        return Answer(*error <= 32 ? *error : 0);
+        return ShellexecuteAnswer(*error <= 32 ? *error : 0);
     }
     const std::u16string_view verbText = WideView(verb);
     if (!verbText.empty() && verbText != u"open") {
         SetLastError(ERROR_NO_ASSOCIATION);
-        return Answer(SE_ERR_NOASSOC);
+        return ShellexecuteAnswer(SE_ERR_NOASSOC);
     }
     const std::u16string_view target = WideView(file);
     const std::u16string scheme = AddressScheme(target);
     if (!scheme.empty() && !HasHandler(scheme)) {
         SetLastError(ERROR_NO_ASSOCIATION);
-        return Answer(SE_ERR_NOASSOC);
+        return ShellexecuteAnswer(SE_ERR_NOASSOC);
     }
     if (scheme.empty() && (target.empty() || GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
-        return Answer(SE_ERR_FNF);
+        return ShellexecuteAnswer(SE_ERR_FNF);
     }
     RecordLog<ShellExecuteRecord>::Current().Add(
         {ToUtf8(verbText), ToUtf8(target), ToUtf8(parameters), ToUtf8(directory), show});
-    return Answer(42);
+    return ShellexecuteAnswer(42);
 }

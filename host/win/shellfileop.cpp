@@ -10,59 +10,59 @@
 
 namespace {
 
-using Text = std::u16string;
+using ShellfileopText = std::u16string;
 
-std::vector<Text> ReadList(LPCWSTR list) {
-    std::vector<Text> items;
+std::vector<ShellfileopText> ReadList(LPCWSTR list) {
+    std::vector<ShellfileopText> items;
     if (!list) return items;
     while (*list) {
-        Text item(hostwin::WideView(list));
+        ShellfileopText item(hostwin::WideView(list));
         list += item.size() + 1;
         items.push_back(std::move(item));
     }
     return items;
 }
 
-Text Parent(const Text& path) {
+ShellfileopText Parent(const ShellfileopText& path) {
     size_t slash = path.find_last_of(u'\\');
-    if (slash == Text::npos) return u"";
+    if (slash == ShellfileopText::npos) return u"";
     return slash == 2 && path.size() > 1 && path[1] == u':' ? path.substr(0, 3) : path.substr(0, slash);
 }
 
-Text Name(const Text& path) {
+ShellfileopText Name(const ShellfileopText& path) {
     size_t slash = path.find_last_of(u'\\');
-    return slash == Text::npos ? path : path.substr(slash + 1);
+    return slash == ShellfileopText::npos ? path : path.substr(slash + 1);
 }
 
-Text Join(const Text& folder, const Text& name) {
+ShellfileopText Join(const ShellfileopText& folder, const ShellfileopText& name) {
     return !folder.empty() && folder.back() == u'\\' ? folder + name : folder + u"\\" + name;
 }
 
 // The full path of an item, as the file stand-in resolves it.
-Text Full(const Text& path) {
+ShellfileopText Full(const ShellfileopText& path) {
     DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (!needed) return path;
-    Text full(needed, u'\0');
+    ShellfileopText full(needed, u'\0');
     DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
     full.resize(length);
     while (full.size() > 3 && full.back() == u'\\') full.pop_back();
     return full;
 }
 
-bool IsFolder(const Text& path) {
+bool IsFolder(const ShellfileopText& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool Exists(const Text& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool ShellfileopExists(const ShellfileopText& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Sources with wildcards stand for the matching items of their folder.
-std::vector<Text> Expand(const std::vector<Text>& sources, bool filesOnly, int& error) {
-    std::vector<Text> items;
-    for (const Text& source : sources) {
-        Text full = Full(source);
-        if (Name(full).find_first_of(u"*?") == Text::npos) {
-            if (!Exists(full)) {
+std::vector<ShellfileopText> Expand(const std::vector<ShellfileopText>& sources, bool filesOnly, int& error) {
+    std::vector<ShellfileopText> items;
+    for (const ShellfileopText& source : sources) {
+        ShellfileopText full = Full(source);
+        if (Name(full).find_first_of(u"*?") == ShellfileopText::npos) {
+            if (!ShellfileopExists(full)) {
                 error = ERROR_FILE_NOT_FOUND;
                 return {};
             }
@@ -73,7 +73,7 @@ std::vector<Text> Expand(const std::vector<Text>& sources, bool filesOnly, int& 
         HANDLE find = FindFirstFileW(full.c_str(), &data);
         if (find == INVALID_HANDLE_VALUE) continue;  // nothing matched: nothing to do for this one
         do {
-            Text name(hostwin::WideView(data.cFileName));
+            ShellfileopText name(hostwin::WideView(data.cFileName));
             if (name == u"." || name == u"..") continue;
             if (filesOnly && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
             items.push_back(Join(Parent(full), name));
@@ -83,7 +83,7 @@ std::vector<Text> Expand(const std::vector<Text>& sources, bool filesOnly, int& 
     return items;
 }
 
-int DeleteTree(const Text& path) {
+int DeleteTree(const ShellfileopText& path) {
     if (!IsFolder(path)) {
         // Without confirmations a read-only file goes too; it stays read-only if it cannot go.
         DWORD attributes = GetFileAttributesW(path.c_str());
@@ -97,13 +97,13 @@ int DeleteTree(const Text& path) {
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(Join(path, u"*").c_str(), &data);
     if (find != INVALID_HANDLE_VALUE) {
-        std::vector<Text> children;
+        std::vector<ShellfileopText> children;
         do {
-            Text name(hostwin::WideView(data.cFileName));
+            ShellfileopText name(hostwin::WideView(data.cFileName));
             if (name != u"." && name != u"..") children.push_back(Join(path, name));
         } while (FindNextFileW(find, &data));
         FindClose(find);
-        for (const Text& child : children)
+        for (const ShellfileopText& child : children)
             if (int error = DeleteTree(child)) return error;
     }
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -112,9 +112,9 @@ int DeleteTree(const Text& path) {
     return RemoveDirectoryW(path.c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
-int MakeFolders(const Text& path) {
+int MakeFolders(const ShellfileopText& path) {
     if (IsFolder(path)) return 0;
-    Text parent = Parent(path);
+    ShellfileopText parent = Parent(path);
     if (!parent.empty() && parent != path)
         if (int error = MakeFolders(parent)) return error;
     return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS
@@ -122,7 +122,7 @@ int MakeFolders(const Text& path) {
                : static_cast<int>(GetLastError());
 }
 
-int CopyTree(const Text& from, const Text& to) {
+int CopyTree(const ShellfileopText& from, const ShellfileopText& to) {
     if (!IsFolder(from)) {
         if (IsFolder(to)) return ERROR_ACCESS_DENIED;
         return CopyFileW(from.c_str(), to.c_str(), FALSE) ? 0 : static_cast<int>(GetLastError());
@@ -131,28 +131,28 @@ int CopyTree(const Text& from, const Text& to) {
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(Join(from, u"*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return 0;
-    std::vector<Text> names;
+    std::vector<ShellfileopText> names;
     do {
-        Text name(hostwin::WideView(data.cFileName));
+        ShellfileopText name(hostwin::WideView(data.cFileName));
         if (name != u"." && name != u"..") names.push_back(name);
     } while (FindNextFileW(find, &data));
     FindClose(find);
-    for (const Text& name : names)
+    for (const ShellfileopText& name : names)
         if (int error = CopyTree(Join(from, name), Join(to, name))) return error;
     return 0;
 }
 
-bool Within(const Text& path, const Text& folder) {
-    auto upper = [](Text t) {
+bool Within(const ShellfileopText& path, const ShellfileopText& folder) {
+    auto upper = [](ShellfileopText t) {
         for (auto& c : t)
             if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
         return t;
     };
-    Text p = upper(path), f = upper(folder);
+    ShellfileopText p = upper(path), f = upper(folder);
     return p == f || (p.size() > f.size() && p.compare(0, f.size(), f) == 0 && p[f.size()] == u'\\');
 }
 
-int MoveOrCopy(const Text& from, const Text& to, bool move) {
+int MoveOrCopy(const ShellfileopText& from, const ShellfileopText& to, bool move) {
     if (Within(to, from)) return Within(from, to) ? DE_SAMEFILE : DE_DESTSUBTREE;
     if (int error = MakeFolders(Parent(to))) return error;
     if (move) {
@@ -171,21 +171,21 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW op) {
     if (!op) return ERROR_INVALID_PARAMETER;
     op->fAnyOperationsAborted = FALSE;
     if (auto code = hostwin::InjectedCode("SHFileOperationW")) return static_cast<int>(*code);
-    std::vector<Text> sources = ReadList(op->pFrom);
+    std::vector<ShellfileopText> sources = ReadList(op->pFrom);
     if (sources.empty()) return ERROR_INVALID_PARAMETER;
     int error = 0;
-    std::vector<Text> items = Expand(sources, (op->fFlags & FOF_FILESONLY) != 0, error);
+    std::vector<ShellfileopText> items = Expand(sources, (op->fFlags & FOF_FILESONLY) != 0, error);
     if (error) return error;
 
     if (op->wFunc == FO_DELETE) {
-        for (const Text& item : items)
+        for (const ShellfileopText& item : items)
             if (int failure = DeleteTree(item)) return failure;
         return 0;
     }
     if (op->wFunc != FO_COPY && op->wFunc != FO_MOVE && op->wFunc != FO_RENAME) return ERROR_INVALID_PARAMETER;
-    std::vector<Text> targets = ReadList(op->pTo);
+    std::vector<ShellfileopText> targets = ReadList(op->pTo);
     if (targets.empty()) return ERROR_INVALID_PARAMETER;
-    for (Text& target : targets) target = Full(target);
+    for (ShellfileopText& target : targets) target = Full(target);
 
     if (op->wFunc == FO_RENAME) {
         if (items.size() != 1) return DE_INVALIDFILES;
@@ -195,12 +195,12 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW op) {
     const bool move = op->wFunc == FO_MOVE;
     const bool pairwise = (op->fFlags & FOF_MULTIDESTFILES) && targets.size() == items.size();
     for (size_t i = 0; i < items.size(); ++i) {
-        const Text& item = items[i];
-        Text target;
+        const ShellfileopText& item = items[i];
+        ShellfileopText target;
         if (pairwise) {
             target = targets[i];
         } else if (IsFolder(targets[0]) || items.size() > 1 || sources.size() > 1 ||
-                   Name(sources[0]).find_first_of(u"*?") != Text::npos) {
+                   Name(sources[0]).find_first_of(u"*?") != ShellfileopText::npos) {
             // Into an existing folder, or into a folder made for several items.
             target = Join(targets[0], Name(item));
         } else {

@@ -16,7 +16,7 @@ const IID IID_IPersistFile = {0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x0
 namespace hostwin {
 namespace {
 
-using Text = std::u16string;
+using ShelllinkText = std::u16string;
 
 constexpr uint32_t kHasIdList = 0x1, kHasLinkInfo = 0x2, kHasName = 0x4, kHasRelativePath = 0x8,
                    kHasWorkingDir = 0x10, kHasArguments = 0x20, kHasIconLocation = 0x40, kIsUnicode = 0x80;
@@ -43,24 +43,24 @@ void Set32(std::string& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-class Reader {
+class ShelllinkReader {
 public:
-    explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+    explicit ShelllinkReader(const std::string& bytes) : bytes_(bytes) {}
     bool Has(size_t at, size_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
     uint32_t U8(size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
     uint16_t U16(size_t at) const { return static_cast<uint16_t>(U8(at) | (U8(at + 1) << 8)); }
     uint32_t U32(size_t at) const { return U16(at) | (static_cast<uint32_t>(U16(at + 2)) << 16); }
     // A NUL-terminated text inside [at, end); nothing when it runs past.
-    std::optional<Text> Ansi(size_t at, size_t end) const {
-        Text text;
+    std::optional<ShelllinkText> Ansi(size_t at, size_t end) const {
+        ShelllinkText text;
         for (size_t i = at; i < end && i < bytes_.size(); ++i) {
             if (!bytes_[i]) return text;
             text.push_back(static_cast<char16_t>(U8(i)));
         }
         return std::nullopt;
     }
-    std::optional<Text> Wide(size_t at, size_t end) const {
-        Text text;
+    std::optional<ShelllinkText> Wide(size_t at, size_t end) const {
+        ShelllinkText text;
         for (size_t i = at; i + 1 < end && i + 1 < bytes_.size(); i += 2) {
             char16_t c = static_cast<char16_t>(U16(i));
             if (!c) return text;
@@ -73,7 +73,7 @@ private:
     const std::string& bytes_;
 };
 
-HRESULT CopyText(const Text& text, LPWSTR out, int cch) {
+HRESULT ShelllinkCopyText(const ShelllinkText& text, LPWSTR out, int cch) {
     if (!out || cch <= 0) return E_INVALIDARG;
     size_t length = std::min<size_t>(text.size(), static_cast<size_t>(cch) - 1);
     std::memcpy(out, text.data(), length * sizeof(WCHAR));
@@ -103,21 +103,21 @@ public:
         if (findData) std::memset(findData, 0, sizeof *findData);
         // An address is no file-system path: the shell answers "no path" for it. The simulated
         // disk keeps no short names: the short form of a path is the path itself.
-        const Text path = IsAddress(target_) ? Text() : target_;
-        HRESULT hr = CopyText(path, file, cch);
+        const ShelllinkText path = IsAddress(target_) ? ShelllinkText() : target_;
+        HRESULT hr = ShelllinkCopyText(path, file, cch);
         if (FAILED(hr)) return hr;
         return path.empty() ? S_FALSE : S_OK;
     }
     HRESULT SetPath(LPCWSTR file) override { return Set(target_, file); }
-    HRESULT GetDescription(LPWSTR name, int cch) override { return CopyText(description_, name, cch); }
+    HRESULT GetDescription(LPWSTR name, int cch) override { return ShelllinkCopyText(description_, name, cch); }
     HRESULT SetDescription(LPCWSTR name) override { return Set(description_, name); }
-    HRESULT GetWorkingDirectory(LPWSTR dir, int cch) override { return CopyText(workingDir_, dir, cch); }
+    HRESULT GetWorkingDirectory(LPWSTR dir, int cch) override { return ShelllinkCopyText(workingDir_, dir, cch); }
     HRESULT SetWorkingDirectory(LPCWSTR dir) override { return Set(workingDir_, dir); }
-    HRESULT GetArguments(LPWSTR args, int cch) override { return CopyText(arguments_, args, cch); }
+    HRESULT GetArguments(LPWSTR args, int cch) override { return ShelllinkCopyText(arguments_, args, cch); }
     HRESULT SetArguments(LPCWSTR args) override { return Set(arguments_, args); }
     HRESULT GetIconLocation(LPWSTR iconPath, int cch, int* icon) override {
         if (icon) *icon = iconIndex_;
-        return CopyText(iconPath_, iconPath, cch);
+        return ShelllinkCopyText(iconPath_, iconPath, cch);
     }
     HRESULT SetIconLocation(LPCWSTR iconPath, int icon) override {
         iconIndex_ = icon;
@@ -141,9 +141,9 @@ public:
         CloseHandle(file);
         if (!ok) return HRESULT_FROM_WIN32(error);
         bytes.resize(read);
-        Text folder(WideView(fileName));
+        ShelllinkText folder(WideView(fileName));
         size_t slash = folder.find_last_of(u'\\');
-        folder = slash == Text::npos ? Text() : folder.substr(0, slash);
+        folder = slash == ShelllinkText::npos ? ShelllinkText() : folder.substr(0, slash);
         return Parse(bytes, folder) ? S_OK : E_FAIL;
     }
 
@@ -160,10 +160,10 @@ public:
     }
 
     // The address the link points at; empty for a link to a path.
-    Text Address() const { return IsAddress(target_) ? target_ : Text(); }
+    ShelllinkText Address() const { return IsAddress(target_) ? target_ : ShelllinkText(); }
 
 private:
-    static HRESULT Set(Text& field, LPCWSTR value) {
+    static HRESULT Set(ShelllinkText& field, LPCWSTR value) {
         if (!value) return E_INVALIDARG;
         field = WideView(value);
         return S_OK;
@@ -222,7 +222,7 @@ private:
             Set32(out, fields + 16, suffixWide);
             Set32(out, start, static_cast<uint32_t>(out.size() - start));
         }
-        for (const Text* text : {&description_, &workingDir_, &arguments_, &iconPath_}) {
+        for (const ShelllinkText* text : {&description_, &workingDir_, &arguments_, &iconPath_}) {
             if (text->empty()) continue;
             Put16(out, static_cast<uint16_t>(text->size()));
             for (char16_t c : *text) Put16(out, c);
@@ -249,20 +249,20 @@ private:
     }
 
     // The address of an item list written as above; nothing for any other list.
-    static std::optional<Text> ReadAddressItems(const Reader& r, size_t at, size_t end) {
+    static std::optional<ShelllinkText> ReadAddressItems(const ShelllinkReader& r, size_t at, size_t end) {
         if (!r.Has(at, 0x14 + 2) || r.U16(at) != 0x14 || r.U8(at + 2) != kRootItem) return std::nullopt;
         for (size_t i = 0; i < 16; ++i)
             if (r.U8(at + 4 + i) != kInternetClsid[i]) return std::nullopt;
         const size_t item = at + 0x14;
         const size_t size = r.U16(item);
         if (size < 6 || item + size > end || !r.Has(item, size) || r.U8(item + 2) != kAddressItem) return std::nullopt;
-        std::optional<Text> address = r.Wide(item + 4, item + size);
+        std::optional<ShelllinkText> address = r.Wide(item + 4, item + size);
         if (!address || address->empty()) return std::nullopt;
         return address;
     }
 
-    bool Parse(const std::string& bytes, const Text& linkFolder) {
-        Reader r(bytes);
+    bool Parse(const std::string& bytes, const ShelllinkText& linkFolder) {
+        ShelllinkReader r(bytes);
         if (!r.Has(0, 0x4C) || r.U32(0) != 0x4C || std::memcmp(bytes.data() + 4, kLinkClsid, 16) != 0) return false;
         uint32_t flags = r.U32(20);
         // A load replaces everything an earlier load or set left.
@@ -272,12 +272,12 @@ private:
         iconPath_.clear();
         iconIndex_ = static_cast<int>(r.U32(56));
         size_t at = 0x4C;
-        Text target;
+        ShelllinkText target;
         if (flags & kHasIdList) {
             if (!r.Has(at, 2)) return false;
             const size_t size = r.U16(at);
             if (!r.Has(at + 2, size)) return false;
-            if (std::optional<Text> address = ReadAddressItems(r, at + 2, at + 2 + size)) target = *address;
+            if (std::optional<ShelllinkText> address = ReadAddressItems(r, at + 2, at + 2 + size)) target = *address;
             at += 2 + size;
         }
         if (flags & kHasLinkInfo) {
@@ -286,10 +286,10 @@ private:
             if (size < header || !r.Has(at, size)) return false;
             size_t end = at + size;
             if (infoFlags & 0x1) {
-                std::optional<Text> base, suffix;
+                std::optional<ShelllinkText> base, suffix;
                 if (header >= 0x24 && r.U32(at + 28)) {
                     base = r.Wide(at + r.U32(at + 28), end);
-                    suffix = r.U32(at + 32) ? r.Wide(at + r.U32(at + 32), end) : Text();
+                    suffix = r.U32(at + 32) ? r.Wide(at + r.U32(at + 32), end) : ShelllinkText();
                 } else {
                     base = r.Ansi(at + r.U32(at + 16), end);
                     suffix = r.Ansi(at + r.U32(at + 24), end);
@@ -303,16 +303,16 @@ private:
             }
             at = end;
         }
-        Text* fields[] = {&description_, nullptr, &workingDir_, &arguments_, &iconPath_};
+        ShelllinkText* fields[] = {&description_, nullptr, &workingDir_, &arguments_, &iconPath_};
         const uint32_t bits[] = {kHasName, kHasRelativePath, kHasWorkingDir, kHasArguments, kHasIconLocation};
-        Text relative;
+        ShelllinkText relative;
         for (int i = 0; i < 5; ++i) {
             if (!(flags & bits[i])) continue;
             if (!r.Has(at, 2)) return false;
             size_t count = r.U16(at);
             size_t unit = (flags & kIsUnicode) ? 2 : 1;
             if (!r.Has(at + 2, count * unit)) return false;
-            Text text;
+            ShelllinkText text;
             for (size_t k = 0; k < count; ++k)
                 text.push_back(unit == 2 ? static_cast<char16_t>(r.U16(at + 2 + 2 * k)) : static_cast<char16_t>(r.U8(at + 2 + k)));
             at += 2 + count * unit;
@@ -324,7 +324,7 @@ private:
         return true;
     }
 
-    Text target_, description_, workingDir_, arguments_, iconPath_;
+    ShelllinkText target_, description_, workingDir_, arguments_, iconPath_;
     int iconIndex_ = 0;
 };
 

@@ -8,37 +8,37 @@
 
 namespace {
 
-using Text = std::u16string;
+using ShlwapiPathsText = std::u16string;
 
-bool HasDrive(const Text& p) {
+bool HasDrive(const ShlwapiPathsText& p) {
     return p.size() >= 2 && p[1] == u':' && ((p[0] >= u'A' && p[0] <= u'Z') || (p[0] >= u'a' && p[0] <= u'z'));
 }
-bool IsUnc(const Text& p) { return p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\'; }
-bool IsFullyQualified(const Text& p) { return IsUnc(p) || (HasDrive(p) && p.size() >= 3 && p[2] == u'\\'); }
+bool IsUnc(const ShlwapiPathsText& p) { return p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\'; }
+bool IsFullyQualified(const ShlwapiPathsText& p) { return IsUnc(p) || (HasDrive(p) && p.size() >= 3 && p[2] == u'\\'); }
 
 // How many leading units form the root that ".." never climbs above.
-size_t RootLength(const Text& p) {
+size_t RootLength(const ShlwapiPathsText& p) {
     if (IsUnc(p)) {
         size_t server = p.find(u'\\', 2);
-        if (server == Text::npos) return p.size();
+        if (server == ShlwapiPathsText::npos) return p.size();
         size_t share = p.find(u'\\', server + 1);
-        return share == Text::npos ? p.size() : share;
+        return share == ShlwapiPathsText::npos ? p.size() : share;
     }
     if (HasDrive(p)) return p.size() >= 3 && p[2] == u'\\' ? 3 : 2;
     return !p.empty() && p[0] == u'\\' ? 1 : 0;
 }
 
 // Folds "." and ".." components.
-Text Canonicalize(const Text& p) {
+ShlwapiPathsText Canonicalize(const ShlwapiPathsText& p) {
     size_t root = RootLength(p);
-    Text head = p.substr(0, root);
-    std::vector<Text> parts;
+    ShlwapiPathsText head = p.substr(0, root);
+    std::vector<ShlwapiPathsText> parts;
     size_t at = root;
     bool trailing = !p.empty() && p.back() == u'\\' && p.size() > root;
     while (at < p.size()) {
         size_t end = p.find(u'\\', at);
-        if (end == Text::npos) end = p.size();
-        Text part = p.substr(at, end - at);
+        if (end == ShlwapiPathsText::npos) end = p.size();
+        ShlwapiPathsText part = p.substr(at, end - at);
         if (part == u"..") {
             if (!parts.empty()) parts.pop_back();
             trailing = false;
@@ -49,8 +49,8 @@ Text Canonicalize(const Text& p) {
         }
         at = end + 1;
     }
-    Text out = head;
-    for (const Text& part : parts) {
+    ShlwapiPathsText out = head;
+    for (const ShlwapiPathsText& part : parts) {
         if (!out.empty() && out.back() != u'\\' && !(out.size() == 2 && HasDrive(out))) out += u'\\';
         out += part;
     }
@@ -60,14 +60,14 @@ Text Canonicalize(const Text& p) {
     return out;
 }
 
-bool Store(LPWSTR destination, const Text& text) {
+bool ShlwapiPathsStore(LPWSTR destination, const ShlwapiPathsText& text) {
     if (text.size() >= MAX_PATH) return false;
     std::memcpy(destination, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
     return true;
 }
 
 // The combination of PathCombineW; nothing when it would not fit.
-bool Combine(const Text& directory, const Text& file, Text& out) {
+bool ShlwapiPathsCombine(const ShlwapiPathsText& directory, const ShlwapiPathsText& file, ShlwapiPathsText& out) {
     if (file.empty())
         out = directory;
     else if (directory.empty() || IsFullyQualified(file))
@@ -103,23 +103,23 @@ LPWSTR PathFindExtensionW(LPCWSTR path) {
 
 LPWSTR PathCombineW(LPWSTR destination, LPCWSTR directory, LPCWSTR file) {
     if (!destination) return nullptr;
-    Text out;
-    if ((!directory && !file) || !Combine(Text(hostwin::WideView(directory)), Text(hostwin::WideView(file)), out)) {
+    ShlwapiPathsText out;
+    if ((!directory && !file) || !ShlwapiPathsCombine(ShlwapiPathsText(hostwin::WideView(directory)), ShlwapiPathsText(hostwin::WideView(file)), out)) {
         destination[0] = 0;
         return nullptr;
     }
-    Store(destination, out);
+    ShlwapiPathsStore(destination, out);
     return destination;
 }
 
 BOOL PathAppendW(LPWSTR path, LPCWSTR more) {
     if (!path) return FALSE;
-    Text addition(hostwin::WideView(more));
+    ShlwapiPathsText addition(hostwin::WideView(more));
     if (!IsUnc(addition))
         while (!addition.empty() && addition[0] == u'\\') addition.erase(0, 1);
-    Text out;
-    if (!Combine(Text(hostwin::WideView(path)), addition, out)) return FALSE;
-    return Store(path, out) ? TRUE : FALSE;
+    ShlwapiPathsText out;
+    if (!ShlwapiPathsCombine(ShlwapiPathsText(hostwin::WideView(path)), addition, out)) return FALSE;
+    return ShlwapiPathsStore(path, out) ? TRUE : FALSE;
 }
 
 LPWSTR PathAddBackslashW(LPWSTR path) {
@@ -134,7 +134,7 @@ LPWSTR PathAddBackslashW(LPWSTR path) {
 }
 
 BOOL PathIsRootW(LPCWSTR path) {
-    Text p(hostwin::WideView(path));
+    ShlwapiPathsText p(hostwin::WideView(path));
     if (p == u"\\") return TRUE;
     if (HasDrive(p)) return p.size() == 3 && p[2] == u'\\';
     if (IsUnc(p)) return RootLength(p) == p.size() && p.back() != u'\\';
@@ -154,11 +154,11 @@ LPWSTR PathRemoveBackslashW(LPWSTR path) {
 
 BOOL PathRemoveFileSpecW(LPWSTR path) {
     if (!path || !*path) return FALSE;
-    Text p(hostwin::WideView(path));
+    ShlwapiPathsText p(hostwin::WideView(path));
     size_t root = RootLength(p);
     size_t slash = p.rfind(u'\\');
-    Text kept;
-    if (slash == Text::npos || slash < root)
+    ShlwapiPathsText kept;
+    if (slash == ShlwapiPathsText::npos || slash < root)
         kept = p.substr(0, root);
     else if (slash + 1 == root)
         kept = p.substr(0, root);  // the root's own backslash stays
@@ -179,15 +179,15 @@ void PathStripPathW(LPWSTR path) {
 
 BOOL PathAddExtensionW(LPWSTR path, LPCWSTR extension) {
     if (!path || *PathFindExtensionW(path)) return FALSE;
-    Text ext = extension && *extension ? Text(hostwin::WideView(extension)) : Text(u".exe");
-    return Store(path, Text(hostwin::WideView(path)) + ext) ? TRUE : FALSE;
+    ShlwapiPathsText ext = extension && *extension ? ShlwapiPathsText(hostwin::WideView(extension)) : ShlwapiPathsText(u".exe");
+    return ShlwapiPathsStore(path, ShlwapiPathsText(hostwin::WideView(path)) + ext) ? TRUE : FALSE;
 }
 
 BOOL PathRenameExtensionW(LPWSTR path, LPCWSTR extension) {
     if (!path) return FALSE;
     LPWSTR dot = PathFindExtensionW(path);
-    Text out = Text(path, dot - path) + Text(hostwin::WideView(extension));
-    return Store(path, out) ? TRUE : FALSE;
+    ShlwapiPathsText out = ShlwapiPathsText(path, dot - path) + ShlwapiPathsText(hostwin::WideView(extension));
+    return ShlwapiPathsStore(path, out) ? TRUE : FALSE;
 }
 
 void PathRemoveExtensionW(LPWSTR path) {
@@ -196,9 +196,9 @@ void PathRemoveExtensionW(LPWSTR path) {
 
 BOOL PathQuoteSpacesW(LPWSTR path) {
     if (!path) return FALSE;
-    Text p(hostwin::WideView(path));
-    if (p.find(u' ') == Text::npos) return FALSE;
-    return Store(path, u"\"" + p + u"\"") ? TRUE : FALSE;
+    ShlwapiPathsText p(hostwin::WideView(path));
+    if (p.find(u' ') == ShlwapiPathsText::npos) return FALSE;
+    return ShlwapiPathsStore(path, u"\"" + p + u"\"") ? TRUE : FALSE;
 }
 
 BOOL PathStripToRootW(LPWSTR path) {
@@ -206,7 +206,7 @@ BOOL PathStripToRootW(LPWSTR path) {
     while (!PathIsRootW(path)) {
         if (!PathRemoveFileSpecW(path)) {
             // "C:" alone is as far as a drive goes; anything else has no root.
-            Text p(hostwin::WideView(path));
+            ShlwapiPathsText p(hostwin::WideView(path));
             if (HasDrive(p) && p.size() == 2) return TRUE;
             path[0] = 0;
             return FALSE;

@@ -39,15 +39,15 @@ public:
     const LONG maximum;
 };
 
-std::optional<DWORD> Injected(const char* point) { return sim::Machine::Current().failures().Take(point); }
+std::optional<DWORD> SyncInjected(const char* point) { return sim::Machine::Current().failures().Take(point); }
 
 template <class T>
-T* Fail(DWORD error, T* result = nullptr) {
+T* SyncFail(DWORD error, T* result = nullptr) {
     SetLastError(error);
     return result;
 }
 
-BOOL FailBool(DWORD error) {
+BOOL SyncFailBool(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -85,10 +85,10 @@ HANDLE CreateOrOpen(LPCWSTR name, Make make, bool* existed = nullptr) {
     if (name && *name) {
         DWORD error = 0;
         full = FullName(name, error);
-        if (!full) return Fail<void>(error);
+        if (!full) return SyncFail<void>(error);
         if (auto existing = domain->names[*full].lock()) {
             auto typed = std::dynamic_pointer_cast<T>(existing);
-            if (!typed) return Fail<void>(ERROR_INVALID_HANDLE);
+            if (!typed) return SyncFail<void>(ERROR_INVALID_HANDLE);
             HANDLE handle = InsertHandle(typed);
             if (existed) *existed = true;
             SetLastError(ERROR_ALREADY_EXISTS);
@@ -105,26 +105,26 @@ HANDLE CreateOrOpen(LPCWSTR name, Make make, bool* existed = nullptr) {
 
 template <class T>
 HANDLE OpenNamed(LPCWSTR name) {
-    if (!name || !*name) return Fail<void>(ERROR_INVALID_PARAMETER);
+    if (!name || !*name) return SyncFail<void>(ERROR_INVALID_PARAMETER);
     auto domain = Domain();
     std::lock_guard lock(domain->mutex);
     DWORD error = 0;
     auto full = FullName(name, error);
-    if (!full) return Fail<void>(error);
+    if (!full) return SyncFail<void>(error);
     auto it = domain->names.find(*full);
     auto existing = it == domain->names.end() ? nullptr : it->second.lock();
-    if (!existing) return Fail<void>(ERROR_FILE_NOT_FOUND);
+    if (!existing) return SyncFail<void>(ERROR_FILE_NOT_FOUND);
     auto typed = std::dynamic_pointer_cast<T>(existing);
-    if (!typed) return Fail<void>(ERROR_INVALID_HANDLE);
+    if (!typed) return SyncFail<void>(ERROR_INVALID_HANDLE);
     return InsertHandle(typed);
 }
 
 DWORD WaitHandles(const char* function, DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
-    if (auto error = Injected(function)) {
+    if (auto error = SyncInjected(function)) {
         SetLastError(*error);
         return WAIT_FAILED;
     }
-    if (auto forced = Injected((std::string(function) + ":result").c_str())) return *forced;
+    if (auto forced = SyncInjected((std::string(function) + ":result").c_str())) return *forced;
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -143,21 +143,21 @@ using namespace hostwin;
 // ---- Events ----
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-    if (auto error = Injected("CreateEventW")) return Fail<void>(*error);
+    if (auto error = SyncInjected("CreateEventW")) return SyncFail<void>(*error);
     return CreateOrOpen<EventObject>(name, [&](const std::shared_ptr<SyncDomain>& domain) {
         return std::make_shared<EventObject>(domain, manualReset != FALSE, initialState != FALSE);
     });
 }
 
 HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name) {
-    if (auto error = Injected("OpenEventW")) return Fail<void>(*error);
+    if (auto error = SyncInjected("OpenEventW")) return SyncFail<void>(*error);
     return OpenNamed<EventObject>(name);
 }
 
 static BOOL ChangeEvent(HANDLE handle, bool signalled, const char* function) {
-    if (auto error = Injected(function)) return FailBool(*error);
+    if (auto error = SyncInjected(function)) return SyncFailBool(*error);
     auto event = LookupHandleAs<EventObject>(handle);
-    if (!event) return FailBool(ERROR_INVALID_HANDLE);
+    if (!event) return SyncFailBool(ERROR_INVALID_HANDLE);
     std::lock_guard lock(event->domain()->mutex);
     event->signalled = signalled;
     event->domain()->NotifyLocked();
@@ -180,7 +180,7 @@ BOOL ResetEvent(HANDLE event) { return ChangeEvent(event, false, "ResetEvent"); 
 // ---- Mutexes ----
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
-    if (auto error = Injected("CreateMutexW")) return Fail<void>(*error);
+    if (auto error = SyncInjected("CreateMutexW")) return SyncFail<void>(*error);
     return CreateOrOpen<MutexObject>(name, [&](const std::shared_ptr<SyncDomain>& domain) {
         auto mutex = std::make_shared<MutexObject>(domain);
         domain->mutexes.push_back(mutex);
@@ -190,16 +190,16 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
 }
 
 HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
-    if (auto error = Injected("OpenMutexW")) return Fail<void>(*error);
+    if (auto error = SyncInjected("OpenMutexW")) return SyncFail<void>(*error);
     return OpenNamed<MutexObject>(name);
 }
 
 BOOL ReleaseMutex(HANDLE handle) {
-    if (auto error = Injected("ReleaseMutex")) return FailBool(*error);
+    if (auto error = SyncInjected("ReleaseMutex")) return SyncFailBool(*error);
     auto mutex = LookupHandleAs<MutexObject>(handle);
-    if (!mutex) return FailBool(ERROR_INVALID_HANDLE);
+    if (!mutex) return SyncFailBool(ERROR_INVALID_HANDLE);
     std::lock_guard lock(mutex->domain()->mutex);
-    if (mutex->owner != ThreadId()) return FailBool(ERROR_NOT_OWNER);
+    if (mutex->owner != ThreadId()) return SyncFailBool(ERROR_NOT_OWNER);
     if (--mutex->recursion == 0) mutex->FreeLocked(false);
     return TRUE;
 }
@@ -207,20 +207,20 @@ BOOL ReleaseMutex(HANDLE handle) {
 // ---- Semaphores ----
 
 HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCWSTR name) {
-    if (auto error = Injected("CreateSemaphoreW")) return Fail<void>(*error);
-    if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) return Fail<void>(ERROR_INVALID_PARAMETER);
+    if (auto error = SyncInjected("CreateSemaphoreW")) return SyncFail<void>(*error);
+    if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) return SyncFail<void>(ERROR_INVALID_PARAMETER);
     return CreateOrOpen<SemaphoreObject>(name, [&](const std::shared_ptr<SyncDomain>& domain) {
         return std::make_shared<SemaphoreObject>(domain, initialCount, maximumCount);
     });
 }
 
 BOOL ReleaseSemaphore(HANDLE handle, LONG releaseCount, LPLONG previousCount) {
-    if (auto error = Injected("ReleaseSemaphore")) return FailBool(*error);
+    if (auto error = SyncInjected("ReleaseSemaphore")) return SyncFailBool(*error);
     auto semaphore = LookupHandleAs<SemaphoreObject>(handle);
-    if (!semaphore) return FailBool(ERROR_INVALID_HANDLE);
-    if (releaseCount <= 0) return FailBool(ERROR_INVALID_PARAMETER);
+    if (!semaphore) return SyncFailBool(ERROR_INVALID_HANDLE);
+    if (releaseCount <= 0) return SyncFailBool(ERROR_INVALID_PARAMETER);
     std::lock_guard lock(semaphore->domain()->mutex);
-    if (releaseCount > semaphore->maximum - semaphore->count) return FailBool(ERROR_TOO_MANY_POSTS);
+    if (releaseCount > semaphore->maximum - semaphore->count) return SyncFailBool(ERROR_TOO_MANY_POSTS);
     if (previousCount) *previousCount = semaphore->count;
     semaphore->count += releaseCount;
     semaphore->domain()->NotifyLocked();

@@ -23,13 +23,13 @@ struct RichEditState {
     std::atomic<int> liveServices{0};
 };
 
-RichEditState& State() { return sim::Machine::Current().State<RichEditState>(); }
+RichEditState& TextservicesState() { return sim::Machine::Current().State<RichEditState>(); }
 
 // The library's file in the system folder, with the version resource its release has, so that
 // callers read its version the way the system gives it.
 void EnsureLibraryFile() {
     sim::Machine& machine = sim::Machine::Current();
-    sim::FileVersionNumbers version{5, static_cast<uint16_t>(State().old ? 0 : 31), 23, 1230};
+    sim::FileVersionNumbers version{5, static_cast<uint16_t>(TextservicesState().old ? 0 : 31), 23, 1230};
     std::string path = machine.Folder("system") + "\\riched20.dll";
     machine.EnsureStandardFolders();
     machine.disk().WriteFile(path, sim::MakeExecutableImage(sim::MakeVersionResource(version)));
@@ -41,11 +41,11 @@ class TextServices final : public ITextServices {
 public:
     explicit TextServices(ITextHost* host) : host_(host) {
         host_->AddRef();
-        ++State().liveServices;
+        ++TextservicesState().liveServices;
         ReadHost();
     }
     ~TextServices() override {
-        --State().liveServices;
+        --TextservicesState().liveServices;
         host_->Release();
     }
 
@@ -237,13 +237,13 @@ bool SetRichEditSwitch(std::string_view name) {
         return true;
     }
     if (name == "riched20 old") {
-        State().old = true;
+        TextservicesState().old = true;
         return true;
     }
     return false;
 }
 
-int LiveTextServices() { return State().liveServices.load(); }
+int LiveTextServices() { return TextservicesState().liveServices.load(); }
 
 }  // namespace hostwin
 

@@ -12,9 +12,9 @@ namespace hostwin {
 
 namespace {
 
-class ThreadObject : public Waitable {
+class ThreadsThreadObject : public Waitable {
 public:
-    ThreadObject(std::shared_ptr<SyncDomain> domain, DWORD id, bool suspended)
+    ThreadsThreadObject(std::shared_ptr<SyncDomain> domain, DWORD id, bool suspended)
         : Waitable(std::move(domain)), id(id), suspended(suspended) {}
     bool SignalledLocked(DWORD, uint64_t) override { return ended; }
 
@@ -39,7 +39,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     }
     auto domain = Domain();
     const DWORD id = AllocateThreadId();
-    auto object = std::make_shared<ThreadObject>(domain, id, (flags & CREATE_SUSPENDED) != 0);
+    auto object = std::make_shared<ThreadsThreadObject>(domain, id, (flags & CREATE_SUSPENDED) != 0);
     const uint32_t process = sim::ProcessScope::Current();
     HANDLE handle = InsertHandle(object);
     try {
@@ -67,7 +67,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
 }
 
 BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
-    auto thread = LookupHandleAs<ThreadObject>(handle);
+    auto thread = LookupHandleAs<ThreadsThreadObject>(handle);
     if (!thread) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -82,7 +82,7 @@ BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
 }
 
 DWORD ResumeThread(HANDLE handle) {
-    auto thread = LookupHandleAs<ThreadObject>(handle);
+    auto thread = LookupHandleAs<ThreadsThreadObject>(handle);
     if (!thread) {
         SetLastError(ERROR_INVALID_HANDLE);
         return static_cast<DWORD>(-1);
@@ -95,7 +95,7 @@ DWORD ResumeThread(HANDLE handle) {
 }
 
 DWORD GetThreadId(HANDLE handle) {
-    auto thread = LookupHandleAs<ThreadObject>(handle);
+    auto thread = LookupHandleAs<ThreadsThreadObject>(handle);
     if (!thread) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;

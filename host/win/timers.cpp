@@ -37,7 +37,7 @@ public:
     uint64_t periodMs = 0;
 };
 
-BOOL FailBool(DWORD error) {
+BOOL TimersFailBool(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -70,11 +70,11 @@ HANDLE CreateWaitableTimerW(LPSECURITY_ATTRIBUTES, BOOL manualReset, LPCWSTR nam
 BOOL SetWaitableTimer(HANDLE handle, const LARGE_INTEGER* dueTime, LONG period, PTIMERAPCROUTINE completion,
                       LPVOID, BOOL) {
     sim::Machine& machine = sim::Machine::Current();
-    if (auto error = machine.failures().Take("SetWaitableTimer")) return FailBool(*error);
+    if (auto error = machine.failures().Take("SetWaitableTimer")) return TimersFailBool(*error);
     auto timer = LookupHandleAs<TimerObject>(handle);
-    if (!timer) return FailBool(ERROR_INVALID_HANDLE);
-    if (!dueTime || period < 0) return FailBool(ERROR_INVALID_PARAMETER);
-    if (completion) return FailBool(ERROR_NOT_SUPPORTED);
+    if (!timer) return TimersFailBool(ERROR_INVALID_HANDLE);
+    if (!dueTime || period < 0) return TimersFailBool(ERROR_INVALID_PARAMETER);
+    if (completion) return TimersFailBool(ERROR_NOT_SUPPORTED);
 
     sim::Clock& clock = machine.clock();
     uint64_t delayMs = 0;
@@ -95,7 +95,7 @@ BOOL SetWaitableTimer(HANDLE handle, const LARGE_INTEGER* dueTime, LONG period, 
 
 BOOL CancelWaitableTimer(HANDLE handle) {
     auto timer = LookupHandleAs<TimerObject>(handle);
-    if (!timer) return FailBool(ERROR_INVALID_HANDLE);
+    if (!timer) return TimersFailBool(ERROR_INVALID_HANDLE);
     std::lock_guard lock(timer->domain()->mutex);
     timer->armed = false;
     return TRUE;

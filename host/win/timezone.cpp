@@ -47,7 +47,7 @@ sim::TimeZoneRecord FromRecord(const TIME_ZONE_INFORMATION& info) {
     return zone;
 }
 
-uint64_t Ticks(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+uint64_t TimezoneTicks(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 
 constexpr int64_t kTicksPerMinute = 60LL * 10000000;
 
@@ -77,8 +77,8 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone, cons
     sim::TimeZoneRecord zone = timeZone ? FromRecord(*timeZone) : sim::Machine::Current().timeZone;
     FILETIME utc;
     if (!SystemTimeToFileTime(universalTime, &utc)) return FALSE;
-    int32_t bias = zone.bias + (zone.IsDaylightAtUtc(Ticks(utc)) ? zone.daylightBias : zone.standardBias);
-    int64_t local = static_cast<int64_t>(Ticks(utc)) - bias * kTicksPerMinute;
+    int32_t bias = zone.bias + (zone.IsDaylightAtUtc(TimezoneTicks(utc)) ? zone.daylightBias : zone.standardBias);
+    int64_t local = static_cast<int64_t>(TimezoneTicks(utc)) - bias * kTicksPerMinute;
     if (local < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -94,10 +94,10 @@ BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone, cons
     if (!SystemTimeToFileTime(localTime, &local)) return FALSE;
     // Standard time is assumed first; a reading that falls into daylight time under that
     // assumption is taken as a daylight reading.
-    int64_t asStandard = static_cast<int64_t>(Ticks(local)) + (zone.bias + zone.standardBias) * kTicksPerMinute;
+    int64_t asStandard = static_cast<int64_t>(TimezoneTicks(local)) + (zone.bias + zone.standardBias) * kTicksPerMinute;
     int64_t utc = asStandard;
     if (zone.IsDaylightAtUtc(static_cast<uint64_t>(asStandard)))
-        utc = static_cast<int64_t>(Ticks(local)) + (zone.bias + zone.daylightBias) * kTicksPerMinute;
+        utc = static_cast<int64_t>(TimezoneTicks(local)) + (zone.bias + zone.daylightBias) * kTicksPerMinute;
     if (utc < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

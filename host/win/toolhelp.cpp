@@ -38,18 +38,18 @@ PROCESSENTRY32W EntryOf(const sim::Process& process) {
     return entry;
 }
 
-BOOL Fail(DWORD error) {
+BOOL ToolhelpFail(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
 
-BOOL Answer(HANDLE handle, LPPROCESSENTRY32W entry, bool first) {
+BOOL ToolhelpAnswer(HANDLE handle, LPPROCESSENTRY32W entry, bool first) {
     auto snapshot = hostwin::LookupHandleAs<Snapshot>(handle);
-    if (!snapshot) return Fail(ERROR_INVALID_HANDLE);
-    if (!entry || entry->dwSize < sizeof(PROCESSENTRY32W)) return Fail(ERROR_BAD_LENGTH);
+    if (!snapshot) return ToolhelpFail(ERROR_INVALID_HANDLE);
+    if (!entry || entry->dwSize < sizeof(PROCESSENTRY32W)) return ToolhelpFail(ERROR_BAD_LENGTH);
     std::lock_guard lock(snapshot->mutex);
     if (first) snapshot->next = 0;
-    if (snapshot->next >= snapshot->entries.size()) return Fail(ERROR_NO_MORE_FILES);
+    if (snapshot->next >= snapshot->entries.size()) return ToolhelpFail(ERROR_NO_MORE_FILES);
     *entry = snapshot->entries[snapshot->next++];
     return TRUE;
 }
@@ -72,6 +72,6 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
     return hostwin::InsertHandle(std::move(snapshot));
 }
 
-BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return Answer(snapshot, entry, true); }
+BOOL Process32FirstW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return ToolhelpAnswer(snapshot, entry, true); }
 
-BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return Answer(snapshot, entry, false); }
+BOOL Process32NextW(HANDLE snapshot, LPPROCESSENTRY32W entry) { return ToolhelpAnswer(snapshot, entry, false); }

@@ -217,11 +217,11 @@ bool ThreadHasQueue(DWORD thread) {
     return domain->queues.count(thread) != 0;
 }
 
-DWORD Now() { return static_cast<DWORD>(sim::Machine::Current().clock().TickCountMs()); }
+DWORD UserInputNow() { return static_cast<DWORD>(sim::Machine::Current().clock().TickCountMs()); }
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT point) {
     DWORD thread = ThreadOf(window);
-    if (thread) PostInputMessage(thread, MSG{window, message, wParam, lParam, Now(), point});
+    if (thread) PostInputMessage(thread, MSG{window, message, wParam, lParam, UserInputNow(), point});
 }
 
 // The pointer left the tracked window (or its client area): WM_MOUSELEAVE, once.
@@ -241,13 +241,13 @@ void CheckLeave(HWND target, LRESULT hit) {
 }
 
 // Where the pointer is: the window that takes it and the hit code.
-struct Target {
+struct UserInputTarget {
     HWND window = nullptr;
     LRESULT hit = HTNOWHERE;
     bool captured = false;
 };
 
-Target FindTarget(POINT point) {
+UserInputTarget FindTarget(POINT point) {
     if (HWND capture = CaptureWindow()) return {capture, HTCLIENT, true};
     for (const Candidate& candidate : CandidatesAt(point)) {
         if (candidate.disabled) return {candidate.window, HTERROR, false};
@@ -273,7 +273,7 @@ bool ClassHasDoubleClicks(HWND window) {
 
 // A press over an inactive top-level window activates it unless the window declines; true when
 // the press itself is swallowed.
-bool ActivateOnPress(const Target& target, UINT message) {
+bool ActivateOnPress(const UserInputTarget& target, UINT message) {
     HWND top = nullptr;
     {
         auto data = Data();
@@ -301,7 +301,7 @@ void RouteMouse(const sim::InputEvent& event) {
     if (event.kind == Kind::ButtonUp) Keys().SetDown(button, false);
     const POINT point = CursorPoint();
 
-    Target target = FindTarget(point);
+    UserInputTarget target = FindTarget(point);
     CheckLeave(target.window, target.hit);
     if (!target.window) return;
     const bool client = target.captured || target.hit == HTCLIENT;
@@ -319,7 +319,7 @@ void RouteMouse(const sim::InputEvent& event) {
         if (ActivateOnPress(target, message) || !IsWindow(target.window)) return;
         // Activation may have moved things: the press goes where the capture now is, if anywhere.
         if (HWND capture = CaptureWindow(); capture && capture != target.window) {
-            target = Target{capture, HTCLIENT, true};
+            target = UserInputTarget{capture, HTCLIENT, true};
             message = ClientDown(event.button);
         }
         PointerState& pointer = Pointer();

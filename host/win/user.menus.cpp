@@ -34,7 +34,7 @@ struct MenuTable {
     uintptr_t next = 0x00C0010A;
 };
 
-MenuTable& Table() { return sim::Machine::Current().State<MenuTable>(); }
+MenuTable& UserMenusTable() { return sim::Machine::Current().State<MenuTable>(); }
 
 Menu* Find(MenuTable& table, HMENU handle) {
     auto it = table.menus.find(reinterpret_cast<uintptr_t>(handle));
@@ -121,7 +121,7 @@ bool CloseAllowed(HWND window) {
         systemMenu = record->systemMenu;
     }
     if (!systemMenu) return true;
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     Found found = Locate(table, systemMenu, SC_CLOSE, false);
     return found.menu && !(found.item()->state & MFS_GRAYED);
@@ -137,7 +137,7 @@ void DestroyWindowMenus(HWND window) {
         bar = std::exchange(record->menu, nullptr);
         system = std::exchange(record->systemMenu, nullptr);
     }
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     if (bar) DestroyLocked(table, bar);
     if (system) DestroyLocked(table, system);
@@ -169,20 +169,20 @@ using namespace hostwin;
 
 HMENU CreateMenu() {
     if (Injected("CreateMenu")) return nullptr;
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     return MakeLocked(table);
 }
 
 HMENU CreatePopupMenu() {
     if (Injected("CreatePopupMenu")) return nullptr;
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     return MakeLocked(table);
 }
 
 BOOL DestroyMenu(HMENU menu) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     if (!Find(table, menu)) return MenuFail(ERROR_INVALID_MENU_HANDLE);
     DestroyLocked(table, menu);
@@ -190,13 +190,13 @@ BOOL DestroyMenu(HMENU menu) {
 }
 
 BOOL IsMenu(HMENU menu) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     return Find(table, menu) != nullptr;
 }
 
 int GetMenuItemCount(HMENU handle) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     Menu* menu = Find(table, handle);
     if (!menu) return MenuFail(ERROR_INVALID_MENU_HANDLE) - 1;
@@ -204,7 +204,7 @@ int GetMenuItemCount(HMENU handle) {
 }
 
 UINT GetMenuItemID(HMENU handle, int position) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     Found found = position < 0 ? Found{} : Locate(table, handle, static_cast<UINT>(position), true);
     if (!found.menu || found.item()->subMenu) return static_cast<UINT>(-1);
@@ -212,7 +212,7 @@ UINT GetMenuItemID(HMENU handle, int position) {
 }
 
 UINT GetMenuState(HMENU handle, UINT item, UINT flags) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     Found found = Locate(table, handle, item, (flags & MF_BYPOSITION) != 0);
     if (!found.menu) return static_cast<UINT>(-1);
@@ -226,7 +226,7 @@ UINT GetMenuState(HMENU handle, UINT item, UINT flags) {
 }
 
 HMENU GetSubMenu(HMENU handle, int position) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     Found found = position < 0 ? Found{} : Locate(table, handle, static_cast<UINT>(position), true);
     return found.menu ? found.item()->subMenu : nullptr;
@@ -245,7 +245,7 @@ MenuItem* InfoItem(MenuTable& table, HMENU handle, UINT item, BOOL byPosition, c
 }  // namespace
 
 BOOL GetMenuItemInfoW(HMENU handle, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     MenuItem* found = InfoItem(table, handle, item, byPosition, info);
     if (!found) return FALSE;
@@ -269,7 +269,7 @@ BOOL GetMenuItemInfoW(HMENU handle, UINT item, BOOL byPosition, MENUITEMINFOW* i
 }
 
 BOOL SetMenuItemInfoW(HMENU handle, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     MenuItem* found = InfoItem(table, handle, item, byPosition, info);
     if (!found) return FALSE;
@@ -279,7 +279,7 @@ BOOL SetMenuItemInfoW(HMENU handle, UINT item, BOOL byPosition, const MENUITEMIN
 
 BOOL InsertMenuItemW(HMENU handle, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
     if (!info || info->cbSize != sizeof(MENUITEMINFOW)) return MenuFail(ERROR_INVALID_PARAMETER);
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     Menu* menu = Find(table, handle);
     if (!menu) return MenuFail(ERROR_INVALID_MENU_HANDLE);
@@ -297,7 +297,7 @@ BOOL InsertMenuItemW(HMENU handle, UINT item, BOOL byPosition, const MENUITEMINF
 }
 
 BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR idOrSubMenu, LPCWSTR text) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     Menu* menu = Find(table, handle);
     if (!menu) return MenuFail(ERROR_INVALID_MENU_HANDLE);
@@ -313,7 +313,7 @@ BOOL AppendMenuW(HMENU handle, UINT flags, UINT_PTR idOrSubMenu, LPCWSTR text) {
 
 namespace {
 BOOL Take(HMENU handle, UINT item, UINT flags, bool destroy) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     if (!Find(table, handle)) return MenuFail(ERROR_INVALID_MENU_HANDLE);
     Found found = Locate(table, handle, item, (flags & MF_BYPOSITION) != 0);
@@ -325,7 +325,7 @@ BOOL Take(HMENU handle, UINT item, UINT flags, bool destroy) {
 }
 
 DWORD ChangeState(HMENU handle, UINT item, UINT flags, UINT mask) {
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     Found found = Locate(table, handle, item, (flags & MF_BYPOSITION) != 0);
     if (!found.menu) return static_cast<DWORD>(-1);
@@ -381,7 +381,7 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
         current = record->systemMenu;
         if (revert) record->systemMenu = nullptr;
     }
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     if (revert) {
         if (current) DestroyLocked(table, current);
@@ -444,7 +444,7 @@ HMENU LoadMenuIndirectW(const void* menuTemplate) {
         SetLastError(ERROR_INVALID_PARAMETER);  // the extended template is not read
         return nullptr;
     }
-    MenuTable& table = Table();
+    MenuTable& table = UserMenusTable();
     std::lock_guard lock(table.mutex);
     HMENU menu = MakeLocked(table);
     const uint8_t* at = bytes + 4 + offset;

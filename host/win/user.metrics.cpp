@@ -81,7 +81,7 @@ HMONITOR FromRect(const RECT& rect, DWORD flags) {
     return Handle(best);
 }
 
-BOOL Answer(PVOID out, BOOL value) {
+BOOL UserMetricsAnswer(PVOID out, BOOL value) {
     *static_cast<BOOL*>(out) = value;
     return TRUE;
 }
@@ -118,7 +118,7 @@ BOOL SystemParametersInfoW(UINT action, UINT, PVOID out, UINT) {
     sim::Display& display = sim::Machine::Current().State<sim::Display>();
     auto flag = [&](const char* name) {
         if (!out) return hostwin::FailUser(ERROR_INVALID_PARAMETER);
-        return Answer(out, display.Flag(name) ? TRUE : FALSE);
+        return UserMetricsAnswer(out, display.Flag(name) ? TRUE : FALSE);
     };
     switch (action) {
     case SPI_GETWORKAREA:
@@ -127,7 +127,7 @@ BOOL SystemParametersInfoW(UINT action, UINT, PVOID out, UINT) {
         return TRUE;
     case SPI_GETSCREENSAVERRUNNING:
         if (!out) return hostwin::FailUser(ERROR_INVALID_PARAMETER);
-        return Answer(out, display.Settings().screenSaverRunning ? TRUE : FALSE);
+        return UserMetricsAnswer(out, display.Settings().screenSaverRunning ? TRUE : FALSE);
     case SPI_GETANIMATION: {
         auto* info = static_cast<ANIMATIONINFO*>(out);
         if (!info || info->cbSize != sizeof(ANIMATIONINFO)) return hostwin::FailUser(ERROR_INVALID_PARAMETER);

@@ -73,7 +73,7 @@ std::optional<DcTarget> TargetLocked(WindowData& data, HWND window, bool client)
     return target;
 }
 
-HDC MakeDc(HWND window, const DcTarget& target) {
+HDC UserPaintMakeDc(HWND window, const DcTarget& target) {
     return gdi::CreateWindowDc(window, target.surface, target.origin, target.visible);
 }
 
@@ -99,7 +99,7 @@ bool EraseNow(HWND window) {
         if (target) target->visible = target->visible.Intersect(record->update);
     }
     if (!target) return false;
-    HDC dc = MakeDc(window, *target);
+    HDC dc = UserPaintMakeDc(window, *target);
     if (!dc) return true;
     bool unpainted = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
     gdi::DeleteWindowDc(dc);
@@ -246,7 +246,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
         target = TargetLocked(*data, window, true);
         target->visible = target->visible.Intersect(region);
     }
-    HDC dc = MakeDc(window, *target);
+    HDC dc = UserPaintMakeDc(window, *target);
     if (!dc) return nullptr;
     *paint = PAINTSTRUCT{};
     paint->hdc = dc;
@@ -274,7 +274,7 @@ HDC GetDC(HWND window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return MakeDc(window, *target);
+    return UserPaintMakeDc(window, *target);
 }
 
 HDC GetWindowDC(HWND window) {
@@ -289,7 +289,7 @@ HDC GetWindowDC(HWND window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return MakeDc(window, *target);
+    return UserPaintMakeDc(window, *target);
 }
 
 int ReleaseDC(HWND, HDC dc) { return gdi::DeleteWindowDc(dc) ? 1 : 0; }

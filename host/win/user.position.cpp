@@ -155,7 +155,7 @@ void ApplyLocked(WindowData& data, WINDOWPOS& pos, std::vector<DWORD>& wake) {
     }
 }
 
-POINT Offset(WindowData& data, HWND from, HWND to) {
+POINT UserPositionOffset(WindowData& data, HWND from, HWND to) {
     POINT a = from ? data.ClientOrigin(from) : POINT{0, 0};
     POINT b = to ? data.ClientOrigin(to) : POINT{0, 0};
     return POINT{a.x - b.x, a.y - b.y};
@@ -341,7 +341,7 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     if (from == kDesktop) from = nullptr;
     if (to == kDesktop) to = nullptr;
     if ((from && !data->Find(from)) || (to && !data->Find(to))) return FailUser(ERROR_INVALID_WINDOW_HANDLE);
-    POINT offset = Offset(*data, from, to);
+    POINT offset = UserPositionOffset(*data, from, to);
     for (UINT i = 0; points && i < count; ++i) {
         points[i].x += offset.x;
         points[i].y += offset.y;

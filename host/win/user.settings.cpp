@@ -22,7 +22,7 @@ void Tell(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void Deliver(sim::Machine& machine, sim::DisplayChange change) {
+void UserSettingsDeliver(sim::Machine& machine, sim::DisplayChange change) {
     switch (change) {
     case sim::DisplayChange::Colors:
         Tell(WM_SYSCOLORCHANGE, 0, 0);
@@ -51,7 +51,7 @@ void Deliver(sim::Machine& machine, sim::DisplayChange change) {
 std::shared_ptr<void> ConnectDisplay(sim::Machine& machine) {
     sim::Display& display = machine.State<sim::Display>();
     sim::Machine* which = &machine;
-    int token = display.Subscribe([which](sim::DisplayChange change) { Deliver(*which, change); });
+    int token = display.Subscribe([which](sim::DisplayChange change) { UserSettingsDeliver(*which, change); });
     // The display outlives the window layer that holds the connection (made before it).
     return std::shared_ptr<void>(nullptr, [&display, token](void*) { display.Unsubscribe(token); });
 }

@@ -21,7 +21,7 @@ namespace hostwin {
 
 namespace {
 
-raster::Pixel Colour(int index) {
+raster::Pixel UserSurfacesColour(int index) {
     COLORREF c = SystemColour(index);
     return raster::MakePixel(0, GetRValue(c), GetGValue(c), GetBValue(c));
 }
@@ -212,7 +212,7 @@ std::shared_ptr<raster::Surface> ComposeScreen() {
     auto screen = raster::Surface::Create(raster::Format::Bgrx32, right - left, bottom - top);
     if (!screen) return nullptr;
     raster::Region all(screen->Bounds());
-    raster::Fill(*screen, all, screen->Bounds(), Colour(COLOR_BACKGROUND));
+    raster::Fill(*screen, all, screen->Bounds(), UserSurfacesColour(COLOR_BACKGROUND));
     // The taskbar's band: what the primary monitor's work area leaves out.
     const sim::Monitor& primary = display.monitors.front();
     raster::Rect bounds{primary.bounds.left - left, primary.bounds.top - top, primary.bounds.right - left, primary.bounds.bottom - top};
@@ -220,12 +220,12 @@ std::shared_ptr<raster::Surface> ComposeScreen() {
     raster::Region band = raster::Region(bounds).Subtract(raster::Region(work));
     if (!band.Empty()) {
         raster::Rect b = band.Bounds();
-        raster::Fill(*screen, all, b, Colour(COLOR_BTNFACE));
+        raster::Fill(*screen, all, b, UserSurfacesColour(COLOR_BTNFACE));
         raster::Rect line = b.top == work.bottom ? raster::Rect{b.left, b.top, b.right, b.top + 1}
                             : b.bottom == work.top ? raster::Rect{b.left, b.bottom - 1, b.right, b.bottom}
                             : b.left == work.right ? raster::Rect{b.left, b.top, b.left + 1, b.bottom}
                                                    : raster::Rect{b.right - 1, b.top, b.right, b.bottom};
-        raster::Fill(*screen, all, line, Colour(COLOR_BTNHIGHLIGHT));
+        raster::Fill(*screen, all, line, UserSurfacesColour(COLOR_BTNHIGHLIGHT));
     }
     auto& table = gdi::TheTable();
     std::lock_guard lock(table.mutex);

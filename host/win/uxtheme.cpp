@@ -26,7 +26,7 @@ struct Themes {
 
 Themes& TheThemes() { return sim::Machine::Current().State<Themes>(); }
 
-std::u16string Upper(std::u16string_view text) {
+std::u16string UxthemeUpper(std::u16string_view text) {
     std::u16string upper(text);
     for (char16_t& c : upper)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
@@ -44,7 +44,7 @@ std::optional<std::u16string> FirstKnownClass(LPCWSTR list) {
     std::u16string_view rest(list);
     while (!rest.empty()) {
         size_t end = rest.find(u';');
-        std::u16string name = Upper(rest.substr(0, end));
+        std::u16string name = UxthemeUpper(rest.substr(0, end));
         if (TableHasClass(name)) return name;
         rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
     }
@@ -52,7 +52,7 @@ std::optional<std::u16string> FirstKnownClass(LPCWSTR list) {
 }
 
 // The class of an open theme handle.
-std::optional<std::u16string> ClassOf(HTHEME theme) {
+std::optional<std::u16string> UxthemeClassOf(HTHEME theme) {
     Themes& themes = TheThemes();
     std::lock_guard lock(themes.mutex);
     auto it = themes.open.find(reinterpret_cast<uintptr_t>(theme));
@@ -62,7 +62,7 @@ std::optional<std::u16string> ClassOf(HTHEME theme) {
 
 // The row of a part and state that has what `wanted` asks for; null when none has.
 template <class Wanted>
-const PartRow* FindRow(const std::u16string& themeClass, int part, int state, Wanted wanted) {
+const PartRow* UxthemeFindRow(const std::u16string& themeClass, int part, int state, Wanted wanted) {
     for (const PartRow& row : hostwin::theme::PartRows())
         if (themeClass == row.themeClass && row.part == part &&
             (row.state == hostwin::theme::kAnyState || row.state == state) && wanted(row))
@@ -96,9 +96,9 @@ HRESULT CloseThemeData(HTHEME theme) {
 }
 
 HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip) {
-    std::optional<std::u16string> themeClass = ClassOf(theme);
+    std::optional<std::u16string> themeClass = UxthemeClassOf(theme);
     if (!themeClass) return E_HANDLE;
-    const PartRow* row = FindRow(*themeClass, part, state, [](const PartRow& r) { return r.draw != nullptr; });
+    const PartRow* row = UxthemeFindRow(*themeClass, part, state, [](const PartRow& r) { return r.draw != nullptr; });
     if (!row || !rect) return E_INVALIDARG;
     int saved = SaveDC(dc);
     if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
@@ -120,25 +120,25 @@ HRESULT DrawThemeParentBackground(HWND window, HDC dc, const RECT*) {
 }
 
 HRESULT GetThemePartSize(HTHEME theme, HDC, int part, int state, LPCRECT, THEMESIZE, SIZE* size) {
-    std::optional<std::u16string> themeClass = ClassOf(theme);
+    std::optional<std::u16string> themeClass = UxthemeClassOf(theme);
     if (!themeClass) return E_HANDLE;
-    const PartRow* row = FindRow(*themeClass, part, state, [](const PartRow& r) { return r.size.cx > 0; });
+    const PartRow* row = UxthemeFindRow(*themeClass, part, state, [](const PartRow& r) { return r.size.cx > 0; });
     if (!row || !size) return E_INVALIDARG;
     *size = row->size;
     return S_OK;
 }
 
-HRESULT GetThemeInt(HTHEME theme, int, int, int, int*) { return ClassOf(theme) ? E_INVALIDARG : E_HANDLE; }
+HRESULT GetThemeInt(HTHEME theme, int, int, int, int*) { return UxthemeClassOf(theme) ? E_INVALIDARG : E_HANDLE; }
 
 HRESULT GetThemeMargins(HTHEME theme, HDC, int, int, int, LPCRECT, MARGINS*) {
-    return ClassOf(theme) ? E_INVALIDARG : E_HANDLE;
+    return UxthemeClassOf(theme) ? E_INVALIDARG : E_HANDLE;
 }
 
 HRESULT GetThemeColor(HTHEME theme, int part, int state, int property, COLORREF* colour) {
-    std::optional<std::u16string> themeClass = ClassOf(theme);
+    std::optional<std::u16string> themeClass = UxthemeClassOf(theme);
     if (!themeClass) return E_HANDLE;
     const PartRow* row =
-        FindRow(*themeClass, part, state, [property](const PartRow& r) { return property != 0 && r.colourProperty == property; });
+        UxthemeFindRow(*themeClass, part, state, [property](const PartRow& r) { return property != 0 && r.colourProperty == property; });
     if (!row || !colour) return E_INVALIDARG;
     *colour = row->colour;
     return S_OK;

@@ -34,7 +34,7 @@ void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
 }
 
 // A one-pixel ring just inside the rectangle.
-void Ring(HDC dc, const RECT& r, COLORREF colour) {
+void UxthemePartsRing(HDC dc, const RECT& r, COLORREF colour) {
     FillColour(dc, RECT{r.left, r.top, r.right, r.top + 1}, colour);
     FillColour(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, colour);
     FillColour(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, colour);
@@ -48,11 +48,11 @@ RECT Inset(RECT r, int by) { return RECT{r.left + by, r.top + by, r.right - by, 
 template <int kState>
 void DrawPushButton(HDC dc, const RECT& rect) {
     const bool disabled = kState == PBS_DISABLED;
-    Ring(dc, rect, disabled ? RGB(0xC9, 0xC7, 0xBA) : RGB(0x00, 0x3C, 0x74));
+    UxthemePartsRing(dc, rect, disabled ? RGB(0xC9, 0xC7, 0xBA) : RGB(0x00, 0x3C, 0x74));
     RECT face = Inset(rect, 1);
     FillColour(dc, face, kState == PBS_PRESSED ? RGB(0xE2, 0xE1, 0xDA) : disabled ? RGB(0xF5, 0xF4, 0xEA) : RGB(0xF4, 0xF4, 0xF0));
-    if (kState == PBS_HOT) Ring(dc, face, RGB(0xF8, 0xB3, 0x30));
-    if (kState == PBS_DEFAULTED) Ring(dc, face, RGB(0x8C, 0xAA, 0xE6));
+    if (kState == PBS_HOT) UxthemePartsRing(dc, face, RGB(0xF8, 0xB3, 0x30));
+    if (kState == PBS_DEFAULTED) UxthemePartsRing(dc, face, RGB(0x8C, 0xAA, 0xE6));
 }
 
 // The 13 × 13 marks: a blue-bordered box (check) or diamond-cornered box (radio) whose face shows
@@ -62,7 +62,7 @@ void DrawMark(HDC dc, const RECT& rect) {
     const int index = (kState - 1) % 4;  // normal, hot, pressed, disabled
     const bool checked = kState > 4;
     RECT box{rect.left, rect.top, rect.left + 13, rect.top + 13};
-    Ring(dc, box, index == 3 ? RGB(0xCA, 0xC8, 0xBB) : RGB(0x1C, 0x51, 0x80));
+    UxthemePartsRing(dc, box, index == 3 ? RGB(0xCA, 0xC8, 0xBB) : RGB(0x1C, 0x51, 0x80));
     if (kPart == BP_RADIOBUTTON) {
         // Round the corners off by leaving them to the background.
         RECT corners[] = {{box.left, box.top, box.left + 1, box.top + 1}, {box.right - 1, box.top, box.right, box.top + 1},
@@ -166,7 +166,7 @@ void DrawSliderThumb(HDC dc, const RECT& rect) {
     StateFace(dc, rect, index);
 }
 
-const PartRow kRows[] = {
+const PartRow kUxthemePartsRows[] = {
     // The push button, the check box and the radio button in each of their states.
     {u"BUTTON", BP_PUSHBUTTON, PBS_NORMAL, {0, 0}, 0, 0, &DrawPushButton<PBS_NORMAL>},
     {u"BUTTON", BP_PUSHBUTTON, PBS_HOT, {0, 0}, 0, 0, &DrawPushButton<PBS_HOT>},
@@ -275,6 +275,6 @@ const PartRow kRows[] = {
 
 }  // namespace
 
-std::span<const PartRow> PartRows() { return std::span(kRows, std::size(kRows)); }
+std::span<const PartRow> PartRows() { return std::span(kUxthemePartsRows, std::size(kUxthemePartsRows)); }
 
 }  // namespace hostwin::theme

@@ -64,7 +64,7 @@ bool Separators(LCID locale, std::u16string& decimal, std::u16string& thousand) 
     return true;
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool VariantIsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ HRESULT VarR4FromStr(const OLECHAR* text, LCID locale, ULONG, float* result) {
     if (!Separators(locale, decimal, thousand)) return E_INVALIDARG;
     std::u16string_view in = hostwin::WideView(text);
     size_t i = 0;
-    while (i < in.size() && IsSpace(in[i])) ++i;
+    while (i < in.size() && VariantIsSpace(in[i])) ++i;
     std::string plain;  // the number in the C library's form
     if (i < in.size() && (in[i] == u'+' || in[i] == u'-')) plain.push_back(static_cast<char>(in[i++]));
     bool digits = false, point = false;
@@ -105,7 +105,7 @@ HRESULT VarR4FromStr(const OLECHAR* text, LCID locale, ULONG, float* result) {
         }
         if (!exponent) return DISP_E_TYPEMISMATCH;
     }
-    while (i < in.size() && IsSpace(in[i])) ++i;
+    while (i < in.size() && VariantIsSpace(in[i])) ++i;
     if (i != in.size()) return DISP_E_TYPEMISMATCH;
     double value = std::strtod(plain.c_str(), nullptr);
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return DISP_E_OVERFLOW;

@@ -28,7 +28,7 @@ namespace hostwin {
 
 namespace {
 
-std::u16string Upper(std::u16string_view text) {
+std::u16string WindowsUpper(std::u16string_view text) {
     std::u16string upper(text);
     for (char16_t& c : upper)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
@@ -44,7 +44,7 @@ HINSTANCE ProgramInstance(HINSTANCE instance) { return instance ? instance : Get
 std::shared_ptr<ClassRecord> FindClassLocked(WindowData& data, LPCWSTR name, HINSTANCE instance, bool globalToo) {
     auto matches = [&](const ClassRecord& record) {
         if (IsAtom(name)) return record.atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
-        return Upper(record.name) == Upper(name);
+        return WindowsUpper(record.name) == WindowsUpper(name);
     };
     for (auto& record : data.classes)
         if (record->instance == instance && matches(*record)) return record;
@@ -133,7 +133,7 @@ WNDPROC ProcedureOf(WindowData& data, HWND window) {
     return record ? record->procedure : nullptr;
 }
 
-LRESULT Deliver(WindowData& data, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WindowsDeliver(WindowData& data, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC procedure = ProcedureOf(data, window);
     if (!procedure) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -463,13 +463,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     CREATESTRUCTW create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                          windowName, className, exStyle};
     LPARAM createParam = reinterpret_cast<LPARAM>(&create);
-    if (!Deliver(*data, window, WM_NCCREATE, 0, createParam)) {
-        Deliver(*data, window, WM_NCDESTROY, 0, 0);
+    if (!WindowsDeliver(*data, window, WM_NCCREATE, 0, createParam)) {
+        WindowsDeliver(*data, window, WM_NCDESTROY, 0, 0);
         std::lock_guard lock(data->mutex);
         data->EraseLocked(window);
         return nullptr;
     }
-    if (Deliver(*data, window, WM_CREATE, 0, createParam) == -1) {
+    if (WindowsDeliver(*data, window, WM_CREATE, 0, createParam) == -1) {
         DestroyWindow(window);
         return nullptr;
     }
@@ -522,10 +522,10 @@ BOOL DestroyWindow(HWND window) {
         if (WindowRecord* record = data->Find(window)) record->destroying = true;
         else return TRUE;
     }
-    Deliver(*data, window, WM_DESTROY, 0, 0);
+    WindowsDeliver(*data, window, WM_DESTROY, 0, 0);
     for (HWND child : children)
         if (IsWindow(child)) DestroyWindow(child);
-    Deliver(*data, window, WM_NCDESTROY, 0, 0);
+    WindowsDeliver(*data, window, WM_NCDESTROY, 0, 0);
     KillWindowTimers(window, ThreadId());
     DestroyWindowMenus(window);
     ReleaseUnclaimedAccessibleObjects(window);
@@ -599,14 +599,14 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto data = Data();
     if (window == HWND_BROADCAST) {
         RecordBroadcast("SendMessageW", message, wParam, lParam);
-        for (const TopLevelWindow& target : TopLevelWindows()) Deliver(*data, target.handle, message, wParam, lParam);
+        for (const TopLevelWindow& target : TopLevelWindows()) WindowsDeliver(*data, target.handle, message, wParam, lParam);
         return TRUE;
     }
     if (message == WM_SIZE || message == WM_MOVE) {
         std::lock_guard lock(data->mutex);
         if (WindowRecord* record = data->Find(window)) record->sentSizeAndMove = true;
     }
-    return Deliver(*data, window, message, wParam, lParam);
+    return WindowsDeliver(*data, window, message, wParam, lParam);
 }
 
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
@@ -713,10 +713,10 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
         if (className) {
             bool same = IsAtom(className)
                             ? record.windowClass->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(className))
-                            : Upper(record.windowClass->name) == Upper(className);
+                            : WindowsUpper(record.windowClass->name) == WindowsUpper(className);
             if (!same) continue;
         }
-        if (windowName && Upper(record.title) != Upper(windowName)) continue;
+        if (windowName && WindowsUpper(record.title) != WindowsUpper(windowName)) continue;
         return record.handle;
     }
     return nullptr;
@@ -745,7 +745,7 @@ std::u16string PropertyKey(LPCWSTR name) {
         std::string number = "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
         return std::u16string(number.begin(), number.end());
     }
-    return Upper(name);
+    return WindowsUpper(name);
 }
 }  // namespace
 

@@ -36,7 +36,7 @@ WLAN_CONNECTION_MODE ModeOf(sim::JoinMode mode) {
 }
 
 // Hands one event of the service to a client's callback, as the notification(s) the system sends.
-void Deliver(const sim::WlanEvent& event, DWORD sources, WLAN_NOTIFICATION_CALLBACK callback, PVOID context,
+void WlanConnectDeliver(const sim::WlanEvent& event, DWORD sources, WLAN_NOTIFICATION_CALLBACK callback, PVOID context,
              DWORD serviceVersion) {
     if (!(sources & WLAN_NOTIFICATION_SOURCE_ACM)) return;
     WLAN_NOTIFICATION_DATA data{};
@@ -172,7 +172,7 @@ DWORD WlanRegisterNotification(HANDLE clientHandle, DWORD notificationSource, BO
     if (notificationSource != WLAN_NOTIFICATION_SOURCE_NONE) {
         DWORD version = ServiceVersion();
         subscription = service.Subscribe([notificationSource, callback, context, version](const sim::WlanEvent& event) {
-            Deliver(event, notificationSource, callback, context, version);
+            WlanConnectDeliver(event, notificationSource, callback, context, version);
         });
     }
     UpdateClient(clientHandle, [&](Client& session) {

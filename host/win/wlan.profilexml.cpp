@@ -20,37 +20,37 @@ namespace {
 
 // Far above any profile; stops a caller's runaway document before expat sees it.
 constexpr size_t kMaxDocumentBytes = 256 * 1024;
-constexpr int kMaxDepth = 24;
+constexpr int kWlanProfilexmlMaxDepth = 24;
 
-struct Node {
+struct WlanProfilexmlNode {
     std::string ns, name, text;
-    std::vector<std::unique_ptr<Node>> children;
-    Node* parent = nullptr;
+    std::vector<std::unique_ptr<WlanProfilexmlNode>> children;
+    WlanProfilexmlNode* parent = nullptr;
 
-    const Node* Child(std::string_view wanted) const {
+    const WlanProfilexmlNode* Child(std::string_view wanted) const {
         for (auto& child : children)
             if (child->name == wanted) return child.get();
         return nullptr;
     }
 };
 
-struct Reader {
-    std::unique_ptr<Node> root;
-    Node* current = nullptr;
+struct WlanProfilexmlReader {
+    std::unique_ptr<WlanProfilexmlNode> root;
+    WlanProfilexmlNode* current = nullptr;
     int depth = 0;
     bool failed = false;
     XML_Parser parser = nullptr;
 };
 
-void Stop(Reader& reader) {
+void Stop(WlanProfilexmlReader& reader) {
     reader.failed = true;
     XML_StopParser(reader.parser, XML_FALSE);
 }
 
 void XMLCALL Start(void* data, const XML_Char* qualified, const XML_Char**) {
-    auto& reader = *static_cast<Reader*>(data);
-    if (++reader.depth > kMaxDepth) return Stop(reader);
-    auto node = std::make_unique<Node>();
+    auto& reader = *static_cast<WlanProfilexmlReader*>(data);
+    if (++reader.depth > kWlanProfilexmlMaxDepth) return Stop(reader);
+    auto node = std::make_unique<WlanProfilexmlNode>();
     std::string_view name(qualified);
     size_t split = name.find(' ');
     if (split != std::string_view::npos) {
@@ -59,7 +59,7 @@ void XMLCALL Start(void* data, const XML_Char* qualified, const XML_Char**) {
     } else {
         node->name = std::string(name);
     }
-    Node* made = node.get();
+    WlanProfilexmlNode* made = node.get();
     if (!reader.current) {
         if (reader.root) return Stop(reader);
         reader.root = std::move(node);
@@ -71,23 +71,23 @@ void XMLCALL Start(void* data, const XML_Char* qualified, const XML_Char**) {
 }
 
 void XMLCALL End(void* data, const XML_Char*) {
-    auto& reader = *static_cast<Reader*>(data);
+    auto& reader = *static_cast<WlanProfilexmlReader*>(data);
     --reader.depth;
     if (reader.current) reader.current = reader.current->parent;
 }
 
 void XMLCALL Characters(void* data, const XML_Char* text, int length) {
-    auto& reader = *static_cast<Reader*>(data);
+    auto& reader = *static_cast<WlanProfilexmlReader*>(data);
     if (reader.current) reader.current->text.append(text, static_cast<size_t>(length));
 }
 
 // Documents with a DTD are refused: the service's schema has none, and entities could expand.
 void XMLCALL Doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    Stop(*static_cast<Reader*>(data));
+    Stop(*static_cast<WlanProfilexmlReader*>(data));
 }
 
-std::unique_ptr<Node> Parse(const std::string& utf8) {
-    Reader reader;
+std::unique_ptr<WlanProfilexmlNode> Parse(const std::string& utf8) {
+    WlanProfilexmlReader reader;
     reader.parser = XML_ParserCreateNS("UTF-8", ' ');
     if (!reader.parser) return nullptr;
     XML_SetUserData(reader.parser, &reader);
@@ -105,7 +105,7 @@ std::string Trim(std::string_view text) {
     return start == std::string_view::npos ? std::string() : std::string(text.substr(start, end - start + 1));
 }
 
-std::optional<bool> Boolean(const Node* node) {
+std::optional<bool> Boolean(const WlanProfilexmlNode* node) {
     std::string value = Trim(node->text);
     if (value == "true" || value == "1") return true;
     if (value == "false" || value == "0") return false;
@@ -121,8 +121,8 @@ bool OneOf(const std::string& value, std::initializer_list<const char*> words) {
 }
 
 // Every child of an element is one the service knows there (and in the profile namespace).
-bool OnlyKnown(const Node& node, std::initializer_list<const char*> names) {
-    return std::all_of(node.children.begin(), node.children.end(), [&](const std::unique_ptr<Node>& child) {
+bool OnlyKnown(const WlanProfilexmlNode& node, std::initializer_list<const char*> names) {
+    return std::all_of(node.children.begin(), node.children.end(), [&](const std::unique_ptr<WlanProfilexmlNode>& child) {
         if (child->name == "OneX") return child->ns == kOneXNamespace;  // its inside is 802.1X business
         return child->ns == kProfileNamespace && OneOf(child->name, names);
     });
@@ -136,9 +136,9 @@ void Require(bool condition, DWORD reason) {
     if (!condition) throw Rejection{reason};
 }
 
-std::string SsidFrom(const Node& ssid) {
+std::string SsidFrom(const WlanProfilexmlNode& ssid) {
     // The hexadecimal form is the exact one (a name may not survive XML); it is read first.
-    if (const Node* hex = ssid.Child("hex")) {
+    if (const WlanProfilexmlNode* hex = ssid.Child("hex")) {
         std::string digits = Trim(hex->text);
         Require(!digits.empty() && digits.size() % 2 == 0 && digits.size() <= 64 && IsHex(digits),
                 WLAN_REASON_CODE_PROFILE_SSID_INVALID);
@@ -146,7 +146,7 @@ std::string SsidFrom(const Node& ssid) {
         for (size_t i = 0; i < digits.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
         return bytes;
     }
-    const Node* name = ssid.Child("name");
+    const WlanProfilexmlNode* name = ssid.Child("name");
     Require(name && !name->text.empty() && name->text.size() <= 32, WLAN_REASON_CODE_PROFILE_SSID_INVALID);
     return name->text;
 }
@@ -161,51 +161,51 @@ bool ValidKey(const sim::WlanProfile& profile) {
     return profile.keyType == "networkKey" && key.size() == 64 && IsHex(key);
 }
 
-sim::WlanProfile Judge(const Node& root, sim::Wlan& service) {
+sim::WlanProfile Judge(const WlanProfilexmlNode& root, sim::Wlan& service) {
     Require(root.ns == kProfileNamespace && root.name == "WLANProfile", WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
     Require(OnlyKnown(root, {"name", "SSIDConfig", "connectionType", "connectionMode", "autoSwitch", "MSM", "IHV"}),
             WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
     sim::WlanProfile profile;
-    const Node* name = root.Child("name");
+    const WlanProfilexmlNode* name = root.Child("name");
     Require(name && !name->text.empty() && FromUtf8(name->text).size() < WLAN_MAX_NAME_LENGTH,
             WLAN_REASON_CODE_INVALID_PROFILE_NAME);
     profile.name = name->text;
 
-    const Node* config = root.Child("SSIDConfig");
+    const WlanProfilexmlNode* config = root.Child("SSIDConfig");
     Require(config && OnlyKnown(*config, {"SSID", "nonBroadcast"}), WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
-    const Node* ssid = config->Child("SSID");
+    const WlanProfilexmlNode* ssid = config->Child("SSID");
     Require(ssid && OnlyKnown(*ssid, {"hex", "name"}), WLAN_REASON_CODE_PROFILE_SSID_INVALID);
     profile.ssid = SsidFrom(*ssid);
-    if (const Node* hidden = config->Child("nonBroadcast")) {
+    if (const WlanProfilexmlNode* hidden = config->Child("nonBroadcast")) {
         auto value = Boolean(hidden);
         Require(value.has_value(), WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
         profile.nonBroadcast = *value;
     }
-    const Node* type = root.Child("connectionType");
+    const WlanProfilexmlNode* type = root.Child("connectionType");
     Require(type && Trim(type->text) == "ESS", WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
-    if (const Node* mode = root.Child("connectionMode")) {
+    if (const WlanProfilexmlNode* mode = root.Child("connectionMode")) {
         std::string value = Trim(mode->text);
         Require(value == "auto" || value == "manual", WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
         profile.manual = value == "manual";
     }
-    if (const Node* autoSwitch = root.Child("autoSwitch")) Require(Boolean(autoSwitch).has_value(), WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
+    if (const WlanProfilexmlNode* autoSwitch = root.Child("autoSwitch")) Require(Boolean(autoSwitch).has_value(), WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
 
-    const Node* msm = root.Child("MSM");
-    const Node* security = msm ? msm->Child("security") : nullptr;
+    const WlanProfilexmlNode* msm = root.Child("MSM");
+    const WlanProfilexmlNode* security = msm ? msm->Child("security") : nullptr;
     if (msm) Require(OnlyKnown(*msm, {"connectivity", "security"}), WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
     if (!security) return profile;  // an open network
     Require(OnlyKnown(*security, {"authEncryption", "sharedKey", "keyIndex", "PMKCacheMode", "PMKCacheTTL", "PMKCacheSize",
                                   "preAuthMode", "preAuthThrottle"}),
             WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA);
-    const Node* pair = security->Child("authEncryption");
+    const WlanProfilexmlNode* pair = security->Child("authEncryption");
     Require(pair && OnlyKnown(*pair, {"authentication", "encryption", "useOneX", "FIPSMode"}),
             WLAN_REASON_CODE_SECURITY_PROFILE_INVALID);
-    const Node* authentication = pair->Child("authentication");
-    const Node* encryption = pair->Child("encryption");
+    const WlanProfilexmlNode* authentication = pair->Child("authentication");
+    const WlanProfilexmlNode* encryption = pair->Child("encryption");
     Require(authentication && encryption, WLAN_REASON_CODE_SECURITY_PROFILE_INVALID);
     profile.authentication = Trim(authentication->text);
     profile.encryption = Trim(encryption->text);
-    if (const Node* oneX = pair->Child("useOneX")) {
+    if (const WlanProfilexmlNode* oneX = pair->Child("useOneX")) {
         auto value = Boolean(oneX);
         Require(value.has_value(), WLAN_REASON_CODE_SECURITY_PROFILE_INVALID);
         profile.oneX = *value;
@@ -217,14 +217,14 @@ sim::WlanProfile Judge(const Node& root, sim::Wlan& service) {
                    (OneOf(auth, {"WPA", "WPA2"}) && OneOf(cipher, {"TKIP", "AES"}) && profile.oneX);
     Require(allowed, WLAN_REASON_CODE_SECURITY_PROFILE_INVALID);
 
-    const Node* shared = security->Child("sharedKey");
+    const WlanProfilexmlNode* shared = security->Child("sharedKey");
     bool needsKey = cipher == "WEP" || OneOf(auth, {"WPAPSK", "WPA2PSK"});
     Require(needsKey == (shared != nullptr), WLAN_REASON_CODE_SECURITY_PROFILE_INVALID);
     if (!shared) return profile;
     Require(OnlyKnown(*shared, {"keyType", "protected", "keyMaterial"}), WLAN_REASON_CODE_SECURITY_PROFILE_INVALID);
-    const Node* keyType = shared->Child("keyType");
-    const Node* isProtected = shared->Child("protected");
-    const Node* material = shared->Child("keyMaterial");
+    const WlanProfilexmlNode* keyType = shared->Child("keyType");
+    const WlanProfilexmlNode* isProtected = shared->Child("protected");
+    const WlanProfilexmlNode* material = shared->Child("keyMaterial");
     Require(keyType && isProtected && material && Boolean(isProtected).has_value(), WLAN_REASON_CODE_SECURITY_PROFILE_INVALID);
     profile.keyType = Trim(keyType->text);
     if (*Boolean(isProtected)) {
@@ -271,7 +271,7 @@ std::optional<sim::WlanProfile> ReadProfileXml(std::u16string_view document, sim
     *reason = WLAN_REASON_CODE_INVALID_PROFILE_SCHEMA;
     std::string utf8 = ToUtf8(document);
     if (utf8.size() > kMaxDocumentBytes) return std::nullopt;
-    std::unique_ptr<Node> root = Parse(utf8);
+    std::unique_ptr<WlanProfilexmlNode> root = Parse(utf8);
     if (!root) return std::nullopt;
     try {
         sim::WlanProfile profile = Judge(*root, service);

@@ -205,7 +205,7 @@ DWORD WlanCloseHandle(HANDLE clientHandle, PVOID reserved) {
 
 namespace {
 
-WLAN_INTERFACE_STATE StateOf(const sim::WlanAssociation& association) {
+WLAN_INTERFACE_STATE WlanapiStateOf(const sim::WlanAssociation& association) {
     switch (association.state) {
         case sim::WlanState::Connected:
             return wlan_interface_state_connected;
@@ -251,7 +251,7 @@ DOT11_CIPHER_ALGORITHM CipherOf(const std::string& encryption) {
 
 // Hands a copy of a record to the caller.
 template <class T>
-void Answer(const T& value, DWORD* dataSize, PVOID* data) {
+void WlanapiAnswer(const T& value, DWORD* dataSize, PVOID* data) {
     T* block = AllocateAs<T>();
     *block = value;
     *dataSize = sizeof(T);
@@ -275,7 +275,7 @@ DWORD WlanEnumInterfaces(HANDLE clientHandle, PVOID reserved, PWLAN_INTERFACE_IN
         info.InterfaceGuid = GuidFromText(interfaces[i].id).value_or(GUID{});
         std::u16string description = FromUtf8(interfaces[i].description).substr(0, WLAN_MAX_NAME_LENGTH - 1);
         std::copy(description.begin(), description.end(), info.strInterfaceDescription);
-        info.isState = StateOf(Service().Association(interfaces[i].id));
+        info.isState = WlanapiStateOf(Service().Association(interfaces[i].id));
     }
     *interfaceList = list;
     return ERROR_SUCCESS;
@@ -297,18 +297,18 @@ DWORD WlanQueryInterface(HANDLE clientHandle, const GUID* interfaceGuid, WLAN_IN
     switch (opCode) {
         case wlan_intf_opcode_autoconf_enabled:
             if (valueType) *valueType = wlan_opcode_value_type_set_by_user;
-            Answer<BOOL>(config.autoConfig ? TRUE : FALSE, dataSize, data);
+            WlanapiAnswer<BOOL>(config.autoConfig ? TRUE : FALSE, dataSize, data);
             return ERROR_SUCCESS;
         case wlan_intf_opcode_bss_type:
-            Answer<DOT11_BSS_TYPE>(dot11_BSS_type_infrastructure, dataSize, data);
+            WlanapiAnswer<DOT11_BSS_TYPE>(dot11_BSS_type_infrastructure, dataSize, data);
             return ERROR_SUCCESS;
         case wlan_intf_opcode_interface_state:
-            Answer<WLAN_INTERFACE_STATE>(StateOf(association), dataSize, data);
+            WlanapiAnswer<WLAN_INTERFACE_STATE>(WlanapiStateOf(association), dataSize, data);
             return ERROR_SUCCESS;
         case wlan_intf_opcode_current_connection: {
             if (association.state == sim::WlanState::Disconnected) return ERROR_INVALID_STATE;
             WLAN_CONNECTION_ATTRIBUTES attributes{};
-            attributes.isState = StateOf(association);
+            attributes.isState = WlanapiStateOf(association);
             attributes.wlanConnectionMode = association.mode == sim::JoinMode::Temporary ? wlan_connection_mode_temporary_profile
                                                                                          : wlan_connection_mode_profile;
             std::u16string name = FromUtf8(association.profile.name).substr(0, WLAN_MAX_NAME_LENGTH - 1);
@@ -326,13 +326,13 @@ DWORD WlanQueryInterface(HANDLE clientHandle, const GUID* interfaceGuid, WLAN_IN
             security.bOneXEnabled = profile.oneX;
             security.dot11AuthAlgorithm = AuthOf(profile.authentication);
             security.dot11CipherAlgorithm = CipherOf(profile.encryption);
-            Answer(attributes, dataSize, data);
+            WlanapiAnswer(attributes, dataSize, data);
             return ERROR_SUCCESS;
         }
         case wlan_intf_opcode_channel_number:
             if (!version2) return ERROR_NOT_SUPPORTED;
             if (association.state != sim::WlanState::Connected) return ERROR_INVALID_STATE;
-            Answer<ULONG>(static_cast<ULONG>(association.point.channel), dataSize, data);
+            WlanapiAnswer<ULONG>(static_cast<ULONG>(association.point.channel), dataSize, data);
             return ERROR_SUCCESS;
         case wlan_intf_opcode_radio_state: {
             if (!version2) return ERROR_NOT_SUPPORTED;
@@ -344,7 +344,7 @@ DWORD WlanQueryInterface(HANDLE clientHandle, const GUID* interfaceGuid, WLAN_IN
                 state.PhyRadioState[i] = {static_cast<DWORD>(i), radio.software ? dot11_radio_state_on : dot11_radio_state_off,
                                           radio.hardware ? dot11_radio_state_on : dot11_radio_state_off};
             }
-            Answer(state, dataSize, data);
+            WlanapiAnswer(state, dataSize, data);
             return ERROR_SUCCESS;
         }
         case wlan_intf_opcode_supported_infrastructure_auth_cipher_pairs: {

@@ -24,7 +24,7 @@ HRESULT Code(uint32_t code) {
 }
 
 template <class Interface>
-HRESULT Answer(Interface* self, REFIID riid, REFIID own, void** object) {
+HRESULT WmiAnswer(Interface* self, REFIID riid, REFIID own, void** object) {
     if (!object) return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, own)) {
         self->AddRef();
@@ -39,7 +39,7 @@ class ClassObject : public IWbemClassObject, public ComObjectBase {
 public:
     explicit ClassObject(Properties properties) : properties_(std::move(properties)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override {
-        return Answer<IWbemClassObject>(this, riid, IID_IWbemClassObject, object);
+        return WmiAnswer<IWbemClassObject>(this, riid, IID_IWbemClassObject, object);
     }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
@@ -68,7 +68,7 @@ class Enumerator : public IEnumWbemClassObject, public ComObjectBase {
 public:
     explicit Enumerator(std::vector<Properties> rows) : rows_(std::move(rows)) {}
     HRESULT QueryInterface(REFIID riid, void** object) override {
-        return Answer<IEnumWbemClassObject>(this, riid, IID_IEnumWbemClassObject, object);
+        return WmiAnswer<IEnumWbemClassObject>(this, riid, IID_IEnumWbemClassObject, object);
     }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
@@ -110,7 +110,7 @@ bool ParseQuery(const std::string& text, std::vector<std::string>& properties, s
 class Services : public IWbemServices, public ComObjectBase {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
-        return Answer<IWbemServices>(this, riid, IID_IWbemServices, object);
+        return WmiAnswer<IWbemServices>(this, riid, IID_IWbemServices, object);
     }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
@@ -154,7 +154,7 @@ public:
 class Locator : public IWbemLocator, public ComObjectBase {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
-        return Answer<IWbemLocator>(this, riid, IID_IWbemLocator, object);
+        return WmiAnswer<IWbemLocator>(this, riid, IID_IWbemLocator, object);
     }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }

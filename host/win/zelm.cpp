@@ -263,7 +263,7 @@ public:
     }
 };
 
-class Root : public IZelmPlatformRoot, public ComObjectBase {
+class ZelmRoot : public IZelmPlatformRoot, public ComObjectBase {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         return QueryOwnInterface<IZelmPlatformRoot>(this, riid, IID_IZelmPlatformRoot, object);
@@ -294,7 +294,7 @@ public:
         *object = nullptr;
         if (auto failure = Fails("IServiceProvider:3")) return *failure;
         if (!IsEqualGUID(service, SID_ZelmPlatformRoot)) return SVC_E_UNKNOWNSERVICE;
-        return MakeComObject<Root>(riid, object);
+        return MakeComObject<ZelmRoot>(riid, object);
     }
 };
 

@@ -37,7 +37,7 @@ LONG PhyFlags(uint32_t phy) {
 namespace {
 // Answers an out value: E_POINTER without a place for it, else the failure armed for the slot.
 template <class T>
-HRESULT Out(T* target, const char* point, T value) {
+HRESULT ZelmObjectsOut(T* target, const char* point, T value) {
     if (!target) return E_POINTER;
     *target = T{};
     if (auto failure = Fails(point)) return *failure;
@@ -146,7 +146,7 @@ HRESULT Profile::SetInfrastructure(LONG kind) {
     return S_OK;
 }
 
-HRESULT Profile::GetEncryptionFlags(LONG* flags) { return Out<LONG>(flags, "IZelmWLANProfile:11", profile_.encryption); }
+HRESULT Profile::GetEncryptionFlags(LONG* flags) { return ZelmObjectsOut<LONG>(flags, "IZelmWLANProfile:11", profile_.encryption); }
 
 HRESULT Profile::SetEncryptionFlags(LONG flags) {
     if (auto failure = Fails("IZelmWLANProfile:12")) return *failure;
@@ -155,7 +155,7 @@ HRESULT Profile::SetEncryptionFlags(LONG flags) {
 }
 
 HRESULT Profile::GetAuthenticationFlags(LONG* flags) {
-    return Out<LONG>(flags, "IZelmWLANProfile:13", profile_.authentication);
+    return ZelmObjectsOut<LONG>(flags, "IZelmWLANProfile:13", profile_.authentication);
 }
 
 HRESULT Profile::SetAuthenticationFlags(LONG flags) {
@@ -178,7 +178,7 @@ HRESULT Profile::SetRanking(LONG position) {
 }
 
 HRESULT Profile::GetAutoConnect(LONG* autoConnect) {
-    return Out<LONG>(autoConnect, "IZelmWLANProfile:24", profile_.autoConnect ? 1 : 0);
+    return ZelmObjectsOut<LONG>(autoConnect, "IZelmWLANProfile:24", profile_.autoConnect ? 1 : 0);
 }
 
 HRESULT Profile::SetAutoConnect(LONG autoConnect) {
@@ -204,12 +204,12 @@ HRESULT Bss::GetHardwareAddress(IZelmText** address) {
     return Hand<IZelmText>(new Text(sim::MacText(point_.bssid), false), address);
 }
 
-HRESULT Bss::GetPhyFlags(LONG* flags) { return Out<LONG>(flags, "IZelmBss:6", PhyFlags(point_.Phy())); }
+HRESULT Bss::GetPhyFlags(LONG* flags) { return ZelmObjectsOut<LONG>(flags, "IZelmBss:6", PhyFlags(point_.Phy())); }
 
-HRESULT Bss::GetSignalLevel(LONG* level) { return Out<LONG>(level, "IZelmBss:10", SignalLevel(point_.SignalFor(adapterId_))); }
+HRESULT Bss::GetSignalLevel(LONG* level) { return ZelmObjectsOut<LONG>(level, "IZelmBss:10", SignalLevel(point_.SignalFor(adapterId_))); }
 
 HRESULT Bss::GetFrequency(LONG* kHz) {
-    return Out<LONG>(kHz, "IZelmBss:12", static_cast<LONG>(sim::ChannelFrequencyMhz(point_.channel) * 1000));
+    return ZelmObjectsOut<LONG>(kHz, "IZelmBss:12", static_cast<LONG>(sim::ChannelFrequencyMhz(point_.channel) * 1000));
 }
 
 // ---- Collection ----
@@ -229,7 +229,7 @@ HRESULT Collection::MoveTo(LONG index) {
     return S_OK;
 }
 
-HRESULT Collection::GetCount(LONG* count) { return Out<LONG>(count, "IZelmCollection:6", static_cast<LONG>(items_.Size())); }
+HRESULT Collection::GetCount(LONG* count) { return ZelmObjectsOut<LONG>(count, "IZelmCollection:6", static_cast<LONG>(items_.Size())); }
 
 HRESULT Collection::Next(IUnknown** item) {
     if (!item) return E_POINTER;
@@ -290,11 +290,11 @@ HRESULT VisibleNetwork::GetSsid(IZelmText** ssid) {
 }
 
 HRESULT VisibleNetwork::GetEncryptionFlags(LONG* flags) {
-    return Out<LONG>(flags, "IZelmWLAN:10", sim::Zelm::EncryptionFlags(points_.front().security));
+    return ZelmObjectsOut<LONG>(flags, "IZelmWLAN:10", sim::Zelm::EncryptionFlags(points_.front().security));
 }
 
 HRESULT VisibleNetwork::GetAuthenticationFlags(LONG* flags) {
-    return Out<LONG>(flags, "IZelmWLAN:11", sim::Zelm::AuthenticationFlags(points_.front().security));
+    return ZelmObjectsOut<LONG>(flags, "IZelmWLAN:11", sim::Zelm::AuthenticationFlags(points_.front().security));
 }
 
 HRESULT VisibleNetwork::GetAccessPoints(IZelmCollection** accessPoints) {

@@ -39,7 +39,7 @@ void FreeText(char** text) {
 }
 
 // Secrets are overwritten before their memory goes back to the allocator.
-void WipeAndFree(char** text) {
+void HttpWipeAndFree(char** text) {
     if (*text) {
         volatile char* bytes = *text;
         for (size_t i = 0; bytes[i]; ++i) bytes[i] = 0;
@@ -172,7 +172,7 @@ void QUILL_Http_Free(QUILL_HttpRequest* request) {
     curl_slist_free_all(request->headers);
     request->headers = nullptr;
     if (request->handle) curl_easy_cleanup(request->handle);
-    WipeAndFree(&request->userPassword);
+    HttpWipeAndFree(&request->userPassword);
     QUILL_Buffer_Free(&request->body);
     delete request;
 }
@@ -186,7 +186,7 @@ int QUILL_Http_Reset(QUILL_HttpRequest* request) {
     request->headers = nullptr;
     request->body.length = 0;
     if (request->body.data) request->body.data[0] = '\0';
-    WipeAndFree(&request->userPassword);
+    HttpWipeAndFree(&request->userPassword);
 
     CURLcode code = curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     if (code != CURLE_OK) return QUILL_Http_MapCurlError(code);
@@ -296,10 +296,10 @@ int QUILL_Http_SetUserPassword(QUILL_HttpRequest* request, const char* user, con
         QUILL_ClientLog(0, "curl_easy_setopt(%p, CURLOPT_USERPWD, %s:***) failed with error %d ('%s')\n",
                         static_cast<void*>(request->handle), userText, static_cast<int>(code),
                         curl_easy_strerror(code));
-        WipeAndFree(&text);
+        HttpWipeAndFree(&text);
         return QUILL_Http_MapCurlError(code);
     }
-    WipeAndFree(&request->userPassword);
+    HttpWipeAndFree(&request->userPassword);
     request->userPassword = text;
     return QUILL_CLIENT_OK;
 }

@@ -124,7 +124,7 @@ bool Charge(QUILL_ParseContext* c, uint64_t bytes) {
     return true;
 }
 
-bool Push(QUILL_ParseContext* c, QUILL_Member* node, const char* name) {
+bool ReplyReaderPush(QUILL_ParseContext* c, QUILL_Member* node, const char* name) {
     if (c->depth >= QUILL_PARSE_MAX_DEPTH) {
         FAIL(c, QUILL_PARSE_OUT_OF_MEMORY, "Encountered element \"%s\" nested too deeply", name);
         return false;
@@ -141,7 +141,7 @@ void StartElement(QUILL_ParseContext* c, bool found, int32_t element, bool isAtt
         return;
     }
     if (!c->stack[c->depth]) {
-        Push(c, nullptr, name);  // inside a skipped element
+        ReplyReaderPush(c, nullptr, name);  // inside a skipped element
         return;
     }
     int32_t rowIndex = -1;
@@ -156,7 +156,7 @@ void StartElement(QUILL_ParseContext* c, bool found, int32_t element, bool isAtt
     }
     if (rowIndex < 0 || isAttribute != IsAttributeRow(Row(c, rowIndex))) {
         if (c->phase == PHASE_INSIDE && (isAttribute || (Row(c, c->row).flags & QUILL_ROW_SKIP_UNKNOWN))) {
-            Push(c, nullptr, name);
+            ReplyReaderPush(c, nullptr, name);
             return;
         }
         FAIL(c, QUILL_PARSE_UNEXPECTED, "Encountered unexpected element \"%s\"", name);
@@ -171,7 +171,7 @@ void StartElement(QUILL_ParseContext* c, bool found, int32_t element, bool isAtt
         } else {
             if (!Charge(c, 20)) return;
             if (c->depth >= QUILL_PARSE_MAX_DEPTH) {
-                Push(c, nullptr, name);  // reports the depth
+                ReplyReaderPush(c, nullptr, name);  // reports the depth
                 return;
             }
             QUILL_Member* node = QUILL_XML_Append_Struct(c->stack[c->depth], row.element);
@@ -179,7 +179,7 @@ void StartElement(QUILL_ParseContext* c, bool found, int32_t element, bool isAtt
                 FAIL(c, QUILL_PARSE_OUT_OF_MEMORY, "Out of memory");
                 return;
             }
-            Push(c, node, name);
+            ReplyReaderPush(c, node, name);
         }
     } else if (c->phase == PHASE_ROOT_IS_NODE) {
         FAIL(c, QUILL_PARSE_MALFORMED, "Unexpected error: initial non-struct");

@@ -142,16 +142,16 @@ struct Out_ {
     size_t total;
 };
 
-bool Put(Out_& out, const char* bytes, size_t count) {
+bool WriterPut(Out_& out, const char* bytes, size_t count) {
     size_t written = 0;
     if (!out.sink(&written, out.context, bytes, count)) return false;
     out.total += count;
     return true;
 }
 
-bool Put(Out_& out, const char* text) { return Put(out, text, strlen(text)); }
+bool WriterPut(Out_& out, const char* text) { return WriterPut(out, text, strlen(text)); }
 
-bool IsAttributeRow(const QUILL_SchemaRow& row) {
+bool WriterIsAttributeRow(const QUILL_SchemaRow& row) {
     return row.type != QUILL_TYPE_STRUCT && (row.flags & QUILL_ROW_ATTRIBUTE);
 }
 
@@ -201,21 +201,21 @@ bool WriteJsonStruct(Out_& out, const QUILL_Schema* schema, const QUILL_Member* 
     int32_t first = 0, end = 0;
     QUILL_Schema_FindChildRows(&first, &end, schema, row);
     bool isArray = end - first == 1 && (schema->rows[first].flags & QUILL_ROW_UNBOUNDED);
-    if (!Put(out, isArray ? "[" : "{")) return false;
+    if (!WriterPut(out, isArray ? "[" : "{")) return false;
     int childFlags = flags & ~QUILL_WRITE_RAW;
     unsigned members = 0;
     const QUILL_Member* scan = node->value.structValue.first;
     for (int32_t r = first; r < end; ++r) {
         const QUILL_SchemaRow& childRow = schema->rows[r];
-        bool skipRow = IsAttributeRow(childRow) ||
+        bool skipRow = WriterIsAttributeRow(childRow) ||
                        ((flags & QUILL_WRITE_REQUIRED_ONLY) && !(childRow.flags & QUILL_ROW_REQUIRED));
         if (!skipRow) {
             for (const QUILL_Member* child = scan; child; child = child->next) {
                 if (child->element != childRow.element) continue;
-                if (!Put(out, members == 0 ? (pretty ? "\n" : "") : (pretty ? ",\n" : ","))) return false;
+                if (!WriterPut(out, members == 0 ? (pretty ? "\n" : "") : (pretty ? ",\n" : ","))) return false;
                 if (!isArray) {
-                    if (!Put(out, "\"") || !Put(out, QUILL_Schema_ElementName(schema, childRow.element)) ||
-                        !Put(out, pretty ? "\": " : "\":")) {
+                    if (!WriterPut(out, "\"") || !WriterPut(out, QUILL_Schema_ElementName(schema, childRow.element)) ||
+                        !WriterPut(out, pretty ? "\": " : "\":")) {
                         return false;
                     }
                 }
@@ -227,17 +227,17 @@ bool WriteJsonStruct(Out_& out, const QUILL_Schema* schema, const QUILL_Member* 
         // Children in schema order are passed once: the scan starts after those already handled.
         while (scan && scan->element == childRow.element) scan = scan->next;
     }
-    if (pretty && members > 0 && !Put(out, "\n")) return false;
-    return Put(out, isArray ? "]" : "}");
+    if (pretty && members > 0 && !WriterPut(out, "\n")) return false;
+    return WriterPut(out, isArray ? "]" : "}");
 }
 
 bool WriteJson(Out_& out, const QUILL_Schema* schema, const QUILL_Member* node, int flags, int32_t row) {
     if (node->type == QUILL_TYPE_STRUCT) return WriteJsonStruct(out, schema, node, flags, row);
     if (flags & QUILL_WRITE_RAW) return PutValue(out, schema, node, row, true, true);
     bool bare = node->type == QUILL_TYPE_BOOL || node->type == QUILL_TYPE_INT || node->type == QUILL_TYPE_LONG;
-    if (!bare && !Put(out, "\"")) return false;
+    if (!bare && !WriterPut(out, "\"")) return false;
     if (!PutValue(out, schema, node, row, true, false)) return false;
-    return bare || Put(out, "\"");
+    return bare || WriterPut(out, "\"");
 }
 
 bool PutEscapedText(Out_& out, const char* text) {
@@ -252,13 +252,13 @@ bool WriteXml(Out_& out, const QUILL_Schema* schema, const QUILL_Member* node, i
     bool isStruct = node->type == QUILL_TYPE_STRUCT;
     if (!isStruct && (flags & QUILL_WRITE_RAW) && isRoot) return PutValue(out, schema, node, row, false, true);
     const char* name = QUILL_Schema_ElementName(schema, rowInfo.element);
-    if (!Put(out, "<") || !Put(out, name)) return false;
+    if (!WriterPut(out, "<") || !WriterPut(out, name)) return false;
     const QUILL_SchemaRow& parentRow = schema->rows[rowInfo.parent];
     bool ownNamespace = isRoot || rowInfo.element < 0 || parentRow.element < 0 ||
                         schema->names[rowInfo.element].ns != schema->names[parentRow.element].ns;
     if (ownNamespace) {
-        if (!Put(out, " xmlns=\"") || !PutEscapedText(out, QUILL_Schema_ElementNamespace(schema, rowInfo.element)) ||
-            !Put(out, "\"")) {
+        if (!WriterPut(out, " xmlns=\"") || !PutEscapedText(out, QUILL_Schema_ElementNamespace(schema, rowInfo.element)) ||
+            !WriterPut(out, "\"")) {
             return false;
         }
     }
@@ -271,22 +271,22 @@ bool WriteXml(Out_& out, const QUILL_Schema* schema, const QUILL_Member* node, i
         };
         for (int32_t r = first; r < end; ++r) {
             const QUILL_SchemaRow& childRow = schema->rows[r];
-            if (!IsAttributeRow(childRow) || !wanted(childRow)) continue;
+            if (!WriterIsAttributeRow(childRow) || !wanted(childRow)) continue;
             for (const QUILL_Member* child = node->value.structValue.first; child; child = child->next) {
                 if (child->element != childRow.element) continue;
-                if (!Put(out, " ") || !Put(out, QUILL_Schema_ElementName(schema, childRow.element)) ||
-                    !Put(out, "=\"") || !PutValue(out, schema, child, r, false, false) || !Put(out, "\"")) {
+                if (!WriterPut(out, " ") || !WriterPut(out, QUILL_Schema_ElementName(schema, childRow.element)) ||
+                    !WriterPut(out, "=\"") || !PutValue(out, schema, child, r, false, false) || !WriterPut(out, "\"")) {
                     return false;
                 }
                 break;
             }
         }
-        if (!Put(out, ">")) return false;
-        if (!compact && !Put(out, "\n")) return false;
+        if (!WriterPut(out, ">")) return false;
+        if (!compact && !WriterPut(out, "\n")) return false;
         const QUILL_Member* scan = node->value.structValue.first;
         for (int32_t r = first; r < end; ++r) {
             const QUILL_SchemaRow& childRow = schema->rows[r];
-            if (!IsAttributeRow(childRow) && wanted(childRow)) {
+            if (!WriterIsAttributeRow(childRow) && wanted(childRow)) {
                 for (const QUILL_Member* child = scan; child; child = child->next) {
                     if (child->element != childRow.element) continue;
                     if (!WriteXml(out, schema, child, childFlags, r, false)) return false;
@@ -296,10 +296,10 @@ bool WriteXml(Out_& out, const QUILL_Schema* schema, const QUILL_Member* node, i
             while (scan && scan->element == childRow.element) scan = scan->next;
         }
     } else {
-        if (!Put(out, ">") || !PutValue(out, schema, node, row, false, false)) return false;
+        if (!WriterPut(out, ">") || !PutValue(out, schema, node, row, false, false)) return false;
     }
-    if (!Put(out, "</") || !Put(out, name) || !Put(out, ">")) return false;
-    return isRoot || compact || Put(out, "\n");
+    if (!WriterPut(out, "</") || !WriterPut(out, name) || !WriterPut(out, ">")) return false;
+    return isRoot || compact || WriterPut(out, "\n");
 }
 
 // Runs a writer through a counting wrapper so the written total covers escaped text too.
@@ -360,8 +360,8 @@ int QUILL_XML_WriteDocument(size_t* written, QUILL_Sink sink, void* context, con
     if (flags & QUILL_WRITE_JSON) return QUILL_JSON_WriteValue(written, sink, context, schema, root, flags, row);
     return Run(written, sink, context, [&](Out_& out) {
         if (!(flags & QUILL_WRITE_RAW)) {
-            if (!Put(out, "<?xml version=\"1.0\" encoding=\"utf-8\"?>")) return false;
-            if (!(flags & QUILL_WRITE_COMPACT) && !Put(out, "\n")) return false;
+            if (!WriterPut(out, "<?xml version=\"1.0\" encoding=\"utf-8\"?>")) return false;
+            if (!(flags & QUILL_WRITE_COMPACT) && !WriterPut(out, "\n")) return false;
         }
         return WriteXml(out, schema, root, flags, row, true);
     });

@@ -29,7 +29,7 @@ constexpr int64_t kSimulatedFailureMs = 1000;
 // The system's generic "unexpected" code, the search's result before its first scan.
 constexpr int32_t kUnexpected = static_cast<int32_t>(0x8000FFFFu);
 
-int64_t SinceMs(const Sxi::DateTime& start) { return Sxi::DateTime::MillisecondsBetween(start, Sxi::DateTime::Now()); }
+int64_t HotspotWirelessSinceMs(const Sxi::DateTime& start) { return Sxi::DateTime::MillisecondsBetween(start, Sxi::DateTime::Now()); }
 
 // A profile asks for a key unless its security is open (or none could be chosen).
 bool IsSecuredProfile(const WLanConnectionProfile& profile) {
@@ -90,7 +90,7 @@ int32_t Hotspot::ConnectToWirelessProfileInternal(const WirelessIpAdapter& adapt
         if (const int32_t stop = CheckPoint()) return stop;
         if (associated) break;
         SetupLog(LogError, "ConnectToWirelessProfileInternal: Adapter could not associate with the wireless network.");
-        if (SinceMs(start) >= kAssociationMs) {
+        if (HotspotWirelessSinceMs(start) >= kAssociationMs) {
             SetupLog(LogError,
                      "ConnectToWirelessProfileInternal: Timed out waiting for adapter to successfully associate with the "
                      "wireless network.");
@@ -102,7 +102,7 @@ int32_t Hotspot::ConnectToWirelessProfileInternal(const WirelessIpAdapter& adapt
     SetupLog(LogInfo, "ConnectToWirelessProfileInternal: Waiting for adapter to acquire an IP on the wireless network.");
     start = Sxi::DateTime::Now();
     while (!(IsConnectedToSsid(adapter, ssid) && adapter.GetGateway().IsUsable())) {
-        if (SinceMs(start) >= kAddressMs) {
+        if (HotspotWirelessSinceMs(start) >= kAddressMs) {
             SetupLog(LogError,
                      "ConnectToWirelessProfileInternal: Timed out waiting for adapter to acquire an IP on the wireless "
                      "network.");
@@ -139,7 +139,7 @@ int32_t Hotspot::ConnectToWirelessProfileInternal(const WirelessIpAdapter& adapt
                 if (result == S_E_OPERATION_CANCELLED_BY_USER || result == S_E_USER_CLICKED_BACK) return result;
             }
         }
-        if (SinceMs(start) >= kRouterAfterRefreshMs) {
+        if (HotspotWirelessSinceMs(start) >= kRouterAfterRefreshMs) {
             SetupLog(LogError,
                      "ConnectToWirelessProfileInternal: Timed out waiting for adapter to acquire an IP on the wireless "
                      "network after a DHCP lease refresh.");
@@ -165,10 +165,10 @@ int32_t Hotspot::PollForSpecificWirelessNetwork(const WirelessIpAdapter& adapter
     const Sxi::DateTime start = Sxi::DateTime::Now();
     int32_t result = kUnexpected;
     bool refreshed = false;
-    while (SinceMs(start) < kNetworkSearchMs) {
+    while (HotspotWirelessSinceMs(start) < kNetworkSearchMs) {
         result = CheckForSpecificWirelessNetwork(adapter, ssid, passwordGiven, beacon);
         if (result != S_E_SPECIFIC_SSID_NOT_FOUND) break;
-        if (SinceMs(start) > kNetworkSearchRefreshMs && !refreshed) {
+        if (HotspotWirelessSinceMs(start) > kNetworkSearchRefreshMs && !refreshed) {
             SetupLog(LogInfo, "PollForSpecificWirelessNetwork: Ssid '%1' not found, refreshing adapter...", ssid);
             refreshed = true;
             CorvaneConnectWifiAdapter(adapter).RefreshDhcpLease();

@@ -10,9 +10,9 @@
 namespace {
 
 constexpr char kUsernameField[] = "PppoeUsername";
-constexpr char kPasswordField[] = "PppoePassword";
+constexpr char kConfigureWanUIPasswordField[] = "PppoePassword";
 constexpr char kUsernameHint[] = "PppoeUsernameInputValidation";
-constexpr char kPasswordHint[] = "PppoePasswordInputValidation";
+constexpr char kConfigureWanUIPasswordHint[] = "PppoePasswordInputValidation";
 constexpr char kSkipCredentials[] = "SkipPppoeCredentials";
 constexpr char kSkipWan[] = "SkipWanConnection";
 
@@ -35,7 +35,7 @@ bool ConfigureWanUI::HandleNotification(int32_t code, void* data) {
         const auto& request = *static_cast<const PppCredentialsRequest*>(data);
         setup_->SetBooleanProperty("ProblemStillNotFixed", !request.firstRequest);
         setup_->SetCheckBoxChecked(kSkipCredentials, false);
-        setup_->SetElementText(kPasswordField, request.password);
+        setup_->SetElementText(kConfigureWanUIPasswordField, request.password);
         setup_->SetElementText(kUsernameField, request.username);
         setup_->SetElementDisabled(kUsernameField, false);
         // The focus makes the wizard deliver the name's text-changed event, which checks it.
@@ -67,7 +67,7 @@ bool ConfigureWanUI::UpdatePage() {
         setup_->SetBackButtonEnabled(BackAllowed());
         setup_->SetCancelButtonEnabled(true);
         setup_->SetAllowUserToClose(true);
-        for (const char* hint : {kUsernameHint, kPasswordHint}) {
+        for (const char* hint : {kUsernameHint, kConfigureWanUIPasswordHint}) {
             setup_->SetElementVisible(hint, false);
             setup_->SetElementProperty(hint, "Show1To63CountInputValidation", true);
             setup_->SetElementProperty(hint, "Require1To63CountInputValidation", true);
@@ -102,7 +102,7 @@ bool ConfigureWanUI::HandleNext() {
                 // As typed: the ISP's credentials may hold blanks. They are secrets, so they are
                 // kept in no debug value.
                 request->username = setup_->GetElementText(kUsernameField);
-                request->password = setup_->GetElementText(kPasswordField);
+                request->password = setup_->GetElementText(kConfigureWanUIPasswordField);
             }
         }
         setup_->CompleteNotification();
@@ -115,13 +115,13 @@ bool ConfigureWanUI::HandleCheckBoxChecked(const Sxi::String& elementId, bool ch
     if (elementId != Sxi::String(kSkipCredentials)) return false;
     if (checked) {
         setup_->SetElementDisabled(kUsernameField, true);
-        setup_->SetElementDisabled(kPasswordField, true);
+        setup_->SetElementDisabled(kConfigureWanUIPasswordField, true);
         setup_->SetElementVisible(kUsernameHint, false);
-        setup_->SetElementVisible(kPasswordHint, false);
+        setup_->SetElementVisible(kConfigureWanUIPasswordHint, false);
         setup_->SetNextButtonEnabled(true);
     } else {
         setup_->SetElementDisabled(kUsernameField, false);
-        setup_->SetElementDisabled(kPasswordField, false);
+        setup_->SetElementDisabled(kConfigureWanUIPasswordField, false);
         setup_->SetFocus(kUsernameField);
     }
     return true;
@@ -131,17 +131,17 @@ bool ConfigureWanUI::HandleCheckBoxChecked(const Sxi::String& elementId, bool ch
 // edited, and Next needs both valid.
 bool ConfigureWanUI::HandleTextChanged(const Sxi::String& elementId, const Sxi::String& text) {
     const bool usernameEdited = elementId == Sxi::String(kUsernameField);
-    const bool passwordEdited = elementId == Sxi::String(kPasswordField);
+    const bool passwordEdited = elementId == Sxi::String(kConfigureWanUIPasswordField);
     setup_->SetElementVisible(kUsernameHint, usernameEdited);
-    setup_->SetElementVisible(kPasswordHint, passwordEdited);
+    setup_->SetElementVisible(kConfigureWanUIPasswordHint, passwordEdited);
     if (!usernameEdited && !passwordEdited) return false;
 
     const Sxi::String typed = text.Trimmed();
-    const char* hint = usernameEdited ? kUsernameHint : kPasswordHint;
+    const char* hint = usernameEdited ? kUsernameHint : kConfigureWanUIPasswordHint;
     const bool valid = usernameEdited ? IsValidPppUsername(typed) : IsValidPppPassword(typed);
     setup_->SetElementProperty(hint, "Fulfilled1To63CountInputValidation", valid);
-    setup_->SetElementDisabled(usernameEdited ? kPasswordField : kUsernameField, !valid);
-    const bool otherValid = usernameEdited ? IsValidPppPassword(setup_->GetElementText(kPasswordField))
+    setup_->SetElementDisabled(usernameEdited ? kConfigureWanUIPasswordField : kUsernameField, !valid);
+    const bool otherValid = usernameEdited ? IsValidPppPassword(setup_->GetElementText(kConfigureWanUIPasswordField))
                                            : IsValidPppUsername(setup_->GetElementText(kUsernameField));
     setup_->SetNextButtonEnabled(valid && otherValid);
     return true;
@@ -151,7 +151,7 @@ bool ConfigureWanUI::HandleFocusChanged(const Sxi::String& elementId, bool gotFo
     if (gotFocus) return true;
     if (elementId == Sxi::String(kUsernameField))
         setup_->SetElementVisible(kUsernameHint, !IsValidPppUsername(setup_->GetElementText(kUsernameField)));
-    else if (elementId == Sxi::String(kPasswordField))
-        setup_->SetElementVisible(kPasswordHint, !IsValidPppPassword(setup_->GetElementText(kPasswordField)));
+    else if (elementId == Sxi::String(kConfigureWanUIPasswordField))
+        setup_->SetElementVisible(kConfigureWanUIPasswordHint, !IsValidPppPassword(setup_->GetElementText(kConfigureWanUIPasswordField)));
     return true;
 }

@@ -30,7 +30,7 @@ constexpr int64_t kAddressWindowMs = 90000;
 constexpr int64_t kAddressRetryMs = 5000;
 constexpr int64_t kInternetRetryPauseMs = 1000;
 
-Sxi::String Localized(const char* id) {
+Sxi::String ConfigureWanWorkerLocalized(const char* id) {
     ApplicationBase* app = ApplicationBase::Instance();
     return app ? app->GetLocalizedString(id) : Sxi::String();
 }
@@ -58,7 +58,7 @@ int32_t ShowPage(SetupThread& thread, int32_t page, bool wait) {
 
 int32_t ConfigureWanWorker::Execute() {
     SetupThread& thread = *setupThread_;
-    thread.ShowProgress(50, 75, 45, Localized("IDS_PROGRESS_CONFIGURINGINTERNET"));
+    thread.ShowProgress(50, 75, 45, ConfigureWanWorkerLocalized("IDS_PROGRESS_CONFIGURINGINTERNET"));
     int32_t result = EnsureWanCableConnectedAllowUserRetry();
     if (result < 0) return result;
     result = ConfigureWanConnection();

@@ -11,10 +11,10 @@
 namespace {
 
 constexpr char kAlreadyConfigured[] = "NoHotspotSsidsFoundAlreadyConfigured";
-constexpr char kSsidField[] = "WrongSsidOrPasswordSsid";
-constexpr char kPasswordField[] = "WrongSsidOrPasswordWirelessPassword";
-constexpr char kSsidHint[] = "WrongSsidInputValidation";
-constexpr char kPasswordHint[] = "WrongPasswordInputValidation";
+constexpr char kConnectToHotspotUISsidField[] = "WrongSsidOrPasswordSsid";
+constexpr char kConnectToHotspotUIPasswordField[] = "WrongSsidOrPasswordWirelessPassword";
+constexpr char kConnectToHotspotUISsidHint[] = "WrongSsidInputValidation";
+constexpr char kConnectToHotspotUIPasswordHint[] = "WrongPasswordInputValidation";
 constexpr char kHotspotList[] = "AvailableHotspots";
 
 bool IsStepPage(int32_t page) { return page >= SetupPage::Connecting && page <= SetupPage::LanCableInstructions; }
@@ -57,14 +57,14 @@ bool ConnectToHotspotUI::HandleNotification(int32_t code, void* data) {
     }
     case StepNotification::WrongSsidOrPassword: {
         const auto& request = *static_cast<const WrongSsidOrPasswordRequest*>(data);
-        setup_->SetElementText(kSsidField, request.ssid);
-        setup_->SetElementText(kPasswordField, request.password);
+        setup_->SetElementText(kConnectToHotspotUISsidField, request.ssid);
+        setup_->SetElementText(kConnectToHotspotUIPasswordField, request.password);
         setup_->SetBooleanProperty("WrongSsidOrPasswordWrongSsid", request.ssidNotFound);
         setup_->SetBooleanProperty("ProblemStillNotFixed", !request.firstRequest);
         setup_->ShowPage(SetupPage::WrongSsidOrPassword);
-        setup_->SetElementDisabled(kSsidField, false);
+        setup_->SetElementDisabled(kConnectToHotspotUISsidField, false);
         // The field gets the focus, whose text-changed event sets the hints and Next.
-        setup_->SetFocus(request.ssidNotFound ? kSsidField : kPasswordField);
+        setup_->SetFocus(request.ssidNotFound ? kConnectToHotspotUISsidField : kConnectToHotspotUIPasswordField);
         return true;
     }
     case StepNotification::HotspotChoice: {
@@ -101,12 +101,12 @@ bool ConnectToHotspotUI::UpdatePage() {
     case SetupPage::MultipleFactoryResetHotspotsFound: setup_->SetNextButtonEnabled(true); break;
     case SetupPage::WrongSsidOrPassword:
         // Next follows the typed texts (HandleTextChanged); the hints wait for the first keystroke.
-        setup_->SetElementVisible(kSsidHint, false);
-        setup_->SetElementProperty(kSsidHint, "Show1To32CountInputValidation", true);
-        setup_->SetElementProperty(kSsidHint, "Require1To32CountInputValidation", true);
-        setup_->SetElementVisible(kPasswordHint, false);
-        setup_->SetElementProperty(kPasswordHint, "Show8To63CountInputValidation", true);
-        setup_->SetElementProperty(kPasswordHint, "Require8To63CountInputValidation", true);
+        setup_->SetElementVisible(kConnectToHotspotUISsidHint, false);
+        setup_->SetElementProperty(kConnectToHotspotUISsidHint, "Show1To32CountInputValidation", true);
+        setup_->SetElementProperty(kConnectToHotspotUISsidHint, "Require1To32CountInputValidation", true);
+        setup_->SetElementVisible(kConnectToHotspotUIPasswordHint, false);
+        setup_->SetElementProperty(kConnectToHotspotUIPasswordHint, "Show8To63CountInputValidation", true);
+        setup_->SetElementProperty(kConnectToHotspotUIPasswordHint, "Require8To63CountInputValidation", true);
         break;
     default:
         setup_->SetNextButtonEnabled(true);
@@ -121,8 +121,8 @@ bool ConnectToHotspotUI::HandleNext() {
     if (!IsStepPage(page)) return false;
     if (page == SetupPage::WrongSsidOrPassword) {
         if (auto* request = PendingRequest<WrongSsidOrPasswordRequest>(*setup_, StepNotification::WrongSsidOrPassword)) {
-            request->ssid = FieldText(kSsidField);
-            request->password = FieldText(kPasswordField);
+            request->ssid = FieldText(kConnectToHotspotUISsidField);
+            request->password = FieldText(kConnectToHotspotUIPasswordField);
             // The network's name goes to the debug store as before; its key is a secret and is
             // written nowhere.
             if (ApplicationBase* app = ApplicationBase::Instance()) app->SetDebugString("ExistingSsid", request->ssid);
@@ -156,35 +156,35 @@ bool ConnectToHotspotUI::HandleCheckBoxChecked(const Sxi::String& elementId, boo
 bool ConnectToHotspotUI::HandleTextChanged(const Sxi::String& elementId, const Sxi::String& text) {
     const Sxi::String typed = text.Trimmed();
     bool handled = false;
-    if (elementId == Sxi::String(kSsidField)) {
+    if (elementId == Sxi::String(kConnectToHotspotUISsidField)) {
         const bool valid = IsValidSsid(typed);
-        setup_->SetElementVisible(kSsidHint, true);
-        setup_->SetElementProperty(kSsidHint, "Fulfilled1To32CountInputValidation", IsValidSsidLength(typed.Length()));
-        setup_->SetElementDisabled(kPasswordField, !valid);
-        setup_->SetNextButtonEnabled(valid && IsValidWirelessPassword(FieldText(kPasswordField)));
+        setup_->SetElementVisible(kConnectToHotspotUISsidHint, true);
+        setup_->SetElementProperty(kConnectToHotspotUISsidHint, "Fulfilled1To32CountInputValidation", IsValidSsidLength(typed.Length()));
+        setup_->SetElementDisabled(kConnectToHotspotUIPasswordField, !valid);
+        setup_->SetNextButtonEnabled(valid && IsValidWirelessPassword(FieldText(kConnectToHotspotUIPasswordField)));
         handled = true;
     } else {
-        setup_->SetElementVisible(kSsidHint, false);
+        setup_->SetElementVisible(kConnectToHotspotUISsidHint, false);
     }
-    if (elementId == Sxi::String(kPasswordField)) {
+    if (elementId == Sxi::String(kConnectToHotspotUIPasswordField)) {
         const bool valid = IsValidWirelessPassword(typed);
-        setup_->SetElementVisible(kPasswordHint, true);
-        setup_->SetElementProperty(kPasswordHint, "Fulfilled8To63CountInputValidation",
+        setup_->SetElementVisible(kConnectToHotspotUIPasswordHint, true);
+        setup_->SetElementProperty(kConnectToHotspotUIPasswordHint, "Fulfilled8To63CountInputValidation",
                                    IsValidWirelessPasswordLength(typed.Length()));
-        setup_->SetElementDisabled(kSsidField, !valid);
-        setup_->SetNextButtonEnabled(valid && IsValidSsid(FieldText(kSsidField)));
+        setup_->SetElementDisabled(kConnectToHotspotUISsidField, !valid);
+        setup_->SetNextButtonEnabled(valid && IsValidSsid(FieldText(kConnectToHotspotUISsidField)));
         handled = true;
     } else {
-        setup_->SetElementVisible(kPasswordHint, false);
+        setup_->SetElementVisible(kConnectToHotspotUIPasswordHint, false);
     }
     return handled;
 }
 
 bool ConnectToHotspotUI::HandleFocusChanged(const Sxi::String& elementId, bool gotFocus) {
     if (gotFocus) return true;
-    if (elementId == Sxi::String(kSsidField))
-        setup_->SetElementVisible(kSsidHint, !IsValidSsid(FieldText(kSsidField)));
-    else if (elementId == Sxi::String(kPasswordField))
-        setup_->SetElementVisible(kPasswordHint, !IsValidWirelessPassword(FieldText(kPasswordField)));
+    if (elementId == Sxi::String(kConnectToHotspotUISsidField))
+        setup_->SetElementVisible(kConnectToHotspotUISsidHint, !IsValidSsid(FieldText(kConnectToHotspotUISsidField)));
+    else if (elementId == Sxi::String(kConnectToHotspotUIPasswordField))
+        setup_->SetElementVisible(kConnectToHotspotUIPasswordHint, !IsValidWirelessPassword(FieldText(kConnectToHotspotUIPasswordField)));
     return true;
 }

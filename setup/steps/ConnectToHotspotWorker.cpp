@@ -20,7 +20,7 @@ using Sxi::Networking::WLanBeacon;
 
 namespace {
 
-constexpr int32_t kUnexpected = static_cast<int32_t>(0x8000FFFFu);
+constexpr int32_t kConnectToHotspotWorkerUnexpected = static_cast<int32_t>(0x8000FFFFu);
 // How many times a problem page is shown before the last result stands.
 constexpr int kPrompts = 3;
 constexpr int64_t kFactoryPollMs = 90000;
@@ -32,13 +32,13 @@ void LogOutcome(const char* succeeded, const char* failed, int32_t result) {
         SetupLog(LogInfo, succeeded);
 }
 
-String Localized(const char* id) {
+String ConnectToHotspotWorkerLocalized(const char* id) {
     ApplicationBase* app = ApplicationBase::Instance();
     return app ? app->GetLocalizedString(String(id)) : String(id);
 }
 
 // The model this program sets up; a router of any other model is refused.
-bool IsExpectedModel() {
+bool ConnectToHotspotWorkerIsExpectedModel() {
     ApplicationBase* app = ApplicationBase::Instance();
     return app && Hotspot::Instance().IsModelNumber(app->GetModelName());
 }
@@ -94,7 +94,7 @@ int32_t ConnectToHotspotWorker::Execute() {
     connecting.wait = false;
     if (const int32_t failed = thread.NotifyForegroundThread(SetupNotification::ShowPage, &connecting)) return failed;
     if (const int32_t stop = CheckCancelOrBack(thread)) return stop;
-    thread.ShowProgress(0, 5, 10, Localized("IDS_PROGRESS_SCANNING"));
+    thread.ShowProgress(0, 5, 10, ConnectToHotspotWorkerLocalized("IDS_PROGRESS_SCANNING"));
     if (const int32_t stop = InterruptibleWait(thread, 1000)) return stop;
 
     int32_t r = DiscoverAndConnectToHotspotAllowUserRetry();
@@ -164,7 +164,7 @@ int32_t ConnectToHotspotWorker::ConnectWirelesslyToHotspot(const Array<WirelessI
 }
 
 int32_t ConnectToHotspotWorker::SelectBestWirelessAdapter(const Array<WirelessIpAdapter>& adapters) {
-    int32_t r = kUnexpected;
+    int32_t r = kConnectToHotspotWorkerUnexpected;
     bool chosen = false;
     WirelessIpAdapter choice;
     for (uint32_t i = 0; i < adapters.Count() && !chosen; ++i) {
@@ -210,7 +210,7 @@ int32_t ConnectToHotspotWorker::SelectBestWirelessAdapter(const Array<WirelessIp
 int32_t ConnectToHotspotWorker::ConnectWirelesslyToHotspotAllowUserRetry() {
     int32_t r = EnsureNonEmptyListOfWirelessNetworksAllowUserRetry();
     if (r < 0) return r;
-    setupThread_->ShowProgress(5, 25, 30, Localized("IDS_PROGRESS_CONNECTING"));
+    setupThread_->ShowProgress(5, 25, 30, ConnectToHotspotWorkerLocalized("IDS_PROGRESS_CONNECTING"));
     r = ConnectToFactoryResetHotspotSkippingRejected();
     NoHotspotSsidsRequest request;
     for (int prompt = 0; prompt < kPrompts && r == S_E_NO_FACTORY_RESET_SSIDS_FOUND; ++prompt) {
@@ -276,7 +276,7 @@ int32_t ConnectToHotspotWorker::ConnectToFactoryResetHotspot() {
         // A joined adapter that reaches the router counts even when the join reported a failure.
         if (c == S_E_CONNECTED_TO_MULTIPLE_NETWORKS || c == 0) r = c;
     }
-    if (r >= 0) r = IsExpectedModel() ? 0 : S_E_WRONG_MODEL_NAME;
+    if (r >= 0) r = ConnectToHotspotWorkerIsExpectedModel() ? 0 : S_E_WRONG_MODEL_NAME;
     if (r < 0) {
         SetupLog(LogError, "ConnectToFactoryResetHotspot: Failed with %1", ErrorCodeName(r));
     } else {
@@ -287,7 +287,7 @@ int32_t ConnectToHotspotWorker::ConnectToFactoryResetHotspot() {
 }
 
 int32_t ConnectToHotspotWorker::PollForFactoryResetWirelessNetworksAskUser() {
-    int32_t r = kUnexpected;
+    int32_t r = kConnectToHotspotWorkerUnexpected;
     const Sxi::DateTime start = Sxi::DateTime::Now();
     while (Sxi::DateTime::MillisecondsBetween(start, Sxi::DateTime::Now()) < kFactoryPollMs) {
         Array<WLanBeacon> beacons;
@@ -326,7 +326,7 @@ int32_t ConnectToHotspotWorker::PollForFactoryResetWirelessNetworksAskUser() {
             app->SetGlobalStringProperty(String("SelectedSsid"), selectedBeacon_.GetSsid());
         break;
     }
-    if (r == kUnexpected) r = S_E_NO_FACTORY_RESET_SSIDS_FOUND;  // the time ran out before any try
+    if (r == kConnectToHotspotWorkerUnexpected) r = S_E_NO_FACTORY_RESET_SSIDS_FOUND;  // the time ran out before any try
     if (r < 0) {
         SetupLog(LogError, "PollForFactoryResetWirelessNetworksAskUser: Failed with %1", ErrorCodeName(r));
         return r;

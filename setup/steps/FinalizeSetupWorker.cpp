@@ -27,7 +27,7 @@ constexpr char kSettingsFileName[] = "Corvane Skyport.txt";
 constexpr char kShortcutName[] = "Corvane Skyport.lnk";
 constexpr char kIconName[] = "vudo.ico";
 
-Sxi::String Localized(const char* id) {
+Sxi::String FinalizeSetupWorkerLocalized(const char* id) {
     ApplicationBase* app = ApplicationBase::Instance();
     return app ? app->GetLocalizedString(id) : Sxi::String();
 }
@@ -35,12 +35,12 @@ Sxi::String Localized(const char* id) {
 int64_t ElapsedSince(int64_t startMs) { return Sxi::DateTime::NowMilliseconds() - startMs; }
 
 // Lifts the cancel suppression on every path out of the steps it guards.
-class CancelSuppression {
+class FinalizeSetupWorkerCancelSuppression {
 public:
-    explicit CancelSuppression(SetupThread& thread) : thread_(thread) { thread_.SuppressCancel(true); }
-    ~CancelSuppression() { thread_.SuppressCancel(false); }
-    CancelSuppression(const CancelSuppression&) = delete;
-    CancelSuppression& operator=(const CancelSuppression&) = delete;
+    explicit FinalizeSetupWorkerCancelSuppression(SetupThread& thread) : thread_(thread) { thread_.SuppressCancel(true); }
+    ~FinalizeSetupWorkerCancelSuppression() { thread_.SuppressCancel(false); }
+    FinalizeSetupWorkerCancelSuppression(const FinalizeSetupWorkerCancelSuppression&) = delete;
+    FinalizeSetupWorkerCancelSuppression& operator=(const FinalizeSetupWorkerCancelSuppression&) = delete;
 
 private:
     SetupThread& thread_;
@@ -73,7 +73,7 @@ Sxi::String DesktopSettingsText(const Sxi::String& title, const Sxi::String& ssi
 int32_t FinalizeSetupWorker::Execute() {
     SetupThread& thread = *setupThread_;
     Hotspot& hotspot = Hotspot::Instance();
-    const Sxi::String finishing = Localized("IDS_PROGRESS_FINISHING");
+    const Sxi::String finishing = FinalizeSetupWorkerLocalized("IDS_PROGRESS_FINISHING");
     thread.ShowProgress(85, 95, thread.IsInternetConfirmed() ? 60 : 5, finishing);
 
     int32_t result = WaitForInternetConnection(thread.IsInternetConfirmed());
@@ -93,7 +93,7 @@ int32_t FinalizeSetupWorker::Execute() {
         int32_t shown = 0, update = 0;
         {
             // Once the router installs new firmware the run must see it through.
-            CancelSuppression suppression(thread);
+            FinalizeSetupWorkerCancelSuppression suppression(thread);
             thread.ShowProgress(95, 100, 1, finishing);
             InterruptibleWait(thread, 3000);
             ShowPageRequest page{SetupPage::FirmwareUpdate, false, 0};
@@ -245,8 +245,8 @@ int32_t FinalizeSetupWorker::PerformFirmwareUpdate() {
     using namespace FirmwareState;
     SetupThread& thread = *setupThread_;
     Hotspot& hotspot = Hotspot::Instance();
-    const Sxi::String downloading = Localized("IDS_PROGRESS_DOWNLOADINGUPDATE");
-    const Sxi::String installing = Localized("IDS_PROGRESS_INSTALLINGUPDATE");
+    const Sxi::String downloading = FinalizeSetupWorkerLocalized("IDS_PROGRESS_DOWNLOADINGUPDATE");
+    const Sxi::String installing = FinalizeSetupWorkerLocalized("IDS_PROGRESS_INSTALLINGUPDATE");
     thread.ShowProgress(0, 5, 10, downloading);
     int32_t state = 0;
     int32_t result = hotspot.StartFirmwareUpdate();
@@ -281,8 +281,8 @@ int32_t FinalizeSetupWorker::CreateDesktopSettings() {
     const Sxi::String path = Sxi::Path::Combine(folder, kSettingsFileName);
     const Sxi::String temporary = Sxi::Path::Combine(folder, "Corvane Skyport.txt.new");
     const Sxi::String text =
-        DesktopSettingsText(Localized("IDS_SUCCESS_ROUTER_SETTINGS_TITLE"), Localized("IDS_SUCCESS_SSID_TITLE"),
-                            Localized("IDS_SUCCESS_WIRELESS_PASSWORD_TITLE"), Localized("IDS_SUCCESS_ROUTER_PASSWORD_TITLE"),
+        DesktopSettingsText(FinalizeSetupWorkerLocalized("IDS_SUCCESS_ROUTER_SETTINGS_TITLE"), FinalizeSetupWorkerLocalized("IDS_SUCCESS_SSID_TITLE"),
+                            FinalizeSetupWorkerLocalized("IDS_SUCCESS_WIRELESS_PASSWORD_TITLE"), FinalizeSetupWorkerLocalized("IDS_SUCCESS_ROUTER_PASSWORD_TITLE"),
                             hotspot.GetSsid(), hotspot.GetPassphrase(), hotspot.GetAdminPassword());
 
     // Written beside the old file and moved over it only when complete, so a full disk or a

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr char kPasswordField[] = "WrongRouterPasswordPassword";
-constexpr char kPasswordHint[] = "WrongRouterPasswordInputValidation";
+constexpr char kValidateHotspotSettingsUIPasswordField[] = "WrongRouterPasswordPassword";
+constexpr char kValidateHotspotSettingsUIPasswordHint[] = "WrongRouterPasswordInputValidation";
 
-bool IsOwnPage(Setup& setup) { return setup.GetCurrentPageIndex() == SetupPage::WrongRouterPassword; }
+bool ValidateHotspotSettingsUIIsOwnPage(Setup& setup) { return setup.GetCurrentPageIndex() == SetupPage::WrongRouterPassword; }
 
 }  // namespace
 
@@ -23,51 +23,51 @@ void ValidateHotspotSettingsUI::RegisterPages() {
 bool ValidateHotspotSettingsUI::HandleNotification(int32_t code, void* data) {
     if (code != StepNotification::RouterPassword) return false;
     const auto& request = *static_cast<const RouterPasswordRequest*>(data);
-    setup_->SetElementText(kPasswordField, request.password);
+    setup_->SetElementText(kValidateHotspotSettingsUIPasswordField, request.password);
     setup_->ShowPage(SetupPage::WrongRouterPassword);
     // The focus makes the wizard deliver the field's text-changed event, which checks the entry.
-    setup_->SetFocus(kPasswordField);
+    setup_->SetFocus(kValidateHotspotSettingsUIPasswordField);
     ApplicationBase* app = ApplicationBase::Instance();
     if (app && app->IsUnattended()) HandleNext();
     return true;
 }
 
 bool ValidateHotspotSettingsUI::UpdatePage() {
-    if (!IsOwnPage(*setup_)) return false;
+    if (!ValidateHotspotSettingsUIIsOwnPage(*setup_)) return false;
     const SetupThread* thread = setup_->GetSetupThread();
     setup_->SetBackButtonEnabled(!(thread && thread->IsRouterConfigured()));
     setup_->SetCancelButtonEnabled(true);
     setup_->SetAllowUserToClose(true);
-    setup_->SetElementVisible(kPasswordHint, false);
-    setup_->SetElementProperty(kPasswordHint, "Show1To63CountInputValidation", true);
-    setup_->SetElementProperty(kPasswordHint, "Require1To63CountInputValidation", true);
+    setup_->SetElementVisible(kValidateHotspotSettingsUIPasswordHint, false);
+    setup_->SetElementProperty(kValidateHotspotSettingsUIPasswordHint, "Show1To63CountInputValidation", true);
+    setup_->SetElementProperty(kValidateHotspotSettingsUIPasswordHint, "Require1To63CountInputValidation", true);
     return true;
 }
 
 bool ValidateHotspotSettingsUI::HandleNext() {
-    if (!IsOwnPage(*setup_)) return false;
+    if (!ValidateHotspotSettingsUIIsOwnPage(*setup_)) return false;
     // The entry goes to the worker as typed; it is a secret, so it is kept in no debug value.
     if (auto* request = PendingRequest<RouterPasswordRequest>(*setup_, StepNotification::RouterPassword))
-        request->password = setup_->GetElementText(kPasswordField);
+        request->password = setup_->GetElementText(kValidateHotspotSettingsUIPasswordField);
     setup_->CompleteNotification();
     return true;
 }
 
 bool ValidateHotspotSettingsUI::HandleTextChanged(const Sxi::String& elementId, const Sxi::String& text) {
-    if (elementId != Sxi::String(kPasswordField)) {
-        setup_->SetElementVisible(kPasswordHint, false);
+    if (elementId != Sxi::String(kValidateHotspotSettingsUIPasswordField)) {
+        setup_->SetElementVisible(kValidateHotspotSettingsUIPasswordHint, false);
         return false;
     }
     const Sxi::String typed = text.Trimmed();
-    setup_->SetElementVisible(kPasswordHint, true);
-    setup_->SetElementProperty(kPasswordHint, "Fulfilled1To63CountInputValidation",
+    setup_->SetElementVisible(kValidateHotspotSettingsUIPasswordHint, true);
+    setup_->SetElementProperty(kValidateHotspotSettingsUIPasswordHint, "Fulfilled1To63CountInputValidation",
                                IsValidRouterPasswordLength(typed.Length()));
     setup_->SetNextButtonEnabled(IsValidRouterPassword(typed));
     return true;
 }
 
 bool ValidateHotspotSettingsUI::HandleFocusChanged(const Sxi::String& elementId, bool gotFocus) {
-    if (!gotFocus && elementId == Sxi::String(kPasswordField))
-        setup_->SetElementVisible(kPasswordHint, !IsValidRouterPassword(setup_->GetElementText(kPasswordField)));
+    if (!gotFocus && elementId == Sxi::String(kValidateHotspotSettingsUIPasswordField))
+        setup_->SetElementVisible(kValidateHotspotSettingsUIPasswordHint, !IsValidRouterPassword(setup_->GetElementText(kValidateHotspotSettingsUIPasswordField)));
     return true;
 }

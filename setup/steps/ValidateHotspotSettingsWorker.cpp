@@ -17,12 +17,12 @@ bool DebugBool(const char* name) {
     return app && app->GetDebugBool(name);
 }
 
-Sxi::String DebugString(const char* name) {
+Sxi::String ValidateHotspotSettingsWorkerDebugString(const char* name) {
     ApplicationBase* app = ApplicationBase::Instance();
     return app ? app->GetDebugString(name) : Sxi::String();
 }
 
-Sxi::String Localized(const char* id) {
+Sxi::String ValidateHotspotSettingsWorkerLocalized(const char* id) {
     ApplicationBase* app = ApplicationBase::Instance();
     return app ? app->GetLocalizedString(id) : Sxi::String();
 }
@@ -30,7 +30,7 @@ Sxi::String Localized(const char* id) {
 }  // namespace
 
 int32_t ValidateHotspotSettingsWorker::Execute() {
-    setupThread_->ShowProgress(25, 50, 30, Localized("IDS_PROGRESS_VALIDATING"));
+    setupThread_->ShowProgress(25, 50, 30, ValidateHotspotSettingsWorkerLocalized("IDS_PROGRESS_VALIDATING"));
     const int32_t result = DetermineHotspotRouterPasswordAllowUserRetry();
     if (result < 0) return result;
     return DetermineRouterState();
@@ -44,7 +44,7 @@ int32_t ValidateHotspotSettingsWorker::DetermineHotspotRouterPasswordAllowUserRe
 
     int32_t result = S_E_WRONG_ROUTER_PASSWORD;
     RouterPasswordRequest request;
-    request.password = DebugString("SimulateRouterPassword");
+    request.password = ValidateHotspotSettingsWorkerDebugString("SimulateRouterPassword");
     for (int prompt = 0; prompt < kMaxPasswordPrompts && result == S_E_WRONG_ROUTER_PASSWORD; ++prompt) {
         if (const int32_t failed = thread.NotifyForegroundThread(StepNotification::RouterPassword, &request))
             return failed;

@@ -12,7 +12,7 @@ namespace {
 
 using Text = std::u16string;
 
-bool HexValue(char16_t c, unsigned& value) {
+bool SuiStringEscapeHexValue(char16_t c, unsigned& value) {
     if (c >= u'0' && c <= u'9') value = c - u'0';
     else if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
     else if (c >= u'A' && c <= u'F') value = c - u'A' + 10;
@@ -111,7 +111,7 @@ bool SuiString::XmlUnescape() {
             uint32_t value = 0;
             int digits = 0;
             unsigned digit;
-            while (ok && (hex ? HexValue(*q, digit) : (*q >= u'0' && *q <= u'9' && (digit = *q - u'0', true)))) {
+            while (ok && (hex ? SuiStringEscapeHexValue(*q, digit) : (*q >= u'0' && *q <= u'9' && (digit = *q - u'0', true)))) {
                 value = value * (hex ? 16 : 10) + digit;
                 ok = value <= 0x10FFFF;  // no character lies beyond
                 ++digits;
@@ -174,7 +174,7 @@ bool SuiString::UrlDecode() {
             const char16_t* q = p + (wide ? 2 : 1);
             unsigned value = 0, digit;
             for (int k = 0; ok && k < digits; ++k, ++q) {
-                ok = q < end && HexValue(*q, digit);
+                ok = q < end && SuiStringEscapeHexValue(*q, digit);
                 value = value * 16 + digit;
             }
             ok = ok && value != 0;
@@ -208,7 +208,7 @@ bool SuiString::CUnescape() {
         unsigned value = 0, digit;
         switch (c) {
         case u'x':
-            while (p < end && HexValue(*p, digit)) {
+            while (p < end && SuiStringEscapeHexValue(*p, digit)) {
                 value = ((value << 4) | digit) & 0xFFFF;
                 ++p;
             }

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool Fail(uint32_t error) {
+bool SuiStringFormatFail(uint32_t error) {
     SuiSetLastError(error);
     return false;
 }
@@ -96,13 +96,13 @@ bool SuiString::FormatIntoThis(const char16_t* format, const FormatArg* argument
     if (IsNullOrEmpty(format)) return append ? true : Empty();
     if (!InsertsFit(format, arguments, count)) {
         if (!append) Empty();
-        return Fail(kSuiErrorInvalidParameter);
+        return SuiStringFormatFail(kSuiErrorInvalidParameter);
     }
     SuiString expanded;
     if (!SuiExpandFormat(format, arguments, count, expanded)) {
         uint32_t error = SuiGetLastError();
         if (!append) Empty();
-        return Fail(error);
+        return SuiStringFormatFail(error);
     }
     return append ? Append(expanded) : Assign(expanded);
 }

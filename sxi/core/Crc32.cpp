@@ -66,7 +66,7 @@ bool HasCarrylessMultiply() {
 // x^(128+32), x^(128-32), x^64, and the polynomial with its Barrett quotient.
 #define SXI_CRC32_TARGET __attribute__((target("pclmul,sse4.1")))
 
-SXI_CRC32_TARGET inline __m128i Load(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+SXI_CRC32_TARGET inline __m128i Crc32Load(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
 // x times the two constants of k (high and low halves), added to the next 128 bits.
 SXI_CRC32_TARGET inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
@@ -80,20 +80,20 @@ SXI_CRC32_TARGET uint32_t Folded(uint32_t c, const uint8_t* p, size_t length) {
     const __m128i poly = _mm_set_epi64x(0x01F7011641LL, 0x01DB710641LL);
     const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
 
-    __m128i x1 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
-    __m128i x2 = Load(p + 16), x3 = Load(p + 32), x4 = Load(p + 48);
+    __m128i x1 = _mm_xor_si128(Crc32Load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+    __m128i x2 = Crc32Load(p + 16), x3 = Crc32Load(p + 32), x4 = Crc32Load(p + 48);
     p += 64;
     length -= 64;
     for (; length >= 64; p += 64, length -= 64) {
-        x1 = Fold(x1, k1k2, Load(p));
-        x2 = Fold(x2, k1k2, Load(p + 16));
-        x3 = Fold(x3, k1k2, Load(p + 32));
-        x4 = Fold(x4, k1k2, Load(p + 48));
+        x1 = Fold(x1, k1k2, Crc32Load(p));
+        x2 = Fold(x2, k1k2, Crc32Load(p + 16));
+        x3 = Fold(x3, k1k2, Crc32Load(p + 32));
+        x4 = Fold(x4, k1k2, Crc32Load(p + 48));
     }
     x1 = Fold(x1, k3k4, x2);
     x1 = Fold(x1, k3k4, x3);
     x1 = Fold(x1, k3k4, x4);
-    for (; length >= 16; p += 16, length -= 16) x1 = Fold(x1, k3k4, Load(p));
+    for (; length >= 16; p += 16, length -= 16) x1 = Fold(x1, k3k4, Crc32Load(p));
 
     // 128 to 64 bits, then 64 to 32.
     x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));

@@ -6,16 +6,16 @@
 namespace Sxi {
 
 namespace {
-constexpr int32_t kChunk = 1024;
+constexpr int32_t kHashFileChunk = 1024;
 }  // namespace
 
 ByteArray Crypto::Md5OfFile(const String& path) {
     File file(path, File::kRead);
     if (file.IsNull()) return ByteArray();
     Md5 md5;
-    uint8_t buffer[kChunk];
+    uint8_t buffer[kHashFileChunk];
     int64_t total = 0;
-    for (int32_t got; (got = file.Read(buffer, kChunk)) > 0; total += got)
+    for (int32_t got; (got = file.Read(buffer, kHashFileChunk)) > 0; total += got)
         if (!md5.Update(buffer, got)) return ByteArray();
     // A read that stopped early would give the digest of part of the file.
     if (total != file.Size()) return ByteArray();
@@ -23,8 +23,8 @@ ByteArray Crypto::Md5OfFile(const String& path) {
 }
 
 void Crc32::UpdateFile(File& file, uint32_t& value) {
-    uint8_t buffer[kChunk];
-    for (int32_t got; (got = file.Read(buffer, kChunk)) > 0;) Update(buffer, got, value);
+    uint8_t buffer[kHashFileChunk];
+    for (int32_t got; (got = file.Read(buffer, kHashFileChunk)) > 0;) Update(buffer, got, value);
 }
 
 void Crc32::UpdatePath(const String& path, uint32_t& value) {

@@ -34,7 +34,7 @@ String CountThenFill(Emit emit) {
     return result;
 }
 
-String Digits(uint32_t magnitude, int32_t minDigits, uint32_t base, bool negative) {
+String StringFormatDigits(uint32_t magnitude, int32_t minDigits, uint32_t base, bool negative) {
     char16_t buffer[40];
     int32_t n = 0;
     do {
@@ -90,13 +90,13 @@ String String::Format(const String& format, const String* args, int32_t count) {
 
 String String::Number(int32_t value, int32_t minDigits) {
     uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    return Digits(magnitude, std::clamp(minDigits, 1, 10), 10, value < 0);
+    return StringFormatDigits(magnitude, std::clamp(minDigits, 1, 10), 10, value < 0);
 }
 
-String String::Hex(uint32_t value, int32_t minDigits) { return Digits(value, std::clamp(minDigits, 1, 8), 16, false); }
+String String::Hex(uint32_t value, int32_t minDigits) { return StringFormatDigits(value, std::clamp(minDigits, 1, 8), 16, false); }
 
 String String::Binary(uint32_t value, int32_t minDigits) {
-    return Digits(value, std::clamp(minDigits, 1, 32), 2, false);
+    return StringFormatDigits(value, std::clamp(minDigits, 1, 32), 2, false);
 }
 
 String String::FromDouble(double value) {

@@ -10,13 +10,13 @@ namespace Sxi {
 
 namespace {
 
-constexpr int64_t kMaxResult = (INT32_MAX - 64) / 2;
+constexpr int64_t kStringTransformMaxResult = (INT32_MAX - 64) / 2;
 
 // A String of the pieces one after another; empty when the total is 0 or too large to allocate.
 String Concatenate(std::initializer_list<std::pair<const char16_t*, int64_t>> pieces) {
     int64_t total = 0;
     for (const auto& piece : pieces) total += piece.second;
-    if (total == 0 || total > kMaxResult) return String();
+    if (total == 0 || total > kStringTransformMaxResult) return String();
     char16_t* out;
     String result = String::Allocate(static_cast<int32_t>(total), out);
     for (const auto& [units, count] : pieces) {
@@ -45,7 +45,7 @@ String ReplaceAll(const String& s, Find find, int32_t oldLength, const char16_t*
     }
     if (matches == 0) return s;
     total += s.Length() - p;
-    if (total == 0 || total > kMaxResult) return String();
+    if (total == 0 || total > kStringTransformMaxResult) return String();
     char16_t* out;
     String result = String::Allocate(static_cast<int32_t>(total), out);
     const char16_t* units = s.Units();
@@ -96,7 +96,7 @@ String JoinUnits(const char16_t* separator, int32_t separatorLength, const Array
     if (items.IsEmpty()) return String();
     int64_t total = static_cast<int64_t>(items.Count() - 1) * separatorLength;
     for (const String& item : items) total += item.Length();
-    if (total == 0 || total > kMaxResult) return String();
+    if (total == 0 || total > kStringTransformMaxResult) return String();
     char16_t* out;
     String result = String::Allocate(static_cast<int32_t>(total), out);
     bool first = true;

@@ -37,7 +37,7 @@ TimeSpan Finish(bool negative, int64_t magnitude) {
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Combines the parts, capping the day count so that nothing overflows (the result saturates).
-int64_t Total(int64_t days, int64_t hours, int64_t minutes, int64_t seconds, int64_t milliseconds) {
+int64_t TimeSpanTotal(int64_t days, int64_t hours, int64_t minutes, int64_t seconds, int64_t milliseconds) {
     if (days > TimeSpan::kMaximum / kMsPerDay + 1) days = TimeSpan::kMaximum / kMsPerDay + 1;
     return days * kMsPerDay + hours * kMsPerHour + minutes * kMsPerMinute + seconds * kMsPerSecond + milliseconds;
 }
@@ -128,7 +128,7 @@ TimeSpan TimeSpan::ParseIso8601(const String& text) {
         any = true;
     }
     if (!any || i != n) return none;
-    return Finish(negative, Total(days, hours, minutes, seconds, milliseconds));
+    return Finish(negative, TimeSpanTotal(days, hours, minutes, seconds, milliseconds));
 }
 
 TimeSpan TimeSpan::Parse(const String& text) {
@@ -175,7 +175,7 @@ TimeSpan TimeSpan::Parse(const String& text) {
             days = days * 10 + (text.At(k) - u'0');
         }
     }
-    return Finish(negative, Total(days, hours, minutes, seconds, milliseconds));
+    return Finish(negative, TimeSpanTotal(days, hours, minutes, seconds, milliseconds));
 }
 
 }  // namespace Sxi

@@ -9,7 +9,7 @@ namespace {
 constexpr int64_t kMsPerMinute = 60000;
 constexpr int64_t kMsPerDay = 86400000;
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool TimeZoneIsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
@@ -54,7 +54,7 @@ String TimeZoneTransitionRule::ToString() const {
 TimeZoneTransitionRule TimeZoneTransitionRule::Parse(const String& text) {
     const int32_t n = text.Length();
     int32_t i = 0;
-    auto digit = [&](int32_t at) { return at < n && IsDigit(text.At(at)) ? text.At(at) - u'0' : -1; };
+    auto digit = [&](int32_t at) { return at < n && TimeZoneIsDigit(text.At(at)) ? text.At(at) - u'0' : -1; };
     if (n < 6 || text.At(0) != u'M') return {};
     i = 1;
     int32_t month = digit(i);
@@ -97,15 +97,15 @@ TimeZone TimeZone::ParseOffset(const String& text, const TransitionRule& dayligh
     if (n == 1 && text.At(0) == u'Z') return Utc();
     if (n < 2 || (text.At(0) != u'+' && text.At(0) != u'-')) return {};
     int32_t i = 1;
-    if (!IsDigit(text.At(i))) return {};
+    if (!TimeZoneIsDigit(text.At(i))) return {};
     int32_t hours = text.At(i++) - u'0';
-    if (i < n && IsDigit(text.At(i))) hours = hours * 10 + (text.At(i++) - u'0');
+    if (i < n && TimeZoneIsDigit(text.At(i))) hours = hours * 10 + (text.At(i++) - u'0');
     int32_t minutes = 0;
     if (i < n) {
         if (text.At(i) != u':') return {};
         ++i;
         if (i < n) {
-            if (i + 2 != n || !IsDigit(text.At(i)) || !IsDigit(text.At(i + 1))) return {};
+            if (i + 2 != n || !TimeZoneIsDigit(text.At(i)) || !TimeZoneIsDigit(text.At(i + 1))) return {};
             minutes = (text.At(i) - u'0') * 10 + (text.At(i + 1) - u'0');
         }
     }

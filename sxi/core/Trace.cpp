@@ -25,7 +25,7 @@ struct TraceState {
 };
 
 // Made on first use and never destroyed, so that a trace from a static destructor still finds it.
-TraceState& State() {
+TraceState& TheTraceState() {
     static TraceState* state = new TraceState;
     return *state;
 }
@@ -38,8 +38,8 @@ ByteArray Frozen(ByteArray bytes) {
 // Under the trace lock: the log (the message as the one argument, so it is written verbatim),
 // then every listener in order.
 void DispatchLocked(int level, const String& message) {
-    State().log.Write(level, "%1", TraceArg(message));
-    for (ITraceCallback* listener : State().listeners) listener->Trace(level, message);
+    TheTraceState().log.Write(level, "%1", TraceArg(message));
+    for (ITraceCallback* listener : TheTraceState().listeners) listener->Trace(level, message);
 }
 
 void CheckLockOrder() {
@@ -76,33 +76,33 @@ String TraceArg::ToString() const {
 
 Trace::Trace(int level, const char* format) {
     CheckLockOrder();
-    ScopedLock lock(State().lock);
+    ScopedLock lock(TheTraceState().lock);
     DispatchLocked(level, String::FromAscii(format));
 }
 
 void Trace::Formatted(int level, const char* format, const TraceArg* args, int32_t count) {
     CheckLockOrder();
-    ScopedLock lock(State().lock);
+    ScopedLock lock(TheTraceState().lock);
     String texts[9];
     for (int32_t i = 0; i < count; ++i) texts[i] = args[i].ToString();
     DispatchLocked(level, String::Format(String::FromAscii(format), texts, count));
 }
 
 void Trace::SetLog(const LogFile& log) {
-    ScopedLock lock(State().lock);
-    State().log = log;
+    ScopedLock lock(TheTraceState().lock);
+    TheTraceState().log = log;
 }
 
 void Trace::AddCallback(ITraceCallback* callback) {
     if (!callback) return;
-    ScopedLock lock(State().lock);
-    auto& listeners = State().listeners;
+    ScopedLock lock(TheTraceState().lock);
+    auto& listeners = TheTraceState().listeners;
     if (listeners.Find(callback) == listeners.End()) listeners.Append(callback);
 }
 
 void Trace::ReleaseCallbacks() {
-    ScopedLock lock(State().lock);
-    auto& listeners = State().listeners;
+    ScopedLock lock(TheTraceState().lock);
+    auto& listeners = TheTraceState().listeners;
     while (!listeners.IsEmpty()) {
         ITraceCallback* first = listeners[0];
         first->Release();

@@ -20,7 +20,7 @@ namespace Sxi {
 
 namespace {
 
-constexpr int32_t kChunk = 65536;
+constexpr int32_t kZipChunk = 65536;
 constexpr uLong kNameBuffer = 512;
 constexpr uLong kUtf8NamesFlag = 0x800;  // general purpose bit 11: the name is UTF-8
 
@@ -221,7 +221,7 @@ struct Extraction {
 
     const ZipLimits& limits;
     const String base;
-    std::unique_ptr<uint8_t[]> buffer{new uint8_t[kChunk]};  // one for every entry
+    std::unique_ptr<uint8_t[]> buffer{new uint8_t[kZipChunk]};  // one for every entry
     int64_t totalBytes = 0;
     std::vector<String> files;    // written (or replaced) files
     std::vector<ByteArray> digests;  // the SHA-256 of each file's bytes, as written
@@ -296,7 +296,7 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io, Ext
     uint8_t* buffer = extraction.buffer.get();
     int64_t entryBytes = 0;
     for (;;) {
-        int got = unzReadCurrentFile(archive, buffer, kChunk);
+        int got = unzReadCurrentFile(archive, buffer, kZipChunk);
         if (got < 0) {
             result = got;  // damaged data: the entry fails rather than leave a short file as success
             break;
@@ -417,9 +417,9 @@ bool Zip::ZipFile(const String& path, const String& name) {
 
     bool ok = true;
     int64_t total = 0;
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kZipChunk]);
     for (;;) {
-        int32_t got = file.Read(buffer.get(), kChunk);
+        int32_t got = file.Read(buffer.get(), kZipChunk);
         if (got <= 0) break;
         total += got;
         if (zipWriteInFileInZip(handle, buffer.get(), static_cast<unsigned>(got)) != ZIP_OK) {
@@ -449,8 +449,8 @@ uint32_t Zip::Crc32OfFile(const String& path) {
     File file(path, File::kRead);
     if (file.IsNull()) return 0;
     uint32_t crc = 0;
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kChunk]);
-    for (int32_t got; (got = file.Read(buffer.get(), kChunk)) > 0;) Crc32::Update(buffer.get(), got, crc);
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kZipChunk]);
+    for (int32_t got; (got = file.Read(buffer.get(), kZipChunk)) > 0;) Crc32::Update(buffer.get(), got, crc);
     return crc;
 }
 

@@ -24,6 +24,10 @@ Those rules look at direct includes only: a stand-in header may stand on host/si
 The base headers of the stand-ins refuse the other build: host/win/types.h must not compile with
 an object's flags of the Mac build, host/mac/types.h not with those of the Windows build.
 
+A unity build compiles several sources as one object (CMake's Unity/unity_*.cxx, which includes
+them): its headers count for each of its sources, and a planted include is compiled with the planted
+source alone, named as that source's object would be outside a unity build.
+
 Each offence is printed as "<object>: includes <header> (<rule>)", or "<object>: <file> includes
 <header> (<rule>)" for the direct rules; the exit status is 1 when there is one. --plant
 SOURCE=HEADER checks only the objects of SOURCE, compiled from a copy with '#include "HEADER"'
@@ -168,9 +172,9 @@ def headers_of(listing, directory, source_dir):
     return paths
 
 
-def offences(side, variant, source, headers, allowed):
+def offences(side, portable, headers, allowed):
+    """PORTABLE: the object compiles portable code (a variant's sources outside tests/)."""
     found = []
-    portable = variant and not source.startswith("tests/")
     for header in sorted(headers):
         if side == "mac" and header.startswith(WIN_ONLY) and header not in allowed:
             found.append((header, "Windows code in the Mac build"))
@@ -216,7 +220,7 @@ def include_names(path):
         return ()
 
 
-def recorded_edges(files, source, source_dir, build_dir):
+def recorded_edges(files, sources, source_dir, build_dir):
     """(includer, included) pairs of the repository's files from an object's recorded dependencies:
     an include line counts when the file it names (from the repository's root, or beside the
     includer) is one the object read, so a line the preprocessor skipped rarely counts."""
@@ -226,8 +230,9 @@ def recorded_edges(files, source, source_dir, build_dir):
         path = repository_path(full, source_dir, build_dir)
         if path:
             read[path] = full
-    if source:
-        read.setdefault(source, os.path.join(source_dir, source))
+    for source in sources:
+        if source:
+            read.setdefault(source, os.path.join(source_dir, source))
     edges = set()
     for includer, full in read.items():
         for name in include_names(full):
@@ -239,35 +244,59 @@ def recorded_edges(files, source, source_dir, build_dir):
     return edges
 
 
+UNITY_SOURCE = re.compile(r"/Unity/unity_[^/]*\.(cxx|c)$")
+UNITY_MEMBER = re.compile(r'^#include "([^"]+)"', re.MULTILINE)
+
+
+def unity_members(path):
+    """The sources a unity build's source includes, or None for an ordinary source."""
+    if not UNITY_SOURCE.search(path):
+        return None
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return [os.path.normpath(os.path.join(os.path.dirname(path), name)) for name in UNITY_MEMBER.findall(f.read())]
+
+
 def check(entry, source_dir, build_dir, allowed, portable, plant, recorded):
     args = shlex.split(entry["command"])
     target, output = target_of(args)
     side, variant = side_of(target, portable)
-    source = repository_path(os.path.join(entry["directory"], entry["file"]), source_dir, build_dir)
-    product = source is not None and source.startswith(PRODUCT_CODE)
+    path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    members = unity_members(path)
+    unity = members is not None
+    if not unity:
+        members = [path]
+    sources = [repository_path(member, source_dir, build_dir) for member in members]
+    source_files = [os.path.relpath(member, source_dir) for member in members]
+    product = any(source is not None and source.startswith(PRODUCT_CODE) for source in sources)
     if side is None and not product:
         return None
-    source_file = os.path.relpath(os.path.normpath(os.path.join(entry["directory"], entry["file"])), source_dir)
+    portable_code = variant and any(not name.startswith("tests/") for name in source_files)
     if not plant and output in recorded:
         files = recorded[output]
         lines = []
         if side is not None:
             headers = headers_of(" ".join(files), build_dir, source_dir)
             lines += ["%s: includes %s (%s)" % (output, header, rule)
-                      for header, rule in offences(side, variant, source_file, headers, allowed)]
-        edges = recorded_edges(files, source, source_dir, build_dir)
+                      for header, rule in offences(side, portable_code, headers, allowed)]
+        edges = recorded_edges(files, sources, source_dir, build_dir)
         lines += ["%s: %s includes %s (%s)" % (output, includer, header, rule)
                   for includer, header, rule in direct_offences(edges)]
         return lines
     run_args = dependency_args(args)
+    # The include tree starts at the source; a unity source only includes the real ones.
+    source = None if unity else sources[0]
     with tempfile.TemporaryDirectory() as scratch:
         if plant:
             planted_source, header = plant
-            if source_file != planted_source:
+            if planted_source not in source_files:
                 return None
-            copy = os.path.join(scratch, source_file)
+            if unity:
+                output = os.path.join(os.path.dirname(os.path.dirname(output)), os.path.basename(planted_source) + ".o")
+                source = repository_path(os.path.join(source_dir, planted_source), source_dir, build_dir)
+                portable_code = variant and not planted_source.startswith("tests/")
+            copy = os.path.join(scratch, planted_source)
             os.makedirs(os.path.dirname(copy), exist_ok=True)
-            with open(os.path.join(source_dir, source_file), encoding="utf-8") as original, open(copy, "w", encoding="utf-8") as out:
+            with open(os.path.join(source_dir, planted_source), encoding="utf-8") as original, open(copy, "w", encoding="utf-8") as out:
                 out.write('#include "%s"\n' % header + original.read())
             run_args = [copy if a == entry["file"] else a for a in run_args]
         result = subprocess.run(run_args, cwd=entry["directory"], capture_output=True, text=True, errors="replace")
@@ -275,13 +304,13 @@ def check(entry, source_dir, build_dir, allowed, portable, plant, recorded):
     if side is not None:
         headers = headers_of(result.stdout + "\n" + result.stderr, entry["directory"], source_dir)
         lines += ["%s: includes %s (%s)" % (output, header, rule)
-                  for header, rule in offences(side, variant, source_file, headers, allowed)]
+                  for header, rule in offences(side, portable_code, headers, allowed)]
     edges = include_edges(result.stderr, entry["directory"], source, source_dir, build_dir)
     lines += ["%s: %s includes %s (%s)" % (output, includer, header, rule)
               for includer, header, rule in direct_offences(edges)]
     if result.returncode != 0 and not lines:
         errors = "\n".join(line for line in result.stderr.splitlines() if not re.match(r"^\.+ ", line))
-        lines.append("%s: the dependency listing of %s failed:\n%s" % (output, source_file, errors.strip()))
+        lines.append("%s: the dependency listing of %s failed:\n%s" % (output, os.path.relpath(path, source_dir), errors.strip()))
     return lines
 
 

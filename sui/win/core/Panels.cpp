@@ -17,7 +17,7 @@ SUI_DEFINE_ELEMENT_TYPE(ToolTip, SingleChildPanel, u"ToolTip")
 
 namespace {
 
-int32_t Clamp(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t PanelsClamp(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 const PropertyTable<Panel>& PanelProperties() {
     using P = Panel;
@@ -100,14 +100,14 @@ Rect Panel::GetInnerPadding() const {
 
 Size Panel::DeflateByInnerPadding(Size size) const {
     Rect padding = GetInnerPadding();
-    return Size{Clamp(std::max<int64_t>(0, int64_t{size.width} - padding.left - padding.right)),
-                Clamp(std::max<int64_t>(0, int64_t{size.height} - padding.top - padding.bottom))};
+    return Size{PanelsClamp(std::max<int64_t>(0, int64_t{size.width} - padding.left - padding.right)),
+                PanelsClamp(std::max<int64_t>(0, int64_t{size.height} - padding.top - padding.bottom))};
 }
 
 Size Panel::InflateByInnerPadding(Size size) const {
     Rect padding = GetInnerPadding();
-    return Size{Clamp(int64_t{size.width} + padding.left + padding.right),
-                Clamp(int64_t{size.height} + padding.top + padding.bottom)};
+    return Size{PanelsClamp(int64_t{size.width} + padding.left + padding.right),
+                PanelsClamp(int64_t{size.height} + padding.top + padding.bottom)};
 }
 
 void Panel::PaintPanelBackground(HDC dc, const Rect& outer, Color background, Color gradientColor, int gradient,
@@ -202,7 +202,7 @@ void Panel::ArrangeChildInInnerArea(Element* child) {
         left = mirror - left;
         right = mirror - right;
     }
-    child->Arrange(Rect{Clamp(left), Clamp(top), Clamp(right), Clamp(top + height)});
+    child->Arrange(Rect{PanelsClamp(left), PanelsClamp(top), PanelsClamp(right), PanelsClamp(top + height)});
 }
 
 // ---- SingleChildPanel -------------------------------------------------------------------------

@@ -6,13 +6,13 @@
 
 namespace {
 
-bool Fail(DWORD error) {
+bool RegistryFail(DWORD error) {
     SetLastError(error);
     return false;
 }
 
 // Answers the registry's result as the operation's: true on success, else its code as last error.
-bool Check(LONG result) { return result == ERROR_SUCCESS ? true : Fail(static_cast<DWORD>(result)); }
+bool Check(LONG result) { return result == ERROR_SUCCESS ? true : RegistryFail(static_cast<DWORD>(result)); }
 
 // How many times a string read starts again when the value grew between its size query and its read.
 constexpr int kStringReadRetries = 3;
@@ -27,7 +27,7 @@ bool RegistryKey::Open(HKEY root, const WCHAR* subKey, REGSAM access, bool creat
     LONG result = create ? RegCreateKeyExW(root, subKey ? subKey : u"", 0, nullptr, REG_OPTION_NON_VOLATILE, access,
                                            nullptr, &opened, nullptr)
                          : RegOpenKeyExW(root, subKey, 0, access, &opened);
-    if (result != ERROR_SUCCESS) return Fail(static_cast<DWORD>(result));
+    if (result != ERROR_SUCCESS) return RegistryFail(static_cast<DWORD>(result));
     key_ = opened;
     return true;
 }
@@ -39,7 +39,7 @@ void RegistryKey::Close() {
 
 bool RegistryKey::EnumSubKeyNames(StringList& list) {
     list.Clear();
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
     WCHAR name[256];
     for (DWORD index = 0;; ++index) {
         DWORD size = 256;
@@ -47,18 +47,18 @@ bool RegistryKey::EnumSubKeyNames(StringList& list) {
         if (result == ERROR_NO_MORE_ITEMS) return true;
         if (result != ERROR_SUCCESS) {
             list.Clear();
-            return Fail(static_cast<DWORD>(result));
+            return RegistryFail(static_cast<DWORD>(result));
         }
         if (!list.Append(name, static_cast<int>(size))) {
             list.Clear();
-            return Fail(ERROR_OUTOFMEMORY);
+            return RegistryFail(ERROR_OUTOFMEMORY);
         }
     }
 }
 
 bool RegistryKey::EnumValueNames(StringList& list) {
     list.Clear();
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
     WCHAR onStack[256];
     SuiString onHeap;
     WCHAR* name = onStack;
@@ -73,26 +73,26 @@ bool RegistryKey::EnumValueNames(StringList& list) {
             SuiString::BufferWriter writer(onHeap, static_cast<int>(capacity));
             if (!writer.ok()) {
                 list.Clear();
-                return Fail(ERROR_OUTOFMEMORY);
+                return RegistryFail(ERROR_OUTOFMEMORY);
             }
             name = writer.Buffer();
             continue;
         }
         if (result != ERROR_SUCCESS) {
             list.Clear();
-            return Fail(static_cast<DWORD>(result));
+            return RegistryFail(static_cast<DWORD>(result));
         }
         if (!list.Append(name, static_cast<int>(size))) {
             list.Clear();
-            return Fail(ERROR_OUTOFMEMORY);
+            return RegistryFail(ERROR_OUTOFMEMORY);
         }
         ++index;
     }
 }
 
 bool RegistryKey::ValueExists(const WCHAR* name) {
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
-    if (!name || !*name) return Fail(ERROR_INVALID_PARAMETER);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
+    if (!name || !*name) return RegistryFail(ERROR_INVALID_PARAMETER);
     return Check(RegQueryValueExW(key_, name, nullptr, nullptr, nullptr, nullptr));
 }
 
@@ -104,13 +104,13 @@ bool RegistryKey::GetString(const WCHAR* name, SuiString& out) {
         name = nameCopy.c_str();
     }
     out.Empty();
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
     for (int attempt = 0; attempt <= kStringReadRetries; ++attempt) {
         DWORD type = 0, size = 0;
         LONG result = RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size);
         if (result == ERROR_MORE_DATA) continue;
-        if (result != ERROR_SUCCESS) return Fail(static_cast<DWORD>(result));
-        if (type != REG_SZ) return Fail(ERROR_INVALID_PARAMETER);
+        if (result != ERROR_SUCCESS) return RegistryFail(static_cast<DWORD>(result));
+        if (type != REG_SZ) return RegistryFail(ERROR_INVALID_PARAMETER);
         // Whole characters only (an odd byte is ignored); room for one more unit covers that byte.
         int units = static_cast<int>(size / 2);
         if (units == 0) return true;
@@ -125,7 +125,7 @@ bool RegistryKey::GetString(const WCHAR* name, SuiString& out) {
         if (result != ERROR_SUCCESS || type != REG_SZ) {
             writer.SetLength(0);
             out.Empty();
-            return Fail(result != ERROR_SUCCESS ? static_cast<DWORD>(result) : ERROR_INVALID_PARAMETER);
+            return RegistryFail(result != ERROR_SUCCESS ? static_cast<DWORD>(result) : ERROR_INVALID_PARAMETER);
         }
         // The stored terminator is not part of the text; a value stored without one loses nothing.
         int length = static_cast<int>(read / 2);
@@ -134,13 +134,13 @@ bool RegistryKey::GetString(const WCHAR* name, SuiString& out) {
         return true;
     }
     out.Empty();
-    return Fail(ERROR_MORE_DATA);
+    return RegistryFail(ERROR_MORE_DATA);
 }
 
 bool RegistryKey::SetString(const WCHAR* name, const WCHAR* text) { return SetText(name, text, -1); }
 
 bool RegistryKey::SetText(const WCHAR* name, const WCHAR* text, int count) {
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
     if (!text) text = u"";
     if (count < 0) count = TextLength(text);
     SuiString terminated;
@@ -151,16 +151,16 @@ bool RegistryKey::SetText(const WCHAR* name, const WCHAR* text, int count) {
 
 bool RegistryKey::GetDword(const WCHAR* name, DWORD& out) {
     out = 0;
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
     DWORD type = 0, size = 0;
     LONG result = RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size);
-    if (result != ERROR_SUCCESS) return Fail(static_cast<DWORD>(result));
-    if (type != REG_DWORD || size != 4) return Fail(ERROR_INVALID_PARAMETER);
+    if (result != ERROR_SUCCESS) return RegistryFail(static_cast<DWORD>(result));
+    if (type != REG_DWORD || size != 4) return RegistryFail(ERROR_INVALID_PARAMETER);
     DWORD value = 0;
     size = 4;
     result = RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    if (result != ERROR_SUCCESS) return Fail(static_cast<DWORD>(result));
-    if (type != REG_DWORD || size != 4) return Fail(ERROR_INVALID_PARAMETER);
+    if (result != ERROR_SUCCESS) return RegistryFail(static_cast<DWORD>(result));
+    if (type != REG_DWORD || size != 4) return RegistryFail(ERROR_INVALID_PARAMETER);
     out = value;
     return true;
 }
@@ -171,29 +171,29 @@ DWORD RegistryKey::GetDwordOr(const WCHAR* name, DWORD fallback) {
 }
 
 bool RegistryKey::SetDword(const WCHAR* name, DWORD value) {
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
     return Check(RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4));
 }
 
 bool RegistryKey::GetBinary(const WCHAR* name, void* buffer, int size) {
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
-    if (!buffer || size <= 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
+    if (!buffer || size <= 0) return RegistryFail(ERROR_INVALID_PARAMETER);
     DWORD type = 0, read = static_cast<DWORD>(size);
     LONG result = RegQueryValueExW(key_, name, nullptr, &type, static_cast<BYTE*>(buffer), &read);
-    if (result != ERROR_SUCCESS) return Fail(static_cast<DWORD>(result));
-    if (type != REG_BINARY) return Fail(ERROR_INVALID_PARAMETER);
+    if (result != ERROR_SUCCESS) return RegistryFail(static_cast<DWORD>(result));
+    if (type != REG_BINARY) return RegistryFail(ERROR_INVALID_PARAMETER);
     return true;
 }
 
 bool RegistryKey::SetBinary(const WCHAR* name, const void* data, int size) {
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
-    if (!data && size > 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
+    if (!data && size > 0) return RegistryFail(ERROR_INVALID_PARAMETER);
     DWORD bytes = size > 0 ? static_cast<DWORD>(size) : 0;
     return Check(RegSetValueExW(key_, name, 0, REG_BINARY, static_cast<const BYTE*>(data), bytes));
 }
 
 bool RegistryKey::DeleteValue(const WCHAR* name) {
-    if (!key_) return Fail(ERROR_INVALID_HANDLE);
+    if (!key_) return RegistryFail(ERROR_INVALID_HANDLE);
     return Check(RegDeleteValueW(key_, name));
 }
 
@@ -327,12 +327,12 @@ struct SplitPath {
 };
 
 bool SplitRegistryValuePath(const WCHAR* text, SplitPath& split) {
-    if (!text) return Fail(ERROR_INVALID_PARAMETER);
+    if (!text) return RegistryFail(ERROR_INVALID_PARAMETER);
     int length = TextLength(text);
     int slash = 0;
     while (slash < length && text[slash] != u'\\') ++slash;
     split.root = LookupRegistryRoot(text, slash);
-    if (!split.root) return Fail(ERROR_INVALID_PARAMETER);
+    if (!split.root) return RegistryFail(ERROR_INVALID_PARAMETER);
     const WCHAR* rest = text + slash;
     int restLength = length - slash;
     if (restLength <= 1) return true;  // the root alone, or with one backslash
@@ -377,7 +377,7 @@ bool ParseRegistryValuePath(const WCHAR* path, HKEY& rootOut, SuiString& keyOut,
         rootOut = nullptr;
         keyOut.Empty();
         valueOut.Empty();
-        return Fail(error);
+        return RegistryFail(error);
     }
     rootOut = split.root;
     key.TransferTo(keyOut);

@@ -17,7 +17,7 @@ struct PolledWatchers {
 };
 PolledWatchers* g_polled = nullptr;
 
-bool Fail(DWORD error) {
+bool RegistryWatcherFail(DWORD error) {
     SetLastError(error);
     return false;
 }
@@ -37,7 +37,7 @@ RegistryWatcher::~RegistryWatcher() {
 
 bool RegistryWatcher::Watch(HKEY root, const WCHAR* keyPath, Callback callback, void* userData) {
     Stop();
-    if (!root || !callback) return Fail(ERROR_INVALID_PARAMETER);
+    if (!root || !callback) return RegistryWatcherFail(ERROR_INVALID_PARAMETER);
     if (!keyPath_.Assign(keyPath ? keyPath : u"")) return false;
     root_ = root;
     callback_ = callback;
@@ -45,7 +45,7 @@ bool RegistryWatcher::Watch(HKEY root, const WCHAR* keyPath, Callback callback, 
     if (!Arm() || !Register()) {
         DWORD error = GetLastError();
         Stop();
-        return Fail(error);
+        return RegistryWatcherFail(error);
     }
     return true;
 }
@@ -69,7 +69,7 @@ bool RegistryWatcher::Arm() {
         int length = keyPath_.GetLength();
         while (true) {
             DWORD error = GetLastError();
-            if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_KEY_DELETED) || length == 0) return Fail(error);
+            if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_KEY_DELETED) || length == 0) return RegistryWatcherFail(error);
             length = ParentLength(keyPath_.c_str(), length);
             SuiString ancestor;
             if (!ancestor.Assign(keyPath_.c_str(), length)) return false;
@@ -83,7 +83,7 @@ bool RegistryWatcher::Arm() {
     }
     DWORD filter = watchingKey_ ? REG_NOTIFY_CHANGE_LAST_SET : REG_NOTIFY_CHANGE_NAME;
     LONG result = RegNotifyChangeKeyValue(key_.GetHandle(), FALSE, filter, event_, TRUE);
-    if (result != ERROR_SUCCESS) return Fail(static_cast<DWORD>(result));
+    if (result != ERROR_SUCCESS) return RegistryWatcherFail(static_cast<DWORD>(result));
     return true;
 }
 
@@ -113,7 +113,7 @@ bool RegistryWatcher::IsPolled() const { return g_polled && g_polled->watchers.I
 
 bool RegistryWatcher::Register() {
     PolledWatchers* polled = ObtainFrameworkSingleton(g_polled);
-    if (!polled) return Fail(ERROR_OUTOFMEMORY);
+    if (!polled) return RegistryWatcherFail(ERROR_OUTOFMEMORY);
     if (polled->watchers.IndexOf(this) >= 0) return true;
     if (!polled->watchers.Append(this)) return false;
     if (polled->watchers.GetCount() == 1)

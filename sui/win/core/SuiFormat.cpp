@@ -18,7 +18,7 @@
 
 namespace {
 
-bool Fail(DWORD error) {
+bool SuiFormatFail(DWORD error) {
     SetLastError(error);
     return false;
 }
@@ -33,7 +33,7 @@ bool FormatSystemMessage(SuiString& out, DWORD code) {
         DWORD error = GetLastError();
         if (buffer) LocalFree(buffer);
         out.Empty();
-        return Fail(error);
+        return SuiFormatFail(error);
     }
     bool done = out.Assign(buffer, static_cast<int>(length));
     LocalFree(buffer);
@@ -136,7 +136,7 @@ bool FormatIso8601(SuiString& out, const SYSTEMTIME& t) {
     out.Empty();
     if (t.wYear < 1601 || t.wYear > 9999 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 || t.wDay > 31 ||
         t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59)
-        return Fail(ERROR_INVALID_DATA);
+        return SuiFormatFail(ERROR_INVALID_DATA);
     char text[48];
     std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                   t.wSecond);
@@ -148,12 +148,12 @@ bool FormatIso8601(SuiString& out, const SYSTEMTIME& t) {
 bool FormatGuid(SuiString& out, const GUID* guid) {
     if (!guid) {
         out.Empty();
-        return Fail(ERROR_INVALID_PARAMETER);
+        return SuiFormatFail(ERROR_INVALID_PARAMETER);
     }
     WCHAR text[39];
     if (StringFromGUID2(*guid, text, 39) == 0) {
         out.Empty();
-        return Fail(ERROR_OUTOFMEMORY);
+        return SuiFormatFail(ERROR_OUTOFMEMORY);
     }
     return out.Assign(text, 38);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool Fail(SuiString& string, bool empty) {
+bool SuiPathsFail(SuiString& string, bool empty) {
     if (empty) string.Empty();
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -20,7 +20,7 @@ bool Fail(SuiString& string, bool empty) {
 // Copies a path of fewer than MAX_PATH characters into the buffer; false (the string emptied)
 // for a longer one.
 bool Load(SuiString& string, WCHAR (&buffer)[MAX_PATH]) {
-    if (string.GetLength() >= MAX_PATH) return Fail(string, true);
+    if (string.GetLength() >= MAX_PATH) return SuiPathsFail(string, true);
     string.CopyTo(buffer, MAX_PATH);
     return true;
 }
@@ -69,20 +69,20 @@ bool AppendPath(SuiString& path, const WCHAR* more) {
     }
     WCHAR buffer[MAX_PATH];
     if (!Load(path, buffer)) return false;
-    if (!PathAppendW(buffer, more ? more : u"")) return Fail(path, false);
+    if (!PathAppendW(buffer, more ? more : u"")) return SuiPathsFail(path, false);
     return path.Assign(buffer);
 }
 
 bool CombinePath(SuiString& path, const WCHAR* folder, const WCHAR* file) {
     WCHAR buffer[MAX_PATH];
-    if (!PathCombineW(buffer, folder, file)) return Fail(path, false);
+    if (!PathCombineW(buffer, folder, file)) return SuiPathsFail(path, false);
     return path.Assign(buffer);
 }
 
 bool AddBackslash(SuiString& path) {
     WCHAR buffer[MAX_PATH];
     if (!Load(path, buffer)) return false;
-    if (!PathAddBackslashW(buffer)) return Fail(path, false);
+    if (!PathAddBackslashW(buffer)) return SuiPathsFail(path, false);
     return path.Assign(buffer);
 }
 
@@ -94,24 +94,24 @@ bool RemoveExtension(SuiString& path) { return InPlace(path, PathRemoveExtension
 bool AddExtension(SuiString& path, const WCHAR* extension) {
     if (path.IsEmpty()) return true;
     if (IsNullOrEmpty(extension) || extension[0] != u'.' || path.GetLength() + TextLength(extension) >= MAX_PATH)
-        return Fail(path, false);
+        return SuiPathsFail(path, false);
     WCHAR buffer[MAX_PATH];
     path.CopyTo(buffer, MAX_PATH);
-    if (!PathAddExtensionW(buffer, extension)) return Fail(path, false);
+    if (!PathAddExtensionW(buffer, extension)) return SuiPathsFail(path, false);
     return path.Assign(buffer);
 }
 
 bool RenameExtension(SuiString& path, const WCHAR* extension) {
     if (path.IsEmpty()) return true;
-    if (IsNullOrEmpty(extension) || extension[0] != u'.') return Fail(path, false);
+    if (IsNullOrEmpty(extension) || extension[0] != u'.') return SuiPathsFail(path, false);
     WCHAR buffer[MAX_PATH];
     path.CopyTo(buffer, MAX_PATH);  // a longer text is cut to 259 characters
-    if (!PathRenameExtensionW(buffer, extension)) return Fail(path, false);
+    if (!PathRenameExtensionW(buffer, extension)) return SuiPathsFail(path, false);
     return path.Assign(buffer);
 }
 
 bool QuoteSpaces(SuiString& path) {
-    if (path.GetLength() + 2 > MAX_PATH - 1) return Fail(path, true);
+    if (path.GetLength() + 2 > MAX_PATH - 1) return SuiPathsFail(path, true);
     WCHAR buffer[MAX_PATH];
     path.CopyTo(buffer, MAX_PATH);
     PathQuoteSpacesW(buffer);
@@ -121,7 +121,7 @@ bool QuoteSpaces(SuiString& path) {
 bool StripToRoot(SuiString& path) {
     WCHAR buffer[MAX_PATH];
     if (!Load(path, buffer)) return false;
-    if (!PathStripToRootW(buffer)) return Fail(path, true);
+    if (!PathStripToRootW(buffer)) return SuiPathsFail(path, true);
     return path.Assign(buffer);
 }
 
@@ -129,7 +129,7 @@ bool ToShortPath(SuiString& path) {
     WCHAR buffer[MAX_PATH], shortPath[MAX_PATH];
     if (!Load(path, buffer)) return false;
     DWORD length = GetShortPathNameW(buffer, shortPath, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return Fail(path, false);
+    if (length == 0 || length >= MAX_PATH) return SuiPathsFail(path, false);
     return path.Assign(shortPath, static_cast<int>(length));
 }
 

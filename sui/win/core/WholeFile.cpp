@@ -12,7 +12,7 @@ namespace {
 // file whose size read 0 (or changed) still advances.
 constexpr DWORD kMinimumGrowth = 64 * 1024;
 
-bool Fail(uint8_t* buffer, DWORD error) {
+bool WholeFileFail(uint8_t* buffer, DWORD error) {
     std::free(buffer);
     SetLastError(error);
     return false;
@@ -33,11 +33,11 @@ bool ReadWholeFile(const WCHAR* path, uint8_t** bytes, DWORD* size, DWORD limit)
 
     LARGE_INTEGER length{};
     if (!GetFileSizeEx(file, &length)) length.QuadPart = 0;  // unknown: the buffer grows as it fills
-    if (length.QuadPart > static_cast<LONGLONG>(limit)) return Fail(nullptr, ERROR_FILE_TOO_LARGE);
+    if (length.QuadPart > static_cast<LONGLONG>(limit)) return WholeFileFail(nullptr, ERROR_FILE_TOO_LARGE);
 
     DWORD capacity = static_cast<DWORD>(std::max<LONGLONG>(length.QuadPart, 0));
     uint8_t* buffer = capacity ? static_cast<uint8_t*>(std::malloc(capacity)) : nullptr;
-    if (capacity && !buffer) return Fail(nullptr, ERROR_OUTOFMEMORY);
+    if (capacity && !buffer) return WholeFileFail(nullptr, ERROR_OUTOFMEMORY);
     DWORD total = 0;
     for (;;) {
         if (total == capacity) {
@@ -45,18 +45,18 @@ bool ReadWholeFile(const WCHAR* path, uint8_t** bytes, DWORD* size, DWORD limit)
                 // Full at the limit: the file fits only if nothing follows.
                 uint8_t probe = 0;
                 DWORD read = 0;
-                if (!ReadFile(file, &probe, 1, &read, nullptr)) return Fail(buffer, GetLastError());
-                if (read != 0) return Fail(buffer, ERROR_FILE_TOO_LARGE);
+                if (!ReadFile(file, &probe, 1, &read, nullptr)) return WholeFileFail(buffer, GetLastError());
+                if (read != 0) return WholeFileFail(buffer, ERROR_FILE_TOO_LARGE);
                 break;
             }
             DWORD grown = std::min(std::max(capacity * 2, capacity + kMinimumGrowth), limit);  // no overflow below 2^31
             auto* larger = static_cast<uint8_t*>(std::realloc(buffer, grown));
-            if (!larger) return Fail(buffer, ERROR_OUTOFMEMORY);
+            if (!larger) return WholeFileFail(buffer, ERROR_OUTOFMEMORY);
             buffer = larger;
             capacity = grown;
         }
         DWORD read = 0;
-        if (!ReadFile(file, buffer + total, capacity - total, &read, nullptr)) return Fail(buffer, GetLastError());
+        if (!ReadFile(file, buffer + total, capacity - total, &read, nullptr)) return WholeFileFail(buffer, GetLastError());
         if (read == 0) break;
         total += read;
     }

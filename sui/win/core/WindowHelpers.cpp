@@ -20,7 +20,7 @@ namespace {
 
 constexpr const WCHAR* kOwningElementProperty = u"LayoutMagicOwningElement";
 
-int g_liveWindows = 0;
+int g_windowHelpersLiveWindows = 0;
 
 bool FormatClassName(const WCHAR* name, SuiString& className) {
     auto base = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr)));
@@ -88,7 +88,7 @@ bool WindowHandle::Create(ATOM classAtom, const WCHAR* title, HWND parent, HMENU
     Destroy();
     hwnd_ = CreateWindowExW(exStyle, MAKEINTATOM(classAtom), title, style, 0, 0, 0, 0, parent, menu,
                             GetModuleHandleW(nullptr), createParameter);
-    if (hwnd_) ++g_liveWindows;
+    if (hwnd_) ++g_windowHelpersLiveWindows;
     return hwnd_ != nullptr;
 }
 
@@ -96,22 +96,22 @@ void WindowHandle::Destroy() {
     if (!hwnd_) return;
     if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
     hwnd_ = nullptr;
-    --g_liveWindows;
+    --g_windowHelpersLiveWindows;
 }
 
 void WindowHandle::Attach(HWND window) {
     if (window == hwnd_) return;
     Destroy();
     hwnd_ = window;
-    if (hwnd_) ++g_liveWindows;
+    if (hwnd_) ++g_windowHelpersLiveWindows;
 }
 
 HWND WindowHandle::Detach() {
-    if (hwnd_) --g_liveWindows;
+    if (hwnd_) --g_windowHelpersLiveWindows;
     return std::exchange(hwnd_, nullptr);
 }
 
-int WindowHandle::GetLiveCount() { return g_liveWindows; }
+int WindowHandle::GetLiveCount() { return g_windowHelpersLiveWindows; }
 
 DWORD WindowHandle::GetStyle() const { return hwnd_ ? static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) : 0; }
 bool WindowHandle::IsVisible() const { return IsWindowShown(hwnd_); }

@@ -56,7 +56,7 @@ struct FontCacheState {
 
 namespace {
 
-FontCacheState* g_cache = nullptr;
+FontCacheState* g_fontCacheCache = nullptr;
 
 bool SameFont(const CachedFont& font, const WCHAR* face, float size, int32_t weight, bool italic, bool underline) {
     return StringsEqual(font.GetFace(), face) && font.GetSize() == size && font.GetWeight() == weight &&
@@ -69,7 +69,7 @@ int FontDpi() { return GetFrameworkDpi(); }
 }  // namespace
 
 CachedFont* FontCache::Acquire(const WCHAR* face, float size, int32_t weight, bool italic, bool underline) {
-    FontCacheState* cache = ObtainFrameworkSingleton(g_cache);
+    FontCacheState* cache = ObtainFrameworkSingleton(g_fontCacheCache);
     if (!cache) return nullptr;
     CachedFont* found = nullptr;
     for (CachedFont* font : cache->active)
@@ -108,11 +108,11 @@ CachedFont* FontCache::Acquire(const WCHAR* face, float size, int32_t weight, bo
 
 void FontCache::Release(CachedFont* font) {
     if (!font || --font->useCount_ > 0) return;
-    if (font->orphaned_ || !g_cache) {
+    if (font->orphaned_ || !g_fontCacheCache) {
         FontCacheState::Destroy(font);
         return;
     }
-    FontCacheState& cache = *g_cache;
+    FontCacheState& cache = *g_fontCacheCache;
     std::erase(cache.active, font);
     for (int i = 0; i < kSpareSlots; ++i)
         if (!cache.spare[i]) {
@@ -149,16 +149,16 @@ HFONT FontCache::GetHandle(CachedFont* font) {
 }
 
 void FontCache::DestroyAllHandles() {
-    if (!g_cache) return;
-    for (CachedFont* font : g_cache->active) FontCacheState::DeleteHandle(*font);
-    for (CachedFont* font : g_cache->spare)
+    if (!g_fontCacheCache) return;
+    for (CachedFont* font : g_fontCacheCache->active) FontCacheState::DeleteHandle(*font);
+    for (CachedFont* font : g_fontCacheCache->spare)
         if (font) FontCacheState::DeleteHandle(*font);
 }
 
 int FontCache::GetLiveHandleCount() { return g_liveHandles; }
 
 CachedFont* FontCache::GetSpare(int slot) {
-    return g_cache && slot >= 0 && slot < kSpareSlots ? g_cache->spare[slot] : nullptr;
+    return g_fontCacheCache && slot >= 0 && slot < kSpareSlots ? g_fontCacheCache->spare[slot] : nullptr;
 }
 
 bool FontRef::Set(const WCHAR* face, float size, bool italic, int32_t weight, bool underline) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-Button* AsButton(Element* element) { return element ? element->As<Button>() : nullptr; }
+Button* SuiElementsAsButton(Element* element) { return element ? element->As<Button>() : nullptr; }
 
 Text* AsText(Element* element) { return static_cast<Text*>(element->CastTo(Text::StaticTypeId())); }
 RichText* AsRichText(Element* element) { return element->As<RichText>(); }
@@ -85,16 +85,16 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"WebBrowser", WebBrowser::StaticTypeId(), &WebBrowser::Create, false);
     ok &= RegisterElementType(u"FlashPlayer", FlashPlayer::StaticTypeId(), &FlashPlayer::Create, false);
     ButtonServices services;
-    services.isButton = [](Element* element) { return AsButton(element) != nullptr; };
+    services.isButton = [](Element* element) { return SuiElementsAsButton(element) != nullptr; };
     services.click = [](Element* element) {
-        if (Button* button = AsButton(element)) button->Click();
+        if (Button* button = SuiElementsAsButton(element)) button->Click();
     };
     services.knownButton = [](Element* element) {
-        Button* button = AsButton(element);
+        Button* button = SuiElementsAsButton(element);
         return button ? static_cast<int>(button->GetKnownButton()) : 0;
     };
     services.isCurrentDefault = [](Element* element) {
-        Button* button = AsButton(element);
+        Button* button = SuiElementsAsButton(element);
         return button && button->IsCurrentDefault();
     };
     services.switchTab = [](Element* focused, bool backwards) -> Element* {

@@ -33,20 +33,20 @@ const PropertyTable<Text>& TextProperties() {
 }
 
 // The height of `lines` lines; none (-1) when the product is not positive or does not fit.
-int64_t LinesHeight(int32_t lines, int32_t lineHeight) {
+int64_t TextLinesHeight(int32_t lines, int32_t lineHeight) {
     int64_t height = int64_t{lines} * lineHeight;
     return height > 0 && height <= INT32_MAX ? height : -1;
 }
 
 // The focus search of a mnemonic: the first element that can take the focus, stopping at the
 // label itself when the search has come round to it.
-struct FocusSearch {
+struct TextFocusSearch {
     Element* label;
     Element* found = nullptr;
 };
 
-int TakesFocus(Element* element, void* context) {
-    auto* search = static_cast<FocusSearch*>(context);
+int TextTakesFocus(Element* element, void* context) {
+    auto* search = static_cast<TextFocusSearch*>(context);
     if (element == search->label) return 1;
     if (element->IsTabStop() && element->CanInteract()) {
         search->found = element;
@@ -144,9 +144,9 @@ void Text::Measure(Size available) {
             size = MeasureText(dc.Get(), text_.c_str(), font, prefixMode, IsRightToLeft());
         }
         const int32_t lineHeight = MeasureText(dc.Get(), u"", font, 0, IsRightToLeft()).height;
-        if (int64_t least = LinesHeight(minLines_, lineHeight); least >= 0)
+        if (int64_t least = TextLinesHeight(minLines_, lineHeight); least >= 0)
             size.height = std::max(size.height, static_cast<int32_t>(least));
-        if (int64_t most = LinesHeight(maxLines_, lineHeight); most >= 0)
+        if (int64_t most = TextLinesHeight(maxLines_, lineHeight); most >= 0)
             size.height = std::min(size.height, static_cast<int32_t>(most));
     }
     SetDesiredSize(ConstrainDesiredSize(size));
@@ -191,12 +191,12 @@ void Text::OnTextColorChanged() {
 
 void Text::OnMnemonic() {
     if (!CanInteract() || !showAccelerator_) return;
-    FocusSearch search{this};
-    ForEachFollowing(&TakesFocus, &search);
+    TextFocusSearch search{this};
+    ForEachFollowing(&TextTakesFocus, &search);
     Element* root = GetRoot();
     if (!search.found && root != this) {
         // Round from the top of the tree, ending where the search began.
-        if (TakesFocus(root, &search) == 0) root->ForEachFollowing(&TakesFocus, &search);
+        if (TextTakesFocus(root, &search) == 0) root->ForEachFollowing(&TextTakesFocus, &search);
     }
     if (search.found) search.found->SetFocus();
 }

@@ -22,8 +22,8 @@ namespace {
 constexpr int kMarkSlices = 8;
 enum MarkSlice { kMarkNormal = 0, kMarkHot = 2, kMarkPushed = 4, kMarkDisabled = 6 };
 constexpr int kClassicMarkSize = 13;
-constexpr int kShowMnemonic = 1;
-constexpr int kHideMnemonic = 2;
+constexpr int kToggleButtonsShowMnemonic = 1;
+constexpr int kToggleButtonsHideMnemonic = 2;
 
 const PropertyTable<CheckBox>& CheckBoxProperties() {
     using C = CheckBox;
@@ -50,11 +50,11 @@ const PropertyTable<RadioButton>& RadioButtonProperties() {
     return table;
 }
 
-Rect MirroredWithin(const Rect& inner, const Rect& outer) {
+Rect ToggleButtonsMirroredWithin(const Rect& inner, const Rect& outer) {
     return Rect{outer.left + outer.right - inner.right, inner.top, outer.left + outer.right - inner.left, inner.bottom};
 }
 
-Rect Normalized(Rect r) {
+Rect ToggleButtonsNormalized(Rect r) {
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -137,8 +137,8 @@ void ToggleButton::Measure(Size available) {
         content->Measure(room);
         label = content->GetDesiredSize();
     } else if (dc.Get())
-        label = GetWordWrap() ? MeasureTextEx(dc.Get(), Caption().c_str(), Font(), kShowMnemonic, IsRightToLeft(), room.width)
-                              : MeasureText(dc.Get(), Caption().c_str(), Font(), kShowMnemonic, IsRightToLeft());
+        label = GetWordWrap() ? MeasureTextEx(dc.Get(), Caption().c_str(), Font(), kToggleButtonsShowMnemonic, IsRightToLeft(), room.width)
+                              : MeasureText(dc.Get(), Caption().c_str(), Font(), kToggleButtonsShowMnemonic, IsRightToLeft());
     label.width += 2;
     label.height += 2;
     SetDesiredSize(ConstrainDesiredSize(Size{padding + mark.width + label.width, std::max(mark.height, label.height)}));
@@ -204,7 +204,7 @@ void ToggleButton::DrawButton(HDC dc, const Rect& rect) {
     const Size markSize = MarkSize();
     const int dy = std::max(0, (lineHeight - markSize.height) / 2);
     Rect mark{rect.left, rect.top + dy, rect.left + markSize.width, rect.top + dy + markSize.height};
-    if (IsRightToLeft()) mark = MirroredWithin(mark, rect);
+    if (IsRightToLeft()) mark = ToggleButtonsMirroredWithin(mark, rect);
     DrawMark(dc, mark);
     Rect label{rect.left + LengthToPixels(GetMarkTextPadding()) + markSize.width, rect.top, rect.right, rect.bottom};
     if (IsRightToLeft()) label = MirroredWithin(label, rect);
@@ -218,12 +218,12 @@ void ToggleButton::DrawButton(HDC dc, const Rect& rect) {
     request.dc = dc;
     request.text = Caption().c_str();
     request.font = font;
-    request.prefixMode = ShouldShowAccelerators(GetHostHwnd()) ? kShowMnemonic : kHideMnemonic;
+    request.prefixMode = ShouldShowAccelerators(GetHostHwnd()) ? kToggleButtonsShowMnemonic : kToggleButtonsHideMnemonic;
     request.textColor = IsEffectivelyDisabled() ? GetDisabledTextColor() : GetTextColor();
     request.extraFlags = DT_END_ELLIPSIS;
     request.wordWrap = GetWordWrap();
     request.rightToLeft = IsRightToLeft();
-    request.rect = Normalized(Rect{label.left + 1, label.top + 1, label.right - 1, label.bottom - 1});
+    request.rect = ToggleButtonsNormalized(Rect{label.left + 1, label.top + 1, label.right - 1, label.bottom - 1});
     DrawTextInRect(request);
     if (!GetHideFocusRect() && IsFocused() && ShouldShowFocusRects(GetHostHwnd())) DrawFocusRectangle(dc, label);
 }

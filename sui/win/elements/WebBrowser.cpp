@@ -27,7 +27,7 @@ const PropertyTable<WebBrowser>& WebBrowserProperties() {
 }
 
 template <class Interface>
-Interface* QueryAs(IUnknown* object, REFIID riid) {
+Interface* WebBrowserQueryAs(IUnknown* object, REFIID riid) {
     void* result = nullptr;
     if (!object || FAILED(object->QueryInterface(riid, &result))) return nullptr;
     return static_cast<Interface*>(result);
@@ -35,8 +35,8 @@ Interface* QueryAs(IUnknown* object, REFIID riid) {
 
 // Two interface pointers of one COM object.
 bool IsSameComObject(IUnknown* a, IUnknown* b) {
-    IUnknown* first = QueryAs<IUnknown>(a, IID_IUnknown);
-    IUnknown* second = QueryAs<IUnknown>(b, IID_IUnknown);
+    IUnknown* first = WebBrowserQueryAs<IUnknown>(a, IID_IUnknown);
+    IUnknown* second = WebBrowserQueryAs<IUnknown>(b, IID_IUnknown);
     bool same = first && first == second;
     if (first) first->Release();
     if (second) second->Release();
@@ -253,12 +253,12 @@ void WebBrowser::CreateControl() {
     if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2, &made)) || !made) return;
     control_ = static_cast<IWebBrowser2*>(made);
     HWND window = nullptr;
-    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject)) {
         if (SUCCEEDED(object->SetClientSite(&site_))) {
             Rect border = GetBorderRect();
             RECT rect{border.left, border.top, border.right, border.bottom};
             if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, GetHostHwnd(), &rect))) {
-                if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+                if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
                     if (SUCCEEDED(inPlace->SetObjectRects(&rect, &rect))) control_->put_RegisterAsDropTarget(VARIANT_FALSE);
                     inPlace->Release();
                 }
@@ -267,7 +267,7 @@ void WebBrowser::CreateControl() {
                 BSTR blank = SysAllocString(u"about:blank");
                 control_->Navigate(blank, &flags, nullptr, nullptr, nullptr);
                 SysFreeString(blank);
-                if (auto* oleWindow = QueryAs<IOleWindow>(control_, IID_IOleWindow)) {
+                if (auto* oleWindow = WebBrowserQueryAs<IOleWindow>(control_, IID_IOleWindow)) {
                     oleWindow->GetWindow(&window);
                     oleWindow->Release();
                 }
@@ -275,7 +275,7 @@ void WebBrowser::CreateControl() {
         }
         object->Release();
     }
-    if (auto* container = QueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
+    if (auto* container = WebBrowserQueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
         IConnectionPoint* point = nullptr;
         if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point) {
             point->Advise(static_cast<IDispatch*>(&site_), &cookie_);
@@ -297,7 +297,7 @@ void WebBrowser::DestroyControl() {
     controlWindow_ = nullptr;
     if (!control_) return;
     if (cookie_) {
-        if (auto* container = QueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
+        if (auto* container = WebBrowserQueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
             IConnectionPoint* point = nullptr;
             if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point) {
                 point->Unadvise(cookie_);
@@ -307,7 +307,7 @@ void WebBrowser::DestroyControl() {
         }
     }
     cookie_ = 0;
-    IOleObject* object = QueryAs<IOleObject>(control_, IID_IOleObject);
+    IOleObject* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject);
     IWebBrowser2* control = control_;
     control_ = nullptr;
     control->Release();
@@ -336,7 +336,7 @@ void WebBrowser::PositionNativeWindows() {
     Rect border = GetBorderRect();
     if (IsEffectivelyCollapsed()) border.right = border.left, border.bottom = border.top;
     RECT rect{border.left, border.top, std::max(border.left, border.right), std::max(border.top, border.bottom)};
-    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+    if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
         inPlace->SetObjectRects(&rect, &rect);
         inPlace->Release();
     }
@@ -366,7 +366,7 @@ void WebBrowser::UpdateEffectiveDisabled(bool disabled) {
 
 bool WebBrowser::PreTranslateMessage(const MSG* message) {
     if (!control_ || !message) return false;
-    auto* active = QueryAs<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
+    auto* active = WebBrowserQueryAs<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
     if (!active) return false;
     MSG copy = *message;
     bool consumed = active->TranslateAccelerator(&copy) == S_OK;
@@ -385,14 +385,14 @@ bool WebBrowser::OnMouseWheel(int delta, POINT screenPoint, Element*) {
 }
 
 void WebBrowser::OnGotFocus() {
-    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject)) {
         object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site_, 0, GetHostHwnd(), nullptr);
         object->Release();
     }
 }
 
 void WebBrowser::OnLostFocus() {
-    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+    if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
         inPlace->UIDeactivate();
         inPlace->Release();
     }
@@ -416,7 +416,7 @@ void WebBrowser::Navigate(const WCHAR* url) {
 }
 
 void WebBrowser::NotifyUserAgentChanged() {
-    if (auto* control = QueryAs<IOleControl>(control_, IID_IOleControl)) {
+    if (auto* control = WebBrowserQueryAs<IOleControl>(control_, IID_IOleControl)) {
         control->OnAmbientPropertyChange(DISPID_AMBIENT_USERAGENT);
         control->Release();
     }

@@ -23,12 +23,12 @@ Array<String> Words(std::initializer_list<const char*> words) {
     return list;
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; }
+bool Mac105WifiProxyIsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; }
 
-String Trimmed(const String& text) {
+String Mac105WifiProxyTrimmed(const String& text) {
     int32_t start = 0, end = text.Length();
-    while (start < end && IsSpace(text[start])) ++start;
-    while (end > start && IsSpace(text[end - 1])) --end;
+    while (start < end && Mac105WifiProxyIsSpace(text[start])) ++start;
+    while (end > start && Mac105WifiProxyIsSpace(text[end - 1])) --end;
     return text.Mid(start, end - start);
 }
 
@@ -38,7 +38,7 @@ bool Mac10_5WifiProxy::IsPoweredOn() {
     WifiTools::Result ran = WifiTools::Run(String(WifiTools::kNetworkSetup), Words({"-getairportpower"}));
     if (!ran.ran) return false;
     for (const String& raw : ran.standardOutput.Split('\n')) {
-        const String line = Trimmed(raw);
+        const String line = Mac105WifiProxyTrimmed(raw);
         if (line.StartsWith(String("AirPort Power:")) && line.EndsWith(String("On"))) return true;
     }
     return false;

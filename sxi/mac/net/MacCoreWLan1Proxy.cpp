@@ -17,7 +17,7 @@ namespace Sxi::Networking {
 
 namespace {
 
-int IntOf(const NSObject* value) {
+int MacCoreWLan1ProxyIntOf(const NSObject* value) {
     auto* number = dynamic_cast<const NSNumber*>(value);
     return number ? static_cast<int>(number->Integer()) : 0;
 }
@@ -41,7 +41,7 @@ WLanTypes MacCoreWLan1Proxy::SupportedWLanTypes() {
     const NSArray* modes = interface.Interface()->supportedPHYModes();
     if (modes)
         for (const void* mode : modes->Values()) {
-            int number = IntOf(static_cast<const NSObject*>(mode));
+            int number = MacCoreWLan1ProxyIntOf(static_cast<const NSObject*>(mode));
             if (TranslatesFirstGeneration(Library())) number = CWPhyModeFromPhyMode(number);
             types |= WLanTypeFromPhyMode(number);
         }

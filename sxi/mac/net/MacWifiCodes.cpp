@@ -6,7 +6,7 @@
 namespace Sxi::Networking {
 
 namespace {
-constexpr int32_t u = 0x7FFF;
+constexpr int32_t macWifiCodesU = 0x7FFF;
 }
 
 WifiGeneration GenerationOf(const CoreWlanLibrary* library) {
@@ -62,13 +62,13 @@ Array<WLanSecurity> NetworkSecuritiesOfCode(int code) {
         list.Append(WLanSecurity(5, 3, 3));
         break;
     case 4: list.Append(WLanSecurity(5, 3, 3)); break;
-    case 7: list.Append(WLanSecurity(3, u, u)); break;
+    case 7: list.Append(WLanSecurity(3, macWifiCodesU, macWifiCodesU)); break;
     case 8:
     case 10:
-        list.Append(WLanSecurity(3, u, u));
-        list.Append(WLanSecurity(6, u, u));
+        list.Append(WLanSecurity(3, macWifiCodesU, macWifiCodesU));
+        list.Append(WLanSecurity(6, macWifiCodesU, macWifiCodesU));
         break;
-    case 9: list.Append(WLanSecurity(6, u, u)); break;
+    case 9: list.Append(WLanSecurity(6, macWifiCodesU, macWifiCodesU)); break;
     default: list.Append(WLanSecurity::Unknown); break;
     }
     return list;
@@ -82,10 +82,10 @@ WLanSecurity StoredSecurityOfCode(int code) {
     case 3:
     case 4:
     case 5: return WLanSecurity(5, 3, 3);
-    case 7: return WLanSecurity(3, u, u);
+    case 7: return WLanSecurity(3, macWifiCodesU, macWifiCodesU);
     case 8:
     case 9:
-    case 10: return WLanSecurity(6, u, u);
+    case 10: return WLanSecurity(6, macWifiCodesU, macWifiCodesU);
     default: return WLanSecurity::Unknown;
     }
 }
@@ -95,8 +95,8 @@ WLanSecurity CoreWlanSecurityFromName(const String& name) {
     if (name == String("WEP")) return WLanSecurity::Wep;
     if (name == String("WPA Personal")) return WLanSecurity(2, 2, 2);
     if (name == String("WPA2 Personal")) return WLanSecurity(5, 3, 3);
-    if (name == String("WPA Enterprise")) return WLanSecurity(3, u, u);
-    if (name == String("WPA2 Enterprise")) return WLanSecurity(6, u, u);
+    if (name == String("WPA Enterprise")) return WLanSecurity(3, macWifiCodesU, macWifiCodesU);
+    if (name == String("WPA2 Enterprise")) return WLanSecurity(6, macWifiCodesU, macWifiCodesU);
     return WLanSecurity::Unknown;
 }
 

@@ -20,7 +20,7 @@ constexpr int64_t kNoTime = std::numeric_limits<int64_t>::min();
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
 
 // A value of the description when it has the given type, else null.
-CFTypeRef ValueOf(CFDictionaryRef description, const char* key, CFTypeID type) {
+CFTypeRef PowerSourceValueOf(CFDictionaryRef description, const char* key, CFTypeID type) {
     if (!description) return nullptr;
     CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, key, kCFStringEncodingUTF8);
     CFTypeRef value = CFDictionaryGetValue(description, name);
@@ -29,7 +29,7 @@ CFTypeRef ValueOf(CFDictionaryRef description, const char* key, CFTypeID type) {
 }
 
 bool ReadDouble(CFDictionaryRef description, const char* key, double& value) {
-    auto number = static_cast<CFNumberRef>(ValueOf(description, key, CFNumberGetTypeID()));
+    auto number = static_cast<CFNumberRef>(PowerSourceValueOf(description, key, CFNumberGetTypeID()));
     return number && CFNumberGetValue(number, kCFNumberFloat64Type, &value);
 }
 
@@ -81,14 +81,14 @@ PowerSource PowerSource::Current() {
 
 bool PowerSource::HasBattery() const {
     auto present = static_cast<CFBooleanRef>(
-        ValueOf(PlatformAccess::PowerDescription(*this), kIOPSIsPresentKey, CFBooleanGetTypeID()));
+        PowerSourceValueOf(PlatformAccess::PowerDescription(*this), kIOPSIsPresentKey, CFBooleanGetTypeID()));
     return present && CFBooleanGetValue(present);
 }
 
 bool PowerSource::IsOnBattery() const {
     if (!HasBattery()) return false;
     auto state = static_cast<CFStringRef>(
-        ValueOf(PlatformAccess::PowerDescription(*this), kIOPSPowerSourceStateKey, CFStringGetTypeID()));
+        PowerSourceValueOf(PlatformAccess::PowerDescription(*this), kIOPSPowerSourceStateKey, CFStringGetTypeID()));
     if (!state) return false;
     CFStringRef battery = CFStringCreateWithCString(kCFAllocatorDefault, kIOPSBatteryPowerValue, kCFStringEncodingUTF8);
     bool equal = CFEqual(state, battery);
@@ -116,7 +116,7 @@ int64_t PowerSource::RemainingMilliseconds() const {
     if (!HasBattery()) return kNoTime;
     if (!IsOnBattery()) return kUnlimited;
     auto minutes = static_cast<CFNumberRef>(
-        ValueOf(PlatformAccess::PowerDescription(*this), kIOPSTimeToEmptyKey, CFNumberGetTypeID()));
+        PowerSourceValueOf(PlatformAccess::PowerDescription(*this), kIOPSTimeToEmptyKey, CFNumberGetTypeID()));
     int32_t value = -1;
     if (!minutes || !CFNumberGetValue(minutes, kCFNumberSInt32Type, &value) || value < 0) return kNoTime;
     return static_cast<int64_t>(value) * 60000;

@@ -46,7 +46,7 @@ const char* const kOsNames[] = {"Mac OS (unsupported version)", "Mac OS X 10.1",
 
 // Runs a Cocoa call inside its own autorelease pool.
 template <class F>
-auto InPool(F call) {
+auto SystemInPool(F call) {
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
     auto result = call();
     pool->drain();
@@ -120,11 +120,11 @@ String ProductName() { return PlatformProperty(String("product-name")); }
 String SystemType() { return String(); }
 
 String UserName() {
-    return InPool([] { return MacOsX::FromCFString(NSUserName()); });
+    return SystemInPool([] { return MacOsX::FromCFString(NSUserName()); });
 }
 
 String UserFullName() {
-    String full = InPool([] { return MacOsX::FromCFString(NSFullUserName()); });
+    String full = SystemInPool([] { return MacOsX::FromCFString(NSFullUserName()); });
     return full.IsEmpty() ? UserName() : full;
 }
 

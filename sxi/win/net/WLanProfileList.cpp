@@ -11,7 +11,7 @@ namespace {
 constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005);
 
 // The system's codes as HRESULTs, as the traces show them.
-int32_t AsHresult(DWORD code) {
+int32_t WLanProfileListAsHresult(DWORD code) {
     return code == 0 || static_cast<int32_t>(code) < 0 ? static_cast<int32_t>(code)
                                                          : static_cast<int32_t>(0x80070000u | (code & 0xFFFF));
 }
@@ -116,10 +116,10 @@ bool WLanProfileList::SetPosition(int index, const String& name) {
     HANDLE client = clientHandle_ ? clientHandle_->Handle() : nullptr;
     DWORD status = WlanSetProfilePosition(client, &guid_, reinterpret_cast<LPCWSTR>(name.Units()),
                                           static_cast<DWORD>(index), nullptr);
-    if (AsHresult(status) == kAccessDenied || status == ERROR_ACCESS_DENIED) {
+    if (WLanProfileListAsHresult(status) == kAccessDenied || status == ERROR_ACCESS_DENIED) {
         Trace(1, "WlanSetProfilePosition returned E_ACCESSDENIED... Continuing anyway...");
     } else if (status != ERROR_SUCCESS) {
-        Trace(1, "WlanSetProfilePosition failed with %1... Continuing anyway...", AsHresult(status));
+        Trace(1, "WlanSetProfilePosition failed with %1... Continuing anyway...", WLanProfileListAsHresult(status));
     }
     Refresh();
     return true;

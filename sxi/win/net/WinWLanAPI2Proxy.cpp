@@ -14,7 +14,7 @@ namespace {
 // Shared by every adapter of the process.
 std::atomic<bool> autosave{false};
 
-int32_t AsHresult(DWORD code) {
+int32_t WinWLanAPI2ProxyAsHresult(DWORD code) {
     return code == 0 || static_cast<int32_t>(code) < 0 ? static_cast<int32_t>(code)
                                                          : static_cast<int32_t>(0x80070000u | (code & 0xFFFF));
 }
@@ -31,7 +31,7 @@ bool WinWLanAPI2Proxy::IsPoweredOn() {
                                       &size, &data, nullptr);
     if (status != ERROR_SUCCESS || !data) {
         Trace(0, "Sxi::WirelessIpAdapter(Vista+)::IsPoweredOn - Failed to detect if the adapter's power is on/off via "
-                 "software.  HRESULT == %1", AsHresult(status));
+                 "software.  HRESULT == %1", WinWLanAPI2ProxyAsHresult(status));
         if (data) WlanFreeMemory(data);
         return true;
     }

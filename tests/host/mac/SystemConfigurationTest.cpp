@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* kScenario = R"({"networkPreferences": {
+const char* kSystemConfigurationScenario = R"({"networkPreferences": {
   "currentSet": "SET-1",
   "sets": [{"id": "SET-1", "serviceOrder": ["SVC-ETH", "SVC-WIFI", "SVC-BARE"]}],
   "services": [
@@ -29,7 +29,7 @@ class MacSystemConfiguration : public mactest::MacTest {
 protected:
     void SetUp() override {
         MacTest::SetUp();
-        sim::ApplyScenarioText(*machine, kScenario);
+        sim::ApplyScenarioText(*machine, kSystemConfigurationScenario);
         BecomeUser(0, 0, {0});  // the preferences lock is root's, as the daemon has it
     }
     sim::MacNetworkPreferences& stored() { return machine->State<sim::MacNetworkPreferences>(); }

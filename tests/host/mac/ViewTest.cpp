@@ -15,19 +15,19 @@ namespace {
 
 using MacView = mactest::MacTest;
 
-std::string Text(const NSRect& r) {
+std::string ViewText(const NSRect& r) {
     auto n = [](CGFloat v) { return std::to_string(static_cast<int>(v)); };
     return n(r.origin.x) + "," + n(r.origin.y) + " " + n(r.size.width) + "x" + n(r.size.height);
 }
-std::string Text(const NSPoint& p) { return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)); }
+std::string ViewText(const NSPoint& p) { return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)); }
 
 // A view that notes each drawRect: as "name:x,y WxH".
-class Recorder : public NSView {
+class ViewRecorder : public NSView {
 public:
-    Recorder(const char* name, NSRect frame, std::vector<std::string>& log, bool flipped = false)
+    ViewRecorder(const char* name, NSRect frame, std::vector<std::string>& log, bool flipped = false)
         : NSView(frame), name_(name), log_(log), flipped_(flipped) {}
     bool isFlipped() const override { return flipped_; }
-    void drawRect(NSRect dirty) override { log_.push_back(name_ + ":" + Text(dirty)); }
+    void drawRect(NSRect dirty) override { log_.push_back(name_ + ":" + ViewText(dirty)); }
 
 private:
     std::string name_;
@@ -39,10 +39,10 @@ void Turn(CFStringRef mode = NSDefaultRunLoopMode) { NSRunLoop::currentRunLoop()
 
 TEST_F(MacView, ConversionsGoThroughFlippedAndUnflippedViews) {
     std::vector<std::string> log;
-    auto* root = new Recorder("root", NSMakeRect(0, 0, 200, 100), log);
-    auto* plain = new Recorder("plain", NSMakeRect(10, 20, 50, 40), log);
-    auto* flipped = new Recorder("flipped", NSMakeRect(100, 10, 80, 60), log, true);
-    auto* inner = new Recorder("inner", NSMakeRect(5, 5, 20, 10), log);  // 5 below the flipped view's top
+    auto* root = new ViewRecorder("root", NSMakeRect(0, 0, 200, 100), log);
+    auto* plain = new ViewRecorder("plain", NSMakeRect(10, 20, 50, 40), log);
+    auto* flipped = new ViewRecorder("flipped", NSMakeRect(100, 10, 80, 60), log, true);
+    auto* inner = new ViewRecorder("inner", NSMakeRect(5, 5, 20, 10), log);  // 5 below the flipped view's top
     root->addSubview(plain);
     root->addSubview(flipped);
     flipped->addSubview(inner);
@@ -60,11 +60,11 @@ TEST_F(MacView, ConversionsGoThroughFlippedAndUnflippedViews) {
         {root, {105, 55}, flipped, "5,15"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Text(c.from->convertPointToView(c.point, c.to)), c.expected);
-        if (c.to) EXPECT_EQ(Text(c.to->convertPointFromView(c.point, c.from)), c.expected);
+        EXPECT_EQ(ViewText(c.from->convertPointToView(c.point, c.to)), c.expected);
+        if (c.to) EXPECT_EQ(ViewText(c.to->convertPointFromView(c.point, c.from)), c.expected);
     }
-    EXPECT_EQ(Text(inner->convertRectToView(inner->bounds(), root)), "105,55 20x10");
-    EXPECT_EQ(Text(root->convertRectToView(NSMakeRect(105, 55, 20, 10), flipped)), "5,5 20x10")
+    EXPECT_EQ(ViewText(inner->convertRectToView(inner->bounds(), root)), "105,55 20x10");
+    EXPECT_EQ(ViewText(root->convertRectToView(NSMakeRect(105, 55, 20, 10), flipped)), "5,5 20x10")
         << "a rectangle in a flipped view keeps its top-left origin";
     root->release();
     plain->release();
@@ -75,9 +75,9 @@ TEST_F(MacView, ConversionsGoThroughFlippedAndUnflippedViews) {
 TEST_F(MacView, DrawingComesOnTheNextTurnOncePerTurnForWhatIsMarkedAndVisible) {
     NSApplication::sharedApplication();
     std::vector<std::string> log;
-    auto* root = new Recorder("root", NSMakeRect(0, 0, 100, 100), log);
-    auto* child = new Recorder("child", NSMakeRect(10, 10, 20, 20), log);
-    auto* corner = new Recorder("corner", NSMakeRect(90, 90, 20, 20), log);  // sticks out of the root
+    auto* root = new ViewRecorder("root", NSMakeRect(0, 0, 100, 100), log);
+    auto* child = new ViewRecorder("child", NSMakeRect(10, 10, 20, 20), log);
+    auto* corner = new ViewRecorder("corner", NSMakeRect(90, 90, 20, 20), log);  // sticks out of the root
     root->addSubview(child);
     root->addSubview(corner);
     root->setNeedsDisplay(true);
@@ -85,7 +85,7 @@ TEST_F(MacView, DrawingComesOnTheNextTurnOncePerTurnForWhatIsMarkedAndVisible) {
     Turn();
     EXPECT_EQ(log, (std::vector<std::string>{"root:0,0 100x100", "child:0,0 20x20", "corner:0,0 10x10"}))
         << "the superview first, then what it covered, clipped to what is visible";
-    EXPECT_EQ(Text(corner->visibleRect()), "0,0 10x10");
+    EXPECT_EQ(ViewText(corner->visibleRect()), "0,0 10x10");
 
     log.clear();
     child->setNeedsDisplayInRect(NSMakeRect(0, 0, 5, 5));
@@ -121,10 +121,10 @@ TEST_F(MacView, DrawingComesOnTheNextTurnOncePerTurnForWhatIsMarkedAndVisible) {
 TEST_F(MacView, SubviewsAreRetainedMovedAndHitInFrontFirst) {
     NSApplication::sharedApplication();
     std::vector<std::string> log;
-    auto* left = new Recorder("left", NSMakeRect(0, 0, 100, 100), log);
-    auto* right = new Recorder("right", NSMakeRect(0, 0, 100, 100), log, true);
-    auto* back = new Recorder("back", NSMakeRect(10, 10, 50, 50), log);
-    auto* front = new Recorder("front", NSMakeRect(20, 20, 50, 50), log);
+    auto* left = new ViewRecorder("left", NSMakeRect(0, 0, 100, 100), log);
+    auto* right = new ViewRecorder("right", NSMakeRect(0, 0, 100, 100), log, true);
+    auto* back = new ViewRecorder("back", NSMakeRect(10, 10, 50, 50), log);
+    auto* front = new ViewRecorder("front", NSMakeRect(20, 20, 50, 50), log);
     left->addSubview(back);
     left->addSubview(front);
     Turn();

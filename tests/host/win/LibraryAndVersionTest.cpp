@@ -108,7 +108,7 @@ TEST(WinWow64, RedirectionIsSwitchedPerThreadUnderWow64Only) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
 }
 
-std::string Block(LPCWSTR file) {
+std::string LibraryAndVersionBlock(LPCWSTR file) {
     DWORD handle = 1;
     DWORD size = GetFileVersionInfoSizeW(file, &handle);
     EXPECT_EQ(handle, 0u);
@@ -124,7 +124,7 @@ TEST(WinVersionInfo, FixedInformationAndStringsOfAnImage) {
         std::string image = sim::MakeExecutableImage(
             sim::MakeVersionResource({1, 2, 14212, 7}, {{"ProductName", "Corvane Connect Setup"}}), plus);
         machine->disk().WriteFile("C:\\app\\Setup.exe", image);
-        std::string block = Block(u"C:\\app\\Setup.exe");
+        std::string block = LibraryAndVersionBlock(u"C:\\app\\Setup.exe");
         ASSERT_FALSE(block.empty());
         LPVOID value = nullptr;
         UINT length = 0;

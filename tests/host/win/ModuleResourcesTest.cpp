@@ -16,7 +16,7 @@ void InstallProgram(sim::Machine& machine, const std::vector<sim::ImageResourceE
     machine.disk().WriteFile(machine.ExecutablePath(), sim::MakeExecutableImage(resources));
 }
 
-std::string Data(HRSRC resource) {
+std::string ModuleResourcesData(HRSRC resource) {
     HGLOBAL loaded = LoadResource(nullptr, resource);
     auto* bytes = static_cast<const char*>(LockResource(loaded));
     return std::string(bytes, SizeofResource(nullptr, resource));
@@ -31,11 +31,11 @@ TEST(WinModuleResources, TypedResourcesByNumberAndName) {
         {std::string("PNG"), uint16_t{7}, 0x0000, "png bytes"},
     });
     HMODULE self = GetModuleHandleW(nullptr);
-    EXPECT_EQ(Data(FindResourceExW(self, RT_STRING, MAKEINTRESOURCEW(1), 0x0407)), "german block");
-    EXPECT_EQ(Data(FindResourceExW(nullptr, RT_STRING, MAKEINTRESOURCEW(1), 0x0409)), "english block");
-    EXPECT_EQ(Data(FindResourceExW(nullptr, MAKEINTRESOURCEW(3000), u"page.SUI", 0x0409)), "<Container/>")
+    EXPECT_EQ(ModuleResourcesData(FindResourceExW(self, RT_STRING, MAKEINTRESOURCEW(1), 0x0407)), "german block");
+    EXPECT_EQ(ModuleResourcesData(FindResourceExW(nullptr, RT_STRING, MAKEINTRESOURCEW(1), 0x0409)), "english block");
+    EXPECT_EQ(ModuleResourcesData(FindResourceExW(nullptr, MAKEINTRESOURCEW(3000), u"page.SUI", 0x0409)), "<Container/>")
         << "names compare without regard to case";
-    EXPECT_EQ(Data(FindResourceExW(nullptr, u"png", u"#7", 0)), "png bytes") << "\"#7\" stands for 7";
+    EXPECT_EQ(ModuleResourcesData(FindResourceExW(nullptr, u"png", u"#7", 0)), "png bytes") << "\"#7\" stands for 7";
 
     EXPECT_EQ(FindResourceExW(nullptr, RT_STRING, MAKEINTRESOURCEW(1), 0x040C), nullptr) << "no French block";
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_LANG_NOT_FOUND);
@@ -49,10 +49,10 @@ TEST(WinModuleResources, NeutralLanguagesFollowTheUserInterfaceLanguage) {
     sim::ScopedMachine machine;
     machine->locale.uiLanguages = {0x0407};
     InstallProgram(*machine, {{uint16_t{6}, uint16_t{1}, 0x0409, "en"}, {uint16_t{6}, uint16_t{1}, 0x0407, "de"}});
-    EXPECT_EQ(Data(FindResourceExW(nullptr, RT_STRING, MAKEINTRESOURCEW(1), 0x0400)), "de");
+    EXPECT_EQ(ModuleResourcesData(FindResourceExW(nullptr, RT_STRING, MAKEINTRESOURCEW(1), 0x0400)), "de");
     machine->locale.uiLanguages = {0x0411};
     InstallProgram(*machine, {});  // the image is read once: the machine keeps the loaded one
-    EXPECT_EQ(Data(FindResourceExW(nullptr, RT_STRING, MAKEINTRESOURCEW(1), 0x0400)), "en") << "US English next";
+    EXPECT_EQ(ModuleResourcesData(FindResourceExW(nullptr, RT_STRING, MAKEINTRESOURCEW(1), 0x0400)), "en") << "US English next";
 }
 
 TEST(WinModuleResources, FailuresAndMissingImages) {

@@ -106,7 +106,7 @@ TEST(WinNls, CompareStringCountsAndFailures) {
 
 namespace {
 
-std::u16string Info(LCID locale, LCTYPE type) {
+std::u16string NlsInfo(LCID locale, LCTYPE type) {
     char16_t buffer[100];
     int n = GetLocaleInfoW(locale, type, buffer, 100);
     return n > 0 ? std::u16string(buffer, static_cast<size_t>(n - 1)) : u"<failed>";
@@ -114,20 +114,20 @@ std::u16string Info(LCID locale, LCTYPE type) {
 
 TEST(WinNls, LocaleInformation) {
     sim::ScopedMachine machine;
-    EXPECT_EQ(Info(kEnglishUS, LOCALE_SNAME), u"en-US");
-    EXPECT_EQ(Info(kEnglishUS, LOCALE_SGROUPING), u"3;0");
-    EXPECT_EQ(Info(0x0439, LOCALE_SGROUPING), u"3;2;0");
-    EXPECT_EQ(Info(0x0407, LOCALE_SDECIMAL), u",");
-    EXPECT_EQ(Info(0x0407, LOCALE_STHOUSAND), u".");
-    EXPECT_EQ(Info(0x040C, LOCALE_STHOUSAND), u"\u00A0");
-    EXPECT_EQ(Info(kArabic, LOCALE_INEGNUMBER), u"3");
-    EXPECT_EQ(Info(kSpanish, LOCALE_SNATIVELANGNAME), u"espa\u00F1ol");
-    EXPECT_EQ(Info(kHebrew, LOCALE_SISO639LANGNAME), u"he");
-    EXPECT_EQ(Info(0x0809, LOCALE_SISO3166CTRYNAME), u"GB");
-    EXPECT_EQ(Info(0x0407, LOCALE_SENGLANGUAGE | LOCALE_NOUSEROVERRIDE), u"German");
-    EXPECT_EQ(Info(kEnglishUS, LOCALE_ILANGUAGE), u"0409");
+    EXPECT_EQ(NlsInfo(kEnglishUS, LOCALE_SNAME), u"en-US");
+    EXPECT_EQ(NlsInfo(kEnglishUS, LOCALE_SGROUPING), u"3;0");
+    EXPECT_EQ(NlsInfo(0x0439, LOCALE_SGROUPING), u"3;2;0");
+    EXPECT_EQ(NlsInfo(0x0407, LOCALE_SDECIMAL), u",");
+    EXPECT_EQ(NlsInfo(0x0407, LOCALE_STHOUSAND), u".");
+    EXPECT_EQ(NlsInfo(0x040C, LOCALE_STHOUSAND), u"\u00A0");
+    EXPECT_EQ(NlsInfo(kArabic, LOCALE_INEGNUMBER), u"3");
+    EXPECT_EQ(NlsInfo(kSpanish, LOCALE_SNATIVELANGNAME), u"espa\u00F1ol");
+    EXPECT_EQ(NlsInfo(kHebrew, LOCALE_SISO639LANGNAME), u"he");
+    EXPECT_EQ(NlsInfo(0x0809, LOCALE_SISO3166CTRYNAME), u"GB");
+    EXPECT_EQ(NlsInfo(0x0407, LOCALE_SENGLANGUAGE | LOCALE_NOUSEROVERRIDE), u"German");
+    EXPECT_EQ(NlsInfo(kEnglishUS, LOCALE_ILANGUAGE), u"0409");
     machine->locale.userLcid = 0x0407;
-    EXPECT_EQ(Info(LOCALE_USER_DEFAULT, LOCALE_SNAME), u"de-DE");
+    EXPECT_EQ(NlsInfo(LOCALE_USER_DEFAULT, LOCALE_SNAME), u"de-DE");
 }
 
 TEST(WinNls, LocaleInformationBufferProtocol) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Root = sim::Registry::Root;
+using RegistryScenarioRoot = sim::Registry::Root;
 
 TEST(SimRegistryScenario, KeysAndTypedValuesComeFromTheRegistrySection) {
     sim::ScopedMachine machine;
@@ -23,20 +23,20 @@ TEST(SimRegistryScenario, KeysAndTypedValuesComeFromTheRegistrySection) {
     })json");
     auto& registry = machine->State<sim::Registry>();
     const char* key = "Software\\Corvane\\Corvane Connect Setup";
-    EXPECT_EQ(registry.GetString(Root::LocalMachine, key, "Language"), "1031");
-    EXPECT_EQ(registry.GetDword(Root::LocalMachine, key, "MetricsEnabled"), 1u);
-    EXPECT_EQ(registry.GetValue(Root::LocalMachine, key, "Languages")->data.size(), 22u);
-    EXPECT_EQ(registry.GetValue(Root::LocalMachine, key, "Blob")->data, (std::vector<uint8_t>{1, 2, 0xFF}));
-    EXPECT_EQ(registry.GetValue(Root::LocalMachine, key, "Path")->type, sim::Registry::kExpandString);
-    EXPECT_EQ(registry.GetValue(Root::LocalMachine, key, "Big")->data.size(), 8u);
-    EXPECT_EQ(registry.GetValue(Root::LocalMachine, key, "Raw")->data, (std::vector<uint8_t>{'a', 0}));
-    EXPECT_EQ(registry.GetString(Root::LocalMachine, key, ""), "default");
-    EXPECT_TRUE(registry.KeyExists(Root::CurrentUser, "Software\\Empty"));
-    EXPECT_FALSE(registry.KeyExists(Root::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\UTC"));
-    EXPECT_TRUE(registry.KeyExists(Root::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones"));
+    EXPECT_EQ(registry.GetString(RegistryScenarioRoot::LocalMachine, key, "Language"), "1031");
+    EXPECT_EQ(registry.GetDword(RegistryScenarioRoot::LocalMachine, key, "MetricsEnabled"), 1u);
+    EXPECT_EQ(registry.GetValue(RegistryScenarioRoot::LocalMachine, key, "Languages")->data.size(), 22u);
+    EXPECT_EQ(registry.GetValue(RegistryScenarioRoot::LocalMachine, key, "Blob")->data, (std::vector<uint8_t>{1, 2, 0xFF}));
+    EXPECT_EQ(registry.GetValue(RegistryScenarioRoot::LocalMachine, key, "Path")->type, sim::Registry::kExpandString);
+    EXPECT_EQ(registry.GetValue(RegistryScenarioRoot::LocalMachine, key, "Big")->data.size(), 8u);
+    EXPECT_EQ(registry.GetValue(RegistryScenarioRoot::LocalMachine, key, "Raw")->data, (std::vector<uint8_t>{'a', 0}));
+    EXPECT_EQ(registry.GetString(RegistryScenarioRoot::LocalMachine, key, ""), "default");
+    EXPECT_TRUE(registry.KeyExists(RegistryScenarioRoot::CurrentUser, "Software\\Empty"));
+    EXPECT_FALSE(registry.KeyExists(RegistryScenarioRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones\\UTC"));
+    EXPECT_TRUE(registry.KeyExists(RegistryScenarioRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones"));
 
     sim::ApplyScenarioText(*machine, R"({"registry": {"HKLM\\Software\\Corvane\\Corvane Connect Setup": {"Language": null}}})");
-    EXPECT_FALSE(registry.GetValue(Root::LocalMachine, key, "Language").has_value());
+    EXPECT_FALSE(registry.GetValue(RegistryScenarioRoot::LocalMachine, key, "Language").has_value());
 }
 
 TEST(SimRegistryScenario, MistakesAreNamed) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Root = sim::Registry::Root;
+using RegistryRoot = sim::Registry::Root;
 
 class WinRegistry : public ::testing::Test {
 protected:
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(WinRegistry, QueryAnswersTheSizeAndMoreDataForAShortBuffer) {
-    store().SetString(Root::CurrentUser, "Software\\Corvane", "Name", "abc");
+    store().SetString(RegistryRoot::CurrentUser, "Software\\Corvane", "Name", "abc");
     HKEY key = Open(HKEY_CURRENT_USER, u"Software\\Corvane", KEY_QUERY_VALUE);
 
     DWORD type = 0, size = 0;
@@ -77,8 +77,8 @@ TEST_F(WinRegistry, ValuesKeepTheirBytesAsWrittenAndNamesIgnoreCase) {
     ASSERT_EQ(RegQueryValueExW(key, u"TEXT", nullptr, &type, nullptr, &size), static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(RegSetValueExW(key, nullptr, 0, REG_BINARY, nullptr, 0), static_cast<LONG>(ERROR_SUCCESS));
-    ASSERT_TRUE(store().GetValue(Root::CurrentUser, "software\\CORVANE", "").has_value()) << "the default value";
-    EXPECT_EQ(store().GetValue(Root::CurrentUser, "software\\CORVANE", "")->data.size(), 0u);
+    ASSERT_TRUE(store().GetValue(RegistryRoot::CurrentUser, "software\\CORVANE", "").has_value()) << "the default value";
+    EXPECT_EQ(store().GetValue(RegistryRoot::CurrentUser, "software\\CORVANE", "")->data.size(), 0u);
 
     EXPECT_EQ(RegDeleteValueW(key, u"text"), static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(RegDeleteValueW(key, u"text"), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
@@ -96,7 +96,7 @@ TEST_F(WinRegistry, CreateMakesMissingParentsAndReportsWhetherItMadeTheKey) {
     HKEY again = Create(HKEY_CURRENT_USER, u"software\\a\\b\\", KEY_WRITE, &disposition);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     EXPECT_NE(made, again) << "each open is a handle of its own";
-    EXPECT_TRUE(store().KeyExists(Root::CurrentUser, "Software\\A"));
+    EXPECT_TRUE(store().KeyExists(RegistryRoot::CurrentUser, "Software\\A"));
 
     HKEY bad = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"\\Software", 0, KEY_READ, &bad), static_cast<LONG>(ERROR_BAD_PATHNAME));
@@ -106,7 +106,7 @@ TEST_F(WinRegistry, CreateMakesMissingParentsAndReportsWhetherItMadeTheKey) {
 }
 
 TEST_F(WinRegistry, DeletingAKeyWithSubkeysFailsAndAHandleToADeletedKeyKnowsIt) {
-    store().CreateKey(Root::CurrentUser, "Software\\Tree\\Leaf");
+    store().CreateKey(RegistryRoot::CurrentUser, "Software\\Tree\\Leaf");
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Tree"), static_cast<LONG>(ERROR_ACCESS_DENIED));
     HKEY leaf = Open(HKEY_CURRENT_USER, u"Software\\Tree\\Leaf", KEY_ALL_ACCESS);
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Tree\\Leaf"), static_cast<LONG>(ERROR_SUCCESS));
@@ -116,13 +116,13 @@ TEST_F(WinRegistry, DeletingAKeyWithSubkeysFailsAndAHandleToADeletedKeyKnowsIt) 
     EXPECT_EQ(RegQueryValueExW(leaf, u"x", nullptr, nullptr, nullptr, &size), static_cast<LONG>(ERROR_KEY_DELETED));
     BYTE one = 1;
     EXPECT_EQ(RegSetValueExW(leaf, u"x", 0, REG_BINARY, &one, 1), static_cast<LONG>(ERROR_KEY_DELETED));
-    EXPECT_FALSE(store().KeyExists(Root::CurrentUser, "Software\\Tree"));
+    EXPECT_FALSE(store().KeyExists(RegistryRoot::CurrentUser, "Software\\Tree"));
     RegCloseKey(leaf);
 }
 
 TEST_F(WinRegistry, SubkeysEnumerateInNameOrderAndValuesInTheOrderSet) {
-    for (const char* name : {"gamma", "Alpha", "beta", "ALPHA2"}) store().CreateKey(Root::CurrentUser, std::string("Software\\E\\") + name);
-    for (const char* name : {"z", "a", "m"}) store().SetDword(Root::CurrentUser, "Software\\E", name, 1);
+    for (const char* name : {"gamma", "Alpha", "beta", "ALPHA2"}) store().CreateKey(RegistryRoot::CurrentUser, std::string("Software\\E\\") + name);
+    for (const char* name : {"z", "a", "m"}) store().SetDword(RegistryRoot::CurrentUser, "Software\\E", name, 1);
     HKEY key = Open(HKEY_CURRENT_USER, u"Software\\E", KEY_READ);
     EXPECT_EQ(SubkeyNames(key), (std::vector<std::u16string>{u"Alpha", u"ALPHA2", u"beta", u"gamma"}));
 
@@ -147,7 +147,7 @@ TEST_F(WinRegistry, SubkeysEnumerateInNameOrderAndValuesInTheOrderSet) {
 }
 
 TEST_F(WinRegistry, EachHandleKeepsItsAccessMask) {
-    store().CreateKey(Root::CurrentUser, "Software\\Masked\\Sub");
+    store().CreateKey(RegistryRoot::CurrentUser, "Software\\Masked\\Sub");
     HKEY reader = Open(HKEY_CURRENT_USER, u"Software\\Masked", KEY_QUERY_VALUE | KEY_WOW64_64KEY);
     EXPECT_EQ(hostwin::RegistryHandleAccess(reader), KEY_QUERY_VALUE | KEY_WOW64_64KEY);
     BYTE one = 1;
@@ -167,7 +167,7 @@ TEST_F(WinRegistry, EachHandleKeepsItsAccessMask) {
 }
 
 TEST_F(WinRegistry, TheLocalMachineChangesOnlyForAnElevatedAdministrator) {
-    store().CreateKey(Root::LocalMachine, "SOFTWARE\\Corvane");
+    store().CreateKey(RegistryRoot::LocalMachine, "SOFTWARE\\Corvane");
     machine->user.isElevated = false;
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Corvane", 0, KEY_WRITE, &key),
@@ -184,7 +184,7 @@ TEST_F(WinRegistry, TheLocalMachineChangesOnlyForAnElevatedAdministrator) {
     RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Mine"));
 
     machine->user.isElevated = true;
-    store().DenyAccess(Root::LocalMachine, "SOFTWARE\\Locked", false, true);
+    store().DenyAccess(RegistryRoot::LocalMachine, "SOFTWARE\\Locked", false, true);
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Locked", 0, KEY_SET_VALUE, &key),
               static_cast<LONG>(ERROR_ACCESS_DENIED));
 }

@@ -12,17 +12,17 @@
 
 namespace {
 
-uintptr_t Open(const char16_t* verb, const char16_t* file, const char16_t* parameters = nullptr) {
+uintptr_t ShellLaunchOpen(const char16_t* verb, const char16_t* file, const char16_t* parameters = nullptr) {
     return reinterpret_cast<uintptr_t>(ShellExecuteW(nullptr, verb, file, parameters, nullptr, SW_SHOWNORMAL));
 }
 
 TEST(WinShellExecute, AddressesAndExistingDocumentsAreRecordedAndOthersRefused) {
     sim::ScopedMachine machine;
     machine->disk().WriteFile("C:\\Docs\\eula.html", "<html/>");
-    EXPECT_GT(Open(nullptr, u"https://skyport.corvane.com/ui/create-account.html"), 32u);
-    EXPECT_GT(Open(u"open", u"C:\\Docs\\eula.html", u"-x"), 32u);
-    EXPECT_GT(Open(nullptr, u"file:///C:/Docs/FAQ.html#Wiring"), 32u) << "addresses are not looked for on the disk";
-    EXPECT_GT(Open(nullptr, u"MAILTO:support@corvane.com"), 32u) << "schemes in any case";
+    EXPECT_GT(ShellLaunchOpen(nullptr, u"https://skyport.corvane.com/ui/create-account.html"), 32u);
+    EXPECT_GT(ShellLaunchOpen(u"open", u"C:\\Docs\\eula.html", u"-x"), 32u);
+    EXPECT_GT(ShellLaunchOpen(nullptr, u"file:///C:/Docs/FAQ.html#Wiring"), 32u) << "addresses are not looked for on the disk";
+    EXPECT_GT(ShellLaunchOpen(nullptr, u"MAILTO:support@corvane.com"), 32u) << "schemes in any case";
 
     struct Refused {
         const char16_t* verb;
@@ -39,14 +39,14 @@ TEST(WinShellExecute, AddressesAndExistingDocumentsAreRecordedAndOthersRefused) 
     };
     for (const Refused& r : refused) {
         SetLastError(0xdeadbeef);
-        EXPECT_EQ(Open(r.verb, r.file), r.answer) << std::string(r.file, r.file + std::char_traits<char16_t>::length(r.file));
+        EXPECT_EQ(ShellLaunchOpen(r.verb, r.file), r.answer) << std::string(r.file, r.file + std::char_traits<char16_t>::length(r.file));
         EXPECT_EQ(GetLastError(), r.error);
     }
 
     machine->failures().Fail("ShellExecuteW", SE_ERR_ACCESSDENIED, 1);
-    EXPECT_EQ(Open(nullptr, u"https://www.corvane.com/"), SE_ERR_ACCESSDENIED);
+    EXPECT_EQ(ShellLaunchOpen(nullptr, u"https://www.corvane.com/"), SE_ERR_ACCESSDENIED);
     machine->failures().Fail("ShellExecuteW", 0x80004005u, 1);
-    EXPECT_EQ(Open(nullptr, u"https://www.corvane.com/"), 0u) << "an error above 32 answers the shell's 0";
+    EXPECT_EQ(ShellLaunchOpen(nullptr, u"https://www.corvane.com/"), 0u) << "an error above 32 answers the shell's 0";
     EXPECT_EQ(GetLastError(), 0x80004005u);
 
     const auto records = hostwin::ShellExecutions();

@@ -10,18 +10,18 @@
 
 namespace {
 
-constexpr uint64_t kMay1 = 129803418150420000ULL;  // 2012-05-01 10:30:15.042 UTC (a Tuesday)
+constexpr uint64_t kTimeMay1 = 129803418150420000ULL;  // 2012-05-01 10:30:15.042 UTC (a Tuesday)
 
 FILETIME Ft(uint64_t t) { return FILETIME{static_cast<DWORD>(t & 0xFFFFFFFF), static_cast<DWORD>(t >> 32)}; }
-uint64_t Ticks(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+uint64_t TimeTicks(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 
 TEST(WinTime, ReadingsComeFromTheMachineClock) {
     sim::ScopedMachine machine;
     machine->clock().UseManual();
-    machine->clock().SetUtcFileTime(kMay1);
+    machine->clock().SetUtcFileTime(kTimeMay1);
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    EXPECT_EQ(Ticks(now), kMay1);
+    EXPECT_EQ(TimeTicks(now), kTimeMay1);
     SYSTEMTIME st;
     GetSystemTime(&st);
     EXPECT_EQ(st.wYear, 2012);
@@ -34,7 +34,7 @@ TEST(WinTime, ReadingsComeFromTheMachineClock) {
     EXPECT_EQ(GetTickCount(), tick + 90000);
     EXPECT_EQ(GetTickCount64(), tick + 90000u);
     GetSystemTimeAsFileTime(&now);
-    EXPECT_EQ(Ticks(now), kMay1 + 90000ULL * 10000);
+    EXPECT_EQ(TimeTicks(now), kTimeMay1 + 90000ULL * 10000);
     machine->clock().UseManual(/*advanceOnSleep=*/true);
     Sleep(120000);
     EXPECT_EQ(GetTickCount(), tick + 210000);
@@ -43,14 +43,14 @@ TEST(WinTime, ReadingsComeFromTheMachineClock) {
 
 TEST(WinTime, ConversionsCheckTheirFields) {
     SYSTEMTIME st;
-    FILETIME ft = Ft(kMay1);
+    FILETIME ft = Ft(kTimeMay1);
     ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
     EXPECT_EQ(st.wMonth, 5);
     EXPECT_EQ(st.wHour, 10);
     st.wDayOfWeek = 6;  // ignored on the way back
     FILETIME back;
     ASSERT_TRUE(SystemTimeToFileTime(&st, &back));
-    EXPECT_EQ(Ticks(back), kMay1);
+    EXPECT_EQ(TimeTicks(back), kTimeMay1);
     FILETIME tooLarge = Ft(0x8000000000000000ULL);
     EXPECT_FALSE(FileTimeToSystemTime(&tooLarge, &st));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -70,7 +70,7 @@ TEST(WinTimeZone, RecordAndCurrentStateOfTheMachinesZone) {
     machine->clock().UseManual();
     machine->timeZone = *sim::TimeZoneRecord::FromPosix("CET-1CEST,M3.5.0,M10.5.0/3");
     machine->timeZone.standardName = "W. Europe Standard Time";
-    machine->clock().SetUtcFileTime(kMay1);
+    machine->clock().SetUtcFileTime(kTimeMay1);
     TIME_ZONE_INFORMATION tz;
     EXPECT_EQ(GetTimeZoneInformation(&tz), TIME_ZONE_ID_DAYLIGHT);
     EXPECT_EQ(tz.Bias, -60);
@@ -83,7 +83,7 @@ TEST(WinTimeZone, RecordAndCurrentStateOfTheMachinesZone) {
     GetLocalTime(&local);
     EXPECT_EQ(local.wHour, 12) << "summer time in Berlin is UTC+2";
 
-    machine->clock().SetUtcFileTime(kMay1 - 120ULL * 86400 * 10000000);  // January
+    machine->clock().SetUtcFileTime(kTimeMay1 - 120ULL * 86400 * 10000000);  // January
     EXPECT_EQ(GetTimeZoneInformation(&tz), TIME_ZONE_ID_STANDARD);
     machine->timeZone = sim::TimeZoneRecord{};
     EXPECT_EQ(GetTimeZoneInformation(&tz), TIME_ZONE_ID_UNKNOWN);
@@ -106,7 +106,7 @@ TEST(WinTimeZone, ConversionsUseTheRulesAtTheConvertedMoment) {
 
     // FileTimeToLocalFileTime uses the offset in force now, whatever the moment converted.
     machine->clock().UseManual();
-    machine->clock().SetUtcFileTime(kMay1);  // May: standard time in Sydney
+    machine->clock().SetUtcFileTime(kTimeMay1);  // May: standard time in Sydney
     FILETIME jan;
     SystemTimeToFileTime(&january, &jan);
     FILETIME localFt;

@@ -17,7 +17,7 @@ protected:
     sim::ScopedMachine machine;
 };
 
-MENUITEMINFOW Info(UINT mask) {
+MENUITEMINFOW UserMenusInfo(UINT mask) {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = mask;
@@ -41,7 +41,7 @@ TEST_F(WinUserMenus, ItemsAreFoundByPositionOrByCommandAndTheirTextsFollowTheSiz
     EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION), MF_SEPARATOR);
     EXPECT_EQ(GetMenuState(menu, 99, MF_BYCOMMAND), static_cast<UINT>(-1));
 
-    MENUITEMINFOW info = Info(MIIM_STRING);
+    MENUITEMINFOW info = UserMenusInfo(MIIM_STRING);
     ASSERT_TRUE(GetMenuItemInfoW(menu, 10, FALSE, &info));
     EXPECT_EQ(info.cch, 5u) << "a null buffer gets the length";
     WCHAR text[4];
@@ -58,13 +58,13 @@ TEST_F(WinUserMenus, ItemsAreFoundByPositionOrByCommandAndTheirTextsFollowTheSiz
     EXPECT_EQ(CheckMenuItem(menu, 10, MF_BYCOMMAND | MF_CHECKED), MF_UNCHECKED);
     EXPECT_EQ(CheckMenuItem(menu, 77, MF_BYCOMMAND | MF_CHECKED), static_cast<DWORD>(-1));
 
-    MENUITEMINFOW inserted = Info(MIIM_ID | MIIM_STRING | MIIM_DATA);
+    MENUITEMINFOW inserted = UserMenusInfo(MIIM_ID | MIIM_STRING | MIIM_DATA);
     inserted.wID = 30;
     inserted.dwItemData = 0xABC;
     inserted.dwTypeData = const_cast<LPWSTR>(u"First");
     ASSERT_TRUE(InsertMenuItemW(menu, 0, TRUE, &inserted));
     EXPECT_EQ(GetMenuItemID(menu, 0), 30u);
-    MENUITEMINFOW data = Info(MIIM_DATA);
+    MENUITEMINFOW data = UserMenusInfo(MIIM_DATA);
     GetMenuItemInfoW(menu, 30, FALSE, &data);
     EXPECT_EQ(data.dwItemData, 0xABCu);
 

@@ -11,7 +11,7 @@ using testsupport::kWlanId;
 using testsupport::ProfileXml;
 using WinWlanProfiles = testsupport::WlanMachine;
 
-const HANDLE kPoison = reinterpret_cast<HANDLE>(0xdeadbeef);
+const HANDLE kWlanProfilesPoison = reinterpret_cast<HANDLE>(0xdeadbeef);
 
 std::string Get(HANDLE handle, GUID guid, const char16_t* name, DWORD flags = 0, DWORD* outFlags = nullptr) {
     LPWSTR xml = nullptr;
@@ -29,7 +29,7 @@ std::string Element(const std::string& xml, const std::string& name) {
     return match[1];
 }
 
-std::vector<std::u16string> Names(HANDLE handle, GUID guid) {
+std::vector<std::u16string> WlanProfilesNames(HANDLE handle, GUID guid) {
     PWLAN_PROFILE_INFO_LIST list = nullptr;
     EXPECT_EQ(WlanGetProfileList(handle, &guid, nullptr, &list), ERROR_SUCCESS);
     std::vector<std::u16string> names;
@@ -110,7 +110,7 @@ TEST_F(WinWlanProfiles, MalformedDocumentsAreRefusedWithAReasonAndNothingIsStore
         EXPECT_EQ(WlanSetProfile(handle, &guid, 0, c.xml.c_str(), nullptr, TRUE, nullptr, &reason), ERROR_BAD_PROFILE);
         EXPECT_EQ(reason, c.reason);
     }
-    EXPECT_TRUE(Names(handle, guid).empty());
+    EXPECT_TRUE(WlanProfilesNames(handle, guid).empty());
     // What is allowed: an SSID given in hex only, WEP and an enterprise profile.
     std::string hexOnly = "<WLANProfile xmlns=\"" + wlan + "\"><name>Raw</name><SSIDConfig><SSID><hex>0A0B</hex></SSID>"
                           "<nonBroadcast>true</nonBroadcast></SSIDConfig><connectionType>ESS</connectionType></WLANProfile>";
@@ -135,23 +135,23 @@ TEST_F(WinWlanProfiles, TheListKeepsItsOrderAndProfilesAreFoundByName) {
         std::u16string xml = std::string(ssid) == "Cafe" ? ProfileXml(ssid, "open", "none") : ProfileXml(ssid, "WPA2PSK", "AES", "some-pass-1");
         ASSERT_EQ(WlanSetProfile(handle, &guid, 0, xml.c_str(), nullptr, FALSE, nullptr, &reason), ERROR_SUCCESS);
     }
-    EXPECT_EQ(Names(handle, guid), (std::vector<std::u16string>{u"Home", u"Cafe", u"Mixed"})) << "new ones go last";
+    EXPECT_EQ(WlanProfilesNames(handle, guid), (std::vector<std::u16string>{u"Home", u"Cafe", u"Mixed"})) << "new ones go last";
     std::u16string cafe = ProfileXml("cafe", "open", "none");
     EXPECT_EQ(WlanSetProfile(handle, &guid, 0, cafe.c_str(), nullptr, FALSE, nullptr, &reason), ERROR_ALREADY_EXISTS);
     ASSERT_EQ(WlanSetProfile(handle, &guid, 0, cafe.c_str(), nullptr, TRUE, nullptr, &reason), ERROR_SUCCESS);
-    EXPECT_EQ(Names(handle, guid), (std::vector<std::u16string>{u"Home", u"cafe", u"Mixed"})) << "overwritten in its place";
+    EXPECT_EQ(WlanProfilesNames(handle, guid), (std::vector<std::u16string>{u"Home", u"cafe", u"Mixed"})) << "overwritten in its place";
 
     EXPECT_EQ(WlanSetProfilePosition(handle, &guid, u"MIXED", 0, nullptr), ERROR_SUCCESS);
-    EXPECT_EQ(Names(handle, guid), (std::vector<std::u16string>{u"Mixed", u"Home", u"cafe"}));
+    EXPECT_EQ(WlanProfilesNames(handle, guid), (std::vector<std::u16string>{u"Mixed", u"Home", u"cafe"}));
     EXPECT_EQ(WlanSetProfilePosition(handle, &guid, u"Mixed", 3, nullptr), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(WlanSetProfilePosition(handle, &guid, u"Nothing", 0, nullptr), ERROR_NOT_FOUND);
     EXPECT_EQ(WlanDeleteProfile(handle, &guid, u"home", nullptr), ERROR_SUCCESS);
     EXPECT_EQ(WlanDeleteProfile(handle, &guid, u"home", nullptr), ERROR_NOT_FOUND);
-    EXPECT_EQ(Names(handle, guid), (std::vector<std::u16string>{u"Mixed", u"cafe"}));
+    EXPECT_EQ(WlanProfilesNames(handle, guid), (std::vector<std::u16string>{u"Mixed", u"cafe"}));
 
-    LPWSTR xml = reinterpret_cast<LPWSTR>(kPoison);
+    LPWSTR xml = reinterpret_cast<LPWSTR>(kWlanProfilesPoison);
     EXPECT_EQ(WlanGetProfile(handle, &guid, u"Home", nullptr, &xml, nullptr, nullptr), ERROR_NOT_FOUND);
-    EXPECT_EQ(xml, reinterpret_cast<LPWSTR>(kPoison)) << "untouched on failure";
+    EXPECT_EQ(xml, reinterpret_cast<LPWSTR>(kWlanProfilesPoison)) << "untouched on failure";
     std::u16string user = ProfileXml("Mine", "open", "none");
     ASSERT_EQ(WlanSetProfile(handle, &guid, WLAN_PROFILE_USER, user.c_str(), nullptr, FALSE, nullptr, &reason), ERROR_SUCCESS);
     DWORD flags = 0;

@@ -9,7 +9,7 @@ namespace {
 using testsupport::kWlanId;
 using WinWlanScan = testsupport::WlanMachine;
 
-std::string Bytes(std::initializer_list<int> bytes) {
+std::string WlanScanBytes(std::initializer_list<int> bytes) {
     std::string out;
     for (int b : bytes) out.push_back(static_cast<char>(b));
     return out;
@@ -62,12 +62,12 @@ TEST_F(WinWlanScan, TheBssListCarriesEachNetworksSecurityInItsElements) {
     PWLAN_BSS_LIST list = nullptr;
     ASSERT_EQ(WlanGetNetworkBssList(handle, &guid, nullptr, dot11_BSS_type_any, FALSE, nullptr, &list), ERROR_SUCCESS);
     ASSERT_EQ(list->dwNumberOfItems, 6u) << "what the card heard at start";
-    const std::string rsnCcmpPsk = Bytes({1, 0, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 2, 0, 0});
+    const std::string rsnCcmpPsk = WlanScanBytes({1, 0, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 2, 0, 0});
     const std::string rsnMixed =
-        Bytes({1, 0, 0, 0x0F, 0xAC, 2, 2, 0, 0, 0x0F, 0xAC, 2, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 2, 0, 0});
-    const std::string wpaMixed = Bytes({0, 0x50, 0xF2, 1, 1, 0, 0, 0x50, 0xF2, 2, 2, 0, 0, 0x50, 0xF2, 2, 0, 0x50, 0xF2, 4, 1, 0,
+        WlanScanBytes({1, 0, 0, 0x0F, 0xAC, 2, 2, 0, 0, 0x0F, 0xAC, 2, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 2, 0, 0});
+    const std::string wpaMixed = WlanScanBytes({0, 0x50, 0xF2, 1, 1, 0, 0, 0x50, 0xF2, 2, 2, 0, 0, 0x50, 0xF2, 2, 0, 0x50, 0xF2, 4, 1, 0,
                                         0, 0x50, 0xF2, 2});
-    const std::string rsnEnterprise = Bytes({1, 0, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 1, 0, 0});
+    const std::string rsnEnterprise = WlanScanBytes({1, 0, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 4, 1, 0, 0, 0x0F, 0xAC, 1, 0, 0});
     const struct {
         const char* ssid;
         std::string rsn, wpa;

@@ -30,7 +30,7 @@ std::string Take(BSTR text) {
     return utf8;
 }
 
-std::string TextOf(IZelmText* text) {
+std::string ZelmTextOf(IZelmText* text) {
     BSTR value = nullptr;
     EXPECT_EQ(text->GetText(&value), S_OK);
     return Take(value);
@@ -226,7 +226,7 @@ TEST_F(WinZelm, ScansAndConnectionsGoThroughTheAir) {
         auto* network = static_cast<IZelmWLAN*>(item.p);
         Ref<IZelmText> ssid;
         ASSERT_EQ(network->GetSsid(&ssid), S_OK);
-        ssids.push_back(TextOf(ssid.p));
+        ssids.push_back(ZelmTextOf(ssid.p));
         if (ssids.back() != "Home") continue;
         LONG auth = 0, encryption = 0;
         EXPECT_EQ(network->GetAuthenticationFlags(&auth), S_OK);
@@ -242,7 +242,7 @@ TEST_F(WinZelm, ScansAndConnectionsGoThroughTheAir) {
         auto* bss = static_cast<IZelmBss*>(first);
         Ref<IZelmText> address;
         ASSERT_EQ(bss->GetHardwareAddress(&address), S_OK);
-        EXPECT_EQ(TextOf(address.p), "00-24-01-AA-BB-01");
+        EXPECT_EQ(ZelmTextOf(address.p), "00-24-01-AA-BB-01");
         LONG level = 0, kHz = 0, phy = 0;
         EXPECT_EQ(bss->GetSignalLevel(&level), S_OK);
         EXPECT_EQ(bss->GetFrequency(&kHz), S_OK);
@@ -271,8 +271,8 @@ TEST_F(WinZelm, ScansAndConnectionsGoThroughTheAir) {
     Ref<IZelmText> ssid, bssid;
     ASSERT_EQ(adapter->GetSsid(&ssid), S_OK);
     ASSERT_EQ(adapter->GetBssid(&bssid), S_OK);
-    EXPECT_EQ(TextOf(ssid.p), "Home");
-    EXPECT_EQ(TextOf(bssid.p), "00-24-01-AA-BB-01");
+    EXPECT_EQ(ZelmTextOf(ssid.p), "Home");
+    EXPECT_EQ(ZelmTextOf(bssid.p), "00-24-01-AA-BB-01");
     LONG kHz = 0, phy = 0, auth = 0;
     EXPECT_EQ(adapter->GetFrequency(&kHz), S_OK);
     EXPECT_EQ(adapter->GetPhyFlagsInUse(&phy), S_OK);

@@ -43,7 +43,7 @@ struct Options {
     size_t chunk = 0;  // 0 = whole
 };
 
-std::unique_ptr<Result> Parse(const std::string& text, const Options& options = {}) {
+std::unique_ptr<Result> ReplyReaderParse(const std::string& text, const Options& options = {}) {
     auto result = std::make_unique<Result>();
     QUILL_ParseContext* context =
         QUILL_Parse_Create(options.schema, &result->tree, options.flags, options.row, options.cap);
@@ -79,7 +79,7 @@ TEST(ReplyJson, FullReplyInAnyChunking) {
     for (size_t chunk : {0, 1, 2, 7, 100}) {
         Options options;
         options.chunk = chunk;
-        auto result = Parse(kReplyJson, options);
+        auto result = ReplyReaderParse(kReplyJson, options);
         ASSERT_EQ(result->status, QUILL_PARSE_OK) << result->message;
         EXPECT_EQ(result->message, "");
         EXPECT_EQ(result->tree.element, kGetDevicesResponse);
@@ -89,8 +89,8 @@ TEST(ReplyJson, FullReplyInAnyChunking) {
 }
 
 TEST(ReplyJson, ResultAfterOutputReadsTheSame) {
-    auto a = Parse("{\"result\":\"Error\",\"output\":{\"revision\":1}}");
-    auto b = Parse("{\"output\":{\"revision\":1},\"result\":\"Error\"}");
+    auto a = ReplyReaderParse("{\"result\":\"Error\",\"output\":{\"revision\":1}}");
+    auto b = ReplyReaderParse("{\"output\":{\"revision\":1},\"result\":\"Error\"}");
     ASSERT_EQ(a->status, 0);
     ASSERT_EQ(b->status, 0);
     EXPECT_EQ(QUILL_XML_Get_Enum(&b->tree, kResult, kResultEnum, -5), 1);
@@ -98,7 +98,7 @@ TEST(ReplyJson, ResultAfterOutputReadsTheSame) {
 }
 
 TEST(ReplyJson, ArrayOfStringsInOrder) {
-    auto result = Parse("{\"sideEffects\":[\"a\",\"b\",\"c\"]}");
+    auto result = ReplyReaderParse("{\"sideEffects\":[\"a\",\"b\",\"c\"]}");
     ASSERT_EQ(result->status, 0);
     QUILL_Member* list = QUILL_XML_Get_Struct(&result->tree, kSideEffects);
     ASSERT_NE(list, nullptr);
@@ -156,7 +156,7 @@ TEST(ReplyJson, StatusesAndMessages) {
         for (size_t chunk : {0, 1}) {
             Options options;
             options.chunk = chunk;
-            auto result = Parse(e.input, options);
+            auto result = ReplyReaderParse(e.input, options);
             EXPECT_EQ(result->status, e.status) << e.input;
             EXPECT_EQ(result->message, e.message) << e.input;
         }
@@ -168,7 +168,7 @@ TEST(ReplyJson, StatusesAndMessages) {
 }
 
 TEST(ReplyJson, NullAddressAndWholeFloats) {
-    auto result = Parse("{\"output\":{\"devices\":[{\"ipAddress\":null,\"macAddress\":null,\"lastChangeRevision\":1.0}]}}");
+    auto result = ReplyReaderParse("{\"output\":{\"devices\":[{\"ipAddress\":null,\"macAddress\":null,\"lastChangeRevision\":1.0}]}}");
     ASSERT_EQ(result->status, 0) << result->message;
     QUILL_Member* device =
         QUILL_XML_Get_Struct(QUILL_XML_Get_Struct(QUILL_XML_Get_Struct(&result->tree, kOutput), kDevices), kDevice);
@@ -180,19 +180,19 @@ TEST(ReplyJson, NullAddressAndWholeFloats) {
 TEST(ReplyJson, NewRootValueRowAndInitialNonStruct) {
     Options options;
     options.flags = QUILL_PARSE_JSON | QUILL_PARSE_NEW_ROOT;
-    auto nested = Parse("{\"result\":\"OK\"}", options);
+    auto nested = ReplyReaderParse("{\"result\":\"OK\"}", options);
     ASSERT_EQ(nested->status, 0);
     QUILL_Member* response = QUILL_XML_Get_Struct(&nested->tree, kGetDevicesResponse);
     ASSERT_NE(response, nullptr);
     EXPECT_EQ(QUILL_XML_Get_Enum(response, kResult, kResultEnum, -1), 0);
 
     options.row = rRevision;
-    auto value = Parse(" 42 ", options);
+    auto value = ReplyReaderParse(" 42 ", options);
     ASSERT_EQ(value->status, 0) << value->message;
     EXPECT_EQ(QUILL_XML_Get_Int(&value->tree, kRevision, -1), 42);
 
     options.flags = QUILL_PARSE_JSON;
-    auto initial = Parse("42", options);
+    auto initial = ReplyReaderParse("42", options);
     EXPECT_EQ(initial->status, QUILL_PARSE_MALFORMED);
     EXPECT_EQ(initial->message, "Unexpected error: initial non-struct");
 }
@@ -200,11 +200,11 @@ TEST(ReplyJson, NewRootValueRowAndInitialNonStruct) {
 TEST(ReplyJson, AllocationCap) {
     Options options;
     options.cap = 40;
-    auto result = Parse("{\"output\":{\"revision\":1,\"devices\":[]}}", options);
+    auto result = ReplyReaderParse("{\"output\":{\"revision\":1,\"devices\":[]}}", options);
     EXPECT_EQ(result->status, QUILL_PARSE_MALFORMED);
     EXPECT_EQ(result->message, "Maximum parsing allocation (40 bytes) exeeded");
     options.cap = 1000;
-    EXPECT_EQ(Parse("{\"output\":{\"revision\":1,\"devices\":[]}}", options)->status, 0);
+    EXPECT_EQ(ReplyReaderParse("{\"output\":{\"revision\":1,\"devices\":[]}}", options)->status, 0);
 }
 
 std::string Nest(int levels, bool json) {
@@ -221,23 +221,23 @@ TEST(ReplyDepth, FifteenLevelsBelowTheCallersNode) {
         Options options;
         options.schema = &kDeep;
         options.flags = json ? QUILL_PARSE_JSON : 0;
-        auto ok = Parse(Nest(QUILL_PARSE_MAX_DEPTH, json), options);
+        auto ok = ReplyReaderParse(Nest(QUILL_PARSE_MAX_DEPTH, json), options);
         EXPECT_EQ(ok->status, 0) << ok->message;
-        auto deep = Parse(Nest(QUILL_PARSE_MAX_DEPTH + 1, json), options);
+        auto deep = ReplyReaderParse(Nest(QUILL_PARSE_MAX_DEPTH + 1, json), options);
         EXPECT_EQ(deep->status, QUILL_PARSE_OUT_OF_MEMORY);
         // With a new root the root itself is the first level.
         options.flags |= QUILL_PARSE_NEW_ROOT;
-        EXPECT_EQ(Parse(Nest(QUILL_PARSE_MAX_DEPTH - 1, json), options)->status, 0);
-        EXPECT_EQ(Parse(Nest(QUILL_PARSE_MAX_DEPTH, json), options)->status, QUILL_PARSE_OUT_OF_MEMORY);
+        EXPECT_EQ(ReplyReaderParse(Nest(QUILL_PARSE_MAX_DEPTH - 1, json), options)->status, 0);
+        EXPECT_EQ(ReplyReaderParse(Nest(QUILL_PARSE_MAX_DEPTH, json), options)->status, QUILL_PARSE_OUT_OF_MEMORY);
     }
 }
 
 TEST(ReplyLog, ParserLifeIsLoggedVerbose) {
     quilltest::LogCapture log;
-    Parse("{}");
+    ReplyReaderParse("{}");
     Options xml;
     xml.flags = 0;
-    Parse("<GetDevicesResponse xmlns=\"urn:corvane:test:devices\"/>", xml);
+    ReplyReaderParse("<GetDevicesResponse xmlns=\"urn:corvane:test:devices\"/>", xml);
     ASSERT_EQ(log.member.size(), 4u);
     EXPECT_EQ(log.member[0].level, 3);
     EXPECT_NE(log.member[0].text.find("] Created JSON parser\n"), std::string::npos);
@@ -276,7 +276,7 @@ TEST(ReplyXml, EnvelopeSkipsUnknownHeaderContentInAnyChunking) {
     for (size_t chunk : {0, 1, 3, 64}) {
         Options options = Xml();
         options.chunk = chunk;
-        auto result = Parse(kEnvelopeXml, options);
+        auto result = ReplyReaderParse(kEnvelopeXml, options);
         ASSERT_EQ(result->status, 0) << result->message;
         EXPECT_EQ(result->tree.element, kEnvelope);
         QUILL_Member* header = QUILL_XML_Get_Struct(&result->tree, kHeader);
@@ -325,7 +325,7 @@ const XmlError kXmlErrors[] = {
 TEST(ReplyXml, StatusesAndMessages) {
     for (const XmlError& e : kXmlErrors) {
         quilltest::LogCapture log;
-        auto result = Parse(e.input, Xml());
+        auto result = ReplyReaderParse(e.input, Xml());
         EXPECT_EQ(result->status, e.status) << e.input;
         EXPECT_EQ(result->message, e.message) << e.input;
         EXPECT_NE(log.MemberText(0).find(e.logged), std::string::npos) << e.input;
@@ -360,7 +360,7 @@ TEST(ReplyXml, AttributesAndNamespacedAttributes) {
         "<lastChangeRevision>5</lastChangeRevision><isAuthority>true</isAuthority></Device>";
     Options options = Xml(&kReply);
     options.row = rDevice;
-    auto result = Parse(input, options);
+    auto result = ReplyReaderParse(input, options);
     ASSERT_EQ(result->status, 0) << result->message;
     EXPECT_EQ(QUILL_XML_Get_Int(&result->tree, kId, -1), 12);
     int ids = 0;
@@ -369,7 +369,7 @@ TEST(ReplyXml, AttributesAndNamespacedAttributes) {
     EXPECT_TRUE(QUILL_ValidateAt(&kReply, &result->tree, 0, rDevice));
 
     // An attribute row met as an element is not the attribute.
-    auto element = Parse(
+    auto element = ReplyReaderParse(
         "<Device xmlns=\"urn:corvane:test:devices\"><id>4</id></Device>", options);
     EXPECT_EQ(element->status, QUILL_PARSE_UNEXPECTED);
 }

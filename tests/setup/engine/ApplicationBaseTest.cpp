@@ -13,7 +13,7 @@
 namespace {
 
 // An application that answers the platform's operations with nothing.
-class TestApplication : public ApplicationBase {
+class BaseTestApplication : public ApplicationBase {
 public:
     bool IsOsSupported() override { return true; }
     void LaunchOsUpdate() override {}
@@ -34,11 +34,11 @@ TEST(ApplicationBase, TheFirstApplicationIsTheInstanceForItsLifetime) {
     sim::ScopedMachine machine;
     EXPECT_EQ(ApplicationBase::Instance(), nullptr);
     {
-        TestApplication application;
+        BaseTestApplication application;
         EXPECT_EQ(ApplicationBase::Instance(), &application);
         EXPECT_TRUE(application.Log().IsNull()) << "no log until one is set";
         {
-            TestApplication second;
+            BaseTestApplication second;
             EXPECT_EQ(ApplicationBase::Instance(), &application) << "a second object never takes over";
         }
         EXPECT_EQ(ApplicationBase::Instance(), &application);
@@ -66,7 +66,7 @@ std::string Mac(const std::string& data, const std::string& key) {
 }
 
 TEST(ProtocolHmacSha1, Rfc2202VectorsAndTheLibraryForm) {
-    TestApplication application;
+    BaseTestApplication application;
     EXPECT_EQ(Mac("Hi There", std::string(20, '\x0b')), "B617318655057264E28BC0B6FB378C8EF146BE00");
     EXPECT_EQ(Mac("what do ya want for nothing?", "Jefe"), "EFFCDF6AE5EB2FA2D27416D5F184DF9C259A7C79");
     EXPECT_EQ(Mac("Test Using Larger Than Block-Size Key - Hash Key First", std::string(80, '\xaa')),

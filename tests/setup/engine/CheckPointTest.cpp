@@ -16,7 +16,7 @@
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using CheckPointStrings = std::vector<std::string>;
 
 // The flags and the sleep of a setup thread, on the calling thread.
 class Flags : public ThreadInterface {
@@ -94,7 +94,7 @@ protected:
 TEST_F(WanWait, AConnectedWanEndsTheWaitAndRecordsTheRoutersFacts) {
     router.wanReadings = {{0, kWanStatusConnected, 0}};
     EXPECT_EQ(EnsureHotspotFinishedConfiguringWAN(thread), 0);
-    EXPECT_EQ(router.Calls(), (Strings{"GetWanStatus", "DiscoverDevice"}));
+    EXPECT_EQ(router.Calls(), (CheckPointStrings{"GetWanStatus", "DiscoverDevice"}));
     EXPECT_EQ(thread.sleeps, 0);
     EXPECT_EQ(metrics.Values(), (std::map<int32_t, std::string>{{MetricKey::FirmwareVersion, "1.0.2.3"},
                                                                 {MetricKey::NetworkId, "SN-1"},

@@ -31,13 +31,13 @@ namespace {
 
 using setuptest::ContainsInOrder;
 using setuptest::Utf8;
-using Strings = std::vector<std::string>;
+using MetricsStrings = std::vector<std::string>;
 using Root = sim::Registry::Root;
 using routersim::MetricsAnswer;
 
 constexpr char kMetricsKey[] = "Software\\Corvane\\Corvane Connect Setup\\Metrics";
 constexpr char kStoreKey[] = "Corvane.CorvaneConnectSetup.Store";
-constexpr char kDebugKey[] = "Software\\Corvane\\Corvane Connect Setup Debug";
+constexpr char kMetricsDebugKey[] = "Software\\Corvane\\Corvane Connect Setup Debug";
 constexpr char kMetricsPath[] = "/redir/metrics/ferrel/ferrelsetup";
 constexpr char kAddress[] = "127.1.29.1";
 
@@ -54,8 +54,8 @@ std::unique_ptr<routersim::InternetServer> Internet(MetricsAnswer answer, const 
 }
 
 // The pieces of an address's query (or of a query), in order ("a=1&b=2" gives {"a=1", "b=2"}).
-Strings QueryPieces(const std::string& text) {
-    Strings pieces;
+MetricsStrings QueryPieces(const std::string& text) {
+    MetricsStrings pieces;
     const size_t question = text.find('?');
     const std::string query = question == std::string::npos ? text : text.substr(question + 1);
     size_t start = 0;
@@ -95,7 +95,7 @@ protected:
     sim::Registry& Registry() { return machine->State<sim::Registry>(); }
     std::optional<std::string> Stored(const char* name) { return Registry().GetString(Root::LocalMachine, kMetricsKey, name); }
     void UseService(const std::string& domain) {
-        Registry().SetString(Root::LocalMachine, kDebugKey, "RedirDomainOverride", domain);
+        Registry().SetString(Root::LocalMachine, kMetricsDebugKey, "RedirDomainOverride", domain);
     }
     // The values of a finished run, as the steps write them.
     void WriteRunValues() {
@@ -115,10 +115,10 @@ protected:
 };
 
 TEST(MetricKeys, TheTableHoldsSeventeenKeysInRequestOrderWithoutKey14) {
-    Strings rows;
+    MetricsStrings rows;
     for (const MetricKeyEntry& entry : MetricKeyTable())
         rows.push_back(std::to_string(entry.key) + " " + entry.name + (entry.kind == MetricKind::Number ? " #" : ""));
-    EXPECT_EQ(rows, (Strings{"0 bt", "1 cpuid", "2 ef", "3 en", "4 fv", "5 lcid", "6 swlcid", "7 mn", "8 netid", "9 osv1",
+    EXPECT_EQ(rows, (MetricsStrings{"0 bt", "1 cpuid", "2 ef", "3 en", "4 fv", "5 lcid", "6 swlcid", "7 mn", "8 netid", "9 osv1",
                              "10 osv2", "11 osarch", "12 sn", "13 sv", "15 wt", "16 swi", "17 st #"}));
 }
 
@@ -132,7 +132,7 @@ TEST_F(MetricsStore, ValuesAreKeptByKindInTheMetricsKey) {
     metrics.IncrementNumber(MetricKey::WanType);
     EXPECT_EQ(Stored("fv"), "1.0.2.120");
     EXPECT_EQ(Registry().GetDword(Root::LocalMachine, kMetricsKey, "st"), 2u) << "an absent number counts from 0";
-    EXPECT_EQ(Registry().ValueNames(Root::LocalMachine, kMetricsKey), (Strings{"fv", "st"}));
+    EXPECT_EQ(Registry().ValueNames(Root::LocalMachine, kMetricsKey), (MetricsStrings{"fv", "st"}));
     EXPECT_EQ(Utf8(metrics.GetString(MetricKey::FirmwareVersion)), "1.0.2.120");
     EXPECT_EQ(Utf8(metrics.GetString(MetricKey::SetupTime)), "") << "a number key has no text";
 
@@ -217,10 +217,10 @@ TEST_F(MetricsStore, TheCompleteEventListsThePresentValuesInTableOrder) {
     EXPECT_EQ(Utf8(metrics.BuildMetricsUrl(4)), "");
 
     machine->locale.systemLcid = 1031;
-    Strings pieces = QueryPieces(Utf8(metrics.BuildMetricsUrl(MetricEvent::Complete)));
+    MetricsStrings pieces = QueryPieces(Utf8(metrics.BuildMetricsUrl(MetricEvent::Complete)));
     ASSERT_EQ(pieces.size(), 10u);
     pieces[3] = "cpuid=<id>";
-    EXPECT_EQ(pieces, (Strings{"appid=ferrelsetup", "phase=complete", "bt=shp", "cpuid=<id>", "lcid=1031", "osv1=win7",
+    EXPECT_EQ(pieces, (MetricsStrings{"appid=ferrelsetup", "phase=complete", "bt=shp", "cpuid=<id>", "lcid=1031", "osv1=win7",
                                "osv2=1", "osarch=amd64", "sv=1%2E5%2E0%2E12", "st=0"}))
         << "nothing written: no wt, en, ef; st as 0";
 
@@ -229,7 +229,7 @@ TEST_F(MetricsStore, TheCompleteEventListsThePresentValuesInTableOrder) {
     pieces = QueryPieces(Utf8(metrics.BuildMetricsUrl(MetricEvent::Complete)));
     ASSERT_EQ(pieces.size(), 19u);
     pieces[3] = "cpuid=<id>";
-    EXPECT_EQ(pieces, (Strings{"appid=ferrelsetup", "phase=complete", "bt=shp", "cpuid=<id>", "ef=1",
+    EXPECT_EQ(pieces, (MetricsStrings{"appid=ferrelsetup", "phase=complete", "bt=shp", "cpuid=<id>", "ef=1",
                                "en=S%5FE%5FNO%5FSSIDS%5FFOUND", "fv=1%2E0%2E2%2E120", "lcid=1031", "swlcid=1033",
                                "mn=CVR1900", "netid=45678", "osv1=win7", "osv2=1", "osarch=amd64", "sn=45678",
                                "sv=1%2E5%2E0%2E12", "wt=DHCP", "swi=true", "st=95"}));
@@ -291,7 +291,7 @@ TEST_F(MetricsStore, ADeliveredCompleteEventDeletesTheRunsValues) {
 
     metrics.Close();
     EXPECT_TRUE(metrics.SendEvent(MetricEvent::Start));
-    EXPECT_EQ(QueryPieces(internet->Requests().back().query), (Strings{"appid=ferrelsetup", "phase=start"}));
+    EXPECT_EQ(QueryPieces(internet->Requests().back().query), (MetricsStrings{"appid=ferrelsetup", "phase=start"}));
     EXPECT_EQ(Stored("MetricsLastSent"), Utf8(GetSystemTimeDateOnlyText())) << "reopened after Close";
     EXPECT_EQ(Stored("MetricsLastSent")->size(), 10u);
 }
@@ -374,7 +374,7 @@ protected:
     ~MetricsRun() override { SetupMetrics::Install(nullptr); }
 
     int32_t Run(const std::string& domain) {
-        machine->State<sim::Registry>().SetString(Root::LocalMachine, kDebugKey, "RedirDomainOverride", domain);
+        machine->State<sim::Registry>().SetString(Root::LocalMachine, kMetricsDebugKey, "RedirDomainOverride", domain);
         host.Initialize();
         host.Start();
         EXPECT_TRUE(host.RunUntilDone()) << "the run hung";
@@ -394,7 +394,7 @@ TEST_F(MetricsRun, ASuccessfulRunReportsItsCompletionAndLeavesNoValues) {
     EXPECT_EQ(Run(internet->Host()), 0);
     const auto requests = internet->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    const Strings pieces = QueryPieces(requests[0].query);
+    const MetricsStrings pieces = QueryPieces(requests[0].query);
     for (const char* wanted : {"wt=DHCP", "swi=true", "fv=1%2E0%2E2%2E120", "swlcid=1033", "mn=C7000"})
         EXPECT_NE(std::find(pieces.begin(), pieces.end(), wanted), pieces.end()) << wanted;
     EXPECT_FALSE(machine->State<sim::Registry>().KeyExists(Root::LocalMachine, kMetricsKey));

@@ -28,7 +28,7 @@ namespace {
 
 using setuptest::ContainsInOrder;
 using setuptest::Utf8;
-using Strings = std::vector<std::string>;
+using PrepareStepStrings = std::vector<std::string>;
 using namespace QUILL::Corvane_schemas;
 
 TEST(UpdateNames, OnlyAPlainLastSegmentNamesTheArchiveAndTheFolder) {
@@ -247,7 +247,7 @@ TEST_F(PrepareStep, CredentialsAndQueriesOfOfferedAddressesNeverReachTheLog) {
     EXPECT_TRUE(worker.CheckForUpdate());
     secretive.AddFault("malformed", nullptr);
     EXPECT_FALSE(worker.CheckForUpdate());
-    const Strings lines = app.LogLines();
+    const PrepareStepStrings lines = app.LogLines();
     EXPECT_TRUE(ContainsInOrder(lines, {"2 A software update is available at \"https://127.2.0.1:1/files/Setup-2.0.0.7.zip\"."}));
     EXPECT_NE(lines.back().find("QUILL client error 4, response: "), std::string::npos);
     for (const std::string& line : lines) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
@@ -271,7 +271,7 @@ TEST_F(PrepareStep, WithoutASigningKeyNoUpdateIsLookedFor) {
     app.useConfiguredSigningKey = true;
     EXPECT_TRUE(app.GetUpdateSigningPublicKey().IsNull()) << "no development key by default";
     Run();
-    const Strings lines = app.LogLines();
+    const PrepareStepStrings lines = app.LogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "0 Software update check skipped: no update signing key configured."),
               1);
     EXPECT_EQ(service.Count("query"), 0);

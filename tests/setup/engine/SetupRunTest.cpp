@@ -23,7 +23,7 @@ namespace {
 using setuptest::ContainsInOrder;
 using setuptest::StepContext;
 using setuptest::Utf8;
-using Strings = std::vector<std::string>;
+using SetupRunStrings = std::vector<std::string>;
 using Codes = std::vector<int32_t>;
 
 // A problem page from a step: notification 2, then the check point.
@@ -40,18 +40,18 @@ int32_t AskTheUser(SetupThread& thread, int32_t code) {
     return CheckCancelOrBack(thread);
 }
 
-Strings Pass(int pass, std::initializer_list<const char*> steps) {
-    Strings names;
+SetupRunStrings Pass(int pass, std::initializer_list<const char*> steps) {
+    SetupRunStrings names;
     for (const char* step : steps) names.push_back(std::string(step) + "#" + std::to_string(pass));
     return names;
 }
 
-Strings AllSteps(int pass) {
+SetupRunStrings AllSteps(int pass) {
     return Pass(pass, {"Prepare", "WiringInstructions", "ConnectToHotspot", "ValidateHotspotSettings", "ConfigureWan",
                        "ConfigureLan", "FinalizeSetup"});
 }
 
-Strings Join(Strings a, const Strings& b) {
+SetupRunStrings Join(SetupRunStrings a, const SetupRunStrings& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -101,7 +101,7 @@ TEST_F(SetupRun, ASuccessfulRunEndsOnTheSuccessPageAndClosesTheWizard) {
     EXPECT_EQ(host.GetSetupThread(), nullptr);
     // Each step's controller was current while its worker ran; the last one is the finalize step's.
     EXPECT_EQ(setuptest::Utf8(host.CurrentControllerKey()), "FinalizeSetup");
-    EXPECT_EQ(router.Calls(), (Strings{"SetSetupThread", "DeleteFactoryProfile", "DeleteDevice"}));
+    EXPECT_EQ(router.Calls(), (SetupRunStrings{"SetSetupThread", "DeleteFactoryProfile", "DeleteDevice"}));
     EXPECT_EQ(router.thread, &thread());
     EXPECT_EQ(metrics.Values(), (std::map<int32_t, std::string>{{MetricKey::SetupTime, "0"}}));
     EXPECT_TRUE(metrics.Events().empty());  // the internet did not work: no complete event
@@ -243,7 +243,7 @@ TEST_F(SetupRun, ADownloadedUpdateEndsTheRunAndRelaunches) {
     });
     Run();
     EXPECT_EQ(steps.Executed(), Pass(1, {"Prepare"}));
-    EXPECT_EQ(app.Calls(), (Strings{"RelaunchUpdate(" + Utf8(folder) + ")", "QuitUi"}));
+    EXPECT_EQ(app.Calls(), (SetupRunStrings{"RelaunchUpdate(" + Utf8(folder) + ")", "QuitUi"}));
     EXPECT_EQ(host.cancelPrompts, 0);
     EXPECT_EQ(router.Count("UndoChanges"), 0);
     EXPECT_EQ(router.Count("DeleteDevice"), 1);
@@ -300,7 +300,7 @@ TEST_F(SetupRun, AFailedStepShowsTheErrorPageUntilTheUserClosesIt) {
     Run();
     EXPECT_EQ(steps.Executed(), Pass(1, {"Prepare", "WiringInstructions", "ConnectToHotspot"}));
     EXPECT_EQ(router.Count("UndoChanges"), 1);
-    EXPECT_EQ(metrics.Errors(), Strings{"S_E_NO_SSIDS_FOUND"});
+    EXPECT_EQ(metrics.Errors(), SetupRunStrings{"S_E_NO_SSIDS_FOUND"});
     EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"2 Setup returned S_E_NO_SSIDS_FOUND.",
                                                  "2 Transitioning from page 'PrepareSetupPage' to page 'ErrorPage'"}));
     EXPECT_TRUE(host.WindowClosed());
@@ -387,7 +387,7 @@ TEST_F(SetupRun, AStressRunAnnouncesItselfAndLeavesTheRouterAsItIsOnFailure) {
     EXPECT_TRUE(ContainsInOrder(
         app.LogLines(), {"2 DoSetup: Stress test #1 starting...", "2 Setup returned S_E_ORLARESULT_NOTREADY."}));
     EXPECT_EQ(router.Count("UndoChanges"), 0);
-    EXPECT_EQ(metrics.Errors(), Strings{"S_E_ORLARESULT_NOTREADY"});
+    EXPECT_EQ(metrics.Errors(), SetupRunStrings{"S_E_ORLARESULT_NOTREADY"});
 }
 
 TEST_F(SetupRun, CancelDuringThePauseAfterBackStillEndsTheRun) {

@@ -23,7 +23,7 @@ using setuptest::ContainsInOrder;
 using setuptest::EngineTest;
 using setuptest::TestSetupThread;
 using setuptest::Utf8;
-using Strings = std::vector<std::string>;
+using SetupStrings = std::vector<std::string>;
 
 // --- The first page --------------------------------------------------------------------------------
 
@@ -176,7 +176,7 @@ TEST_F(EngineTest, ButtonTextsComeFromTheStringTable) {
 // A step controller that records the events it sees and handles them as told.
 class ProbeUI : public SetupUI {
 public:
-    ProbeUI(::Setup* setup, Strings& seen, bool& handles) : SetupUI(setup), seen_(seen), handles_(handles) {}
+    ProbeUI(::Setup* setup, SetupStrings& seen, bool& handles) : SetupUI(setup), seen_(seen), handles_(handles) {}
     void RegisterPages() override { setup_->AssociatePage("PrepareSetupUI", 0); }
     bool HandleNotification(int32_t code, void*) override { return Note("notification " + std::to_string(code)); }
     bool UpdatePage() override { return Note("update"); }
@@ -202,7 +202,7 @@ private:
         seen_.push_back(std::move(event));
         return handles_;
     }
-    Strings& seen_;
+    SetupStrings& seen_;
     bool& handles_;
 };
 
@@ -214,7 +214,7 @@ protected:
         host.Initialize();
     }
 
-    Strings seen;
+    SetupStrings seen;
     bool handles = false;
 };
 
@@ -225,13 +225,13 @@ TEST_F(SetupRouting, TheCurrentControllerIsAskedFirstThenTheDefaultController) {
 
     handles = false;
     EXPECT_TRUE(host.HandleSetupButtonClicked("ViewEula"));
-    EXPECT_EQ(app.Calls(), Strings{"OpenEula"});
+    EXPECT_EQ(app.Calls(), SetupStrings{"OpenEula"});
     EXPECT_FALSE(host.HandleSetupButtonClicked("Nothing"));
     EXPECT_TRUE(host.HandleSetupCheckBoxChecked("AcceptedEula", true));
     EXPECT_FALSE(host.HandleSetupCheckBoxChecked("Other", true));
     EXPECT_FALSE(host.HandleSetupTextChanged("NewSsid", "abc"));
     // The licence box's default handling moved the focus to Next, which the window reports too.
-    EXPECT_EQ(seen, (Strings{"button ViewEula", "button ViewEula", "button Nothing", "check AcceptedEula on",
+    EXPECT_EQ(seen, (SetupStrings{"button ViewEula", "button ViewEula", "button Nothing", "check AcceptedEula on",
                              "focus NextButton got", "check Other on", "text NewSsid=abc"}));
 }
 
@@ -256,12 +256,12 @@ TEST_F(SetupRouting, FocusingAnEditFieldRunsItsTextFirst) {
     host.HandleSetupFocusChanged("NewSsid", true);
     host.HandleSetupFocusChanged("NewSsid", false);
     host.HandleSetupFocusChanged("NextButton", true);
-    EXPECT_EQ(seen, (Strings{"text NewSsid=Home", "focus NewSsid got", "focus NewSsid lost", "focus NextButton got"}));
+    EXPECT_EQ(seen, (SetupStrings{"text NewSsid=Home", "focus NewSsid got", "focus NewSsid lost", "focus NextButton got"}));
 }
 
 TEST_F(SetupRouting, PageUpdatesGoToTheDefaultControllerOnlyWhenTheCurrentOneDeclines) {
     host.ShowPage(SetupPage::Eula);
-    EXPECT_EQ(seen, (Strings{"update", "focus AcceptedEula got"}));  // the default update focused the box
+    EXPECT_EQ(seen, (SetupStrings{"update", "focus AcceptedEula got"}));  // the default update focused the box
     EXPECT_FALSE(host.BoolProperty("NextButtonEnabled"));  // the default controller set the licence page up
     handles = true;
     host.ClearRecords();
@@ -295,7 +295,7 @@ TEST_F(EngineTest, AcceptingTheLicenceStartsTheRun) {
     host.HandleSetupCheckBoxChecked("AcceptedEula", true);
     host.ClearRecords();
     EXPECT_TRUE(host.HandleSetupNext());
-    EXPECT_EQ(app.DebugWrites(), Strings{"SelectedLanguage=1031"});
+    EXPECT_EQ(app.DebugWrites(), SetupStrings{"SelectedLanguage=1031"});
     EXPECT_EQ(host.PagesShown(), std::vector<int32_t>{SetupPage::PrepareSetup});
     EXPECT_TRUE(host.Called("StartSetupThread"));
     ASSERT_NE(host.Thread(), nullptr);
@@ -377,11 +377,11 @@ TEST_P(SetupCloseWithoutPrompt, ClosesAtOnce) {
     host.ShowPage(GetParam());
     EXPECT_TRUE(host.HandleSetupClose());
     EXPECT_EQ(host.cancelPrompts, 0);
-    EXPECT_EQ(router.Calls(), Strings{"DeleteDevice"});
-    EXPECT_EQ(app.Calls(), Strings{"QuitUi"});
+    EXPECT_EQ(router.Calls(), SetupStrings{"DeleteDevice"});
+    EXPECT_EQ(app.Calls(), SetupStrings{"QuitUi"});
 
     const std::string page = Utf8(Setup::GetPageName(GetParam()));
-    const Strings lines = app.LogLines();
+    const SetupStrings lines = app.LogLines();
     EXPECT_TRUE(ContainsInOrder(
         lines, {kStars, "2 HandleSetupClose from page '" + page + "'", kStars, kStars,
                 "2 HandleSetupClose accepted from page '" + page + "'", kStars, "2 Beginning shutdown..."}));
@@ -390,7 +390,7 @@ TEST_P(SetupCloseWithoutPrompt, ClosesAtOnce) {
     host.ClearRecords();
     EXPECT_TRUE(host.HandleSetupClose());
     EXPECT_EQ(router.Count("DeleteDevice"), 1);
-    EXPECT_EQ(app.Calls(), Strings{"QuitUi"});
+    EXPECT_EQ(app.Calls(), SetupStrings{"QuitUi"});
     EXPECT_EQ(app.LogLines(), lines);
 }
 
@@ -491,7 +491,7 @@ TEST_F(SetupUIThread, NotificationsArriveWhileCancelOrBackIsPendingAreCompletedA
         EXPECT_EQ(host.PendingNotificationCode(), 0);
         EXPECT_TRUE(host.PagesShown().empty());  // no page reacted
         EXPECT_TRUE(steps.ControllerNotifications(SetupStep::Prepare).empty());
-        EXPECT_EQ(host.PropertyWrites(), (Strings{"Working=true", "Working=true", "Working=true"}));
+        EXPECT_EQ(host.PropertyWrites(), (SetupStrings{"Working=true", "Working=true", "Working=true"}));
         // An answer is waiting for the thread: its next wait returns at once.
         EXPECT_EQ(unwinding.NotifyForegroundThread(99, nullptr), 0);
         host.SetSetupThread(&thread);
@@ -642,7 +642,7 @@ TEST_F(EngineTest, TheDefaultControllerOpensTheDocumentsAndLinks) {
         {"LaunchHotspotFAQWiring", "OpenFaq(Wiring)"},
         {"LaunchHotspotFAQ_PPPoE", "OpenFaq(_PPPoE)"},
     };
-    Strings expected;
+    SetupStrings expected;
     for (const auto& [id, call] : clicks) {
         EXPECT_TRUE(host.HandleSetupButtonClicked(id)) << id;
         expected.push_back(call);

@@ -20,12 +20,12 @@ namespace {
 using setuptest::Utf8;
 using Strings = std::vector<std::string>;
 
-constexpr char kSsid[] = "WrongSsidOrPasswordSsid";
-constexpr char kKey[] = "WrongSsidOrPasswordWirelessPassword";
-constexpr char kSsidHint[] = "WrongSsidInputValidation";
-constexpr char kKeyHint[] = "WrongPasswordInputValidation";
+constexpr char kConnectToHotspotPagesSsid[] = "WrongSsidOrPasswordSsid";
+constexpr char kConnectToHotspotPagesKey[] = "WrongSsidOrPasswordWirelessPassword";
+constexpr char kConnectToHotspotPagesSsidHint[] = "WrongSsidInputValidation";
+constexpr char kConnectToHotspotPagesKeyHint[] = "WrongPasswordInputValidation";
 
-std::string Repeat(char c, int count) { return std::string(static_cast<size_t>(count), c); }
+std::string ConnectToHotspotPagesRepeat(char c, int count) { return std::string(static_cast<size_t>(count), c); }
 
 class ConnectPages : public setuptest::EngineTest {
 protected:
@@ -33,8 +33,8 @@ protected:
         SetupSteps::SetControllerFactory(SetupStep::ConnectToHotspot,
                                          [](::Setup* setup) { return std::make_unique<ConnectToHotspotUI>(setup); });
         host.Initialize();
-        host.AddEdit(kSsid, "");
-        host.AddEdit(kKey, "");
+        host.AddEdit(kConnectToHotspotPagesSsid, "");
+        host.AddEdit(kConnectToHotspotPagesKey, "");
         host.SetSetupThread(&thread);
         host.SetCurrentController("ConnectToHotspotUI");
     }
@@ -147,31 +147,31 @@ TEST_F(ConnectPages, TheFirstPromptFocusesTheNameAndLocksTheKeyUntilTheNameIsVal
     EXPECT_EQ(host.GetCurrentPageIndex(), SetupPage::WrongSsidOrPassword);
     EXPECT_FALSE(host.BoolProperty("ProblemStillNotFixed"));
     EXPECT_TRUE(host.BoolProperty("WrongSsidOrPasswordWrongSsid"));
-    EXPECT_EQ(host.FocusedElement(), kSsid);
-    EXPECT_TRUE(host.ElementProperty(kSsidHint, "Show1To32CountInputValidation"));
-    EXPECT_TRUE(host.ElementProperty(kSsidHint, "Require1To32CountInputValidation"));
-    EXPECT_TRUE(host.ElementProperty(kKeyHint, "Show8To63CountInputValidation"));
-    EXPECT_TRUE(host.ElementProperty(kKeyHint, "Require8To63CountInputValidation"));
+    EXPECT_EQ(host.FocusedElement(), kConnectToHotspotPagesSsid);
+    EXPECT_TRUE(host.ElementProperty(kConnectToHotspotPagesSsidHint, "Show1To32CountInputValidation"));
+    EXPECT_TRUE(host.ElementProperty(kConnectToHotspotPagesSsidHint, "Require1To32CountInputValidation"));
+    EXPECT_TRUE(host.ElementProperty(kConnectToHotspotPagesKeyHint, "Show8To63CountInputValidation"));
+    EXPECT_TRUE(host.ElementProperty(kConnectToHotspotPagesKeyHint, "Require8To63CountInputValidation"));
     // The focus ran the name's check: its hint shows, the key waits, Next too.
-    EXPECT_TRUE(host.IsVisible(kSsidHint));
-    EXPECT_FALSE(host.IsVisible(kKeyHint));
-    EXPECT_TRUE(host.IsDisabled(kKey));
+    EXPECT_TRUE(host.IsVisible(kConnectToHotspotPagesSsidHint));
+    EXPECT_FALSE(host.IsVisible(kConnectToHotspotPagesKeyHint));
+    EXPECT_TRUE(host.IsDisabled(kConnectToHotspotPagesKey));
     EXPECT_FALSE(Next());
-    EXPECT_FALSE(host.UserTypes(kKey, "abcdefgh"));
+    EXPECT_FALSE(host.UserTypes(kConnectToHotspotPagesKey, "abcdefgh"));
 
-    ASSERT_TRUE(host.UserTypes(kSsid, "Home"));
-    EXPECT_TRUE(host.ElementProperty(kSsidHint, "Fulfilled1To32CountInputValidation"));
-    EXPECT_FALSE(host.IsDisabled(kKey));
+    ASSERT_TRUE(host.UserTypes(kConnectToHotspotPagesSsid, "Home"));
+    EXPECT_TRUE(host.ElementProperty(kConnectToHotspotPagesSsidHint, "Fulfilled1To32CountInputValidation"));
+    EXPECT_FALSE(host.IsDisabled(kConnectToHotspotPagesKey));
     EXPECT_FALSE(Next()) << "no key yet";
-    ASSERT_TRUE(host.UserTypes(kKey, "1234567"));
-    EXPECT_FALSE(host.IsVisible(kSsidHint)) << "the name was left valid";
-    EXPECT_TRUE(host.IsVisible(kKeyHint));
-    EXPECT_FALSE(host.ElementProperty(kKeyHint, "Fulfilled8To63CountInputValidation"));
-    EXPECT_TRUE(host.IsDisabled(kSsid));
+    ASSERT_TRUE(host.UserTypes(kConnectToHotspotPagesKey, "1234567"));
+    EXPECT_FALSE(host.IsVisible(kConnectToHotspotPagesSsidHint)) << "the name was left valid";
+    EXPECT_TRUE(host.IsVisible(kConnectToHotspotPagesKeyHint));
+    EXPECT_FALSE(host.ElementProperty(kConnectToHotspotPagesKeyHint, "Fulfilled8To63CountInputValidation"));
+    EXPECT_TRUE(host.IsDisabled(kConnectToHotspotPagesSsid));
     EXPECT_FALSE(host.UserClicksNext());
-    ASSERT_TRUE(host.UserTypes(kKey, "12345678"));
-    EXPECT_TRUE(host.ElementProperty(kKeyHint, "Fulfilled8To63CountInputValidation"));
-    EXPECT_FALSE(host.IsDisabled(kSsid));
+    ASSERT_TRUE(host.UserTypes(kConnectToHotspotPagesKey, "12345678"));
+    EXPECT_TRUE(host.ElementProperty(kConnectToHotspotPagesKeyHint, "Fulfilled8To63CountInputValidation"));
+    EXPECT_FALSE(host.IsDisabled(kConnectToHotspotPagesSsid));
     EXPECT_TRUE(host.UserClicksNext());
     EXPECT_EQ(host.PendingNotificationCode(), 0);
     EXPECT_EQ(Utf8(request.ssid), "Home");
@@ -184,25 +184,25 @@ TEST_F(ConnectPages, ARepeatedPromptKeepsTheTypedTextsAndFocusesTheKey) {
     request.firstRequest = false;
     request.ssid = "Home";
     request.password = "wrong-key";
-    host.SetElementDisabled(kSsid, true);  // left locked by the previous visit
+    host.SetElementDisabled(kConnectToHotspotPagesSsid, true);  // left locked by the previous visit
     ASSERT_TRUE(Notify(StepNotification::WrongSsidOrPassword, &request));
     EXPECT_TRUE(host.BoolProperty("ProblemStillNotFixed"));
     EXPECT_FALSE(host.BoolProperty("WrongSsidOrPasswordWrongSsid"));
-    EXPECT_EQ(host.FocusedElement(), kKey);
-    EXPECT_EQ(host.Text(kSsid), "Home");
-    EXPECT_EQ(host.Text(kKey), "wrong-key");
-    EXPECT_FALSE(host.IsDisabled(kSsid));
+    EXPECT_EQ(host.FocusedElement(), kConnectToHotspotPagesKey);
+    EXPECT_EQ(host.Text(kConnectToHotspotPagesSsid), "Home");
+    EXPECT_EQ(host.Text(kConnectToHotspotPagesKey), "wrong-key");
+    EXPECT_FALSE(host.IsDisabled(kConnectToHotspotPagesSsid));
     EXPECT_TRUE(Next()) << "both texts are valid";
-    EXPECT_TRUE(host.IsVisible(kKeyHint));
-    EXPECT_FALSE(host.IsVisible(kSsidHint));
+    EXPECT_TRUE(host.IsVisible(kConnectToHotspotPagesKeyHint));
+    EXPECT_FALSE(host.IsVisible(kConnectToHotspotPagesSsidHint));
 
     // Leaving a field keeps its hint only while its text is invalid.
-    ASSERT_TRUE(host.UserTypes(kKey, "short"));
+    ASSERT_TRUE(host.UserTypes(kConnectToHotspotPagesKey, "short"));
     ASSERT_TRUE(host.UserFocuses("NextButton"));
-    EXPECT_TRUE(host.IsVisible(kKeyHint));
-    ASSERT_TRUE(host.UserTypes(kKey, "right-key"));
+    EXPECT_TRUE(host.IsVisible(kConnectToHotspotPagesKeyHint));
+    ASSERT_TRUE(host.UserTypes(kConnectToHotspotPagesKey, "right-key"));
     ASSERT_TRUE(host.UserFocuses("NextButton"));
-    EXPECT_FALSE(host.IsVisible(kKeyHint));
+    EXPECT_FALSE(host.IsVisible(kConnectToHotspotPagesKeyHint));
 }
 
 struct TypedCase {
@@ -218,16 +218,16 @@ struct TypedCase {
 
 TEST_F(ConnectPages, TypedTextsAreTrimmedThenChecked) {
     const TypedCase cases[] = {
-        {"trimmed 33-character name", "  " + Repeat('n', 33) + " ", "", false, false, false, true, false},
-        {"trimmed 32-character name", " " + Repeat('n', 32) + " ", "abcdefgh", true, true, true, false, false},
+        {"trimmed 33-character name", "  " + ConnectToHotspotPagesRepeat('n', 33) + " ", "", false, false, false, true, false},
+        {"trimmed 32-character name", " " + ConnectToHotspotPagesRepeat('n', 32) + " ", "abcdefgh", true, true, true, false, false},
         {"blank name", "   ", "", false, false, false, true, false},
         {"name with a tab", "Home\tNet", "", false, true, false, true, false},
         {"name with a non-ASCII letter", "Caf\xC3\xA9", "", false, true, false, true, false},
         {"7-character key", "Home", "1234567", false, true, false, false, true},
         {"7-character key between blanks", "Home", "  1234567  ", false, true, false, false, true},
         {"8-character key between blanks", "Home", " 12345678 ", true, true, true, false, false},
-        {"63-character key", "Home", Repeat('k', 63), true, true, true, false, false},
-        {"64-character key", "Home", Repeat('k', 64), false, true, false, false, true},
+        {"63-character key", "Home", ConnectToHotspotPagesRepeat('k', 63), true, true, true, false, false},
+        {"64-character key", "Home", ConnectToHotspotPagesRepeat('k', 64), false, true, false, false, true},
         {"key with a slash", "Home", "abcd/efgh", false, true, true, false, true},
     };
     for (const TypedCase& c : cases) {
@@ -235,17 +235,17 @@ TEST_F(ConnectPages, TypedTextsAreTrimmedThenChecked) {
         WrongSsidOrPasswordRequest request;
         request.ssidNotFound = true;
         ASSERT_TRUE(Notify(StepNotification::WrongSsidOrPassword, &request));
-        ASSERT_TRUE(host.UserTypes(kSsid, c.ssid));
+        ASSERT_TRUE(host.UserTypes(kConnectToHotspotPagesSsid, c.ssid));
         if (!c.keyLocked) {
-            ASSERT_TRUE(host.UserTypes(kKey, c.key));
+            ASSERT_TRUE(host.UserTypes(kConnectToHotspotPagesKey, c.key));
         }
         EXPECT_EQ(Next(), c.next);
-        EXPECT_EQ(host.ElementProperty(kSsidHint, "Fulfilled1To32CountInputValidation"), c.ssidFulfilled);
+        EXPECT_EQ(host.ElementProperty(kConnectToHotspotPagesSsidHint, "Fulfilled1To32CountInputValidation"), c.ssidFulfilled);
         if (!c.keyLocked) {
-            EXPECT_EQ(host.ElementProperty(kKeyHint, "Fulfilled8To63CountInputValidation"), c.keyFulfilled);
+            EXPECT_EQ(host.ElementProperty(kConnectToHotspotPagesKeyHint, "Fulfilled8To63CountInputValidation"), c.keyFulfilled);
         }
-        EXPECT_EQ(host.IsDisabled(kKey), c.keyLocked);
-        EXPECT_EQ(host.IsDisabled(kSsid), c.ssidLocked);
+        EXPECT_EQ(host.IsDisabled(kConnectToHotspotPagesKey), c.keyLocked);
+        EXPECT_EQ(host.IsDisabled(kConnectToHotspotPagesSsid), c.ssidLocked);
         EXPECT_EQ(host.UserClicksNext(), c.next);
         if (c.next) {
             // The worker gets the checked texts, without the blanks around them.
@@ -260,8 +260,8 @@ TEST_F(ConnectPages, TheTypedKeyIsASecretThatNoLogOrDebugValueHolds) {
     WrongSsidOrPasswordRequest request;
     request.ssidNotFound = true;
     ASSERT_TRUE(Notify(StepNotification::WrongSsidOrPassword, &request));
-    ASSERT_TRUE(host.UserTypes(kSsid, "Home"));
-    ASSERT_TRUE(host.UserTypes(kKey, "sup3r-s3cret-key"));
+    ASSERT_TRUE(host.UserTypes(kConnectToHotspotPagesSsid, "Home"));
+    ASSERT_TRUE(host.UserTypes(kConnectToHotspotPagesKey, "sup3r-s3cret-key"));
     ASSERT_TRUE(host.UserClicksNext());
     EXPECT_EQ(Utf8(request.password), "sup3r-s3cret-key");
     EXPECT_EQ(app.DebugWrites(), Strings{"ExistingSsid=Home"});

@@ -36,8 +36,8 @@ namespace {
 using setuptest::ContainsInOrder;
 using setuptest::StepContext;
 using setuptest::Utf8;
-using Pages = std::vector<int32_t>;
-using Strings = std::vector<std::string>;
+using ConnectToHotspotStepRunPages = std::vector<int32_t>;
+using ConnectToHotspotStepRunStrings = std::vector<std::string>;
 
 constexpr char kWiredId[] = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B17}";
 constexpr char kWifiId[] = "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E217}";
@@ -56,14 +56,14 @@ struct ConnectCase {
     const char* name;
     // The routers: each entry's JSON members beyond id and address; router i gets address
     // 127.1.117.(10 * case + i) and id "r<i>".
-    Strings routers;
+    ConnectToHotspotStepRunStrings routers;
     std::string adapters;  // the scenario's adapter list (without brackets)
     std::string extra;     // more scenario members (each followed by a comma)
     // The user's moves, one for each question of the connect step, in order: "row:N" (page 16),
     // "none" (page 16, Next with no row selected), "next" (any problem page), "configured" (page 13,
     // ticked), "key:SSID:KEY" (page 14), "cancel".
-    Strings moves;
-    Pages pages;  // the problem pages the user answered, in order
+    ConnectToHotspotStepRunStrings moves;
+    ConnectToHotspotStepRunPages pages;  // the problem pages the user answered, in order
     int32_t error = 0;  // the code on the error page; 0: the run succeeds
     const char* factorySsid = "";  // recorded by the router object
     bool joinedWifi = true;        // the Wi-Fi card is the router adapter
@@ -176,8 +176,8 @@ public:
     }
 
     // The connect step's pages: from the first page 8 to the page before the success or error page.
-    Pages ConnectPages() {
-        Pages pages;
+    ConnectToHotspotStepRunPages ConnectPages() {
+        ConnectToHotspotStepRunPages pages;
         bool in = false;
         for (int32_t page : host.PagesShown()) {
             if (page == SetupPage::Connecting) in = true;
@@ -198,7 +198,7 @@ public:
 
     KeptDeviceRouter hotspotRouter;
     std::deque<std::string> moves;
-    Pages answered;
+    ConnectToHotspotStepRunPages answered;
     std::vector<std::vector<std::string>> rowsShown;  // page 16's rows each time it was answered
     std::vector<bool> stillNotFixed;                  // page 14's "ProblemStillNotFixed" each time
     setuptest::TestApplication& App() { return app; }
@@ -229,7 +229,7 @@ TEST_P(ConnectStepRun, ConnectsOrEndsWithTheDocumentedCode) {
     if (c.check) c.check(*this);
 }
 
-const Strings kOneRouter = {""};
+const ConnectToHotspotStepRunStrings kOneRouter = {""};
 const char kConfigured[] = R"("ssids": ["Home 117", ""], "wifiKey": "house-key-117", "adminPassword": "Chosen-1", )";
 
 const std::vector<ConnectCase> kCases = {
@@ -250,7 +250,7 @@ const std::vector<ConnectCase> kCases = {
                     true,
                     [](ConnectStepRunBase& t) {
                         ASSERT_EQ(t.rowsShown.size(), 1u);
-                        EXPECT_EQ(t.rowsShown[0], (Strings{"11111", "22222"})) << "strongest first, no brand word";
+                        EXPECT_EQ(t.rowsShown[0], (ConnectToHotspotStepRunStrings{"11111", "22222"})) << "strongest first, no brand word";
                     }},
         ConnectCase{"TwoFactoryNetworksNothingSelectedTakesTheStrongest",
                     {R"("serial": "19A10C322222", "signal": 40, )", R"("serial": "19A10C311111", "signal": 80, )"},
@@ -308,7 +308,7 @@ const std::vector<ConnectCase> kCases = {
                     true,
                     [](ConnectStepRunBase& t) {
                         ASSERT_EQ(t.rowsShown.size(), 3u);
-                        EXPECT_EQ(t.rowsShown[2], (Strings{"AAAA3", "AAAA4"}));
+                        EXPECT_EQ(t.rowsShown[2], (ConnectToHotspotStepRunStrings{"AAAA3", "AAAA4"}));
                     }},
         // A row outside the list is asked for again, three times at most; then no factory network
         // counts as found.

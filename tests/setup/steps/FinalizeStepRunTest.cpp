@@ -25,8 +25,8 @@ namespace {
 using setuptest::ContainsInOrder;
 using setuptest::StepContext;
 using setuptest::Utf8;
-using Pages = std::vector<int32_t>;
-using Strings = std::vector<std::string>;
+using FinalizeStepRunPages = std::vector<int32_t>;
+using FinalizeStepRunStrings = std::vector<std::string>;
 
 constexpr char kDesktopFile[] = "C:\\Users\\tester\\Desktop\\Corvane Skyport.txt";
 constexpr int32_t kPolicyManual = 0;
@@ -107,8 +107,8 @@ protected:
     }
     int32_t Result() { return host.Thread()->RunResult(); }
     // The pages from the success page's first show on.
-    Pages FinalPages() {
-        Pages pages;
+    FinalizeStepRunPages FinalPages() {
+        FinalizeStepRunPages pages;
         bool started = false;
         for (int32_t page : host.PagesShown()) {
             started = started || page == SetupPage::Success || page == SetupPage::FirmwareUpdate;
@@ -116,8 +116,8 @@ protected:
         }
         return pages;
     }
-    Strings Browser() {
-        Strings opened;
+    FinalizeStepRunStrings Browser() {
+        FinalizeStepRunStrings opened;
         for (const std::string& call : app.Calls())
             if (call.rfind("LaunchWebBrowser(", 0) == 0) opened.push_back(call.substr(17, call.size() - 18));
         return opened;
@@ -138,8 +138,8 @@ TEST_F(FinalizeStepRun, AFreshRouterWithInternetEndsOnTheClosingPageWithTheAccou
     ASSERT_TRUE(Serve("127.1.71.1"));
     Run();
     EXPECT_EQ(Result(), 0);
-    EXPECT_EQ(FinalPages(), (Pages{SetupPage::Success, SetupPage::CreateAccount, SetupPage::Success}));
-    EXPECT_EQ(Browser(), Strings{kCloudCreateAccountAddress}) << "no secret in the address";
+    EXPECT_EQ(FinalPages(), (FinalizeStepRunPages{SetupPage::Success, SetupPage::CreateAccount, SetupPage::Success}));
+    EXPECT_EQ(Browser(), FinalizeStepRunStrings{kCloudCreateAccountAddress}) << "no secret in the address";
     EXPECT_EQ(metrics.Values()[MetricKey::InternetWorked], "true");
     EXPECT_EQ(RouterNow().firmware.updatePolicy, kPolicyCheckAndInstall);
     EXPECT_TRUE(RouterNow().remoteSettingEnabled) << "switched on: the account was not declined";
@@ -165,7 +165,7 @@ TEST_F(FinalizeStepRun, WithoutInternetTheHomeAddressOpensAndTheOwnerIsNotAsked)
     EXPECT_EQ(probe.probes, 1) << "one probe, no retries when the WAN step found no internet";
     EXPECT_EQ(served->Count("GetOwnedNetworkID"), 0);
     EXPECT_EQ(served->Count("GetFirmwareUpdateStatus"), 0);
-    EXPECT_EQ(Browser(), Strings{kCloudHomeAddress});
+    EXPECT_EQ(Browser(), FinalizeStepRunStrings{kCloudHomeAddress});
     EXPECT_EQ(metrics.Values()[MetricKey::InternetWorked], "false");
     EXPECT_FALSE(host.BoolProperty("InternetConnected"));
 }
@@ -178,7 +178,7 @@ TEST_F(FinalizeStepRun, ADeclineSwitchesRemoteManagementOffAndOpensTheHomeAddres
     EXPECT_EQ(Result(), 0);
     EXPECT_FALSE(RouterNow().remoteSettingEnabled);
     EXPECT_EQ(served->Count("SetRemoteSetting"), 2) << "on before the step, off in it";
-    EXPECT_EQ(Browser(), Strings{kCloudHomeAddress});
+    EXPECT_EQ(Browser(), FinalizeStepRunStrings{kCloudHomeAddress});
 }
 
 TEST_F(FinalizeStepRun, ADeclineWithRemoteManagementAlreadyOffStillSkipsTheAccount) {
@@ -188,7 +188,7 @@ TEST_F(FinalizeStepRun, ADeclineWithRemoteManagementAlreadyOffStillSkipsTheAccou
     EXPECT_EQ(Result(), 0);
     EXPECT_FALSE(RouterNow().remoteSettingEnabled);
     EXPECT_EQ(served->Count("SetRemoteSetting"), 0);
-    EXPECT_EQ(Browser(), Strings{kCloudHomeAddress});
+    EXPECT_EQ(Browser(), FinalizeStepRunStrings{kCloudHomeAddress});
 }
 
 TEST_F(FinalizeStepRun, AnOwnedRouterGetsTheHomeAddress) {
@@ -196,7 +196,7 @@ TEST_F(FinalizeStepRun, AnOwnedRouterGetsTheHomeAddress) {
     config.ownedNetworkID = "net-1234";
     ASSERT_TRUE(Serve("127.1.71.5", config));
     Run();
-    EXPECT_EQ(Browser(), Strings{kCloudHomeAddress});
+    EXPECT_EQ(Browser(), FinalizeStepRunStrings{kCloudHomeAddress});
 }
 
 TEST_F(FinalizeStepRun, AConfiguredRouterKeepsItsFirmwarePolicy) {
@@ -216,7 +216,7 @@ TEST_F(FinalizeStepRun, AFailingFirmwareCheckIsRetriedForTwoMinutesThenSkipped) 
     ASSERT_TRUE(Serve("127.1.71.7", config));
     Run();
     EXPECT_EQ(Result(), 0);
-    EXPECT_EQ(FinalPages(), (Pages{SetupPage::Success, SetupPage::CreateAccount, SetupPage::Success}))
+    EXPECT_EQ(FinalPages(), (FinalizeStepRunPages{SetupPage::Success, SetupPage::CreateAccount, SetupPage::Success}))
         << "no firmware page";
     EXPECT_TRUE(ContainsInOrder(app.LogLines(),
                                 {"0 PollForFirmwareUpdateAvailable: firmware update check failed, retrying in case the "
@@ -277,7 +277,7 @@ TEST_F(FinalizeStepRun, AFailedShortcutIsLoggedAndTheStepGoesOn) {
     ASSERT_TRUE(Serve("127.1.71.10"));
     Run();
     EXPECT_EQ(Result(), 0);
-    EXPECT_EQ(FinalPages(), (Pages{SetupPage::Success, SetupPage::CreateAccount, SetupPage::Success}));
+    EXPECT_EQ(FinalPages(), (FinalizeStepRunPages{SetupPage::Success, SetupPage::CreateAccount, SetupPage::Success}));
     EXPECT_TRUE(host.BoolProperty("DesktopSettingsSaved")) << "the settings file is still written";
     bool logged = false;
     for (const std::string& line : app.LogLines())

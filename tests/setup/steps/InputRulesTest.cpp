@@ -7,7 +7,7 @@
 
 namespace {
 
-Sxi::String Repeat(char c, int count) { return Sxi::String::FromAscii(std::string(static_cast<size_t>(count), c).c_str()); }
+Sxi::String InputRulesRepeat(char c, int count) { return Sxi::String::FromAscii(std::string(static_cast<size_t>(count), c).c_str()); }
 
 struct RuleCase {
     const char* name;
@@ -20,12 +20,12 @@ TEST(InputRules, TextsAreCheckedByLengthAndCharacter) {
     const RuleCase cases[] = {
         {"empty", "", false, false},
         {"one character", "a", true, false},
-        {"32 characters", Repeat('s', 32), true, true},
-        {"33 characters", Repeat('s', 33), false, true},
-        {"7 characters", Repeat('k', 7), true, false},
-        {"8 characters", Repeat('k', 8), true, true},
-        {"63 characters", Repeat('k', 63), false, true},
-        {"64 characters", Repeat('k', 64), false, false},
+        {"32 characters", InputRulesRepeat('s', 32), true, true},
+        {"33 characters", InputRulesRepeat('s', 33), false, true},
+        {"7 characters", InputRulesRepeat('k', 7), true, false},
+        {"8 characters", InputRulesRepeat('k', 8), true, true},
+        {"63 characters", InputRulesRepeat('k', 63), false, true},
+        {"64 characters", InputRulesRepeat('k', 64), false, false},
         {"blanks and tilde are printable", " a~ b ", true, false},
         {"all printable", " !\"#$%&'()*+,-.0123456789:;=?@AZaz[\\]^_`{|}~", false, true},
         {"a tab", "Home\tNet", false, false},
@@ -64,8 +64,8 @@ TEST(InputRules, RouterPasswordsLettersAndDigits) {
     } cases[] = {
         {"empty", "", false, false, false},
         {"one digit", "7", true, false, true},
-        {"63 characters", Repeat('p', 63), true, true, false},
-        {"64 characters", Repeat('p', 64), false, true, false},
+        {"63 characters", InputRulesRepeat('p', 63), true, true, false},
+        {"64 characters", InputRulesRepeat('p', 64), false, true, false},
         {"slash and brackets", "</>", true, false, false},
         {"letters at both ends of the alphabet", "aZ", true, true, false},
         {"neighbours of the letters and digits", "@[`{/:", true, false, false},
@@ -89,8 +89,8 @@ TEST(InputRules, PppCredentialsCountOnlyTheirLength) {
     } cases[] = {
         {"empty", "", false},
         {"one blank", " ", true},
-        {"63 characters", Repeat('u', 63), true},
-        {"64 characters", Repeat('u', 64), false},
+        {"63 characters", InputRulesRepeat('u', 63), true},
+        {"64 characters", InputRulesRepeat('u', 64), false},
         {"63 non-ASCII characters", Sxi::String(std::u16string(63, u'\u00fc').c_str()), true},
         {"a tab and brackets", "a\t</>", true},
     };

@@ -17,7 +17,7 @@ namespace {
 
 using setuptest::Utf8;
 
-constexpr char kBomUtf8[] = "\xEF\xBB\xBF";
+constexpr char kRandomProposalsBomUtf8[] = "\xEF\xBB\xBF";
 
 class RandomProposals : public setuptest::EngineTest {
 protected:
@@ -51,10 +51,10 @@ TEST_F(RandomProposals, WordListsAreReadByTheirByteOrderMark) {
         std::string bytes;
         std::vector<std::string> lines;
     } cases[] = {
-        {"utf8 lf", std::string(kBomUtf8) + "One\nTwo\n", {"One", "Two", ""}},
-        {"utf8 crlf, no final break", std::string(kBomUtf8) + "One\r\nTwo", {"One", "Two"}},
-        {"lone cr and blank lines", std::string(kBomUtf8) + "One\r\rTwo\r", {"One", "", "Two", ""}},
-        {"kept as they stand", std::string(kBomUtf8) + " Spaced \n", {" Spaced ", ""}},
+        {"utf8 lf", std::string(kRandomProposalsBomUtf8) + "One\nTwo\n", {"One", "Two", ""}},
+        {"utf8 crlf, no final break", std::string(kRandomProposalsBomUtf8) + "One\r\nTwo", {"One", "Two"}},
+        {"lone cr and blank lines", std::string(kRandomProposalsBomUtf8) + "One\r\rTwo\r", {"One", "", "Two", ""}},
+        {"kept as they stand", std::string(kRandomProposalsBomUtf8) + " Spaced \n", {" Spaced ", ""}},
         {"utf16le", std::string("\xFF\xFE" "A\0b\0\n\0C\0", 10), {"Ab", "C"}},
         {"utf16be", std::string("\xFE\xFF\0A\0\r\0\n\0B", 10), {"A", "B"}},
         {"no byte-order mark", "One\nTwo\n", {}},
@@ -71,19 +71,19 @@ TEST_F(RandomProposals, WordListsAreReadByTheirByteOrderMark) {
 }
 
 TEST_F(RandomProposals, TwoWordsAreJoinedAndEmptyLinesNeverChosen) {
-    PutList("first.dict", std::string(kBomUtf8) + "\nRed\n\n\nBlue\n");
-    PutList("second.dict", std::string(kBomUtf8) + "Fox\r\n\r\n");
+    PutList("first.dict", std::string(kRandomProposalsBomUtf8) + "\nRed\n\n\nBlue\n");
+    PutList("second.dict", std::string(kRandomProposalsBomUtf8) + "Fox\r\n\r\n");
     std::set<std::string> made;
     for (int round = 0; round < 60; ++round) made.insert(Utf8(GenerateRandomWordCombination("first.dict", "second.dict")));
     EXPECT_EQ(made, (std::set<std::string>{"RedFox", "BlueFox"}));
 }
 
 TEST_F(RandomProposals, NoWordOrNoRandomnessGivesNothingAndNeverLoops) {
-    PutList("words.dict", std::string(kBomUtf8) + "Word\n");
-    PutList("blank.dict", std::string(kBomUtf8) + "\n\r\n\n");
+    PutList("words.dict", std::string(kRandomProposalsBomUtf8) + "Word\n");
+    PutList("blank.dict", std::string(kRandomProposalsBomUtf8) + "\n\r\n\n");
     PutList("plain.dict", "Word\n");
     // Only the first 256 lines can be picked: a word on line 257 is unreachable.
-    PutList("late.dict", std::string(kBomUtf8) + std::string(256, '\n') + "Late\n");
+    PutList("late.dict", std::string(kRandomProposalsBomUtf8) + std::string(256, '\n') + "Late\n");
     for (const char* list : {"blank.dict", "plain.dict", "missing.dict", "late.dict"}) {
         EXPECT_TRUE(GenerateRandomWordCombination("words.dict", list).IsEmpty()) << list;
         EXPECT_TRUE(GenerateRandomWordCombination(list, "words.dict").IsEmpty()) << list;
@@ -106,7 +106,7 @@ TEST_F(RandomProposals, TheShippedListsMakeValidNamesAndKeys) {
         ASSERT_TRUE(file) << name;
         std::stringstream bytes;
         bytes << file.rdbuf();
-        ASSERT_EQ(bytes.str().rfind(kBomUtf8, 0), 0u) << name << " starts with the UTF-8 mark";
+        ASSERT_EQ(bytes.str().rfind(kRandomProposalsBomUtf8, 0), 0u) << name << " starts with the UTF-8 mark";
         PutList(name, bytes.str());
         EXPECT_GE(ReadWordList(app.GetLocaleResourceFile(name)).Count(), 60u) << name;
     }

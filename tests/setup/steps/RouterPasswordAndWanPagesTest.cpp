@@ -26,7 +26,7 @@ constexpr char kPasswordHint[] = "PppoePasswordInputValidation";
 constexpr char kSkipPppoe[] = "SkipPppoeCredentials";
 constexpr char kSkipWan[] = "SkipWanConnection";
 
-std::string Repeat(char c, int count) { return std::string(static_cast<size_t>(count), c); }
+std::string RouterPasswordAndWanPagesRepeat(char c, int count) { return std::string(static_cast<size_t>(count), c); }
 
 // A page controller of one step made current in the recording host, with a setup thread that only
 // holds the run's flags.
@@ -91,9 +91,9 @@ TEST_F(RouterPasswordPage, EntriesAreCheckedTrimmedAndByLength) {
         {"", false, false},
         {"   ", false, false},
         {"a", true, true},
-        {Repeat('p', 63), true, true},
-        {Repeat('p', 64), false, false},
-        {"  " + Repeat('p', 63) + "  ", true, true},
+        {RouterPasswordAndWanPagesRepeat('p', 63), true, true},
+        {RouterPasswordAndWanPagesRepeat('p', 64), false, false},
+        {"  " + RouterPasswordAndWanPagesRepeat('p', 63) + "  ", true, true},
         {"</>", true, true},
         {"Caf\xc3\xa9", true, false},  // the length is fine, the character is not
     };
@@ -120,7 +120,7 @@ TEST_F(RouterPasswordPage, BackFollowsTheRouterStateAndTheHintWaits) {
 TEST_F(RouterPasswordPage, LeavingTheFieldKeepsTheHintOnlyWhileInvalid) {
     RouterPasswordRequest request;
     ASSERT_TRUE(Ask(request));
-    ASSERT_TRUE(host.UserTypes(kRouterPassword, Repeat('p', 64)));
+    ASSERT_TRUE(host.UserTypes(kRouterPassword, RouterPasswordAndWanPagesRepeat('p', 64)));
     EXPECT_TRUE(host.HandleSetupFocusChanged(kRouterPassword, false));
     EXPECT_TRUE(host.IsVisible(kRouterPasswordHint));
     ASSERT_TRUE(host.UserTypes(kRouterPassword, "fine"));
@@ -212,14 +212,14 @@ TEST_F(WanPages, EachFieldIsCheckedWhileTyped) {
         {kUser, "", "U-", false, true, false},
         {kUser, "   ", "U-", false, true, false},
         {kUser, "u", "U-", true, false, true},
-        {kUser, Repeat('u', 63), "U-", true, false, true},
-        {kUser, Repeat('u', 64), "U-", false, true, false},
-        {kUser, " " + Repeat('u', 63) + " ", "U-", true, false, true},
+        {kUser, RouterPasswordAndWanPagesRepeat('u', 63), "U-", true, false, true},
+        {kUser, RouterPasswordAndWanPagesRepeat('u', 64), "U-", false, true, false},
+        {kUser, " " + RouterPasswordAndWanPagesRepeat('u', 63) + " ", "U-", true, false, true},
         {kUser, "Gr\xc3\xbc\xc3\x9f" "e@isp", "U-", true, false, true},
         // Then the password (the user name is the last valid one).
         {kPassword, "", "-P", false, true, false},
-        {kPassword, Repeat('p', 64), "-P", false, true, false},
-        {kPassword, Repeat('p', 63), "-P", true, false, true},
+        {kPassword, RouterPasswordAndWanPagesRepeat('p', 64), "-P", false, true, false},
+        {kPassword, RouterPasswordAndWanPagesRepeat('p', 63), "-P", true, false, true},
     };
     PppCredentialsRequest request{"", "pw", true, false};
     ASSERT_TRUE(AskCredentials(request));
@@ -244,7 +244,7 @@ TEST_F(WanPages, EachFieldIsCheckedWhileTyped) {
 TEST_F(WanPages, LeavingAFieldKeepsItsHintOnlyWhileInvalid) {
     PppCredentialsRequest request{"user", "pw", true, false};
     ASSERT_TRUE(AskCredentials(request));
-    ASSERT_TRUE(host.UserTypes(kPassword, Repeat('p', 64)));
+    ASSERT_TRUE(host.UserTypes(kPassword, RouterPasswordAndWanPagesRepeat('p', 64)));
     EXPECT_TRUE(host.HandleSetupFocusChanged(kPassword, false));
     EXPECT_TRUE(host.IsVisible(kPasswordHint));
     ASSERT_TRUE(host.UserTypes(kPassword, "pw"));

@@ -37,17 +37,17 @@ namespace {
 using setuptest::ContainsInOrder;
 using setuptest::StepContext;
 using setuptest::Utf8;
-using Pages = std::vector<int32_t>;
-using Strings = std::vector<std::string>;
+using RouterPasswordAndWanStepRunPages = std::vector<int32_t>;
+using RouterPasswordAndWanStepRunStrings = std::vector<std::string>;
 
 constexpr char kComputerMac[] = "00-1B-21-AA-BB-01";
 constexpr char kComputerAdapter[] = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B18}";
 
 // The router object of the run; the close path's drop of the protocol device is only noted, so that
 // the process's router object serves the next test too.
-class KeptDeviceRouter : public HotspotSetupRouter {
+class RouterPasswordAndWanStepRunKeptDeviceRouter : public HotspotSetupRouter {
 public:
-    KeptDeviceRouter() : HotspotSetupRouter(Hotspot::Instance()) {}
+    RouterPasswordAndWanStepRunKeptDeviceRouter() : HotspotSetupRouter(Hotspot::Instance()) {}
     void DeleteDevice() override { deviceDropped = true; }
     bool deviceDropped = false;
 };
@@ -59,9 +59,9 @@ struct RunCase {
     // What the user does on pages 18 to 21, in order:
     //   "password:TEXT" (page 18), "plug" / "next" (page 19), "next" / "skip" (page 20),
     //   "ppp:USER:PASSWORD" / "skip" (page 21); "cancel" and "back" on any of them.
-    Strings moves;
+    RouterPasswordAndWanStepRunStrings moves;
     // The requests of pages 18 to 21 the user answered, in order.
-    Pages pages;
+    RouterPasswordAndWanStepRunPages pages;
     int32_t error = 0;  // the code on the error page; 0: the run succeeds
     const char* wanType = "";  // the metrics' "wt"; empty: not recorded
     bool internetConfirmed = false;
@@ -188,22 +188,22 @@ public:
         return count;
     }
 
-    KeptDeviceRouter hotspotRouter;
+    RouterPasswordAndWanStepRunKeptDeviceRouter hotspotRouter;
     std::string routerAddress;
     std::deque<std::string> moves;
-    Pages answered;  // the pages the user answered, in order
-    Strings shownCredentials;  // what page 21 showed each time: "user/password", " again" on a repeat
+    RouterPasswordAndWanStepRunPages answered;  // the pages the user answered, in order
+    RouterPasswordAndWanStepRunStrings shownCredentials;  // what page 21 showed each time: "user/password", " again" on a repeat
     std::vector<bool> backOffered;
 };
 
 class WanStepRun : public WanStepRunBase, public ::testing::WithParamInterface<RunCase> {};
 
 // The case's place in the table (each case's router gets an address of its own).
-int CaseIndex(const char* name);
+int RouterPasswordAndWanStepRunCaseIndex(const char* name);
 
 TEST_P(WanStepRun, PagesResultFlagsAndRouter) {
     const RunCase& c = GetParam();
-    Load(c.router, 100 + CaseIndex(c.name));
+    Load(c.router, 100 + RouterPasswordAndWanStepRunCaseIndex(c.name));
     if (c.faults) c.faults(router());
     moves.assign(c.moves.begin(), c.moves.end());
     Run();
@@ -352,7 +352,7 @@ const RunCase kRunCases[] = {
                 nullptr},
 };
 
-int CaseIndex(const char* name) {
+int RouterPasswordAndWanStepRunCaseIndex(const char* name) {
     for (size_t i = 0; i < std::size(kRunCases); ++i)
         if (std::string(kRunCases[i].name) == name) return static_cast<int>(i);
     return 0;
@@ -369,8 +369,8 @@ TEST_F(PppoeStepRun, TypedCredentialsGoToTheRouterWithKeepAlive) {
     Load(kPppoeLine, 10);
     moves = {"ppp:anna@isp:isp-pass"};
     Run();
-    EXPECT_EQ(answered, Pages{SetupPage::PppoeCredentials});
-    EXPECT_EQ(shownCredentials, Strings{"/"});
+    EXPECT_EQ(answered, RouterPasswordAndWanStepRunPages{SetupPage::PppoeCredentials});
+    EXPECT_EQ(shownCredentials, RouterPasswordAndWanStepRunStrings{"/"});
     EXPECT_EQ(host.Thread()->RunResult(), 0);
     const routersim::Wan wan = router().State().wan;
     EXPECT_EQ(wan.wanType, 1) << "PPPoE";
@@ -389,8 +389,8 @@ TEST_F(PppoeStepRun, WrongCredentialsAreAskedForAgainWithThePreviousEntries) {
     moves = {"ppp:anna@isp:wrong-1", "ppp:anna@isp:isp-pass"};
     const uint64_t start = machine->clock().TickCountMs();
     Run();
-    EXPECT_EQ(answered, (Pages{SetupPage::PppoeCredentials, SetupPage::PppoeCredentials}));
-    EXPECT_EQ(shownCredentials, (Strings{"/", "anna@isp/wrong-1 again"}));
+    EXPECT_EQ(answered, (RouterPasswordAndWanStepRunPages{SetupPage::PppoeCredentials, SetupPage::PppoeCredentials}));
+    EXPECT_EQ(shownCredentials, (RouterPasswordAndWanStepRunStrings{"/", "anna@isp/wrong-1 again"}));
     EXPECT_EQ(host.Thread()->RunResult(), 0);
     EXPECT_EQ(router().State().wan.pppoePassword, "isp-pass");
     EXPECT_TRUE(host.Thread()->IsInternetConfirmed());
@@ -402,7 +402,7 @@ TEST_F(WanStepRunBase, CancelOnTheCredentialsPageEndsTheRunWithoutTouchingTheRou
     Load(kPppoeLine, 12);
     moves = {"cancel"};
     Run();
-    EXPECT_EQ(answered, Pages{SetupPage::PppoeCredentials});
+    EXPECT_EQ(answered, RouterPasswordAndWanStepRunPages{SetupPage::PppoeCredentials});
     EXPECT_EQ(host.Thread()->RunResult(), S_E_OPERATION_CANCELLED_BY_USER);
     EXPECT_EQ(Requests("SetWANSettings"), 0);
     EXPECT_TRUE(Logged("2 User cancelled. Exiting setup thread..."));
@@ -412,7 +412,7 @@ TEST_F(WanStepRunBase, BackOnThePasswordPageRestartsTheRunWhichAsksAgain) {
     Load(R"("adminPassword": "Chosen-1", )", 13);
     moves = {"back", "password:Chosen-1"};
     Run();
-    EXPECT_EQ(answered, (Pages{SetupPage::WrongRouterPassword, SetupPage::WrongRouterPassword}));
+    EXPECT_EQ(answered, (RouterPasswordAndWanStepRunPages{SetupPage::WrongRouterPassword, SetupPage::WrongRouterPassword}));
     EXPECT_EQ(backOffered, (std::vector<bool>{true, true})) << "the router was not known to be configured yet";
     EXPECT_EQ(host.Thread()->RunResult(), 0);
     EXPECT_TRUE(Logged("2 User clicked Back. Restarting setup..."));

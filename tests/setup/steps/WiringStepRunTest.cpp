@@ -39,8 +39,8 @@ namespace {
 
 using setuptest::ContainsInOrder;
 using setuptest::StepContext;
-using Pages = std::vector<int32_t>;
-using Strings = std::vector<std::string>;
+using WiringStepRunPages = std::vector<int32_t>;
+using WiringStepRunStrings = std::vector<std::string>;
 
 constexpr int32_t kEula = SetupPage::Eula;
 constexpr int32_t kPrepare = SetupPage::PrepareSetup;
@@ -60,7 +60,7 @@ std::string WiredScenario(const char* adapter) {
                            "adapters": [)") +
            adapter + "]}";
 }
-constexpr char kWiredId[] = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B01}";
+constexpr char kWiringStepRunWiredId[] = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B01}";
 constexpr char kCabled[] = R"({"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B01}", "kind": "wired", "cable": "lan1"})";
 constexpr char kUnplugged[] = R"({"id": "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B01}", "kind": "wired"})";
 constexpr char kSwitchedOff[] =
@@ -125,7 +125,7 @@ protected:
         if (host.PendingNotificationCode() != StepNotification::Wiring || moves.empty()) return;
         if (moves.front() == "plug") {
             moves.pop_front();
-            EXPECT_TRUE(machine->State<sim::Network>().SetCable(kWiredId, "lan1"));
+            EXPECT_TRUE(machine->State<sim::Network>().SetCable(kWiringStepRunWiredId, "lan1"));
         }
         const std::string move = moves.front();
         moves.pop_front();
@@ -141,7 +141,7 @@ protected:
     }
 
     // The wiring pages shown, from the licence page on.
-    Pages Shown() { return host.PagesShown(); }
+    WiringStepRunPages Shown() { return host.PagesShown(); }
     int32_t Result() { return host.Thread()->RunResult(); }
     sim::DialUp& dialUp() { return machine->State<sim::DialUp>(); }
     bool Logged(const std::string& line) { return ContainsInOrder(app.LogLines(), {line}); }
@@ -160,12 +160,12 @@ TEST_F(WiringStepRun, NextOnTheOverviewLeavesTheStepAtOnceWithoutADialUpConnecti
     moves = {"next"};
     Run();
     EXPECT_EQ(Result(), 0);
-    EXPECT_EQ(Shown(), (Pages{kEula, kPrepare, kOverview, kOverview, kSuccess}));
+    EXPECT_EQ(Shown(), (WiringStepRunPages{kEula, kPrepare, kOverview, kOverview, kSuccess}));
     EXPECT_FALSE(host.BoolProperty("BackButtonEnabled")) << "the overview has no Back";
     EXPECT_TRUE(Logged("2 User claims to have followed setup instructions. Continuing..."));
     EXPECT_EQ(steps.ControllerNotifications(SetupStep::WiringInstructions), std::vector<int32_t>{})
         << "the real controller, not the scripted one, took the step's pages";
-    EXPECT_EQ(dialUp().Calls(), Strings{"RasEnumConnectionsW"});
+    EXPECT_EQ(dialUp().Calls(), WiringStepRunStrings{"RasEnumConnectionsW"});
     EXPECT_FALSE(LoggedAnything("PPPoE"));
     EXPECT_EQ(wiringMs, 0u) << "no time passed in the step";
 }
@@ -174,7 +174,7 @@ struct DetailsCase {
     const char* name;
     const char* adapter;  // empty: the computer has no wired adapter
     std::vector<std::string> moves;
-    Pages pages;  // after the licence and prepare pages, up to the success page
+    WiringStepRunPages pages;  // after the licence and prepare pages, up to the success page
 };
 
 class WiringDetails : public WiringStepRun, public ::testing::WithParamInterface<DetailsCase> {};
@@ -185,7 +185,7 @@ TEST_P(WiringDetails, TheDetailsBeginByTheWiredAddressAndBackRetracesThem) {
     moves.assign(c.moves.begin(), c.moves.end());
     Run();
     EXPECT_EQ(Result(), 0);
-    Pages expected{kEula, kPrepare};
+    WiringStepRunPages expected{kEula, kPrepare};
     expected.insert(expected.end(), c.pages.begin(), c.pages.end());
     expected.push_back(kSuccess);
     EXPECT_EQ(Shown(), expected);
@@ -263,7 +263,7 @@ TEST_P(WiringHangUpFailures, AFailedHangUpIsLoggedAndTheStepGoesOn) {
     moves = {"next"};
     Run();
     EXPECT_EQ(Result(), 0);
-    EXPECT_EQ(Shown(), (Pages{kEula, kPrepare, kOverview, kOverview, kSuccess}));
+    EXPECT_EQ(Shown(), (WiringStepRunPages{kEula, kPrepare, kOverview, kOverview, kSuccess}));
     EXPECT_TRUE(Logged(c.logLine)) << c.logLine;
 }
 
@@ -300,7 +300,7 @@ TEST_F(WiringStepRun, CancelOnTheInstructionsEndsTheRunAsCancelled) {
     EXPECT_EQ(Result(), S_E_OPERATION_CANCELLED_BY_USER);
     EXPECT_EQ(host.cancelPrompts, 1);
     EXPECT_EQ(router.Count("UndoChanges"), 1);
-    EXPECT_EQ(steps.Executed(), (Strings{"Prepare#1"})) << "no later step ran";
+    EXPECT_EQ(steps.Executed(), (WiringStepRunStrings{"Prepare#1"})) << "no later step ran";
 }
 
 TEST_F(WiringStepRun, AnUnattendedRunPassesTheInstructionsByItself) {

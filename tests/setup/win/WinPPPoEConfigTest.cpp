@@ -16,7 +16,7 @@
 namespace {
 
 using setuptest::ContainsInOrder;
-using Strings = std::vector<std::string>;
+using WinPPPoEConfigStrings = std::vector<std::string>;
 
 constexpr char kVpnThenDsl[] = R"({"dialUp": [
     {"entry": "Office VPN", "deviceType": "vpn", "entryType": "vpn"},
@@ -44,7 +44,7 @@ protected:
 TEST_F(PPPoEHangUp, WithoutAConnectionNothingIsHeldAndNothingIsHungUp) {
     EXPECT_EQ(config.Initialize(), 1);
     EXPECT_EQ(config.HangUpConnection(), 1);
-    EXPECT_EQ(dialUp().Calls(), Strings{"RasEnumConnectionsW"});
+    EXPECT_EQ(dialUp().Calls(), WinPPPoEConfigStrings{"RasEnumConnectionsW"});
 }
 
 TEST_F(PPPoEHangUp, TheBroadbandPPPoEConnectionIsHungUpAndWaitedFor) {

@@ -14,7 +14,7 @@ public:
     NSObject* resolveBinding(const char16_t*) override { return nullptr; }
 };
 
-std::string Evaluate(SUIBinding* binding) {
+std::string ExpressionSourcesEvaluate(SUIBinding* binding) {
     NSString* text = binding->evaluate();
     return text ? text->UTF8String() : "(none)";
 }
@@ -29,8 +29,8 @@ TEST_F(MacExpressionSources, TheCurrentTimeTicksOnWholeSecondsOfTheRunLoop) {
     SUIRef<SUIBinding> now = SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(u"~CurrentIso8601DateTime()", &names));
     SUIRef<SUIBinding> label =
         SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(u"~Concat('at ', CurrentIso8601DateTime())", &names));
-    EXPECT_EQ(Evaluate(now.get()), "2012-05-01T10:30:00") << "the Mac's zone is GMT";
-    EXPECT_EQ(Evaluate(label.get()), "at 2012-05-01T10:30:00");
+    EXPECT_EQ(ExpressionSourcesEvaluate(now.get()), "2012-05-01T10:30:00") << "the Mac's zone is GMT";
+    EXPECT_EQ(ExpressionSourcesEvaluate(label.get()), "at 2012-05-01T10:30:00");
 
     machine->clock().Advance(749);  // 10:30:00.999: still the same second
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
@@ -38,11 +38,11 @@ TEST_F(MacExpressionSources, TheCurrentTimeTicksOnWholeSecondsOfTheRunLoop) {
     machine->clock().Advance(1);
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
     EXPECT_TRUE(now->evaluationHasChanged());
-    EXPECT_EQ(Evaluate(now.get()), "2012-05-01T10:30:01");
-    EXPECT_EQ(Evaluate(label.get()), "at 2012-05-01T10:30:01");
+    EXPECT_EQ(ExpressionSourcesEvaluate(now.get()), "2012-05-01T10:30:01");
+    EXPECT_EQ(ExpressionSourcesEvaluate(label.get()), "at 2012-05-01T10:30:01");
     machine->clock().Advance(60000);
     CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false);
-    EXPECT_EQ(Evaluate(now.get()), "2012-05-01T10:31:01") << "a late pass shows the time it runs at";
+    EXPECT_EQ(ExpressionSourcesEvaluate(now.get()), "2012-05-01T10:31:01") << "a late pass shows the time it runs at";
 }
 
 TEST_F(MacExpressionSources, TheRegistryIsUndefinedAndFormatsFollowTheLanguageTable) {
@@ -64,7 +64,7 @@ TEST_F(MacExpressionSources, TheRegistryIsUndefinedAndFormatsFollowTheLanguageTa
     NoNames names;
     for (const Case& c : cases) {
         SUIRef<SUIBinding> binding = SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(c.expression, &names));
-        EXPECT_EQ(Evaluate(binding.get()), c.text) << SUIUtf8(c.expression);
+        EXPECT_EQ(ExpressionSourcesEvaluate(binding.get()), c.text) << SUIUtf8(c.expression);
     }
     EXPECT_TRUE(handler->failures.empty());
 }

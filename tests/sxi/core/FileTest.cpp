@@ -18,12 +18,12 @@ using Sxi::String;
 using Sxi::TextEncoding;
 using texttest::Utf8;
 
-std::string Bytes(const ByteArray& bytes) {
+std::string FileBytes(const ByteArray& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
 // An ASCII text in units of `width` bytes, least or most significant byte first.
-std::string Units(const char* text, size_t width, bool bigEndian) {
+std::string FileUnits(const char* text, size_t width, bool bigEndian) {
     std::string out;
     for (const char* p = text; *p; ++p) {
         std::string unit(width, '\0');
@@ -68,7 +68,7 @@ TEST_F(SxiFile, SequentialWritingAndReading) {
     EXPECT_EQ(in.SeekRelative(1), 3);
     ByteArray buffer(2);
     EXPECT_EQ(in.Read(buffer), 2);
-    EXPECT_EQ(Bytes(buffer), "de");
+    EXPECT_EQ(FileBytes(buffer), "de");
     EXPECT_EQ(in.SeekEnd(), 6);
     EXPECT_EQ(in.SeekStart(), 0);
     EXPECT_EQ(in.Read(buffer.MutableData(), 0), 0);
@@ -87,12 +87,12 @@ TEST_F(SxiFile, MarksAndLineEnds) {
         TextEncoding encoding;
         std::string bom, newline;
     } cases[] = {
-        {TextEncoding::Ascii7, "", Units(platform::kLineEnd, 1, false)},
-        {TextEncoding::Utf8, "\xEF\xBB\xBF", Units(platform::kLineEnd, 1, false)},
-        {TextEncoding::Utf16LE, "\xFF\xFE", Units(platform::kLineEnd, 2, false)},
-        {TextEncoding::Utf16BE, "\xFE\xFF", Units(platform::kLineEnd, 2, true)},
-        {TextEncoding::Utf32LE, std::string("\xFF\xFE\0\0", 4), Units(platform::kLineEnd, 4, false)},
-        {TextEncoding::Utf32BE, std::string("\0\0\xFE\xFF", 4), Units(platform::kLineEnd, 4, true)},
+        {TextEncoding::Ascii7, "", FileUnits(platform::kLineEnd, 1, false)},
+        {TextEncoding::Utf8, "\xEF\xBB\xBF", FileUnits(platform::kLineEnd, 1, false)},
+        {TextEncoding::Utf16LE, "\xFF\xFE", FileUnits(platform::kLineEnd, 2, false)},
+        {TextEncoding::Utf16BE, "\xFE\xFF", FileUnits(platform::kLineEnd, 2, true)},
+        {TextEncoding::Utf32LE, std::string("\xFF\xFE\0\0", 4), FileUnits(platform::kLineEnd, 4, false)},
+        {TextEncoding::Utf32BE, std::string("\0\0\xFE\xFF", 4), FileUnits(platform::kLineEnd, 4, true)},
         {static_cast<TextEncoding>(7), "", ""},
     };
     for (const Case& c : cases) {
@@ -113,7 +113,7 @@ TEST_F(SxiFile, MarksAndLineEnds) {
 TEST_F(SxiFile, WholeFiles) {
     EXPECT_TRUE(File::WriteAll(platform::Scratch("all"), ByteArray("payload", 7), true));
     EXPECT_EQ(File::FileSize(platform::Scratch("all")), 7);
-    EXPECT_EQ(Bytes(File::ReadAll(platform::Scratch("all"))), "payload");
+    EXPECT_EQ(FileBytes(File::ReadAll(platform::Scratch("all"))), "payload");
     EXPECT_TRUE(File::WriteAll(platform::Scratch("empty"), nullptr, 0));
     EXPECT_EQ(File::FileSize(platform::Scratch("empty")), 0);
     EXPECT_TRUE(File::ReadAll(platform::Scratch("empty")).IsNull());

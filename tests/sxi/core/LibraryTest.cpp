@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string Utf8(const Sxi::String& s) {
+std::string LibraryUtf8(const Sxi::String& s) {
     Sxi::ByteArray bytes = s.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
@@ -30,7 +30,7 @@ std::string Utf8(const Sxi::String& s) {
 struct Listener : Sxi::ITraceCallback {
     void Release() override { ++released; }
     void Trace(int level, const Sxi::String& message) override {
-        lines.push_back(std::to_string(level) + " " + Utf8(message));
+        lines.push_back(std::to_string(level) + " " + LibraryUtf8(message));
     }
     std::vector<std::string> lines;
     int released = 0;
@@ -68,9 +68,9 @@ TEST_F(SxiLibrary, InitialiseOnceBindsTheCallbacksAndCapturesThePopupSettings) {
     EXPECT_TRUE(Sxi::CallbackManager::IsInitialized());
 #if SXI_PLATFORM_MAC
     // A Mac without any Wi-Fi interface: nothing to fall back on.
-    EXPECT_EQ(Utf8(Sxi::OsPopups::ToText(Sxi::OsPopups::OriginalSettingsIfCaptured())), "AJMF=DoNothing");
+    EXPECT_EQ(LibraryUtf8(Sxi::OsPopups::ToText(Sxi::OsPopups::OriginalSettingsIfCaptured())), "AJMF=DoNothing");
 #else
-    EXPECT_EQ(Utf8(Sxi::OsPopups::ToText(Sxi::OsPopups::OriginalSettingsIfCaptured())), "CMNT=Auto;BTPS=Auto;CNK=Auto");
+    EXPECT_EQ(LibraryUtf8(Sxi::OsPopups::ToText(Sxi::OsPopups::OriginalSettingsIfCaptured())), "CMNT=Auto;BTPS=Auto;CNK=Auto");
 #endif
 #if SXI_PLATFORM_WIN
     EXPECT_EQ(FindWindowW(u"SXI Event Listener Window", nullptr), nullptr) << "no callback, no listener window";
@@ -152,7 +152,7 @@ TEST_F(SxiLibrary, StoppingDetachesTheLogAndTheListeners) {
     Sxi::Uninitialize();
     Sxi::Trace(0, "after the stop");
 
-    std::string content = platform::ReadMachineFile(*machine, Utf8(log.Path())).value_or("");
+    std::string content = platform::ReadMachineFile(*machine, LibraryUtf8(log.Path())).value_or("");
     EXPECT_NE(content.find("before the stop"), std::string::npos);
     EXPECT_EQ(content.find("after the stop"), std::string::npos);
     EXPECT_EQ(listener.lines, std::vector<std::string>{"0 before the stop"});
@@ -180,6 +180,6 @@ TEST_F(SxiLibrary, AHolderOfTheLockLetsTheStopGoOn) {
     EXPECT_TRUE(Sxi::CallbackManager::IsInitialized()) << "stopped from another thread: the manager stays bound";
 }
 
-TEST(SxiLibraryVersion, IsFixed) { EXPECT_EQ(Utf8(Sxi::Version::Library().ToString()), "0.7.14212.1"); }
+TEST(SxiLibraryVersion, IsFixed) { EXPECT_EQ(LibraryUtf8(Sxi::Version::Library().ToString()), "0.7.14212.1"); }
 
 }  // namespace

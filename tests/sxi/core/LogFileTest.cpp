@@ -35,7 +35,7 @@ const std::string kOperatingSystem = "Windows 7 (64-bit) SP 1";
 
 std::string InFolder(const std::string& name) { return kFolder + kSeparator + name; }
 
-std::string Utf8(const Sxi::String& s) {
+std::string LogFileUtf8(const Sxi::String& s) {
     Sxi::ByteArray bytes = s.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
@@ -43,8 +43,8 @@ std::string Utf8(const Sxi::String& s) {
 // Read beside the log's own handle (which shares its file for reading only), straight from the disk,
 // with the platform's line ends shown as CR LF, as the expectations are written: on the Mac each LF
 // becomes CR LF, so a CR that the log wrote there shows doubled and fails the comparison.
-std::string Content(const Sxi::String& path) {
-    std::string bytes = platform::ReadMachineFile(sim::Machine::Current(), Utf8(path)).value_or("");
+std::string LogFileContent(const Sxi::String& path) {
+    std::string bytes = platform::ReadMachineFile(sim::Machine::Current(), LogFileUtf8(path)).value_or("");
     if (std::string(platform::kLineEnd) == "\r\n") return bytes;
     std::string text;
     for (char c : bytes) {
@@ -81,7 +81,7 @@ protected:
         return Sxi::LogFile::Create(kFolder.c_str(), "Corvane", "Corvane Connect Setup", "setup", level, lineLimit, fileLimit);
     }
     Sxi::String PathOf(uint64_t n) { return Sxi::String(InFolder(Name(n)).c_str()); }
-    void Seed(uint64_t n) { platform::WriteMachineFile(*machine, Utf8(PathOf(n)), "old"); }
+    void Seed(uint64_t n) { platform::WriteMachineFile(*machine, LogFileUtf8(PathOf(n)), "old"); }
     std::string Header(const char* level = "[Info]    : ") {
         return kStamp + level + "New 'Corvane:Corvane Connect Setup:setup' logging session started.\r\n" + kStamp +
                level + "Operating system: " + kOperatingSystem + ".\r\n" + kStamp + level + "Sxi version: 0.7.14212.1.\r\n";
@@ -105,8 +105,8 @@ TEST_F(SxiLogFile, ANewLogStartsWithItsSessionHeader) {
     Sxi::LogFile log = Create(3);
     ASSERT_FALSE(log.IsNull());
     EXPECT_EQ(number, 357561015u);
-    EXPECT_EQ(Utf8(log.Path()), InFolder(Name(number)));
-    EXPECT_EQ(Content(log.Path()), kBom + Header("[Verbose] : ") + kStamp +
+    EXPECT_EQ(LogFileUtf8(log.Path()), InFolder(Name(number)));
+    EXPECT_EQ(LogFileContent(log.Path()), kBom + Header("[Verbose] : ") + kStamp +
                                        "[Verbose] : Application version: 1.2.3.4.\r\n");
     int32_t lines = 0, files = 0;
     log.GetLimits(lines, files);
@@ -144,7 +144,7 @@ TEST_F(SxiLogFile, LinesFollowThePercentRules) {
     log.WriteRaw(2, "raw %1 text");
     log.WriteRaw(3, "raw verbose");
     expected += kStamp + "[Error]   : error\r\n" + kStamp + "[Warning] : warning\r\nraw %1 text\r\n";
-    EXPECT_EQ(Content(log.Path()), expected);
+    EXPECT_EQ(LogFileContent(log.Path()), expected);
 }
 
 TEST_F(SxiLogFile, RollsOverAfterTheLineLimitWithItsMarkerLines) {
@@ -155,17 +155,17 @@ TEST_F(SxiLogFile, RollsOverAfterTheLineLimitWithItsMarkerLines) {
     EXPECT_EQ(log.Path(), first) << "ten lines stay";
     log.Write(2, "line %1", 11);
     Sxi::String second = log.Path();
-    EXPECT_EQ(Utf8(second), InFolder(Name(number + 1))) << "the number counts up past a taken one";
-    std::string old = Content(first);
-    std::string tail = kStamp + "[Info]    : line 11\r\n\r\nSingle log limit reached...moving to " + Utf8(second) + "\r\n";
+    EXPECT_EQ(LogFileUtf8(second), InFolder(Name(number + 1))) << "the number counts up past a taken one";
+    std::string old = LogFileContent(first);
+    std::string tail = kStamp + "[Info]    : line 11\r\n\r\nSingle log limit reached...moving to " + LogFileUtf8(second) + "\r\n";
     ASSERT_GE(old.size(), tail.size());
     EXPECT_EQ(old.substr(old.size() - tail.size()), tail);
-    EXPECT_EQ(Content(second), kBom + "... continuing log from " + Utf8(first) + "\r\n\r\n");
+    EXPECT_EQ(LogFileContent(second), kBom + "... continuing log from " + LogFileUtf8(first) + "\r\n\r\n");
 
     for (int i = 2; i <= 10; ++i) log.Write(2, "more %1", i);  // the new file counts from 1
     EXPECT_EQ(log.Path(), second);
     log.Write(2, "more %1", 11);
-    EXPECT_EQ(Utf8(log.Path()), InFolder(Name(number + 2)));
+    EXPECT_EQ(LogFileUtf8(log.Path()), InFolder(Name(number + 2)));
 }
 
 TEST_F(SxiLogFile, AFailedRollOverKeepsTheFileAndTriesAgainAfterAnotherLimit) {
@@ -176,7 +176,7 @@ TEST_F(SxiLogFile, AFailedRollOverKeepsTheFileAndTriesAgainAfterAnotherLimit) {
     log.Write(2, "five");
     log.Write(2, "six: the limit passed");
     EXPECT_EQ(log.Path(), only);
-    std::string content = Content(only);
+    std::string content = LogFileContent(only);
     std::string marker = "six: the limit passed\r\n\r\nSingle log limit reached...\r\n!!!!  Log could not be rolled over  !!!!\r\n";
     EXPECT_EQ(content.substr(content.size() - marker.size()), marker);
     for (int i = 0; i < 4; ++i) log.Write(2, "still here");
@@ -191,8 +191,8 @@ TEST_F(SxiLogFile, CreationPurgesTheOldestFilesByNumberNotByText) {
     Sxi::LogFile log = Create(2, 25000, 2);
     std::string purged;
     for (uint64_t n : {100ull, 99999999ull, 300000000ull})
-        purged += "Purged an old log file: " + Utf8(PathOf(n)) + "\r\n";
-    EXPECT_EQ(Content(log.Path()),
+        purged += "Purged an old log file: " + LogFileUtf8(PathOf(n)) + "\r\n";
+    EXPECT_EQ(LogFileContent(log.Path()),
               kBom + "\r\nTotal logging file limit reached, need to purge old log files...\r\n" + purged + "\r\n" + Header());
     Sxi::Array<Sxi::String> left = Sxi::FileSystem::ListDirectory(kFolder.c_str(), "*.log", Sxi::ListFlag::Files);
     EXPECT_EQ(left.Count(), 3u);
@@ -206,16 +206,16 @@ TEST_F(SxiLogFile, APurgeNeverDeletesTheCurrentFileAndReportsWhatItCouldNotDo) {
     Seed(number + 20);
     platform::Fail(*machine, kDeleteFails, 1);  // the first deletion fails
     Sxi::LogFile log = Create(2, 25000, 1);
-    std::string content = Content(log.Path());
+    std::string content = LogFileContent(log.Path());
     std::string report = kBom + "\r\nTotal logging file limit reached, need to purge old log files...\r\n" +
-                         "Failed to delete an old log file: " + Utf8(PathOf(100)) + "\r\n" +
+                         "Failed to delete an old log file: " + LogFileUtf8(PathOf(100)) + "\r\n" +
                          "Cannot purge our current log file.\r\n" +
                          "Could not purge enough logs to return to below total logging limit size.\r\n\r\n";
     EXPECT_EQ(content.substr(0, report.size()), report);
     EXPECT_TRUE(Sxi::File::Exists(PathOf(100)));
 
     Sxi::LogFile unlimited = Sxi::LogFile::Create(kFolder.c_str(), "Corvane", "Corvane Connect Setup", "setup", 2, 25000, -1);
-    EXPECT_EQ(Content(unlimited.Path()).substr(0, 3 + kStamp.size()), kBom + kStamp) << "no purge without a limit";
+    EXPECT_EQ(LogFileContent(unlimited.Path()).substr(0, 3 + kStamp.size()), kBom + kStamp) << "no purge without a limit";
 }
 
 TEST_F(SxiLogFile, LevelChangesAreAnnouncedOnce) {
@@ -225,14 +225,14 @@ TEST_F(SxiLogFile, LevelChangesAreAnnouncedOnce) {
     log.Write(2, "filtered");
     log.SetLevel(3);
     EXPECT_EQ(log.Level(), 3);
-    EXPECT_EQ(Content(log.Path()), kBom + Header() + kStamp + "[Warning] : Logging level changed.\r\n" + kStamp +
+    EXPECT_EQ(LogFileContent(log.Path()), kBom + Header() + kStamp + "[Warning] : Logging level changed.\r\n" + kStamp +
                                        "[Verbose] : Logging level changed.\r\n");
 }
 
 TEST_F(SxiLogFile, FreeTracesReachTheRegisteredLogVerbatimAndListenersAtEveryLevel) {
     struct Recorder : Sxi::ITraceCallback {
         void Release() override {}
-        void Trace(int level, const Sxi::String& message) override { lines.push_back(std::to_string(level) + Utf8(message)); }
+        void Trace(int level, const Sxi::String& message) override { lines.push_back(std::to_string(level) + LogFileUtf8(message)); }
         std::vector<std::string> lines;
     } recorder;
     Sxi::LogFile log = Create(2);
@@ -244,7 +244,7 @@ TEST_F(SxiLogFile, FreeTracesReachTheRegisteredLogVerbatimAndListenersAtEveryLev
     Sxi::Trace(3, "verbose reaches the listener only");
     Sxi::Trace::SetLog(Sxi::LogFile());
     Sxi::Trace(0, "after the log");
-    EXPECT_EQ(Content(log.Path()), kBom + Header() + kStamp + "[Info]    : 100% verbatim %1\r\n" + kStamp +
+    EXPECT_EQ(LogFileContent(log.Path()), kBom + Header() + kStamp + "[Info]    : 100% verbatim %1\r\n" + kStamp +
                                        "[Warning] : value %2 with 7\r\n");
     EXPECT_EQ(recorder.lines, (std::vector<std::string>{"2100% verbatim %1", "1value %2 with 7",
                                                         "3verbose reaches the listener only", "0after the log"}));
@@ -253,7 +253,7 @@ TEST_F(SxiLogFile, FreeTracesReachTheRegisteredLogVerbatimAndListenersAtEveryLev
 
 TEST_F(SxiLogFile, ADateTimeArgumentIsWrittenWithASpaceAndNoOffset) {
     Sxi::TraceArg arg(Sxi::DateTime::FromParts(Sxi::DateTimeParts(2012, 5, 1, 10, 30, 15, 42)));
-    EXPECT_EQ(Utf8(arg.ToString()), "2012-05-01 10:30:15.042");
+    EXPECT_EQ(LogFileUtf8(arg.ToString()), "2012-05-01 10:30:15.042");
 }
 
 TEST_F(SxiLogFile, TheNullLogDoesNothing) {
@@ -290,9 +290,9 @@ TEST_F(SxiLogFile, TheLogsFolderHoldsCleanedNames) {
     const std::string expectedFolder = "/Users/tester/Library/Logs/Corvane_Ltd/Connect Setup 2.0";
 #else
     const std::string expectedFolder =
-        Utf8(Sxi::FileSystem::LocalAppDataFolder() + Sxi::String("\\Logs\\Corvane_Ltd\\Connect Setup 2.0"));
+        LogFileUtf8(Sxi::FileSystem::LocalAppDataFolder() + Sxi::String("\\Logs\\Corvane_Ltd\\Connect Setup 2.0"));
 #endif
-    std::string path = Utf8(log.Path());
+    std::string path = LogFileUtf8(log.Path());
     EXPECT_EQ(path.substr(0, expectedFolder.size()), expectedFolder);
     EXPECT_EQ(path.substr(path.size() - Name(number).size() - 2),
               kSeparator + "setup_.connect_setup_2_0.corvane_ltd." + std::to_string(number) + ".log")
@@ -341,7 +341,7 @@ TEST_F(SxiLogFile, ConcurrentTracesAndOwnLinesKeepTheLockOrder) {
     for (auto& thread : threads) thread.join();
     Sxi::Trace::ReleaseCallbacks();
     Sxi::Trace::SetLog(Sxi::LogFile());
-    std::string content = Content(log.Path());
+    std::string content = LogFileContent(log.Path());
     size_t lines = 0, whole = 0;
     for (size_t start = kBom.size(), end; (end = content.find("\r\n", start)) != std::string::npos; start = end + 2) {
         ++lines;
@@ -349,7 +349,7 @@ TEST_F(SxiLogFile, ConcurrentTracesAndOwnLinesKeepTheLockOrder) {
     }
     EXPECT_EQ(lines, 3u + 600u + 400u);
     EXPECT_EQ(whole, lines) << "no line cut into another";
-    std::string mirrored = Content(mirror.Path());
+    std::string mirrored = LogFileContent(mirror.Path());
     size_t copies = 0;
     for (size_t at = mirrored.find("mirror trace "); at != std::string::npos; at = mirrored.find("mirror trace ", at + 1))
         ++copies;

@@ -18,7 +18,7 @@ namespace Flag = Sxi::EncodeFlag;
 
 constexpr char16_t R = 0xFFFD;
 
-String Utf8(const ByteArray& bytes) { return String::FromUtf8(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()); }
+String StringEncodingUtf8(const ByteArray& bytes) { return String::FromUtf8(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()); }
 
 // Each ill-formed sequence gives one U+FFFD for its lead byte; decoding goes on after the lead.
 TEST(StringEncoding, Utf8DecodingReplacesIllFormedInputByLeadByte) {
@@ -49,7 +49,7 @@ TEST(StringEncoding, Utf8DecodingReplacesIllFormedInputByLeadByte) {
         {"DF BF", {0x7FF}},
         {"E0 A0 80", {0x800}},
     };
-    for (const auto& c : cases) EXPECT_EQ(Units(Utf8(Bytes(c.bytes))), c.units) << c.bytes;
+    for (const auto& c : cases) EXPECT_EQ(Units(StringEncodingUtf8(Bytes(c.bytes))), c.units) << c.bytes;
     EXPECT_EQ(Units(String::FromUtf8("a\xC3\xA9")), u"a\u00E9") << "length -1 reads up to the NUL";
 }
 

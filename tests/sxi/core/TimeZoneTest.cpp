@@ -19,14 +19,14 @@ using Sxi::String;
 using Sxi::TimeZone;
 using Rule = Sxi::TimeZone::TransitionRule;
 
-std::string Text(const String& s) { return texttest::Utf8(s); }
+std::string TimeZoneText(const String& s) { return texttest::Utf8(s); }
 
 using datetest::At;
 
 TEST(SxiTransitionRule, TextsAndMoments) {
     Rule october = Rule::Parse(String("M10.5.0"));
     EXPECT_EQ(october, Rule(0, 2, 7, 5, 10)) << "last Sunday of October at 02:00";
-    EXPECT_EQ(Text(october.ToString()), "M10.5.0/02:00:00");
+    EXPECT_EQ(TimeZoneText(october.ToString()), "M10.5.0/02:00:00");
     EXPECT_EQ(Rule::Parse(String("M3.5.0/02:00")).InYear(2012), At(2012, 3, 25, 2));
     EXPECT_EQ(Rule::Parse(String("M3.2.0/02:00:00")).InYear(2012), At(2012, 3, 11, 2));
     EXPECT_EQ(Rule::Parse(String("M9.1.6/00:30")).InYear(2012), At(2012, 9, 1, 0, 30)) << "first Saturday";
@@ -35,7 +35,7 @@ TEST(SxiTransitionRule, TextsAndMoments) {
                             "M3.5.0/02:00:0", "3.5.0", "M3.5", "M3.5.0x"})
         EXPECT_TRUE(Rule::Parse(String(bad)).IsNull()) << bad;
     EXPECT_TRUE(Rule().InYear(2012).IsInvalid());
-    EXPECT_EQ(Text(Rule().ToString()), "");
+    EXPECT_EQ(TimeZoneText(Rule().ToString()), "");
 
     EXPECT_EQ(At(2012, 10, 28, 3).ToTransitionRule(), Rule(0, 3, 7, 4, 10));
 }
@@ -56,11 +56,11 @@ TEST(SxiTimeZone, OffsetsAndNames) {
             EXPECT_EQ(zone.StandardOffset(), c.offset) << c.text;
         }
     }
-    EXPECT_EQ(Text(TimeZone::ParseOffset(String("-05:30")).OffsetText(0)), "-05:30");
-    EXPECT_EQ(Text(TimeZone::ParseOffset(String("+1")).OffsetText(0)), "+01");
-    EXPECT_EQ(Text(TimeZone::ParseOffset(String("+1")).OffsetText(0x08)), "+01:00");
-    EXPECT_EQ(Text(TimeZone::Utc().OffsetText(0)), "Z");
-    EXPECT_EQ(Text(TimeZone().OffsetText(0)), "");
+    EXPECT_EQ(TimeZoneText(TimeZone::ParseOffset(String("-05:30")).OffsetText(0)), "-05:30");
+    EXPECT_EQ(TimeZoneText(TimeZone::ParseOffset(String("+1")).OffsetText(0)), "+01");
+    EXPECT_EQ(TimeZoneText(TimeZone::ParseOffset(String("+1")).OffsetText(0x08)), "+01:00");
+    EXPECT_EQ(TimeZoneText(TimeZone::Utc().OffsetText(0)), "Z");
+    EXPECT_EQ(TimeZoneText(TimeZone().OffsetText(0)), "");
     EXPECT_EQ(TimeZone::Parse(String("UTC+01:00")).StandardOffset(), 60);
     EXPECT_EQ(TimeZone::Parse(String("UTC")), TimeZone::Utc());
     EXPECT_TRUE(TimeZone::Parse(String("utc")).IsNull());
@@ -69,11 +69,11 @@ TEST(SxiTimeZone, OffsetsAndNames) {
 
     Rule start = Rule::Parse(String("M3.5.0/02:00")), end = Rule::Parse(String("M10.5.0/03:00"));
     TimeZone berlin = TimeZone::Create(60, start, end, 60);
-    EXPECT_EQ(Text(berlin.Name(false)), "UTC+01:00");
-    EXPECT_EQ(Text(berlin.Name(true)), "UTC+02:00");
-    EXPECT_EQ(Text(berlin.OffsetText(0x10)), "+02");
-    EXPECT_EQ(Text(TimeZone::Create(0, start, end, 60).Name(false)), "UTC") << "offset 0 is UTC, daylight or not";
-    EXPECT_EQ(Text(TimeZone::ParseOffset(String("-05")).Name(false)), "UTC-05:00");
+    EXPECT_EQ(TimeZoneText(berlin.Name(false)), "UTC+01:00");
+    EXPECT_EQ(TimeZoneText(berlin.Name(true)), "UTC+02:00");
+    EXPECT_EQ(TimeZoneText(berlin.OffsetText(0x10)), "+02");
+    EXPECT_EQ(TimeZoneText(TimeZone::Create(0, start, end, 60).Name(false)), "UTC") << "offset 0 is UTC, daylight or not";
+    EXPECT_EQ(TimeZoneText(TimeZone::ParseOffset(String("-05")).Name(false)), "UTC-05:00");
 }
 
 TEST(SxiTimeZone, CreationRules) {
@@ -130,7 +130,7 @@ TEST(SxiTimeZone, DaylightAtFourInstantsAroundTheTransitions) {
         {sydney, At(2012, 10, 6, 15, 59, 59), false}, {sydney, At(2012, 10, 6, 16, 0, 0), true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.zone.IsDaylight(c.utc), c.daylight) << Text(c.utc.ToString(0x20, TimeZone::Utc()));
+        EXPECT_EQ(c.zone.IsDaylight(c.utc), c.daylight) << TimeZoneText(c.utc.ToString(0x20, TimeZone::Utc()));
         EXPECT_EQ(c.zone.OffsetAt(c.utc), c.zone.StandardOffset() + (c.daylight ? 60 : 0));
     }
 }

@@ -11,12 +11,12 @@
 
 namespace {
 
-std::string Text(const Sxi::String& s) {
+std::string TraceText(const Sxi::String& s) {
     Sxi::ByteArray bytes = s.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
-std::string Bytes(const Sxi::TraceArg& arg) {
+std::string TraceBytes(const Sxi::TraceArg& arg) {
     return std::string(reinterpret_cast<const char*>(arg.Bytes().Data()), static_cast<size_t>(arg.Bytes().Size()));
 }
 
@@ -24,7 +24,7 @@ struct Recorder : Sxi::ITraceCallback {
     void Release() override { ++released; }
     void Trace(int level, const Sxi::String& message) override {
         std::lock_guard lock(mutex);
-        lines.emplace_back(level, Text(message));
+        lines.emplace_back(level, TraceText(message));
     }
     std::mutex mutex;
     std::vector<std::pair<int, std::string>> lines;
@@ -39,14 +39,14 @@ protected:
 };
 
 TEST(SxiTraceArg, HoldsTheUtf8TextOfEachKindOfValue) {
-    EXPECT_EQ(Bytes(Sxi::TraceArg(Sxi::String(u"gr\u00FC\u00DFe"))), "gr\xC3\xBC\xC3\x9F" "e");
-    EXPECT_EQ(Bytes(Sxi::TraceArg("raw \xFF bytes")), "raw \xFF bytes") << "narrow text passes unchanged";
-    EXPECT_EQ(Bytes(Sxi::TraceArg(-42)), "-42");
-    EXPECT_EQ(Bytes(Sxi::TraceArg(Sxi::ByteArray("\x0A\xFF\x00", 3))), "0A FF 00");
-    EXPECT_EQ(Bytes(Sxi::TraceArg(Sxi::Guid::Parse("6b29fc40-ca47-1067-b31d-00dd010662da"))),
+    EXPECT_EQ(TraceBytes(Sxi::TraceArg(Sxi::String(u"gr\u00FC\u00DFe"))), "gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(TraceBytes(Sxi::TraceArg("raw \xFF bytes")), "raw \xFF bytes") << "narrow text passes unchanged";
+    EXPECT_EQ(TraceBytes(Sxi::TraceArg(-42)), "-42");
+    EXPECT_EQ(TraceBytes(Sxi::TraceArg(Sxi::ByteArray("\x0A\xFF\x00", 3))), "0A FF 00");
+    EXPECT_EQ(TraceBytes(Sxi::TraceArg(Sxi::Guid::Parse("6b29fc40-ca47-1067-b31d-00dd010662da"))),
               "{6B29FC40-CA47-1067-B31D-00DD010662DA}");
-    EXPECT_EQ(Bytes(Sxi::TraceArg(Sxi::Version(0, 7, 14212, 1))), "0.7.14212.1");
-    EXPECT_EQ(Bytes(Sxi::TraceArg(static_cast<const char*>(nullptr))), "");
+    EXPECT_EQ(TraceBytes(Sxi::TraceArg(Sxi::Version(0, 7, 14212, 1))), "0.7.14212.1");
+    EXPECT_EQ(TraceBytes(Sxi::TraceArg(static_cast<const char*>(nullptr))), "");
     Sxi::TraceArg arg("shared");
     EXPECT_TRUE(arg.Bytes().IsReadOnly());
     EXPECT_EQ(arg.ToString(), Sxi::String("shared"));

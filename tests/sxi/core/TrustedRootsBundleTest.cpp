@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Text(const Sxi::ByteArray& bytes) {
+std::string TrustedRootsBundleText(const Sxi::ByteArray& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
@@ -24,7 +24,7 @@ TEST(SxiTrustedRootsBundle, TheBundleHoldsEveryTrustedRootForOpenssl) {
     machine->State<sim::TrustedRoots>().Add(first.der);
     machine->State<sim::TrustedRoots>().Add(second.der);
 
-    testsupport::TempFile bundle(Text(Sxi::Crypto::TrustedRootCertificatesPem()), ".pem");
+    testsupport::TempFile bundle(TrustedRootsBundleText(Sxi::Crypto::TrustedRootCertificatesPem()), ".pem");
     // Each certificate of the bundle, as OpenSSL re-encodes it, in order.
     const std::string subjects = testsupport::RunCommand(
         "openssl crl2pkcs7 -nocrl -certfile '" + bundle.Path() + "' | openssl pkcs7 -print_certs -noout");

@@ -24,12 +24,12 @@ namespace fs = std::filesystem;
 using Sxi::String;
 using Sxi::Zip;
 
-std::string ReadHost(const fs::path& path) {
+std::string ZipReadHost(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteHost(const fs::path& path, const std::string& bytes) {
+void ZipWriteHost(const fs::path& path, const std::string& bytes) {
     // A folder made on the host has no owner on the Mac's disk but root: open it to the machine's user.
     if (fs::create_directories(path.parent_path())) fs::permissions(path.parent_path(), fs::perms::all);
     std::ofstream(path, std::ios::binary) << bytes;
@@ -41,7 +41,7 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
     if (!fs::exists(root)) return tree;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string name = fs::relative(entry.path(), root).generic_string();
-        tree[entry.is_directory() ? name + "/" : name] = entry.is_directory() ? "" : ReadHost(entry.path());
+        tree[entry.is_directory() ? name + "/" : name] = entry.is_directory() ? "" : ZipReadHost(entry.path());
     }
     return tree;
 }
@@ -51,7 +51,7 @@ std::string Utf8Of(const String& text) {
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int ZipShell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
 // Extract, making sure it prints nothing: an extraction reports through its result alone.
 bool Extract(const String& archive, const String& folder, const Sxi::ZipLimits& limits = Sxi::ZipLimits()) {
@@ -72,7 +72,7 @@ std::string HexOf(const Sxi::ByteArray& bytes) {
     return hex;
 }
 
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string ZipQuote(const fs::path& path) { return "'" + path.string() + "'"; }
 
 class SxiZip : public ::testing::Test {
 protected:
@@ -90,7 +90,7 @@ protected:
             {"bin/program.exe", cryptotest::RandomBytes(random, 150000)},
             {"bin/lang/1033/Strings.sus", std::string(5000, 'x')},
         };
-        for (const auto& [name, bytes] : files) WriteHost(root / name, bytes);
+        for (const auto& [name, bytes] : files) ZipWriteHost(root / name, bytes);
         fs::create_directories(root / "logs");
         return files;
     }
@@ -100,18 +100,18 @@ protected:
 };
 
 TEST_F(SxiZip, ExtractsWhatInfoZipMakes) {
-    if (Shell("zip -v") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    if (ZipShell("zip -v") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
     fs::path source = drive / "source";
     MakeSource(source);
-    ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -r -q ../update.zip ."), 0);
+    ASSERT_EQ(ZipShell("cd " + ZipQuote(source) + " && zip -r -q ../update.zip ."), 0);
 
     ASSERT_TRUE(Extract(platform::Scratch("update.zip"), platform::Scratch("Temp/update")));
     EXPECT_EQ(Tree(drive / "Temp" / "update"), Tree(source)) << "files, bytes and empty folders";
 
     // Extracting again overwrites.
-    WriteHost(drive / "Temp" / "update" / "readme.txt", "changed");
+    ZipWriteHost(drive / "Temp" / "update" / "readme.txt", "changed");
     EXPECT_TRUE(Extract(platform::Scratch("update.zip"), platform::Scratch("Temp/update/")));
-    EXPECT_EQ(ReadHost(drive / "Temp" / "update" / "readme.txt"), "top level\r\n");
+    EXPECT_EQ(ZipReadHost(drive / "Temp" / "update" / "readme.txt"), "top level\r\n");
 }
 
 TEST_F(SxiZip, ExtractsWhatPythonMakes) {
@@ -126,8 +126,8 @@ TEST_F(SxiZip, ExtractsWhatPythonMakes) {
     if (!made) GTEST_SKIP() << "python3 is not available";
     ASSERT_TRUE(Extract(platform::Scratch("py.zip"), platform::Scratch("out")));
     fs::path out = drive / "out";
-    EXPECT_EQ(ReadHost(out / "stored.txt").size(), 600u);
-    EXPECT_EQ(ReadHost(out / "deflated" / "tief" / "Gr\xC3\xBC\xC3\x9F" "e.txt"), std::string(70000, 'x'));
+    EXPECT_EQ(ZipReadHost(out / "stored.txt").size(), 600u);
+    EXPECT_EQ(ZipReadHost(out / "deflated" / "tief" / "Gr\xC3\xBC\xC3\x9F" "e.txt"), std::string(70000, 'x'));
     EXPECT_TRUE(fs::is_regular_file(out / "\xE6\x97\xA5\xE6\x9C\xAC" / "zero.bin"));
     EXPECT_TRUE(fs::is_directory(out / "only" / "empty")) << "an explicit folder entry makes the folder";
     EXPECT_TRUE(Sxi::File::Exists(platform::Scratch("out/deflated/tief/Gr\xC3\xBC\xC3\x9F" "e.txt")));
@@ -141,7 +141,7 @@ TEST_F(SxiZip, EntriesThatEscapeTheFolderAreRefused) {
     // holds a sound entry and then the escaping one.
     std::string names;
     for (const char* name : escapes) names += std::string(name) + "\n";
-    WriteHost(drive / "names.txt", names);
+    ZipWriteHost(drive / "names.txt", names);
     auto made = testsupport::RunPython(
         "import zipfile, warnings\nwarnings.simplefilter('ignore')\n"
         "names = open('" + (drive / "names.txt").string() + "', encoding='utf-8').read().split('\\n')[:-1]\n"
@@ -155,7 +155,7 @@ TEST_F(SxiZip, EntriesThatEscapeTheFolderAreRefused) {
         SCOPED_TRACE(escapes[i]);
         fs::remove_all(drive / "sub");
         EXPECT_FALSE(Extract(platform::Scratch("bad" + std::to_string(i) + ".zip"), platform::Scratch("sub/dest")));
-        EXPECT_EQ(ReadHost(drive / "sub" / "dest" / "fine.txt"), "fine") << "entries before the bad one stay";
+        EXPECT_EQ(ZipReadHost(drive / "sub" / "dest" / "fine.txt"), "fine") << "entries before the bad one stay";
         for (const auto& [path, bytes] : Tree(machine->root()))
             EXPECT_NE(bytes, "escaped") << "written outside or under a mangled name: " << path;
     }
@@ -165,7 +165,7 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
     std::mt19937 random(9);
     std::string payload = cryptotest::RandomBytes(random, 100000);
     payload += std::string(100000, 'a');  // compressible, so a flipped byte breaks the stream
-    WriteHost(drive / "payload.bin", payload);
+    ZipWriteHost(drive / "payload.bin", payload);
     auto made = testsupport::RunPython(
         "import zipfile\n"
         "with zipfile.ZipFile('" + (drive / "good.zip").string() + "', 'w', zipfile.ZIP_DEFLATED) as z:\n"
@@ -173,23 +173,23 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
         "    z.writestr('stored.txt', 'stored text', compress_type=zipfile.ZIP_STORED)\n"
         "print('ok')\n");
     if (!made) GTEST_SKIP() << "python3 is not available";
-    std::string archive = ReadHost(drive / "good.zip");
+    std::string archive = ZipReadHost(drive / "good.zip");
 
     std::string broken = archive;
     broken[broken.size() / 2] = static_cast<char>(broken[broken.size() / 2] ^ 0x55);
-    WriteHost(drive / "broken.zip", broken);
+    ZipWriteHost(drive / "broken.zip", broken);
     EXPECT_FALSE(Extract(platform::Scratch("broken.zip"), platform::Scratch("x1")));
 
     std::string badCrc = archive;
     size_t stored = badCrc.find("stored text");
     ASSERT_NE(stored, std::string::npos);
     badCrc[stored] = 'S';
-    WriteHost(drive / "badcrc.zip", badCrc);
+    ZipWriteHost(drive / "badcrc.zip", badCrc);
     EXPECT_FALSE(Extract(platform::Scratch("badcrc.zip"), platform::Scratch("x2"))) << "a CRC mismatch fails";
 
-    WriteHost(drive / "cut.zip", archive.substr(0, archive.size() / 2));
+    ZipWriteHost(drive / "cut.zip", archive.substr(0, archive.size() / 2));
     EXPECT_FALSE(Extract(platform::Scratch("cut.zip"), platform::Scratch("x3")));
-    WriteHost(drive / "garbage.zip", "this is not an archive");
+    ZipWriteHost(drive / "garbage.zip", "this is not an archive");
     EXPECT_FALSE(Extract(platform::Scratch("garbage.zip"), platform::Scratch("x4")));
     EXPECT_FALSE(Extract(platform::Scratch("missing.zip"), platform::Scratch("x5")));
 
@@ -208,7 +208,7 @@ TEST_F(SxiZip, DamagedDataFailsTheEntry) {
         EXPECT_FALSE(Extract(platform::Scratch("good.zip"), platform::Scratch("x6"))) << "a failed read " << skip << " of " << reads;
         machine->failures().ClearAll();
     }
-    EXPECT_EQ(ReadHost(drive / "x7" / "payload.bin"), payload) << "the clean run";
+    EXPECT_EQ(ZipReadHost(drive / "x7" / "payload.bin"), payload) << "the clean run";
 }
 
 // A small archive that inflates far beyond its size, or holds too many entries, stops at the limit
@@ -224,7 +224,7 @@ TEST_F(SxiZip, ExtractionStopsAtItsLimitsAndRemovesWhatItWrote) {
         "print('ok')\n");
     if (!made) GTEST_SKIP() << "python3 is not available";
     ASSERT_LT(fs::file_size(drive / "bomb.zip"), 20000u) << "the archive is small; its contents are not";
-    WriteHost(drive / "out" / "kept.txt", "there before");
+    ZipWriteHost(drive / "out" / "kept.txt", "there before");
 
     struct Case {
         const char* archive;
@@ -238,7 +238,7 @@ TEST_F(SxiZip, ExtractionStopsAtItsLimitsAndRemovesWhatItWrote) {
         SCOPED_TRACE(c.archive);
         EXPECT_FALSE(Extract(platform::Scratch(c.archive), platform::Scratch("out/update"), c.limits));
         EXPECT_FALSE(fs::exists(drive / "out" / "update")) << "what it wrote is gone";
-        EXPECT_EQ(ReadHost(drive / "out" / "kept.txt"), "there before") << "nothing else is touched";
+        EXPECT_EQ(ZipReadHost(drive / "out" / "kept.txt"), "there before") << "nothing else is touched";
     }
     // The same archives within the defaults.
     EXPECT_TRUE(Extract(platform::Scratch("bomb.zip"), platform::Scratch("out/update")));
@@ -248,11 +248,11 @@ TEST_F(SxiZip, ExtractionStopsAtItsLimitsAndRemovesWhatItWrote) {
 
 // The update unpacks the bytes it verified, from memory, and learns the digest of each file it wrote.
 TEST_F(SxiZip, ExtractsFromMemoryAndNamesEachFileWithItsDigest) {
-    if (Shell("zip -v") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    if (ZipShell("zip -v") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
     fs::path source = drive / "source";
     std::map<std::string, std::string> files = MakeSource(source);
-    ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -r -q ../update.zip ."), 0);
-    const std::string archive = ReadHost(drive / "update.zip");
+    ASSERT_EQ(ZipShell("cd " + ZipQuote(source) + " && zip -r -q ../update.zip ."), 0);
+    const std::string archive = ZipReadHost(drive / "update.zip");
     const Sxi::ByteArray bytes(archive.data(), static_cast<int32_t>(archive.size()));
 
     Sxi::Array<Sxi::ZipExtractedFile> written;
@@ -278,29 +278,29 @@ TEST_F(SxiZip, ExtractsFromMemoryAndNamesEachFileWithItsDigest) {
 
 // A symbolic link stored by Info-ZIP (zip -y) would come out as a file holding the link's target.
 TEST_F(SxiZip, SymbolicLinkEntriesAreRefused) {
-    if (Shell("zip -v") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+    if (ZipShell("zip -v") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
     fs::path source = drive / "linked";
-    WriteHost(source / "a.txt", "a");
+    ZipWriteHost(source / "a.txt", "a");
     fs::create_symlink("../outside.txt", source / "z-link");
-    ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -y -q ../linked.zip a.txt z-link"), 0);
+    ASSERT_EQ(ZipShell("cd " + ZipQuote(source) + " && zip -y -q ../linked.zip a.txt z-link"), 0);
     EXPECT_FALSE(Extract(platform::Scratch("linked.zip"), platform::Scratch("out")));
     EXPECT_FALSE(fs::exists(drive / "out" / "z-link"));
     EXPECT_FALSE(fs::is_symlink(drive / "out" / "z-link"));
-    const std::string archive = ReadHost(drive / "linked.zip");
+    const std::string archive = ZipReadHost(drive / "linked.zip");
     EXPECT_FALSE(Zip::ExtractFromMemory(Sxi::ByteArray(archive.data(), static_cast<int32_t>(archive.size())),
                                         platform::Scratch("mem")));
     EXPECT_FALSE(fs::exists(drive / "mem" / "z-link"));
     // Without -y the link's file is stored, and that is an ordinary entry.
     fs::remove(drive / "linked.zip");
     fs::remove(source / "z-link");
-    WriteHost(source / "z-link", "plain");
-    ASSERT_EQ(Shell("cd " + Quote(source) + " && zip -q ../linked.zip a.txt z-link"), 0);
+    ZipWriteHost(source / "z-link", "plain");
+    ASSERT_EQ(ZipShell("cd " + ZipQuote(source) + " && zip -q ../linked.zip a.txt z-link"), 0);
     EXPECT_TRUE(Extract(platform::Scratch("linked.zip"), platform::Scratch("out")));
-    EXPECT_EQ(ReadHost(drive / "out" / "z-link"), "plain");
+    EXPECT_EQ(ZipReadHost(drive / "out" / "z-link"), "plain");
 }
 
 TEST_F(SxiZip, RelativePathsAreRefusedWithoutTouchingTheDisk) {
-    WriteHost(drive / "a.zip", "x");
+    ZipWriteHost(drive / "a.zip", "x");
     EXPECT_FALSE(Extract("a.zip", platform::Scratch("dest")));
     EXPECT_FALSE(Extract(platform::Scratch("a.zip"), "dest"));
     EXPECT_FALSE(fs::exists(drive / "dest"));
@@ -312,7 +312,7 @@ TEST_F(SxiZip, RelativePathsAreRefusedWithoutTouchingTheDisk) {
 TEST_F(SxiZip, WrittenArchivesReadBackWithStandardTools) {
     fs::path source = drive / "tree";
     std::map<std::string, std::string> files = MakeSource(source);
-    WriteHost(source / "Caf\xC3\xA9" / "r\xC3\xA9sum\xC3\xA9.txt", "accent");
+    ZipWriteHost(source / "Caf\xC3\xA9" / "r\xC3\xA9sum\xC3\xA9.txt", "accent");
     files["Caf\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt"] = "accent";
     {
         Zip zip = Zip::Create(platform::Scratch("new/folder/out.zip"));
@@ -327,8 +327,8 @@ TEST_F(SxiZip, WrittenArchivesReadBackWithStandardTools) {
     }  // the last copy closes the archive
     fs::path archive = Host(platform::ScratchMachinePath("new/folder/out.zip"));
     ASSERT_TRUE(fs::exists(archive));
-    if (Shell("unzip -v") == 0) {
-        EXPECT_EQ(Shell("unzip -t " + Quote(archive)), 0) << "unzip -t accepts the archive";
+    if (ZipShell("unzip -v") == 0) {
+        EXPECT_EQ(ZipShell("unzip -t " + ZipQuote(archive)), 0) << "unzip -t accepts the archive";
     }
 
     auto listed = testsupport::RunPython(
@@ -347,11 +347,11 @@ TEST_F(SxiZip, WrittenArchivesReadBackWithStandardTools) {
 
     // And our own reader gets the same tree back.
     ASSERT_TRUE(Extract(platform::Scratch("new/folder/out.zip"), platform::Scratch("back")));
-    for (const auto& [name, bytes] : files) EXPECT_EQ(ReadHost(drive / "back" / name), bytes) << name;
+    for (const auto& [name, bytes] : files) EXPECT_EQ(ZipReadHost(drive / "back" / name), bytes) << name;
 }
 
 TEST_F(SxiZip, EntryDatesAreTheFilesLastWriteTimes) {
-    WriteHost(drive / "dated.txt", "dated");
+    ZipWriteHost(drive / "dated.txt", "dated");
     {
         Zip zip = Zip::Create(platform::Scratch("dated.zip"));
         ASSERT_TRUE(zip.ZipFile(platform::Scratch("dated.txt")));
@@ -368,8 +368,8 @@ TEST_F(SxiZip, EntryDatesAreTheFilesLastWriteTimes) {
 
 TEST_F(SxiZip, UnreadableFilesAreNotStoredAsEmptyEntries) {
     std::mt19937 random(4);
-    WriteHost(drive / "big.bin", cryptotest::RandomBytes(random, 300000));
-    WriteHost(drive / "folder" / "only.txt", "x");
+    ZipWriteHost(drive / "big.bin", cryptotest::RandomBytes(random, 300000));
+    ZipWriteHost(drive / "folder" / "only.txt", "x");
     fs::create_directories(drive / "emptyfolder");
     Zip zip = Zip::Create(platform::Scratch("partial.zip"));
     platform::Fail(*machine, platform::kOpenFails, sim::Failures::kAlways);
@@ -386,8 +386,8 @@ TEST_F(SxiZip, UnreadableFilesAreNotStoredAsEmptyEntries) {
 TEST_F(SxiZip, Crc32OfFile) {
     std::mt19937 random(5);
     std::string data = cryptotest::RandomBytes(random, 200000);
-    WriteHost(drive / "data.bin", data);
-    WriteHost(drive / "empty.bin", "");
+    ZipWriteHost(drive / "data.bin", data);
+    ZipWriteHost(drive / "empty.bin", "");
     EXPECT_EQ(Zip::Crc32OfFile(platform::Scratch("data.bin")),
               crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     EXPECT_EQ(Zip::Crc32OfFile(platform::Scratch("empty.bin")), 0u);

@@ -6,23 +6,23 @@
 
 namespace {
 
-const std::string kTool = std::string(SXI_NET_PATH) + " --router-port 0 --scenario " SXI_SCENARIOS "/windows7-wifi.json";
+const std::string kSxiNetTool = std::string(SXI_NET_PATH) + " --router-port 0 --scenario " SXI_SCENARIOS "/windows7-wifi.json";
 
 TEST(SxiNet, ARouterOfTheScenarioRestartsOnRequest) {
     int status = -1;
-    std::string output = testsupport::RunCommand(kTool + " router reboot cv 2>&1", &status);
+    std::string output = testsupport::RunCommand(kSxiNetTool + " router reboot cv 2>&1", &status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("$ router reboot cv\n  ok"), std::string::npos) << output;
-    output = testsupport::RunCommand(kTool + " router reboot nothing 2>&1", &status);
+    output = testsupport::RunCommand(kSxiNetTool + " router reboot nothing 2>&1", &status);
     EXPECT_NE(output.find("$ router reboot nothing\n  failed"), std::string::npos) << output;
-    output = testsupport::RunCommand(kTool + " router restart cv 2>&1", &status);
+    output = testsupport::RunCommand(kSxiNetTool + " router restart cv 2>&1", &status);
     EXPECT_EQ(status, 64) << "not a command: " << output;
 }
 
 TEST(SxiNet, ServingKeepsTheRoutersUpUntilInterrupted) {
     // The tool serves in the background; its router answers over HTTP until the tool is ended.
     const std::string script =
-        "out=$(mktemp); " + kTool + " --serve adapters > $out 2>&1 & tool=$!; "
+        "out=$(mktemp); " + kSxiNetTool + " --serve adapters > $out 2>&1 & tool=$!; "
         "for i in $(seq 200); do grep -q '^serving' $out && break; sleep 0.05; done; "
         "port=$(sed -n 's/.*router cv serves 127.1.0.1:\\([0-9]*\\).*/\\1/p' $out); "
         "curl -s --max-time 5 http://127.1.0.1:$port/sim/state | head -1; "
@@ -42,46 +42,46 @@ std::string Section(const std::string& output, const std::string& command) {
     return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool SxiNetHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(SxiNet, TheFactoryNetworkIsJoinedWithTheLabelKeyWhichIsNeverPrinted) {
     int status = -1;
     std::string output = testsupport::RunCommand(
-        "LABEL_KEY=corvane-label-5678 " + kTool + " --trace wifi scan" + kCard + " wifi connect" + kCard +
+        "LABEL_KEY=corvane-label-5678 " + kSxiNetTool + " --trace wifi scan" + kCard + " wifi connect" + kCard +
             " Corvane45678 --key-env LABEL_KEY --save wifi profiles" + kCard + " wifi delete" + kCard +
             " Corvane45678 wifi profiles" + kCard + " 2>&1",
         &status);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_FALSE(Has(output, "corvane-label-5678")) << output;
-    EXPECT_TRUE(Has(Section(output, "wifi scan"), "\"Corvane45678\"")) << output;
+    EXPECT_FALSE(SxiNetHas(output, "corvane-label-5678")) << output;
+    EXPECT_TRUE(SxiNetHas(Section(output, "wifi scan"), "\"Corvane45678\"")) << output;
     std::string connect = Section(output, "wifi connect");
-    EXPECT_TRUE(Has(connect, "--key-env LABEL_KEY --save\n  security {5,3,3}\n")) << connect;
-    EXPECT_TRUE(Has(connect, "\n  ok\n")) << connect;
+    EXPECT_TRUE(SxiNetHas(connect, "--key-env LABEL_KEY --save\n  security {5,3,3}\n")) << connect;
+    EXPECT_TRUE(SxiNetHas(connect, "\n  ok\n")) << connect;
     // The router leases the address and is gateway and DNS server; its LAN MAC is the gateway's.
-    EXPECT_TRUE(Has(connect, "gateway 127.1.0.1  DNS 127.1.0.1  gateway MAC 58:6D:8F:00:00:01")) << connect;
-    EXPECT_TRUE(Has(Section(output, "wifi profiles"), "  0. \"Corvane45678\" {5,3,3} automatic")) << output;
-    EXPECT_TRUE(Has(Section(output, "wifi delete"), "\n  ok")) << output;
+    EXPECT_TRUE(SxiNetHas(connect, "gateway 127.1.0.1  DNS 127.1.0.1  gateway MAC 58:6D:8F:00:00:01")) << connect;
+    EXPECT_TRUE(SxiNetHas(Section(output, "wifi profiles"), "  0. \"Corvane45678\" {5,3,3} automatic")) << output;
+    EXPECT_TRUE(SxiNetHas(Section(output, "wifi delete"), "\n  ok")) << output;
     // Only the network the card remembered before is left.
     std::string left = output.substr(output.rfind("$ wifi profiles"));
-    EXPECT_TRUE(Has(left, "  0. \"Holiday Flat\" {5,3,3} automatic\n")) << output;
-    EXPECT_FALSE(Has(left, "Corvane45678")) << output;
+    EXPECT_TRUE(SxiNetHas(left, "  0. \"Holiday Flat\" {5,3,3} automatic\n")) << output;
+    EXPECT_FALSE(SxiNetHas(left, "Corvane45678")) << output;
 }
 
 TEST(SxiNet, AWrongKeyOrAMissingVariableFailsAndARadioSwitchedOffHearsNothing) {
     int status = -1;
-    std::string output = testsupport::RunCommand("WRONG=not-the-label-key " + kTool + " --trace wifi connect" + kCard +
+    std::string output = testsupport::RunCommand("WRONG=not-the-label-key " + kSxiNetTool + " --trace wifi connect" + kCard +
                                                      " Corvane45678 --key-env WRONG wifi connect" + kCard +
                                                      " Corvane45678 --key-env UNSET_VARIABLE_42 wifi power" + kCard +
                                                      " off wifi scan" + kCard + " wifi status" + kCard + " 2>&1",
                                                  &status);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_FALSE(Has(output, "not-the-label-key")) << output;
-    EXPECT_TRUE(Has(Section(output, "wifi connect" + kCard + " \"Corvane45678\" --key-env WRONG"), "\n  failed")) << output;
-    EXPECT_TRUE(Has(output, "the environment has no UNSET_VARIABLE_42\n  failed")) << output;
-    EXPECT_TRUE(Has(Section(output, "wifi power"), "\n  ok")) << output;
-    EXPECT_TRUE(Has(Section(output, "wifi scan"), "(no networks)")) << output;
-    EXPECT_TRUE(Has(Section(output, "wifi status"), "radio off")) << output;
-    output = testsupport::RunCommand(kTool + " wifi jump" + kCard + " 2>&1", &status);
+    EXPECT_FALSE(SxiNetHas(output, "not-the-label-key")) << output;
+    EXPECT_TRUE(SxiNetHas(Section(output, "wifi connect" + kCard + " \"Corvane45678\" --key-env WRONG"), "\n  failed")) << output;
+    EXPECT_TRUE(SxiNetHas(output, "the environment has no UNSET_VARIABLE_42\n  failed")) << output;
+    EXPECT_TRUE(SxiNetHas(Section(output, "wifi power"), "\n  ok")) << output;
+    EXPECT_TRUE(SxiNetHas(Section(output, "wifi scan"), "(no networks)")) << output;
+    EXPECT_TRUE(SxiNetHas(Section(output, "wifi status"), "radio off")) << output;
+    output = testsupport::RunCommand(kSxiNetTool + " wifi jump" + kCard + " 2>&1", &status);
     EXPECT_EQ(status, 64) << output;
 }
 
@@ -93,20 +93,20 @@ TEST(SxiNet, OnTheMakersPlatformTheFactoryNetworkIsStoredInThePlatform) {
         "/windowsxp-zelm.json wifi connect" + card + " Corvane45678 --key-env LABEL_KEY --save wifi profiles" + card + " 2>&1",
         &status);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_FALSE(Has(output, "corvane-label-5678")) << output;
+    EXPECT_FALSE(SxiNetHas(output, "corvane-label-5678")) << output;
     std::string connect = Section(output, "wifi connect");
-    EXPECT_TRUE(Has(connect, "\n  ok\n")) << connect;
-    EXPECT_TRUE(Has(connect, "gateway 127.1.0.1  DNS 127.1.0.1  gateway MAC 58:6D:8F:00:00:01")) << connect;
+    EXPECT_TRUE(SxiNetHas(connect, "\n  ok\n")) << connect;
+    EXPECT_TRUE(SxiNetHas(connect, "gateway 127.1.0.1  DNS 127.1.0.1  gateway MAC 58:6D:8F:00:00:01")) << connect;
     // The platform's own list: the new network first, then the neighbour's it had.
     std::string profiles = Section(output, "wifi profiles");
-    EXPECT_TRUE(Has(profiles, "  0. \"Corvane45678\"")) << profiles;
-    EXPECT_TRUE(Has(profiles, "  1. \"Schmidt\" {2,2,2} automatic")) << profiles;
+    EXPECT_TRUE(SxiNetHas(profiles, "  0. \"Corvane45678\"")) << profiles;
+    EXPECT_TRUE(SxiNetHas(profiles, "  1. \"Schmidt\" {2,2,2} automatic")) << profiles;
 }
 
 TEST(SxiNet, AfterJoiningTheFactoryNetworkTheGatewayAnswersOrlaWhileServed) {
     // The tool joins, prints the gateway and serves; the router behind that gateway answers.
     const std::string script =
-        "out=$(mktemp); LABEL_KEY=corvane-label-5678 " + kTool + " --serve wifi connect" + kCard +
+        "out=$(mktemp); LABEL_KEY=corvane-label-5678 " + kSxiNetTool + " --serve wifi connect" + kCard +
         " Corvane45678 --key-env LABEL_KEY > $out 2>&1 & tool=$!; "
         "for i in $(seq 400); do grep -q '^serving' $out && break; sleep 0.05; done; "
         "gateway=$(sed -n 's/.*  gateway \\([0-9.]*\\)  DNS.*/\\1/p' $out | head -1); "

@@ -46,7 +46,7 @@ bool ParseAddress(const std::string& text, uint8_t* out) {
     return true;
 }
 
-std::string Dotted(const uint8_t* address) {
+std::string RouterStateDotted(const uint8_t* address) {
     char text[16];
     snprintf(text, sizeof text, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
     return text;
@@ -162,7 +162,7 @@ RouterState FactoryState(const RouterConfig& config) {
     router.serialNumber = config.serialNumber;
     router.isAuthority = true;
     MakeMac(router.mac, config.serialNumber, 5);
-    router.ipAddress = Dotted(lan);
+    router.ipAddress = RouterStateDotted(lan);
     DeviceEntry computer;
     memcpy(computer.deviceID, router.deviceID, sizeof computer.deviceID);
     computer.deviceID[15] = 2;
@@ -170,7 +170,7 @@ RouterState FactoryState(const RouterConfig& config) {
     computer.friendlyName = config.computer.name;
     if (!ParseMac(config.computer.mac, computer.mac)) MakeMac(computer.mac, config.serialNumber, 6);
     uint8_t lease[4];
-    computer.ipAddress = ParseAddress(config.computer.ipAddress, lease) ? Dotted(lease) : Dotted(state.lan.firstClient);
+    computer.ipAddress = ParseAddress(config.computer.ipAddress, lease) ? RouterStateDotted(lease) : RouterStateDotted(state.lan.firstClient);
     state.devices = {router, computer};
     return state;
 }

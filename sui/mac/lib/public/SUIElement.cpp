@@ -4,14 +4,14 @@
 
 namespace {
 
-constexpr const char* kSource = "lib/public/SUIElement";
-constexpr const char* kAbstract = "This is an abstract base class.";
+constexpr const char* kSUIElementSource = "lib/public/SUIElement";
+constexpr const char* kSUIElementAbstract = "This is an abstract base class.";
 
 }  // namespace
 
 #define SUI_ABSTRACT(...)                              \
     {                                                  \
-        SUI_ASSERT_FAILED(this, kSource, kAbstract);   \
+        SUI_ASSERT_FAILED(this, kSUIElementSource, kSUIElementAbstract);   \
         return __VA_ARGS__;                            \
     }
 

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr const char* kSource = "lib/public/SUIParser";
-constexpr const char* kAbstract = "This is an abstract base class.";
+constexpr const char* kSUIParserSource = "lib/public/SUIParser";
+constexpr const char* kSUIParserAbstract = "This is an abstract base class.";
 
 }  // namespace
 
@@ -15,13 +15,13 @@ SUIParser* SUIParser::parserWithHost(SUIHost* host) {
 }
 
 SUIElement* SUIParser::loadFile(CFURLRef) {
-    SUI_ASSERT_FAILED(this, kSource, kAbstract);
+    SUI_ASSERT_FAILED(this, kSUIParserSource, kSUIParserAbstract);
     return nullptr;
 }
 
 SUIElement* SUIParser::createElement(const char16_t*) {
-    SUI_ASSERT_FAILED(this, kSource, kAbstract);
+    SUI_ASSERT_FAILED(this, kSUIParserSource, kSUIParserAbstract);
     return nullptr;
 }
 
-void SUIParser::setLocalizer(Localizer*) { SUI_ASSERT_FAILED(this, kSource, kAbstract); }
+void SUIParser::setLocalizer(Localizer*) { SUI_ASSERT_FAILED(this, kSUIParserSource, kSUIParserAbstract); }

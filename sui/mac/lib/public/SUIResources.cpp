@@ -4,24 +4,24 @@
 
 namespace {
 
-constexpr const char* kSource = "lib/public/SUIResources";
-constexpr const char* kAbstract = "This is an abstract base class";
+constexpr const char* kSUIResourcesSource = "lib/public/SUIResources";
+constexpr const char* kSUIResourcesAbstract = "This is an abstract base class";
 
 }  // namespace
 
-void SUIResources::addResourcesFromURL(CFURLRef) { SUI_ASSERT_FAILED(this, kSource, kAbstract); }
+void SUIResources::addResourcesFromURL(CFURLRef) { SUI_ASSERT_FAILED(this, kSUIResourcesSource, kSUIResourcesAbstract); }
 
 NSObject* SUIResources::valueForProperty(const NSString*, const NSString*) {
-    SUI_ASSERT_FAILED(this, kSource, kAbstract);
+    SUI_ASSERT_FAILED(this, kSUIResourcesSource, kSUIResourcesAbstract);
     return nullptr;
 }
 
 NSColor* SUIResources::colorForId(const NSString*) {
-    SUI_ASSERT_FAILED(this, kSource, kAbstract);
+    SUI_ASSERT_FAILED(this, kSUIResourcesSource, kSUIResourcesAbstract);
     return nullptr;
 }
 
 NSObject* SUIResources::imageForId(const NSString*) {
-    SUI_ASSERT_FAILED(this, kSource, kAbstract);
+    SUI_ASSERT_FAILED(this, kSUIResourcesSource, kSUIResourcesAbstract);
     return nullptr;
 }

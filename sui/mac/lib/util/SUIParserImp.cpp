@@ -19,7 +19,7 @@ std::map<std::u16string, const SUIElementClass*>& Registry() {
     return *g_registry;
 }
 
-NSString* MakeString(const char16_t* text) {
+NSString* ParserImpMakeString(const char16_t* text) {
     const char16_t* t = text ? text : u"";
     return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(t), std::char_traits<char16_t>::length(t));
 }
@@ -218,7 +218,7 @@ void SUIParserImp::EndElement(MarkupReader& reader, void* element, void* parent)
     open_.erase(element);
     if (localizer_) {
         std::u16string text = child->text();
-        if (NSString* localized = localizer_->localizeString(MakeString(text.c_str()))) child->setText(localized->Units());
+        if (NSString* localized = localizer_->localizeString(ParserImpMakeString(text.c_str()))) child->setText(localized->Units());
     }
     auto* owner = static_cast<SUIBaseElement*>(parent);
     if (!owner) return;
@@ -280,12 +280,12 @@ void SUIParserImp::DeclareResource(MarkupReader& reader, void* element, const ch
         case MarkupResourceKind::Color:
             holder->AddMarkupResource(u"Color", key, SUIRef<NSObject>(SUIPropertyParser::globalParser()->parseColor(text)));
             break;
-        case MarkupResourceKind::String: holder->AddMarkupResource(u"String", key, SUIRef<NSObject>(MakeString(text))); break;
+        case MarkupResourceKind::String: holder->AddMarkupResource(u"String", key, SUIRef<NSObject>(ParserImpMakeString(text))); break;
         case MarkupResourceKind::Bitmap: {
             // Kept whole (its ResourceId or Base64Data) for the images that name it ("*Name").
             NSMutableDictionary* bitmap = NSMutableDictionary::dictionary();
             for (const auto& [property, value] : raw)
-                if (property != u"Id") bitmap->setObject(MakeString(value.c_str()), MakeString(property.c_str()));
+                if (property != u"Id") bitmap->setObject(ParserImpMakeString(value.c_str()), ParserImpMakeString(property.c_str()));
             holder->AddMarkupResource(u"Bitmap", key, SUIRef<NSObject>(bitmap));
             break;
         }
@@ -311,7 +311,7 @@ void SUIParserImp::DeclareProperty(MarkupReader& reader, void* element, const ch
     const ExpressionValue& value = declaration.GetValue();
     NSObject* typed = nullptr;
     switch (value.GetType()) {
-        case ExpressionValueType::String: typed = MakeString(value.GetText()); break;
+        case ExpressionValueType::String: typed = ParserImpMakeString(value.GetText()); break;
         case ExpressionValueType::Number: typed = NSNumber::numberWithInt(value.GetNumber()); break;
         case ExpressionValueType::Boolean: typed = NSNumber::numberWithBool(value.GetBoolean()); break;
         default: break;
@@ -323,7 +323,7 @@ void SUIParserImp::DeclareProperty(MarkupReader& reader, void* element, const ch
 // ---- Includes -------------------------------------------------------------------------------------
 
 SuiString SUIParserImp::DocumentKey(const char16_t* identifier) {
-    CFURLRef url = host_ ? host_->resourceFileWithName(MakeString(identifier)) : nullptr;
+    CFURLRef url = host_ ? host_->resourceFileWithName(ParserImpMakeString(identifier)) : nullptr;
     std::string path = SUIPathOfURL(url);
     SuiString key;
     key.AssignUtf8(path.c_str());
@@ -332,7 +332,7 @@ SuiString SUIParserImp::DocumentKey(const char16_t* identifier) {
 
 bool SUIParserImp::Include(MarkupReader& reader, void* element, const char16_t* identifier, SuiString& error) {
     Finish(element);
-    CFURLRef url = host_ ? host_->resourceFileWithName(MakeString(identifier)) : nullptr;
+    CFURLRef url = host_ ? host_->resourceFileWithName(ParserImpMakeString(identifier)) : nullptr;
     std::string path = SUIPathOfURL(url);
     std::string bytes;
     if (path.empty() || !SUIReadFile(path, bytes)) {

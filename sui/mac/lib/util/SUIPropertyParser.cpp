@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kSource = "lib/util/SUIPropertyParser";
+constexpr const char* kSUIPropertyParserSource = "lib/util/SUIPropertyParser";
 
 struct PropertyEntry {
     const char16_t* name;
@@ -151,7 +151,7 @@ void InvalidValue(const char16_t* text, const char16_t* name, SuiString* error) 
     if (error) error->Format(u"'%1' is not a valid value for the '%2' property.", text, name);
 }
 
-std::string Utf8(const char16_t* text) {
+std::string PropertyParserUtf8(const char16_t* text) {
     SuiString s(text);
     std::string out(static_cast<size_t>(s.GetLength()) * 3 + 1, '\0');
     if (!s.ToUtf8(out.data(), static_cast<int>(out.size()))) return {};
@@ -198,7 +198,7 @@ int SUIPropertyParser::parseValueForEnumeratedProperty(const char16_t* text, con
 const char16_t* SUIPropertyParser::stringValueForEnumeratedProperty(int index, const char16_t* name) {
     const ValueList* list = ValuesOf(name);
     if (!list) {
-        SUI_ASSERT_FAILED(nullptr, kSource, Utf8(name) + " is not an enum property.");
+        SUI_ASSERT_FAILED(nullptr, kSUIPropertyParserSource, PropertyParserUtf8(name) + " is not an enum property.");
         return nullptr;
     }
     if (index < 0 || index >= static_cast<int>(list->values.size())) return nullptr;
@@ -298,16 +298,16 @@ SUIRef<NSObject> SUIPropertyParser::parseValue(const char16_t* text, const char1
     SUIRef<NSObject> value = TypeValue(text, name, &error);
     if (value || error.IsEmpty()) return value;
     SUIPropertyType type = typeOfProperty(name);
-    std::string what = Utf8(text ? text : u""), property = Utf8(name);
+    std::string what = PropertyParserUtf8(text ? text : u""), property = PropertyParserUtf8(name);
     switch (type) {
         case kSUIPropertyEnumeration:
-            SUI_ASSERT_FAILED(this, kSource, "Failed to parse " + what + " for enumerated property " + property);
+            SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for enumerated property " + property);
             return SUIRef<NSObject>(NSNumber::numberWithInt(0));
         case kSUIPropertyColor:
-            SUI_ASSERT_FAILED(this, kSource, "Failed to parse " + what + " for property " + property);
+            SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for property " + property);
             return SUIRef<NSObject>(NSColor::blackColor());
         case kSUIPropertyCursor:
-            SUI_ASSERT_FAILED(this, kSource, "Failed to parse " + what + " for property " + property);
+            SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for property " + property);
             return SUIRef<NSObject>(NSCursor::arrowCursor());
         default:
             // Numbers and booleans that do not read keep their text, as a conversion without a result

@@ -56,14 +56,14 @@ TEST_F(BindingTest, MalformedOrMisdirectedBindingsLeaveTheElementAsItWas) {
         SuiString error(u"stale");
         probe.writes.clear();
         EXPECT_EQ(BindProperty(&probe, c.property, c.expression, &probe, &error), c.result);
-        EXPECT_EQ(suitest::Text(error), c.message);
+        EXPECT_EQ(suitest::U16Text(error), c.message);
         EXPECT_EQ(probe.text, u"kept");
         EXPECT_EQ(Bindings(probe), 1) << "only the earlier binding of Text";
         EXPECT_EQ(probe.GetBindingList()->Find(u"NoSuchProperty"), nullptr);
     }
     SuiString longError;
     EXPECT_EQ(BindProperty(&probe, u"Text", std::u16string(70000, u'1').c_str(), &probe, &longError), 4);
-    EXPECT_EQ(suitest::Text(longError), u"Expression is too long.");
+    EXPECT_EQ(suitest::U16Text(longError), u"Expression is too long.");
     EXPECT_EQ(probe.text, u"kept");
 }
 
@@ -143,15 +143,15 @@ TEST_F(BindingTest, GettersOwnOnlyInheritedAndWithDefaults) {
 
     EXPECT_EQ(child->GetExpressionPropertyNumber(u"N", ExpressionLookup::OwnOnly), 0);
     EXPECT_EQ(child->GetExpressionPropertyNumber(u"N", ExpressionLookup::Inherited), 7);
-    EXPECT_TRUE(suitest::Text(child->GetExpressionPropertyString(u"S", ExpressionLookup::OwnOnly)).empty());
-    EXPECT_EQ(suitest::Text(child->GetExpressionPropertyString(u"S", ExpressionLookup::Inherited)), u"text");
+    EXPECT_TRUE(suitest::U16Text(child->GetExpressionPropertyString(u"S", ExpressionLookup::OwnOnly)).empty());
+    EXPECT_EQ(suitest::U16Text(child->GetExpressionPropertyString(u"S", ExpressionLookup::Inherited)), u"text");
     EXPECT_FALSE(child->GetExpressionPropertyBoolean(u"B", ExpressionLookup::OwnOnly));
     EXPECT_TRUE(child->GetExpressionPropertyBoolean(u"B", ExpressionLookup::Inherited));
     EXPECT_EQ(child->GetExpressionPropertyNumber(u"G", ExpressionLookup::Inherited), 12);
 
     EXPECT_EQ(child->GetExpressionPropertyNumber(u"N", 5), 7);
     EXPECT_EQ(child->GetExpressionPropertyNumber(u"Missing", 5), 5);
-    EXPECT_EQ(suitest::Text(child->GetExpressionPropertyString(u"Missing", u"none")), u"none");
+    EXPECT_EQ(suitest::U16Text(child->GetExpressionPropertyString(u"Missing", u"none")), u"none");
     EXPECT_TRUE(child->GetExpressionPropertyBoolean(u"Missing", true));
     EXPECT_FALSE(child->GetExpressionPropertyBoolean(u"B", false) == false);
     EXPECT_EQ(global().FindProperty(u"Missing"), nullptr) << "reading never publishes a global";

@@ -182,8 +182,8 @@ TEST_F(DataObjectsTest, FileListsMakeTheShellsBlockAndReadBackInOrder) {
     StringList read;
     ASSERT_TRUE(GetFileListFromDataObject(list, read));
     ASSERT_EQ(read.GetCount(), 2);
-    EXPECT_EQ(suitest::Text(*read.GetAt(0)), u"C:\\a");
-    EXPECT_EQ(suitest::Text(*read.GetAt(1)), u"D:\\bc\\d");
+    EXPECT_EQ(suitest::U16Text(*read.GetAt(0)), u"C:\\a");
+    EXPECT_EQ(suitest::U16Text(*read.GetAt(1)), u"D:\\bc\\d");
     SuiString none;
     EXPECT_FALSE(GetTextFromDataObject(list, CF_UNICODETEXT, none));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
@@ -272,7 +272,7 @@ TEST_F(DataObjectsTest, ForeignFileListBlocksAreReadOnlyInsideAndRefusedWhenBrok
             EXPECT_EQ(GetLastError(), c.error);
         }
         std::vector<std::u16string> names;
-        for (int i = 0; i < list.GetCount(); ++i) names.push_back(suitest::Text(*list.GetAt(i)));
+        for (int i = 0; i < list.GetCount(); ++i) names.push_back(suitest::U16Text(*list.GetAt(i)));
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(data.references, 1u);
     }
@@ -312,10 +312,10 @@ TEST_F(DataObjectsTest, ForeignTextBlocksAreTakenUpToTheirFirstZeroOrTheirEnd) {
         ForeignData data(c.block);
         SuiString out(u"old");
         EXPECT_TRUE(GetTextFromDataObject(&data, c.format, out));
-        EXPECT_EQ(suitest::Text(out), c.text);
+        EXPECT_EQ(suitest::U16Text(out), c.text);
         SuiString member;
         EXPECT_TRUE(AssignFromDataObject(member, &data, c.format));
-        EXPECT_EQ(suitest::Text(member), c.text);
+        EXPECT_EQ(suitest::U16Text(member), c.text);
     }
     SuiString out(u"old");
     EXPECT_FALSE(GetTextFromDataObject(nullptr, CF_TEXT, out));

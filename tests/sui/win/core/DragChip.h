@@ -32,11 +32,11 @@ public:
     }
     DWORD OnDrop(IUnknown* data, DWORD allowedEffects, ModifierKeys, MouseButtons, POINT, Element*) override {
         SuiString dropText;
-        dropped.push_back(GetTextFromDataObject(data, CF_UNICODETEXT, dropText) ? Text(dropText) : u"<none>");
+        dropped.push_back(GetTextFromDataObject(data, CF_UNICODETEXT, dropText) ? U16Text(dropText) : u"<none>");
         offered.push_back(allowedEffects);
         StringList files;
         if (GetFileListFromDataObject(data, files))
-            for (int i = 0; i < files.GetCount(); ++i) droppedFiles.push_back(Text(*files.GetAt(i)));
+            for (int i = 0; i < files.GetCount(); ++i) droppedFiles.push_back(U16Text(*files.GetAt(i)));
         return answer;
     }
     bool IsAccessibleObject() override { return true; }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using suitest::TextProbe;
 using suitest::Utf8;
 
@@ -72,7 +72,7 @@ TEST_F(ElementParserTest, ErrorsCarryTheirMessageAndPosition) {
         {"<Container>\n<?Sui-Include Resource='x'?></Container>",
          u"Line 2, character 0: Unknown attribute 'Resource' on 'Sui-Include' processing instruction."},
     };
-    for (const Case& c : cases) EXPECT_EQ(Text(SuiString(ErrorOf(c.document).c_str())), c.error) << c.document;
+    for (const Case& c : cases) EXPECT_EQ(U16Text(SuiString(ErrorOf(c.document).c_str())), c.error) << c.document;
 }
 
 TEST_F(ElementParserTest, VersionInstructionAndPseudoAttributes) {
@@ -99,7 +99,7 @@ TEST_F(ElementParserTest, VersionInstructionAndPseudoAttributes) {
     };
     for (const Case& c : cases) {
         std::string document = std::string(c.instruction) + "<Container/>";
-        EXPECT_EQ(Text(SuiString(ErrorOf(document.c_str()).c_str())), c.error) << c.instruction;
+        EXPECT_EQ(U16Text(SuiString(ErrorOf(document.c_str()).c_str())), c.error) << c.instruction;
     }
     EXPECT_EQ(ErrorOf("<Container><?Sui Version='1'?></Container>"),
               u"Line 1, character 11: The 'Sui' processing instruction must precede the root element of the document.");
@@ -137,11 +137,11 @@ TEST_F(ElementParserTest, WhiteSpaceCollapsesAndGlyphsKeepTheirCharacters) {
 TEST_F(ElementParserTest, AttributesInDocumentOrderWithTildeEscapes) {
     auto root = Parse("<Container Id='Main' ToolTipText='~~50%' Visible='false'/>");
     ASSERT_TRUE(root);
-    EXPECT_EQ(Text(SuiString(root->GetId())), u"Main");
+    EXPECT_EQ(U16Text(SuiString(root->GetId())), u"Main");
     EXPECT_FALSE(root->GetVisible());
     auto named = Parse("<Container Id='Caf\xC3\xA9 \xF0\x9F\x98\x80 and a longer tail'/>");
     ASSERT_TRUE(named);
-    EXPECT_EQ(Text(SuiString(named->GetId())), u"Caf\u00E9 \U0001F600 and a longer tail");
+    EXPECT_EQ(U16Text(SuiString(named->GetId())), u"Caf\u00E9 \U0001F600 and a longer tail");
     EXPECT_EQ(ErrorOf("<Container Id='a' Id='b'/>"), u"Line 1, character 18: Invalid XML (duplicate attribute).");
     EXPECT_EQ(ErrorOf("<Container Visible='false' Visible2='x'/>"), u"Line 1, character 0: The property does not exist.");
 }
@@ -184,7 +184,7 @@ TEST_F(ElementParserTest, AFailedParseGivesTheParentBackItsToolTip) {
     EXPECT_EQ(Element::GetLiveCount(), before);
     EXPECT_EQ(parser.ParseUtf8("<ToolTip Id='First'/>", &owner), &owner);
     ASSERT_NE(owner.GetToolTip(), nullptr);
-    EXPECT_EQ(Text(SuiString(owner.GetToolTip()->GetId())), u"First") << "a parse that succeeds replaces it";
+    EXPECT_EQ(U16Text(SuiString(owner.GetToolTip()->GetId())), u"First") << "a parse that succeeds replaces it";
     EXPECT_EQ(Element::GetLiveCount(), before) << "and the old one is gone";
 }
 
@@ -193,9 +193,9 @@ TEST_F(ElementParserTest, ATopLevelRootStandsForTheParentThatLoadsIt) {
     suitest::Frame frame;
     ElementParser parser;
     ASSERT_EQ(parser.ParseUtf8("<Frame Id='Wizard'><Container Id='Body'/></Frame>", &frame), &frame);
-    EXPECT_EQ(Text(SuiString(frame.GetId())), u"Wizard");
+    EXPECT_EQ(U16Text(SuiString(frame.GetId())), u"Wizard");
     ASSERT_NE(frame.GetContent(), nullptr);
-    EXPECT_EQ(Text(SuiString(frame.GetContent()->GetId())), u"Body");
+    EXPECT_EQ(U16Text(SuiString(frame.GetContent()->GetId())), u"Body");
 
     // Into a plain container the same document builds a new child, and a failure removes it only.
     Container holder;
@@ -206,7 +206,7 @@ TEST_F(ElementParserTest, ATopLevelRootStandsForTheParentThatLoadsIt) {
     suitest::Frame second;
     EXPECT_EQ(parser.ParseUtf8("<Frame Id='Kept'><Container/><Container/></Frame>", &second), nullptr);
     EXPECT_EQ(second.GetContent(), nullptr);
-    EXPECT_EQ(Text(SuiString(second.GetId())), u"Kept") << "properties set on the parent stay";
+    EXPECT_EQ(U16Text(SuiString(second.GetId())), u"Kept") << "properties set on the parent stay";
 }
 
 TEST_F(ElementParserTest, NestingDeeperThanTheLimitFails) {
@@ -247,13 +247,13 @@ TEST_F(ElementParserTest, DocumentsInUtf16AndFromResources) {
     Container panel;
     EXPECT_TRUE(panel.LoadContentFromText(u"  <Container Id='Wide'/>"));
     ASSERT_NE(panel.GetContent(), nullptr);
-    EXPECT_EQ(Text(SuiString(panel.GetContent()->GetId())), u"Wide");
+    EXPECT_EQ(U16Text(SuiString(panel.GetContent()->GetId())), u"Wide");
     EXPECT_TRUE(panel.LoadContentFromAnsiText("<Container Id='Narrow'/>"));
-    EXPECT_EQ(Text(SuiString(panel.GetContent()->GetId())), u"Narrow");
+    EXPECT_EQ(U16Text(SuiString(panel.GetContent()->GetId())), u"Narrow");
     const char utf16Bom[] = "\xFF\xFE<\0C\0o\0n\0t\0a\0i\0n\0e\0r\0/\0>\0";
     EXPECT_TRUE(panel.LoadContentFromBuffer(utf16Bom, sizeof utf16Bom - 1));
     EXPECT_TRUE(panel.LoadContentFromText(u"<Container Id='\u00E9\U0001F600 wide text'/>"));
-    EXPECT_EQ(Text(SuiString(panel.GetContent()->GetId())), u"\u00E9\U0001F600 wide text");
+    EXPECT_EQ(U16Text(SuiString(panel.GetContent()->GetId())), u"\u00E9\U0001F600 wide text");
     EXPECT_FALSE(panel.LoadContentFromAnsiText("<Nothing/>"));
     EXPECT_EQ(panel.GetContent(), nullptr) << "the old content is gone in any case";
 
@@ -261,17 +261,17 @@ TEST_F(ElementParserTest, DocumentsInUtf16AndFromResources) {
     SuiSetResourceFolder(u"C:\\Setup");
     WriteFile("C:\\Setup\\Page.sui", "<Container Id='FromFile'/>");
     EXPECT_TRUE(panel.LoadContentFromResource(u" Page.sui "));
-    EXPECT_EQ(Text(SuiString(panel.GetContent()->GetId())), u"FromFile");
+    EXPECT_EQ(U16Text(SuiString(panel.GetContent()->GetId())), u"FromFile");
     ElementParser parser;
     EXPECT_EQ(parser.ParseResource(u"file:Missing.sui", &panel), nullptr);
-    EXPECT_EQ(Text(SuiString(parser.GetErrorText())), u"The file 'file:Missing.sui' does not exist.") << "no position";
+    EXPECT_EQ(U16Text(SuiString(parser.GetErrorText())), u"The file 'file:Missing.sui' does not exist.") << "no position";
     EXPECT_EQ(parser.ParseResource(u"#PAGE", &panel), nullptr);
-    EXPECT_EQ(Text(SuiString(parser.GetErrorText())), u"'#PAGE' is not a valid resource identifier.");
+    EXPECT_EQ(U16Text(SuiString(parser.GetErrorText())), u"'#PAGE' is not a valid resource identifier.");
     EXPECT_EQ(parser.ParseResource(u"Missing.sui", &panel), nullptr);
-    EXPECT_EQ(Text(SuiString(parser.GetErrorText())), u"The resource 'Missing.sui' could not be loaded.");
+    EXPECT_EQ(U16Text(SuiString(parser.GetErrorText())), u"The resource 'Missing.sui' could not be loaded.");
     machine->failures().Fail("CreateFileW", ERROR_ACCESS_DENIED, 1);
     EXPECT_EQ(parser.ParseResource(u"file:Page.sui", &panel), nullptr);
-    EXPECT_EQ(Text(SuiString(parser.GetErrorText())), u"The file 'file:Page.sui' does not exist.");
+    EXPECT_EQ(U16Text(SuiString(parser.GetErrorText())), u"The file 'file:Page.sui' does not exist.");
 }
 
 TEST_F(ElementParserTest, IncludesNestAndCyclesFail) {
@@ -293,21 +293,21 @@ TEST_F(ElementParserTest, IncludesNestAndCyclesFail) {
     ASSERT_EQ(parser.ParseResource(u"Page.sui", &host), &host) << Utf8(parser.GetErrorText());
     Element* logo = host.FindElementWithId(u"Logo");
     ASSERT_NE(logo, nullptr);
-    EXPECT_EQ(Text(SuiString(logo->GetParent()->GetId())), u"Header");
+    EXPECT_EQ(U16Text(SuiString(logo->GetParent()->GetId())), u"Header");
 
     Container other;
     EXPECT_EQ(parser.ParseResource(u"Self.sui", &other), nullptr);
-    EXPECT_EQ(Text(SuiString(parser.GetErrorText())),
+    EXPECT_EQ(U16Text(SuiString(parser.GetErrorText())),
               u"Line 2, character 1: Error in included file 'Self.sui' (Includes are nested too deeply.).");
     EXPECT_EQ(parser.ParseResource(u"A.sui", &other), nullptr);
-    EXPECT_EQ(Text(SuiString(parser.GetErrorText())),
+    EXPECT_EQ(U16Text(SuiString(parser.GetErrorText())),
               u"Line 1, character 14: Error in included file 'B.sui' (Line 1, character 14: Error in included file "
               u"'C.sui' (Line 1, character 14: Error in included file 'A.sui' (Includes are nested too deeply.).).).");
     int before = Element::GetLiveCount();
     EXPECT_EQ(parser.ParseResource(u"Broken.sui", &other), nullptr);
     EXPECT_EQ(other.GetContent(), nullptr) << "the page and what it built are gone";
     EXPECT_EQ(Element::GetLiveCount(), before);
-    EXPECT_EQ(Text(SuiString(parser.GetErrorText())),
+    EXPECT_EQ(U16Text(SuiString(parser.GetErrorText())),
               u"Line 1, character 47: Error in included file 'Bad.sui' (Line 1, character 11: Unknown element type "
               u"'Nothing'.).");
 }
@@ -323,7 +323,7 @@ TEST_F(ElementParserTest, IncludesDeeperThanTheLimitFail) {
     Container host;
     ElementParser parser;
     EXPECT_EQ(parser.ParseResource(u"L0.sui", &host), nullptr);
-    EXPECT_NE(Text(SuiString(parser.GetErrorText())).find(u"(Includes are nested too deeply.)"), std::u16string::npos);
+    EXPECT_NE(U16Text(SuiString(parser.GetErrorText())).find(u"(Includes are nested too deeply.)"), std::u16string::npos);
     EXPECT_EQ(parser.ParseResource(u"L10.sui", &host), &host) << Utf8(parser.GetErrorText());
 }
 
@@ -350,12 +350,12 @@ TEST_F(ElementParserTest, OneReadIncludesAtMost256Documents) {
     EXPECT_EQ(parser.ParseResource(u"Full.sui", &full), &full) << Utf8(parser.GetErrorText());
     Container over;
     EXPECT_EQ(parser.ParseResource(u"Over.sui", &over), nullptr);
-    EXPECT_NE(Text(SuiString(parser.GetErrorText())).find(u"Too many included documents (more than 256 in one document)."),
+    EXPECT_NE(U16Text(SuiString(parser.GetErrorText())).find(u"Too many included documents (more than 256 in one document)."),
               std::u16string::npos)
         << Utf8(parser.GetErrorText());
     Container doubling;
     EXPECT_EQ(parser.ParseResource(u"D0.sui", &doubling), nullptr) << "counted across the included documents";
-    EXPECT_NE(Text(SuiString(parser.GetErrorText())).find(u"Too many included documents"), std::u16string::npos);
+    EXPECT_NE(U16Text(SuiString(parser.GetErrorText())).find(u"Too many included documents"), std::u16string::npos);
     Container again;
     EXPECT_EQ(parser.ParseResource(u"Full.sui", &again), &again) << "the count starts again with each read";
 }
@@ -431,7 +431,7 @@ TEST_F(ElementParserTest, OneReadAppliesAtMost10000DefaultsResources) {
         std::unique_ptr<Element> root(parser.ParseUtf8(c.document.c_str(), nullptr));
         EXPECT_EQ(root != nullptr, c.accepted) << c.document.substr(0, 200);
         if (!c.accepted)
-            EXPECT_NE(Text(SuiString(parser.GetErrorText()))
+            EXPECT_NE(U16Text(SuiString(parser.GetErrorText()))
                           .find(u"Too many Defaults applications (more than 10000 in one document)."),
                       std::u16string::npos)
                 << Utf8(parser.GetErrorText());

@@ -15,7 +15,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using ElementResourcesTest = suitest::FrameworkTest;
 
 StringElementResource* MakeString(const char16_t* id, const char16_t* text) {
@@ -45,9 +45,9 @@ TEST_F(ElementResourcesTest, PropertiesSealOnceAdded) {
     EXPECT_EQ(text->SetProperty(u"Text", u"Changed"), 10);
     SuiString value;
     ASSERT_TRUE(text->GetProperty(u"Text", value));
-    EXPECT_EQ(Text(value), u"Hello");
+    EXPECT_EQ(U16Text(value), u"Hello");
     ASSERT_TRUE(text->GetProperty(u"Id", value));
-    EXPECT_EQ(Text(value), u"Title");
+    EXPECT_EQ(U16Text(value), u"Title");
 
     auto* bitmap = new BitmapElementResource;
     EXPECT_EQ(bitmap->SetProperty(u"ResourceId", u"Logo.png"), 0);
@@ -218,7 +218,7 @@ TEST_F(ElementResourcesTest, DefaultsKeepOneValuePerProperty) {
     EXPECT_EQ(defaults.SetProperty(u"Width", u"2"), 3);
     EXPECT_EQ(defaults.SetProperty(u"Base", u" a , b "), 0);
     ASSERT_EQ(defaults.GetBases().GetCount(), 2);
-    EXPECT_EQ(Text(*defaults.GetBases().GetAt(1)), u"b");
+    EXPECT_EQ(U16Text(*defaults.GetBases().GetAt(1)), u"b");
     EXPECT_EQ(defaults.GetDefaultCount(), 1);
     EXPECT_EQ(std::u16string(defaults.GetDefaultValue(0)), u"1");
 }

@@ -14,13 +14,13 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using ElementTest = suitest::FrameworkTest;
 
 std::u16string Property(Element& e, const char16_t* name) {
     SuiString value;
     if (!e.GetProperty(name, value)) return u"<none>";
-    return Text(value);
+    return U16Text(value);
 }
 
 // A panel with children, built from the bottom: Add(...) hands each child to the panel.

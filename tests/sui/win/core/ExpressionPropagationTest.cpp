@@ -20,7 +20,7 @@ protected:
     ExpressionNodePtr Parse(const WCHAR* text, IExpressionContext* context = nullptr) {
         SuiString error;
         ExpressionNodePtr node = ParseExpression(text, context, &error);
-        EXPECT_TRUE(node) << suitest::Utf8(suitest::Text(error));
+        EXPECT_TRUE(node) << suitest::Utf8(suitest::U16Text(error));
         return node;
     }
     static int Recomputes(const ExpressionNode* node) {
@@ -39,7 +39,7 @@ TEST_F(ExpressionPropagationTest, EqualExpressionsShareOneNodeThatLeavesWhenTheL
     EXPECT_EQ(call.get(), Parse(u"Max(Count, 1)").get());
     EXPECT_NE(Parse(u"Count + 2").get(), first.get());
     EXPECT_EQ(Parse(u"'a\"b'").get(), Parse(u"\"a\\\"b\"").get());
-    EXPECT_EQ(suitest::Text(Parse(u"'a\"b'")->GetExpressionText()), u"\"a\\\"b\"");
+    EXPECT_EQ(suitest::U16Text(Parse(u"'a\"b'")->GetExpressionText()), u"\"a\\\"b\"");
 
     int withBoth = GetExpressionNodeCount();
     first.Reset();
@@ -261,11 +261,11 @@ TEST_F(ExpressionPropagationTest, PlainCollectionsAndLiterals) {
     own.SetNumber(u"x", 2);
     SuiString error;
     EXPECT_FALSE(ParseExpression(u"x + y", &own, &error));
-    EXPECT_EQ(suitest::Text(error), u"Property 'y' does not exist.");
+    EXPECT_EQ(suitest::U16Text(error), u"Property 'y' does not exist.");
     EXPECT_EQ(ParseExpression(u"x + 1", &own, &error)->GetNumber(), 3);
     EXPECT_TRUE(error.IsEmpty());
     EXPECT_EQ(own.GetPropertyCount(), 1);
-    EXPECT_EQ(suitest::Text(SuiString(own.GetPropertyNameAt(0))), u"x");
+    EXPECT_EQ(suitest::U16Text(SuiString(own.GetPropertyNameAt(0))), u"x");
     EXPECT_EQ(own.GetPropertyNameAt(1), nullptr);
     EXPECT_FALSE(own.SetNumber(u"", 1));
     EXPECT_FALSE(own.SetNumber(u"x", 2)) << "unchanged";
@@ -296,7 +296,7 @@ TEST_F(ExpressionPropagationTest, PlainCollectionsAndLiterals) {
             EXPECT_EQ(std::u16string(literal->GetString()), c.value);
         } else {
             EXPECT_FALSE(literal);
-            EXPECT_EQ(suitest::Text(error), c.message);
+            EXPECT_EQ(suitest::U16Text(error), c.message);
         }
     }
 }
@@ -305,7 +305,7 @@ TEST_F(ExpressionPropagationTest, LongAndDeepInputIsRefused) {
     auto message = [](const std::u16string& text) {
         SuiString error;
         ExpressionNodePtr node = ParseExpression(text.c_str(), nullptr, &error);
-        return node ? std::u16string(u"ok") : suitest::Text(error);
+        return node ? std::u16string(u"ok") : suitest::U16Text(error);
     };
     auto repeat = [](const std::u16string& piece, int times) {
         std::u16string text;

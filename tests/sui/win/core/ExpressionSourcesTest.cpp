@@ -28,7 +28,7 @@ protected:
     std::u16string Value(const WCHAR* expression) {
         SuiString error;
         ExpressionNodePtr node = ParseExpression(expression, nullptr, &error);
-        EXPECT_TRUE(node) << suitest::Utf8(suitest::Text(error));
+        EXPECT_TRUE(node) << suitest::Utf8(suitest::U16Text(error));
         return node ? std::u16string(node->GetString()) : u"";
     }
     static std::u16string LocalNow() {

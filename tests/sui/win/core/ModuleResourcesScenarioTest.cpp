@@ -15,7 +15,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 
 class ModuleResourcesScenarioTest : public suitest::FrameworkTest {
 protected:
@@ -35,7 +35,7 @@ protected:
         SuiSetResourceFolder(u"C:\\Setup");
     }
     std::u16string LoadedId(Container& panel) {
-        return panel.GetContent() ? Text(SuiString(panel.GetContent()->GetId())) : u"(none)";
+        return panel.GetContent() ? U16Text(SuiString(panel.GetContent()->GetId())) : u"(none)";
     }
 };
 
@@ -49,10 +49,10 @@ TEST_F(ModuleResourcesScenarioTest, ScreensFallBackFromFilesToTheModuleInTheUiLa
     EXPECT_EQ(LoadedId(window), u"German");
     SuiString next;
     ASSERT_TRUE(LoadString(next, 1));
-    EXPECT_EQ(Text(next), u"Weiter") << "the UI language picks the block";
+    EXPECT_EQ(U16Text(next), u"Weiter") << "the UI language picks the block";
     SuiSetUiLanguage(0x0409);
     ASSERT_TRUE(LoadString(next, 1));
-    EXPECT_EQ(Text(next), u"Next");
+    EXPECT_EQ(U16Text(next), u"Next");
 
     machine->disk().WriteFile("C:\\Setup\\Page.sui", "<Container Id='File'/>");
     ASSERT_TRUE(window.LoadContentFromResource(u"Page.sui"));
@@ -66,11 +66,11 @@ TEST_F(ModuleResourcesScenarioTest, TextsFromFilesAndResources) {
     SuiString text;
     int encoding = 0;
     ASSERT_TRUE(LoadFromFile(text, u"Notes.txt", &encoding));
-    EXPECT_EQ(Text(text), u"Grüße");
+    EXPECT_EQ(U16Text(text), u"Grüße");
     EXPECT_EQ(encoding, SuiString::kEncodingUtf8);
     EXPECT_FALSE(LoadFromFile(text, u"Missing.txt", &encoding));
     ASSERT_TRUE(LoadFromResource(text, u"Page.sui", kMarkupResourceType, &encoding));
-    EXPECT_EQ(Text(text), u"<Container Id='English'/>");
+    EXPECT_EQ(U16Text(text), u"<Container Id='English'/>");
     EXPECT_FALSE(LoadFromResource(text, u"#bad", kMarkupResourceType, &encoding));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
@@ -89,11 +89,11 @@ TEST_F(ModuleResourcesScenarioTest, TheStringTableGivesBaseTextsAndTranslations)
   <LocalizableString RcFileId="IDS_ONLY_BASE" BaseText="Nur Basis"/>
 </LocalizableStrings>)");
     ASSERT_TRUE(LoadTableString(text, u"ids_NEXT", 0));
-    EXPECT_EQ(Text(text), u"Weiter") << "the first entry of the key, whatever its case";
+    EXPECT_EQ(U16Text(text), u"Weiter") << "the first entry of the key, whatever its case";
     ASSERT_TRUE(SuiLoadLocalizedString(text, u"IDS_NEXT", 1033));
-    EXPECT_EQ(Text(text), u"Next");
+    EXPECT_EQ(U16Text(text), u"Next");
     ASSERT_TRUE(LoadTableString(text, u"IDS_ONLY_BASE", 1031));
-    EXPECT_EQ(Text(text), u"") << "no fall-back to the base text";
+    EXPECT_EQ(U16Text(text), u"") << "no fall-back to the base text";
     EXPECT_FALSE(LoadTableString(text, u"IDS_NONE", 0));
 
     struct Case {
@@ -120,7 +120,7 @@ TEST_F(ModuleResourcesScenarioTest, TheStringTableGivesBaseTextsAndTranslations)
         LocalizableStringList list;
         SuiString error(u"stale");
         LoadLocalizableStringTable(list, u"C:\\Setup\\Table.sus", &error);
-        EXPECT_EQ(Text(error), c.error) << c.document;
+        EXPECT_EQ(U16Text(error), c.error) << c.document;
     }
 }
 

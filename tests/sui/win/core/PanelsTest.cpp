@@ -13,7 +13,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using PanelsTest = suitest::FrameworkTest;
 
 // An element that wants a fixed size.
@@ -229,11 +229,11 @@ TEST_F(PanelsTest, ItemElements) {
     DropDownItem dropItem;
     SuiString value;
     ASSERT_TRUE(listItem.GetProperty(u"PaddingLeft", value));
-    EXPECT_EQ(Text(value), u"2");
+    EXPECT_EQ(U16Text(value), u"2");
     ASSERT_TRUE(dropItem.GetProperty(u"PaddingLeft", value));
-    EXPECT_EQ(Text(value), u"0");
+    EXPECT_EQ(U16Text(value), u"0");
     ASSERT_TRUE(dropItem.GetProperty(u"IconTextPadding", value));
-    EXPECT_EQ(Text(value), u"4");
+    EXPECT_EQ(U16Text(value), u"4");
     EXPECT_EQ(dropItem.SetProperty(u"Text", u"Choice"), 0);
     EXPECT_EQ(std::u16string(dropItem.GetText()), u"Choice");
     EXPECT_TRUE(dropItem.IsAccessibleObject());

@@ -14,7 +14,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using suitest::Utf8;
 using PropertiesTest = suitest::FrameworkTest;
 
@@ -77,7 +77,7 @@ TEST_F(PropertiesTest, NamedColoursAndTheirReferences) {
     EXPECT_EQ(ToColorRef(brand), 0x02605040u);
     SuiString text;
     ASSERT_TRUE(FormatColor(brand, text));
-    EXPECT_EQ(Text(text), u"red");
+    EXPECT_EQ(U16Text(text), u"red");
 
     Color plain = SetNamedColorToDefault(u"Plain");
     EXPECT_TRUE(plain.IsTransparent()) << "the default colour has no value";

@@ -12,7 +12,7 @@
 namespace {
 
 using Root = sim::Registry::Root;
-using suitest::Text;
+using suitest::U16Text;
 
 class RegistryKeyTest : public suitest::FrameworkTest {
 protected:
@@ -47,8 +47,8 @@ TEST_F(RegistryKeyTest, ValuePathsSplitIntoRootKeyPathAndValueName) {
         SuiString key, value;
         ASSERT_TRUE(ParseRegistryValuePath(c.path, root, key, value));
         EXPECT_EQ(root, c.root);
-        EXPECT_EQ(Text(key), c.key);
-        EXPECT_EQ(Text(value), c.value);
+        EXPECT_EQ(U16Text(key), c.key);
+        EXPECT_EQ(U16Text(value), c.value);
     }
     for (const char16_t* bad : {u"hklm\\Software", u"HKLM2\\Software", u"", u"\\Software", u"HKU\\x", u"HKC"}) {
         SCOPED_TRACE(suitest::Utf8(bad));
@@ -98,7 +98,7 @@ TEST_F(RegistryKeyTest, StringsKeepTheirLastCharacterWithOrWithoutATerminator) {
         store().SetRaw(Root::CurrentUser, "Software\\T", c.name, REG_SZ, c.bytes);
         SuiString out(u"previous");
         EXPECT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, u"Software\\T", hostwin::FromUtf8(c.name).c_str(), out));
-        EXPECT_EQ(Text(out), c.expected);
+        EXPECT_EQ(U16Text(out), c.expected);
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(RegistryKeyTest, AStringThatGrowsDuringTheReadIsReadAgain) {
     machine->failures().Fail("RegQueryValueExW", ERROR_MORE_DATA, 1, 1);
     SuiString out;
     EXPECT_TRUE(key.GetString(u"S", out));
-    EXPECT_EQ(Text(out), u"grown");
+    EXPECT_EQ(U16Text(out), u"grown");
 
     // It gives up after three retries, with the output empty.
     int before = machine->failures().Calls("RegQueryValueExW");
@@ -173,7 +173,7 @@ TEST_F(RegistryKeyTest, WritesMakeTheKeyAndStoreTheirValues) {
     ASSERT_TRUE(WriteRegistryString(HKEY_CURRENT_USER, u"Software\\New", u"R", text.c_str()));
     SuiString back;
     ASSERT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, u"Software\\New", u"R", back));
-    EXPECT_EQ(Text(back), u"round trip");
+    EXPECT_EQ(U16Text(back), u"round trip");
 
     EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, u"Software\\New", u"R"));
     EXPECT_TRUE(DeleteRegistryValue(HKEY_CURRENT_USER, u"Software\\New", u"R"));
@@ -193,8 +193,8 @@ TEST_F(RegistryKeyTest, EnumerationAndDeletionOfKeys) {
     StringList list;
     ASSERT_TRUE(EnumRegistrySubKeys(HKEY_CURRENT_USER, u"Software\\E", list));
     ASSERT_EQ(list.GetCount(), 2);
-    EXPECT_EQ(Text(*list.GetAt(0)), u"a");
-    EXPECT_EQ(Text(*list.GetAt(1)), u"b");
+    EXPECT_EQ(U16Text(*list.GetAt(0)), u"a");
+    EXPECT_EQ(U16Text(*list.GetAt(1)), u"b");
     ASSERT_TRUE(EnumRegistryValues(HKEY_CURRENT_USER, u"Software\\E", list));
     ASSERT_EQ(list.GetCount(), 2) << "a name longer than the first buffer is read with a larger one";
     EXPECT_EQ(list.GetAt(1)->GetLength(), 300);

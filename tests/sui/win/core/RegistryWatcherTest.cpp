@@ -14,7 +14,7 @@
 
 namespace {
 
-using Root = sim::Registry::Root;
+using RegistryWatcherRoot = sim::Registry::Root;
 
 struct Calls {
     int count = 0;
@@ -42,12 +42,12 @@ protected:
     std::u16string Watched(const RegistryWatcher& watcher) {
         SuiString path;
         watcher.GetWatchedPath(path);
-        return suitest::Text(path);
+        return suitest::U16Text(path);
     }
 };
 
 TEST_F(RegistryWatcherTest, FollowsAKeyFromItsAncestorsThroughCreationChangeAndDeletion) {
-    store().CreateKey(Root::CurrentUser, "Software\\A");
+    store().CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\A");
     RegistryWatcher watcher;
     Calls calls;
     ASSERT_TRUE(watcher.Watch(HKEY_CURRENT_USER, u"Software\\A\\B\\C", &Record, &calls));
@@ -63,24 +63,24 @@ TEST_F(RegistryWatcherTest, FollowsAKeyFromItsAncestorsThroughCreationChangeAndD
     };
     const Step steps[] = {
         {"a quiet second", [](sim::Registry&) {}, 0, u"Software\\A", false},
-        {"B made", [](sim::Registry& s) { s.CreateKey(Root::CurrentUser, "Software\\A\\B"); }, 1, u"Software\\A\\B", false},
-        {"a sibling of C made elsewhere", [](sim::Registry& s) { s.CreateKey(Root::CurrentUser, "Software\\A\\X"); }, 1,
+        {"B made", [](sim::Registry& s) { s.CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\A\\B"); }, 1, u"Software\\A\\B", false},
+        {"a sibling of C made elsewhere", [](sim::Registry& s) { s.CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\A\\X"); }, 1,
          u"Software\\A\\B", false},
-        {"C made", [](sim::Registry& s) { s.CreateKey(Root::CurrentUser, "Software\\A\\B\\C"); }, 2,
+        {"C made", [](sim::Registry& s) { s.CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\A\\B\\C"); }, 2,
          u"Software\\A\\B\\C", true},
-        {"a value of C set", [](sim::Registry& s) { s.SetString(Root::CurrentUser, "Software\\A\\B\\C", "V", "1"); }, 3,
+        {"a value of C set", [](sim::Registry& s) { s.SetString(RegistryWatcherRoot::CurrentUser, "Software\\A\\B\\C", "V", "1"); }, 3,
          u"Software\\A\\B\\C", true},
-        {"a subkey of C made", [](sim::Registry& s) { s.CreateKey(Root::CurrentUser, "Software\\A\\B\\C\\D"); }, 3,
+        {"a subkey of C made", [](sim::Registry& s) { s.CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\A\\B\\C\\D"); }, 3,
          u"Software\\A\\B\\C", true},
         {"two values of C set within one second",
          [](sim::Registry& s) {
-             s.SetDword(Root::CurrentUser, "Software\\A\\B\\C", "V", 2);
-             s.SetDword(Root::CurrentUser, "Software\\A\\B\\C", "W", 3);
+             s.SetDword(RegistryWatcherRoot::CurrentUser, "Software\\A\\B\\C", "V", 2);
+             s.SetDword(RegistryWatcherRoot::CurrentUser, "Software\\A\\B\\C", "W", 3);
          },
          4, u"Software\\A\\B\\C", true},
-        {"C deleted", [](sim::Registry& s) { s.DeleteTree(Root::CurrentUser, "Software\\A\\B\\C"); }, 5,
+        {"C deleted", [](sim::Registry& s) { s.DeleteTree(RegistryWatcherRoot::CurrentUser, "Software\\A\\B\\C"); }, 5,
          u"Software\\A\\B", false},
-        {"C made again", [](sim::Registry& s) { s.CreateKey(Root::CurrentUser, "Software\\A\\B\\C"); }, 6,
+        {"C made again", [](sim::Registry& s) { s.CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\A\\B\\C"); }, 6,
          u"Software\\A\\B\\C", true},
     };
     for (const Step& step : steps) {
@@ -94,11 +94,11 @@ TEST_F(RegistryWatcherTest, FollowsAKeyFromItsAncestorsThroughCreationChangeAndD
 }
 
 TEST_F(RegistryWatcherTest, NothingIsCalledBeforeThePoll) {
-    store().CreateKey(Root::CurrentUser, "Software\\K");
+    store().CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\K");
     RegistryWatcher watcher;
     Calls calls;
     ASSERT_TRUE(watcher.Watch(HKEY_CURRENT_USER, u"Software\\K", &Record, &calls));
-    store().SetDword(Root::CurrentUser, "Software\\K", "V", 1);
+    store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 1);
     testing_support::PumpMessages();
     machine->clock().Advance(RegistryWatcher::kPollIntervalMs - 1);
     testing_support::PumpMessages();
@@ -108,13 +108,13 @@ TEST_F(RegistryWatcherTest, NothingIsCalledBeforeThePoll) {
 }
 
 TEST_F(RegistryWatcherTest, TwoWatchersOfOneKeyAndThePollTimersLife) {
-    store().CreateKey(Root::CurrentUser, "Software\\K");
+    store().CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\K");
     Calls calls;
     {
         RegistryWatcher first, second;
         ASSERT_TRUE(first.Watch(HKEY_CURRENT_USER, u"Software\\K", &Record, &calls));
         ASSERT_TRUE(second.Watch(HKEY_CURRENT_USER, u"Software\\K", &Record, &calls));
-        store().SetDword(Root::CurrentUser, "Software\\K", "V", 1);
+        store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 1);
         Poll();
         EXPECT_EQ(calls.order, (std::vector<RegistryWatcher*>{&first, &second})) << "in registration order";
 
@@ -123,19 +123,19 @@ TEST_F(RegistryWatcherTest, TwoWatchersOfOneKeyAndThePollTimersLife) {
         EXPECT_TRUE(second.IsPolled());
         second.Stop();
         calls.order.clear();
-        store().SetDword(Root::CurrentUser, "Software\\K", "V", 2);
+        store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 2);
         Poll();
         EXPECT_TRUE(calls.order.empty()) << "stopped watchers are not called";
 
         // A new watch starts the timer again.
         ASSERT_TRUE(first.Watch(HKEY_CURRENT_USER, u"Software\\K", &Record, &calls));
-        store().SetDword(Root::CurrentUser, "Software\\K", "V", 3);
+        store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 3);
         Poll();
         EXPECT_EQ(calls.order, (std::vector<RegistryWatcher*>{&first}));
     }
     // Destroyed watchers left the list: a change calls nothing.
     calls.order.clear();
-    store().SetDword(Root::CurrentUser, "Software\\K", "V", 4);
+    store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 4);
     Poll();
     EXPECT_TRUE(calls.order.empty());
 }
@@ -153,7 +153,7 @@ void RecordAndStop(RegistryWatcher* watcher, void* data) {
 }
 
 TEST_F(RegistryWatcherTest, ACallbackMayStopWatchersDuringThePoll) {
-    store().CreateKey(Root::CurrentUser, "Software\\K");
+    store().CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\K");
     RegistryWatcher first, second, third;
     Stopper own, other;
     Calls calls;
@@ -163,7 +163,7 @@ TEST_F(RegistryWatcherTest, ACallbackMayStopWatchersDuringThePoll) {
     other.stopOnCall = &third;
     ASSERT_TRUE(third.Watch(HKEY_CURRENT_USER, u"Software\\K", &Record, &calls));
 
-    store().SetDword(Root::CurrentUser, "Software\\K", "V", 1);
+    store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 1);
     Poll();
     EXPECT_EQ(own.calls.count, 1) << "stopping itself";
     EXPECT_EQ(other.calls.count, 1) << "the others of the pass go on";
@@ -171,14 +171,14 @@ TEST_F(RegistryWatcherTest, ACallbackMayStopWatchersDuringThePoll) {
     EXPECT_FALSE(first.IsPolled());
     EXPECT_TRUE(second.IsPolled());
 
-    store().SetDword(Root::CurrentUser, "Software\\K", "V", 2);
+    store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 2);
     Poll();
     EXPECT_EQ(own.calls.count, 1);
     EXPECT_EQ(other.calls.count, 2);
 }
 
 TEST_F(RegistryWatcherTest, WatchFailures) {
-    store().CreateKey(Root::CurrentUser, "Software\\K");
+    store().CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\K");
     RegistryWatcher watcher;
     Calls calls;
     EXPECT_FALSE(watcher.Watch(nullptr, u"Software\\K", &Record, &calls));
@@ -204,46 +204,46 @@ TEST_F(RegistryWatcherTest, WatchFailures) {
         EXPECT_EQ(Watched(watcher), u"");
     }
     // A missing key under a root that cannot be opened: the ancestor's error ends arming.
-    store().DenyAccess(Root::CurrentUser, "Software\\Denied", true, false);
+    store().DenyAccess(RegistryWatcherRoot::CurrentUser, "Software\\Denied", true, false);
     EXPECT_FALSE(watcher.Watch(HKEY_CURRENT_USER, u"Software\\Denied\\Missing", &Record, &calls));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(RegistryWatcherTest, AWatcherThatCannotArmAgainGoesSilentWhileTheOthersGoOn) {
-    store().CreateKey(Root::CurrentUser, "Software\\K");
-    store().CreateKey(Root::CurrentUser, "Software\\L");
+    store().CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\K");
+    store().CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\L");
     RegistryWatcher failing, healthy;
     Calls failingCalls, healthyCalls;
     ASSERT_TRUE(failing.Watch(HKEY_CURRENT_USER, u"Software\\K", &Record, &failingCalls));
     ASSERT_TRUE(healthy.Watch(HKEY_CURRENT_USER, u"Software\\L", &Record, &healthyCalls));
 
-    store().SetDword(Root::CurrentUser, "Software\\K", "V", 1);
+    store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 1);
     machine->failures().Fail("RegNotifyChangeKeyValue", ERROR_NOT_ENOUGH_MEMORY, 1);
     Poll();
     EXPECT_EQ(failingCalls.count, 1) << "the callback still runs for the change it saw";
     EXPECT_FALSE(failing.IsPolled());
 
-    store().SetDword(Root::CurrentUser, "Software\\K", "V", 2);
-    store().SetDword(Root::CurrentUser, "Software\\L", "V", 2);
+    store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 2);
+    store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\L", "V", 2);
     Poll();
     EXPECT_EQ(failingCalls.count, 1);
     EXPECT_EQ(healthyCalls.count, 1);
 
     // Watching again brings it back.
     ASSERT_TRUE(failing.Watch(HKEY_CURRENT_USER, u"Software\\K", &Record, &failingCalls));
-    store().SetDword(Root::CurrentUser, "Software\\K", "V", 3);
+    store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 3);
     Poll();
     EXPECT_EQ(failingCalls.count, 2);
 }
 
 TEST_F(RegistryWatcherTest, AShutdownEndsThePolling) {
-    store().CreateKey(Root::CurrentUser, "Software\\K");
+    store().CreateKey(RegistryWatcherRoot::CurrentUser, "Software\\K");
     RegistryWatcher watcher;
     Calls calls;
     ASSERT_TRUE(watcher.Watch(HKEY_CURRENT_USER, u"Software\\K", &Record, &calls));
     SuiUninitialize();
     EXPECT_FALSE(watcher.IsPolled());
-    store().SetDword(Root::CurrentUser, "Software\\K", "V", 1);
+    store().SetDword(RegistryWatcherRoot::CurrentUser, "Software\\K", "V", 1);
     Poll();
     EXPECT_EQ(calls.count, 0);
     watcher.Stop();

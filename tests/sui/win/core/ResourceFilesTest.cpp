@@ -18,7 +18,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using suitest::Utf8;
 
 void Count(void* counter) { ++*static_cast<int*>(counter); }
@@ -36,7 +36,7 @@ protected:
         WriteFile("C:\\Setup\\Theme.sur", document);
         SuiString error;
         LoadResourcesFile(u"Theme.sur", &error);
-        return Text(error);
+        return U16Text(error);
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(ResourceFilesTest, ThemeThenAScreenThatUsesIt) {
     Color backdrop;
     ASSERT_TRUE(ParseColorValue(u"Backdrop", backdrop));
     EXPECT_TRUE(backdrop.IsTransparent());
-    EXPECT_EQ(Text(SuiString(FindGlobalStringResource(u"Title"))), u"Corvane Connect");
+    EXPECT_EQ(U16Text(SuiString(FindGlobalStringResource(u"Title"))), u"Corvane Connect");
     BitmapRef* logo = FindGlobalBitmapResource(u"Logo");
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(logo->GetData()), logo->GetDataSize()), "GIF89a");
@@ -91,7 +91,7 @@ TEST_F(ResourceFilesTest, ThemeThenAScreenThatUsesIt) {
     EXPECT_EQ(banner->GetMinWidth(), 120) << "Big, the base of Quiet, binds MinWidth";
     EXPECT_EQ(banner->GetMaxWidth(), 70) << "the Property element declares Local on the page";
     EXPECT_FLOAT_EQ(inner->GetFontSize(), 14.0f);
-    EXPECT_EQ(Text(SuiString(inner->GetFontName())), u"~Tahoma");
+    EXPECT_EQ(U16Text(SuiString(inner->GetFontName())), u"~Tahoma");
     global->SetBoolean(u"ShowBanner", false);
     EXPECT_FALSE(banner->GetVisible()) << "a changed global property reaches the bound element";
     global->SetNumber(u"Width", 200);
@@ -106,7 +106,7 @@ TEST_F(ResourceFilesTest, ThemeThenAScreenThatUsesIt) {
     EXPECT_EQ(image.Resolve(inner), nullptr);
     image.Set(u"file:Logo.gif");
     ASSERT_NE(image.Resolve(inner), nullptr);
-    EXPECT_EQ(Text(SuiString(image.Resolve(inner)->GetName())), u"file:Logo.gif") << "loaded when set";
+    EXPECT_EQ(U16Text(SuiString(image.Resolve(inner)->GetName())), u"file:Logo.gif") << "loaded when set";
     watcher->RemoveListener(&Count, &refreshes);
 }
 
@@ -125,7 +125,7 @@ TEST_F(ResourceFilesTest, AFailedFilePublishesNothing) {
     EXPECT_EQ(refreshes, 0);
     SuiString error;
     EXPECT_FALSE(LoadResourcesFile(u"Missing.sur", &error));
-    EXPECT_EQ(Text(error), u"The resource 'Missing.sur' could not be loaded.");
+    EXPECT_EQ(U16Text(error), u"The resource 'Missing.sur' could not be loaded.");
     SystemSettingsWatcher::Instance()->RemoveListener(&Count, &refreshes);
 }
 
@@ -162,7 +162,7 @@ TEST_F(ResourceFilesTest, LaterResourcesOfAKindAndIdWin) {
     Color a;
     ASSERT_TRUE(ParseColorValue(u"A", a));
     EXPECT_EQ(ToColorRef(a) & 0xFFFFFF, 0x0C0B0Au);
-    EXPECT_EQ(Text(SuiString(FindGlobalStringResource(u"A"))), u"text");
+    EXPECT_EQ(U16Text(SuiString(FindGlobalStringResource(u"A"))), u"text");
 }
 
 TEST_F(ResourceFilesTest, ResourcesAndPropertiesInScreens) {
@@ -191,7 +191,7 @@ TEST_F(ResourceFilesTest, ResourcesAndPropertiesInScreens) {
                                "</OverlapPanel>";
         ElementParser parser;
         std::unique_ptr<Element> root(parser.ParseUtf8(document.c_str(), nullptr));
-        std::u16string error = Text(SuiString(parser.GetErrorText()));
+        std::u16string error = U16Text(SuiString(parser.GetErrorText()));
         if (*c.error == 0) {
             EXPECT_EQ(error, u"") << c.content;
         } else {
@@ -200,18 +200,18 @@ TEST_F(ResourceFilesTest, ResourcesAndPropertiesInScreens) {
     }
     ElementParser parser;
     EXPECT_EQ(parser.ParseUtf8("<Resource.String Id='T'/>", nullptr), nullptr);
-    EXPECT_EQ(Text(SuiString(parser.GetErrorText())), u"Line 1, character 0: 'Resource.String' cannot be the root element.");
+    EXPECT_EQ(U16Text(SuiString(parser.GetErrorText())), u"Line 1, character 0: 'Resource.String' cannot be the root element.");
     EXPECT_EQ(parser.ParseUtf8("<e:Property xmlns:e='urn:schemas:sable-net:sui:expressions' Name='a' StringValue='x'/>",
                                nullptr),
               nullptr);
-    EXPECT_EQ(Text(SuiString(parser.GetErrorText())),
+    EXPECT_EQ(U16Text(SuiString(parser.GetErrorText())),
               u"Line 1, character 0: urn:schemas:sable-net:sui:expressions:Property cannot be the root element.");
     std::unique_ptr<Element> root(parser.ParseUtf8(
         "<OverlapPanel xmlns:e='urn:schemas:sable-net:sui:expressions'><e:Property Name='a' NumberValue='0x10' "
         "StringValue='last wins'/></OverlapPanel>",
         nullptr));
     ASSERT_TRUE(root);
-    EXPECT_EQ(Text(root->GetExpressionPropertyString(u"a", ExpressionLookup::OwnOnly)), u"last wins");
+    EXPECT_EQ(U16Text(root->GetExpressionPropertyString(u"a", ExpressionLookup::OwnOnly)), u"last wins");
 }
 
 TEST_F(ResourceFilesTest, DefaultsApplyInSpecifierOrderBeforeTheElementsOwnAttributes) {
@@ -222,7 +222,7 @@ TEST_F(ResourceFilesTest, DefaultsApplyInSpecifierOrderBeforeTheElementsOwnAttri
         "<Container.Big.Bold Id='A' MinWidth='20'/><Container.Bold.Big Id='B'/><Container.Nowhere.Bold Id='C'/>"
         "</OverlapPanel>",
         nullptr));
-    ASSERT_TRUE(root) << Utf8(Text(SuiString(parser.GetErrorText())));
+    ASSERT_TRUE(root) << Utf8(U16Text(SuiString(parser.GetErrorText())));
     Element* a = root->FindElementWithId(u"A");
     Element* b = root->FindElementWithId(u"B");
     Element* c = root->FindElementWithId(u"C");
@@ -255,10 +255,10 @@ TEST_F(ResourceFilesTest, ColourAndDefaultsValues) {
     DefaultsElementResource defaults;
     EXPECT_EQ(defaults.SetProperty(u"Base", u"A, B ,C"), 0);
     ASSERT_EQ(defaults.GetBases().GetCount(), 3);
-    EXPECT_EQ(Text(*defaults.GetBases().GetAt(1)), u"B");
+    EXPECT_EQ(U16Text(*defaults.GetBases().GetAt(1)), u"B");
     EXPECT_EQ(defaults.SetProperty(u"FontSize", u"10"), 0);
     EXPECT_EQ(defaults.SetProperty(u"FontSize", u"12"), 3);
-    EXPECT_EQ(Text(SuiString(defaults.GetDefaultValue(0))), u"10");
+    EXPECT_EQ(U16Text(SuiString(defaults.GetDefaultValue(0))), u"10");
 }
 
 TEST_F(ResourceFilesTest, Base64Decoding) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using suitest::Utf8;
 
 class ResourceReferenceTest : public suitest::FrameworkTest {
@@ -61,8 +61,8 @@ TEST_F(ResourceReferenceTest, IdentifierSyntax) {
         SuiSetAllowFileResources(c.allowFiles);
         ResourceReference reference(c.identifier);
         EXPECT_EQ(reference.IsValid(), c.valid) << Utf8(c.identifier);
-        EXPECT_EQ(Text(reference.GetPath()), c.path) << Utf8(c.identifier);
-        EXPECT_EQ(Text(reference.GetResourceName()), c.name) << Utf8(c.identifier);
+        EXPECT_EQ(U16Text(reference.GetPath()), c.path) << Utf8(c.identifier);
+        EXPECT_EQ(U16Text(reference.GetResourceName()), c.name) << Utf8(c.identifier);
     }
 }
 
@@ -83,10 +83,10 @@ TEST_F(ResourceReferenceTest, PathResolverAndFileRules) {
     }, 1031);
     EXPECT_FALSE(ResourceReference(u"Page.sui").IsValid()) << "a resolver without file resources allows nothing";
     SuiSetAllowFileResources(true);
-    EXPECT_EQ(Text(ResourceReference(u"Strings.sus").GetPath()), u"C:\\Setup\\1031\\Strings.sus");
-    EXPECT_EQ(Text(ResourceReference(u"Page.sui").GetPath()), u"C:\\Setup\\Page.sui");
+    EXPECT_EQ(U16Text(ResourceReference(u"Strings.sus").GetPath()), u"C:\\Setup\\1031\\Strings.sus");
+    EXPECT_EQ(U16Text(ResourceReference(u"Page.sui").GetPath()), u"C:\\Setup\\Page.sui");
     SuiSetResourceFolder(u"C:\\Setup\\");
-    EXPECT_EQ(Text(ResourceReference(u"file:\\Shared\\Page.sui").GetPath()), u"\\Shared\\Page.sui");
+    EXPECT_EQ(U16Text(ResourceReference(u"file:\\Shared\\Page.sui").GetPath()), u"\\Shared\\Page.sui");
 }
 
 TEST_F(ResourceReferenceTest, DataComesFromTheProviderTheFileOrTheModule) {

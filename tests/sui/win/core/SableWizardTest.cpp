@@ -108,7 +108,7 @@ TEST_F(SableWizardTest, FrameSettingsReachTheirParts) {
     SuiString value;
     EXPECT_FALSE(wizard.GetProperty(u"SableDialogContentWidth", value)) << "write-only";
     EXPECT_EQ(wizard.SetProperty(u"SableDialogTitle", u"Set up your router"), 0);
-    EXPECT_EQ(suitest::Text(SuiString(wizard.FindElementAs<Text>(u"DialogTitle")->GetText())), u"Set up your router");
+    EXPECT_EQ(suitest::U16Text(SuiString(wizard.FindElementAs<Text>(u"DialogTitle")->GetText())), u"Set up your router");
     EXPECT_EQ(wizard.SetProperty(u"SableDialogCobrandTarget", u"https://example.invalid/"), 0);
     EXPECT_TRUE(wizard.FindElementWithId(u"DialogCobrandLink")->GetVisible());
 }

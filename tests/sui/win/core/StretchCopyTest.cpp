@@ -16,7 +16,7 @@ using testing_support::DibCanvas;
 using StretchCopyTest = suitest::GdiCheckedTest;
 
 
-void Clear(const DibCanvas& canvas, int width, int height) {
+void StretchCopyClear(const DibCanvas& canvas, int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t* p = canvas.At(x, y);
@@ -61,7 +61,7 @@ TEST_F(StretchCopyTest, OnePixelSourcesFillTheClippedRectangleDirectly) {
     };
     for (const Case& c : cases) {
         DibCanvas target(12, 8, c.bits, c.topDown);
-        Clear(target, 12, 8);
+        StretchCopyClear(target, 12, 8);
         SetViewportOrgEx(target.dc(), c.viewport.x, c.viewport.y, nullptr);
         if (c.clip.right > c.clip.left) IntersectClipRect(target.dc(), c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
         ASSERT_TRUE(FillFromSinglePixel(target.dc(), c.dest.left, c.dest.top, c.dest.right - c.dest.left,

@@ -11,7 +11,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using suitest::Utf8;
 using SuiFormatTest = suitest::FrameworkTest;
 
@@ -31,11 +31,11 @@ TEST_F(SuiFormatTest, ByteCountsInEnglishAndGerman) {
     for (const Case& c : cases) {
         SuiString s;
         ASSERT_TRUE(FormatByteCount(s, c.locale, c.count)) << c.count;
-        EXPECT_EQ(Text(s), c.expected) << c.count << " in " << c.locale;
+        EXPECT_EQ(U16Text(s), c.expected) << c.count << " in " << c.locale;
     }
     SuiString s;
     ASSERT_TRUE(FormatByteCount(s, 0x0409, 5, u"##=#"));
-    EXPECT_EQ(Text(s), u"#=5");
+    EXPECT_EQ(U16Text(s), u"#=5");
 }
 
 TEST_F(SuiFormatTest, IntegersDatesAndGuids) {
@@ -53,14 +53,14 @@ TEST_F(SuiFormatTest, IntegersDatesAndGuids) {
     }
     SuiString s;
     ASSERT_TRUE(FormatGroupedInteger(s, 0x0409, -1234567));
-    EXPECT_EQ(Text(s), u"-1,234,567");
+    EXPECT_EQ(U16Text(s), u"-1,234,567");
     ASSERT_TRUE(FormatInteger(s, false, 0x0409, -1234567));
-    EXPECT_EQ(Text(s), u"-1234567");
+    EXPECT_EQ(U16Text(s), u"-1234567");
     ASSERT_TRUE(FormatGroupedInteger(s, 0x0439, 12345678));  // hi-IN groups 3;2;0
-    EXPECT_EQ(Text(s), u"1,23,45,678");
+    EXPECT_EQ(U16Text(s), u"1,23,45,678");
 
     ASSERT_TRUE(FormatIso8601(s, SYSTEMTIME{2012, 2, 3, 29, 13, 5, 9, 500}));
-    EXPECT_EQ(Text(s), u"2012-02-29T13:05:09");
+    EXPECT_EQ(U16Text(s), u"2012-02-29T13:05:09");
     EXPECT_FALSE(FormatIso8601(s, SYSTEMTIME{1600, 1, 0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
     EXPECT_TRUE(s.IsEmpty());
@@ -68,15 +68,15 @@ TEST_F(SuiFormatTest, IntegersDatesAndGuids) {
 
     GUID guid{0x0123ABCD, 0x4567, 0x89EF, {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5, 0x06, 0x17}};
     ASSERT_TRUE(FormatGuid(s, &guid));
-    EXPECT_EQ(Text(s), u"{0123ABCD-4567-89EF-A0B1-C2D3E4F50617}");
+    EXPECT_EQ(U16Text(s), u"{0123ABCD-4567-89EF-A0B1-C2D3E4F50617}");
     EXPECT_FALSE(FormatGuid(s, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
     SYSTEMTIME date{2012, 5, 2, 1, 10, 30, 0, 0};
     ASSERT_TRUE(FormatDate(s, 0x0407, 0, &date, u"dd.MM.yyyy"));
-    EXPECT_EQ(Text(s), u"01.05.2012");
+    EXPECT_EQ(U16Text(s), u"01.05.2012");
     ASSERT_TRUE(FormatSystemMessage(s, ERROR_ACCESS_DENIED));
-    EXPECT_EQ(Text(s), u"Access is denied.\r\n");
+    EXPECT_EQ(U16Text(s), u"Access is denied.\r\n");
     EXPECT_FALSE(FormatSystemMessage(s, 0xDEAD));
     EXPECT_TRUE(s.IsEmpty());
 }
@@ -84,27 +84,27 @@ TEST_F(SuiFormatTest, IntegersDatesAndGuids) {
 TEST_F(SuiFormatTest, PathOperations) {
     SuiString s(u"C:\\Program Files\\App");
     ASSERT_TRUE(AppendPath(s, u"..\\Other\\setup.exe"));
-    EXPECT_EQ(Text(s), u"C:\\Program Files\\Other\\setup.exe");
+    EXPECT_EQ(U16Text(s), u"C:\\Program Files\\Other\\setup.exe");
     ASSERT_TRUE(RenameExtension(s, u".log"));
-    EXPECT_EQ(Text(s), u"C:\\Program Files\\Other\\setup.log");
+    EXPECT_EQ(U16Text(s), u"C:\\Program Files\\Other\\setup.log");
     EXPECT_FALSE(RenameExtension(s, u"log"));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     ASSERT_TRUE(QuoteSpaces(s));
-    EXPECT_EQ(Text(s), u"\"C:\\Program Files\\Other\\setup.log\"");
+    EXPECT_EQ(U16Text(s), u"\"C:\\Program Files\\Other\\setup.log\"");
     ASSERT_TRUE(Unquote(s));
     ASSERT_TRUE(RemoveFileSpec(s));
-    EXPECT_EQ(Text(s), u"C:\\Program Files\\Other");
+    EXPECT_EQ(U16Text(s), u"C:\\Program Files\\Other");
     ASSERT_TRUE(AddBackslash(s));
-    EXPECT_EQ(Text(s), u"C:\\Program Files\\Other\\");
+    EXPECT_EQ(U16Text(s), u"C:\\Program Files\\Other\\");
     ASSERT_TRUE(RemoveBackslash(s));
     ASSERT_TRUE(StripToRoot(s));
-    EXPECT_EQ(Text(s), u"C:\\");
+    EXPECT_EQ(U16Text(s), u"C:\\");
     ASSERT_TRUE(CombinePath(s, u"C:\\a", u"b.txt"));
     ASSERT_TRUE(StripPath(s));
-    EXPECT_EQ(Text(s), u"b.txt");
+    EXPECT_EQ(U16Text(s), u"b.txt");
     ASSERT_TRUE(RemoveExtension(s));
     ASSERT_TRUE(AddExtension(s, u".ini"));
-    EXPECT_EQ(Text(s), u"b.ini");
+    EXPECT_EQ(U16Text(s), u"b.ini");
     SuiString empty;
     EXPECT_TRUE(AddExtension(empty, u"bad"));
     EXPECT_TRUE(empty.IsEmpty()) << "an empty string succeeds unchanged";
@@ -126,12 +126,12 @@ TEST_F(SuiFormatTest, PathOperations) {
     SuiString dotted(u"a.b");
     dotted.AppendRepeated(u'c', 300);
     ASSERT_TRUE(RenameExtension(dotted, u".z")) << "cut to 259 characters, then renamed";
-    EXPECT_EQ(Text(dotted), u"a.z");
+    EXPECT_EQ(U16Text(dotted), u"a.z");
 
     ASSERT_TRUE(AssignWindowsDirectory(s));
-    EXPECT_EQ(Text(s), u"C:\\Windows");
+    EXPECT_EQ(U16Text(s), u"C:\\Windows");
     ASSERT_TRUE(AssignSystemDirectory(s));
-    EXPECT_EQ(Text(s), u"C:\\Windows\\system32");
+    EXPECT_EQ(U16Text(s), u"C:\\Windows\\system32");
     ASSERT_TRUE(AssignExecutablePath(s));
     SuiString folder;
     ASSERT_TRUE(AssignExecutableFolder(folder));
@@ -142,7 +142,7 @@ TEST_F(SuiFormatTest, PathOperations) {
     ASSERT_TRUE(ToShortPath(s));
     ASSERT_TRUE(s.Assign(u"C:\\missing\\file"));
     EXPECT_FALSE(ToShortPath(s));
-    EXPECT_EQ(Text(s), u"C:\\missing\\file") << "kept on failure";
+    EXPECT_EQ(U16Text(s), u"C:\\missing\\file") << "kept on failure";
     machine->failures().Fail("GetSystemDirectoryW", ERROR_ACCESS_DENIED, 1);
     EXPECT_FALSE(AssignSystemDirectory(s));
     EXPECT_TRUE(s.IsEmpty());

@@ -18,7 +18,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using suitest::Utf8;
 using SuiStringTest = suitest::FrameworkTest;
 
@@ -45,7 +45,7 @@ TEST_F(SuiStringTest, DecodeTextChoosesByMarksAndStatistics) {
         int encoding = -1;
         EXPECT_EQ(DecodeText(s, c.bytes.data(), static_cast<int>(c.bytes.size()), &encoding), c.ok) << c.bytes;
         EXPECT_EQ(encoding, c.encoding) << c.bytes;
-        EXPECT_EQ(Text(s), c.text) << c.bytes;
+        EXPECT_EQ(U16Text(s), c.text) << c.bytes;
     }
     SuiString s;
     EXPECT_FALSE(DecodeText(s, nullptr, 3, nullptr));
@@ -55,7 +55,7 @@ TEST_F(SuiStringTest, DecodeTextChoosesByMarksAndStatistics) {
 TEST_F(SuiStringTest, CodePageConversionsAndBufferSizes) {
     SuiString s;
     ASSERT_TRUE(s.AssignUtf8("\xE2\x82\xAC" "5"));
-    EXPECT_EQ(Text(s), u"\u20AC5");
+    EXPECT_EQ(U16Text(s), u"\u20AC5");
     char exact[4];  // the three bytes of the euro sign and "5" without the terminator
     EXPECT_FALSE(s.ToUtf8(exact, 4));
     EXPECT_EQ(GetLastError(), ERROR_OUTOFMEMORY);
@@ -71,7 +71,7 @@ TEST_F(SuiStringTest, CodePageConversionsAndBufferSizes) {
     EXPECT_EQ(room[0], 0);
     machine->locale.systemLcid = 0x0419;
     ASSERT_TRUE(AssignAnsi(s, "\xCF"));
-    EXPECT_EQ(Text(s), u"\u041F") << "CP_ACP follows the system locale";
+    EXPECT_EQ(U16Text(s), u"\u041F") << "CP_ACP follows the system locale";
     EXPECT_TRUE(AssignAnsi(s, nullptr));
     EXPECT_TRUE(s.IsEmpty());
 }
@@ -79,10 +79,10 @@ TEST_F(SuiStringTest, CodePageConversionsAndBufferSizes) {
 TEST_F(SuiStringTest, CaseMappingFollowsTheRuntimeLocale) {
     SuiString s(u"\u00E4b");
     s.ToUpper();
-    EXPECT_EQ(Text(s), u"\u00E4B") << "the C locale maps ASCII only";
+    EXPECT_EQ(U16Text(s), u"\u00E4B") << "the C locale maps ASCII only";
     _wsetlocale(LC_ALL, u"");
     s.ToUpper();
-    EXPECT_EQ(Text(s), u"\u00C4B");
+    EXPECT_EQ(U16Text(s), u"\u00C4B");
     EXPECT_EQ(ToLowerChar(u'\u00C4'), u'\u00E4');
 }
 
@@ -102,13 +102,13 @@ TEST_F(SuiStringTest, StringResourcesComeFromTheirBlockInOneLanguage) {
     HMODULE self = GetModuleHandleW(nullptr);
     SuiString s;
     ASSERT_TRUE(LoadStringFromModule(s, self, 1, 0x0409));
-    EXPECT_EQ(Text(s), u"One");
+    EXPECT_EQ(U16Text(s), u"One");
     ASSERT_TRUE(LoadStringFromModule(s, self, 5, 0x0409));
-    EXPECT_EQ(Text(s), u"Five");
+    EXPECT_EQ(U16Text(s), u"Five");
     ASSERT_TRUE(LoadStringFromModule(s, self, 18, 0x0409));
-    EXPECT_EQ(Text(s), u"Eighteen");
+    EXPECT_EQ(U16Text(s), u"Eighteen");
     ASSERT_TRUE(LoadStringFromModule(s, self, 2, 0x0409));
-    EXPECT_EQ(Text(s), u"") << "an empty entry";
+    EXPECT_EQ(U16Text(s), u"") << "an empty entry";
     ASSERT_TRUE(LoadStringFromModule(s, self, 0, 0x0409));
     EXPECT_FALSE(LoadStringFromModule(s, self, 5, 0x040C)) << "no fallback to another language";
 
@@ -117,7 +117,7 @@ TEST_F(SuiStringTest, StringResourcesComeFromTheirBlockInOneLanguage) {
     SuiSetResourceModule(self);
     SuiSetUiLanguage(0x0407);
     ASSERT_TRUE(LoadString(s, 1));
-    EXPECT_EQ(Text(s), u"Eins");
+    EXPECT_EQ(U16Text(s), u"Eins");
     machine->failures().Fail("LockResource", ERROR_NOT_ENOUGH_MEMORY, 1);
     EXPECT_FALSE(LoadString(s, 1));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -141,7 +141,7 @@ TEST_F(SuiStringTest, ClipboardRoundTripAndBusyClipboard) {
     ASSERT_TRUE(PutTextOnClipboard(window, u"Gr\u00FC\u00DFe \u4E2D", -1));
     SuiString s;
     ASSERT_TRUE(AssignFromClipboard(s, window));
-    EXPECT_EQ(Text(s), u"Gr\u00FC\u00DFe \u4E2D");
+    EXPECT_EQ(U16Text(s), u"Gr\u00FC\u00DFe \u4E2D");
     ASSERT_TRUE(OpenClipboard(window));
     HANDLE narrow = GetClipboardData(CF_TEXT);
     ASSERT_NE(narrow, nullptr);
@@ -159,7 +159,7 @@ TEST_F(SuiStringTest, ClipboardRoundTripAndBusyClipboard) {
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     machine->failures().Clear("OpenClipboard");
     ASSERT_TRUE(AssignFromClipboard(s, window));
-    EXPECT_EQ(Text(s), u"Gr\u00FC\u00DFe \u4E2D") << "the failed attempt changed nothing";
+    EXPECT_EQ(U16Text(s), u"Gr\u00FC\u00DFe \u4E2D") << "the failed attempt changed nothing";
     machine->failures().Fail("SetClipboardData", ERROR_NOT_ENOUGH_MEMORY, 1);
     EXPECT_FALSE(PutTextOnClipboard(window, u"half", -1)) << "one of the two forms failed";
     ASSERT_TRUE(PutTextOnClipboard(window, u"", 0));

@@ -40,7 +40,7 @@ private:
     hostwin::GdiCounts before_;
 };
 
-inline std::u16string Text(const SuiString& s) { return std::u16string(s.c_str(), static_cast<size_t>(s.GetLength())); }
+inline std::u16string U16Text(const SuiString& s) { return std::u16string(s.c_str(), static_cast<size_t>(s.GetLength())); }
 inline std::string Utf8(const std::u16string& s) { return hostwin::ToUtf8(s); }
 
 }  // namespace suitest

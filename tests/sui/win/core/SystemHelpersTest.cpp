@@ -21,7 +21,7 @@
 
 namespace {
 
-using suitest::Text;
+using suitest::U16Text;
 using SystemHelpersTest = suitest::FrameworkTest;
 
 std::string Rect4(const RECT& r) {
@@ -176,7 +176,7 @@ std::vector<std::u16string> Items(HMENU menu) {
         info.cbSize = sizeof info;
         info.fMask = MIIM_FTYPE;
         GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-        items.push_back(info.fType & MFT_SEPARATOR ? u"-" : Text(text));
+        items.push_back(info.fType & MFT_SEPARATOR ? u"-" : U16Text(text));
     }
     return items;
 }
@@ -219,10 +219,10 @@ TEST_F(SystemHelpersTest, MenuItems) {
     EXPECT_EQ(GetMenuItemIdSafe(m, 1), 11u);
     SuiString text;
     ASSERT_TRUE(GetMenuItemText(m, 10, false, text));
-    EXPECT_EQ(Text(text), u"&Open");
+    EXPECT_EQ(U16Text(text), u"&Open");
     ASSERT_TRUE(SetMenuItemText(m, 1, true, u"Shut"));
     ASSERT_TRUE(GetMenuItemText(m, 11, false, text));
-    EXPECT_EQ(Text(text), u"Shut");
+    EXPECT_EQ(U16Text(text), u"Shut");
     EXPECT_TRUE(IsMenuItemEnabled(m, 10, false));
     EXPECT_FALSE(IsMenuItemEnabled(m, 11, false));
     EXPECT_TRUE(EnableMenuItemEx(m, 11, false, true));

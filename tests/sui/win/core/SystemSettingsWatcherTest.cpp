@@ -18,7 +18,7 @@ namespace {
 
 using SystemSettingsWatcherTest = suitest::FrameworkTest;
 
-void Count(void* counter) { ++*static_cast<int*>(counter); }
+void SystemSettingsWatcherCount(void* counter) { ++*static_cast<int*>(counter); }
 
 TEST_F(SystemSettingsWatcherTest, AColourChangeOfTheDisplayRefreshesOnce) {
     SystemSettingsWatcher* watcher = SystemSettingsWatcher::Instance();
@@ -29,7 +29,7 @@ TEST_F(SystemSettingsWatcherTest, AColourChangeOfTheDisplayRefreshesOnce) {
     EXPECT_FALSE(IsWindowVisible(hidden));
     EXPECT_EQ(GetParent(hidden), nullptr) << "top-level, so that broadcasts reach it";
     int refreshes = 0;
-    ASSERT_TRUE(watcher->AddListener(&Count, &refreshes));
+    ASSERT_TRUE(watcher->AddListener(&SystemSettingsWatcherCount, &refreshes));
     suitest::HiddenWindow window;
 
     Color windowColour = Color::System(COLOR_WINDOW);
@@ -47,7 +47,7 @@ TEST_F(SystemSettingsWatcherTest, AColourChangeOfTheDisplayRefreshesOnce) {
     DefineNamedColor(u"Accent", 1, 2, 3);
     DefineNamedColor(u"Accent", 4, 5, 6);
     EXPECT_EQ(refreshes, 3) << "a named colour that changes refreshes too";
-    watcher->RemoveListener(&Count, &refreshes);
+    watcher->RemoveListener(&SystemSettingsWatcherCount, &refreshes);
     watcher->Refresh();
     EXPECT_EQ(refreshes, 3);
 }
@@ -55,7 +55,7 @@ TEST_F(SystemSettingsWatcherTest, AColourChangeOfTheDisplayRefreshesOnce) {
 TEST_F(SystemSettingsWatcherTest, SuspensionsCollapseRefreshesIntoOne) {
     SystemSettingsWatcher* watcher = SystemSettingsWatcher::Instance();
     int refreshes = 0;
-    watcher->AddListener(&Count, &refreshes);
+    watcher->AddListener(&SystemSettingsWatcherCount, &refreshes);
     watcher->Suspend();
     watcher->Suspend();
     watcher->Refresh();
@@ -112,7 +112,7 @@ TEST_F(SystemSettingsWatcherTest, WithoutItsWindowOnlyDirectRefreshesHappen) {
     ASSERT_NE(watcher, nullptr);
     EXPECT_EQ(watcher->GetWindow(), nullptr);
     int refreshes = 0;
-    watcher->AddListener(&Count, &refreshes);
+    watcher->AddListener(&SystemSettingsWatcherCount, &refreshes);
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.colors["window"] = 0x102030; });
     testing_support::PumpMessages();
     EXPECT_EQ(refreshes, 0);

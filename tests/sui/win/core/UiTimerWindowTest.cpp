@@ -25,16 +25,16 @@ protected:
     }
 };
 
-void Count(UiTimer*, void* counter) { ++*static_cast<int*>(counter); }
+void UiTimerWindowCount(UiTimer*, void* counter) { ++*static_cast<int*>(counter); }
 
 TEST_F(UiTimerWindowTest, IdsStartAtOneInARunningFramework) {
     UiTimer first, second;
     int ticks = 0;
-    first.Start(100, &Count, &ticks);
-    second.Start(100, &Count, &ticks);
+    first.Start(100, &UiTimerWindowCount, &ticks);
+    second.Start(100, &UiTimerWindowCount, &ticks);
     EXPECT_EQ(first.GetId(), 1u);
     EXPECT_EQ(second.GetId(), 2u);
-    first.Start(300, &Count, &ticks);
+    first.Start(300, &UiTimerWindowCount, &ticks);
     EXPECT_EQ(first.GetId(), 1u) << "restarting keeps the id";
     WCHAR name[80] = {};
     GetClassNameW(GetUiTimerWindow(), name, 80);
@@ -48,7 +48,7 @@ TEST_F(UiTimerWindowTest, IdsStartAtOneInARunningFramework) {
     EXPECT_EQ(first.GetId(), 0u);
     EXPECT_FALSE(second.IsActive());
     ASSERT_TRUE(SuiInitialize(false));
-    second.Start(100, &Count, &ticks);
+    second.Start(100, &UiTimerWindowCount, &ticks);
     EXPECT_EQ(second.GetId(), 1u);
     Pass(100);
     EXPECT_EQ(ticks, 1);
@@ -60,7 +60,7 @@ TEST_F(UiTimerWindowTest, TicksAcrossTheTickCountsWrap) {
     ASSERT_EQ(GetTickCount(), 0xFFFFFFCEu);
     UiTimer timer;
     int ticks = 0;
-    timer.Start(100, &Count, &ticks);
+    timer.Start(100, &UiTimerWindowCount, &ticks);
     HWND window = GetUiTimerWindow();
     machine->clock().Advance(60);  // 40 ms early, past the wrap
     SendMessageW(window, WM_TIMER, timer.GetId(), 0);
@@ -78,11 +78,11 @@ TEST_F(UiTimerWindowTest, FailuresAreNotReported) {
     int ticks = 0;
     machine->failures().Fail("SetTimer", ERROR_NOT_ENOUGH_MEMORY, 1);
     UiTimer timer;
-    timer.Start(100, &Count, &ticks);
+    timer.Start(100, &UiTimerWindowCount, &ticks);
     EXPECT_TRUE(timer.IsActive()) << "the timer is kept, the system timer is not there";
     Pass(300);
     EXPECT_EQ(ticks, 0);
-    timer.Start(100, &Count, &ticks);
+    timer.Start(100, &UiTimerWindowCount, &ticks);
     Pass(100);
     EXPECT_EQ(ticks, 1) << "a new start sets it again";
 
@@ -90,7 +90,7 @@ TEST_F(UiTimerWindowTest, FailuresAreNotReported) {
     ASSERT_TRUE(SuiInitialize(false));
     machine->failures().Fail("RegisterClassExW", ERROR_NOT_ENOUGH_MEMORY, 1);
     UiTimer windowless;
-    windowless.Start(100, &Count, &ticks);
+    windowless.Start(100, &UiTimerWindowCount, &ticks);
     EXPECT_EQ(GetUiTimerWindow(), nullptr);
     Pass(300);
     EXPECT_EQ(ticks, 1) << "without its window no timer ticks";

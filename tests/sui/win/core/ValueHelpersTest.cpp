@@ -147,12 +147,12 @@ TEST_F(ValueHelpersTest, ArraysAndStringLists) {
     StringList list;
     ASSERT_TRUE(list.AppendSplit(u" a , b b,,c ", u','));
     ASSERT_EQ(list.GetCount(), 4);
-    EXPECT_EQ(suitest::Text(*list.GetAt(1)), u"b b");
-    EXPECT_EQ(suitest::Text(*list.GetAt(2)), u"");
+    EXPECT_EQ(suitest::U16Text(*list.GetAt(1)), u"b b");
+    EXPECT_EQ(suitest::U16Text(*list.GetAt(2)), u"");
     ASSERT_TRUE(list.Append(u"first", -1, 0));
-    EXPECT_EQ(suitest::Text(*list.GetAt(0)), u"first");
+    EXPECT_EQ(suitest::U16Text(*list.GetAt(0)), u"first");
     ASSERT_TRUE(list.Append(u"abcdef", 3));
-    EXPECT_EQ(suitest::Text(*list.GetAt(5)), u"abc");
+    EXPECT_EQ(suitest::U16Text(*list.GetAt(5)), u"abc");
     EXPECT_TRUE(list.RemoveAt(0));
     EXPECT_FALSE(list.RemoveAt(9));
     EXPECT_EQ(list.GetCount(), 5);

@@ -24,9 +24,9 @@ namespace {
 using suitest::HiddenWindow;
 
 // Fills its area and records what it is asked to paint and which keys reach it.
-class Probe : public Element {
+class WindowBaseProbe : public Element {
 public:
-    Probe() { SetIsTabStop(true); }
+    WindowBaseProbe() { SetIsTabStop(true); }
     void Measure(Size available) override { SetDesiredSize(available); }
     void Paint(HDC, const Rect* clip, int) override { clips.push_back(clip ? *clip : Rect{}); }
     bool OnKeyDown(UINT key, ModifierKeys, Element*) override {
@@ -82,9 +82,9 @@ protected:
     }
     sim::InputStream& Input() { return machine->State<sim::InputStream>(); }
     // A shown window at (100, 100), 200 × 100, whose whole area is the probe.
-    std::unique_ptr<CommandWindow> ShownWindow(Probe*& probe) {
+    std::unique_ptr<CommandWindow> ShownWindow(WindowBaseProbe*& probe) {
         auto window = std::make_unique<CommandWindow>(POINT{100, 100});
-        probe = new Probe;
+        probe = new WindowBaseProbe;
         EXPECT_EQ(window->AddChild(probe), 0);
         ShowWindow(window->GetHwnd(), SW_SHOWNA);
         window->ClearRecords();
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(WindowBaseTest, LayoutRequestsCoalesceAndAPaintFirstRunsTheLayout) {
-    Probe* probe = nullptr;
+    WindowBaseProbe* probe = nullptr;
     auto window = ShownWindow(probe);
     for (int i = 0; i < 10; ++i) window->ScheduleLayout();
     EXPECT_EQ(window->TakePosted(WindowBase::LayoutMessage()).size(), 1u) << "ten requests, one message";
@@ -116,7 +116,7 @@ TEST_F(WindowBaseTest, LayoutRequestsCoalesceAndAPaintFirstRunsTheLayout) {
 }
 
 TEST_F(WindowBaseTest, AFewSmallRectanglesArePaintedPiecewise) {
-    Probe* probe = nullptr;
+    WindowBaseProbe* probe = nullptr;
     auto window = ShownWindow(probe);
     HWND hwnd = window->GetHwnd();
     struct Case {
@@ -139,7 +139,7 @@ TEST_F(WindowBaseTest, AFewSmallRectanglesArePaintedPiecewise) {
 }
 
 TEST_F(WindowBaseTest, TheBackBufferIsMadeAgainOnlyWhenTheClientGrows) {
-    Probe* probe = nullptr;
+    WindowBaseProbe* probe = nullptr;
     auto window = ShownWindow(probe);
     const BackBuffer& buffer = window->GetBackBuffer();
     EXPECT_EQ(buffer.GetCreationCount(), 1);
@@ -157,7 +157,7 @@ TEST_F(WindowBaseTest, TheBackBufferIsMadeAgainOnlyWhenTheClientGrows) {
 }
 
 TEST_F(WindowBaseTest, AFailedBufferLeavesTheWindowUnpainted) {
-    Probe* probe = nullptr;
+    WindowBaseProbe* probe = nullptr;
     auto window = ShownWindow(probe);
     machine->failures().Fail("CreateDIBSection", 8, 1);
     window->LayOut(Size{300, 150});
@@ -167,7 +167,7 @@ TEST_F(WindowBaseTest, AFailedBufferLeavesTheWindowUnpainted) {
 }
 
 TEST_F(WindowBaseTest, KeysTheFocusedElementWantsPassToIt) {
-    Probe* probe = nullptr;
+    WindowBaseProbe* probe = nullptr;
     auto window = ShownWindow(probe);
     probe->SetFocus();
     auto& keyboard = machine->State<sim::Keyboard>();
@@ -211,8 +211,8 @@ TEST_F(WindowBaseTest, TabAndCtrlTabMoveTheFocusAroundAndF6GoesBackToTheStart) {
     HiddenWindow window;
     auto* panel = new OverlapPanel;
     ASSERT_EQ(window.AddChild(panel), 0);
-    auto* first = new Probe;
-    auto* second = new Probe;
+    auto* first = new WindowBaseProbe;
+    auto* second = new WindowBaseProbe;
     ASSERT_EQ(panel->AddChild(first), 0);
     ASSERT_EQ(panel->AddChild(second), 0);
     second->SetFocus();
@@ -254,8 +254,8 @@ TEST_F(WindowBaseTest, TheFocusComesBackAfterDeactivation) {
     HiddenWindow window;
     auto* panel = new OverlapPanel;
     ASSERT_EQ(window.AddChild(panel), 0);
-    auto* first = new Probe;
-    auto* second = new Probe;
+    auto* first = new WindowBaseProbe;
+    auto* second = new WindowBaseProbe;
     ASSERT_EQ(panel->AddChild(first), 0);
     ASSERT_EQ(panel->AddChild(second), 0);
     HiddenWindow other(POINT{400, 400});
@@ -273,7 +273,7 @@ TEST_F(WindowBaseTest, TheFocusComesBackAfterDeactivation) {
 }
 
 TEST_F(WindowBaseTest, DragDetectionStartsOnlyOutsideTheDeadZone) {
-    Probe* probe = nullptr;
+    WindowBaseProbe* probe = nullptr;
     auto window = ShownWindow(probe);
     probe->detectDrags = true;
     SetForegroundWindow(window->GetHwnd());
@@ -317,7 +317,7 @@ TEST_F(WindowBaseTest, DragDetectionStartsOnlyOutsideTheDeadZone) {
 TEST_F(WindowBaseTest, DragsOverTheWindowReachTheElementUnderThePoint) {
     // Buttons and modifiers have types of their own: a call cannot swap them.
     static_assert(!std::is_convertible_v<MouseButtons, ModifierKeys> && !std::is_convertible_v<ModifierKeys, MouseButtons>);
-    Probe* probe = nullptr;
+    WindowBaseProbe* probe = nullptr;
     auto window = ShownWindow(probe);
     EXPECT_EQ(window->DragOverAt(nullptr, 0, MouseButtons{1}, ModifierKeys{2}, POINT{150, 150}), 1u);
     EXPECT_EQ(probe->dragOver, (std::vector<DWORD>{0x80000007, 2, 1})) << "0 allows every effect";

@@ -19,11 +19,11 @@ namespace {
 
 using WindowHelpersTest = suitest::FrameworkTest;
 
-LRESULT CALLBACK Plain(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+LRESULT CALLBACK WindowHelpersPlain(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
 
 // A registered class of the framework, unregistered when it goes.
 struct UiClass {
-    explicit UiClass(const WCHAR* name, UINT style = 0) : name(name), atom(RegisterUiWindowClass(name, &Plain, style)) {}
+    explicit UiClass(const WCHAR* name, UINT style = 0) : name(name), atom(RegisterUiWindowClass(name, &WindowHelpersPlain, style)) {}
     ~UiClass() { UnregisterClassAtom(atom); }
     const WCHAR* name;
     ATOM atom;
@@ -44,12 +44,12 @@ TEST_F(WindowHelpersTest, ClassNamesCarryTheModulesBaseAddress) {
     EXPECT_NE(info.hCursor, nullptr);
     window.Destroy();
 
-    EXPECT_EQ(RegisterUiWindowClass(u"", &Plain, 0), 0);
-    EXPECT_EQ(RegisterUiWindowClass(nullptr, &Plain, 0), 0);
+    EXPECT_EQ(RegisterUiWindowClass(u"", &WindowHelpersPlain, 0), 0);
+    EXPECT_EQ(RegisterUiWindowClass(nullptr, &WindowHelpersPlain, 0), 0);
     EXPECT_EQ(RegisterUiWindowClass(u"__Sui_WndClass_X", nullptr, 0), 0);
-    EXPECT_EQ(RegisterUiWindowClass(timer.name, &Plain, 0), 0) << "registered already";
+    EXPECT_EQ(RegisterUiWindowClass(timer.name, &WindowHelpersPlain, 0), 0) << "registered already";
     machine->failures().Fail("RegisterClassExW", ERROR_NOT_ENOUGH_MEMORY, 1);
-    EXPECT_EQ(RegisterUiWindowClass(u"__Sui_WndClass_Y", &Plain, 0), 0);
+    EXPECT_EQ(RegisterUiWindowClass(u"__Sui_WndClass_Y", &WindowHelpersPlain, 0), 0);
     UnregisterUiWindowClass(u"__Sui_WndClass_Z");  // never registered: nothing
 }
 

@@ -56,13 +56,13 @@ TEST_F(ByIdTest, TextsAndImagesAreSetByIdOnlyOnTheirClasses) {
 
     SuiString text;
     window.GetTextById(u"Title", text);
-    EXPECT_EQ(suitest::Text(text), u"From the table");
+    EXPECT_EQ(suitest::U16Text(text), u"From the table");
     window.GetTextById(u"Logo", text);
-    EXPECT_EQ(suitest::Text(text), u"");
+    EXPECT_EQ(suitest::U16Text(text), u"");
     window.GetImageIdById(u"Logo", text);
-    EXPECT_EQ(suitest::Text(text), u"other.png");
+    EXPECT_EQ(suitest::U16Text(text), u"other.png");
     window.GetImageIdById(u"Nowhere", text);
-    EXPECT_EQ(suitest::Text(text), u"");
+    EXPECT_EQ(suitest::U16Text(text), u"");
     SuiSetResourceModule(nullptr);
 }
 

@@ -19,7 +19,7 @@ int g_liveFakes = 0;
 void Record(const std::string& call) {
     if (g_calls) g_calls->push_back(call);
 }
-std::string Text(BSTR text) { return text ? hostwin::ToUtf8(std::u16string(text)) : std::string("(null)"); }
+std::string FlashPlayerText(BSTR text) { return text ? hostwin::ToUtf8(std::u16string(text)) : std::string("(null)"); }
 
 // A Flash control that records what its container calls and makes a window of its own.
 class FakeFlash final : public IShockwaveFlash,
@@ -68,14 +68,14 @@ public:
         return S_OK;
     }
     HRESULT put_Loop(VARIANT_BOOL loop) override { return Record(loop ? "Loop true" : "Loop false"), S_OK; }
-    HRESULT put_Movie(BSTR movie) override { return Record("Movie " + Text(movie)), S_OK; }
+    HRESULT put_Movie(BSTR movie) override { return Record("Movie " + FlashPlayerText(movie)), S_OK; }
     HRESULT put_Menu(VARIANT_BOOL menu) override { return Record(menu ? "Menu true" : "Menu false"), S_OK; }
-    HRESULT put_Quality2(BSTR quality) override { return Record("Quality2 " + Text(quality)), S_OK; }
-    HRESULT put_Scale(BSTR scale) override { return Record("Scale " + Text(scale)), S_OK; }
-    HRESULT put_Base(BSTR base) override { return Record("Base " + Text(base)), S_OK; }
-    HRESULT put_FlashVars(BSTR variables) override { return Record("FlashVars " + Text(variables)), S_OK; }
-    HRESULT put_AllowNetworking(BSTR networking) override { return Record("AllowNetworking " + Text(networking)), S_OK; }
-    HRESULT put_AllowFullScreen(BSTR allow) override { return Record("AllowFullScreen " + Text(allow)), S_OK; }
+    HRESULT put_Quality2(BSTR quality) override { return Record("Quality2 " + FlashPlayerText(quality)), S_OK; }
+    HRESULT put_Scale(BSTR scale) override { return Record("Scale " + FlashPlayerText(scale)), S_OK; }
+    HRESULT put_Base(BSTR base) override { return Record("Base " + FlashPlayerText(base)), S_OK; }
+    HRESULT put_FlashVars(BSTR variables) override { return Record("FlashVars " + FlashPlayerText(variables)), S_OK; }
+    HRESULT put_AllowNetworking(BSTR networking) override { return Record("AllowNetworking " + FlashPlayerText(networking)), S_OK; }
+    HRESULT put_AllowFullScreen(BSTR allow) override { return Record("AllowFullScreen " + FlashPlayerText(allow)), S_OK; }
     // IOleObject
     HRESULT SetClientSite(IOleClientSite* site) override {
         Record(site ? "SetClientSite" : "SetClientSite null");

@@ -199,7 +199,7 @@ TEST_F(ImageElementTest, ScriptTextsParseToEntriesOrAreRefused) {
     EXPECT_EQ(image.SetProperty(u"AnimationScript", u"0-"), kSuiInvalidValue);
     SuiString kept;
     image.GetProperty(u"AnimationScript", kept);
-    EXPECT_EQ(suitest::Text(kept), u"0-3") << "a refused script changes nothing";
+    EXPECT_EQ(suitest::U16Text(kept), u"0-3") << "a refused script changes nothing";
 }
 
 TEST_F(ImageElementTest, PausingAndHidingStopTheTimerAndShowingStartsAtTheFirstStep) {

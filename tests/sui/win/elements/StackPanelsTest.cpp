@@ -131,7 +131,7 @@ TEST_F(StackPanelsTest, TheGapIsALengthThatAsksForLayoutWhenItChanges) {
     EXPECT_EQ(panel.SetProperty(u"PaddingBetweenChildren", u"@4"), 0);
     SuiString value;
     ASSERT_TRUE(panel.GetProperty(u"PaddingBetweenChildren", value));
-    EXPECT_EQ(suitest::Text(value), u"@4");
+    EXPECT_EQ(suitest::U16Text(value), u"@4");
     EXPECT_EQ(panel.SetProperty(u"PaddingBetweenChildren", u"four"), kSuiInvalidValue);
     EXPECT_EQ(panel.GetPaddingBetweenChildren(), -4);
     EXPECT_EQ(panel.SetProperty(u"PaddingBetweenChildren", u""), kSuiInvalidValue);

@@ -101,7 +101,7 @@ TEST_F(TextTest, PropertiesRefuseWhatDoesNotParseAndKeepTheirValue) {
         EXPECT_EQ(text.SetProperty(c.name, c.value), c.result);
         SuiString value;
         ASSERT_TRUE(text.GetProperty(c.name, value));
-        EXPECT_EQ(suitest::Text(value), std::u16string(c.after));
+        EXPECT_EQ(suitest::U16Text(value), std::u16string(c.after));
     }
     EXPECT_EQ(text.SetTextContent(u"   "), 0);
     EXPECT_EQ(std::u16string(text.GetText()), u"  spaced  ") << "white space alone sets nothing";

@@ -12,7 +12,7 @@
 namespace Sxi::Networking {
 namespace {
 
-std::string Utf8(const String& text) {
+std::string WLanProfileXmlUtf8(const String& text) {
     ByteArray bytes = text.ToUtf8(EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
@@ -44,7 +44,7 @@ std::string AuthEncryption(const std::string& authentication, const std::string&
 
 TEST(WLanProfileXml, AWpa2ProfileWritesTheServicesDocumentLineByLine) {
     String xml = Profile("Home", "test-pass-1", {5, 3, 3}).ToXml();
-    EXPECT_EQ(Utf8(xml), std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    EXPECT_EQ(WLanProfileXmlUtf8(xml), std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                       "<WLANProfile xmlns=\"") + kNs + "\">\n"
               "<name>Home</name>\n<SSIDConfig>\n<SSID>\n<name>Home</name>\n</SSID>\n</SSIDConfig>\n"
               "<connectionType>ESS</connectionType>\n<connectionMode>auto</connectionMode>\n"
@@ -74,7 +74,7 @@ TEST(WLanProfileXml, EachSecurityWritesItsCodesAndKeyType) {
         {Profile("Home", "test-pass-1", {5, 3, 3}), {}, {"<hex>"}},
     };
     for (const auto& c : kCases) {
-        std::string xml = Utf8(c.profile.ToXml());
+        std::string xml = WLanProfileXmlUtf8(c.profile.ToXml());
         for (const auto& text : c.present) EXPECT_NE(xml.find(text), std::string::npos) << text << " in\n" << xml;
         for (const auto& text : c.absent) EXPECT_EQ(xml.find(text), std::string::npos) << text << " in\n" << xml;
     }
@@ -107,15 +107,15 @@ TEST(WLanProfileXml, WrittenProfilesReadBackTheSame) {
         String xml = c.written.ToXml();
         ASSERT_FALSE(xml.IsEmpty());
         WLanConnectionProfile read = WLanConnectionProfile::FromXml(xml);
-        EXPECT_TRUE(read.GetSsid() == c.written.GetSsid()) << Utf8(xml);
-        EXPECT_TRUE(read.GetKey() == c.written.GetKey()) << Utf8(xml);
-        EXPECT_EQ(read.GetSecurity(), c.read) << Utf8(xml);
+        EXPECT_TRUE(read.GetSsid() == c.written.GetSsid()) << WLanProfileXmlUtf8(xml);
+        EXPECT_TRUE(read.GetKey() == c.written.GetKey()) << WLanProfileXmlUtf8(xml);
+        EXPECT_EQ(read.GetSecurity(), c.read) << WLanProfileXmlUtf8(xml);
         EXPECT_EQ(read.GetMode(), c.written.GetMode() == 1 ? 1 : 0);
     }
 }
 
 TEST(WLanProfileXml, ANameADocumentCannotCarryIsStoredUnderItsCarriedFormWithItsBytes) {
-    std::string xml = Utf8(Profile(SsidFromBytes(std::string("A\rB\xC3")), "", WLanSecurity::Open).ToXml());
+    std::string xml = WLanProfileXmlUtf8(Profile(SsidFromBytes(std::string("A\rB\xC3")), "", WLanSecurity::Open).ToXml());
     EXPECT_NE(xml.find("<name>A\xEF\xBF\xBD" "B\xEF\xBF\xBD</name>\n<SSIDConfig>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<hex>410D42C3</hex>"), std::string::npos) << xml;
 }

@@ -24,7 +24,7 @@ const char kSystem[] = "/Library/Keychains/System.keychain";
 
 String Cafe() { return String::FromUtf8("Caf\xC3\xA9"); }
 
-std::string Utf8(const String& text) {
+std::string KeychainUtf8(const String& text) {
     Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
@@ -101,15 +101,15 @@ TEST_F(MacKeychain, TheApplicationAndTheDaemonSaveReadAndDelete) {
         EXPECT_EQ(Items(kLogin)[0].secret, "s3cret-Pass");
         EXPECT_EQ(Items(kLogin)[0].trusted.at(4), "/System/Library/CoreServices/SystemUIServer.app");
         EXPECT_EQ(Items(kLogin)[0].trusted.back(), "/Applications/Setup.app") << "the program itself";
-        EXPECT_EQ(Utf8(Auth::GetWirelessPassword("Home")), "s3cret-Pass");
+        EXPECT_EQ(KeychainUtf8(Auth::GetWirelessPassword("Home")), "s3cret-Pass");
 
         String id, secret;
         ASSERT_TRUE(Auth::KeychainOperation(Auth::KeychainOperation::GetPassword, false, "Home", &id, &secret).Run());
-        EXPECT_EQ(Utf8(id), c.shape[3].substr(5));
+        EXPECT_EQ(KeychainUtf8(id), c.shape[3].substr(5));
 
         if (c.daemon) {
             ASSERT_TRUE(Auth::DeleteWirelessPasswordIn(false, "Home"));
-            EXPECT_EQ(Utf8(Auth::GetWirelessPassword("Home")), "s3cret-Pass") << "root falls back on the system keychain";
+            EXPECT_EQ(KeychainUtf8(Auth::GetWirelessPassword("Home")), "s3cret-Pass") << "root falls back on the system keychain";
             EXPECT_EQ(processes().Facts(own()).euid, 0u) << "the process stayed root's";
         }
         EXPECT_TRUE(Auth::DeleteWirelessPassword("Home"));
@@ -151,11 +151,11 @@ TEST_F(MacKeychain, AResaveChangesTheItemInPlaceAndAFailedOneKeepsTheOldPassword
     ASSERT_TRUE(Auth::SaveWirelessPasswordIn(false, Cafe(), String(), "new-pass-2"));
     ASSERT_EQ(Items(kLogin).size(), 1u) << "a UTF-8 SSID is found again";
     EXPECT_EQ(Items(kLogin)[0].attributes[0].second, "Caf\xC3\xA9");
-    EXPECT_EQ(Utf8(Auth::GetWirelessPasswordIn(false, Cafe())), "new-pass-2");
+    EXPECT_EQ(KeychainUtf8(Auth::GetWirelessPasswordIn(false, Cafe())), "new-pass-2");
 
     machine->failures().Fail("SecKeychainItemModifyContent", static_cast<uint32_t>(-61), 1);
     EXPECT_FALSE(Auth::SaveWirelessPasswordIn(false, Cafe(), String(), "lost-pass-3"));
-    EXPECT_EQ(Utf8(Auth::GetWirelessPassword(Cafe())), "new-pass-2");
+    EXPECT_EQ(KeychainUtf8(Auth::GetWirelessPassword(Cafe())), "new-pass-2");
     ASSERT_EQ(Items(kLogin).size(), 1u);
 
     // An older item of another shape is changed to the new one; the SSID keeps one item.
@@ -172,12 +172,12 @@ TEST_F(MacKeychain, ALockedKeychainIsUnlockedForTheOperationOnly) {
     Release(7);
     ASSERT_TRUE(Auth::SaveWirelessPasswordIn(false, "Home", String(), "pass-word-1"));
     keychains().Change(kLogin, [](sim::MacKeychain& keychain) { keychain.locked = true; });
-    EXPECT_EQ(Utf8(Auth::GetWirelessPassword("Home")), "pass-word-1");
+    EXPECT_EQ(KeychainUtf8(Auth::GetWirelessPassword("Home")), "pass-word-1");
     EXPECT_TRUE(keychains().Find(kLogin)->locked) << "locked again afterwards";
     EXPECT_EQ(keychains().unlockQuestions, 1);
 
     keychains().Change(kLogin, [](sim::MacKeychain& keychain) { keychain.locked = false; });
-    EXPECT_EQ(Utf8(Auth::GetWirelessPassword("Home")), "pass-word-1");
+    EXPECT_EQ(KeychainUtf8(Auth::GetWirelessPassword("Home")), "pass-word-1");
     EXPECT_FALSE(keychains().Find(kLogin)->locked) << "an unlocked keychain stays unlocked";
 
     keychains().Change(kLogin, [](sim::MacKeychain& keychain) { keychain.locked = true; });
@@ -208,7 +208,7 @@ TEST_F(MacKeychain, BadRequestsAndMissingKeychains) {
     EXPECT_EQ(traces.lines, std::vector<std::string>{"0 KeychainOperation::SetPassword('Home'): Could not open the "
                                                      "USER keychain!"});
     EXPECT_TRUE(Sxi::Keychain::UserKeychainPath(String()).IsNull());
-    EXPECT_EQ(Utf8(Sxi::Keychain::UserKeychainPath("tester").Path()), kLogin);
+    EXPECT_EQ(KeychainUtf8(Sxi::Keychain::UserKeychainPath("tester").Path()), kLogin);
     EXPECT_TRUE(Sxi::Keychain::UserKeychainPath("nobody-here").IsNull());
     ExpectNoSecret(traces, {"pass-word-2"});
 }
@@ -219,7 +219,7 @@ TEST_F(MacKeychain, ASecretIsReadOnlyByTrustedProgramsOrWithTheUsersLeave) {
     keychains().Change(kLogin, [](sim::MacKeychain& keychain) { keychain.items[0].trusted = {"/usr/libexec/airportd"}; });
     EXPECT_TRUE(Auth::GetWirelessPassword("Home").IsEmpty());
     keychains().userAllowsAccess = true;
-    EXPECT_EQ(Utf8(Auth::GetWirelessPassword("Home")), "pass-word-3");
+    EXPECT_EQ(KeychainUtf8(Auth::GetWirelessPassword("Home")), "pass-word-3");
 
     // An item whose attributes cannot be read is passed over by the searches.
     machine->failures().Fail("SecKeychainItemCopyContent", static_cast<uint32_t>(-25293), 1);

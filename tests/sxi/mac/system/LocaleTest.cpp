@@ -19,7 +19,7 @@ namespace {
 using Sxi::Locale;
 using Sxi::String;
 
-std::string Utf8(const String& text) {
+std::string LocaleUtf8(const String& text) {
     Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
@@ -30,7 +30,7 @@ public:
     ~Traces() override { Sxi::Trace::ReleaseCallbacks(); }
     void Release() override {}
     void Trace(int level, const String& message) override {
-        if (level == 1) lines.push_back(Utf8(message));
+        if (level == 1) lines.push_back(LocaleUtf8(message));
     }
     std::vector<std::string> lines;
 };
@@ -61,7 +61,7 @@ TEST_F(MacLocaleTest, LcidsAndNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lcid);
         Locale locale = Locale::FromLcid(c.lcid);
-        EXPECT_EQ(Utf8(locale.Name()), c.name);
+        EXPECT_EQ(LocaleUtf8(locale.Name()), c.name);
         EXPECT_EQ(locale.IsNull(), *c.name == 0);
         if (!locale.IsNull()) {
             EXPECT_EQ(Locale::FromName(locale.Name()), locale);
@@ -110,7 +110,7 @@ TEST_F(MacLocaleTest, EveryRowTheMachineKnowsRoundTrips) {
         }
         ++known;
         ASSERT_FALSE(locale.IsNull());
-        EXPECT_EQ(Utf8(locale.Name()), first) << "a duplicate LCID gives its first key";
+        EXPECT_EQ(LocaleUtf8(locale.Name()), first) << "a duplicate LCID gives its first key";
         EXPECT_EQ(Locale::FromName(String(rows[i].identifier)).Lcid(), rows[i].lcid);
     }
     EXPECT_GT(known, 50);
@@ -121,7 +121,7 @@ TEST_F(MacLocaleTest, TheSystemTeachesNewRowsFromMacOsX106On) {
     Know(1031, "de_IT", u"Italia");     // an LCID de_DE has already
     Traces traces;
     EXPECT_EQ(Locale::FromName(String("de_BQ")).Lcid(), 0x1C07u);
-    EXPECT_EQ(Utf8(Locale::FromLcid(0x1C07).Name()), "de_BQ");
+    EXPECT_EQ(LocaleUtf8(Locale::FromLcid(0x1C07).Name()), "de_BQ");
     EXPECT_EQ(traces.lines, (std::vector<std::string>{"Sxi didn't know about the locale id de_BQ with lcid 7175",
                                                       "Dynamically adding locale id de_BQ with lcid 7175 to know values"}));
     traces.lines.clear();
@@ -132,7 +132,7 @@ TEST_F(MacLocaleTest, TheSystemTeachesNewRowsFromMacOsX106On) {
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(traces.lines, twice) << "no row is added, so the second look-up asks again";
-    EXPECT_EQ(Utf8(Locale::FromLcid(1031).Name()), "de_DE");
+    EXPECT_EQ(LocaleUtf8(Locale::FromLcid(1031).Name()), "de_DE");
 }
 
 TEST_F(MacLocaleTest, BeforeMacOsX106OnlyTheTableKnowsLcids) {
@@ -161,7 +161,7 @@ TEST_F(MacLocaleTest, ThePreferredLanguageBecomesALocale) {
         languages().preferredLanguages = {c.first, "fr"};
         languages().current = c.current;
         Locale preferred = Sxi::MacOsX::PreferredLocale();
-        EXPECT_EQ(Utf8(preferred.Name()), c.expected);
+        EXPECT_EQ(LocaleUtf8(preferred.Name()), c.expected);
         EXPECT_EQ(preferred, Locale::UserDefaultUi());
     }
     languages().current = "en";
@@ -172,10 +172,10 @@ TEST_F(MacLocaleTest, ThePreferredLanguageBecomesALocale) {
 TEST_F(MacLocaleTest, MacOsX104ReadsTheAppleLanguagesDefault) {
     languages().preferredLanguages = {"fr-CA"};
     languages().appleLanguages = std::vector<std::string>{"en-GB"};
-    EXPECT_EQ(Utf8(Sxi::MacOsX::PreferredLocale().Name()), "fr_CA");
+    EXPECT_EQ(LocaleUtf8(Sxi::MacOsX::PreferredLocale().Name()), "fr_CA");
     machine->os.minor = 4;
     Sxi::System::ResetCachedFacts();
-    EXPECT_EQ(Utf8(Sxi::MacOsX::PreferredLocale().Name()), "en_GB");
+    EXPECT_EQ(LocaleUtf8(Sxi::MacOsX::PreferredLocale().Name()), "en_GB");
 }
 
 TEST_F(MacLocaleTest, TheBestMatchTriesThePreferredThenTheCurrentLocale) {
@@ -198,7 +198,7 @@ TEST_F(MacLocaleTest, InstalledLocalesHaveNoVariantsAndAreSorted) {
         EXPECT_TRUE(Sxi::MacOsX::LessByName(installed[static_cast<int32_t>(i - 1)], installed[static_cast<int32_t>(i)]));
     for (const Locale& locale : installed) {
         String name = locale.Name();
-        EXPECT_FALSE(name.IndexOf(u'-', -1, true) > name.IndexOf(u'_')) << "a variant: " << Utf8(name);
+        EXPECT_FALSE(name.IndexOf(u'-', -1, true) > name.IndexOf(u'_')) << "a variant: " << LocaleUtf8(name);
     }
     EXPECT_NE(installed.Find(Locale(1033)), installed.End());
     EXPECT_EQ(installed.Find(Locale(1034)), installed.End()) << "es_ES-TR is a variant";

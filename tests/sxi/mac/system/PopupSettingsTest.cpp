@@ -18,7 +18,7 @@ namespace {
 using Sxi::String;
 namespace OsPopups = Sxi::OsPopups;
 
-std::string Utf8(const String& text) {
+std::string PopupSettingsUtf8(const String& text) {
     Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
@@ -87,8 +87,8 @@ TEST_F(MacPopups, TheGetterCombinesEveryWifiInterface) {
         for (const std::string& config : c.wifi) name += (config.empty() ? "(none)" : config) + " ";
         SCOPED_TRACE(name);
         Network(c.wifi);
-        EXPECT_EQ(Utf8(OsPopups::GetAirPortJoinMode()), c.expected);
-        EXPECT_EQ(Utf8(OsPopups::ToText(OsPopups::CurrentSettings())),
+        EXPECT_EQ(PopupSettingsUtf8(OsPopups::GetAirPortJoinMode()), c.expected);
+        EXPECT_EQ(PopupSettingsUtf8(OsPopups::ToText(OsPopups::CurrentSettings())),
                   *c.expected ? std::string("AJMF=") + c.expected : std::string());
     }
     Network({"{}", "{}"});
@@ -140,14 +140,14 @@ TEST_F(MacPopups, AnEarlierInterfaceFailingIsAFailureThoughTheLastSucceeds) {
 TEST_F(MacPopups, DisablingWithoutWifiSucceedsAndWritesNothing) {
     Network({});
     int commits = stored().Commits();
-    EXPECT_EQ(Utf8(OsPopups::ToText(OsPopups::OriginalSettings())), "AJMF=DoNothing");
+    EXPECT_EQ(PopupSettingsUtf8(OsPopups::ToText(OsPopups::OriginalSettings())), "AJMF=DoNothing");
     EXPECT_TRUE(OsPopups::DisableAllOsPopups());
     EXPECT_EQ(stored().Commits(), commits);
 }
 
 TEST_F(MacPopups, AFailedSecondInterfaceRevertsTheFirst) {
     Network({R"({"JoinModeFallback": ["Prompt"]})", R"({"JoinModeFallback": ["JoinOpen"]})"});
-    EXPECT_EQ(Utf8(OsPopups::ToText(OsPopups::OriginalSettings())), "AJMF=Prompt");
+    EXPECT_EQ(PopupSettingsUtf8(OsPopups::ToText(OsPopups::OriginalSettings())), "AJMF=Prompt");
     mactest::TraceLines traces;
     machine->failures().Fail("SCNetworkInterfaceSetConfiguration", 1001, 1, 1);
     EXPECT_FALSE(OsPopups::DisableAllOsPopups());
@@ -159,11 +159,11 @@ TEST_F(MacPopups, AFailedSecondInterfaceRevertsTheFirst) {
     EXPECT_EQ(StoredMode(0), "DoNothing");
     EXPECT_EQ(StoredMode(1), "DoNothing");
     EXPECT_TRUE(OsPopups::RevertToOriginal());
-    EXPECT_EQ(Utf8(OsPopups::GetAirPortJoinMode()), "Prompt");
+    EXPECT_EQ(PopupSettingsUtf8(OsPopups::GetAirPortJoinMode()), "Prompt");
 }
 
 TEST_F(MacPopups, TheTextFormAndValidationOfTheKey) {
-    EXPECT_EQ(Utf8(OsPopups::ToText(OsPopups::ParseSettings("AJMF=Prompt"))), "AJMF=Prompt");
+    EXPECT_EQ(PopupSettingsUtf8(OsPopups::ToText(OsPopups::ParseSettings("AJMF=Prompt"))), "AJMF=Prompt");
     EXPECT_TRUE(OsPopups::ParseSettings("AJMF=prompt").IsEmpty());
     EXPECT_TRUE(OsPopups::ParseSettings("AJMF=Prompt;AJMF=Prompt").IsEmpty());
     EXPECT_TRUE(OsPopups::ValidateSettingForKey("OTHER", "anything"));

@@ -19,7 +19,7 @@
 
 namespace {
 
-sim::MacNodeOptions Options(std::optional<uint32_t> mode, std::optional<uint32_t> uid = std::nullopt,
+sim::MacNodeOptions ProcessOptions(std::optional<uint32_t> mode, std::optional<uint32_t> uid = std::nullopt,
                             std::optional<uint32_t> gid = std::nullopt) {
     sim::MacNodeOptions options;
     options.mode = mode;
@@ -208,7 +208,7 @@ TEST_F(MacProcess, AChildFillingStandardErrorFirstDoesNotHang) {
 }
 
 TEST_F(MacProcess, ProgramsThatDoNotStart) {
-    disk().WriteFile("/usr/bin/plain", "not a program", Options(0644, std::nullopt, std::nullopt));
+    disk().WriteFile("/usr/bin/plain", "not a program", ProcessOptions(0644, std::nullopt, std::nullopt));
     processes().Install("/usr/bin/killed", [](sim::ProgramContext& context) -> int { context.Die(SIGKILL); });
     struct Case {
         const char* program;

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Text(const Sxi::ByteArray& bytes) {
+std::string ShellAndCertificatesText(const Sxi::ByteArray& bytes) {
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
@@ -32,7 +32,7 @@ struct TraceLines : Sxi::ITraceCallback {
     void Release() override {}
     void Trace(int level, const Sxi::String& message) override {
         Sxi::ByteArray bytes = message.ToUtf8(Sxi::EncodeFlag::NoTerminator);
-        lines.push_back(std::to_string(level) + " " + Text(bytes));
+        lines.push_back(std::to_string(level) + " " + ShellAndCertificatesText(bytes));
     }
     std::vector<std::string> lines;
 };

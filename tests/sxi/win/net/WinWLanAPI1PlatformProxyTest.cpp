@@ -47,7 +47,7 @@ protected:
     WirelessIpAdapter card = WirelessIpAdapter::FromId(String(testsupport::kWlanId));
 };
 
-WLanConnectionProfile Wpa2(const char* ssid, const char* key) { return WLanConnectionProfile(String(ssid), String(key), 5, 3, 3); }
+WLanConnectionProfile WinWLanAPI1PlatformProxyWpa2(const char* ssid, const char* key) { return WLanConnectionProfile(String(ssid), String(key), 5, 3, 3); }
 
 TEST_F(PlatformPath, CapabilitiesComeFromThePlatform) {
     EXPECT_TRUE(card.IsAutoConfigEnabled());
@@ -68,7 +68,7 @@ TEST_F(PlatformPath, CapabilitiesComeFromThePlatform) {
 TEST_F(PlatformPath, AutosaveIsItsOwnFlagAndAPlainConnectWithoutItStoresNothing) {
     EXPECT_FALSE(card.IsAutosaveEnabled());
     uint64_t before = Now();
-    ASSERT_TRUE(card.Connect(Wpa2("Home", "test-pass-1")));
+    ASSERT_TRUE(card.Connect(WinWLanAPI1PlatformProxyWpa2("Home", "test-pass-1")));
     EXPECT_GE(Now() - before, 2500u);
     EXPECT_TRUE(PlatformSsids().empty());
     EXPECT_TRUE(card.IsConnectedTo(Bssid(), String("Home")));
@@ -83,7 +83,7 @@ TEST_F(PlatformPath, AutosaveIsItsOwnFlagAndAPlainConnectWithoutItStoresNothing)
 
 TEST_F(PlatformPath, JoiningElsewhereWhileOnHomeIsFalseUnlessTheNewNetworkIsReached) {
     ASSERT_TRUE(service().AssociateNow(testsupport::kWlanId, "Home"));
-    EXPECT_FALSE(card.Connect(Wpa2("Mixed", "wrong-pass-1")));
+    EXPECT_FALSE(card.Connect(WinWLanAPI1PlatformProxyWpa2("Mixed", "wrong-pass-1")));
     ASSERT_TRUE(card.ConnectAndSave(WLanConnectionProfile(String("Cafe"), String(), 0, 0, 0)));
     EXPECT_TRUE(card.IsConnectedTo(Bssid(), String("Cafe")));
     EXPECT_TRUE(card.Disconnect());
@@ -97,18 +97,18 @@ TEST_F(PlatformPath, ScanFiltersAndProfilesLiveInThePlatform) {
     EXPECT_EQ(card.Scan(String("home"), Bssid(), true).Count(), 0u);
     EXPECT_EQ(card.Scan(String(), Bssid(String("00:24:01:AA:BB:02")), true).Count(), 1u);
 
-    ASSERT_TRUE(card.SaveProfile(Wpa2("Home", "test-pass-1"), 0));
+    ASSERT_TRUE(card.SaveProfile(WinWLanAPI1PlatformProxyWpa2("Home", "test-pass-1"), 0));
     ASSERT_TRUE(card.SaveProfile(WLanConnectionProfile(String("Cafe"), String(), 0, 0, 0), 0));
     // A key that does not fit the security is refused before the platform sees it.
     EXPECT_FALSE(card.SaveProfile(WLanConnectionProfile(String("Cafe"), String("x"), 0, 0, 0), 0));
     EXPECT_EQ(PlatformSsids(), (std::vector<std::string>{"Cafe", "Home"}));
     EXPECT_EQ(card.GetProfileCount(), 2);
-    EXPECT_EQ(card.IndexOfProfile(Wpa2("Home", "")), 1);
+    EXPECT_EQ(card.IndexOfProfile(WinWLanAPI1PlatformProxyWpa2("Home", "")), 1);
     // The profiles read by name or position are always the system's.
     EXPECT_TRUE(card.GetProfile(String("Home")).IsEmpty());
 
     EXPECT_FALSE(card.DeleteProfile(WLanConnectionProfile()));
-    EXPECT_TRUE(card.DeleteProfile(Wpa2("Home", "")));
+    EXPECT_TRUE(card.DeleteProfile(WinWLanAPI1PlatformProxyWpa2("Home", "")));
     EXPECT_EQ(PlatformSsids(), std::vector<std::string>{"Cafe"});
     EXPECT_TRUE(card.DeleteProfiles(String("Cafe")));
     EXPECT_TRUE(PlatformSsids().empty());
@@ -122,7 +122,7 @@ TEST_F(PlatformPath, APlatformThatStopsRunningTheWifiHandsBackToTheWlanApi) {
     EXPECT_TRUE(card.IsAutosaveEnabled());
     EXPECT_FALSE(card.SetAutosave(false));
     EXPECT_FALSE(card.Supports24GHz());
-    ASSERT_TRUE(card.Connect(Wpa2("Home", "test-pass-1")));
+    ASSERT_TRUE(card.Connect(WinWLanAPI1PlatformProxyWpa2("Home", "test-pass-1")));
     EXPECT_EQ(service().Profiles(testsupport::kWlanId).size(), 1u);
     EXPECT_TRUE(PlatformSsids().empty());
     platform().SetAvailable(true);

@@ -36,7 +36,7 @@ std::string World(const std::string& address) {
 }
 
 // Collects every trace line, to show that no key reaches one.
-class TraceLines : public ITraceCallback {
+class WirelessRouterTraceLines : public ITraceCallback {
 public:
     void Release() override {}
     void Trace(int, const String& message) override {
@@ -82,7 +82,7 @@ protected:
     }
 
     sim::ScopedMachine machine;
-    TraceLines traces;
+    WirelessRouterTraceLines traces;
     WirelessIpAdapter card = WirelessIpAdapter::FromId(String(kCard));
     std::string address_;
 };

@@ -21,15 +21,15 @@ namespace {
 using namespace Sxi;
 using namespace Sxi::Networking;
 
-std::string Utf8(const String& text) {
+std::string ZelmPlatformUtf8(const String& text) {
     ByteArray bytes = text.ToUtf8(EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
-class TraceLines : public ITraceCallback {
+class ZelmPlatformTraceLines : public ITraceCallback {
 public:
     void Release() override {}
-    void Trace(int level, const String& message) override { lines.push_back({level, Utf8(message)}); }
+    void Trace(int level, const String& message) override { lines.push_back({level, ZelmPlatformUtf8(message)}); }
     bool Has(const std::string& text) const {
         for (auto& line : lines)
             if (line.second == text) return true;
@@ -66,10 +66,10 @@ protected:
     void Associate(const char* ssid) { ASSERT_TRUE(service().AssociateNow(testsupport::kWlanId, ssid)); }
 
     sim::ScopedMachine machine;
-    TraceLines traces;
+    ZelmPlatformTraceLines traces;
 };
 
-WLanConnectionProfile Wpa2(const char* ssid, const char* key, int32_t cipher = 3) {
+WLanConnectionProfile ZelmPlatformWpa2(const char* ssid, const char* key, int32_t cipher = 3) {
     return WLanConnectionProfile(String(ssid), String(key), 5, cipher, cipher);
 }
 
@@ -88,8 +88,8 @@ TEST_F(NoZelm, AnAbsentPlatformFailsEveryOperationWithoutTouchingWifi) {
     EXPECT_TRUE(ZelmPlatform::GetConnectedBeacon(kId).IsEmpty());
     EXPECT_EQ(ZelmPlatform::GetProfileCount(kId), 0);
     EXPECT_TRUE(ZelmPlatform::GetProfiles(kId).IsEmpty());
-    EXPECT_FALSE(ZelmPlatform::SaveProfile(kId, Wpa2("Home", "test-pass-1"), 0));
-    EXPECT_FALSE(ZelmPlatform::Connect(kId, Wpa2("Home", "test-pass-1")));
+    EXPECT_FALSE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Home", "test-pass-1"), 0));
+    EXPECT_FALSE(ZelmPlatform::Connect(kId, ZelmPlatformWpa2("Home", "test-pass-1")));
     EXPECT_FALSE(ZelmPlatform::DeleteProfileAt(kId, 0));
     EXPECT_FALSE(ZelmPlatform::Disconnect(kId));
     EXPECT_FALSE(ZelmPlatform::StartScan(kId));
@@ -121,7 +121,7 @@ TEST_F(Zelm, ScanGivesOneBeaconPerAccessPointWithTheNetworksSecurities) {
     Array<WLanBeacon> beacons = ZelmPlatform::Scan(kId, false);
     EXPECT_GE(Now() - before, 6000u);
     std::map<std::string, WLanBeacon> bySsid;
-    for (const WLanBeacon& beacon : beacons) bySsid[Utf8(beacon.GetSsid())] = beacon;
+    for (const WLanBeacon& beacon : beacons) bySsid[ZelmPlatformUtf8(beacon.GetSsid())] = beacon;
     // The hidden network has no name to list.
     EXPECT_EQ(bySsid.size(), 5u);
     EXPECT_EQ(bySsid.count("Attic"), 0u);
@@ -173,7 +173,7 @@ TEST_F(Zelm, ConnectedBeacon) {
 }
 
 TEST_F(Zelm, SavedProfilesKeepTheirKeyInThePlatformAndReadBackWithout) {
-    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Home", "test-pass-1", 2), 0));
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Home", "test-pass-1", 2), 0));
     WLanConnectionProfile manual(String("Cafe"), String(), 0, 0, 0, WLanConnectionProfile::kModeManual);
     ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, manual, 0));
     std::vector<sim::ZelmProfile> stored = platform().Profiles(testsupport::kWlanId);
@@ -198,12 +198,12 @@ TEST_F(Zelm, SavedProfilesKeepTheirKeyInThePlatformAndReadBackWithout) {
 }
 
 TEST_F(Zelm, SavePositions) {
-    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Home", "test-pass-1"), -1));
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Home", "test-pass-1"), -1));
     // A new profile counts itself: position 1 of then two profiles is kept.
-    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Mixed", "mixed-pass-1"), 1));
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Mixed", "mixed-pass-1"), 1));
     EXPECT_FALSE(traces.AnyContains("coersing to -1"));
     // Beyond the count: last.
-    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Other", "other-pass-1"), 7));
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Other", "other-pass-1"), 7));
     EXPECT_TRUE(traces.AnyContains("coersing to -1"));
     // A profile with only a name moves the stored one.
     ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, WLanConnectionProfile(String("Other"), String(), 0x7fff, 0x7fff, 0x7fff), 0));
@@ -226,9 +226,9 @@ TEST_F(Zelm, SaveFailures) {
          "Unable to create a temporary profile with the ZelmPlatform for saving"},
         {"only a name, none stored", WLanConnectionProfile(String("Nowhere"), String(), 0x7fff, 0x7fff, 0x7fff), nullptr,
          "Unable to create a temporary profile with the ZelmPlatform for saving"},
-        {"the passphrase is refused", Wpa2("Home", "test-pass-1"), "IZelmWLANProfile:18", "ZelmWLANProfile.SetPassphrase('\x3F\x3F\x3F') failed!"},
-        {"the ranking is refused", Wpa2("Home", "test-pass-1"), "IZelmWLANProfile:23", "ZelmWLANProfile.Ranking init failed!"},
-        {"the save is refused", Wpa2("Home", "test-pass-1"), "IZelmWLANService:6", "Unable to save profile with ZelmPlatform"},
+        {"the passphrase is refused", ZelmPlatformWpa2("Home", "test-pass-1"), "IZelmWLANProfile:18", "ZelmWLANProfile.SetPassphrase('\x3F\x3F\x3F') failed!"},
+        {"the ranking is refused", ZelmPlatformWpa2("Home", "test-pass-1"), "IZelmWLANProfile:23", "ZelmWLANProfile.Ranking init failed!"},
+        {"the save is refused", ZelmPlatformWpa2("Home", "test-pass-1"), "IZelmWLANService:6", "Unable to save profile with ZelmPlatform"},
     };
     for (const Case& c : cases) {
         traces.lines.clear();
@@ -241,8 +241,8 @@ TEST_F(Zelm, SaveFailures) {
 }
 
 TEST_F(Zelm, DeleteProfileAt) {
-    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Home", "test-pass-1"), -1));
-    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Mixed", "mixed-pass-1"), -1));
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Home", "test-pass-1"), -1));
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Mixed", "mixed-pass-1"), -1));
     EXPECT_FALSE(ZelmPlatform::DeleteProfileAt(kId, -1));
     EXPECT_FALSE(ZelmPlatform::DeleteProfileAt(kId, 2));
     EXPECT_TRUE(ZelmPlatform::DeleteProfileAt(kId, 1));
@@ -251,10 +251,10 @@ TEST_F(Zelm, DeleteProfileAt) {
 }
 
 TEST_F(Zelm, FindAndDeleteByNameInThePlatformsStore) {
-    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Home", "test-pass-1"), -1));
-    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Mixed", "mixed-pass-1"), -1));
-    EXPECT_EQ(ZelmPlatform::IndexOfProfile(kId, Wpa2("Mixed", "other-key-1")), 1);
-    EXPECT_EQ(ZelmPlatform::IndexOfProfile(kId, Wpa2("Mixed", "mixed-pass-1", 2)), -1);
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Home", "test-pass-1"), -1));
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Mixed", "mixed-pass-1"), -1));
+    EXPECT_EQ(ZelmPlatform::IndexOfProfile(kId, ZelmPlatformWpa2("Mixed", "other-key-1")), 1);
+    EXPECT_EQ(ZelmPlatform::IndexOfProfile(kId, ZelmPlatformWpa2("Mixed", "mixed-pass-1", 2)), -1);
     EXPECT_EQ(ZelmPlatform::IndexOfProfile(kId, WLanConnectionProfile()), -1);
     EXPECT_TRUE(ZelmPlatform::DeleteProfiles(kId, String("Nothing")));
     EXPECT_TRUE(ZelmPlatform::DeleteProfiles(kId, String("Home")));
@@ -270,7 +270,7 @@ TEST_F(Zelm, FindAndDeleteByNameInThePlatformsStore) {
 
 TEST_F(Zelm, ConnectWaitsForTheAssociationAndTheAdapterGetsItsLease) {
     uint64_t before = Now();
-    ASSERT_TRUE(ZelmPlatform::Connect(kId, Wpa2("Home", "test-pass-1")));
+    ASSERT_TRUE(ZelmPlatform::Connect(kId, ZelmPlatformWpa2("Home", "test-pass-1")));
     EXPECT_GE(Now() - before, 2500u);
     EXPECT_LT(Now() - before, 10000u);
     // A valid profile is handed over without being stored.
@@ -284,7 +284,7 @@ TEST_F(Zelm, ConnectWaitsForTheAssociationAndTheAdapterGetsItsLease) {
 }
 
 TEST_F(Zelm, ConnectByNameUsesTheStoredProfile) {
-    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, Wpa2("Home", "test-pass-1"), -1));
+    ASSERT_TRUE(ZelmPlatform::SaveProfile(kId, ZelmPlatformWpa2("Home", "test-pass-1"), -1));
     EXPECT_TRUE(ZelmPlatform::Connect(kId, WLanConnectionProfile(String("Home"), String(), 0x7fff, 0x7fff, 0x7fff)));
     // A stored profile whose name is not its network's: the wait is for its network.
     sim::ZelmProfile attic{"Upstairs", "Cafe", 0x01, 0x01, "", true, 2, true};
@@ -299,7 +299,7 @@ TEST_F(Zelm, AConnectThatNeverReachesTheRequestedNetworkIsFalseAfterTheWait) {
     // On "Home" already: a join elsewhere that fails must not count the old association.
     Associate("Home");
     uint64_t before = Now();
-    EXPECT_FALSE(ZelmPlatform::Connect(kId, Wpa2("Mixed", "wrong-pass-1")));
+    EXPECT_FALSE(ZelmPlatform::Connect(kId, ZelmPlatformWpa2("Mixed", "wrong-pass-1")));
     EXPECT_GE(Now() - before, 120000u);
     EXPECT_LT(Now() - before, 125000u);
     EXPECT_FALSE(traces.AnyContains("wrong-pass-1"));
@@ -308,7 +308,7 @@ TEST_F(Zelm, AConnectThatNeverReachesTheRequestedNetworkIsFalseAfterTheWait) {
 TEST_F(Zelm, ARefusedConnectReturnsAtOnce) {
     machine->failures().Fail("IZelmWLANService:12", E_FAIL, 1);
     uint64_t before = Now();
-    EXPECT_FALSE(ZelmPlatform::Connect(kId, Wpa2("Home", "test-pass-1")));
+    EXPECT_FALSE(ZelmPlatform::Connect(kId, ZelmPlatformWpa2("Home", "test-pass-1")));
     EXPECT_EQ(Now(), before);
 }
 

@@ -22,7 +22,7 @@ std::vector<uint8_t> Utf16(std::u16string_view text) {
     return bytes;
 }
 
-std::vector<std::u16string> Texts(const Sxi::Array<Sxi::String>& strings) {
+std::vector<std::u16string> RegistryTexts(const Sxi::Array<Sxi::String>& strings) {
     std::vector<std::u16string> texts;
     for (const Sxi::String& s : strings) texts.emplace_back(s.Units(), static_cast<size_t>(s.Length()));
     return texts;
@@ -77,7 +77,7 @@ TEST_F(SxiRegistry, WritersStoreTheDocumentedBytes) {
     auto stored = store().GetValue(Root::CurrentUser, kPath, "list");
     EXPECT_EQ(stored->type, REG_MULTI_SZ);
     EXPECT_EQ(stored->data, Utf16(std::u16string(u"a\0b\0\0", 5))) << "10 bytes";
-    EXPECT_EQ(Texts(Registry::ReadMultiString(key, "list")), (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_EQ(RegistryTexts(Registry::ReadMultiString(key, "list")), (std::vector<std::u16string>{u"a", u"b"}));
     EXPECT_EQ(Registry::WriteMultiString(key, "nothing", Sxi::Array<Sxi::String>()), static_cast<LONG>(ERROR_SUCCESS));
     EXPECT_EQ(store().GetValue(Root::CurrentUser, kPath, "nothing")->data.size(), 2u);
 
@@ -99,8 +99,8 @@ TEST_F(SxiRegistry, TypedReadersRefuseOtherTypesAndSizes) {
     EXPECT_EQ(Registry::ReadBinary(HKEY_CURRENT_USER, path, "four").Size(), 4);
     EXPECT_TRUE(Registry::ReadBinary(HKEY_CURRENT_USER, path, "dword").IsNull());
     EXPECT_TRUE(Registry::ReadBinary(HKEY_CURRENT_USER, path, "empty").IsNull());
-    EXPECT_EQ(Texts(Registry::ReadMultiString(HKEY_CURRENT_USER, path, "unclosed")), std::vector<std::u16string>{u"a"});
-    EXPECT_EQ(Texts(Registry::ReadMultiString(HKEY_CURRENT_USER, path, "stops")), std::vector<std::u16string>{u"a"});
+    EXPECT_EQ(RegistryTexts(Registry::ReadMultiString(HKEY_CURRENT_USER, path, "unclosed")), std::vector<std::u16string>{u"a"});
+    EXPECT_EQ(RegistryTexts(Registry::ReadMultiString(HKEY_CURRENT_USER, path, "stops")), std::vector<std::u16string>{u"a"});
     EXPECT_TRUE(Registry::ValueExists(HKEY_CURRENT_USER, path, "empty"));
     EXPECT_FALSE(Registry::ValueExists(HKEY_CURRENT_USER, path, ""));
 }
@@ -110,8 +110,8 @@ TEST_F(SxiRegistry, KeysAreListedCreatedAndDeleted) {
     store().CreateKey(Root::CurrentUser, "Software\\Corvane\\Test\\A");
     store().SetDword(Root::CurrentUser, kPath, "z", 1);
     store().SetDword(Root::CurrentUser, kPath, std::string(300, 'v'), 2);  // longer than the first buffer
-    EXPECT_EQ(Texts(Registry::EnumSubKeys(HKEY_CURRENT_USER, path)), (std::vector<std::u16string>{u"A", u"b"}));
-    auto values = Texts(Registry::EnumValueNames(HKEY_CURRENT_USER, path));
+    EXPECT_EQ(RegistryTexts(Registry::EnumSubKeys(HKEY_CURRENT_USER, path)), (std::vector<std::u16string>{u"A", u"b"}));
+    auto values = RegistryTexts(Registry::EnumValueNames(HKEY_CURRENT_USER, path));
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[1].size(), 300u);
     EXPECT_TRUE(Registry::EnumSubKeys(HKEY_CURRENT_USER, "Software\\Missing").IsEmpty());

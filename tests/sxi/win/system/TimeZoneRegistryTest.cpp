@@ -13,8 +13,8 @@
 
 namespace {
 
-using Root = sim::Registry::Root;
-using Rule = Sxi::TimeZone::TransitionRule;
+using TimeZoneRegistryRoot = sim::Registry::Root;
+using TimeZoneRegistryRule = Sxi::TimeZone::TransitionRule;
 const char* const kZones = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones";
 
 class SxiTimeZoneRegistry : public ::testing::Test {
@@ -25,7 +25,7 @@ protected:
 
 TEST_F(SxiTimeZoneRegistry, NamesAreTheZoneKeysInRegistryOrder) {
     Sxi::Array<Sxi::String> names = Sxi::TimeZoneRegistry::RegistryNames();
-    std::vector<std::string> expected = store().SubkeyNames(Root::LocalMachine, kZones);
+    std::vector<std::string> expected = store().SubkeyNames(TimeZoneRegistryRoot::LocalMachine, kZones);
     ASSERT_EQ(names.Count(), expected.size());
     for (uint32_t i = 0; i < names.Count(); ++i) EXPECT_EQ(names[i], Sxi::String(expected[i].c_str()));
     EXPECT_NE(names.Find(Sxi::String("W. Europe Standard Time")), names.End());
@@ -40,14 +40,14 @@ TEST_F(SxiTimeZoneRegistry, AZoneComesFromItsTziValue) {
     EXPECT_EQ(berlin.StandardOffset(), 60);
     EXPECT_TRUE(berlin.HasDaylightSaving());
     EXPECT_EQ(berlin.DaylightDelta(), 60);
-    EXPECT_EQ(berlin.DaylightStartRule(), Rule::Parse("M3.5.0/02:00"));
-    EXPECT_EQ(berlin.StandardStartRule(), Rule::Parse("M10.5.0/03:00"));
+    EXPECT_EQ(berlin.DaylightStartRule(), TimeZoneRegistryRule::Parse("M3.5.0/02:00"));
+    EXPECT_EQ(berlin.StandardStartRule(), TimeZoneRegistryRule::Parse("M10.5.0/03:00"));
     EXPECT_EQ(berlin.Name(false), Sxi::String("UTC+01:00")) << "the record's names stay empty";
     EXPECT_EQ(berlin.OffsetAt(Sxi::DateTime::FromParts(Sxi::DateTimeParts(2012, 7, 1, 12, 0))), 120);
 
     Sxi::TimeZone newYork = Sxi::TimeZoneRegistry::FromRegistry("Eastern Standard Time");
     EXPECT_EQ(newYork.StandardOffset(), -300);
-    EXPECT_EQ(newYork.DaylightStartRule(), Rule::Parse("M3.2.0/02:00"));
+    EXPECT_EQ(newYork.DaylightStartRule(), TimeZoneRegistryRule::Parse("M3.2.0/02:00"));
 
     Sxi::TimeZone tokyo = Sxi::TimeZoneRegistry::FromRegistry("Tokyo Standard Time");
     EXPECT_EQ(tokyo.StandardOffset(), 540);
@@ -57,15 +57,15 @@ TEST_F(SxiTimeZoneRegistry, AZoneComesFromItsTziValue) {
 TEST_F(SxiTimeZoneRegistry, AMissingOrMisSizedRecordGivesTheNullZone) {
     EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Atlantis Standard Time").IsNull());
     EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("").IsNull());
-    auto tzi = store().GetValue(Root::LocalMachine, std::string(kZones) + "\\UTC", "TZI")->data;
+    auto tzi = store().GetValue(TimeZoneRegistryRoot::LocalMachine, std::string(kZones) + "\\UTC", "TZI")->data;
     tzi.pop_back();
-    store().SetBinary(Root::LocalMachine, std::string(kZones) + "\\Short", "TZI", tzi);
+    store().SetBinary(TimeZoneRegistryRoot::LocalMachine, std::string(kZones) + "\\Short", "TZI", tzi);
     EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Short").IsNull()) << "43 bytes";
     tzi.push_back(0);
     tzi.push_back(0);
-    store().SetBinary(Root::LocalMachine, std::string(kZones) + "\\Long", "TZI", tzi);
+    store().SetBinary(TimeZoneRegistryRoot::LocalMachine, std::string(kZones) + "\\Long", "TZI", tzi);
     EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Long").IsNull()) << "45 bytes";
-    store().SetDword(Root::LocalMachine, std::string(kZones) + "\\Typed", "TZI", 0);
+    store().SetDword(TimeZoneRegistryRoot::LocalMachine, std::string(kZones) + "\\Typed", "TZI", 0);
     EXPECT_TRUE(Sxi::TimeZoneRegistry::FromRegistry("Typed").IsNull());
 }
 
@@ -84,7 +84,7 @@ TEST_F(SxiTimeZoneRegistry, BiasesBeyondADayGiveTheNullZone) {
         {-60, 0, -1441, false},
         {1441, 0, 0, false},
     };
-    auto tzi = store().GetValue(Root::LocalMachine, std::string(kZones) + "\\W. Europe Standard Time", "TZI")->data;
+    auto tzi = store().GetValue(TimeZoneRegistryRoot::LocalMachine, std::string(kZones) + "\\W. Europe Standard Time", "TZI")->data;
     for (const Case& c : cases) {
         auto put = [&](size_t at, int32_t value) {
             for (int i = 0; i < 4; ++i) tzi[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
@@ -92,7 +92,7 @@ TEST_F(SxiTimeZoneRegistry, BiasesBeyondADayGiveTheNullZone) {
         put(0, c.bias);
         put(4, c.standardBias);
         put(8, c.daylightBias);
-        store().SetBinary(Root::LocalMachine, std::string(kZones) + "\\Hostile", "TZI", tzi);
+        store().SetBinary(TimeZoneRegistryRoot::LocalMachine, std::string(kZones) + "\\Hostile", "TZI", tzi);
         Sxi::TimeZone zone = Sxi::TimeZoneRegistry::FromRegistry("Hostile");
         EXPECT_EQ(zone.IsNull(), !c.valid) << c.bias << " " << c.standardBias << " " << c.daylightBias;
         if (!c.valid) continue;
