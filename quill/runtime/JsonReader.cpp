@@ -544,10 +544,12 @@ inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const Num
             int64_t k = exponent < room ? exponent : room;
             if (k > 0) m *= kIntegerPowers[k];
             overflow = exponent > k;
-        } else if (exponent >= -19) {
-            uint64_t power = kIntegerPowers[-exponent];
-            if (m % power != 0) lost = true;
-            m /= power;
+        } else if (exponent >= -19 && m >= kIntegerPowers[-exponent]) {
+            // A division by a power that is not known here: only when the integer is not zero.
+            const uint64_t power = kIntegerPowers[-exponent];
+            const uint64_t whole = m / power;
+            if (whole * power != m) lost = true;
+            m = whole;
         } else {
             lost = true;  // every digit is below the unit
             m = 0;
@@ -911,7 +913,8 @@ inline size_t ScanPlain(const uint8_t* p, size_t i, size_t n) {
 inline bool IsDigitByte(uint8_t b) { return b >= '0' && b <= '9'; }
 
 inline size_t SkipWhiteSpace(const uint8_t* p, size_t i, size_t n) {
-    while (i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) ++i;
+    // Most bytes looked at here are no white space: one comparison settles those.
+    while (i < n && p[i] <= ' ' && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) ++i;
     return i;
 }
 
@@ -1516,3 +1519,5 @@ const char* JsonReader_ErrorString(int error) {
     if (error < 0 || error >= static_cast<int>(sizeof kErrorTexts / sizeof kErrorTexts[0])) return "";
     return kErrorTexts[error];
 }
+
+#undef JSON_EIGHT_DIGITS
