@@ -568,7 +568,7 @@ inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const Num
     const uint64_t dm = parts.mantissa;
     double value = 0.0;
     if (dm != 0) {
-        if (dm < kExactMantissaLimit && exponent >= -22 && exponent <= 22) {
+        if (dm < kExactMantissaLimit && static_cast<uint64_t>(exponent + 22) <= 44) {  // -22 to 22
             // Through the signed conversion, which is one instruction (the mantissa fits it).
             const double exact = static_cast<double>(static_cast<int64_t>(dm));
             value = exponent >= 0 ? exact * kExactPowers[exponent] : exact / kExactPowers[-exponent];
@@ -1175,7 +1175,8 @@ __attribute__((noinline)) size_t ReadNumberItems(JsonReader* r, const uint8_t* p
         size_t k = SkipWhiteSpace(p, i + 1, n);
         size_t end;
         NumberParts parts;
-        if (k == n || (p[k] != '-' && !IsDigitByte(p[k])) || !ScanAnyNumber(p, k, n, &end, &parts)) break;
+        // The scanners refuse anything but a number's first byte themselves.
+        if (k == n || !ScanAnyNumber(p, k, n, &end, &parts)) break;
         r->tokenStart = base + k;
         r->offset = base + end;
         const NumberValues values = ComputeNumberValues(parts);
