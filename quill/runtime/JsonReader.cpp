@@ -544,10 +544,12 @@ inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const Num
             int64_t k = exponent < room ? exponent : room;
             if (k > 0) m *= kIntegerPowers[k];
             overflow = exponent > k;
-        } else if (exponent >= -19) {
-            uint64_t power = kIntegerPowers[-exponent];
-            if (m % power != 0) lost = true;
-            m /= power;
+        } else if (exponent >= -19 && m >= kIntegerPowers[-exponent]) {
+            // A division by a power that is not known here: only when the integer is not zero.
+            const uint64_t power = kIntegerPowers[-exponent];
+            const uint64_t whole = m / power;
+            if (whole * power != m) lost = true;
+            m = whole;
         } else {
             lost = true;  // every digit is below the unit
             m = 0;
@@ -566,7 +568,7 @@ inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const Num
     const uint64_t dm = parts.mantissa;
     double value = 0.0;
     if (dm != 0) {
-        if (dm < kExactMantissaLimit && exponent >= -22 && exponent <= 22) {
+        if (dm < kExactMantissaLimit && static_cast<uint64_t>(exponent + 22) <= 44) {  // -22 to 22
             // Through the signed conversion, which is one instruction (the mantissa fits it).
             const double exact = static_cast<double>(static_cast<int64_t>(dm));
             value = exponent >= 0 ? exact * kExactPowers[exponent] : exact / kExactPowers[-exponent];
@@ -911,7 +913,8 @@ inline size_t ScanPlain(const uint8_t* p, size_t i, size_t n) {
 inline bool IsDigitByte(uint8_t b) { return b >= '0' && b <= '9'; }
 
 inline size_t SkipWhiteSpace(const uint8_t* p, size_t i, size_t n) {
-    while (i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) ++i;
+    // Most bytes looked at here are no white space: one comparison settles those.
+    while (i < n && p[i] <= ' ' && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t')) ++i;
     return i;
 }
 
@@ -1172,7 +1175,8 @@ __attribute__((noinline)) size_t ReadNumberItems(JsonReader* r, const uint8_t* p
         size_t k = SkipWhiteSpace(p, i + 1, n);
         size_t end;
         NumberParts parts;
-        if (k == n || (p[k] != '-' && !IsDigitByte(p[k])) || !ScanAnyNumber(p, k, n, &end, &parts)) break;
+        // The scanners refuse anything but a number's first byte themselves.
+        if (k == n || !ScanAnyNumber(p, k, n, &end, &parts)) break;
         r->tokenStart = base + k;
         r->offset = base + end;
         const NumberValues values = ComputeNumberValues(parts);
@@ -1516,3 +1520,5 @@ const char* JsonReader_ErrorString(int error) {
     if (error < 0 || error >= static_cast<int>(sizeof kErrorTexts / sizeof kErrorTexts[0])) return "";
     return kErrorTexts[error];
 }
+
+#undef JSON_EIGHT_DIGITS

@@ -247,6 +247,21 @@ private:
     SuiString error_;
 };
 
+// A whole terminated text that is one property name (the commonest binding, "~Busy"): its node
+// straight from the context, without tokens or a tree. Null for any other text, a keyword, or a
+// name the context does not know, which the parser then reads and reports as always.
+ExpressionNodePtr BarePropertyNode(const char16_t* text, int length, IExpressionContext* context) {
+    auto wordStart = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    if (!context || length <= 0 || !wordStart(text[0])) return {};
+    int end = 1;
+    while (end < length && (wordStart(text[end]) || (text[end] >= u'0' && text[end] <= u'9'))) ++end;
+    if (end != length) return {};
+    static const char16_t* const kKeywords[] = {u"true", u"false", u"and", u"or", u"MaxInt", u"MinInt"};
+    for (const char16_t* keyword : kKeywords)
+        if (StringsEqual(text, keyword)) return {};
+    return context->GetPropertyNode(text);
+}
+
 ExpressionNodePtr Run(const char16_t* text, int length, IExpressionContext* context, SuiString* error, int maxNesting) {
     if (!context) context = GetSuiGlobalObject();
     Parser parser(text, length, context, maxNesting);
@@ -260,11 +275,14 @@ ExpressionNodePtr Run(const char16_t* text, int length, IExpressionContext* cont
 ExpressionNodePtr ParseExpression(const char16_t* text, int length, IExpressionContext* context, SuiString* error) {
     if (error) error->Empty();
     if (!text) length = 0;
-    if (length < 0) length = TextLengthBounded(text, kMaxExpressionLength + 1);
+    const bool terminated = length < 0;
+    if (terminated) length = TextLengthBounded(text, kMaxExpressionLength + 1);
     if (length > kMaxExpressionLength) {
         if (error) error->Assign(u"Expression is too long.");
         return {};
     }
+    if (terminated)
+        if (ExpressionNodePtr node = BarePropertyNode(text, length, context ? context : GetSuiGlobalObject())) return node;
     return Run(text, length, context, error, kMaxExpressionDepth);
 }
 
