@@ -106,7 +106,7 @@ void Triangle(HDC dc, const RECT& r, int direction, COLORREF colour) {
 
 // A bordered face in the look of its state index.
 void StateFace(HDC dc, const RECT& rect, int index) {
-    Ring(dc, rect, kPartBorders[index]);
+    UxthemePartsRing(dc, rect, kPartBorders[index]);
     FillColour(dc, Inset(rect, 1), kPartFaces[index]);
 }
 
@@ -143,7 +143,7 @@ void DrawScrollGripper(HDC dc, const RECT& rect) {
 // The drop-down's box: a white face in the border of the edit fields.
 template <int kState>
 void DrawComboBox(HDC dc, const RECT& rect) {
-    Ring(dc, rect, kState == 4 ? RGB(0xC9, 0xC7, 0xBA) : RGB(0x7F, 0x9D, 0xB9));
+    UxthemePartsRing(dc, rect, kState == 4 ? RGB(0xC9, 0xC7, 0xBA) : RGB(0x7F, 0x9D, 0xB9));
     FillColour(dc, Inset(rect, 1), kState == 4 ? RGB(0xF5, 0xF4, 0xEA) : RGB(0xFF, 0xFF, 0xFF));
 }
 
@@ -156,7 +156,7 @@ void DrawComboButton(HDC dc, const RECT& rect) {
 
 // The slider's groove and its thumb (states 1 normal, 2 hot, 3 pressed, 4 focused, 5 disabled).
 void DrawSliderTrack(HDC dc, const RECT& rect) {
-    Ring(dc, rect, RGB(0x9D, 0x9C, 0x99));
+    UxthemePartsRing(dc, rect, RGB(0x9D, 0x9C, 0x99));
     FillColour(dc, Inset(rect, 1), RGB(0xF4, 0xF4, 0xF0));
 }
 

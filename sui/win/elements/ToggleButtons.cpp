@@ -155,8 +155,8 @@ void ToggleButton::Arrange(const Rect& rect) {
     const Rect border = GetBorderRect();
     Rect place{border.left + MarkSize().width + LengthToPixels(markTextPadding_) + 1, border.top + 1, border.right - 1,
                border.bottom - 1};
-    place = content->IsEffectivelyCollapsed() ? Rect{place.left, place.top, place.left, place.top} : Normalized(place);
-    if (IsRightToLeft()) place = MirroredWithin(place, border);
+    place = content->IsEffectivelyCollapsed() ? Rect{place.left, place.top, place.left, place.top} : ToggleButtonsNormalized(place);
+    if (IsRightToLeft()) place = ToggleButtonsMirroredWithin(place, border);
     content->Arrange(place);
 }
 
@@ -207,8 +207,8 @@ void ToggleButton::DrawButton(HDC dc, const Rect& rect) {
     if (IsRightToLeft()) mark = ToggleButtonsMirroredWithin(mark, rect);
     DrawMark(dc, mark);
     Rect label{rect.left + LengthToPixels(GetMarkTextPadding()) + markSize.width, rect.top, rect.right, rect.bottom};
-    if (IsRightToLeft()) label = MirroredWithin(label, rect);
-    label = Normalized(label);
+    if (IsRightToLeft()) label = ToggleButtonsMirroredWithin(label, rect);
+    label = ToggleButtonsNormalized(label);
     if (Element* content = Content()) {
         content->Paint(dc, nullptr, 0);
         if (!GetHideFocusRect() && IsFocused() && ShouldShowFocusRects(GetHostHwnd())) DrawFocusRectangle(dc, label);

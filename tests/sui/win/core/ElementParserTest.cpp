@@ -392,7 +392,7 @@ TEST_F(ElementParserTest, DocumentsLoadedByElementsShareTheThreadsChain) {
         parser.SetCreateElementHook(&MakeSourceLoader, nullptr);
         Container host;
         EXPECT_EQ(parser.ParseResource(page, &host), nullptr) << Utf8(page);
-        EXPECT_NE(Text(SuiString(parser.GetErrorText())).find(u"The resource could not be loaded."), std::u16string::npos)
+        EXPECT_NE(U16Text(SuiString(parser.GetErrorText())).find(u"The resource could not be loaded."), std::u16string::npos)
             << Utf8(parser.GetErrorText());
         EXPECT_EQ(host.GetContent(), nullptr) << "nothing is added";
     }

@@ -161,7 +161,7 @@ TEST_F(DropDownTest, KeysSkipDisabledItemsAndTypeAheadCycles) {
     EXPECT_EQ(picked, (std::vector<int>{4, 5, 4, 4, 3})) << "case-blind, after the selection, disabled skipped";
     SuiString value;
     drop->GetAccessibleValue(value);
-    EXPECT_EQ(suitest::Text(value), u"Delta");
+    EXPECT_EQ(suitest::U16Text(value), u"Delta");
     EXPECT_EQ(drop->GetAccessibleRole(), 46);
 }
 

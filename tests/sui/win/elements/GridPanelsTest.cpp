@@ -48,7 +48,7 @@ TEST_F(GridPanelsTest, GridPanelPoursChildrenRowByRowOrColumnByColumn) {
     EXPECT_EQ(grid->GetCell(0, 1), grid->GetChild(2)) << "filled column by column";
     SuiString value;
     ASSERT_TRUE(grid->GetProperty(u"Columns", value));
-    EXPECT_EQ(suitest::Text(value), u"3") << "the derived count";
+    EXPECT_EQ(suitest::U16Text(value), u"3") << "the derived count";
 }
 
 TEST_F(GridPanelsTest, CountsMustBePositiveAndAtMostTheLimit) {

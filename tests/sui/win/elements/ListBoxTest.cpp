@@ -247,7 +247,7 @@ TEST_F(ListBoxTest, PropertiesAndTheItemRules) {
     EXPECT_EQ(std::u16string(list->GetSelectedItem()->GetText()), u"Renamed");
     SuiString value;
     list->GetAccessibleValue(value);
-    EXPECT_EQ(suitest::Text(value), u"Renamed");
+    EXPECT_EQ(suitest::U16Text(value), u"Renamed");
 }
 
 }  // namespace

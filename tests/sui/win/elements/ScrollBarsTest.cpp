@@ -139,7 +139,7 @@ TEST_F(ScrollBarInputTest, TheMarkupBarMeasuresOneThicknessAcrossAndTakesItsProp
     EXPECT_EQ(bar->SetProperty(u"ScrollPosition", u"ten"), 4);
     SuiString value;
     ASSERT_TRUE(bar->GetProperty(u"ScrollPosition", value));
-    EXPECT_EQ(suitest::Text(value), u"90");
+    EXPECT_EQ(suitest::U16Text(value), u"90");
 }
 
 TEST_F(ScrollBarInputTest, AHeldArrowRepeatsAfterHalfASecondThenEveryFiftyMilliseconds) {
