@@ -18,6 +18,7 @@
 #include "host/win/user.beep.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.input.h"
+#include "host/win/user.metrics.h"
 #include "host/win/user.paint.h"
 #include "host/win/user.position.h"
 #include "host/win/windows.h"
@@ -248,6 +249,26 @@ void PaintEdit(HWND window, EditState& state) {
     EndPaint(window, &paint);
 }
 
+// The scroll-bar strips the frame keeps for WS_HSCROLL and WS_VSCROLL, drawn as plain tracks.
+void PaintEditScrollBars(HWND window) {
+    DWORD style = EditStyle(window);
+    if (!(style & (WS_HSCROLL | WS_VSCROLL))) return;
+    HDC dc = GetWindowDC(window);
+    if (!dc) return;
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    if (style & WS_VSCROLL) {
+        RECT bar{width - GetSystemMetrics(SM_CXVSCROLL), 0, width, height};
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
+    }
+    if (style & WS_HSCROLL) {
+        RECT bar{0, height - GetSystemMetrics(SM_CYHSCROLL), width, height};
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
+    }
+    ReleaseDC(window, dc);
+}
+
 // ---- Clipboard ----------------------------------------------------------------------------------
 
 bool EditClipboardText(HWND window, std::u16string& text) {
@@ -447,6 +468,11 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT: PaintEdit(window, *state); return 0;
         case WM_ERASEBKGND: return 1;
+        case WM_NCPAINT: {
+            LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+            PaintEditScrollBars(window);
+            return result;
+        }
         case WM_SETFONT:
             state->font = reinterpret_cast<HFONT>(wParam);
             if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(window, nullptr, TRUE);

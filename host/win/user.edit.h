@@ -34,8 +34,8 @@
 //   the right edge; a single-line text wider than the control scrolls to keep the caret in view.
 // - WM_GETDLGCODE: DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS, plus DLGC_WANTALLKEYS for a
 //   multi-line control.
-// Not kept: word wrapping, scroll bars, IME, margins, EN_MAXTEXT and the other notifications,
-// the context menu, words (Ctrl+arrows move one character).
+// Not kept: word wrapping, scrolling (WS_HSCROLL and WS_VSCROLL show empty tracks), IME, margins,
+// EN_MAXTEXT and the other notifications, the context menu, words (Ctrl+arrows move one character).
 #include "host/win/types.h"
 
 // Edit styles.

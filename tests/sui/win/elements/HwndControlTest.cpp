@@ -332,6 +332,49 @@ TEST_F(HwndControlTest, WithoutItsWindowsTheElementReportsTheErrorAndThePageGoes
     }
 }
 
+// A pair over any element, recording what it is asked to destroy.
+class CountingPair : public ChildHwnd {
+public:
+    explicit CountingPair(Element* owner) : ChildHwnd(u"Edit"), owner_(owner) {}
+    ~CountingPair() override { DestroyWindows(); }
+    Element* GetElement() override { return owner_; }
+    void DestroyNativeWindow(HWND native) override {
+        destroyed.push_back(native);
+        ChildHwnd::DestroyNativeWindow(native);
+    }
+    std::vector<HWND> destroyed;
+
+private:
+    Element* owner_;
+};
+
+TEST_F(HwndControlTest, AHalfMadePairIsTakenDownWithANullControl) {
+    suitest::HiddenWindow window(POINT{0, 0}, Size{200, 100});
+    auto* panel = new OverlapPanel;
+    ASSERT_EQ(window.AddChild(panel), 0);
+    CountingPair pair(panel);
+    std::vector<HWND> before;
+    for (HWND c = GetWindow(window.GetHwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) before.push_back(c);
+    // The wrapper is made, the control is not.
+    machine->failures().Fail("CreateWindowExW", ERROR_NOT_ENOUGH_MEMORY, 1, 1);
+    EXPECT_FALSE(pair.CreateWindows());
+    machine->failures().Clear("CreateWindowExW");
+    // Once as the (empty) pair it replaces, once for the control it never had.
+    EXPECT_EQ(pair.destroyed, (std::vector<HWND>{nullptr, nullptr}));
+    EXPECT_EQ(pair.GetLastCreateError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    std::vector<HWND> after;
+    for (HWND c = GetWindow(window.GetHwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) after.push_back(c);
+    EXPECT_EQ(after, before) << "the wrapper went again";
+
+    ASSERT_TRUE(pair.CreateWindows());
+    HWND native = pair.GetNativeHwnd();
+    pair.destroyed.clear();
+    pair.DestroyWindows();
+    pair.DestroyWindows();
+    EXPECT_EQ(pair.destroyed, (std::vector<HWND>{native, nullptr})) << "the second finds nothing left";
+    EXPECT_FALSE(IsWindow(native));
+}
+
 // A window run that plays input once it is laid out and records the buttons clicked and where
 // the focus went after each step.
 class FocusWindow : public Window {
