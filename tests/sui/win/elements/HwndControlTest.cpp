@@ -113,6 +113,52 @@ TEST_F(HwndControlTest, ThePairIsMadeSubclassedAndPlacedInsideTheBorder) {
         << "without a border the control covers the element";
 }
 
+TEST_F(HwndControlTest, FontBorderAndVisibilityReachTheControl) {
+    suitest::HiddenWindow window(POINT{0, 0}, Size{200, 100});
+    auto* edit = new Edit;
+    ASSERT_EQ(window.AddChild(edit), 0);
+    window.LayOut(Size{200, 100});
+    HWND native = edit->GetHwnd();
+    HWND wrapper = GetParent(native);
+    auto font = SendMessageW(native, WM_GETFONT, 0, 0);
+    EXPECT_NE(font, 0) << "the element's font from the start";
+
+    window.ClearRecords();
+    ASSERT_EQ(edit->SetProperty(u"FontSize", u"20"), 0);
+    EXPECT_NE(SendMessageW(native, WM_GETFONT, 0, 0), font) << "the new font";
+    EXPECT_GT(window.layoutRequests, 0) << "a new font relayouts";
+
+    struct Case {
+        const WCHAR* colour;
+        bool relayout;
+    };
+    const Case cases[] = {{u"#102030", false}, {u"Transparent", true}, {u"Transparent", false}, {u"SysWindowText", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(suitest::Utf8(c.colour));
+        window.ClearRecords();
+        ASSERT_EQ(edit->SetProperty(u"BorderColor", c.colour), 0);
+        EXPECT_EQ(window.layoutRequests > 0, c.relayout);
+        EXPECT_FALSE(window.invalidated.empty()) << "it repaints either way";
+    }
+
+    // The host window itself is hidden: the wrapper's own style says whether it shows.
+    auto shown = [&] { return (GetWindowLongW(wrapper, GWL_STYLE) & WS_VISIBLE) != 0; };
+    ASSERT_EQ(edit->SetProperty(u"Visible", u"false"), 0);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(IsWindowEnabled(wrapper)) << "a hidden control takes no input";
+    ASSERT_EQ(edit->SetProperty(u"Visible", u"true"), 0);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(IsWindowEnabled(wrapper));
+    ASSERT_EQ(edit->SetProperty(u"Disabled", u"true"), 0);
+    EXPECT_TRUE(shown());
+    EXPECT_FALSE(IsWindowEnabled(wrapper));
+    EXPECT_TRUE(IsWindowEnabled(native)) << "the control itself stays enabled";
+    ASSERT_EQ(edit->SetProperty(u"LayoutDirection", u"RightToLeft"), 0);
+    EXPECT_NE(GetWindowLongW(native, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    ASSERT_EQ(edit->SetProperty(u"LayoutDirection", u"LeftToRight"), 0);
+    EXPECT_EQ(GetWindowLongW(native, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+}
+
 TEST_F(HwndControlTest, AScrolledAncestorCutsTheWrapperAndShiftsTheControl) {
     struct Case {
         int scroll;
