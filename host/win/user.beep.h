@@ -8,8 +8,6 @@
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_ICONHAND = 0x00000010;
 constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
-// The simple beep of the speaker.
-constexpr UINT kSimpleBeep = 0xFFFFFFFF;
 
 BOOL MessageBeep(UINT type);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 #include "host/win/user.edit.h"
 #include "host/win/user.input.h"
 #include "host/win/user.paint.h"
+#include "host/win/user.position.h"
+#include "host/win/user.screen.h"
+#include "host/raster/Surface.h"
 #include "sui/win/core/Window.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/elements/ElementsTestSupport.h"
@@ -344,6 +348,44 @@ TEST_F(EditTest, MeasuresFollowTheControlsFontAndTheLines) {
     HostedEdit collapsed(Edit::Create(), {{u"Collapsed", u"true"}});
     collapsed.edit->Measure(Size{1000, 1000});
     EXPECT_EQ(collapsed.edit->GetDesiredSize(), (Size{0, 0}));
+}
+
+// The pixels of a client rectangle of a top-level window, as one string.
+std::string EditClientPixels(HWND window, const Rect& rect) {
+    std::shared_ptr<raster::Surface> pixels = hostwin::WindowPixels(window);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::string all;
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) {
+            uint32_t p = pixels->PixelAt(x + origin.x - frame.left, y + origin.y - frame.top) & 0xFFFFFF;
+            all.append(reinterpret_cast<const char*>(&p), 3);
+        }
+    return all;
+}
+
+TEST_F(EditTest, TheWindowShowsTheMaskNotThePassword) {
+    // A proportional font, where different letters draw differently.
+    machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.fontMode = sim::FontMode::DejaVu; });
+    Window window;
+    ASSERT_TRUE(window.LoadContentFromText(uR"(<VerticalPanel><Button Id="Start" Text="Start"/>
+        <PasswordEdit Id="A"/><PasswordEdit Id="B"/>
+        <PasswordEdit Id="C" MaskCharacters="false"/><PasswordEdit Id="D" MaskCharacters="false"/></VerticalPanel>)"));
+    ASSERT_EQ(window.SetProperty(u"PreferredWidth", u"@200"), 0);
+    window.Create(nullptr, false, true);
+    hostwin::PumpInput();
+    window.SetEditTextById(u"A", u"mail");
+    window.SetEditTextById(u"B", u"iiii");
+    window.SetEditTextById(u"C", u"mail");
+    window.SetEditTextById(u"D", u"iiii");
+    RedrawWindow(window.GetHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    auto shown = [&](const WCHAR* id) { return EditClientPixels(window.GetHwnd(), window.FindEdit(id)->GetBorderRect()); };
+    EXPECT_EQ(shown(u"A"), shown(u"B")) << "four mask characters either way";
+    EXPECT_NE(shown(u"C"), shown(u"D")) << "the clear texts differ";
+    EXPECT_NE(shown(u"A"), shown(u"C"));
+    window.EndWithResult(2);
 }
 
 TEST_F(EditTest, AScriptedUserTypesIntoBothButReadsOnlyTheEdit) {
