@@ -1,15 +1,7 @@
 # Renders one gallery with sui-window (headless, fixed font) and fails on anything it reports: a
 # markup error, an image that does not load, any other trace line, or no picture.
 file(REMOVE ${PNG})
-# With an input script the picture is taken once the script has played (its last step).
-set(picture_arguments --png ${PNG})
-if(INPUT)
-  file(READ ${INPUT} script)
-  set(played ${PNG}.input)
-  file(WRITE ${played} "${script}\npng ${PNG}\n")
-  set(picture_arguments --input ${played})
-endif()
-execute_process(COMMAND ${TOOL} ${MARKUP} --resources ${RESOURCES} --fixed-font ${picture_arguments}
+execute_process(COMMAND ${TOOL} ${MARKUP} --resources ${RESOURCES} --fixed-font --png ${PNG}
                 RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_VARIABLE output)
 # A headless run ends as cancelled (2) once the window was painted.
 if(NOT result EQUAL 2)
