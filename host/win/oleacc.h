@@ -24,6 +24,7 @@
 // Failure switches: "CreateStdAccessibleObject", "LresultFromObject".
 #include "host/win/com.h"
 #include "host/win/types.h"
+#include "host/win/user.edit.h"   // ES_PASSWORD
 #include "host/win/user.input.h"  // OBJID_CLIENT, CHILDID_SELF
 #include "host/win/variant.h"
 
@@ -123,7 +124,7 @@ constexpr LONG NAVDIR_PREVIOUS = 6;
 constexpr LONG NAVDIR_FIRSTCHILD = 7;
 constexpr LONG NAVDIR_LASTCHILD = 8;
 
-// Button and edit styles the standard object reads.
+// Button styles the standard object reads (the edit's are in host/win/user.edit.h).
 constexpr DWORD BS_TYPEMASK = 0xF;
 constexpr DWORD BS_CHECKBOX = 0x2;
 constexpr DWORD BS_AUTOCHECKBOX = 0x3;
@@ -132,7 +133,6 @@ constexpr DWORD BS_3STATE = 0x5;
 constexpr DWORD BS_AUTO3STATE = 0x6;
 constexpr DWORD BS_GROUPBOX = 0x7;
 constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
-constexpr DWORD ES_PASSWORD = 0x20;
 
 // A cookie (positive) for a new counted reference to the object's riid interface; an error
 // HRESULT (negative) when the object lacks it or the table is full.

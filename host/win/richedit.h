@@ -17,15 +17,11 @@
 
 #include "host/win/com.h"
 #include "host/win/gdi.text.h"
+#include "host/win/user.edit.h"  // the messages and styles it shares with the EDIT class
 #include "host/win/windows.h"
 
 // ---- Messages and their structures -------------------------------------------------------------
-constexpr UINT EM_GETSEL = 0x00B0;
-constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_LINESCROLL = 0x00B6;
-constexpr UINT EM_GETLINECOUNT = 0x00BA;
-constexpr UINT EM_REPLACESEL = 0x00C2;
-constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_EXGETSEL = 0x0434;      // 1076
 constexpr UINT EM_EXLIMITTEXT = 0x0435;   // 1077
 constexpr UINT EM_EXSETSEL = 0x0437;      // 1079
@@ -36,9 +32,6 @@ constexpr UINT EM_STREAMIN = 0x0449;
 constexpr UINT EM_SETTYPOGRAPHYOPTIONS = 0x04CC;  // 1228
 constexpr UINT EM_GETTYPOGRAPHYOPTIONS = 0x04CD;
 
-constexpr DWORD ES_MULTILINE = 0x0004;
-constexpr DWORD ES_AUTOVSCROLL = 0x0040;
-constexpr DWORD ES_READONLY = 0x0800;
 
 struct CHARRANGE {
     LONG cpMin;

@@ -514,7 +514,9 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
     return TRUE;
 }
 
-bool hostwin::PumpInput() {
+bool hostwin::PumpInput() { return PumpInputFiltered(nullptr, nullptr); }
+
+bool hostwin::PumpInputFiltered(bool (*filter)(MSG& message, void* context), void* context) {
     MSG message{};
     while (true) {
         if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -522,6 +524,7 @@ bool hostwin::PumpInput() {
                 PostQuitMessage(static_cast<int>(message.wParam));
                 return false;
             }
+            if (filter && filter(message, context)) continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);
             continue;

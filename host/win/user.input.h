@@ -241,6 +241,9 @@ namespace hostwin {
 // Runs the calling thread's messages (translated and dispatched) until the input stream has
 // nothing left for it and its queue is empty. False when WM_QUIT came (it is posted again).
 bool PumpInput();
+// The same with a filter that sees each message first and answers true when it handled it (as
+// a dialog-message filter in a message loop does).
+bool PumpInputFiltered(bool (*filter)(MSG& message, void* context), void* context);
 
 struct WinEventRecord {
     DWORD event = 0;

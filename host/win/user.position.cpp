@@ -666,3 +666,24 @@ HWND WindowFromPoint(POINT point) {
     }
     return nullptr;
 }
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+    auto data = Data();
+    std::lock_guard lock(data->mutex);
+    WindowRecord* record = data->Find(parent);
+    if (!record) return nullptr;
+    RECT area = data->ClientRect(*record);
+    if (!PtInRect(&area, point)) return nullptr;
+    POINT client = data->ClientOrigin(parent);
+    POINT screen{point.x + client.x, point.y + client.y};
+    // The top child (children are kept top first) whose rectangle holds the point, hidden and
+    // disabled ones included.
+    for (HWND child : record->children) {
+        WindowRecord* c = data->Find(child);
+        if (!c) continue;
+        POINT origin = data->WindowOrigin(child);
+        RECT r{origin.x, origin.y, origin.x + Width(c->rect), origin.y + Height(c->rect)};
+        if (PtInRect(&r, screen)) return child;
+    }
+    return parent;
+}

@@ -159,3 +159,6 @@ BOOL IsChild(HWND parent, HWND window);
 HWND GetDesktopWindow();
 // The deepest visible window under a screen point (disabled children give way to their parent).
 HWND WindowFromPoint(POINT point);
+// The child of `parent` (hidden and disabled ones too) whose rectangle holds a point of the parent's
+// client area; the parent itself when none does; null when the point is outside the client area.
+HWND ChildWindowFromPoint(HWND parent, POINT point);

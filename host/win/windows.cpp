@@ -17,11 +17,13 @@
 #include "host/win/oleacc.h"
 #include "host/win/richedit.h"
 #include "host/win/sysevents.h"
+#include "host/win/user.edit.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.internal.h"
 #include "host/win/user.metrics.h"
 #include "host/win/user.position.h"
 #include "host/win/user.settings.h"
+#include "host/win/user.treeview.h"
 #include "host/win/wide.h"
 
 namespace hostwin {
@@ -412,6 +414,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
     // The system's own control classes exist in every process from its start.
     EnsureRichEditClass();
+    EnsureEditClass();
+    EnsureTreeViewClass();
     auto data = Data();
     HWND window = nullptr;
     {

@@ -158,7 +158,9 @@ private:
         scripted::ScriptedUser user(sim::Machine::Current(), 0, std::chrono::milliseconds(0));
         std::optional<scripted::Accessible> root = user.WindowObject(window.GetHwnd());
         std::optional<scripted::Accessible> element, target;
-        if (root) element = user.Find(*root, step.name, 0);
+        // Typing goes to a text field of that name before anything else named so (its label).
+        if (root && step.kind == ScriptStep::Kind::TypeNamed) element = user.Find(*root, step.name, ROLE_SYSTEM_TEXT);
+        if (root && !element) element = user.Find(*root, step.name, 0);
         if (element && step.kind == ScriptStep::Kind::Drag) target = user.Find(*root, step.target, 0);
         bool ok = element && (step.kind != ScriptStep::Kind::Drag || target);
         if (ok && step.kind == ScriptStep::Kind::ClickNamed) {
@@ -167,7 +169,9 @@ private:
             if (ok) input.Click(at->x, at->y, sim::MouseButton::Left, scripted::ClickPause());  // never a double click
         } else if (ok && step.kind == ScriptStep::Kind::TypeNamed) {
             ok = user.Focus(*element);
-            if (ok) input.Type(step.text);
+            // Typed here, until the input is used up: the keys of a native control go to its own
+            // window, so the runner would not see them handled.
+            if (ok) scripted::ScriptedUser(sim::Machine::Current()).Type(step.text);
         } else if (ok && step.kind == ScriptStep::Kind::Drag) {
             user.QueueDrag(element->Location().Centre(), target->Location().Centre());
         }

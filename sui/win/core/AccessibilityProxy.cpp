@@ -484,7 +484,16 @@ HRESULT SystemControlAccessibilityProxy::get_accChild(VARIANT child, IDispatch**
 HRESULT SystemControlAccessibilityProxy::get_accName(VARIANT child, BSTR* name) {
     if (!name) return E_INVALIDARG;
     *name = nullptr;
-    SUI_PASS_TO_STANDARD(get_accName(child, name));
+    if (!EnsureStandardObject()) return E_UNEXPECTED;
+    HRESULT hr = standard_->get_accName(child, name);
+    if (hr != S_FALSE || *name || child.vt != VT_I4 || child.lVal != CHILDID_SELF || !GetElement()) return hr;
+    // A control without a name of its own (an edit) is named by the element, as the system names
+    // it by its label.
+    SuiString own;
+    GetElement()->GetAccessibleName(own);
+    if (own.IsEmpty()) return S_FALSE;
+    *name = SysAllocString(own.c_str());
+    return *name ? S_OK : E_OUTOFMEMORY;
 }
 HRESULT SystemControlAccessibilityProxy::get_accValue(VARIANT child, BSTR* value) {
     if (!value) return E_INVALIDARG;

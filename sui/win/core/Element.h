@@ -34,6 +34,7 @@ class TabContainer;
 class DropDown;
 class ListBox;
 class Slider;
+class Edit;
 
 // Mouse buttons (1 left, 2 right, 4 middle) and modifier keys (1 Ctrl, 2 Shift, 4 Alt, 8 Windows):
 // distinct types, so that the two masks cannot be passed in each other's place.
@@ -448,6 +449,10 @@ public:
     T* FindRichText(const WCHAR* id) {
         return FindElementAs<T>(id);
     }
+    template <class T = Edit>
+    T* FindEdit(const WCHAR* id) {
+        return FindElementAs<T>(id);
+    }
     Element* FindMainLayer() { return FindElementWithId(u"MainLayer"); }
     Element* FindPopupLayer() { return FindElementWithId(u"PopupLayer"); }
 
@@ -553,6 +558,26 @@ public:
     auto* GetSelectedListBoxItemById(const WCHAR* id) {
         T* list = FindListBox<T>(id);
         return list ? list->GetSelectedItem() : nullptr;
+    }
+
+    // An Edit's text (also of a PasswordEdit or MultiLineEdit), read from and written to its native
+    // control: false and empty when no Edit has the Id; a control that is not there reads empty.
+    template <class T = Edit>
+    bool GetEditTextById(const WCHAR* id, SuiString& text) {
+        T* edit = FindEdit<T>(id);
+        if (!edit) {
+            text.Empty();
+            return false;
+        }
+        return edit->GetText(text);
+    }
+    template <class T = Edit>
+    void SetEditTextById(const WCHAR* id, const WCHAR* text) {
+        if (T* edit = FindEdit<T>(id)) edit->SetText(text);
+    }
+    template <class T = Edit>
+    void SetEditTextResourceById(const WCHAR* id, UINT stringId) {
+        if (T* edit = FindEdit<T>(id)) edit->SetTextFromStringId(stringId);
     }
 
 protected:

@@ -7,6 +7,7 @@
 #include "sui/win/elements/BitmapCache.h"
 #include "sui/win/elements/BulletedList.h"
 #include "sui/win/elements/Button.h"
+#include "sui/win/elements/Edit.h"
 #include "sui/win/elements/FontCache.h"
 #include "sui/win/elements/Image.h"
 #include "sui/win/elements/ListGridElements.h"
@@ -19,6 +20,7 @@
 #include "sui/win/elements/Tabs.h"
 #include "sui/win/elements/Text.h"
 #include "sui/win/elements/ToggleButtons.h"
+#include "sui/win/elements/TreeView.h"
 
 namespace {
 
@@ -84,6 +86,12 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"RtfViewer", RtfViewer::StaticTypeId(), &RtfViewer::Create, false);
     ok &= RegisterElementType(u"WebBrowser", WebBrowser::StaticTypeId(), &WebBrowser::Create, false);
     ok &= RegisterElementType(u"FlashPlayer", FlashPlayer::StaticTypeId(), &FlashPlayer::Create, false);
+    ok &= RegisterElementType(u"Edit", Edit::StaticTypeId(), &Edit::Create, false);
+    ok &= RegisterElementType(u"PasswordEdit", PasswordEdit::StaticTypeId(), &PasswordEdit::Create, false);
+    ok &= RegisterElementType(u"MultiLineEdit", MultiLineEdit::StaticTypeId(), &MultiLineEdit::Create, false);
+    ok &= RegisterElementType(u"TreeView", TreeView::StaticTypeId(), &TreeView::Create, false);
+    ok &= RegisterElementType(u"HorizontalLine", HorizontalLine::StaticTypeId(), &HorizontalLine::Create, false);
+    ok &= RegisterElementType(u"VerticalLine", VerticalLine::StaticTypeId(), &VerticalLine::Create, false);
     ButtonServices services;
     services.isButton = [](Element* element) { return SuiElementsAsButton(element) != nullptr; };
     services.click = [](Element* element) {

@@ -17,6 +17,7 @@
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/core/Window.h"
 #include "sui/win/elements/ListBox.h"
+#include "sui/win/elements/Edit.h"
 #include "sui/win/elements/SuiElements.h"
 
 namespace {
@@ -58,6 +59,7 @@ public:
     }
     bool Ok() const { return ok_; }
     HWND Hwnd() const { return window_->GetHwnd(); }
+    Window& GetWindow() { return *window_; }
 
 private:
     sim::ScopedMachine machine_;
@@ -117,5 +119,35 @@ void BM_ListBoxPageScroll(benchmark::State& state) {
     SuiUninitialize();
 }
 BENCHMARK(BM_ListBoxPageScroll)->Unit(benchmark::kMillisecond);
+
+// The page and every native control on it (edits, a tree view) repainted together.
+void BM_PageRepaintWithControls(benchmark::State& state, const char* gallery) {
+    GalleryPage page(gallery);
+    if (!page.Ok()) {
+        state.SkipWithError("the gallery does not load");
+        return;
+    }
+    HWND hwnd = page.Hwnd();
+    for (auto _ : state) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+BENCHMARK_CAPTURE(BM_PageRepaintWithControls, native-controls, "native-controls.sui")->Unit(benchmark::kMillisecond);
+
+// 1,000 characters typed into an edit of that page, each through the element's filter and the
+// control's redraw.
+void BM_EditTyping(benchmark::State& state) {
+    GalleryPage page("native-controls.sui");
+    Edit* edit = page.GetWindow().FindEdit(u"Filled");
+    if (!page.Ok() || !edit || !edit->GetHwnd()) {
+        state.SkipWithError("the gallery has no edit");
+        return;
+    }
+    HWND control = edit->GetHwnd();
+    for (auto _ : state) {
+        SetWindowTextW(control, u"");
+        for (int i = 0; i < 1000; ++i) SendMessageW(control, WM_CHAR, static_cast<WPARAM>(u'a' + i % 26), 0);
+        UpdateWindow(control);
+    }
+}
+BENCHMARK(BM_EditTyping)->Unit(benchmark::kMillisecond);
 
 }  // namespace
