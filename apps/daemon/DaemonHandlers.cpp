@@ -50,13 +50,15 @@ std::string DaemonPathText(const String& path) {
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
-// The file and every folder above it belong to root and only root may write them.
+// The file and every folder above it belong to root, and only root may write the file or change
+// what a folder holds (a sticky folder lets others change only their own entries).
 bool IsRootOnly(const std::string& path) {
     std::string current = path;
     while (!current.empty()) {
         struct stat info {};
         if (posix::lstat(current.c_str(), &info) != 0) return false;
-        if (info.st_uid != 0 || (info.st_mode & 022) != 0) return false;
+        const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+        if (info.st_uid != 0 || ((info.st_mode & 022) != 0 && !sticky)) return false;
         if (current == "/") break;
         size_t slash = current.rfind('/');
         current = slash == 0 ? "/" : current.substr(0, slash);

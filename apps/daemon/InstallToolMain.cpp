@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <poll.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,7 +20,6 @@
 namespace {
 
 constexpr int kInstallScriptLimitMs = 60000;
-constexpr int kInstallPollMs = 100;
 const char* const kInstallJobFile = "com.corvane.corvaneconnect.daemon.plist";
 
 std::string ParentOf(const std::string& path) {
@@ -45,26 +47,32 @@ bool MayBeChangedByOthers(const std::string& path) {
 
 // Runs a program as this process's child and waits up to `limitMs` of machine time for its end:
 // its exit status, -1 when it could not start, ended by a signal or ran too long (it is ended).
+// The child and what it starts hold the write end of a pipe: its end of file is the run's end.
 int RunInstallStep(const std::vector<std::string>& arguments, int limitMs) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     char* environment[] = {const_cast<char*>("PATH=/usr/bin:/bin:/usr/sbin:/sbin"), nullptr};
+    int running[2] = {-1, -1};
+    if (posix::pipe(running) != 0) return -1;
+    posix::fcntl(running[0], F_SETFD, FD_CLOEXEC);
     pid_t pid = 0;
-    if (posix::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment) != 0) return -1;
-    int status = 0;
-    for (int waited = 0;; waited += kInstallPollMs) {
-        pid_t ended = posix::waitpid(pid, &status, WNOHANG);
-        if (ended == pid) break;
-        if (ended < 0 && errno != EINTR) return -1;
-        if (waited >= limitMs) {
-            posix::kill(pid, SIGKILL);
-            posix::waitpid(pid, &status, 0);
-            return -1;
-        }
-        posix::usleep(kInstallPollMs * 1000);
+    int error = posix::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environment);
+    posix::close(running[1]);
+    if (error != 0) {
+        posix::close(running[0]);
+        return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    struct pollfd end = {running[0], POLLIN, 0};
+    int ready = 0;
+    do ready = posix::poll(&end, 1, limitMs);
+    while (ready < 0 && errno == EINTR);
+    posix::close(running[0]);
+    if (ready == 0) posix::kill(pid, SIGKILL);
+    int status = 0;
+    while (posix::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return ready > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void ReportInstallCode(int code) {

@@ -22,6 +22,7 @@
 #include "host/sim/Scenario.h"
 #include "sxi/core/Library.h"
 #include "sxi/core/LogFile.h"
+#include "sxi/core/net/IpNetworkAdapter.h"
 #include "sxi/core/net/WirelessIpAdapter.h"
 #include "tools/mac-daemon/DaemonBundle.h"
 #include "tools/routersim/world/RouterWorld.h"
@@ -248,6 +249,13 @@ int main(int argc, char** argv) {
                     }
                 }
                 PrintCode("send " + word, client.sendDaemonCommand(command, arguments));
+                // What the command left on the adapter it named.
+                if (command != SETOSPOPUPS && command != UNINSTALL && !arguments.IsEmpty()) {
+                    Sxi::Networking::IpNetworkAdapter adapter(Sxi::Networking::kAdapterIp, arguments[0]);
+                    Sxi::Networking::IpConfiguration ip = adapter.GetIpConfiguration();
+                    std::printf("  %s: address %s, router %s\n", Utf8(arguments[0]).c_str(), Utf8(ip.GetAddress().ToString()).c_str(),
+                                Utf8(ip.GetGateway().ToString()).c_str());
+                }
             } else {
                 std::fprintf(stderr, "mac-daemon: no step %s (see mac-daemon without arguments)\n", step.c_str());
                 status = 64;
