@@ -31,7 +31,7 @@ constexpr int32_t kMaxSsidBytes = 32;
 
 // An SSID takes 1 to 32 bytes of UTF-8, as the setup's own networks have up to 32.
 bool IsDaemonSsid(const String& ssid) {
-    const int32_t bytes = ssid.ToUtf8(0).Size();
+    const int32_t bytes = ssid.ToUtf8(Sxi::EncodeFlag::NoTerminator).Size();
     return bytes >= 1 && bytes <= kMaxSsidBytes;
 }
 
@@ -46,7 +46,7 @@ bool IsDaemonProfileValid(const WLanConnectionProfile& profile) {
 }
 
 std::string DaemonPathText(const String& path) {
-    Sxi::ByteArray bytes = path.ToUtf8(0);
+    Sxi::ByteArray bytes = path.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 

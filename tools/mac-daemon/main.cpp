@@ -51,7 +51,7 @@ bool IsStep(const std::string& word) {
 }
 
 std::string Utf8(const Sxi::String& text) {
-    Sxi::ByteArray bytes = text.ToUtf8(0);
+    Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 

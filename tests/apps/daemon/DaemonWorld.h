@@ -5,7 +5,10 @@
 // helpers that read what the daemon left behind: its log, the machine's process arguments.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +16,8 @@
 
 #include "apps/daemon/protocol/DaemonProtocol.h"
 #include "apps/mac/Darwin/Source/DaemonClient.h"
+#include "host/mac/posix_io.h"
+#include "host/mac/posix_socket.h"
 #include "host/sim/MacAuthorization.h"
 #include "host/sim/MacDisk.h"
 #include "host/sim/MacIdentity.h"
@@ -34,7 +39,7 @@ inline const char kRouterSsid[] = "Corvane45678";
 inline const char kRouterKey[] = "corvane-label-5678";
 
 inline std::string Utf8(const Sxi::String& text) {
-    Sxi::ByteArray bytes = text.ToUtf8(0);
+    Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
@@ -69,6 +74,23 @@ protected:
             if (processes().Asleep() >= processes().RunningPrograms()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    // Lets machine time pass a second at a time (each once the programs wait again) until `done`
+    // or `limitMs`; the machine time that passed.
+    uint64_t AdvanceUntil(const std::function<bool()>& done, uint64_t limitMs) {
+        uint64_t passed = 0;
+        Settle();
+        while (!done() && passed < limitMs) {
+            Settle(1000);
+            passed += 1000;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return passed;
+    }
+    // Waits (really, five seconds at most) until `count` threads wait in the machine.
+    bool WaitAsleep(int count) {
+        for (int i = 0; i < 5000 && processes().Asleep() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return processes().Asleep() >= count;
     }
     // Waits (really, five seconds at most) until the daemon process is gone.
     bool DaemonGone() {
@@ -129,6 +151,43 @@ protected:
     Sxi::LogFile clientLog;
     std::unique_ptr<DaemonClient> client;
 };
+
+// A client of our own on the daemon's socket: connects as the calling process, sends the bytes (in
+// pieces when asked), ends its side unless told not to, and reads the reply to the end.
+struct RawClient {
+    int fd = -1;
+    RawClient() {
+        fd = posix::socket(AF_UNIX, SOCK_STREAM, 0);
+        posix::sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, kDaemonSocketPath);
+        address.sun_len = static_cast<uint8_t>(std::strlen(kDaemonSocketPath) + 2);
+        if (posix::connect(fd, reinterpret_cast<const posix::sockaddr*>(&address), sizeof address) != 0) {
+            posix::close(fd);
+            fd = -1;
+        }
+    }
+    ~RawClient() {
+        if (fd >= 0) posix::close(fd);
+    }
+    void Send(const std::string& bytes) { posix::send(fd, bytes.data(), bytes.size(), 0); }
+    void End() { posix::shutdown(fd, SHUT_WR); }
+    std::string Reply() {
+        std::string reply;
+        char buffer[64];
+        ssize_t got;
+        while ((got = posix::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(got));
+        return reply;
+    }
+    std::string Request(const std::string& bytes) {
+        Send(bytes);
+        End();
+        return Reply();
+    }
+};
+
+// The hexadecimal request of a command text under the shared key.
+inline std::string HexRequest(const Sxi::String& text) { return Utf8(DaemonCipher().EncryptToHex(text)); }
 
 inline Sxi::Array<Sxi::String> Args(std::initializer_list<const char*> items) {
     Sxi::Array<Sxi::String> arguments;

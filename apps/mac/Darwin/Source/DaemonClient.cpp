@@ -39,7 +39,7 @@ int DaemonClient::sendDaemonCommand(int32_t command, const Sxi::Array<Sxi::Strin
         return ERROR_COMMAND_INVALID_STRING;
     }
     const Sxi::String hex = cipher_.EncryptToHex(text);
-    const Sxi::ByteArray bytes = hex.ToUtf8(0);
+    const Sxi::ByteArray bytes = hex.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     log_.Write(2, "sendDaemonCommand(): Command is: %1 (%2 bytes enciphered).", DaemonCommandLogText(command, arguments),
                static_cast<int>(bytes.Size()));
     if (bytes.Size() > kDaemonMaxRequestBytes) {

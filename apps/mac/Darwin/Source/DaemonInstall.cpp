@@ -10,7 +10,7 @@
 namespace {
 
 std::string ClientUtf8(const Sxi::String& text) {
-    Sxi::ByteArray bytes = text.ToUtf8(0);
+    Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
