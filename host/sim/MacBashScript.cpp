@@ -249,7 +249,10 @@ BashScript ParseBashScript(std::string_view text) {
         if (closesArm) openArm = nullptr;
         if (end == text.size()) break;
     }
-    if (openCase) return fail("'case' without 'esac'");
+    if (openCase) {
+        lineNumber = openCase->line;
+        return fail("'case' without 'esac'");
+    }
     return script;
 }
 
