@@ -74,6 +74,26 @@ TEST_F(DaemonLifecycle, SplitSilentAndVanishedClientsCostOnlyTheirConnection) {
     EXPECT_EQ(DaemonPid(), pid);
 }
 
+TEST_F(DaemonLifecycle, AnAcceptFailureCostsNothingAWaitFailureEndsTheInstance) {
+    ASSERT_EQ(Install(), OP_SUCCESS);
+    ASSERT_TRUE(client->HeartBeat());
+    const uint32_t first = DaemonPid();
+    Settle();
+    machine->failures().Fail("accept", EMFILE, 1);
+    EXPECT_TRUE(client->HeartBeat());  // the connection waits for the next accept
+    EXPECT_NE(DaemonLog().find("launch(): accept() error!!!"), std::string::npos);
+    EXPECT_EQ(DaemonPid(), first);
+    Settle();
+    // The next wait of the queue fails: that instance ends with 1, the next client gets a new one.
+    machine->failures().Fail("kevent", EBADF, 1);
+    EXPECT_TRUE(client->HeartBeat());
+    ASSERT_TRUE(AdvanceUntil([&] { return DaemonPid() != first; }, 3000) <= 3000u);
+    EXPECT_EQ(machine->State<sim::Processes>().Find(first)->exitCode, 1u);
+    EXPECT_NE(DaemonLog().find("launch(): kevent() wait error!"), std::string::npos);
+    EXPECT_TRUE(client->HeartBeat());
+    EXPECT_NE(DaemonPid(), first);
+}
+
 TEST_F(DaemonLifecycle, WithoutSocketsOrAListenerTheDaemonExitsWithOne) {
     const std::string program = folder + "/SetupDaemon";
     struct Case {
