@@ -13,7 +13,9 @@
 // and SZOMB once it ended and waits for its parent, answers no data for a process that is gone,
 // the record's size for a null buffer and ENOMEM for a short one. The routing sysctl (CTL_NET) is
 // host/mac/posix_route.h's.
-// Not kept: process groups (0 and negative ids wait for any child, kill answers ESRCH), stopping
+// kill with a negative id signals that process group (a spawned process joins its parent's group
+// unless it was spawned with POSIX_SPAWN_SETSID).
+// Not kept: waiting by process group (0 and negative ids wait for any child), kill(0), stopping
 // and continuing, signal handlers of the program itself (a signal it would end by is only noted).
 //
 // Failure switches: "waitpid", "kill", "sysctl".

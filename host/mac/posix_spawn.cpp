@@ -32,8 +32,10 @@ int Spawn(pid_t* pid, const char* path, bool search, const posix_spawn_file_acti
     request.arguments = Strings(argv);
     request.environment = Strings(envp);
     if (actions && *actions) request.actions = static_cast<Actions*>(*actions)->list;
-    if (attributes && *attributes)
+    if (attributes && *attributes) {
         request.closeOthers = (static_cast<PosixSpawnAttributes*>(*attributes)->flags & POSIX_SPAWN_CLOEXEC_DEFAULT) != 0;
+        request.newSession = (static_cast<PosixSpawnAttributes*>(*attributes)->flags & POSIX_SPAWN_SETSID) != 0;
+    }
     uint32_t child = 0;
     if (int error = hostmac::Processes().Spawn(hostmac::Pid(), request, child)) return error;
     if (pid) *pid = static_cast<pid_t>(child);

@@ -10,7 +10,9 @@
 // of a descriptor onto itself keeps it across); with POSIX_SPAWN_CLOEXEC_DEFAULT only what the
 // actions make is passed on. posix_spawnp looks a name without "/" up in the caller's PATH.
 // A null environment gives the child an empty one.
-// Not kept: attribute flags other than POSIX_SPAWN_CLOEXEC_DEFAULT (accepted, without effect);
+// POSIX_SPAWN_SETSID starts the child in a session and process group of its own, so that a signal
+// to the caller's group (kill with a negative id) does not reach it.
+// Not kept: attribute flags other than those two (accepted, without effect);
 // open and inherit actions. POSIX_SPAWN_CLOEXEC_DEFAULT works on every release here, where the
 // platform has it from Mac OS X 10.7 on.
 //
@@ -23,6 +25,7 @@ namespace posix {
 
 using posix_spawn_file_actions_t = void*;
 using posix_spawnattr_t = void*;
+constexpr short POSIX_SPAWN_SETSID = 0x0400;
 constexpr short POSIX_SPAWN_CLOEXEC_DEFAULT = 0x4000;
 
 int posix_spawn_file_actions_init(posix_spawn_file_actions_t* actions);

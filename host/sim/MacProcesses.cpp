@@ -366,6 +366,21 @@ void MacProcesses::Bind(std::string_view path, MacProgram program) {
     programs_[{info.st_dev, info.st_ino}] = std::move(program);
 }
 
+bool MacProcesses::CopyBinding(std::string_view from, std::string_view to) {
+    MacDisk& disk = machine_.State<MacDisk>();
+    MacPath source = disk.Resolve(from, MacCredentials{}, Follow::Last);
+    MacPath target = disk.Resolve(to, MacCredentials{}, Follow::Last);
+    struct stat sourceInfo {}, targetInfo {};
+    if (!source.exists || !target.exists || !target.node.IsFile() || ::lstat(source.host.c_str(), &sourceInfo) != 0 ||
+        ::lstat(target.host.c_str(), &targetInfo) != 0)
+        return false;
+    std::lock_guard lock(mutex_);
+    auto bound = programs_.find({sourceInfo.st_dev, sourceInfo.st_ino});
+    if (bound == programs_.end()) return false;
+    programs_[{targetInfo.st_dev, targetInfo.st_ino}] = bound->second;
+    return true;
+}
+
 void MacProcesses::Install(std::string_view path, MacProgram program) {
     machine_.State<MacDisk>().WriteFile(path, "a simulated program\n", MacNodeOptions{0755, 0, 0});
     Bind(path, std::move(program));
@@ -412,6 +427,7 @@ int MacProcesses::Spawn(uint32_t parent, const SpawnRequest& request, uint32_t& 
         program = bound->second;
         table = RecordLocked(parent).descriptors;
     }
+    uint32_t parentGroup = GroupOf(parent);
     if (request.closeOthers)
         for (auto& [fd, entry] : table) entry.closeOnExec = true;
     for (const SpawnFileAction& action : request.actions) {
@@ -432,10 +448,13 @@ int MacProcesses::Spawn(uint32_t parent, const SpawnRequest& request, uint32_t& 
         Record record;
         record.facts = facts;
         record.facts.environment = request.environment;
+        if (request.effectiveRoot) record.facts.euid = record.facts.egid = 0;
         record.parent = parent;
         record.descriptors = std::move(table);
         record.runsProgram = true;
+        record.group = request.newSession ? pid : parentGroup;
         records_[pid] = std::move(record);
+        spawned_.emplace_back(pid, request.arguments);
     }
     JoinFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -563,9 +582,44 @@ int MacProcesses::Wait(uint32_t parent, int pid, bool noHang, uint32_t& child, i
     return 0;
 }
 
+uint32_t MacProcesses::GroupOf(uint32_t pid) {
+    std::lock_guard lock(mutex_);
+    auto it = records_.find(pid);
+    return it == records_.end() || it->second.group == 0 ? pid : it->second.group;
+}
+
+std::vector<std::pair<uint32_t, std::vector<std::string>>> MacProcesses::SpawnedArguments() {
+    std::lock_guard lock(mutex_);
+    return spawned_;
+}
+
+int MacProcesses::RunningPrograms() {
+    std::lock_guard lock(mutex_);
+    int count = 0;
+    for (auto& [pid, record] : records_)
+        if (record.runsProgram && !record.status) ++count;
+    return count;
+}
+
 int MacProcesses::Kill(uint32_t sender, int pid, int signal) {
     if (signal < 0 || signal >= 32) return EINVAL;
-    if (pid <= 0) return ESRCH;
+    if (pid < 0) {
+        std::vector<uint32_t> members;
+        {
+            std::lock_guard lock(mutex_);
+            const uint32_t group = static_cast<uint32_t>(-static_cast<int64_t>(pid));
+            for (auto& [id, record] : records_)
+                if (!record.status && (record.group == 0 ? id : record.group) == group) members.push_back(id);
+        }
+        if (members.empty()) return ESRCH;
+        int first = ESRCH;
+        for (uint32_t member : members) {
+            int error = Kill(sender, static_cast<int>(member), signal);
+            if (first != 0) first = error;
+        }
+        return first;
+    }
+    if (pid == 0) return ESRCH;
     Processes& table = machine_.State<Processes>();
     auto process = table.Find(static_cast<uint32_t>(pid));
     // A zombie still takes signals (to no effect); a process collected or gone does not.

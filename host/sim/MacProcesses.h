@@ -62,6 +62,8 @@ struct SpawnRequest {
     std::vector<std::string> environment;
     std::vector<SpawnFileAction> actions;
     bool closeOthers = false;  // only the descriptors the actions make are passed on
+    bool newSession = false;   // the child leads a session and process group of its own (setsid)
+    bool effectiveRoot = false;  // the child runs with effective user and group 0 (a privileged tool)
 };
 
 // Thrown inside a program's thread when its process has ended (killed, or the machine stopping),
@@ -105,6 +107,9 @@ public:
     void Bind(std::string_view path, MacProgram program);
     // Writes an executable file (0755, root's) and binds a program to it.
     void Install(std::string_view path, MacProgram program);
+    // Binds the program of one file to another (a copy of a program runs the same program); false
+    // when `from` has none or `to` is no file.
+    bool CopyBinding(std::string_view from, std::string_view to);
     // Starts a program as a child of `parent`: 0 and the new id, or an errno value (ENOENT, EACCES
     // without the execute bit or for a folder, ENOEXEC for a file no program is bound to, EBADF for
     // an action on a closed descriptor). Nothing is left behind when it fails.
@@ -116,9 +121,18 @@ public:
     // 0 with noHang while they all run), or an errno value (ECHILD).
     int Wait(uint32_t parent, int pid, bool noHang, uint32_t& child, int& status);
     // kill(2) from `sender`: 0 or an errno value. Signal 0 only checks. Signals that end a process
-    // by default end processes that run no program as well; the own program only notes them.
+    // by default end processes that run no program as well; the own program only notes them. A
+    // negative id signals every living process of that group (ESRCH when there is none).
     int Kill(uint32_t sender, int pid, int signal);
     std::vector<int> SignalsNoted(uint32_t pid);
+    // A process's group: its own id for a session leader (SpawnRequest::newSession), else its
+    // parent's group when it was spawned, else its own id.
+    uint32_t GroupOf(uint32_t pid);
+    // Every argument list a spawn was given, in order, with the new process's id: what a process
+    // listing would have shown while they ran.
+    std::vector<std::pair<uint32_t, std::vector<std::string>>> SpawnedArguments();
+    // Processes running a program now.
+    int RunningPrograms();
     // Ends a process with a wait status (an exit status shifted left by 8, or a signal number).
     void End(uint32_t pid, int status);
     // Sleeps on the machine clock (a clock that advances on sleep just moves on); a program's
@@ -164,6 +178,7 @@ private:
         std::optional<int> status;  // how it ended
         bool collected = false;
         bool runsProgram = false;
+        uint32_t group = 0;  // 0: the process's own id
         std::vector<int> caught, pending, noted;
     };
     struct Run {
@@ -193,6 +208,7 @@ private:
     std::map<uint32_t, Record> records_;
     std::map<std::pair<uint64_t, uint64_t>, MacProgram> programs_;  // by the file's device and inode
     std::vector<Run> runs_;
+    std::vector<std::pair<uint32_t, std::vector<std::string>>> spawned_;
     std::atomic<int> asleep_{0};
     bool stopping_ = false;
     std::shared_ptr<MacProcesses*> self_;  // listeners of the process table hold it weakly
