@@ -82,7 +82,7 @@ struct HostedEdit {
     std::u16string Text() const {
         SuiString text;
         edit->GetText(text);
-        return suitest::Text(text);
+        return suitest::U16Text(text);
     }
     void Type(std::u16string_view text) const {
         for (char16_t c : text) SendMessageW(Native(), WM_CHAR, c, 0);
@@ -240,7 +240,7 @@ TEST_F(EditTest, PropertiesRefuseBadValuesAndANewFilterClearsTheText) {
     for (const Case& c : cases) EXPECT_EQ(hosted.edit->SetProperty(c.name, c.value), c.result) << suitest::Utf8(c.name);
     SuiString value;
     EXPECT_TRUE(hosted.edit->GetProperty(u"HorizontalAlignment", value));
-    EXPECT_EQ(suitest::Text(value), u"Right");
+    EXPECT_EQ(suitest::U16Text(value), u"Right");
     EXPECT_NE(GetWindowLongW(hosted.Native(), GWL_EXSTYLE) & WS_EX_RIGHT, 0);
 
     hosted.edit->SetText(u"abc");
@@ -266,7 +266,7 @@ TEST_F(EditTest, TheMaskHidesThePasswordUntilTurnedOff) {
     hosted.Type(u"s3cret");
     SuiString text;
     EXPECT_TRUE(password->GetText(text));
-    EXPECT_EQ(suitest::Text(text), u"s3cret");
+    EXPECT_EQ(suitest::U16Text(text), u"s3cret");
     PutText(u"before");
     password->SelectAll();
     password->Copy();
@@ -301,7 +301,7 @@ TEST_F(EditTest, EveryChangeRaisesTheTextEventsOnceAndFocusSelectsAllInOneLine) 
     EXPECT_EQ(lines->LineIndex(1), 5);
     SuiString line;
     EXPECT_TRUE(lines->GetLine(1, line));
-    EXPECT_EQ(suitest::Text(line), u"two");
+    EXPECT_EQ(suitest::U16Text(line), u"two");
     lines->SelectLines(1, 0);
     EXPECT_EQ(lines->GetSelectionStart(), 0);
     EXPECT_EQ(lines->GetSelectionEnd(), 8);
@@ -315,9 +315,9 @@ TEST_F(EditTest, TheTextByIdAndWithoutAControl) {
     window.SetEditTextById(u"Key", u"hunter2");
     SuiString text;
     EXPECT_TRUE(window.GetEditTextById(u"Name", text));
-    EXPECT_EQ(suitest::Text(text), u"Corvane");
+    EXPECT_EQ(suitest::U16Text(text), u"Corvane");
     EXPECT_TRUE(window.GetEditTextById(u"Key", text)) << "a PasswordEdit is an Edit";
-    EXPECT_EQ(suitest::Text(text), u"hunter2");
+    EXPECT_EQ(suitest::U16Text(text), u"hunter2");
     EXPECT_FALSE(window.GetEditTextById(u"Label", text)) << "not an Edit";
     EXPECT_FALSE(window.GetEditTextById(u"Missing", text));
     EXPECT_TRUE(text.IsEmpty());
@@ -424,7 +424,7 @@ TEST_F(EditTest, AScriptedUserTypesIntoBothButReadsOnlyTheEdit) {
     EXPECT_EQ(password->Value(), u"") << "the value is refused";
     SuiString typed;
     EXPECT_TRUE(window.GetEditTextById(u"Password", typed));
-    EXPECT_EQ(suitest::Text(typed), u"s3cret-key");
+    EXPECT_EQ(suitest::U16Text(typed), u"s3cret-key");
 
     // The secret is in no trace and no dump.
     std::string dump = user.Dump(*root);

@@ -241,7 +241,7 @@ TEST_F(HwndControlTest, TheClippedControlShowsOnlyItsVisiblePartAndStillTakesTyp
     hostwin::PumpInput();
     SuiString text;
     EXPECT_TRUE(edit->GetText(text));
-    EXPECT_EQ(suitest::Text(text), u"typed");
+    EXPECT_EQ(suitest::U16Text(text), u"typed");
     EXPECT_EQ(GetFocusedElement(), edit) << "the click made it the framework's focused element";
     window.EndWithResult(2);
 }
@@ -373,7 +373,7 @@ TEST_F(HwndControlTest, WithoutItsWindowsTheElementReportsTheErrorAndThePageGoes
         if (first->GetHwnd()) {
             first->SetText(u"still here");
             EXPECT_TRUE(first->GetText(text));
-            EXPECT_EQ(suitest::Text(text), u"still here");
+            EXPECT_EQ(suitest::U16Text(text), u"still here");
         }
     }
 }
@@ -494,7 +494,7 @@ TEST_F(HwndControlTest, TabMovesIntoTheControlAndOnAndEnterPressesTheDefaultButt
     EXPECT_EQ(clicked, std::vector<std::string>{"First"}) << "Enter stays in a multi-line edit";
     SuiString text;
     notes->GetText(text);
-    EXPECT_EQ(suitest::Text(text), u"a\r\nb");
+    EXPECT_EQ(suitest::U16Text(text), u"a\r\nb");
     window.EndWithResult(2);
 }
 
