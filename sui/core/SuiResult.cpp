@@ -50,6 +50,14 @@ int RegisterSuiResultMessage(const char16_t* text) {
     return -static_cast<int>(messages->size());
 }
 
+int RegisteredSuiResultMessage(int& code, const char16_t* text) {
+    if (code == 0) {
+        code = RegisterSuiResultMessage(text);
+        if (code < 0) SuiAddShutdownCallback([](void* slot) { *static_cast<int*>(slot) = 0; }, &code);
+    }
+    return code;
+}
+
 const char16_t* GetSuiResultMessage(int code) {
     if (code < 0 && g_messages && static_cast<size_t>(-static_cast<int64_t>(code)) <= g_messages->size())
         return (*g_messages)[static_cast<size_t>(-static_cast<int64_t>(code)) - 1]->c_str();

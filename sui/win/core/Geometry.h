@@ -83,6 +83,17 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// A copy with right raised to left and bottom to top where they fall below.
+inline Rect Normalized(Rect r) {
+    r.Normalize();
+    return r;
+}
+
+// The rectangle mirrored within an outer one, for right-to-left drawing.
+inline Rect MirroredWithin(const Rect& inner, const Rect& outer) {
+    return Rect{outer.left + outer.right - inner.right, inner.top, outer.left + outer.right - inner.left, inner.bottom};
+}
+
 inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
 
 // Converts a screen point into the client coordinates of a window.

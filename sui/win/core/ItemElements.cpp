@@ -35,15 +35,6 @@ void InvalidateOwner(Element& item) {
     if (Element* list = item.GetParent()) list->InvalidateLayout();
 }
 
-// A text registered once for each runtime.
-int ItemRegisteredCode(int& code, const WCHAR* text) {
-    if (code == 0) {
-        code = RegisterSuiResultMessage(text);
-        if (code < 0) SuiAddShutdownCallback([](void* slot) { *static_cast<int*>(slot) = 0; }, &code);
-    }
-    return code;
-}
-
 }  // namespace
 
 void SetItemListHooks(const ItemListHooks& hooks) { ItemHooks() = hooks; }
@@ -226,7 +217,7 @@ Element* DropDownItem::Create() { return new (std::nothrow) DropDownItem; }
 
 int DropDownItem::WrongParentResult() {
     static int code = 0;
-    return ItemRegisteredCode(code, u"'DropDownItem' elements can only be children of 'DropDown' elements.");
+    return RegisteredSuiResultMessage(code, u"'DropDownItem' elements can only be children of 'DropDown' elements.");
 }
 
 // Items keep the framework's paddings of 2 around their rows.
@@ -241,5 +232,5 @@ Element* ListBoxItem::Create() { return new (std::nothrow) ListBoxItem; }
 
 int ListBoxItem::WrongParentResult() {
     static int code = 0;
-    return ItemRegisteredCode(code, u"'ListBoxItem' elements can only be children of 'ListBox' elements.");
+    return RegisteredSuiResultMessage(code, u"'ListBoxItem' elements can only be children of 'ListBox' elements.");
 }

@@ -111,11 +111,7 @@ void WindowBase::OnSystemSettingsChanged() {
 int WindowBase::NotAChildResult() {
     // Registered once for each runtime (the registered texts go with it).
     static int code = 0;
-    if (code == 0) {
-        code = RegisterSuiResultMessage(u"'WindowBase' elements cannot be children of other elements.");
-        if (code < 0) SuiAddShutdownCallback([](void*) { code = 0; }, nullptr);
-    }
-    return code;
+    return RegisteredSuiResultMessage(code, u"'WindowBase' elements cannot be children of other elements.");
 }
 
 int WindowBase::SetParent(Element* parent) { return parent ? NotAChildResult() : Element::SetParent(parent); }

@@ -73,17 +73,6 @@ Size ShieldRoom(bool withShield) {
     return {GetSystemMetrics(SM_CXSMICON) + LengthToPixels(kShieldGap), GetSystemMetrics(SM_CYSMICON)};
 }
 
-Rect Normalized(Rect r) {
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
-// Mirrors a rectangle within an outer one, for right-to-left drawing.
-Rect MirroredWithin(const Rect& inner, const Rect& outer) {
-    return Rect{outer.left + outer.right - inner.right, inner.top, outer.left + outer.right - inner.left, inner.bottom};
-}
-
 Button* AsButton(Element* element) { return element ? element->As<Button>() : nullptr; }
 
 }  // namespace

@@ -59,19 +59,7 @@ Color DropDownNamedColor(const WCHAR* name) {
     return color;
 }
 
-int DropDownRegisteredCode(int& code, const WCHAR* text) {
-    if (code == 0) {
-        code = RegisterSuiResultMessage(text);
-        if (code < 0) SuiAddShutdownCallback([](void* slot) { *static_cast<int*>(slot) = 0; }, &code);
-    }
-    return code;
-}
-
 WCHAR DropDownFoldCase(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 0x20) : c; }
-
-Rect MirrorInside(const Rect& inner, const Rect& outer) {
-    return Rect{outer.left + outer.right - inner.right, inner.top, outer.left + outer.right - inner.left, inner.bottom};
-}
 
 ATOM g_popupClass = 0;
 
@@ -197,7 +185,7 @@ int DropDown::AddChild(Element* child) {
     static int code = 0;
     if (!child) return kSuiOk;
     auto* item = child->As<DropDownItem>();
-    if (!item) return DropDownRegisteredCode(code, u"'DropDown' elements can only have 'DropDownItem' children.");
+    if (!item) return RegisteredSuiResultMessage(code, u"'DropDown' elements can only have 'DropDownItem' children.");
     return AddItem(item) ? kSuiOk : kSuiOutOfMemory;
 }
 
@@ -306,7 +294,7 @@ Rect DropDown::ArrowRect() {
     const Rect border = GetBorderRect();
     const int32_t width = std::min(ArrowSize().width, border.Width());
     Rect arrow{border.right - width, border.top, border.right, border.bottom};
-    return IsRightToLeft() ? MirrorInside(arrow, border) : arrow;
+    return IsRightToLeft() ? MirroredWithin(arrow, border) : arrow;
 }
 
 Rect DropDown::TextRect() {
@@ -314,7 +302,7 @@ Rect DropDown::TextRect() {
     Rect text{border.left, border.top, border.right - std::min(ArrowSize().width, border.Width()), border.bottom};
     text.Deflate(LengthToPixels(padding_[0]), LengthToPixels(padding_[1]), LengthToPixels(padding_[2]), LengthToPixels(padding_[3]));
     text.Normalize();
-    return IsRightToLeft() ? MirrorInside(text, border) : text;
+    return IsRightToLeft() ? MirroredWithin(text, border) : text;
 }
 
 Rect DropDown::GetContentRect() {
@@ -323,7 +311,7 @@ Rect DropDown::GetContentRect() {
     content.Deflate(LengthToPixels(padding_[0]) + 2, LengthToPixels(padding_[1]) + 1, LengthToPixels(padding_[2]) + 2,
                     LengthToPixels(padding_[3]) + 1);
     content.Normalize();
-    return IsRightToLeft() ? MirrorInside(content, border) : content;
+    return IsRightToLeft() ? MirroredWithin(content, border) : content;
 }
 
 void DropDown::Measure(Size available) {

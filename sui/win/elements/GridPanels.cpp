@@ -61,15 +61,6 @@ const PropertyTable<GridPanel>& GridPanelProperties() {
 int32_t GridClamp(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 int64_t GridPixels(Length length) { return LengthToPixels(length); }
 
-// A text registered once for each runtime.
-int GridRegisteredCode(int& code, const WCHAR* text) {
-    if (code == 0) {
-        code = RegisterSuiResultMessage(text);
-        if (code < 0) SuiAddShutdownCallback([](void* slot) { *static_cast<int*>(slot) = 0; }, &code);
-    }
-    return code;
-}
-
 bool GridSameText(const WCHAR* a, const WCHAR* b) {
     while (*a && *a == *b) {
         ++a;
@@ -640,7 +631,7 @@ Element* Column::Create() { return new (std::nothrow) Column; }
 int Column::SetParent(Element* parent) {
     static int code = 0;
     if (parent && !parent->As<ColumnGridPanel>())
-        return GridRegisteredCode(code, u"'Column' elements can only be children of 'ColumnGridPanel' elements.");
+        return RegisteredSuiResultMessage(code, u"'Column' elements can only be children of 'ColumnGridPanel' elements.");
     return CellGroup::SetParent(parent);
 }
 
@@ -649,7 +640,7 @@ Element* Row::Create() { return new (std::nothrow) Row; }
 int Row::SetParent(Element* parent) {
     static int code = 0;
     if (parent && !parent->As<RowGridPanel>())
-        return GridRegisteredCode(code, u"'Row' elements can only be children of 'RowGridPanel' elements.");
+        return RegisteredSuiResultMessage(code, u"'Row' elements can only be children of 'RowGridPanel' elements.");
     return CellGroup::SetParent(parent);
 }
 
@@ -660,7 +651,7 @@ Element* ColumnGridPanel::Create() { return new (std::nothrow) ColumnGridPanel; 
 int ColumnGridPanel::InsertChild(Element* child, int index) {
     static int code = 0;
     if (child && !child->As<Column>() && !child->As<ToolTip>())
-        return GridRegisteredCode(code, u"'ColumnGridPanel' elements can only have 'Column' children.");
+        return RegisteredSuiResultMessage(code, u"'ColumnGridPanel' elements can only have 'Column' children.");
     return GridPanelBase::InsertChild(child, index);
 }
 
@@ -688,7 +679,7 @@ Element* RowGridPanel::Create() { return new (std::nothrow) RowGridPanel; }
 int RowGridPanel::InsertChild(Element* child, int index) {
     static int code = 0;
     if (child && !child->As<Row>() && !child->As<ToolTip>())
-        return GridRegisteredCode(code, u"'RowGridPanel' elements can only have 'Row' children.");
+        return RegisteredSuiResultMessage(code, u"'RowGridPanel' elements can only have 'Row' children.");
     return GridPanelBase::InsertChild(child, index);
 }
 

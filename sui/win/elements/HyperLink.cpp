@@ -35,16 +35,6 @@ const PropertyTable<HyperLink>& HyperLinkProperties() {
     return table;
 }
 
-Rect LinkNormalized(Rect r) {
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
-Rect LinkMirroredWithin(const Rect& inner, const Rect& outer) {
-    return Rect{outer.left + outer.right - inner.right, inner.top, outer.left + outer.right - inner.left, inner.bottom};
-}
-
 }  // namespace
 
 HyperLink::HyperLink() {
@@ -172,8 +162,8 @@ void HyperLink::DrawLink(HDC dc, const Rect& rect, bool highlighted) {
         bitmap->DrawPart(dc, Rect{x, content.top + dy, x + icon.width, content.top + dy + icon.height},
                          Rect{state * icon.width, 0, (state + 1) * icon.width, icon.height}, kStretchCenter, kStretchCenter, 255);
     }
-    Rect label = LinkNormalized(Rect{content.left + iconRoom, content.top, content.right, content.bottom});
-    if (IsRightToLeft()) label = LinkMirroredWithin(label, content);
+    Rect label = Normalized(Rect{content.left + iconRoom, content.top, content.right, content.bottom});
+    if (IsRightToLeft()) label = MirroredWithin(label, content);
     TextDrawRequest request;
     request.dc = dc;
     request.text = Caption().c_str();
@@ -185,7 +175,7 @@ void HyperLink::DrawLink(HDC dc, const Rect& rect, bool highlighted) {
     request.extraFlags = DT_END_ELLIPSIS;
     request.wordWrap = GetWordWrap();
     request.rightToLeft = IsRightToLeft();
-    request.rect = LinkNormalized(Rect{label.left + 1, label.top + 1, label.right - 1, label.bottom - 1});
+    request.rect = Normalized(Rect{label.left + 1, label.top + 1, label.right - 1, label.bottom - 1});
     DrawTextInRect(request);
     if (!GetHideFocusRect() && IsFocused() && ShouldShowFocusRects(GetHostHwnd())) DrawFocusRectangle(dc, label);
 }

@@ -44,14 +44,6 @@ Color ListNamedColor(const WCHAR* name) {
     return color;
 }
 
-int ListRegisteredCode(int& code, const WCHAR* text) {
-    if (code == 0) {
-        code = RegisterSuiResultMessage(text);
-        if (code < 0) SuiAddShutdownCallback([](void* slot) { *static_cast<int*>(slot) = 0; }, &code);
-    }
-    return code;
-}
-
 WCHAR ListFoldCase(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 0x20) : c; }
 
 }  // namespace
@@ -139,7 +131,7 @@ int ListBox::AddChild(Element* child) {
     static int code = 0;
     if (!child) return kSuiOk;
     auto* item = child->As<ListBoxItem>();
-    if (!item) return ListRegisteredCode(code, u"'ListBox' elements can only have 'ListBoxItem' children.");
+    if (!item) return RegisteredSuiResultMessage(code, u"'ListBox' elements can only have 'ListBoxItem' children.");
     return InsertItemAt(item, GetChildCount()) ? kSuiOk : kSuiOutOfMemory;
 }
 

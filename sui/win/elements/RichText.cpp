@@ -48,15 +48,6 @@ const PropertyTable<RichText>& RichTextProperties() {
     return table;
 }
 
-// A text registered once for each runtime (the registered texts go with it).
-int RegisteredCode(int& code, const WCHAR* text) {
-    if (code == 0) {
-        code = RegisterSuiResultMessage(text);
-        if (code < 0) SuiAddShutdownCallback([](void* slot) { *static_cast<int*>(slot) = 0; }, &code);
-    }
-    return code;
-}
-
 int64_t LinesHeight(int32_t lines, int32_t lineHeight) {
     int64_t height = int64_t{lines} * lineHeight;
     return height > 0 && height <= INT32_MAX ? height : -1;
@@ -163,12 +154,12 @@ RichText::~RichText() {
 
 int RichText::OnlyRangesResult() {
     static int code = 0;
-    return RegisteredCode(code, u"'RichText' elements can only have 'RichTextRange' children.");
+    return RegisteredSuiResultMessage(code, u"'RichText' elements can only have 'RichTextRange' children.");
 }
 
 int RichText::OnlyUnderRichTextResult() {
     static int code = 0;
-    return RegisteredCode(code, u"'RichTextRange' elements can only be children of 'RichText' elements.");
+    return RegisteredSuiResultMessage(code, u"'RichTextRange' elements can only be children of 'RichText' elements.");
 }
 
 int RichText::SetProperty(const WCHAR* name, const WCHAR* value) {

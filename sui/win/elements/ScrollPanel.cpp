@@ -24,10 +24,6 @@ const PropertyTable<ScrollPanel>& ScrollPanelProperties() {
     return table;
 }
 
-Rect ScrollPanelMirrored(const Rect& inner, const Rect& outer) {
-    return Rect{outer.left + outer.right - inner.right, inner.top, outer.left + outer.right - inner.left, inner.bottom};
-}
-
 }  // namespace
 
 ScrollPanel::ScrollPanel() : horizontal_(this, true), vertical_(this, false) {
@@ -68,7 +64,7 @@ Rect ScrollPanel::ContentArea() const {
     Rect area = border;
     area.Deflate(GetInnerPadding());
     area.Normalize();
-    if (IsRightToLeft()) area = ScrollPanelMirrored(area, border);
+    if (IsRightToLeft()) area = MirroredWithin(area, border);
     return area;
 }
 
@@ -161,7 +157,7 @@ void ScrollPanel::Arrange(const Rect& rect) {
     Rect vBar{std::max(area.left, area.right - barWidth), area.top, area.right, area.bottom};
     if (horizontalActive) vBar.bottom -= barHeight;
     vBar.Normalize();
-    if (IsRightToLeft()) vBar = ScrollPanelMirrored(vBar, area);
+    if (IsRightToLeft()) vBar = MirroredWithin(vBar, area);
     vertical_.SetRect(vBar);
     vertical_.SetRangeTotal(verticalActive ? view.height : size.height, size.height);
 

@@ -33,20 +33,20 @@ const PropertyTable<Tab>& TabProperties() {
     return table;
 }
 
-// The container's own failures, registered once with their texts.
+// The container's own failures, registered with their texts once in each run of the framework.
 int TabChildrenOnlyResult() {
-    static const int code = RegisterSuiResultMessage(u"'TabContainer' elements can only have 'Tab' children.");
-    return code;
+    static int code = 0;
+    return RegisteredSuiResultMessage(code, u"'TabContainer' elements can only have 'Tab' children.");
 }
 int TemplateFailedResult() {
-    static const int code = RegisterSuiResultMessage(
-        u"The template resource specified by the 'Template' property on the 'TabContainer' element failed to load.");
-    return code;
+    static int code = 0;
+    return RegisteredSuiResultMessage(
+        code, u"The template resource specified by the 'Template' property on the 'TabContainer' element failed to load.");
 }
 int TemplateMissingResult() {
-    static const int code = RegisterSuiResultMessage(
-        u"The 'Template' property must be set on the 'TabContainer' element before adding 'Tab' elements.");
-    return code;
+    static int code = 0;
+    return RegisteredSuiResultMessage(
+        code, u"The 'Template' property must be set on the 'TabContainer' element before adding 'Tab' elements.");
 }
 
 int ChildIndexOf(Element* parent, Element* child) {

@@ -50,16 +50,6 @@ const PropertyTable<RadioButton>& RadioButtonProperties() {
     return table;
 }
 
-Rect ToggleButtonsMirroredWithin(const Rect& inner, const Rect& outer) {
-    return Rect{outer.left + outer.right - inner.right, inner.top, outer.left + outer.right - inner.left, inner.bottom};
-}
-
-Rect ToggleButtonsNormalized(Rect r) {
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
 RadioButton* AsRadio(Element* element) { return element ? element->As<RadioButton>() : nullptr; }
 
 }  // namespace
@@ -155,8 +145,8 @@ void ToggleButton::Arrange(const Rect& rect) {
     const Rect border = GetBorderRect();
     Rect place{border.left + MarkSize().width + LengthToPixels(markTextPadding_) + 1, border.top + 1, border.right - 1,
                border.bottom - 1};
-    place = content->IsEffectivelyCollapsed() ? Rect{place.left, place.top, place.left, place.top} : ToggleButtonsNormalized(place);
-    if (IsRightToLeft()) place = ToggleButtonsMirroredWithin(place, border);
+    place = content->IsEffectivelyCollapsed() ? Rect{place.left, place.top, place.left, place.top} : Normalized(place);
+    if (IsRightToLeft()) place = MirroredWithin(place, border);
     content->Arrange(place);
 }
 
@@ -204,11 +194,11 @@ void ToggleButton::DrawButton(HDC dc, const Rect& rect) {
     const Size markSize = MarkSize();
     const int dy = std::max(0, (lineHeight - markSize.height) / 2);
     Rect mark{rect.left, rect.top + dy, rect.left + markSize.width, rect.top + dy + markSize.height};
-    if (IsRightToLeft()) mark = ToggleButtonsMirroredWithin(mark, rect);
+    if (IsRightToLeft()) mark = MirroredWithin(mark, rect);
     DrawMark(dc, mark);
     Rect label{rect.left + LengthToPixels(GetMarkTextPadding()) + markSize.width, rect.top, rect.right, rect.bottom};
-    if (IsRightToLeft()) label = ToggleButtonsMirroredWithin(label, rect);
-    label = ToggleButtonsNormalized(label);
+    if (IsRightToLeft()) label = MirroredWithin(label, rect);
+    label = Normalized(label);
     if (Element* content = Content()) {
         content->Paint(dc, nullptr, 0);
         if (!GetHideFocusRect() && IsFocused() && ShouldShowFocusRects(GetHostHwnd())) DrawFocusRectangle(dc, label);
@@ -223,7 +213,7 @@ void ToggleButton::DrawButton(HDC dc, const Rect& rect) {
     request.extraFlags = DT_END_ELLIPSIS;
     request.wordWrap = GetWordWrap();
     request.rightToLeft = IsRightToLeft();
-    request.rect = ToggleButtonsNormalized(Rect{label.left + 1, label.top + 1, label.right - 1, label.bottom - 1});
+    request.rect = Normalized(Rect{label.left + 1, label.top + 1, label.right - 1, label.bottom - 1});
     DrawTextInRect(request);
     if (!GetHideFocusRect() && IsFocused() && ShouldShowFocusRects(GetHostHwnd())) DrawFocusRectangle(dc, label);
 }

@@ -188,6 +188,31 @@ TEST_F(TabsTest, RemovingAPageKeepsTheSelectionOnTheSamePage) {
     EXPECT_EQ(left->GetTabCount(), 0);
 }
 
+// The container's texts are registered again in each run of the framework: a code kept from an
+// earlier run would name a text that went with it.
+TEST_F(TabsTest, ItsResultTextsHoldInEveryRunOfTheFramework) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        {
+            TabContainer tabs;
+            Container other;
+            EXPECT_EQ(std::u16string(GetSuiResultMessage(tabs.AddChild(&other))),
+                      u"'TabContainer' elements can only have 'Tab' children.");
+            Tab page;
+            EXPECT_EQ(std::u16string(GetSuiResultMessage(tabs.AddChild(&page))),
+                      u"The 'Template' property must be set on the 'TabContainer' element before adding 'Tab' elements.");
+        }
+        window.reset();
+        FontCache::DestroyAllHandles();
+        SuiUninitialize();
+        ASSERT_TRUE(SuiInitialize(false));
+        ASSERT_TRUE(RegisterSuiElements());
+        // Another text takes the first registered code of the new run.
+        RegisterSuiResultMessage(u"A text of the new run");
+        window = std::make_unique<TabWindow>();
+    }
+}
+
 TEST_F(TabsTest, BadMarkupFailsWithItsMessageAndLeavesNothingBehind) {
     PutFile("self.sui", "<TabContainer Template='self.sui'/>");
     PutFile("outer.sui", "<VerticalPanel><TabContainer Template='inner.sui'/></VerticalPanel>");
