@@ -77,6 +77,7 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"RtfViewer", RtfViewer::StaticTypeId(), &RtfViewer::Create, false);
     ok &= RegisterElementType(u"WebBrowser", WebBrowser::StaticTypeId(), &WebBrowser::Create, false);
     ok &= RegisterElementType(u"FlashPlayer", FlashPlayer::StaticTypeId(), &FlashPlayer::Create, false);
+    ok &= RegisterFadeTipAndProgressElements();
     ButtonServices services;
     services.isButton = [](Element* element) { return AsButton(element) != nullptr; };
     services.click = [](Element* element) {

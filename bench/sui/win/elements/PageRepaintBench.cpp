@@ -78,5 +78,7 @@ void BM_PageRepaint(benchmark::State& state, const char* gallery) {
 BENCHMARK_CAPTURE(BM_PageRepaint, text-images, "text-images.sui")->Unit(benchmark::kMillisecond);
 // Runs through the text services (the four-run RichText) and an RTF viewer beside them.
 BENCHMARK_CAPTURE(BM_PageRepaint, rich-hosts, "rich-hosts.sui")->Unit(benchmark::kMillisecond);
+// Cross-fades and a slide show, speech bubbles, progress bars and their marquee.
+BENCHMARK_CAPTURE(BM_PageRepaint, animation-tips, "animation-tips.sui")->Unit(benchmark::kMillisecond);
 
 }  // namespace

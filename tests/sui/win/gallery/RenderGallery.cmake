@@ -1,7 +1,12 @@
-# Renders one gallery with sui-window (headless, fixed font) and fails on anything it reports: a
+# Renders one gallery with sui-window (headless, fixed font; INPUT: a script played after the first
+# paint) and fails on anything it reports: a
 # markup error, an image that does not load, any other trace line, or no picture.
 file(REMOVE ${PNG})
-execute_process(COMMAND ${TOOL} ${MARKUP} --resources ${RESOURCES} --fixed-font --png ${PNG}
+set(script "")
+if(INPUT)
+  set(script --input ${INPUT})
+endif()
+execute_process(COMMAND ${TOOL} ${MARKUP} --resources ${RESOURCES} --fixed-font --png ${PNG} ${script}
                 RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_VARIABLE output)
 # A headless run ends as cancelled (2) once the window was painted.
 if(NOT result EQUAL 2)
