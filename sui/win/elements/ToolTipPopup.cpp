@@ -263,7 +263,7 @@ void ToolTipPopup::EnterHidden() {
     level_ = 0;
     if (HWND hwnd = GetHwnd()) ShowWindow(hwnd, SW_HIDE);
     EndLayered();
-    shadow_.Update(ownerWindow_, Rect{}, 0, false);
+    shadow_.Update(ownerWindow_, Rect{}, 0, false);  // alpha 0: the shadows go
 }
 
 void ToolTipPopup::EnterWaiting() {

@@ -155,11 +155,9 @@ void ToolTipShadow::Update(HWND owner, const Rect& tip, uint8_t alpha, bool forc
     if (!Ensure(owner)) return;
     const bool repaint = force || alpha != alpha_;
     alpha_ = alpha;
-    Rect right, bottom;
-    if (!tip.IsEmpty()) {
-        right = Rect{tip.right, tip.top + kShadowDepth, tip.right + kShadowDepth, tip.bottom + kShadowDepth};
-        bottom = Rect{tip.left + kShadowDepth, tip.bottom, tip.right, tip.bottom + kShadowDepth};
-    }
+    // Even a tip of no size casts the right shadow's 5 x 5 end; the bottom one is then empty.
+    const Rect right{tip.right, tip.top + kShadowDepth, tip.right + kShadowDepth, tip.bottom + kShadowDepth};
+    const Rect bottom{tip.left + kShadowDepth, tip.bottom, tip.right, tip.bottom + kShadowDepth};
     Place(right_, rightSize_, right, false, repaint);
     Place(bottom_, bottomSize_, bottom, true, repaint);
 }

@@ -19,8 +19,8 @@ public:
     ToolTipShadow& operator=(const ToolTipShadow&) = delete;
     ~ToolTipShadow() { Destroy(); }
 
-    // Places both shadows beside the tip's window rectangle (an empty one hides them) at the
-    // constant alpha; alpha 0, or shadows switched off in the system, destroys them.
+    // Places both shadows beside the tip's window rectangle at the constant alpha (a shadow left
+    // with no area is hidden); alpha 0, or shadows switched off in the system, destroys them.
     void Update(HWND owner, const Rect& tip, uint8_t alpha, bool force);
     // Moves them with the tip, keeping their alpha.
     void Follow(HWND owner, const Rect& tip) { Update(owner, tip, alpha_, false); }

@@ -45,6 +45,10 @@ protected:
         machine->clock().Advance(ms);
         testing_support::PumpMessages();
     }
+    // One pass per timer period: a timer fires once however long the clock jumped.
+    void Steps(std::initializer_list<uint64_t> periods) {
+        for (uint64_t ms : periods) Pass(ms);
+    }
     // A child filled with one colour.
     static Element* Slide(const WCHAR* colour) {
         auto* child = new Container;
@@ -103,7 +107,7 @@ TEST_F(FadePanelsTest, ACrossFadeHoldsEachChildThenBlendsInFiveSteps) {
 
 TEST_F(FadePanelsTest, PausingACrossFadeHoldsAChildAndResumingStartsOnTheFirst) {
     auto* panel = Place<CrossFadePanel>({u"Red", u"Blue"}, {{u"MillisecondsBeforeFade", u"100"}});
-    Pass(100 + 60);
+    Steps({100, 60});
     ASSERT_EQ(panel->GetAlpha(), 51);
     EXPECT_EQ(panel->SetProperty(u"FadeMode", u"PausedOnSecondChild"), 0);
     EXPECT_EQ(panel->GetAlpha(), 255);
@@ -118,7 +122,7 @@ TEST_F(FadePanelsTest, PausingACrossFadeHoldsAChildAndResumingStartsOnTheFirst) 
     EXPECT_TRUE(panel->IsTimerRunning());
 
     // Hidden in the middle of a fade and shown again: it starts over on the first child.
-    Pass(100 + 60 + 60);
+    Steps({100, 60, 60});
     ASSERT_EQ(panel->GetAlpha(), 102);
     panel->SetProperty(u"Visible", u"false");
     EXPECT_FALSE(panel->IsTimerRunning());
@@ -138,15 +142,15 @@ TEST_F(FadePanelsTest, ACrossFadeTakesTwoChildrenAndHitTestsTheOneItHolds) {
     EXPECT_EQ(panel->GetChildCount(), 2);
 
     EXPECT_EQ(panel->HitTest(POINT{5, 5}), panel->GetChild(0));
-    Pass(100 + 60);
+    Steps({100, 60});
     EXPECT_EQ(panel->HitTest(POINT{5, 5}), panel) << "the panel itself while fading";
-    Pass(60 * 5);
+    Steps({60, 60, 60, 60, 60});
     EXPECT_EQ(panel->HitTest(POINT{5, 5}), panel->GetChild(1));
 
     // Nothing, one child, or the first taken out while the second shows: no crash, the rest shows.
     delete panel->RemoveChild(0);
     EXPECT_EQ(panel->GetAlpha(), 0) << "the child left is the first now";
-    DibCanvas canvas(40, 20);
+    DibCanvas canvas(40, 20, 24);
     panel->Paint(canvas.dc(), nullptr, 0);
     EXPECT_EQ(PixelOf(canvas.bitmap(), 5, 5), 0xFF0000FFu);
     delete panel->RemoveChild(0);
@@ -156,9 +160,9 @@ TEST_F(FadePanelsTest, ACrossFadeTakesTwoChildrenAndHitTestsTheOneItHolds) {
 
 TEST_F(FadePanelsTest, ABlendPutsBothChildrenOverTheBackgroundWithConstantAlpha) {
     auto* panel = Place<CrossFadePanel>({u"Red", u"Blue"}, {{u"MillisecondsBeforeFade", u"100"}});
-    Pass(100 + 60 + 60);
+    Steps({100, 60, 60});
     ASSERT_EQ(panel->GetAlpha(), 102);
-    DibCanvas canvas(40, 20);
+    DibCanvas canvas(40, 20, 24);
     PatBlt(canvas.dc(), 0, 0, 40, 20, WHITENESS);
     panel->Paint(canvas.dc(), nullptr, 0);
     // Red at 153 over white, then blue at 102 over that.
@@ -223,7 +227,7 @@ TEST_F(FadePanelsTest, ASlideShowKeepsShowingItsChildWhenOthersComeAndGo) {
     delete show->RemoveChild(0);
     EXPECT_EQ(show->GetCurrentIndex(), 1);
     EXPECT_EQ(show->GetChild(show->GetCurrentIndex()), shown);
-    DibCanvas canvas(40, 20);
+    DibCanvas canvas(40, 20, 24);
     show->Paint(canvas.dc(), nullptr, 0);
     EXPECT_EQ(PixelOf(canvas.bitmap(), 5, 5), 0xFF0000FFu) << "blue is still shown";
     // One put in before it: the index moves up with it.
@@ -240,7 +244,7 @@ TEST_F(FadePanelsTest, ASlideShowKeepsShowingItsChildWhenOthersComeAndGo) {
     // One child never fades, though the timer runs.
     delete window->RemoveChild(0);
     auto* single = Place<SlideShowPanel>({u"Green"}, {{u"MillisecondsPerFrame", u"100"}});
-    Pass(100 + 60 + 60);
+    Steps({100, 60, 60});
     EXPECT_TRUE(single->IsTimerRunning());
     single->Paint(canvas.dc(), nullptr, 0);
     EXPECT_EQ(PixelOf(canvas.bitmap(), 5, 5), 0xFF00FF00u);

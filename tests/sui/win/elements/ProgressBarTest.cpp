@@ -136,7 +136,7 @@ TEST_F(ProgressBarTest, ASkinIsMeasuredFromItsHalvesAndFilledFromTheRightOne) {
     delete window->RemoveChild(0);
     ProgressBar* bar = Place({{u"ProgressImageId", u"bar200x20.png"}, {u"Progress", u"25"}}, Size{100, 20});
     EXPECT_EQ(bar->GetDesiredSize(), (Size{100, 20}));
-    DibCanvas canvas(100, 20);
+    DibCanvas canvas(100, 20, 24);
     bar->Paint(canvas.dc(), nullptr, 0);
     EXPECT_EQ(PixelOf(canvas.bitmap(), 10, 10), 0xFF00C000u);
     EXPECT_EQ(PixelOf(canvas.bitmap(), 24, 10), 0xFF00C000u);
@@ -154,7 +154,7 @@ TEST_F(ProgressBarTest, ThemedAndClassicLooksAndRightToLeft) {
     EXPECT_EQ(bar->GetDesiredSize(), (Size{100, 17})) << "the style's bar height";
     EXPECT_EQ(bar->GetChunkWidth(), 8) << "and its chunk width";
     {
-        DibCanvas canvas(100, 17);
+        DibCanvas canvas(100, 17, 24);
         bar->Paint(canvas.dc(), nullptr, 0);
         EXPECT_EQ(PixelOf(canvas.bitmap(), 0, 0), 0xFF686868u) << "the track's ring";
         EXPECT_EQ(PixelOf(canvas.bitmap(), 5, 8), 0xFF2FD039u) << "a chunk inside the 4 x 2 inset";
@@ -168,7 +168,7 @@ TEST_F(ProgressBarTest, ThemedAndClassicLooksAndRightToLeft) {
     for (bool rightToLeft : {false, true}) {
         SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
         bar->SetProperty(u"LayoutDirection", rightToLeft ? u"RightToLeft" : u"LeftToRight");
-        DibCanvas canvas(100, 13);
+        DibCanvas canvas(100, 13, 24);
         bar->Paint(canvas.dc(), nullptr, 0);
         auto at = [&](int x, int y) { return PixelOf(canvas.bitmap(), rightToLeft ? 99 - x : x, y); };
         EXPECT_EQ(at(0, 0), shadow) << "the frame";

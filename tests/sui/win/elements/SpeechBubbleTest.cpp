@@ -94,7 +94,7 @@ TEST_F(SpeechBubbleTest, TheArrowSitsAtItsOffsetOutsideTheBodyAndTakesNoClicks) 
                                   {u"ArrowOffset", u"@20"}},
                                  Size{30, 40}, Size{36, 40});
     EXPECT_EQ(bubble->GetBodyRect(), (Rect{6, 0, 36, 40}));
-    DibCanvas canvas(36, 40);
+    DibCanvas canvas(36, 40, 24);
     PatBlt(canvas.dc(), 0, 0, 36, 40, WHITENESS);
     bubble->Paint(canvas.dc(), nullptr, 0);
     // The arrow's centre at 20: rows 15 to 24, its right side at the body's left plus the corner.
@@ -141,7 +141,7 @@ TEST_F(SpeechBubbleTest, AnArrowThatDoesNotFitLeavesAPlainEdge) {
                                       {u"ArrowOffset", u"@20"}},
                                      c.child, Size{36, c.child.height});
         const Rect body = bubble->GetBodyRect();
-        DibCanvas canvas(36, c.child.height);
+        DibCanvas canvas(36, c.child.height, 24);
         PatBlt(canvas.dc(), 0, 0, 36, c.child.height, WHITENESS);
         bubble->Paint(canvas.dc(), nullptr, 0);
         for (int y = body.top + 10; y < body.bottom - 10; ++y) EXPECT_EQ(PixelOf(canvas.bitmap(), body.left, y), kGrey) << y;
@@ -160,7 +160,7 @@ TEST_F(SpeechBubbleTest, TheHoverFramesShowWhileTheMouseIsOver) {
                                   {u"ArrowOffset", u"@20"},
                                   {u"HasHoverState", u"true"}},
                                  Size{40, 40}, Size{46, 40});
-    DibCanvas canvas(46, 40);
+    DibCanvas canvas(46, 40, 24);
     auto paint = [&] {
         bubble->Paint(canvas.dc(), nullptr, 0);
         return std::make_pair(PixelOf(canvas.bitmap(), 7, 1), PixelOf(canvas.bitmap(), 0, 20));

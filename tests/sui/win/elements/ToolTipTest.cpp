@@ -53,6 +53,10 @@ protected:
         machine->clock().Advance(ms);
         testing_support::PumpMessages();
     }
+    // One pass per timer period: a timer fires once however long the clock jumped.
+    void Steps(std::initializer_list<uint64_t> periods) {
+        for (uint64_t ms : periods) Pass(ms);
+    }
     ToolTipPopup* Popup() {
         return owner && owner->GetToolTipWindow() ? dynamic_cast<ToolTipPopup*>(owner->GetToolTipWindow()) : nullptr;
     }
@@ -115,13 +119,13 @@ TEST_F(ToolTipTest, ATipShowsAfterTheDelayFadesAndStaysAwayUntilThePointerLeaves
 TEST_F(ToolTipTest, AClickHidesTheTipUntilThePointerComesBack) {
     Open();
     MoveTo(150, 150);
-    Pass(500 + 4 * 40);
+    Steps({500, 40, 40, 40, 40});
     ASSERT_EQ(State(), S::kShown);
     Input().ButtonDown();
     Input().ButtonUp();
     hostwin::PumpInput();
     EXPECT_EQ(State(), S::kFadingOut);
-    Pass(4 * 40);
+    Steps({40, 40, 40, 40});
     EXPECT_EQ(State(), S::kHidden);
     MoveTo(170, 170);
     Pass(1000);
@@ -138,7 +142,7 @@ TEST_F(ToolTipTest, TheFadingTipAndItsShadowAreBlendedOnTheScreen) {
     MoveTo(150, 150);
     auto before = hostwin::ComposeScreen();
     ASSERT_TRUE(before);
-    Pass(500 + 40);
+    Steps({500, 40});
     ASSERT_EQ(Popup()->GetFadeLevel(), 2);
     const Rect tip = GetWindowRectOnScreen(Popup()->GetHwnd());
     ASSERT_FALSE(tip.IsEmpty());
@@ -164,7 +168,7 @@ TEST_F(ToolTipTest, TheFadingTipAndItsShadowAreBlendedOnTheScreen) {
     EXPECT_NE(Popup()->GetShadow().GetRightWindow(), nullptr);
     EXPECT_NE(Popup()->GetShadow().GetBottomWindow(), nullptr);
     EXPECT_TRUE(hostwin::WriteScreenPng(testing::TempDir() + "tooltip-fading.png"));
-    Pass(3 * 40);
+    Steps({40, 40, 40});
     ASSERT_EQ(State(), S::kShown);
     auto shownScreen = hostwin::ComposeScreen();
     EXPECT_EQ(shownScreen->PixelAt(tip.left + 1, tip.top + 1) & 0xFFFFFFu,
@@ -206,12 +210,16 @@ TEST_F(ToolTipTest, ATipOfNoSizeShowsWithoutWritingPastItsShadow) {
     empty->SetProperty(u"BorderColor", u"Transparent");
     owner->SetToolTip(empty);
     MoveTo(150, 150);
-    Pass(500 + 4 * 40);
+    Steps({500, 40, 40, 40, 40});
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(GetWindowSize(Popup()->GetHwnd()), (Size{0, 0}));
     EXPECT_EQ(State(), S::kShown);
+    HWND right = Popup()->GetShadow().GetRightWindow();
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(GetWindowSize(right), (Size{5, 5})) << "the right shadow's two ends, overlapping";
+    EXPECT_FALSE(IsWindowVisible(Popup()->GetShadow().GetBottomWindow())) << "no bottom shadow";
     MoveTo(20, 20);
-    Pass(4 * 40);
+    Steps({40, 40, 40, 40});
     EXPECT_EQ(State(), S::kHidden);
 }
 
@@ -245,7 +253,7 @@ TEST_F(ToolTipTest, NearTheScreenEdgesTheTipStaysInsideTheWorkArea) {
     // The work area ends at 760: a pointer near its bottom puts the tip above it.
     Open(POINT{1100, 680});
     MoveTo(1270, 750);
-    Pass(500 + 4 * 40);
+    Steps({500, 40, 40, 40, 40});
     ASSERT_EQ(State(), S::kShown);
     const Rect tip = GetWindowRectOnScreen(Popup()->GetHwnd());
     EXPECT_LE(tip.bottom, 750) << "above the pointer";
@@ -286,7 +294,7 @@ TEST_F(ToolTipTest, ItsOwnTimesReplaceTheSystemsAndZeroKeepsItShown) {
     owner->GetToolTip()->SetProperty(u"MillisecondsBeforeHide", u"0");
     MoveTo(150, 150);
     EXPECT_EQ(State(), S::kFadingIn) << "at the first move";
-    Pass(4 * 40);
+    Steps({40, 40, 40, 40});
     Pass(60000);
     EXPECT_EQ(State(), S::kShown) << "until the pointer leaves";
     MoveTo(20, 20);
