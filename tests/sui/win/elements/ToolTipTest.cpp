@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/sim/Display.h"
@@ -28,10 +29,13 @@ protected:
         ElementsTest::SetUp();
         machine->clock().UseManual();
         windowsBefore = WindowHandle::GetLiveCount();
+        timerWindowBefore = GetUiTimerWindow() != nullptr;
     }
     void TearDown() override {
         window.reset();
-        EXPECT_EQ(WindowHandle::GetLiveCount(), windowsBefore) << "every tip and shadow window is gone";
+        // The framework's timer window, once made, stays until the framework stops.
+        const int timerWindow = GetUiTimerWindow() && !timerWindowBefore ? 1 : 0;
+        EXPECT_EQ(WindowHandle::GetLiveCount(), windowsBefore + timerWindow) << "every tip and shadow window is gone";
         ElementsTest::TearDown();
     }
     // A window at `origin` whose whole content carries the tip.
@@ -67,6 +71,7 @@ protected:
     }
 
     int windowsBefore = 0;
+    bool timerWindowBefore = false;
     std::unique_ptr<suitest::HiddenWindow> window;
     Container* owner = nullptr;
 };
@@ -202,25 +207,47 @@ TEST_F(ToolTipTest, ALayeredWindowThatCannotBeHadFallsBackToPlainShowing) {
     EXPECT_EQ(State(), S::kHidden);
 }
 
-TEST_F(ToolTipTest, ATipOfNoSizeShowsWithoutWritingPastItsShadow) {
-    Open();
-    auto* empty = new ToolTip;
-    for (const WCHAR* side : {u"InnerPaddingLeft", u"InnerPaddingTop", u"InnerPaddingRight", u"InnerPaddingBottom"})
-        empty->SetProperty(side, u"0");
-    empty->SetProperty(u"BorderColor", u"Transparent");
-    owner->SetToolTip(empty);
-    MoveTo(150, 150);
-    Steps({500, 40, 40, 40, 40});
-    ASSERT_NE(Popup(), nullptr);
-    EXPECT_EQ(GetWindowSize(Popup()->GetHwnd()), (Size{0, 0}));
-    EXPECT_EQ(State(), S::kShown);
-    HWND right = Popup()->GetShadow().GetRightWindow();
-    ASSERT_NE(right, nullptr);
-    EXPECT_EQ(GetWindowSize(right), (Size{5, 5})) << "the right shadow's two ends, overlapping";
-    EXPECT_FALSE(IsWindowVisible(Popup()->GetShadow().GetBottomWindow())) << "no bottom shadow";
-    MoveTo(20, 20);
-    Steps({40, 40, 40, 40});
-    EXPECT_EQ(State(), S::kHidden);
+TEST_F(ToolTipTest, TipsSmallerThanTheirShadowTablesShowWithoutWritingPastThem) {
+    struct Case {
+        Size content;
+        Size rightShadow;  // 0 x 0: none shown
+        Size bottomShadow;
+    };
+    // No padding, no border: the tip is its content's size. The right shadow is as high as the
+    // tip, the bottom one 5 narrower: both far below the tables' ten pixels.
+    const Case cases[] = {{{0, 0}, {0, 0}, {0, 0}}, {{7, 3}, {5, 3}, {2, 5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.content.width) + "x" + std::to_string(c.content.height));
+        Open();
+        auto* small = new ToolTip;
+        for (const WCHAR* side : {u"InnerPaddingLeft", u"InnerPaddingTop", u"InnerPaddingRight", u"InnerPaddingBottom"})
+            small->SetProperty(side, u"0");
+        small->SetProperty(u"BorderColor", u"Transparent");
+        if (c.content.width > 0) {
+            auto* content = new Element;
+            const std::string width = "@" + std::to_string(c.content.width), height = "@" + std::to_string(c.content.height);
+            content->SetProperty(u"MinWidth", std::u16string(width.begin(), width.end()).c_str());
+            content->SetProperty(u"MinHeight", std::u16string(height.begin(), height.end()).c_str());
+            ASSERT_EQ(small->AddChild(content), 0);
+        }
+        owner->SetToolTip(small);
+        MoveTo(150, 150);
+        Steps({500, 40});
+        ASSERT_NE(Popup(), nullptr);
+        EXPECT_EQ(GetWindowSize(Popup()->GetHwnd()), c.content);
+        Steps({40, 40, 40});
+        EXPECT_EQ(State(), S::kShown);
+        for (auto [shadow, size] : {std::pair{Popup()->GetShadow().GetRightWindow(), c.rightShadow},
+                                    std::pair{Popup()->GetShadow().GetBottomWindow(), c.bottomShadow}}) {
+            ASSERT_NE(shadow, nullptr);
+            EXPECT_EQ(IsWindowVisible(shadow) != FALSE, size.width > 0);
+            if (size.width > 0) EXPECT_EQ(GetWindowSize(shadow), size);
+        }
+        MoveTo(20, 20);
+        Steps({40, 40, 40, 40});
+        EXPECT_EQ(State(), S::kHidden);
+        window.reset();
+    }
 }
 
 TEST_F(ToolTipTest, ShadowTablesAreClippedToTheirBitmap) {
