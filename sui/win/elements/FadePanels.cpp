@@ -138,7 +138,7 @@ void CrossFadePanel::Update() {
     if (IsShowing() && mode_ == kAlternating) {
         const bool holding = phase_ == kHoldingFirst || phase_ == kHoldingSecond;
         // A hold of 0 would never come back from the timer: the smallest wait stands in for it.
-        timer_.Start(holding ? static_cast<UINT>(holdMs_ > 0 ? holdMs_ : 1) : kFadeStepMs, &OnTick, this);
+        timer_.Start(holding ? static_cast<UINT>(holdMs_ > 0 ? holdMs_ : 1) : kCrossFadeStepMs, &OnTick, this);
     } else {
         timer_.Stop();
     }
@@ -176,7 +176,7 @@ void CrossFadePanel::Tick() {
         Update();
         break;
     case kFadingToSecond:
-        alpha_ = static_cast<uint8_t>(alpha_ + kFadeAlphaStep > 255 ? 255 : alpha_ + kFadeAlphaStep);
+        alpha_ = static_cast<uint8_t>(alpha_ + kCrossFadeAlphaStep > 255 ? 255 : alpha_ + kCrossFadeAlphaStep);
         if (alpha_ == 255) {
             phase_ = kHoldingSecond;
             Update();
@@ -187,7 +187,7 @@ void CrossFadePanel::Tick() {
         Update();
         break;
     default:
-        alpha_ = static_cast<uint8_t>(alpha_ < kFadeAlphaStep ? 0 : alpha_ - kFadeAlphaStep);
+        alpha_ = static_cast<uint8_t>(alpha_ < kCrossFadeAlphaStep ? 0 : alpha_ - kCrossFadeAlphaStep);
         if (alpha_ == 0) {
             phase_ = kHoldingFirst;
             Update();
@@ -316,7 +316,7 @@ void SlideShowPanel::Restart() {
     if (!GetHostHwnd() || paused_) {
         timer_.Stop();
     } else {
-        timer_.Start(alpha_ > 0 ? kFadeStepMs : static_cast<UINT>(frameMs_ > 0 ? frameMs_ : 1), &OnTick, this);
+        timer_.Start(alpha_ > 0 ? kCrossFadeStepMs : static_cast<UINT>(frameMs_ > 0 ? frameMs_ : 1), &OnTick, this);
     }
     if (GetChildCount() > 0) RequestCursorUpdate();
 }
@@ -327,13 +327,13 @@ void SlideShowPanel::Tick() {
     if (paused_) return;
     const uint8_t before = alpha_;
     bool moved = false;
-    if (before >= 255 - kFadeAlphaStep) {
+    if (before >= 255 - kCrossFadeAlphaStep) {
         alpha_ = 0;
         const int next = NextIndex();
         moved = next != current_;
         current_ = next;
     } else {
-        alpha_ = static_cast<uint8_t>(before + kFadeAlphaStep);
+        alpha_ = static_cast<uint8_t>(before + kCrossFadeAlphaStep);
     }
     Restart();
     RepaintNow(*this);

@@ -13,8 +13,8 @@
 #include "sui/win/elements/DibSection.h"
 
 // The blend step every 60 ms, and its step of weight.
-constexpr UINT kFadeStepMs = 60;
-constexpr int kFadeAlphaStep = 51;
+constexpr UINT kCrossFadeStepMs = 60;
+constexpr int kCrossFadeAlphaStep = 51;
 
 class CrossFadePanel : public OverlapPanel {
     SUI_DECLARE_ELEMENT_TYPE()

@@ -20,9 +20,9 @@ SUI_DEFINE_ELEMENT_TYPE(ToolTipPopup, WindowBase, u"ToolTipWindow")
 
 namespace {
 
-constexpr UINT kFadeStepMs = 40;
-constexpr int kFullLevel = 5;
-constexpr int kDefaultCursorSize = 16;
+constexpr UINT kToolTipFadeStepMs = 40;
+constexpr int kToolTipFullLevel = 5;
+constexpr int kToolTipDefaultCursorSize = 16;
 
 ATOM g_toolTipClass = 0;
 
@@ -64,7 +64,7 @@ BOOL SystemFlag(UINT action) {
 // The current cursor's rectangle relative to its hot spot (16 × 16 at the hot spot when it cannot
 // be asked).
 Rect CursorExtent() {
-    Rect extent{0, 0, kDefaultCursorSize, kDefaultCursorSize};
+    Rect extent{0, 0, kToolTipDefaultCursorSize, kToolTipDefaultCursorSize};
     HCURSOR cursor = GetCursor();
     ICONINFO info{};
     if (!cursor || !GetIconInfo(cursor, &info)) return extent;
@@ -301,7 +301,7 @@ void ToolTipPopup::EnterFadingIn() {
         return;
     }
     state_ = kFadingIn;
-    timer_.Start(kFadeStepMs, &OnTimer, this);
+    timer_.Start(kToolTipFadeStepMs, &OnTimer, this);
     level_ = std::max(level_, 1);
     ShowWindow(GetHwnd(), SW_SHOWNOACTIVATE);
     RenderLevel();
@@ -320,8 +320,8 @@ void ToolTipPopup::EnterFadingOut() {
         return;
     }
     state_ = kFadingOut;
-    timer_.Start(kFadeStepMs, &OnTimer, this);
-    level_ = std::min(level_, kFullLevel - 1);
+    timer_.Start(kToolTipFadeStepMs, &OnTimer, this);
+    level_ = std::min(level_, kToolTipFullLevel - 1);
     RenderLevel();
 }
 
@@ -348,7 +348,7 @@ void ToolTipPopup::ShowFully() {
     if (!hwnd) return;
     if (state_ == kHidden || state_ == kWaiting) Position();
     shownSinceHover_ = true;
-    level_ = kFullLevel;
+    level_ = kToolTipFullLevel;
     EndLayered();
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -363,14 +363,14 @@ void ToolTipPopup::RenderLevel() {
         EnterHidden();
         return;
     }
-    if (level_ >= kFullLevel) {
-        level_ = kFullLevel;
+    if (level_ >= kToolTipFullLevel) {
+        level_ = kToolTipFullLevel;
         ShowFully();
         return;
     }
     HWND hwnd = GetHwnd();
     const Size size = GetClientSize(hwnd);
-    const auto alpha = static_cast<uint8_t>(level_ * 255 / kFullLevel);
+    const auto alpha = static_cast<uint8_t>(level_ * 255 / kToolTipFullLevel);
     bool drawn = false;
     if (size.width > 0 && size.height > 0) {
         buffer_.Ensure(memory_.Get(), size.width, size.height);

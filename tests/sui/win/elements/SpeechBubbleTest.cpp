@@ -18,20 +18,20 @@ using elementtest::MakeBlockPng;
 using elementtest::PixelOf;
 using testing_support::DibCanvas;
 
-constexpr uint32_t kGrey = 0xFF808080u, kWhite = 0xFFFFFFFFu, kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+constexpr uint32_t kBubbleGrey = 0xFF808080u, kBubbleWhite = 0xFFFFFFFFu, kBubbleRed = 0xFFFF0000u, kBubbleBlue = 0xFF0000FFu, kBubbleGreen = 0xFF00FF00u;
 
 class SpeechBubbleTest : public elementtest::ElementsTest {
 protected:
     void SetUp() override {
         ElementsTest::SetUp();
         // A grey 20 x 20 bubble whose centre pixel is white; arrows of solid red.
-        PutFile("bubble.png", MakeBlockPng(20, 20, kGrey, {{10, 10, 11, 11, kWhite}}));
-        PutFile("arrow16x10.png", MakeBlockPng(16, 10, kRed));
-        PutFile("arrow10x16.png", MakeBlockPng(10, 16, kRed));
-        PutFile("arrow8x10.png", MakeBlockPng(8, 10, kRed));
+        PutFile("bubble.png", MakeBlockPng(20, 20, kBubbleGrey, {{10, 10, 11, 11, kBubbleWhite}}));
+        PutFile("arrow16x10.png", MakeBlockPng(16, 10, kBubbleRed));
+        PutFile("arrow10x16.png", MakeBlockPng(10, 16, kBubbleRed));
+        PutFile("arrow8x10.png", MakeBlockPng(8, 10, kBubbleRed));
         // Two frames each: normal, then hover.
-        PutFile("bubble2.png", MakeBlockPng(40, 20, kGrey, {{20, 0, 40, 20, kBlue}}));
-        PutFile("arrow2.png", MakeBlockPng(32, 10, kRed, {{16, 0, 32, 10, kGreen}}));
+        PutFile("bubble2.png", MakeBlockPng(40, 20, kBubbleGrey, {{20, 0, 40, 20, kBubbleBlue}}));
+        PutFile("arrow2.png", MakeBlockPng(32, 10, kBubbleRed, {{16, 0, 32, 10, kBubbleGreen}}));
         window = std::make_unique<suitest::HiddenWindow>();
     }
     void TearDown() override {
@@ -98,13 +98,13 @@ TEST_F(SpeechBubbleTest, TheArrowSitsAtItsOffsetOutsideTheBodyAndTakesNoClicks) 
     PatBlt(canvas.dc(), 0, 0, 36, 40, WHITENESS);
     bubble->Paint(canvas.dc(), nullptr, 0);
     // The arrow's centre at 20: rows 15 to 24, its right side at the body's left plus the corner.
-    EXPECT_EQ(PixelOf(canvas.bitmap(), 0, 15), kRed);
-    EXPECT_EQ(PixelOf(canvas.bitmap(), 15, 24), kRed);
-    EXPECT_EQ(PixelOf(canvas.bitmap(), 0, 14), kWhite) << "above the arrow: nothing";
-    EXPECT_EQ(PixelOf(canvas.bitmap(), 7, 12), kGrey) << "the left edge above it";
-    EXPECT_EQ(PixelOf(canvas.bitmap(), 7, 30), kGrey) << "and below it";
-    EXPECT_EQ(PixelOf(canvas.bitmap(), 20, 20), kWhite) << "the centre from one pixel";
-    EXPECT_EQ(PixelOf(canvas.bitmap(), 7, 1), kGrey) << "a corner";
+    EXPECT_EQ(PixelOf(canvas.bitmap(), 0, 15), kBubbleRed);
+    EXPECT_EQ(PixelOf(canvas.bitmap(), 15, 24), kBubbleRed);
+    EXPECT_EQ(PixelOf(canvas.bitmap(), 0, 14), kBubbleWhite) << "above the arrow: nothing";
+    EXPECT_EQ(PixelOf(canvas.bitmap(), 7, 12), kBubbleGrey) << "the left edge above it";
+    EXPECT_EQ(PixelOf(canvas.bitmap(), 7, 30), kBubbleGrey) << "and below it";
+    EXPECT_EQ(PixelOf(canvas.bitmap(), 20, 20), kBubbleWhite) << "the centre from one pixel";
+    EXPECT_EQ(PixelOf(canvas.bitmap(), 7, 1), kBubbleGrey) << "a corner";
 
     EXPECT_EQ(bubble->HitTest(POINT{2, 20}), nullptr) << "a click on the arrow hits nothing";
     EXPECT_EQ(bubble->HitTest(POINT{20, 20}), bubble->GetChild(0));
@@ -119,8 +119,8 @@ TEST_F(SpeechBubbleTest, TheArrowSitsAtItsOffsetOutsideTheBodyAndTakesNoClicks) 
         window->LayOut(Size{36, 40});
         PatBlt(canvas.dc(), 0, 0, 36, 40, WHITENESS);
         bubble->Paint(canvas.dc(), nullptr, 0);
-        EXPECT_EQ(PixelOf(canvas.bitmap(), 0, o.arrowTop), kRed) << "held at the end of the edge";
-        EXPECT_EQ(PixelOf(canvas.bitmap(), 0, o.arrowTop - 1), kWhite);
+        EXPECT_EQ(PixelOf(canvas.bitmap(), 0, o.arrowTop), kBubbleRed) << "held at the end of the edge";
+        EXPECT_EQ(PixelOf(canvas.bitmap(), 0, o.arrowTop - 1), kBubbleWhite);
     }
 }
 
@@ -144,10 +144,10 @@ TEST_F(SpeechBubbleTest, AnArrowThatDoesNotFitLeavesAPlainEdge) {
         DibCanvas canvas(36, c.child.height, 24);
         PatBlt(canvas.dc(), 0, 0, 36, c.child.height, WHITENESS);
         bubble->Paint(canvas.dc(), nullptr, 0);
-        for (int y = body.top + 10; y < body.bottom - 10; ++y) EXPECT_EQ(PixelOf(canvas.bitmap(), body.left, y), kGrey) << y;
+        for (int y = body.top + 10; y < body.bottom - 10; ++y) EXPECT_EQ(PixelOf(canvas.bitmap(), body.left, y), kBubbleGrey) << y;
         int red = 0;
         for (int y = 0; y < c.child.height; ++y)
-            for (int x = 0; x < 36; ++x) red += PixelOf(canvas.bitmap(), x, y) == kRed;
+            for (int x = 0; x < 36; ++x) red += PixelOf(canvas.bitmap(), x, y) == kBubbleRed;
         EXPECT_EQ(red, 0) << "no arrow";
         delete window->RemoveChild(0);
     }
@@ -165,12 +165,12 @@ TEST_F(SpeechBubbleTest, TheHoverFramesShowWhileTheMouseIsOver) {
         bubble->Paint(canvas.dc(), nullptr, 0);
         return std::make_pair(PixelOf(canvas.bitmap(), 7, 1), PixelOf(canvas.bitmap(), 0, 20));
     };
-    EXPECT_EQ(paint(), std::make_pair(kGrey, kRed));
+    EXPECT_EQ(paint(), std::make_pair(kBubbleGrey, kBubbleRed));
     bubble->OnMouseEnter();
     EXPECT_TRUE(bubble->IsHovered());
-    EXPECT_EQ(paint(), std::make_pair(kBlue, kGreen)) << "the second frames";
+    EXPECT_EQ(paint(), std::make_pair(kBubbleBlue, kBubbleGreen)) << "the second frames";
     bubble->OnMouseLeave();
-    EXPECT_EQ(paint(), std::make_pair(kGrey, kRed));
+    EXPECT_EQ(paint(), std::make_pair(kBubbleGrey, kBubbleRed));
 }
 
 }  // namespace

@@ -76,18 +76,18 @@ protected:
     Container* owner = nullptr;
 };
 
-using S = ToolTipPopup::State;
+using TipState = ToolTipPopup::State;
 
 TEST_F(ToolTipTest, ATipShowsAfterTheDelayFadesAndStaysAwayUntilThePointerLeaves) {
     Open();
     MoveTo(150, 150);
     ASSERT_NE(Popup(), nullptr) << "made on the first hover";
-    EXPECT_EQ(State(), S::kWaiting);
+    EXPECT_EQ(State(), TipState::kWaiting);
     MoveTo(153, 147);
     Pass(499);
-    EXPECT_EQ(State(), S::kWaiting) << "a move within the hover rectangle keeps the delay";
+    EXPECT_EQ(State(), TipState::kWaiting) << "a move within the hover rectangle keeps the delay";
     Pass(1);
-    EXPECT_EQ(State(), S::kFadingIn) << "the double-click time, 500 ms";
+    EXPECT_EQ(State(), TipState::kFadingIn) << "the double-click time, 500 ms";
     EXPECT_TRUE(Layered());
     EXPECT_TRUE(IsWindowVisible(Popup()->GetHwnd()));
     std::vector<int> levels{Popup()->GetFadeLevel()};
@@ -96,50 +96,50 @@ TEST_F(ToolTipTest, ATipShowsAfterTheDelayFadesAndStaysAwayUntilThePointerLeaves
         levels.push_back(Popup()->GetFadeLevel());
     }
     EXPECT_EQ(levels, (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(State(), S::kShown);
+    EXPECT_EQ(State(), TipState::kShown);
     EXPECT_FALSE(Layered()) << "shown whole: no longer layered";
     EXPECT_NE(GetActiveWindow(), Popup()->GetHwnd()) << "never activated";
 
     Pass(4999);
-    EXPECT_EQ(State(), S::kShown);
+    EXPECT_EQ(State(), TipState::kShown);
     Pass(1);
-    EXPECT_EQ(State(), S::kFadingOut) << "ten double-click times";
+    EXPECT_EQ(State(), TipState::kFadingOut) << "ten double-click times";
     for (int i = 0; i < 4; ++i) Pass(40);
-    EXPECT_EQ(State(), S::kHidden);
+    EXPECT_EQ(State(), TipState::kHidden);
     EXPECT_FALSE(IsWindowVisible(Popup()->GetHwnd()));
 
     MoveTo(170, 160);
     Pass(2000);
-    EXPECT_EQ(State(), S::kHidden) << "no new show until the pointer leaves";
+    EXPECT_EQ(State(), TipState::kHidden) << "no new show until the pointer leaves";
     MoveTo(20, 20);
     MoveTo(150, 150);
-    EXPECT_EQ(State(), S::kWaiting);
+    EXPECT_EQ(State(), TipState::kWaiting);
     MoveTo(160, 150);
     Pass(499);
-    EXPECT_EQ(State(), S::kWaiting) << "a move past the hover rectangle starts the delay again";
+    EXPECT_EQ(State(), TipState::kWaiting) << "a move past the hover rectangle starts the delay again";
     Pass(1);
-    EXPECT_EQ(State(), S::kFadingIn);
+    EXPECT_EQ(State(), TipState::kFadingIn);
 }
 
 TEST_F(ToolTipTest, AClickHidesTheTipUntilThePointerComesBack) {
     Open();
     MoveTo(150, 150);
     Steps({500, 40, 40, 40, 40});
-    ASSERT_EQ(State(), S::kShown);
+    ASSERT_EQ(State(), TipState::kShown);
     Input().ButtonDown();
     Input().ButtonUp();
     hostwin::PumpInput();
-    EXPECT_EQ(State(), S::kFadingOut);
+    EXPECT_EQ(State(), TipState::kFadingOut);
     Steps({40, 40, 40, 40});
-    EXPECT_EQ(State(), S::kHidden);
+    EXPECT_EQ(State(), TipState::kHidden);
     MoveTo(170, 170);
     Pass(1000);
-    EXPECT_EQ(State(), S::kHidden);
+    EXPECT_EQ(State(), TipState::kHidden);
     MoveTo(20, 20);
-    EXPECT_EQ(State(), S::kHidden);
+    EXPECT_EQ(State(), TipState::kHidden);
     MoveTo(150, 150);
     Pass(500);
-    EXPECT_EQ(State(), S::kFadingIn);
+    EXPECT_EQ(State(), TipState::kFadingIn);
 }
 
 TEST_F(ToolTipTest, TheFadingTipAndItsShadowAreBlendedOnTheScreen) {
@@ -174,7 +174,7 @@ TEST_F(ToolTipTest, TheFadingTipAndItsShadowAreBlendedOnTheScreen) {
     EXPECT_NE(Popup()->GetShadow().GetBottomWindow(), nullptr);
     EXPECT_TRUE(hostwin::WriteScreenPng(testing::TempDir() + "tooltip-fading.png"));
     Steps({40, 40, 40});
-    ASSERT_EQ(State(), S::kShown);
+    ASSERT_EQ(State(), TipState::kShown);
     auto shownScreen = hostwin::ComposeScreen();
     EXPECT_EQ(shownScreen->PixelAt(tip.left + 1, tip.top + 1) & 0xFFFFFFu,
               (static_cast<uint32_t>(tipChannels[0]) << 16) | (static_cast<uint32_t>(tipChannels[1]) << 8) | tipChannels[2]);
@@ -188,11 +188,11 @@ TEST_F(ToolTipTest, WithoutAnimationOrShadowsTheTipIsPlainAndShowsAtOnce) {
     Open();
     MoveTo(150, 150);
     Pass(500);
-    EXPECT_EQ(State(), S::kShown);
+    EXPECT_EQ(State(), TipState::kShown);
     EXPECT_FALSE(Layered());
     EXPECT_EQ(Popup()->GetShadow().GetRightWindow(), nullptr);
     MoveTo(20, 20);
-    EXPECT_EQ(State(), S::kHidden) << "no fade out either";
+    EXPECT_EQ(State(), TipState::kHidden) << "no fade out either";
 }
 
 TEST_F(ToolTipTest, ALayeredWindowThatCannotBeHadFallsBackToPlainShowing) {
@@ -200,11 +200,11 @@ TEST_F(ToolTipTest, ALayeredWindowThatCannotBeHadFallsBackToPlainShowing) {
     Open();
     MoveTo(150, 150);
     Pass(500);
-    EXPECT_EQ(State(), S::kShown);
+    EXPECT_EQ(State(), TipState::kShown);
     EXPECT_FALSE(Layered());
     EXPECT_TRUE(IsWindowVisible(Popup()->GetHwnd()));
     MoveTo(20, 20);
-    EXPECT_EQ(State(), S::kHidden);
+    EXPECT_EQ(State(), TipState::kHidden);
 }
 
 TEST_F(ToolTipTest, TipsSmallerThanTheirShadowTablesShowWithoutWritingPastThem) {
@@ -236,7 +236,7 @@ TEST_F(ToolTipTest, TipsSmallerThanTheirShadowTablesShowWithoutWritingPastThem) 
         ASSERT_NE(Popup(), nullptr);
         EXPECT_EQ(GetWindowSize(Popup()->GetHwnd()), c.content);
         Steps({40, 40, 40});
-        EXPECT_EQ(State(), S::kShown);
+        EXPECT_EQ(State(), TipState::kShown);
         for (auto [shadow, size] : {std::pair{Popup()->GetShadow().GetRightWindow(), c.rightShadow},
                                     std::pair{Popup()->GetShadow().GetBottomWindow(), c.bottomShadow}}) {
             ASSERT_NE(shadow, nullptr);
@@ -245,7 +245,7 @@ TEST_F(ToolTipTest, TipsSmallerThanTheirShadowTablesShowWithoutWritingPastThem) 
         }
         MoveTo(20, 20);
         Steps({40, 40, 40, 40});
-        EXPECT_EQ(State(), S::kHidden);
+        EXPECT_EQ(State(), TipState::kHidden);
         window.reset();
     }
 }
@@ -281,7 +281,7 @@ TEST_F(ToolTipTest, NearTheScreenEdgesTheTipStaysInsideTheWorkArea) {
     Open(POINT{1100, 680});
     MoveTo(1270, 750);
     Steps({500, 40, 40, 40, 40});
-    ASSERT_EQ(State(), S::kShown);
+    ASSERT_EQ(State(), TipState::kShown);
     const Rect tip = GetWindowRectOnScreen(Popup()->GetHwnd());
     EXPECT_LE(tip.bottom, 750) << "above the pointer";
     EXPECT_LE(tip.right, 1280) << "pushed back inside";
@@ -320,12 +320,12 @@ TEST_F(ToolTipTest, ItsOwnTimesReplaceTheSystemsAndZeroKeepsItShown) {
     owner->GetToolTip()->SetProperty(u"MillisecondsBeforeShow", u"0");
     owner->GetToolTip()->SetProperty(u"MillisecondsBeforeHide", u"0");
     MoveTo(150, 150);
-    EXPECT_EQ(State(), S::kFadingIn) << "at the first move";
+    EXPECT_EQ(State(), TipState::kFadingIn) << "at the first move";
     Steps({40, 40, 40, 40});
     Pass(60000);
-    EXPECT_EQ(State(), S::kShown) << "until the pointer leaves";
+    EXPECT_EQ(State(), TipState::kShown) << "until the pointer leaves";
     MoveTo(20, 20);
-    EXPECT_EQ(State(), S::kFadingOut);
+    EXPECT_EQ(State(), TipState::kFadingOut);
 }
 
 }  // namespace
