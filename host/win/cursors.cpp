@@ -236,7 +236,9 @@ BOOL GetIconInfo(HICON icon, PICONINFO info) {
     }
     const int width = record.pixels ? record.pixels->width() : GetSystemMetrics(SM_CXCURSOR);
     const int height = record.pixels ? record.pixels->height() : GetSystemMetrics(SM_CYCURSOR);
-    auto mask = raster::Surface::Create(raster::Format::Indexed8, width, height);
+    // A cursor without colour pixels is monochrome: its mask holds the AND mask above the XOR
+    // mask (all 0 here), twice the cursor's height, as the platform hands it out.
+    auto mask = raster::Surface::Create(raster::Format::Indexed8, width, record.pixels ? height : 2 * height);
     std::shared_ptr<raster::Surface> colour;
     if (record.pixels) colour = raster::Surface::Create(raster::Format::Bgra32, width, height);
     if (!mask || (record.pixels && !colour)) {

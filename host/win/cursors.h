@@ -10,7 +10,8 @@
 // LoadImageW(module, name, IMAGE_ICON, ...) reads an icon group of the module's resources
 // (RT_GROUP_ICON and its RT_ICON images) the same way, among images of one size the deepest
 // colours, with LR_VGACOLOR the deepest of at most 16 colours; GetIconInfo hands out the icon's
-// mask and colour bitmaps, which the caller deletes; DrawIconEx blends the icon's premultiplied
+// mask and colour bitmaps, which the caller deletes (a stock cursor, which has no colour
+// bitmap, a mask twice its height: the AND mask over the XOR mask); DrawIconEx blends the icon's premultiplied
 // pixels over the destination (DI_NORMAL).
 // Not kept: cursors in module resources (ERROR_RESOURCE_TYPE_NOT_FOUND), animated cursors,
 // cursor images (stock cursors have a shape id, no pixels), colour reduction of images deeper

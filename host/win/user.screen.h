@@ -15,7 +15,7 @@
 //
 // UpdateLayeredWindow and SetLayeredWindowAttributes are exported from user32.dll for run-time
 // binding, as the platform's systems that have them do; both need WS_EX_LAYERED (else
-// ERROR_INVALID_PARAMETER).
+// ERROR_INVALID_PARAMETER). Failure switch: "UpdateLayeredWindow".
 #include <memory>
 #include <string>
 

@@ -12,6 +12,7 @@
 #include "host/win/gdi.internal.h"
 #include "host/win/gdi.regions.h"
 #include "host/win/gdi.text.h"
+#include "host/win/inject.h"
 #include "host/win/user.internal.h"
 #include "host/win/user.metrics.h"
 #include "host/win/user.paint.h"
@@ -251,6 +252,7 @@ using namespace hostwin;
 
 BOOL UpdateLayeredWindow(HWND window, HDC, POINT* position, SIZE* size, HDC source, POINT* sourcePosition, COLORREF,
                          BLENDFUNCTION* blend, DWORD flags) {
+    if (Injected("UpdateLayeredWindow")) return FALSE;
     if (!(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED)) return FailUser(ERROR_INVALID_PARAMETER);
     RECT rect{};
     GetWindowRect(window, &rect);

@@ -3,8 +3,8 @@
 //
 // IsAppThemed and IsThemeActive follow the display's "visualStyles". With them on, OpenThemeData
 // opens the classes of the stand-in's table of themed parts (uxtheme.parts.cpp: the status bar's
-// gripper, the border colours of edit fields and drop-downs, the slider's tick marks, the push
-// button, check box and radio button of "Button" in each of their states); a class
+// gripper, the border colours of edit fields and drop-downs, the slider's tick marks, the progress
+// bar's track and chunks, the push button, check box and radio button of "Button" in each of their states); a class
 // list names classes separated by ";", the first the table has wins, compared without regard to
 // case. DrawThemeBackground draws, GetThemePartSize measures and GetThemeColor answers what the
 // table's row of that part and state holds; every other class list answers null (ERROR_NOT_FOUND),
@@ -35,6 +35,9 @@ constexpr int PBS_NORMAL = 1, PBS_HOT = 2, PBS_PRESSED = 3, PBS_DISABLED = 4, PB
 // Check boxes: unchecked 1-4, checked 5-8 (normal, hot, pressed, disabled each); radio buttons alike.
 constexpr int CBS_UNCHECKEDNORMAL = 1, CBS_CHECKEDNORMAL = 5;
 constexpr int RBS_UNCHECKEDNORMAL = 1, RBS_CHECKEDNORMAL = 5;
+// The "Progress" class: the track and the chunks of the filling.
+constexpr int PP_BAR = 1;
+constexpr int PP_CHUNK = 3;
 // Theme properties.
 constexpr int TMT_COLOR = 204;
 constexpr int TMT_BORDERCOLOR = 3801;

@@ -166,6 +166,18 @@ void DrawSliderThumb(HDC dc, const RECT& rect) {
     StateFace(dc, rect, index);
 }
 
+// The progress bar's track: a blue-grey ring around a white face.
+void DrawProgressBar(HDC dc, const RECT& rect) {
+    UxthemePartsRing(dc, rect, RGB(0x68, 0x68, 0x68));
+    FillColour(dc, Inset(rect, 1), RGB(0xFF, 0xFF, 0xFF));
+}
+
+// The progress bar's filling: green chunks 6 pixels wide every 8 pixels from the left.
+void DrawProgressChunks(HDC dc, const RECT& rect) {
+    for (int x = rect.left; x < rect.right; x += 8)
+        FillColour(dc, RECT{x, rect.top, std::min<int>(x + 6, rect.right), rect.bottom}, RGB(0x2F, 0xD0, 0x39));
+}
+
 const PartRow kUxthemePartsRows[] = {
     // The push button, the check box and the radio button in each of their states.
     {u"BUTTON", BP_PUSHBUTTON, PBS_NORMAL, {0, 0}, 0, 0, &DrawPushButton<PBS_NORMAL>},
@@ -196,6 +208,9 @@ const PartRow kUxthemePartsRows[] = {
     {u"EDIT", 0, 4, {0, 0}, TMT_BORDERCOLOR, RGB(0xC9, 0xC7, 0xBA), nullptr},
     {u"COMBOBOX", 0, 1, {0, 0}, TMT_BORDERCOLOR, RGB(0x7F, 0x9D, 0xB9), nullptr},
     {u"COMBOBOX", 0, 4, {0, 0}, TMT_BORDERCOLOR, RGB(0xC9, 0xC7, 0xBA), nullptr},
+    // The progress bar's track and chunks.
+    {u"PROGRESS", PP_BAR, 0, {10, 17}, 0, 0, &DrawProgressBar},
+    {u"PROGRESS", PP_CHUNK, 0, {8, 13}, 0, 0, &DrawProgressChunks},
     // The tick marks of sliders.
     {u"TRACKBAR", TKP_TICS, 1, {0, 0}, TMT_COLOR, RGB(0xA1, 0xA1, 0x92), nullptr},
     // Scroll bars: arrows, thumbs, tracks and grippers.

@@ -103,7 +103,7 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, s
         std::string rest;
         std::vector<std::string> quoted;
         if (command == "type" || command == "expect" || command == "drag" ||
-            (command == "click" && StartsQuoted(line.substr(line.find("click") + 5)))) {
+            ((command == "click" || command == "move") && StartsQuoted(line.substr(line.find(command) + command.size())))) {
             std::getline(words, rest);
             ok = ParseQuotedList(rest, quoted);
             if (command == "type") {
@@ -120,7 +120,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, s
                 }
             } else {
                 ok = ok && quoted.size() == 1;
-                step.kind = command == "expect" ? ScriptStep::Kind::Expect : ScriptStep::Kind::ClickNamed;
+                step.kind = command == "expect" ? ScriptStep::Kind::Expect
+                            : command == "move"   ? ScriptStep::Kind::MoveNamed
+                                                  : ScriptStep::Kind::ClickNamed;
                 if (ok) step.name = sim::Utf8ToUtf16(quoted[0]);
             }
         } else {
@@ -139,9 +141,9 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, s
                 ok = args.size() == 1 && ParseInt(args[0], a) && a >= 0;
                 step.kind = ScriptStep::Kind::Wait;
                 step.milliseconds = static_cast<uint64_t>(a);
-            } else if (command == "png") {
+            } else if (command == "png" || command == "screen") {
                 ok = args.size() == 1;
-                step.kind = ScriptStep::Kind::Png;
+                step.kind = command == "png" ? ScriptStep::Kind::Png : ScriptStep::Kind::ScreenPng;
                 if (ok) step.path = args[0];
             } else {
                 error = "line " + std::to_string(number) + ": unknown step \"" + command + "\"";

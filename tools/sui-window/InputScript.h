@@ -10,11 +10,13 @@
 // Steps by name, found in the window when the step's turn comes: on Windows the accessible name
 // (the name as read, an access key's "&" left out); on the Mac an element's Id, else its shown text:
 //   click "NAME"          click the element's centre (refused when unavailable or covered)
+//   move "NAME"           the pointer to the element's centre, as click finds it
 //   type "NAME" "TEXT"    give the element the focus, then type the text
 //   expect "NAME"         an element of that name must be there
 //   drag "FROM" "TO"      press on one element, move in steps to the other, release there
 //   wait MS       the simulated clock moves on
 //   png FILE      the window written as PNG once everything before it was handled
+//   screen FILE   the same for the whole simulated screen (pop-ups and tooltips included)
 // Blank lines and lines starting with "#" are skipped.
 #include <cstdint>
 #include <string>
@@ -23,7 +25,7 @@
 namespace suiwindow {
 
 struct ScriptStep {
-    enum class Kind { Move, Click, Key, Type, Wait, Png, ClickNamed, TypeNamed, Expect, Drag };
+    enum class Kind { Move, Click, Key, Type, Wait, Png, ScreenPng, ClickNamed, MoveNamed, TypeNamed, Expect, Drag };
     Kind kind = Kind::Wait;
     int32_t x = 0, y = 0;
     std::vector<int> modifiers;  // virtual keys held around `key`

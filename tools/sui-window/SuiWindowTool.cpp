@@ -100,7 +100,9 @@ private:
     static bool IsBarrier(const ScriptStep& step) {
         switch (step.kind) {
             case ScriptStep::Kind::Png:
+            case ScriptStep::Kind::ScreenPng:
             case ScriptStep::Kind::ClickNamed:
+            case ScriptStep::Kind::MoveNamed:
             case ScriptStep::Kind::TypeNamed:
             case ScriptStep::Kind::Expect:
             case ScriptStep::Kind::Drag: return true;
@@ -124,6 +126,11 @@ private:
                 ++next_;
                 if (step.kind == ScriptStep::Kind::Png) {
                     WritePng(window.GetHwnd(), step.path);
+                    continue;
+                }
+                if (step.kind == ScriptStep::Kind::ScreenPng) {
+                    RedrawWindow(window.GetHwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    if (!hostwin::WriteScreenPng(step.path)) errors_ << "cannot write " << step.path << "\n";
                     continue;
                 }
                 if (!PlayNamed(window, step, input)) {
@@ -163,10 +170,11 @@ private:
         if (root && !element) element = user.Find(*root, step.name, 0);
         if (element && step.kind == ScriptStep::Kind::Drag) target = user.Find(*root, step.target, 0);
         bool ok = element && (step.kind != ScriptStep::Kind::Drag || target);
-        if (ok && step.kind == ScriptStep::Kind::ClickNamed) {
+        if (ok && (step.kind == ScriptStep::Kind::ClickNamed || step.kind == ScriptStep::Kind::MoveNamed)) {
             std::optional<POINT> at = user.ClickPoint(*element);
             ok = at.has_value();
-            if (ok) input.Click(at->x, at->y, sim::MouseButton::Left, scripted::ClickPause());  // never a double click
+            if (ok && step.kind == ScriptStep::Kind::MoveNamed) input.MoveTo(at->x, at->y);
+            else if (ok) input.Click(at->x, at->y, sim::MouseButton::Left, scripted::ClickPause());  // never a double click
         } else if (ok && step.kind == ScriptStep::Kind::TypeNamed) {
             ok = user.Focus(*element);
             // Typed here, until the input is used up: the keys of a native control go to its own

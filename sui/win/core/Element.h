@@ -294,6 +294,8 @@ public:
     // Takes the tip and answers the one it replaces, no longer owned by this element (the caller's).
     ToolTip* ExchangeToolTip(ToolTip* content);
     ToolTip* GetToolTip() const { return toolTip_; }
+    // The window that shows the tip (null until the first ShowToolTip).
+    ToolTipWindow* GetToolTipWindow() const { return toolTipWindow_; }
     void ShowToolTip(POINT clientPoint);
     void HideToolTip(bool reset);
 

@@ -13,7 +13,6 @@ SUI_DEFINE_ELEMENT_TYPE(Container, SingleChildPanel, u"Container")
 SUI_DEFINE_ELEMENT_TYPE(MultiChildPanel, Panel, u"MultiChildPanel")
 SUI_DEFINE_ELEMENT_TYPE(OverlapPanel, MultiChildPanel, u"OverlapPanel")
 SUI_DEFINE_ELEMENT_TYPE(PopupContentHolder, Container, u"PopupContentHolder")
-SUI_DEFINE_ELEMENT_TYPE(ToolTip, SingleChildPanel, u"ToolTip")
 
 namespace {
 
@@ -292,11 +291,3 @@ PopupContentHolder::PopupContentHolder() {
 
 // The pop-up belongs to the code that shows it: taken out, never deleted here.
 PopupContentHolder::~PopupContentHolder() { RemoveChild(0); }
-
-// ---- ToolTip ----------------------------------------------------------------------------------
-
-void ToolTip::SetOwner(Element* owner) {
-    if (owner == owner_) return;
-    owner_ = owner;
-    if (owner) UpdateBindingsOfTree(nullptr);  // names inside a tooltip resolve through its owner
-}

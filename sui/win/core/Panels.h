@@ -147,14 +147,40 @@ public:
     ~PopupContentHolder() override;
 };
 
-// The element shown as another element's tooltip (its owner's expressions resolve through it).
+// The element shown as another element's tooltip (its owner's expressions resolve through it): a
+// panel in the system's tooltip colours with a 2-pixel inner padding, measured without outer
+// paddings and painted with square corners. Only a tool-tip window may be its parent.
 class ToolTip : public SingleChildPanel {
     SUI_DECLARE_ELEMENT_TYPE()
 
 public:
+    ToolTip();
+    static Element* Create();
+    int SetProperty(const WCHAR* name, const WCHAR* value) override;
+    int EnumeratePropertyNames(NameList& names) override;
+    bool GetProperty(const WCHAR* name, SuiString& value) override;
+    void Measure(Size available) override;
+    void Arrange(const Rect& rect) override;
+    void Paint(HDC dc, const Rect* clip, int flags) override;
+    // Null or a tool-tip window; anything else gets the registered result of NotAChildResult.
+    int SetParent(Element* parent) override;
+
     void SetOwner(Element* owner);
     Element* GetOwner() const { return owner_; }
+    // -1: the system's double-click time (before showing) or ten times it (before hiding); below
+    // -1 is 4.
+    int SetMillisecondsBeforeShow(int32_t milliseconds);
+    int32_t GetMillisecondsBeforeShow() const { return showDelay_; }
+    int SetMillisecondsBeforeHide(int32_t milliseconds);
+    int32_t GetMillisecondsBeforeHide() const { return hideDelay_; }
+
+    static int NotAChildResult();
 
 private:
+    // The one-pixel frame when BorderColor is set, plus the inner padding.
+    Rect Frame() const;
+
     Element* owner_ = nullptr;
+    int32_t showDelay_ = -1;
+    int32_t hideDelay_ = -1;
 };

@@ -4,14 +4,17 @@
 #include <utility>
 
 #include "sui/win/core/DataObjects.h"
+#include "sui/win/core/Element.h"
 
 namespace {
 
 ToolTipWindowFactory g_toolTipWindows = nullptr;
+int (*g_toolTipWindowTypeId)() = nullptr;
 TextElementFactory g_textElements = nullptr;
 TextDataObjectFactory g_textDataObjects = &NewTextDataObject;
 std::array<TextTarget, static_cast<size_t>(TextTargetSlot::Count)> g_textTargets;
 ImageTarget g_imageTarget;
+ProgressTarget g_progressTarget;
 RichTextMarkupTarget g_richTextMarkupTarget;
 
 }  // namespace
@@ -28,6 +31,9 @@ const TextTarget& GetTextTarget(TextTargetSlot slot) {
 void SetImageTarget(const ImageTarget& target) { g_imageTarget = target; }
 const ImageTarget& GetImageTarget() { return g_imageTarget; }
 
+void SetProgressTarget(const ProgressTarget& target) { g_progressTarget = target; }
+const ProgressTarget& GetProgressTarget() { return g_progressTarget; }
+
 void SetRichTextMarkupTarget(const RichTextMarkupTarget& target) { g_richTextMarkupTarget = target; }
 const RichTextMarkupTarget& GetRichTextMarkupTarget() { return g_richTextMarkupTarget; }
 
@@ -41,6 +47,12 @@ ToolTipWindowFactory SetToolTipWindowFactory(ToolTipWindowFactory factory) {
 
 ToolTipWindow* CreateToolTipWindow(Element* owner, HWND host, bool rightToLeft, ToolTip* content) {
     return g_toolTipWindows ? g_toolTipWindows(owner, host, rightToLeft, content) : nullptr;
+}
+
+void SetToolTipWindowTypeId(int (*typeId)()) { g_toolTipWindowTypeId = typeId; }
+
+bool IsToolTipWindowElement(Element* element) {
+    return element && g_toolTipWindowTypeId && element->CastTo(g_toolTipWindowTypeId());
 }
 
 TextElementFactory SetTextElementFactory(TextElementFactory factory) { return std::exchange(g_textElements, factory); }

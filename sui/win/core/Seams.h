@@ -26,6 +26,10 @@ public:
 using ToolTipWindowFactory = ToolTipWindow* (*)(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
 ToolTipWindowFactory SetToolTipWindowFactory(ToolTipWindowFactory factory);
 ToolTipWindow* CreateToolTipWindow(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
+// The element class of the real tooltip window (the only parent a ToolTip accepts), installed
+// with its factory; null until then.
+void SetToolTipWindowTypeId(int (*typeId)());
+bool IsToolTipWindowElement(Element* element);
 
 // The text element a ToolTipText shows (the Text element class); null until it exists.
 using TextElementFactory = Element* (*)(const WCHAR* text);
@@ -54,6 +58,15 @@ struct ImageTarget {
 };
 void SetImageTarget(const ImageTarget& target);
 const ImageTarget& GetImageTarget();
+// The class whose Progress and ProgressRange the window's by-Id helpers set and read (ProgressBar).
+struct ProgressTarget {
+    int (*typeId)() = nullptr;
+    int (*setProgress)(Element* element, int32_t progress) = nullptr;
+    int (*setRange)(Element* element, int32_t range) = nullptr;
+    int32_t (*getProgress)(Element* element) = nullptr;
+};
+void SetProgressTarget(const ProgressTarget& target);
+const ProgressTarget& GetProgressTarget();
 // The class whose ranges the by-Id markup operations replace (RichText), and the framework's
 // switch that keeps its formatter from the text services.
 struct RichTextMarkupTarget {

@@ -163,6 +163,29 @@ void WindowBase::GetImageIdById(const WCHAR* id, SuiString& imageId) {
         imageId.Assign(target.getImageId(element));
 }
 
+namespace {
+// The element of the id when it is of the progress class.
+Element* FindProgressElement(WindowBase& window, const WCHAR* id) {
+    const ProgressTarget& target = GetProgressTarget();
+    Element* element = window.FindElementWithId(id);
+    return element && target.typeId && element->CastTo(target.typeId()) ? element : nullptr;
+}
+}  // namespace
+
+void WindowBase::SetProgressById(const WCHAR* id, int32_t progress, int32_t range) {
+    Element* element = FindProgressElement(*this, id);
+    if (!element) return;
+    const ProgressTarget& target = GetProgressTarget();
+    if (target.setProgress) target.setProgress(element, progress);
+    if (range >= 0 && target.setRange) target.setRange(element, range);
+}
+
+int32_t WindowBase::GetProgressById(const WCHAR* id) {
+    Element* element = FindProgressElement(*this, id);
+    const ProgressTarget& target = GetProgressTarget();
+    return element && target.getProgress ? target.getProgress(element) : 0;
+}
+
 // ---- Window state -----------------------------------------------------------------------------
 
 bool WindowBase::IsHidden() {

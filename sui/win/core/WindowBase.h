@@ -103,6 +103,9 @@ public:
     // The text of a Text, else of a RichTextRange; the ImageId of an Image. Empty when missing.
     void GetTextById(const WCHAR* id, SuiString& text);
     void GetImageIdById(const WCHAR* id, SuiString& imageId);
+    // A ProgressBar's Progress, and its ProgressRange when `range` is not negative; 0 when missing.
+    void SetProgressById(const WCHAR* id, int32_t progress, int32_t range);
+    int32_t GetProgressById(const WCHAR* id);
 
     int32_t GetOverrideCursor() const { return overrideCursor_; }
     int SetOverrideCursor(int32_t cursor) {

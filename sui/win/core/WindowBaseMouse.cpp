@@ -56,8 +56,9 @@ void WindowBase::HandleMouseMove(POINT screenPoint) {
     if (references.toolTip != tipElement) {
         if (references.toolTip) references.toolTip->HideToolTip(true);
         references.toolTip = tipElement;
-        if (tipElement) tipElement->ShowToolTip(client);
     }
+    // Every move: the tip's hover delay starts again once the pointer leaves the hover rectangle.
+    if (tipElement) tipElement->ShowToolTip(client);
     SetMouseOverElement(screenPoint, target);
 }
 

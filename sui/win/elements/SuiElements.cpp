@@ -92,6 +92,7 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"TreeView", TreeView::StaticTypeId(), &TreeView::Create, false);
     ok &= RegisterElementType(u"HorizontalLine", HorizontalLine::StaticTypeId(), &HorizontalLine::Create, false);
     ok &= RegisterElementType(u"VerticalLine", VerticalLine::StaticTypeId(), &VerticalLine::Create, false);
+    ok &= RegisterFadeTipAndProgressElements();
     ButtonServices services;
     services.isButton = [](Element* element) { return SuiElementsAsButton(element) != nullptr; };
     services.click = [](Element* element) {

@@ -7,3 +7,6 @@
 // shield icon and bitmaps after a settings change). Call it after SuiInitialize; the registry
 // empties at SuiUninitialize.
 bool RegisterSuiElements();
+// Its part for "CrossFadePanel", "SlideShowPanel", "SpeechBubble", "ToolTip" and "ProgressBar",
+// the tool-tip window that ToolTipText shows, and the progress bars the window's by-Id helpers reach.
+bool RegisterFadeTipAndProgressElements();

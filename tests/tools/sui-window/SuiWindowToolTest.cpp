@@ -54,6 +54,16 @@ TEST(SuiWindowScript, StepsByAccessibleName) {
     EXPECT_EQ(steps[3].kind, ScriptStep::Kind::Drag);
     EXPECT_EQ(steps[3].name, u"A");
     EXPECT_EQ(steps[3].target, u"B");
+
+    // Hovering an element and writing the whole screen, tooltips included.
+    std::vector<ScriptStep> hover;
+    ASSERT_TRUE(suiwindow::ParseInputScript("move \"Help\"\nmove 3 4\nscreen out.png\n", hover, error)) << error;
+    ASSERT_EQ(hover.size(), 3u);
+    EXPECT_EQ(hover[0].kind, ScriptStep::Kind::MoveNamed);
+    EXPECT_EQ(hover[0].name, u"Help");
+    EXPECT_EQ(hover[1].kind, ScriptStep::Kind::Move);
+    EXPECT_EQ(hover[2].kind, ScriptStep::Kind::ScreenPng);
+    EXPECT_EQ(hover[2].path, "out.png");
 }
 
 TEST(SuiWindowScript, AMalformedLineIsNamedByItsNumber) {

@@ -84,6 +84,8 @@ BENCHMARK_CAPTURE(BM_PageRepaint, text-images, "text-images.sui")->Unit(benchmar
 BENCHMARK_CAPTURE(BM_PageRepaint, rich-hosts, "rich-hosts.sui")->Unit(benchmark::kMillisecond);
 // Buttons, toggles with their marks, links, bulleted lists and two tab containers.
 BENCHMARK_CAPTURE(BM_PageRepaint, buttons-tabs, "buttons-tabs.sui")->Unit(benchmark::kMillisecond);
+// Cross-fades and a slide show, speech bubbles, progress bars and their marquee.
+BENCHMARK_CAPTURE(BM_PageRepaint, animation-tips, "animation-tips.sui")->Unit(benchmark::kMillisecond);
 // Grids, a scroll panel, lists, drop-downs, sliders and scroll bars.
 BENCHMARK_CAPTURE(BM_PageRepaint, lists-grids, "lists-grids.sui")->Unit(benchmark::kMillisecond);
 
