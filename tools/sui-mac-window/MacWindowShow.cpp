@@ -103,10 +103,16 @@ bool PlayMacScript(SUIBaseElement* root, NSWindow* window, const std::string& pa
             ok = hostmac::WriteWindowPng(window, step.path);
             if (!ok) error = "cannot write " + step.path;
             break;
+        case Kind::ScreenPng:
+            user.Settle();
+            ok = hostmac::WriteScreenPng(step.path);
+            if (!ok) error = "cannot write " + step.path;
+            break;
         case Kind::ClickNamed: ok = user.Click(step.name); break;
         case Kind::TypeNamed: ok = user.TypeInto(step.name, step.text); break;
         case Kind::Expect: ok = user.Expect(step.name); break;
         case Kind::Drag: ok = false, error = "drag is not played on the Mac yet"; break;
+        case Kind::MoveNamed: ok = false, error = "moving onto an element by name is not played on the Mac yet"; break;
         }
         user.Settle();
         if (!ok) {
