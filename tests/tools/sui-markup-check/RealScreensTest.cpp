@@ -56,8 +56,8 @@ TEST_F(RealScreens, StrictAndLenientChecks) {
         {"<VerticalPanel>\n  <Txet/>\n</VerticalPanel>", false, false,
          "Line 2, character 2: Unknown element type 'Txet'."},
         // Not built yet: a placeholder in a lenient check only.
-        {"<VerticalPanel>\n  <GridPanel Value=\"3\"/>\n</VerticalPanel>", false, true,
-         "Line 2, character 2: Unknown element type 'GridPanel'."},
+        {"<VerticalPanel>\n  <Include Value=\"3\"/>\n</VerticalPanel>", false, true,
+         "Line 2, character 2: Unknown element type 'Include'."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
