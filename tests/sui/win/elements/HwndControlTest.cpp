@@ -24,6 +24,7 @@
 #include "sui/win/core/WindowHelpers.h"
 #include "sui/win/elements/Button.h"
 #include "sui/win/elements/Edit.h"
+#include "sui/win/elements/ScrollPanel.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/elements/ElementsTestSupport.h"
 #include "tests/support/WindowRecorder.h"
@@ -243,6 +244,43 @@ TEST_F(HwndControlTest, TheClippedControlShowsOnlyItsVisiblePartAndStillTakesTyp
     EXPECT_TRUE(edit->GetText(text));
     EXPECT_EQ(suitest::U16Text(text), u"typed");
     EXPECT_EQ(GetFocusedElement(), edit) << "the click made it the framework's focused element";
+    window.EndWithResult(2);
+}
+
+// The same in the framework's own scrolling panel: an edit scrolled half out of view at the top is
+// cut to its lower half, and typing still lands in it.
+TEST_F(HwndControlTest, InAScrollPanelAnEditHalfOutOfViewShowsItsLowerHalfAndTakesTyping) {
+    Window window;
+    ASSERT_TRUE(window.LoadContentFromText(uR"(<ScrollPanel Id="Scroller" MaxHeight="@60">
+        <VerticalPanel><Edit Id="Name" BorderColor="Transparent"/><Container MinHeight="@400"/></VerticalPanel>
+        </ScrollPanel>)"));
+    ASSERT_EQ(window.SetProperty(u"PreferredWidth", u"@200"), 0);
+    window.Create(nullptr, false, true);
+    hostwin::PumpInput();
+    auto* scroller = window.FindElementAs<ScrollPanel>(u"Scroller");
+    Edit* edit = window.FindEdit(u"Name");
+    ASSERT_TRUE(scroller && edit && edit->GetHwnd());
+    HWND native = edit->GetHwnd();
+    const RECT whole = NativeRectOf(native);
+    const int height = whole.bottom - whole.top;
+    ASSERT_GT(height, 4);
+
+    scroller->SetScrollPosition(false, height / 2);
+    hostwin::PumpInput();
+    const RECT wrapper = NativeRectOf(GetParent(native));
+    EXPECT_EQ(wrapper.bottom - wrapper.top, height - height / 2) << NativeDescribe(wrapper);
+    EXPECT_EQ(NativeRectOf(native).top, -(height / 2)) << "the control sits above the wrapper's top";
+
+    POINT inside{(wrapper.left + wrapper.right) / 2, (wrapper.top + wrapper.bottom) / 2};
+    ClientToScreen(GetParent(GetParent(native)), &inside);
+    EXPECT_EQ(WindowFromPoint(inside), native);
+    sim::InputStream& input = machine->State<sim::InputStream>();
+    input.Click(inside.x, inside.y);
+    input.Type(u"typed");
+    hostwin::PumpInput();
+    SuiString text;
+    EXPECT_TRUE(edit->GetText(text));
+    EXPECT_EQ(suitest::U16Text(text), u"typed");
     window.EndWithResult(2);
 }
 
