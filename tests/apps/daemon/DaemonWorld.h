@@ -83,7 +83,9 @@ protected:
         while (!done() && passed < limitMs) {
             Settle(1000);
             passed += 1000;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // A thread outside the machine (a test's reader) needs real time to see what the
+            // second did, and a loaded machine may take a while to run it.
+            for (int i = 0; i < 250 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return passed;
     }
