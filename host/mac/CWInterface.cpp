@@ -326,16 +326,7 @@ const CWConfiguration* CWInterface::configuration() const {
     sim::Machine& machine = Machine();
     if (machine.failures().Take("CWInterface:configuration-changed")) {
         // Something else remembered a network just now.
-        sim::ChangeMacWifiConfiguration(machine, bsdName_, [&](sim::PlistValue& configuration) {
-            sim::PlistValue* list = nullptr;
-            for (auto& entry : configuration.entries)
-                if (entry.key == "PreferredNetworks") list = &entry.value;
-            if (!list) {
-                configuration.entries.push_back({"PreferredNetworks", sim::PlistValue::Array()});
-                list = &configuration.entries.back().value;
-            }
-            list->items.push_back(sim::MacPreferredEntry("Interloper", "Open", sim::MacNewGuidText(machine), ""));
-        });
+        sim::AddInterloperNetwork(machine, bsdName_);
         machine.State<sim::Wlan>().StoredProfilesChanged();
     }
     auto stored = sim::MacWifiConfiguration(machine, bsdName_);

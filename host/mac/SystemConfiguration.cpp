@@ -207,16 +207,7 @@ Boolean SCPreferencesLock(SCPreferencesRef prefs, Boolean wait) {
         sim::Machine& machine = hostmac::CurrentMachine();
         for (const sim::MacNetworkService& service : prefs->area.Stored().services)
             if (service.interface && service.interface->type == "IEEE80211")
-                sim::ChangeMacWifiConfiguration(machine, service.interface->bsdName, [&](sim::PlistValue& configuration) {
-                    sim::PlistValue* list = nullptr;
-                    for (auto& entry : configuration.entries)
-                        if (entry.key == "PreferredNetworks") list = &entry.value;
-                    if (!list) {
-                        configuration.entries.push_back({"PreferredNetworks", sim::PlistValue::Array()});
-                        list = &configuration.entries.back().value;
-                    }
-                    list->items.push_back(sim::MacPreferredEntry("Interloper", "Open", sim::MacNewGuidText(machine), ""));
-                });
+                sim::AddInterloperNetwork(machine, service.interface->bsdName);
     }
     return Succeed();
 }

@@ -135,6 +135,19 @@ bool ChangeMacWifiConfiguration(Machine& machine, std::string_view bsdName, cons
     return found;
 }
 
+bool AddInterloperNetwork(Machine& machine, std::string_view bsdName) {
+    return ChangeMacWifiConfiguration(machine, bsdName, [&](PlistValue& configuration) {
+        PlistValue* list = nullptr;
+        for (auto& entry : configuration.entries)
+            if (entry.key == "PreferredNetworks") list = &entry.value;
+        if (!list) {
+            configuration.entries.push_back({"PreferredNetworks", PlistValue::Array()});
+            list = &configuration.entries.back().value;
+        }
+        list->items.push_back(MacPreferredEntry("Interloper", "Open", MacNewGuidText(machine), ""));
+    });
+}
+
 std::map<std::string, std::vector<WlanProfile>> MacRememberedProfiles(Machine& machine) {
     std::map<std::string, std::vector<WlanProfile>> remembered;
     MacNetworkConfiguration stored = machine.State<MacNetworkPreferences>().Stored();

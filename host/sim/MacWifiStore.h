@@ -43,6 +43,9 @@ void MacRememberKey(Machine& machine, const std::string& ssid, const std::string
 // is made when missing; false when there is no such interface).
 std::optional<PlistValue> MacWifiConfiguration(Machine& machine, std::string_view bsdName);
 bool ChangeMacWifiConfiguration(Machine& machine, std::string_view bsdName, const std::function<void(PlistValue&)>& change);
+// Another program remembering an open network "Interloper" on that interface, for the switches
+// that change the store behind a caller's back.
+bool AddInterloperNetwork(Machine& machine, std::string_view bsdName);
 
 // Every Wi-Fi adapter's remembered networks as the wireless service's profiles, by upper-case
 // adapter id (adapters found by the interfaces' BSD names).
