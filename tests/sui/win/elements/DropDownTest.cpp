@@ -81,7 +81,7 @@ TEST_F(DropDownTest, ThePopupOpensBelowOrAboveWithoutTakingActivation) {
     EXPECT_EQ(GetForegroundWindow(), window->GetHwnd()) << "the window holding the drop-down stays active";
     const DWORD style = static_cast<DWORD>(GetWindowLongW(drop->GetPopup()->GetHwnd(), GWL_EXSTYLE));
     EXPECT_EQ(style & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW), WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
-    EXPECT_TRUE(hostwin::WriteScreenPng("dropdown-below.png"));
+    EXPECT_TRUE(hostwin::WriteScreenPng(testing::TempDir() + "dropdown-below.png"));
     Key(VK_ESCAPE);
     EXPECT_FALSE(drop->IsListOpen());
     window->EndWithResult(2);
@@ -93,7 +93,7 @@ TEST_F(DropDownTest, ThePopupOpensBelowOrAboveWithoutTakingActivation) {
     ASSERT_TRUE(drop->IsListOpen());
     RECT above = PopupRect();
     EXPECT_EQ(above.bottom, low.top);
-    EXPECT_TRUE(hostwin::WriteScreenPng("dropdown-above.png"));
+    EXPECT_TRUE(hostwin::WriteScreenPng(testing::TempDir() + "dropdown-above.png"));
     drop->OnSysKeyDown(VK_DOWN, ModifierKeys{4}, drop);
     EXPECT_FALSE(drop->IsListOpen()) << "Alt+Down closes it again";
 }
