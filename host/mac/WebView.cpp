@@ -18,6 +18,7 @@ namespace {
 struct WebLoadLog {
     std::mutex mutex;
     std::vector<hostmac::WebLoad> loads;
+    std::function<void(const hostmac::WebLoad&)> observer;
 };
 
 // The placeholder: a grey page with the address in dark grey, 4 points in from the top-left corner.
@@ -77,11 +78,15 @@ void WebFrame::loadRequest(NSURLRequest* request) {
     if (url_) url_->release();
     url_ = url;
     WebLoadLog& log = hostmac::CurrentMachine().State<WebLoadLog>();
+    CFStringRef name = webView_->applicationNameForUserAgent();
+    hostmac::WebLoad load{hostmac::UrlText(url), name ? hostmac::Utf8(name) : std::string()};
+    std::function<void(const hostmac::WebLoad&)> observer;
     {
         std::lock_guard lock(log.mutex);
-        CFStringRef name = webView_->applicationNameForUserAgent();
-        log.loads.push_back({hostmac::UrlText(url), name ? hostmac::Utf8(name) : std::string()});
+        log.loads.push_back(load);
+        observer = log.observer;
     }
+    if (observer) observer(load);  // outside the lock: the observer may ask for the loads
     webView_->setNeedsDisplay(true);
 }
 
@@ -117,4 +122,10 @@ std::vector<hostmac::WebLoad> hostmac::WebLoads() {
     WebLoadLog& log = CurrentMachine().State<WebLoadLog>();
     std::lock_guard lock(log.mutex);
     return log.loads;
+}
+
+void hostmac::ObserveWebLoads(std::function<void(const WebLoad&)> observer) {
+    WebLoadLog& log = CurrentMachine().State<WebLoadLog>();
+    std::lock_guard lock(log.mutex);
+    log.observer = std::move(observer);
 }

@@ -12,6 +12,7 @@
 // delegates, scripting, the full user-agent text, preferences, printing.
 #include "host/mac/types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,5 +79,8 @@ struct WebLoad {
 
 // The main-frame loads of the current machine's web views, oldest first.
 std::vector<WebLoad> WebLoads();
+// Hears each main-frame load of the current machine as it starts, on the loading thread (empty:
+// none); for tools that report loads as they happen.
+void ObserveWebLoads(std::function<void(const WebLoad&)> observer);
 
 }  // namespace hostmac

@@ -34,6 +34,8 @@ std::vector<std::string> WebLoadTexts() {
 
 TEST_F(MacWebView, MainFrameLoadsAreRecordedInOrderWithTheApplicationNameOfTheirTime) {
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+    std::vector<std::string> heard;
+    hostmac::ObserveWebLoads([&](const hostmac::WebLoad& load) { heard.push_back(load.url + " " + std::to_string(hostmac::WebLoads().size())); });
     auto* view = new WebView(NSMakeRect(0, 0, 100, 50), nullptr, CFSTR("group"));
     EXPECT_EQ(view->applicationNameForUserAgent(), nullptr);
     EXPECT_EQ(view->mainFrame()->webView(), view);
@@ -47,6 +49,9 @@ TEST_F(MacWebView, MainFrameLoadsAreRecordedInOrderWithTheApplicationNameOfTheir
     EXPECT_EQ(WebLoadTexts(), (std::vector<std::string>{"http://127.1.0.1/a as ", "http://127.1.0.1/a as Setup/2.0",
                                                         "https://127.1.0.2/b?x=1 as Setup/2.0"}));
     EXPECT_EQ(view->mainFrameURL(), "https://127.1.0.2/b?x=1");
+    EXPECT_EQ(heard, (std::vector<std::string>{"http://127.1.0.1/a 1", "http://127.1.0.1/a 2", "https://127.1.0.2/b?x=1 3"}))
+        << "each load heard as it starts, once recorded";
+    hostmac::ObserveWebLoads(nullptr);
     EXPECT_EQ(hostmac::Utf8(view->groupName()), "group");
 
     EXPECT_TRUE(view->maintainsBackForwardList()) << "on until switched off";
