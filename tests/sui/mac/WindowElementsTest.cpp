@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string WindowRectText(NSRect r) {
+std::string WindowElementRectText(NSRect r) {
     char text[96];
     snprintf(text, sizeof text, "%g,%g %gx%g", r.origin.x, r.origin.y, r.size.width, r.size.height);
     return text;
@@ -43,15 +43,15 @@ protected:
 TEST_F(MacWindowElements, AWindowMeasuresAsItsOnlyChildAndRefusesASecond) {
     SUIBaseElement* empty = Root("<Window Title='Empty'/>");
     empty->updateLayoutAll();
-    EXPECT_EQ(WindowRectText(empty->elementRect()), "0,0 0x0");
+    EXPECT_EQ(WindowElementRectText(empty->elementRect()), "0,0 0x0");
 
     SUIBaseElement* root = Root("<Window><ColoredBlock MinWidth='120' MinHeight='40'/><ColoredBlock Id='second'/></Window>");
     EXPECT_EQ(root->childCount(), 1) << "a second child is refused";
     EXPECT_FALSE(seen.problems.empty()) << "and the reader says so";
     root->updateLayoutAll();
-    EXPECT_EQ(WindowRectText(root->elementRect()), "0,0 120x40");
+    EXPECT_EQ(WindowElementRectText(root->elementRect()), "0,0 120x40");
     ASSERT_NE(root->window(), nullptr);
-    EXPECT_EQ(WindowRectText(root->window()->contentView()->frame()), "0,0 120x40") << "the content follows the size";
+    EXPECT_EQ(WindowElementRectText(root->window()->contentView()->frame()), "0,0 120x40") << "the content follows the size";
     EXPECT_FALSE(root->window()->isReleasedWhenClosed());
     EXPECT_EQ(root->view()->window(), root->window()) << "the element's view is the window's content view";
 }
@@ -136,9 +136,9 @@ TEST_F(MacWindowElements, DialogAndWizardFramesAreOverlapPanels) {
                                     name + ">");
         EXPECT_EQ(std::u16string(root->elementName()), std::u16string(std::u16string(name, name + strlen(name))));
         root->updateLayoutAll();
-        EXPECT_EQ(WindowRectText(root->elementRect()), "0,0 100x60");
+        EXPECT_EQ(WindowElementRectText(root->elementRect()), "0,0 100x60");
         EXPECT_EQ(root->window(), nullptr) << "no window of its own";
-        auto rect = [&](const char16_t* id) { return WindowRectText(static_cast<SUIBaseElement*>(root->findElementWithId(id))->elementRect()); };
+        auto rect = [&](const char16_t* id) { return WindowElementRectText(static_cast<SUIBaseElement*>(root->findElementWithId(id))->elementRect()); };
         EXPECT_EQ(rect(u"a"), "30,0 40x20") << "each child aligned in the whole area";
         EXPECT_EQ(rect(u"b"), "10,0 80x10");
     }
