@@ -6,7 +6,14 @@
 
 namespace {
 
-NSColor* WindowBackgroundOf(SUIBaseElement* element) { return dynamic_cast<NSColor*>(element->valueForProperty(u"BackgroundColor")); }
+NSColor* WindowElementBackground(SUIBaseElement* element) { return dynamic_cast<NSColor*>(element->valueForProperty(u"BackgroundColor")); }
+
+// A new colour makes the window draw its content again: only when it is new.
+void WindowElementSetBackground(NSWindow* window, NSColor* colour) {
+    NSColor* current = window->backgroundColor();
+    if (colour && current && current->isEqual(colour)) return;
+    window->setBackgroundColor(colour);
+}
 
 }  // namespace
 
@@ -25,7 +32,7 @@ void SUIWindow::initializeView(NSView* view) {
     SUIBaseElement::initializeView(view);
     NSWindow* window = view ? view->window() : nullptr;
     if (!window) return;
-    window->setBackgroundColor(WindowBackgroundOf(this));
+    WindowElementSetBackground(window, WindowElementBackground(this));
     window->setDelegate(this);
 }
 
@@ -33,7 +40,7 @@ void SUIWindow::updateView(NSView* view) {
     SUIBaseElement::updateView(view);
     NSWindow* window = view ? view->window() : nullptr;
     if (!window) return;
-    window->setBackgroundColor(WindowBackgroundOf(this));
+    WindowElementSetBackground(window, WindowElementBackground(this));
     std::u16string title = stringValueForProperty(u"Title");
     NSString* text = NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(title.data()), title.size());
     // The title bar is drawn again only for a new title.
@@ -45,7 +52,7 @@ bool SUIWindow::handlePropertyChanged(const char16_t* name) {
     bool answer = SUIBaseElement::handlePropertyChanged(name);
     if (std::u16string_view(name) == u"BackgroundColor" && childCount() > 0) {
         NSView* childView = static_cast<SUIBaseElement*>(childAtIndex(0))->outermostView();
-        if (NSWindow* window = childView ? childView->window() : nullptr) window->setBackgroundColor(WindowBackgroundOf(this));
+        if (NSWindow* window = childView ? childView->window() : nullptr) WindowElementSetBackground(window, WindowElementBackground(this));
     }
     return answer;
 }
