@@ -365,7 +365,10 @@ bool X11Presenter::Lost() const { return presenterConnectionLost; }
 std::shared_ptr<X11Presenter> X11Presenter::Start(sim::Machine& machine) {
     if (machine.State<sim::Display>().Settings().presenter != "x11") return nullptr;
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) return nullptr;
+    if (!name || !*name) {
+        std::fprintf(stderr, "presenter: DISPLAY is not set; going on headless\n");
+        return nullptr;
+    }
     XSetIOErrorHandler(&PresenterIoError);
     XSetErrorHandler(&PresenterXError);
     Display* display = XOpenDisplay(name);

@@ -65,8 +65,8 @@ std::shared_ptr<const Pixels> PixelsOf(const raster::Surface& surface);
 
 class X11Presenter {
 public:
-    // Starts presenting for the machine when its display asks for "x11" and DISPLAY is set; null
-    // (headless) when it does not, or, with one line on the standard error, when the server
+    // Starts presenting for the machine when its display asks for "x11"; null (headless) when it
+    // does not, or, with one line on the standard error, when DISPLAY is not set or its server
     // cannot be reached.
     static std::shared_ptr<X11Presenter> Start(sim::Machine& machine);
     ~X11Presenter();

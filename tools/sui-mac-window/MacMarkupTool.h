@@ -27,7 +27,10 @@ struct MacMarkupOptions {
     int width = 0, height = 0;  // the content size (0: the root's measured size)
     bool fixedFont = false;  // the display's fixed font for every face (set on the machine by the caller)
     std::string input;       // an input script (tools/sui-window/InputScript.h), played on the window
-    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty(); }
+    // Mirror the window on the X11 display and run until it is closed (the caller sets the
+    // machine's display to "x11"; without a server the tool goes on headless).
+    bool present = false;
+    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty() || present; }
 };
 
 struct MacMarkupResult {
