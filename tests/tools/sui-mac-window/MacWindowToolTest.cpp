@@ -76,6 +76,17 @@ TEST_F(MacWindowTool, PanelsGalleryLaysOutByTheRulesAndDrawsLikeTheReference) {
     EXPECT_EQ(status, 0) << said;
 }
 
+TEST_F(MacWindowTool, AWindowThatCannotBeMadeFailsTheShowingAndWritesNothing) {
+    machine->failures().Fail("NSWindow", 1, 1);
+    MacMarkupOptions options;
+    options.file = SXI_SOURCE_DIR "/tools/sui-mac-window/gallery/panels.sui";
+    options.png = (folder / "none.png").string();
+    MacMarkupResult result = RunMacMarkupTool(options);
+    EXPECT_FALSE(result.read);
+    EXPECT_EQ(result.error, "cannot make the window");
+    EXPECT_FALSE(fs::exists(options.png));
+}
+
 }  // namespace
 
 namespace {
