@@ -472,9 +472,9 @@ void SetPresentHook(std::function<void()> hook) {
 }
 
 void WindowsChanged() {
-    if (!NSThread::isMainThread()) return;
     InputRouting& routing = Routing();
-    if (routing.present) routing.Wake();
+    // Without a presenter nothing is asked of the threads (asking would name a main thread).
+    if (routing.present && NSThread::isMainThread()) routing.Wake();
 }
 
 int RouteQueuedInput(int limit) {
