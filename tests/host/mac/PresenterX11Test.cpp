@@ -1,5 +1,5 @@
 // The X11 presenter on the Mac under a virtual X server: windows mirrored with their title bars,
-// X input back as events to the view under the pointer. Skipped when Xvfb, xdotool or
+// X input back as events to the view under the pointer and keys to the first responder. Skipped when Xvfb, xdotool or
 // ImageMagick's import is not installed.
 #include <unistd.h>
 
@@ -50,8 +50,13 @@ public:
         NSColor::blueColor()->set();
         NSRectFill(NSMakeRect(10, 10, 30, 20));
     }
+    bool acceptsFirstResponder() override { return true; }
     void mouseDown(NSEvent* e) override { presses.push_back(convertPointFromView(e->locationInWindow(), nullptr)); }
+    void keyDown(NSEvent* e) override {
+        keys.push_back(hostmac::Utf8(e->characters()) + ((e->modifierFlags() & NSCommandKeyMask) ? " cmd" : ""));
+    }
     std::vector<NSPoint> presses;
+    std::vector<std::string> keys;
 };
 
 class MacPresenterX11 : public mactest::MacTest {
@@ -116,6 +121,12 @@ TEST_F(MacPresenterX11, AWindowIsMirroredAndAnXClickReachesTheViewAsMouseDown) {
     ASSERT_TRUE(MacPresenterAwait([&] { return !view->presses.empty(); }));
     EXPECT_EQ(view->presses.front().x, 30.5);
     EXPECT_EQ(view->presses.front().y, 39.5);
+
+    // Keys reach the view the click made first responder; Super is Command.
+    ASSERT_EQ(Run("xdotool type ab"), 0);
+    ASSERT_EQ(Run("xdotool key super+c"), 0);
+    ASSERT_TRUE(MacPresenterAwait([&] { return view->keys.size() >= 3; }));
+    EXPECT_EQ(view->keys, (std::vector<std::string>{"a", "b", "c cmd"}));
 
     // The root shows the window's pixels, title bar included, as the window drew them.
     const auto dir = std::filesystem::temp_directory_path() / ("mac-presenter-" + std::to_string(getpid()));
