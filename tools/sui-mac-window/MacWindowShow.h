@@ -14,7 +14,9 @@
 class NSWindow;
 
 // Shows the root (its host must schedule through ScheduleMacLayout); false with `error` when the
-// window cannot be made or a PNG cannot be written. The layout lines go to `output`.
+// window cannot be made or a PNG cannot be written. The layout lines go to `output`. Presented
+// (options.present, and a presenter that reaches its X server), it returns once the window was
+// closed, after the script and the files.
 bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const std::string& title, std::string& output,
                    std::string& error);
 // One updateLayoutAll of the root on the next run-loop turn, however often it is asked for
