@@ -347,7 +347,10 @@ void NSWindow::displayIfNeeded() {
     if (contentView_) contentView_->displayIfNeeded();
 }
 
-void NSWindow::NoteDrawn() { ++drawCount_; }
+void NSWindow::NoteDrawn() {
+    ++drawCount_;
+    hostmac::WindowsChanged();  // the presenter shows the new pixels
+}
 
 NSPoint NSWindow::mouseLocationOutsideOfEventStream() const { return convertScreenToBase(NSEvent::mouseLocation()); }
 

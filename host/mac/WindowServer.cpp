@@ -58,11 +58,13 @@ void WindowShown(NSWindow* window) {
     // In front of the windows of its level and below, behind those of higher levels.
     auto at = std::find_if(ordered.begin(), ordered.end(), [&](NSWindow* other) { return other->level() <= window->level(); });
     ordered.insert(at, window);
+    WindowsChanged();
 }
 
 void WindowHidden(NSWindow* window) {
     WindowRegistry& registry = Registry();
     std::erase(registry.ordered, window);
+    WindowsChanged();
     if (registry.main == window) {
         registry.main = nullptr;
         PostWindowNotification(NSWindowDidResignMainNotification, window);
@@ -83,6 +85,7 @@ void WindowGone(NSWindow* window) {
     std::erase(registry.ordered, window);
     if (registry.key == window) registry.key = nullptr;
     if (registry.main == window) registry.main = nullptr;
+    WindowsChanged();
 }
 
 void SetKeyWindow(NSWindow* window) {
@@ -90,6 +93,7 @@ void SetKeyWindow(NSWindow* window) {
     NSWindow* former = registry.key;
     if (former == window) return;
     registry.key = window;
+    WindowsChanged();
     if (former) PostWindowNotification(NSWindowDidResignKeyNotification, former);
     if (window) PostWindowNotification(NSWindowDidBecomeKeyNotification, window);
 }
@@ -435,9 +439,9 @@ bool RouteStep(InputRouting& routing) {
 
 void PerformInput(void* info) {
     auto* routing = static_cast<InputRouting*>(info);
-    if (routing->present) routing->present();
     // One event per look, so that what it set off (drawing, performs, a nested loop) comes first.
     RouteStep(*routing);
+    if (routing->present) routing->present();
     if (routing->stream.Front()) routing->Wake();
 }
 
@@ -465,6 +469,12 @@ void SetPresentHook(std::function<void()> hook) {
     InputRouting& routing = Routing();
     routing.present = std::move(hook);
     routing.Wake();
+}
+
+void WindowsChanged() {
+    InputRouting& routing = Routing();
+    // Without a presenter nothing is asked of the threads (asking would name a main thread).
+    if (routing.present && NSThread::isMainThread()) routing.Wake();
 }
 
 int RouteQueuedInput(int limit) {

@@ -43,9 +43,12 @@ bool WriteWindowPng(NSWindow* window, const std::string& path);
 bool WriteScreenPng(const std::string& path);
 std::shared_ptr<raster::Surface> ScreenSurface();
 
-// Called on the main thread each time its run loop looks for input (the presenter pushes pixels
-// and takes X input there).
+// Called on the main thread each time its run loop looks for input, after the event it routes
+// (the presenter takes the windows' state there), and on the next look after WindowsChanged.
 void SetPresentHook(std::function<void()> hook);
+// A window drew, moved, came, went or became key: with a present hook, the main thread's run loop
+// looks again (from the main thread only).
+void WindowsChanged();
 // Routes what the input stream holds now, as the run loop would, until it is empty or `limit`
 // events were routed; for tools and tests that drive the main thread themselves.
 int RouteQueuedInput(int limit = 1000);

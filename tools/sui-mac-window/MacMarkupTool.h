@@ -31,7 +31,10 @@ struct MacMarkupOptions {
     // whether the window may close, and these globals change in turn after the script.
     bool refuseClose = false;
     std::vector<std::pair<std::string, std::string>> changes;  // name, literal of the language
-    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty(); }
+    // Mirror the window on the X11 display and run until it is closed (the caller sets the
+    // machine's display to "x11"; without a server the tool goes on headless).
+    bool present = false;
+    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty() || present; }
 };
 
 struct MacMarkupResult {

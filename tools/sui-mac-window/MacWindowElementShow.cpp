@@ -57,6 +57,7 @@ bool ShowMacWindowElement(SUIBaseElement* root, const MacMarkupOptions& options,
     window->makeKeyAndOrderFront();
     root->viewWillBeInstalled();
     LayOutShownRoot(root, options);
+    std::shared_ptr<void> presenter = StartShownPresenter(options);
     ElementWindowTurns();
     bool ok = options.input.empty() || PlayShownScript(root, window, options.input, error);
     for (const auto& [name, literal] : options.changes) {
@@ -71,14 +72,7 @@ bool ShowMacWindowElement(SUIBaseElement* root, const MacMarkupOptions& options,
         DescribeElementWindow(window, output);
         DescribeShownLayout(root, window, output);
     }
-    if (ok && !options.png.empty() && !hostmac::WriteWindowPng(window, options.png)) {
-        error = "cannot write " + options.png;
-        ok = false;
-    }
-    if (ok && !options.screenPng.empty() && !hostmac::WriteScreenPng(options.screenPng)) {
-        error = "cannot write " + options.screenPng;
-        ok = false;
-    }
+    ok = FinishShownWindow(window, options, presenter, ok, error);
     window->orderOut();
     window->release();
     hostmac::ObserveWebLoads(nullptr);

@@ -76,6 +76,17 @@ TEST_F(MacWindowTool, PanelsGalleryLaysOutByTheRulesAndDrawsLikeTheReference) {
     EXPECT_EQ(status, 0) << said;
 }
 
+TEST_F(MacWindowTool, AWindowThatCannotBeMadeFailsTheShowingAndWritesNothing) {
+    machine->failures().Fail("NSWindow", 1, 1);
+    MacMarkupOptions options;
+    options.file = SXI_SOURCE_DIR "/tools/sui-mac-window/gallery/panels.sui";
+    options.png = (folder / "none.png").string();
+    MacMarkupResult result = RunMacMarkupTool(options);
+    EXPECT_FALSE(result.read);
+    EXPECT_EQ(result.error, "cannot make the window");
+    EXPECT_FALSE(fs::exists(options.png));
+}
+
 }  // namespace
 
 namespace {
@@ -96,6 +107,9 @@ TEST_F(MacWindowTool, ScriptsFindElementsByIdOrTextAndRefuseHiddenOrCoveredOnes)
         {"move 1 1\nclick \"under\"\n", "line 2: 'under' is covered"},
         {"expect \"nothing\"\n", "line 1: no element with the Id or text 'nothing'"},
         {"key CMD+NOPE\n", "line 1:"},
+        {"move \"over\"\ndrag \"over\" \"under\"\npng step.png\n", ""},  // a drop target may lie under others
+        {"drag \"over\" \"ghost\"\n", "line 1: 'ghost' is not visible"},
+        {"move \"under\"\n", "line 1: 'under' is covered"},
     };
     const fs::path home = fs::current_path();  // the png step writes beside the working folder
     fs::current_path(folder);

@@ -34,6 +34,13 @@ TEST(SuiWindowScript, StepsParse) {
     EXPECT_EQ(steps[3].text, u"a \"b\"");
     EXPECT_EQ(steps[4].milliseconds, 250u);
     EXPECT_EQ(steps[5].path, "out.png");
+
+    // CMD holds the Windows key, which the Mac reads as Command; modifiers keep their order.
+    std::vector<ScriptStep> chord;
+    ASSERT_TRUE(suiwindow::ParseInputScript("key cmd+alt+CTRL+q\n", chord, error)) << error;
+    ASSERT_EQ(chord.size(), 1u);
+    EXPECT_EQ(chord[0].key, 'Q');
+    EXPECT_EQ(chord[0].modifiers, (std::vector<int>{VK_LWIN, VK_MENU, VK_CONTROL}));
 }
 
 TEST(SuiWindowScript, StepsByAccessibleName) {
