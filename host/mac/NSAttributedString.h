@@ -1,17 +1,14 @@
 #pragma once
 // Attributed strings of the text system: UTF-16 text with a dictionary of attributes on each
-// character, and the paragraph style those attributes may hold.
+// character.
 // Kept from the platform: the attribute names of the font (NSFont), the foreground colour
 // (NSColor), the paragraph style, the underline style (an NSNumber, 0 none, 1 single) and the link
 // (any object); attributesAtIndex:effectiveRange: answers the dictionary of a character and the
 // longest run around it with the same dictionary; setting attributes over a range replaces them
 // there, adding one merges it into each run; replacing characters gives the new ones the
 // attributes of the first character replaced (or of the one before an insertion); an index beyond
-// the text raises NSRangeException. Paragraph styles are immutable values (the mutable kind is
-// copied into attributes); the default one has natural alignment, natural writing direction and
-// word wrapping.
-// Not kept: other attributes (kerning, shadows, attachments...), fixing attributes, RTF, archiving,
-// tab stops and line spacing of paragraph styles.
+// the text raises NSRangeException. Paragraph styles: NSParagraphStyle.h.
+// Not kept: other attributes (kerning, shadows, attachments...), fixing attributes, RTF, archiving.
 #include "host/mac/types.h"
 
 #include <string>
@@ -19,6 +16,7 @@
 
 #include "host/mac/CFDictionary.h"
 #include "host/mac/CFString.h"
+#include "host/mac/NSParagraphStyle.h"
 
 struct NSRange {
     NSUInteger location = 0;
@@ -40,57 +38,6 @@ extern const CFStringRef NSUnderlineStyleAttributeName;
 extern const CFStringRef NSLinkAttributeName;
 
 enum NSUnderlineStyle : NSInteger { NSUnderlineStyleNone = 0, NSUnderlineStyleSingle = 1 };
-
-enum NSTextAlignment : NSUInteger {
-    NSLeftTextAlignment = 0,
-    NSRightTextAlignment = 1,
-    NSCenterTextAlignment = 2,
-    NSJustifiedTextAlignment = 3,
-    NSNaturalTextAlignment = 4,
-};
-
-enum NSWritingDirection : NSInteger {
-    NSWritingDirectionNatural = -1,
-    NSWritingDirectionLeftToRight = 0,
-    NSWritingDirectionRightToLeft = 1,
-};
-
-enum NSLineBreakMode : NSUInteger {
-    NSLineBreakByWordWrapping = 0,
-    NSLineBreakByCharWrapping = 1,
-    NSLineBreakByClipping = 2,
-    NSLineBreakByTruncatingHead = 3,
-    NSLineBreakByTruncatingTail = 4,
-    NSLineBreakByTruncatingMiddle = 5,
-};
-
-class NSParagraphStyle : public NSObject {
-public:
-    // The shared default style (a constant).
-    static NSParagraphStyle* defaultParagraphStyle();
-    NSTextAlignment alignment() const { return alignment_; }
-    NSWritingDirection baseWritingDirection() const { return direction_; }
-    NSLineBreakMode lineBreakMode() const { return lineBreakMode_; }
-    // A mutable copy (one reference, the caller's).
-    class NSMutableParagraphStyle* mutableCopy() const;
-    bool isEqual(const NSObject* other) const override;
-    CFHashCode hash() const override;
-
-protected:
-    NSParagraphStyle() = default;
-    NSTextAlignment alignment_ = NSNaturalTextAlignment;
-    NSWritingDirection direction_ = NSWritingDirectionNatural;
-    NSLineBreakMode lineBreakMode_ = NSLineBreakByWordWrapping;
-};
-
-class NSMutableParagraphStyle : public NSParagraphStyle {
-public:
-    // [[NSMutableParagraphStyle alloc] init]: one reference, the caller's.
-    NSMutableParagraphStyle() = default;
-    void setAlignment(NSTextAlignment alignment) { alignment_ = alignment; }
-    void setBaseWritingDirection(NSWritingDirection direction) { direction_ = direction; }
-    void setLineBreakMode(NSLineBreakMode mode) { lineBreakMode_ = mode; }
-};
 
 class NSAttributedString : public NSObject {
 public:
