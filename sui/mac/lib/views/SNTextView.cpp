@@ -3,6 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
+#include "host/mac/NSEvent.h"
+#include "host/mac/NSWindow.h"
+
 SNTextView::SNTextView(NSRect frame)
     : NSView(frame),
       helper_(new SUIViewHelper(this)),
@@ -15,6 +18,7 @@ SNTextView::SNTextView(NSRect frame)
 }
 
 SNTextView::~SNTextView() {
+    for (NSTrackingRectTag tag : trackingRects_) removeTrackingRect(tag);
     container_->release();
     manager_->release();
     storage_->release();
@@ -80,5 +84,44 @@ void SNTextView::drawTextInRect(NSRect) {
 
 void SNTextView::resetCursorRects() {
     helper_->resetCursorRects();
+    for (const auto& [rect, cursor] : cursorRects_) addCursorRect(rect, cursor.get());
     NSView::resetCursorRects();
+}
+
+void SNTextView::setTrackRanges(const std::vector<std::pair<NSRange, NSCursor*>>& ranges) {
+    for (NSTrackingRectTag tag : trackingRects_) removeTrackingRect(tag);
+    trackingRects_.clear();
+    cursorRects_.clear();
+    NSPoint mouse = NSEvent::mouseLocation();
+    if (NSWindow* window = this->window()) {
+        NSRect frame = window->frame();
+        mouse = convertPointFromView(NSMakePoint(mouse.x - frame.origin.x, mouse.y - frame.origin.y), nullptr);
+    }
+    for (const auto& [range, cursor] : ranges) {
+        for (const NSRect& rect : manager_->rectArrayForCharacterRange(range, NSRange{}, container_)) {
+            NSTrackingRectTag tag = addTrackingRect(rect, this, nullptr, NSMouseInRect(mouse, rect, isFlipped()));
+            if (tag) trackingRects_.push_back(tag);
+            cursorRects_.emplace_back(rect, cursor);
+        }
+    }
+}
+
+NSUInteger SNTextView::CharacterIndexOf(NSEvent* event) {
+    NSPoint point = convertPointFromView(event->locationInWindow(), nullptr);
+    return manager_->characterIndexForGlyphAtIndex(manager_->glyphIndexForPoint(point, container_));
+}
+
+void SNTextView::mouseUp(NSEvent* event) {
+    if (eventTarget_) eventTarget_->mouseUpWithCharacterIndex(event, CharacterIndexOf(event));
+    NSView::mouseUp(event);
+}
+
+void SNTextView::mouseEntered(NSEvent* event) {
+    if (eventTarget_) eventTarget_->mouseEnteredWithCharacterIndex(event, CharacterIndexOf(event));
+    NSView::mouseEntered(event);
+}
+
+void SNTextView::mouseExited(NSEvent* event) {
+    if (eventTarget_) eventTarget_->mouseExited(event);
+    NSView::mouseExited(event);
 }

@@ -4,12 +4,35 @@
 // width and draws it aligned in its bounds, at least MinLines and at most MaxLines lines high.
 // Right-to-left layout mirrors the horizontal placement: the paragraph style right-aligns the
 // lines inside the container, and the block's offset changes sign.
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "host/mac/CFNumber.h"
+#include "host/mac/NSCursor.h"
 #include "host/mac/NSLayoutManager.h"
 #include "host/mac/NSView.h"
 #include "sui/mac/lib/util/SUIRef.h"
 #include "sui/mac/lib/views/SUIView.h"
 #include "sui/mac/lib/views/SUIViewHelper.h"
+
+// What receives a text view's mouse events with the character under the pointer (the rich-text
+// element, for its links); each does nothing unless overridden.
+class SNTextEventTarget {
+public:
+    virtual void mouseUpWithCharacterIndex(NSEvent* event, NSUInteger index) {
+        (void)event;
+        (void)index;
+    }
+    virtual void mouseEnteredWithCharacterIndex(NSEvent* event, NSUInteger index) {
+        (void)event;
+        (void)index;
+    }
+    virtual void mouseExited(NSEvent* event) { (void)event; }
+
+protected:
+    ~SNTextEventTarget() = default;
+};
 
 class SNTextView : public NSView, public SUIView {
 public:
@@ -34,6 +57,16 @@ public:
     void drawTextInRect(NSRect rect);
     void resetCursorRects() override;
 
+    // Links: the rectangles of each character range (container coordinates, as drawn at the
+    // view's origin) become tracking rectangles of the view and cursor rectangles of the range's
+    // cursor; the mouse events over them reach the event target with the character under the
+    // pointer. The target is not retained.
+    void setEventTarget(SNTextEventTarget* target) { eventTarget_ = target; }
+    void setTrackRanges(const std::vector<std::pair<NSRange, NSCursor*>>& ranges);
+    void mouseUp(NSEvent* event) override;
+    void mouseEntered(NSEvent* event) override;
+    void mouseExited(NSEvent* event) override;
+
     NSTextStorage* textStorage() const { return storage_; }
     NSLayoutManager* layoutManager() const { return manager_; }
     NSTextContainer* textContainer() const { return container_; }
@@ -51,4 +84,9 @@ private:
     int layoutDirection_ = 0;
     SUIRef<NSNumber> maxLines_;
     SUIRef<NSNumber> minLines_;
+    std::vector<NSTrackingRectTag> trackingRects_;
+    std::vector<std::pair<NSRect, SUIRef<NSCursor>>> cursorRects_;
+    SNTextEventTarget* eventTarget_ = nullptr;
+    // The character under an event's pointer.
+    NSUInteger CharacterIndexOf(NSEvent* event);
 };
