@@ -11,6 +11,7 @@
 
 #include "host/mac/CFNumber.h"
 #include "host/mac/NSGraphicsContext.h"
+#include "host/raster/Font.h"
 #include "host/sim/Display.h"
 #include "tests/host/mac/MacTest.h"
 
@@ -219,6 +220,26 @@ TEST_F(MacTextSystem, DrawsGlyphInkUnderlinesEllipsesAndClipsInAFlippedContext) 
 
     NSGraphicsContext::setCurrentContext(nullptr);
     CGContextRelease(port);
+}
+
+TEST_F(MacTextSystem, DejaVuFacesMeasureByTheirMetrics) {
+    sim::DisplaySettings display = machine->State<sim::Display>().Settings();
+    display.fontMode = sim::FontMode::DejaVu;
+    machine->State<sim::Display>().SetSettings(display);
+    std::string error;
+    auto face = raster::OpenFontFile(display.fontFolder + "/DejaVuSans.ttf", 12, false, &error);
+    if (!face) GTEST_SKIP() << error;
+    SetText(u"Hello, wide world");
+    container->setContainerSize(NSMakeSize(1000, 1000));
+    NSRect used = manager->usedRectForTextContainer(container);
+    EXPECT_EQ(used.size.width, face->Advance(U"Hello, wide world"));
+    EXPECT_EQ(used.size.height, face->Metrics().Height());
+    // Narrower than the whole: the break falls after "wide ", whose space hangs.
+    container->setContainerSize(NSMakeSize(face->Advance(U"Hello, wide w"), 1000));
+    NSRange first;
+    manager->lineFragmentRectForGlyphAtIndex(0, &first);
+    EXPECT_TRUE(NSEqualRanges(first, NSMakeRange(0, 12)));
+    EXPECT_EQ(manager->usedRectForTextContainer(container).size.width, face->Advance(U"Hello, wide"));
 }
 
 }  // namespace
