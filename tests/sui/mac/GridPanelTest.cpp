@@ -149,6 +149,8 @@ TEST_F(MacGrid, BorderLinesFollowTheIndexedAndDefaultColours) {
         {"Column2.RightBorderColor='#FF0000' Row0.TopBorderColor='#00FF00' Row1.BottomBorderColor='#0000FF'",
          {"29.5,0-29.5,20", "0,19.5-30,19.5", "0,0.5-30,0.5"}},
         {"", {}},
+        // Right to left: the lines mirror with the cells.
+        {"LayoutDirection='RightToLeft' DefaultColumnLeftBorderColor='#FF0000'", {"29.5,0-29.5,20", "19.5,0-19.5,20", "9.5,0-9.5,20"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.colours);
@@ -163,6 +165,7 @@ TEST_F(MacGrid, BorderLinesFollowTheIndexedAndDefaultColours) {
             lines.push_back(text);
         }
         EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(Frame(grid, u"c0"), std::string(c.colours).find("RightToLeft") != std::string::npos ? "20,10 10x10" : "0,10 10x10");
     }
 }
 
