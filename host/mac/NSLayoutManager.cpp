@@ -23,8 +23,10 @@ bool TextHangs(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == 
 
 // The raster face of a font: the display's fixed font in "fixed" mode, else its DejaVu face; the
 // fixed font too when the face file cannot be read, so that text still lays out.
+// Sizes beyond the raster core's largest face (4096 pixels) draw at that size.
 std::shared_ptr<raster::Font> TextFaceOf(const NSFont& font) {
-    int em = std::max(1, static_cast<int>(std::lround(font.pointSize())));
+    double size = font.pointSize();
+    int em = std::isfinite(size) ? static_cast<int>(std::clamp(std::round(size), 1.0, 4096.0)) : 12;
     bool bold = font.Weight() >= 9;
     if (hostmac::CurrentMachine().State<sim::Display>().Settings().fontMode == sim::FontMode::Fixed)
         return raster::FixedFont(em, bold);
@@ -374,12 +376,12 @@ struct TextDevice {
     int height;
     double X(double x, double y) const { return CGPointApplyAffineTransform(NSMakePoint(x, y), ctm).x; }
     double Row(double x, double y) const { return height - CGPointApplyAffineTransform(NSMakePoint(x, y), ctm).y; }
+    // Whole pixels, kept far inside int so that a pen moving on from them cannot overflow.
+    static int Pixel(double v) { return static_cast<int>(std::clamp(std::round(v), -1e6, 1e6)); }
     raster::Rect RectOf(NSRect r) const {
-        auto clampInt = [](double v) { return static_cast<int>(std::clamp(std::round(v), -1e6, 1e6)); };
         double x0 = X(r.origin.x, r.origin.y), x1 = X(NSMaxX(r), NSMaxY(r));
         double y0 = Row(r.origin.x, r.origin.y), y1 = Row(NSMaxX(r), NSMaxY(r));
-        return raster::Rect{clampInt(std::min(x0, x1)), clampInt(std::min(y0, y1)), clampInt(std::max(x0, x1)),
-                            clampInt(std::max(y0, y1))};
+        return raster::Rect{Pixel(std::min(x0, x1)), Pixel(std::min(y0, y1)), Pixel(std::max(x0, x1)), Pixel(std::max(y0, y1))};
     }
 };
 
@@ -414,8 +416,8 @@ void NSLayoutManager::drawGlyphsForGlyphRange(NSRange glyphRange, NSPoint origin
         for (NSUInteger i = line.glyphs.location; i < drawn.location; ++i) x += glyphs_[i].advance;
         auto drawGlyph = [&](raster::Font& face, char32_t codePoint, NSColor* colour, double at) {
             if (colour->alphaComponent() <= 0) return;
-            int px = static_cast<int>(std::lround(device.X(at, baselineY)));
-            int row = static_cast<int>(std::lround(device.Row(at, baselineY)));
+            int px = TextDevice::Pixel(device.X(at, baselineY));
+            int row = TextDevice::Pixel(device.Row(at, baselineY));
             std::u32string one(1, codePoint);
             raster::DrawGlyphRun(*surface, clip, face, px, row, one, nullptr, TextPixel(colour), raster::MaskMode::Over);
         };
@@ -426,9 +428,9 @@ void NSLayoutManager::drawGlyphsForGlyphRange(NSRange glyphRange, NSPoint origin
                 drawGlyph(face, glyph.codePoint, glyph.colour, x);
             if (glyph.underline && glyph.advance > 0 && glyph.colour->alphaComponent() > 0) {
                 const raster::FontMetrics& m = face.Metrics();
-                int left = static_cast<int>(std::lround(device.X(x, baselineY)));
-                int right = static_cast<int>(std::lround(device.X(x + glyph.advance, baselineY)));
-                int row = static_cast<int>(std::lround(device.Row(x, baselineY))) + m.underlineOffset;
+                int left = TextDevice::Pixel(device.X(x, baselineY));
+                int right = TextDevice::Pixel(device.X(x + glyph.advance, baselineY));
+                int row = TextDevice::Pixel(device.Row(x, baselineY)) + m.underlineOffset;
                 raster::Fill(*surface, clip, raster::Rect{std::min(left, right), row, std::max(left, right), row + std::max(1, m.underlineThickness)},
                              TextPixel(glyph.colour));
             }

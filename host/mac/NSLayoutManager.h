@@ -5,7 +5,8 @@
 // Kept from the platform: one glyph per UTF-16 unit (the second unit of a surrogate pair is a glyph
 // without width), glyph index = character index; the glyphs' advances, ascents and descents are
 // those of host/raster's faces of each character's NSFont (the display's fixed font in "fixed"
-// font mode; Helvetica 12 where no font is given); a line is as high as the tallest font on it
+// font mode; Helvetica 12 where no font is given; sizes held to 1..4096 pixels, and the fixed font
+// where a face cannot be read); a line is as high as the tallest font on it
 // (ascent + descent, no leading) and the next line starts below it. Paragraphs end after a line
 // feed, carriage return, U+2028 or U+2029, which belong to the line they end. Under word wrapping
 // (and character wrapping) lines break where ICU's line-break rules allow, the spaces at a break

@@ -222,6 +222,19 @@ TEST_F(MacTextSystem, DrawsGlyphInkUnderlinesEllipsesAndClipsInAFlippedContext) 
     CGContextRelease(port);
 }
 
+TEST_F(MacTextSystem, FontSizesAreHeldToTheLargestFace) {
+    for (CGFloat size : {1e9, 5000.0, -3.0}) {
+        NSMutableDictionary* attributes = NSMutableDictionary::dictionary();
+        attributes->setObject(NSFont::fontWithName(CFSTR("Helvetica"), size), NSFontAttributeName);
+        storage->setAttributedString(NSAttributedString::Make(TextOf(u"ab"), attributes));
+        container->setContainerSize(NSMakeSize(1e7, 1e7));
+        // The fixed font at 4096 pixels: lines 4096 high, characters 2048 wide; a size of 0 or
+        // less is the system's 13.
+        NSRect used = manager->usedRectForTextContainer(container);
+        EXPECT_EQ(RectText(used), size > 0 ? "0,0 4096x4096" : "0,0 14x13") << size;
+    }
+}
+
 TEST_F(MacTextSystem, DejaVuFacesMeasureByTheirMetrics) {
     sim::DisplaySettings display = machine->State<sim::Display>().Settings();
     display.fontMode = sim::FontMode::DejaVu;
