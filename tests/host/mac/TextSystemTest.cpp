@@ -17,11 +17,11 @@
 
 namespace {
 
-NSString* TextOf(const char16_t* text) {
+NSString* TextSystemString(const char16_t* text) {
     return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text), std::char_traits<char16_t>::length(text));
 }
 
-std::string RectText(NSRect r) {
+std::string TextSystemRectText(NSRect r) {
     char text[96];
     snprintf(text, sizeof text, "%g,%g %gx%g", r.origin.x, r.origin.y, r.size.width, r.size.height);
     return text;
@@ -59,7 +59,7 @@ protected:
         style->setBaseWritingDirection(direction);
         attributes->setObject(style, NSParagraphStyleAttributeName);
         style->release();
-        storage->setAttributedString(NSAttributedString::Make(TextOf(text), attributes));
+        storage->setAttributedString(NSAttributedString::Make(TextSystemString(text), attributes));
     }
     // Each laid-out line as "first+count@x,y wW".
     std::vector<std::string> Lines() {
@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(MacTextSystem, AttributeRunsSplitMergeAndFollowEdits) {
-    auto* text = new NSMutableAttributedString(TextOf(u"abcdef"), nullptr);
+    auto* text = new NSMutableAttributedString(TextSystemString(u"abcdef"), nullptr);
     text->addAttribute(NSForegroundColorAttributeName, NSColor::redColor(), NSMakeRange(1, 3));
     text->addAttribute(NSUnderlineStyleAttributeName, NSNumber::numberWithInt(1), NSMakeRange(2, 4));
     NSRange range;
@@ -97,18 +97,18 @@ TEST_F(MacTextSystem, AttributeRunsSplitMergeAndFollowEdits) {
     EXPECT_TRUE(NSEqualRanges(range, NSMakeRange(1, 3))) << "one attribute's range joins runs with the same value";
 
     // Replaced characters take the first replaced one's attributes; an insertion those before it.
-    text->replaceCharactersInRange(NSMakeRange(1, 2), TextOf(u"XYZ"));
+    text->replaceCharactersInRange(NSMakeRange(1, 2), TextSystemString(u"XYZ"));
     EXPECT_EQ(text->Units(), u"aXYZdef");
     EXPECT_EQ(text->attributeAtIndex(NSForegroundColorAttributeName, 3, &range), NSColor::redColor());
     EXPECT_TRUE(NSEqualRanges(range, NSMakeRange(1, 4)));
     EXPECT_EQ(text->attributeAtIndex(NSUnderlineStyleAttributeName, 1, nullptr), nullptr);
-    text->replaceCharactersInRange(NSMakeRange(7, 0), TextOf(u"!"));
+    text->replaceCharactersInRange(NSMakeRange(7, 0), TextSystemString(u"!"));
     EXPECT_NE(text->attributeAtIndex(NSUnderlineStyleAttributeName, 7, nullptr), nullptr);
 
     text->setAttributes(nullptr, NSMakeRange(0, text->length()));
     EXPECT_EQ(text->attributesAtIndex(5, &range)->count(), 0u);
     EXPECT_TRUE(NSEqualRanges(range, NSMakeRange(0, 8))) << "equal runs merge";
-    auto* same = new NSAttributedString(TextOf(u"aXYZdef!"), nullptr);
+    auto* same = new NSAttributedString(TextSystemString(u"aXYZdef!"), nullptr);
     EXPECT_TRUE(text->isEqual(same));
     same->release();
     text->release();
@@ -131,11 +131,11 @@ TEST_F(MacTextSystem, LinesBreakBetweenWordsAndStopAtTheContainer) {
         {u"abc", {100, 5}, {}, "0,0 0x0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(RectText(NSRect{{}, c.container}));
+        SCOPED_TRACE(TextSystemRectText(NSRect{{}, c.container}));
         SetText(c.text);
         container->setContainerSize(c.container);
         EXPECT_EQ(Lines(), c.lines);
-        EXPECT_EQ(RectText(manager->usedRectForTextContainer(container)), c.used);
+        EXPECT_EQ(TextSystemRectText(manager->usedRectForTextContainer(container)), c.used);
     }
 }
 
@@ -168,9 +168,9 @@ TEST_F(MacTextSystem, GlyphsAtPointsAndRectanglesOfRanges) {
         NSPoint point;
         NSUInteger glyph;
     } points[] = {{{0, 0}, 0}, {{13, 5}, 2}, {{47, 5}, 7}, {{-5, 14}, 8}, {{100, 14}, 10}, {{7, 500}, 9}};
-    for (const auto& p : points) EXPECT_EQ(manager->glyphIndexForPoint(p.point, container), p.glyph) << RectText(NSRect{p.point, {}});
+    for (const auto& p : points) EXPECT_EQ(manager->glyphIndexForPoint(p.point, container), p.glyph) << TextSystemRectText(NSRect{p.point, {}});
     std::vector<std::string> rects;
-    for (NSRect r : manager->rectArrayForCharacterRange(NSMakeRange(5, 5), NSRange{}, container)) rects.push_back(RectText(r));
+    for (NSRect r : manager->rectArrayForCharacterRange(NSMakeRange(5, 5), NSRange{}, container)) rects.push_back(TextSystemRectText(r));
     EXPECT_EQ(rects, (std::vector<std::string>{"30,0 18x12", "0,12 12x12"}));
     EXPECT_TRUE(manager->rectArrayForCharacterRange(NSMakeRange(3, 0), NSRange{}, container).empty());
 }
@@ -226,12 +226,12 @@ TEST_F(MacTextSystem, FontSizesAreHeldToTheLargestFace) {
     for (CGFloat size : {1e9, 5000.0, -3.0}) {
         NSMutableDictionary* attributes = NSMutableDictionary::dictionary();
         attributes->setObject(NSFont::fontWithName(CFSTR("Helvetica"), size), NSFontAttributeName);
-        storage->setAttributedString(NSAttributedString::Make(TextOf(u"ab"), attributes));
+        storage->setAttributedString(NSAttributedString::Make(TextSystemString(u"ab"), attributes));
         container->setContainerSize(NSMakeSize(1e7, 1e7));
         // The fixed font at 4096 pixels: lines 4096 high, characters 2048 wide; a size of 0 or
         // less is the system's 13.
         NSRect used = manager->usedRectForTextContainer(container);
-        EXPECT_EQ(RectText(used), size > 0 ? "0,0 4096x4096" : "0,0 14x13") << size;
+        EXPECT_EQ(TextSystemRectText(used), size > 0 ? "0,0 4096x4096" : "0,0 14x13") << size;
     }
 }
 
