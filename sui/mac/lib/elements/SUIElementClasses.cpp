@@ -4,6 +4,8 @@
 
 #include "sui/core/MarkupReader.h"
 #include "sui/mac/lib/elements/SUIPanel.h"
+#include "sui/mac/lib/elements/SUIText.h"
+#include "sui/mac/lib/elements/SUIGridPanel.h"
 #include "sui/mac/lib/elements/SUIWebBrowser.h"
 #include "sui/mac/lib/elements/SUIWindow.h"
 
@@ -50,8 +52,8 @@ PLACEHOLDER(SUIBulletedList, BulletedList)
 PLACEHOLDER(SUIButton, Button)
 PLACEHOLDER(SUICheckBox, CheckBox)
 PLACEHOLDER(SUIColoredBlock, ColoredBlock)
-PLACEHOLDER(SUIColumn, Column)
-PLACEHOLDER(SUIColumnGridPanel, ColumnGridPanel)
+const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static_cast<SUIBaseElement*>(new SUIColumn); }};
+const SUIElementClass kClassSUIColumnGridPanel{"SUIColumnGridPanel", u"ColumnGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIColumnGridPanel); }};
 SINGLE(SUIContainer, Container)
 GLYPH(SUICopyrightMark, CopyrightMark)
 PLACEHOLDER(SUIDropDown, DropDown)
@@ -59,7 +61,7 @@ PLACEHOLDER(SUIDropDownItem, DropDownItem)
 PLACEHOLDER(SUIEdit, Edit)
 GLYPH(SUIEmDash, EmDash)
 GLYPH(SUIEnDash, EnDash)
-PLACEHOLDER(SUIGridPanel, GridPanel)
+const SUIElementClass kClassSUIGridPanel{"SUIGridPanel", u"GridPanel", [] { return static_cast<SUIBaseElement*>(new SUIGridPanel); }};
 PLACEHOLDER(SUIHorizontalLine, HorizontalLine)
 const SUIElementClass kClassSUIHorizontalPanel{"SUIHorizontalPanel", u"HorizontalPanel", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalPanel); }};
 PLACEHOLDER(SUIHyperLink, HyperLink)
@@ -78,12 +80,12 @@ PLACEHOLDER(SUIRadioButton, RadioButton)
 GLYPH(SUIRegisteredMark, RegisteredMark)
 GLYPH_KEEPER(SUIRichText, RichText)
 PLACEHOLDER(SUIRichTextRange, RichTextRange)
-PLACEHOLDER(SUIRow, Row)
-PLACEHOLDER(SUIRowGridPanel, RowGridPanel)
+const SUIElementClass kClassSUIRow{"SUIRow", u"Row", [] { return static_cast<SUIBaseElement*>(new SUIRow); }};
+const SUIElementClass kClassSUIRowGridPanel{"SUIRowGridPanel", u"RowGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIRowGridPanel); }};
 PLACEHOLDER(SUIRtfViewer, RtfViewer)
 const SUIElementClass kClassSUIScrollPanel{"SUIScrollPanel", u"ScrollPanel", [] { return static_cast<SUIBaseElement*>(new SUIScrollPanel); }};
 GLYPH(SUISpace, Space)
-PLACEHOLDER(SUIText, Text)
+const SUIElementClass kClassSUIText{"SUIText", u"Text", [] { return static_cast<SUIBaseElement*>(new SUIText); }};
 GLYPH(SUITradeMark, TradeMark)
 PLACEHOLDER(SUIUnderline, Underline)
 PLACEHOLDER(SUIVerticalLine, VerticalLine)
