@@ -4,6 +4,8 @@
 
 #include "sui/core/MarkupReader.h"
 #include "sui/mac/lib/elements/SUIPanel.h"
+#include "sui/mac/lib/elements/SUIBackgroundImage.h"
+#include "sui/mac/lib/elements/SUIImage.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ SUIBaseElement* MakeGlyph() {
     constexpr char16_t k##cls[] = u"" #name;      \
     const SUIElementClass kClass##cls{#cls, k##cls, &MakeGlyph<k##cls>};
 
-PLACEHOLDER(SUIBackgroundImage, BackgroundImage)
+const SUIElementClass kClassSUIBackgroundImage{"SUIBackgroundImage", u"BackgroundImage", [] { return static_cast<SUIBaseElement*>(new SUIBackgroundImage); }};
 PLACEHOLDER(SUIBold, Bold)
 PLACEHOLDER(SUIBulletedList, BulletedList)
 PLACEHOLDER(SUIButton, Button)
@@ -61,7 +63,7 @@ PLACEHOLDER(SUIGridPanel, GridPanel)
 PLACEHOLDER(SUIHorizontalLine, HorizontalLine)
 const SUIElementClass kClassSUIHorizontalPanel{"SUIHorizontalPanel", u"HorizontalPanel", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalPanel); }};
 PLACEHOLDER(SUIHyperLink, HyperLink)
-PLACEHOLDER(SUIImage, Image)
+const SUIElementClass kClassSUIImage{"SUIImage", u"Image", [] { return static_cast<SUIBaseElement*>(new SUIImage); }};
 PLACEHOLDER(SUIItalic, Italic)
 GLYPH(SUILineBreak, LineBreak)
 PLACEHOLDER(SUIListBox, ListBox)
