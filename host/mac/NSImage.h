@@ -16,9 +16,8 @@
 #include "host/mac/CFString.h"
 #include "host/mac/CFURL.h"
 #include "host/mac/CGImage.h"
+#include "host/mac/NSBezierPath.h"  // NSCompositingOperation
 #include "host/mac/NSGeometry.h"
-
-enum NSCompositingOperation : NSUInteger { NSCompositeClear = 0, NSCompositeCopy = 1, NSCompositeSourceOver = 2 };
 
 class NSGraphicsContext;
 
