@@ -421,12 +421,16 @@ TEST_F(MacPictures, ImageIdParametersSetWhatTheElementLeavesOpen) {
         {u"a.png?FlipHorizontal=true", nullptr, 255, false, 0},
         {u"a.png?TintColor=", nullptr, 255, false, 0xFF102030},  // an empty value sets nothing
         {u"a.png?=x,Opacity=7", nullptr, 7, false, 0xFF102030},
+        {u"a.png?TintColor=nonsense", nullptr, 255, false, 0xFF102030},  // no colour: no tint, one logged line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SUIUtf8(c.id));
         SUIImage* image = MakeImage({{u"ImageId", c.id}});
         if (c.own) image->setValueForProperty(c.own, u"Opacity");
+        trace.lines.clear();
         ASSERT_TRUE(image->ensureImageLoaded());
+        EXPECT_EQ(Logged("nonsense"), std::u16string(c.id).find(u"nonsense") != std::u16string::npos ? 1 : 0);
+        EXPECT_TRUE(handler->failures.empty()) << handler->failures.front();
         EXPECT_EQ(image->intValueForProperty(u"Opacity"), c.opacity);
         EXPECT_EQ(image->animatedImage()->tintColor() != nullptr, c.tinted);
         EXPECT_EQ(hostmac::ImagePixel(image->animatedImage()->image(), 0, 0), c.first);

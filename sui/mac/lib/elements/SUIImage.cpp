@@ -88,6 +88,13 @@ std::u16string SUIImage::parseImageId() {
         }
         if (property == u"Width" || property == u"Height" || property == u"VgaColor") continue;  // icons only
         if (valueForProperty(property.c_str(), false)) continue;  // the element's own value stays
+        SuiString error;
+        if (value[0] != u'~' && !propertyParser()->TypeValue(value.c_str(), property.c_str(), &error)) {
+            // A value the property cannot take (a tint naming no colour) sets nothing.
+            LogPictureProblem("image id parameter " + SUIUtf8(property.c_str()) + "=" + SUIUtf8(value.c_str()) +
+                              " is not valid: " + SUIUtf8(error.c_str()));
+            continue;
+        }
         setValueForProperty(value.c_str(), property.c_str(), true);
     }
     m_parsingImageId = false;
