@@ -16,7 +16,8 @@
 // gives must be in that order (alpha first, 32-bit little-endian). Images and layers
 // (CGImage.h, CGLayer.h) are drawn through DrawSurface: each device pixel whose centre falls in the
 // rectangle takes the picture's pixel under that centre (no smoothing), laid over what is there
-// times the global alpha, or in its place with the copy blend mode. The colour blend mode lays a
+// times the global alpha, or in its place with the copy blend mode (only under transforms that
+// scale and move; a rotated picture is not drawn). The colour blend mode lays a
 // fill's hue and saturation over each pixel and keeps the pixel's luminosity (pixman's HSL colour
 // operator).
 // Not kept: colour spaces (device RGB only; a named space is device RGB), patterns, shadows,
