@@ -15,6 +15,7 @@
 #include "host/raster/Surface.h"
 #include "tests/host/mac/MacTest.h"
 
+namespace hostmacpictures {
 namespace {
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
@@ -297,3 +298,4 @@ TEST_F(MacPictures, NSImageDrawsIntoTheCurrentContextWithOperationAndFraction) {
 }
 
 }  // namespace
+}  // namespace hostmacpictures

@@ -25,6 +25,7 @@
 #include "sxi/core/Trace.h"
 #include "tests/sui/mac/MacSuiTest.h"
 
+namespace suimacpictures {
 namespace {
 
 using Rows = std::vector<std::vector<uint32_t>>;
@@ -349,6 +350,15 @@ TEST_F(MacPictures, ImageIdsNameResourcesFilesAndBitmapsAndOnlyPngsArePictures) 
     Picture("a.png", PngOf(Strip({kRed}, 4, 2)));
     Picture("a.gif", "GIF89a\x01\x00\x01\x00\x00\x00\x00;");
     Picture("cut.png", PngOf(Strip({kRed}, 4, 2)).substr(0, 40));
+    // Headers of a picture without width and of one wider than the raster core takes.
+    auto header = [](uint32_t width, uint32_t height) {
+        std::string data = "IHDR" + BigEndian(width) + BigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5);
+        std::string end = "IEND";
+        return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian(13) + data + BigEndian(PictureCrc(data)) + BigEndian(0) + end +
+               BigEndian(PictureCrc(end));
+    };
+    Picture("zero.png", header(0, 4));
+    Picture("huge.png", header(40000, 40000));
     hostmac::Disk().WriteFile("/tmp/b.png", PngOf(Strip({kGreen}, 3, 5)));
     struct Case {
         const char16_t* id;
@@ -360,6 +370,8 @@ TEST_F(MacPictures, ImageIdsNameResourcesFilesAndBitmapsAndOnlyPngsArePictures) 
         {u"a.gif", "a.gif", 0, 0},
         {u"cut.png", "cut.png", 0, 0},
         {u"missing.png", "missing.png", 0, 0},
+        {u"zero.png", "zero.png", 0, 0},
+        {u"huge.png", "huge.png", 0, 0},
         {u"a.png?=x", "a.png", 4, 2},  // a pair without a name is skipped
         {u"a.png?Width=99,VgaColor=true", "a.png", 4, 2},
     };
@@ -563,6 +575,16 @@ TEST_F(MacPictures, AStepWithoutDurationHoldsThePicture) {
     image->stopAnimatingAll();
 }
 
+TEST_F(MacPictures, WithoutABitmapContextAMirroredPictureShowsUnmirrored) {
+    Picture("dot.png", PngOf({{kRed, kGreen}}));
+    SUIImage* image = MakeImage({{u"ImageId", u"dot.png"}, {u"FlipHorizontal", u"true"}});
+    machine->failures().Fail("CGBitmapContextCreate", 1, 1);
+    trace.lines.clear();
+    ASSERT_TRUE(image->ensureImageLoaded());
+    EXPECT_EQ(hostmac::ImagePixel(image->animatedImage()->image(), 0, 0), kRed);
+    EXPECT_EQ(Logged("unmirrored"), 1);
+}
+
 // ---- Background image and helpers ----------------------------------------------------------------
 
 TEST_F(MacPictures, BackgroundImagesShowWhatCodeGivesThem) {
@@ -586,6 +608,13 @@ TEST_F(MacPictures, BackgroundImagesShowWhatCodeGivesThem) {
     element->releaseCachedObjects();
     EXPECT_EQ(view->image(), nullptr);
     EXPECT_EQ(pictures.layoutPasses, before + 1);
+
+    // An image element shows a platform image as a still picture.
+    SUIImage* image = MakeImage({});
+    image->setNSImage(picture);
+    ASSERT_NE(image->animatedImage(), nullptr);
+    EXPECT_EQ(image->animatedImage()->steps(), 1);
+    EXPECT_EQ(image->desiredContentSizeWithMax(NSMakeSize(100, 100)).width, 12);
 }
 
 TEST_F(MacPictures, RectangleHelpers) {
@@ -601,3 +630,4 @@ TEST_F(MacPictures, RectangleHelpers) {
 }
 
 }  // namespace
+}  // namespace suimacpictures

@@ -15,10 +15,10 @@
 
 namespace {
 
-NSView* MakeImageView(NSRect frame) { return new SUIImageView(frame); }
+NSView* ImageMakeView(NSRect frame) { return new SUIImageView(frame); }
 
 // The properties that make up the picture: a change to any of them makes a new one.
-bool IsPictureProperty(const char16_t* name) {
+bool ImageIsPictureProperty(const char16_t* name) {
     static const char16_t* const kPictureProperties[] = {u"ImageId",         u"TintColor",       u"FlipHorizontal",
                                                          u"FlipVertical",    u"AnimationFrames", u"AnimationScript",
                                                          u"MillisecondsPerFrame", u"MillisecondsBeforeRepeat"};
@@ -47,7 +47,7 @@ SUIDefaults* SUIImage::elementDefaults() const {
     return defaults;
 }
 
-SUIBaseElement::ViewFactory SUIImage::viewClass() const { return &MakeImageView; }
+SUIBaseElement::ViewFactory SUIImage::viewClass() const { return &ImageMakeView; }
 
 SUIImageView* SUIImage::imageView() const { return dynamic_cast<SUIImageView*>(outerContentView()); }
 
@@ -269,7 +269,7 @@ void SUIImage::setNSImage(NSImage* image) {
 bool SUIImage::handlePropertyChanged(const char16_t* name) {
     if (m_parsingImageId) return true;
     bool absorbed = SUIBaseElement::handlePropertyChanged(name);
-    if (IsPictureProperty(name)) {
+    if (ImageIsPictureProperty(name)) {
         m_animatedImage.Reset();
         m_problemLogged = false;
     }

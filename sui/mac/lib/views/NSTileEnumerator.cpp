@@ -2,7 +2,7 @@
 
 namespace {
 
-bool TileStretches(int mode) { return mode == kSUIStretchStretch || mode == kSUIStretchNineGrid; }
+bool TileEnumeratorStretches(int mode) { return mode == kSUIStretchStretch || mode == kSUIStretchNineGrid; }
 
 }  // namespace
 
@@ -13,8 +13,8 @@ NSTileEnumerator* NSTileEnumerator::enumeratorWithFrameSize(NSSize frameSize, NS
 
 NSTileEnumerator::NSTileEnumerator(NSSize frameSize, NSSize viewSize, int horizontalMode, int verticalMode)
     : m_frameSize(frameSize), m_viewSize(viewSize), m_horizontalMode(horizontalMode), m_verticalMode(verticalMode) {
-    m_stretchedSize = NSMakeSize(TileStretches(horizontalMode) ? viewSize.width : frameSize.width,
-                                 TileStretches(verticalMode) ? viewSize.height : frameSize.height);
+    m_stretchedSize = NSMakeSize(TileEnumeratorStretches(horizontalMode) ? viewSize.width : frameSize.width,
+                                 TileEnumeratorStretches(verticalMode) ? viewSize.height : frameSize.height);
 }
 
 bool NSTileEnumerator::nextObject(NSRect& tile) {
