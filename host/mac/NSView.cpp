@@ -184,7 +184,7 @@ void NSView::DisplayMarked(NSRect covered) {
     retain();
     if (!NSIsEmptyRect(drawn) && EnterDrawing(drawn)) {
         if (window_) {
-            NSColor::windowBackgroundColor()->setFill();
+            window_->backgroundColor()->setFill();
             NSRectFillUsingOperation(drawn, NSCompositeCopy);
         }
         drawRect(drawn);

@@ -63,6 +63,7 @@ NSWindow::~NSWindow() {
         contentView_->release();
     }
     if (title_) title_->release();
+    if (background_) background_->release();
     if (context_) context_->release();
 }
 
@@ -150,6 +151,15 @@ void NSWindow::setTitle(CFStringRef title) {
         NoteDrawn();
     }
 }
+
+void NSWindow::setBackgroundColor(NSColor* colour) {
+    if (colour) colour->retain();
+    if (background_) background_->release();
+    background_ = colour;
+    if (contentView_) contentView_->setNeedsDisplay(true);
+}
+
+NSColor* NSWindow::backgroundColor() const { return background_ ? background_ : NSColor::windowBackgroundColor(); }
 
 void NSWindow::orderFront() {
     visible_ = true;

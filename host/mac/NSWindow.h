@@ -41,6 +41,7 @@
 
 class NSView;
 class NSCursor;
+class NSColor;
 class NSGraphicsContext;
 namespace raster {
 class Surface;
@@ -109,6 +110,10 @@ public:
     void setContentView(NSView* view);
     CFStringRef title() const { return title_; }
     void setTitle(CFStringRef title);
+    // What the content view's drawing starts from (retained; nil: windowBackgroundColor); the
+    // content is drawn again.
+    void setBackgroundColor(NSColor* colour);
+    NSColor* backgroundColor() const;
 
     bool isVisible() const { return visible_; }
     void orderFront();
@@ -196,6 +201,7 @@ private:
     NSUInteger style_;
     NSView* contentView_ = nullptr;  // retained
     CFStringRef title_ = nullptr;    // retained
+    NSColor* background_ = nullptr;  // retained
     bool visible_ = false;
     NSInteger level_ = NSNormalWindowLevel;
     NSResponder* firstResponder_;    // not retained, as on the platform

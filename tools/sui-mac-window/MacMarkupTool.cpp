@@ -19,6 +19,7 @@
 #include "sui/mac/lib/util/SUIParserImp.h"
 #include "sui/mac/lib/util/SUIPropertyParser.h"
 #include "sui/mac/lib/util/SUIReading.h"
+#include "tools/sui-mac-window/MacWindowElementShow.h"
 #include "tools/sui-mac-window/MacWindowShow.h"
 
 namespace {
@@ -75,7 +76,13 @@ public:
         shown_ = root;
         showing_ = options;
     }
-    bool windowElementShouldClose(SUIElement*) override { return true; }
+    // The close box asks: printed once per question, with the answer.
+    bool windowElementShouldClose(SUIElement* window) override {
+        bool answer = !showing_.refuseClose;
+        std::printf("close? %s: %s\n", window ? SUIUtf8(window->elementId().c_str()).c_str() : "", answer ? "YES" : "NO");
+        std::fflush(stdout);
+        return answer;
+    }
     bool handleFocusChanged(SUIElement*, bool) override { return false; }
     bool canElementChangeTextTo(SUIElement*, const NSString*) override { return true; }
     bool handleKeystroke(const NSString*, SUIElement*) override { return false; }
@@ -257,7 +264,12 @@ MacMarkupResult RunMacMarkupTool(const MacMarkupOptions& options) {
                 if (options.values) DescribeValues(root, 0, recorder, result.output);
                 if (options.Shows()) {
                     host.Show(root, options);
-                    if (!ShowMacWindow(root, options, file.filename().string(), result.output, result.error)) result.read = false;
+                    auto setGlobal = [&host](const std::string& name, const std::string& literal, std::string& error) {
+                        return host.SetGlobal(name, literal, error);
+                    };
+                    if (root->isWindow() ? !ShowMacWindowElement(root, options, setGlobal, result.output, result.error)
+                                         : !ShowMacWindow(root, options, file.filename().string(), result.output, result.error))
+                        result.read = false;
                     host.Show(nullptr, options);
                 }
             }

@@ -27,6 +27,10 @@ struct MacMarkupOptions {
     int width = 0, height = 0;  // the content size (0: the root's measured size)
     bool fixedFont = false;  // the display's fixed font for every face (set on the machine by the caller)
     std::string input;       // an input script (tools/sui-window/InputScript.h), played on the window
+    // A Window root in its own window (MacWindowElementShow.h): the host answers NO when asked
+    // whether the window may close, and these globals change in turn after the script.
+    bool refuseClose = false;
+    std::vector<std::pair<std::string, std::string>> changes;  // name, literal of the language
     bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty(); }
 };
 

@@ -180,3 +180,11 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
     window->release();
     return ok;
 }
+
+void LayOutShownRoot(SUIBaseElement* root, const MacMarkupOptions& options) { LayOut(root, options); }
+
+void DescribeShownLayout(SUIBaseElement* root, NSWindow* window, std::string& output) { DescribeLayout(root, window, 0, output); }
+
+bool PlayShownScript(SUIBaseElement* root, NSWindow* window, const std::string& path, std::string& error) {
+    return PlayMacScript(root, window, path, error);
+}

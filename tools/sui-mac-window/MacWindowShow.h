@@ -20,3 +20,8 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
 // One updateLayoutAll of the root on the next run-loop turn, however often it is asked for
 // before then (also inside nested run-loop modes).
 void ScheduleMacLayout(SUIBaseElement* root, const MacMarkupOptions& options);
+
+// The steps of showing that a window element's own window shares (MacWindowElementShow.h).
+void LayOutShownRoot(SUIBaseElement* root, const MacMarkupOptions& options);
+void DescribeShownLayout(SUIBaseElement* root, NSWindow* window, std::string& output);
+bool PlayShownScript(SUIBaseElement* root, NSWindow* window, const std::string& path, std::string& error);

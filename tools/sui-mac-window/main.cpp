@@ -8,6 +8,9 @@
 // (named steps find elements by Id, then by shown text), writes the window or the screen as PNG
 // and prints each element's rectangles (MacWindowShow.h); 125 when the window cannot be shown or
 // the script cannot be read or a step fails.
+// A Window root shows in its own window (MacWindowElementShow.h): --refuse-close answers NO when
+// its close box asks (each question printed as "close? ID: YES|NO"), --change NAME=LITERAL changes
+// a global after the script (in turn, a layout apart), and each web page load prints "load: URL".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] "
                  "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT]\n");
+    std::fprintf(stderr, "       a Window root: [--refuse-close] [--change NAME=LITERAL]...\n");
     return 2;
 }
 
@@ -55,6 +59,13 @@ int main(int argc, char** argv) {
         else if (arg == "--layout") options.layout = true;
         else if (arg == "--input" && i + 1 < argc) options.input = argv[++i];
         else if (arg == "--fixed-font") options.fixedFont = true;
+        else if (arg == "--refuse-close") options.refuseClose = true;
+        else if (arg == "--change" && i + 1 < argc) {
+            std::string pair = argv[++i];
+            size_t equals = pair.find('=');
+            if (equals == std::string::npos || equals == 0) return Usage();
+            options.changes.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        }
         else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 || options.height <= 0)
                 return Usage();

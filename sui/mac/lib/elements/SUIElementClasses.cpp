@@ -6,6 +6,8 @@
 #include "sui/mac/lib/elements/SUIPanel.h"
 #include "sui/mac/lib/elements/SUIBackgroundImage.h"
 #include "sui/mac/lib/elements/SUIImage.h"
+#include "sui/mac/lib/elements/SUIWebBrowser.h"
+#include "sui/mac/lib/elements/SUIWindow.h"
 
 namespace {
 
@@ -71,8 +73,8 @@ PLACEHOLDER(SUIListBoxItem, ListBoxItem)
 GLYPH(SUINoBreakSpace, NoBreakSpace)
 const SUIElementClass kClassSUIOverlapPanel{"SUIOverlapPanel", u"OverlapPanel", [] { return static_cast<SUIBaseElement*>(new SUIOverlapPanel); }};
 PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
-PLACEHOLDER(SUISableDialog, SableDialog)
-PLACEHOLDER(SUISableWizard, SableWizard)
+const SUIElementClass kClassSUISableDialog{"SUISableDialog", u"SableDialog", [] { return static_cast<SUIBaseElement*>(new SUISableDialog); }};
+const SUIElementClass kClassSUISableWizard{"SUISableWizard", u"SableWizard", [] { return static_cast<SUIBaseElement*>(new SUISableWizard); }};
 PLACEHOLDER(SUIProgressBar, ProgressBar)
 PLACEHOLDER(SUIRadioButton, RadioButton)
 GLYPH(SUIRegisteredMark, RegisteredMark)
@@ -88,8 +90,8 @@ GLYPH(SUITradeMark, TradeMark)
 PLACEHOLDER(SUIUnderline, Underline)
 PLACEHOLDER(SUIVerticalLine, VerticalLine)
 const SUIElementClass kClassSUIVerticalPanel{"SUIVerticalPanel", u"VerticalPanel", [] { return static_cast<SUIBaseElement*>(new SUIVerticalPanel); }};
-PLACEHOLDER(SUIWebBrowser, WebBrowser)
-PLACEHOLDER(SUIWindow, Window)
+const SUIElementClass kClassSUIWebBrowser{"SUIWebBrowser", u"WebBrowser", [] { return static_cast<SUIBaseElement*>(new SUIWebBrowser); }};
+const SUIElementClass kClassSUIWindow{"SUIWindow", u"Window", [] { return static_cast<SUIBaseElement*>(new SUIWindow); }};
 SINGLE(SUIInclude, Include)
 PLACEHOLDER(SUIRichTextLink, RichTextLink)
 
