@@ -456,17 +456,18 @@ TEST_F(MacPictures, FrameCountsComeFromThePropertyOrThePictureFile) {
     Picture("strip.png", PngOf(Strip({kRed, kGreen, kBlue}, 10, 10)));
     Picture("declared.png", PngOf(Strip({kRed, kGreen, kBlue, kWhite}, 30, 30), 4, 10));
     Picture("narrow.png", PngOf(Strip({kRed}, 40, 8)));
+    constexpr int kNever = SUIAnimatedImage::kMaxInt;
     struct Case {
         const char16_t* id;
         const char16_t* frames;
         double width;
-        int ms;
+        int firstStepMs;
     } cases[] = {
         {u"strip.png", u"3", 10, 0},
-        {u"strip.png", nullptr, 30, 0},
-        {u"declared.png", u"0", 30, 100},   // the file's "pAni": 4 frames of 100 ms
+        {u"strip.png", nullptr, 30, kNever},  // no chunk: one frame, a still picture
+        {u"declared.png", u"0", 30, 100},     // the file's "pAni": 4 frames of 100 ms
         {u"declared.png", u"2", 60, 100},
-        {u"narrow.png", u"100000", 1, 0},   // one frame a column at most
+        {u"narrow.png", u"100000", 1, 0},     // one frame a column at most
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SUIUtf8(c.id));
@@ -474,9 +475,8 @@ TEST_F(MacPictures, FrameCountsComeFromThePropertyOrThePictureFile) {
         if (c.frames) image->setValueForProperty(c.frames, u"AnimationFrames");
         image->updateLayoutAll();
         EXPECT_EQ(image->elementSize().width, c.width);
-        EXPECT_EQ(image->animatedImage()->msAtStep(0), c.ms == 0 && image->animatedImage()->steps() == 1 ? SUIAnimatedImage::kMaxInt : c.ms);
+        EXPECT_EQ(image->animatedImage()->msAtStep(0), c.firstStepMs);
     }
-    SUIRef<SUIAnimationScript> script = SUIRef<SUIAnimationScript>::Adopt(new SUIAnimationScript(u""));
     EXPECT_EQ(SUIReadPictureFrames("not a picture").count, 1);
 }
 
