@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/mac/CGImage.h"
+#include "host/mac/NSApplication.h"
 #include "host/mac/NSGraphicsContext.h"
 #include "host/mac/NSValue.h"
 #include "host/mac/NSRunLoop.h"
@@ -583,6 +584,24 @@ TEST_F(MacPictures, WithoutABitmapContextAMirroredPictureShowsUnmirrored) {
     ASSERT_TRUE(image->ensureImageLoaded());
     EXPECT_EQ(hostmac::ImagePixel(image->animatedImage()->image(), 0, 0), kRed);
     EXPECT_EQ(Logged("unmirrored"), 1);
+}
+
+// The picture is made for its window's drawing, yet keeps no hold on the window that shows it
+// (the window holds the view that holds the picture).
+TEST_F(MacPictures, APictureKeepsNoHoldOnItsWindow) {
+    NSApplication::sharedApplication();
+    NSWindow* window = NSWindow::initWithContentRect(NSMakeRect(0, 400, 60, 40), NSTitledWindowMask, NSBackingStoreBuffered, true);
+    window->display();
+    CGImageRef strip = ImageOf(Strip({kRed, kGreen}, 2, 2));
+    SUIRef<SUIAnimatedImage> image = SUIRef<SUIAnimatedImage>::Adopt(new SUIAnimatedImage(strip, 2));
+    CFIndex held = window->retainCount();
+    image->setWindow(window);
+    EXPECT_EQ(window->retainCount(), held);
+    EXPECT_NE(image->getFrameLayerAtStep(1), nullptr) << "made for the window's drawing";
+    window->release();
+    image->setWindow(nullptr);
+    EXPECT_NE(image->getFrameLayerAtStep(0), nullptr) << "made without a window";
+    CGImageRelease(strip);
 }
 
 // ---- Background image and helpers ----------------------------------------------------------------

@@ -37,6 +37,10 @@ SUIAnimatedImage::SUIAnimatedImage(CGImageRef image, int frameCount) : m_image(C
     }()));
 }
 
+void SUIAnimatedImage::setWindow(NSWindow* window) {
+    m_windowContext = SUIRef<NSGraphicsContext>(window ? window->GraphicsContext() : nullptr);
+}
+
 int SUIAnimatedImage::canonicalStep(int step) const {
     int count = m_script ? m_script->numberOfSteps() : 0;
     if (count <= 0) return 0;
@@ -82,8 +86,7 @@ CGLayerRef SUIAnimatedImage::createFrame(int frame) {
 CGLayerRef SUIAnimatedImage::convertToLayer(CGImageRef bitmap) {
     if (!bitmap) return nullptr;
     CGSize size = CGSizeMake(CGImageGetWidth(bitmap), CGImageGetHeight(bitmap));
-    NSGraphicsContext* graphics = m_window ? m_window->GraphicsContext() : nullptr;
-    CGContextRef reference = graphics ? graphics->graphicsPort() : nullptr;
+    CGContextRef reference = m_windowContext ? m_windowContext->graphicsPort() : nullptr;
     CGContextRef scratch = nullptr;
     if (!reference) {
         // Not shown in a window yet: the layer is made for a context of its own kind.

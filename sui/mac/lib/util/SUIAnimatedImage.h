@@ -14,6 +14,7 @@
 #include "host/mac/CGImage.h"
 #include "host/mac/CGLayer.h"
 #include "host/mac/NSColor.h"
+#include "host/mac/NSGraphicsContext.h"
 #include "host/mac/NSWindow.h"
 #include "sui/mac/lib/util/SUIAnimationScript.h"
 #include "sui/mac/lib/util/SUIRef.h"
@@ -52,7 +53,10 @@ public:
         m_msPerFrame = msPerFrame;
         m_msBeforeRepeat = msBeforeRepeat;
     }
-    void setWindow(NSWindow* window) { m_window = SUIRef<NSWindow>(window); }
+    // Frame layers made from now on are made for the window's graphics context. The image keeps
+    // the context, not the window: the window holds the view that holds the image, and holding the
+    // window back would keep all three alive for ever.
+    void setWindow(NSWindow* window);
     NSSize frameSize() const { return m_frameSize; }
     CGImageRef image() const { return m_image; }
     int frameCount() const { return m_frameCount; }
@@ -81,6 +85,6 @@ private:
     SUIRef<SUIAnimationScript> m_script;
     int m_msPerFrame = 0;
     int m_msBeforeRepeat = 0;
-    SUIRef<NSWindow> m_window;
+    SUIRef<NSGraphicsContext> m_windowContext;
     std::vector<SUIRef<LayerWrapper>> m_frameLayers;
 };
