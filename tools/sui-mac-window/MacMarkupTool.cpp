@@ -105,7 +105,13 @@ public:
         }
         return nullptr;
     }
-    CFURLRef imageByName(const NSString*, bool) override { return nullptr; }
+    // Pictures as the program's host finds them: a file by its path (a relative one beside the
+    // document), a resource name in the resources folder, then beside the document.
+    CFURLRef imageByName(const NSString* name, bool isFile) override {
+        std::string file = name ? name->UTF8String() : "";
+        if (isFile && !file.empty() && file[0] == '/') return hostmac::Disk().Node(file) ? Url(file) : nullptr;
+        return resourceFileWithName(name);
+    }
     NSArray* resourcesURLs() override { return nullptr; }
 
     CFURLRef Url(const std::string& path) {

@@ -6,6 +6,8 @@
 #include "sui/mac/lib/elements/SUIPanel.h"
 #include "sui/mac/lib/elements/SUIText.h"
 #include "sui/mac/lib/elements/SUIGridPanel.h"
+#include "sui/mac/lib/elements/SUIBackgroundImage.h"
+#include "sui/mac/lib/elements/SUIImage.h"
 #include "sui/mac/lib/elements/SUIWebBrowser.h"
 #include "sui/mac/lib/elements/SUIWindow.h"
 
@@ -46,7 +48,7 @@ SUIBaseElement* MakeGlyph() {
     constexpr char16_t k##cls[] = u"" #name;      \
     const SUIElementClass kClass##cls{#cls, k##cls, &MakeGlyph<k##cls>};
 
-PLACEHOLDER(SUIBackgroundImage, BackgroundImage)
+const SUIElementClass kClassSUIBackgroundImage{"SUIBackgroundImage", u"BackgroundImage", [] { return static_cast<SUIBaseElement*>(new SUIBackgroundImage); }};
 PLACEHOLDER(SUIBold, Bold)
 PLACEHOLDER(SUIBulletedList, BulletedList)
 PLACEHOLDER(SUIButton, Button)
@@ -65,7 +67,7 @@ const SUIElementClass kClassSUIGridPanel{"SUIGridPanel", u"GridPanel", [] { retu
 PLACEHOLDER(SUIHorizontalLine, HorizontalLine)
 const SUIElementClass kClassSUIHorizontalPanel{"SUIHorizontalPanel", u"HorizontalPanel", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalPanel); }};
 PLACEHOLDER(SUIHyperLink, HyperLink)
-PLACEHOLDER(SUIImage, Image)
+const SUIElementClass kClassSUIImage{"SUIImage", u"Image", [] { return static_cast<SUIBaseElement*>(new SUIImage); }};
 PLACEHOLDER(SUIItalic, Italic)
 GLYPH(SUILineBreak, LineBreak)
 PLACEHOLDER(SUIListBox, ListBox)

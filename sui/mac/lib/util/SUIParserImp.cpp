@@ -93,6 +93,7 @@ SUIElement* SUIParserImp::LoadBytes(const std::string& bytes, const std::string&
 SUIBaseElement* SUIParserImp::Make(const char16_t* type) {
     SUIBaseElement* element = classForElement(type).make();
     element->setPropertyParser(parser_.get());
+    element->setResources(resources_.get());  // the Bitmap resources of "*Name" pictures
     element->setHost(host_);
     return element;
 }
