@@ -54,6 +54,34 @@ const WCHAR* NameOf(int32_t value, const EnumEntry (&table)[N]) {
 
 }  // namespace
 
+// ---- The pair of windows -------------------------------------------------------------------------
+
+Element* FlashPlayerHwnd::GetElement() { return owner_; }
+
+HWND FlashPlayerHwnd::CreateNativeWindow(HWND parent) { return owner_ ? owner_->CreateControl(parent) : nullptr; }
+
+void FlashPlayerHwnd::DestroyNativeWindow(HWND) {
+    if (owner_) owner_->DestroyControl();
+}
+
+void FlashPlayerHwnd::ApplyInitialState() {
+    ChildHwnd::ApplyInitialState();
+    if (!owner_) return;
+    owner_->PositionNativeWindows();
+    owner_->PassAll();
+}
+
+bool FlashPlayerHwnd::SetNativeBounds(HWND, const RECT& rect) {
+    // The control places its own window; the pair never moves it.
+    if (owner_ && owner_->control_) {
+        if (auto* inPlace = QueryAs<IOleInPlaceObject>(owner_->control_, IID_IOleInPlaceObject)) {
+            inPlace->SetObjectRects(&rect, &rect);
+            inPlace->Release();
+        }
+    }
+    return false;
+}
+
 // ---- The site ----------------------------------------------------------------------------------
 
 HRESULT FlashPlayerSite::QueryInterface(REFIID riid, void** object) {
@@ -79,7 +107,7 @@ HRESULT FlashPlayerSite::QueryInterface(REFIID riid, void** object) {
 
 HRESULT FlashPlayerSite::GetWindow(HWND* window) {
     if (!window) return E_POINTER;
-    *window = owner_.GetHostHwnd();
+    *window = owner_.hwnd_.GetWrapperHwnd();
     return S_OK;
 }
 
@@ -126,7 +154,7 @@ Element* FlashPlayer::Create() { return new (std::nothrow) FlashPlayer; }
 
 FlashPlayer::FlashPlayer() : site_(*this), backgroundColor_(Color::Rgb(0xFF, 0xFF, 0xFF)) {}
 
-FlashPlayer::~FlashPlayer() { DestroyControl(); }
+FlashPlayer::~FlashPlayer() { hwnd_.DestroyWindows(); }
 
 int FlashPlayer::SetProperty(const WCHAR* name, const WCHAR* value) {
     return FlashPlayerProperties().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
@@ -221,15 +249,14 @@ void FlashPlayer::PassQuality() { PassText(control_, &IShockwaveFlash::put_Quali
 void FlashPlayer::PassScale() { PassText(control_, &IShockwaveFlash::put_Scale, NameOf(scale_, kFlashScaleNames)); }
 
 void FlashPlayer::OnHostWindowChanged() {
-    DestroyControl();
-    HWND host = GetHostHwnd();
-    if (host && IsWindow(host)) CreateControl();
+    // Without a live host window this only takes the windows and the control apart.
+    hwnd_.CreateWindows();
 }
 
-void FlashPlayer::CreateControl() {
+HWND FlashPlayer::CreateControl(HWND wrapper) {
     void* made = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShockwaveFlash, nullptr, CLSCTX_INPROC_SERVER, IID_IShockwaveFlash, &made)) || !made)
-        return;
+        return nullptr;
     control_ = static_cast<IShockwaveFlash*>(made);
     if (auto* persist = QueryAs<IPersistStreamInit>(control_, IID_IPersistStreamInit)) {
         persist->InitNew();
@@ -241,7 +268,7 @@ void FlashPlayer::CreateControl() {
         if (SUCCEEDED(object->SetClientSite(&site_))) {
             Rect border = GetBorderRect();
             RECT rect{0, 0, border.Width(), border.Height()};
-            if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, GetHostHwnd(), &rect))) {
+            if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, wrapper, &rect))) {
                 if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
                     inPlace->SetObjectRects(&rect, &rect);
                     inPlace->Release();
@@ -262,15 +289,12 @@ void FlashPlayer::CreateControl() {
         }
         container->Release();
     }
-    if (!window) {
-        // No window, no element to show it in: the control is let go at once rather than kept
-        // with this element as its site.
-        DestroyControl();
-        return;
-    }
-    controlWindow_ = window;
-    FollowVisibility();
-    PositionNativeWindows();
+    // Without a window the pair takes the control apart at once (DestroyControl) rather than keep
+    // it with this element as its site.
+    return window;
+}
+
+void FlashPlayer::PassAll() {
     // Every stored value, the movie last so that it starts with the others in place.
     PassBase();
     PassFlashVars();
@@ -284,7 +308,6 @@ void FlashPlayer::CreateControl() {
 }
 
 void FlashPlayer::DestroyControl() {
-    controlWindow_ = nullptr;
     if (cookie_ && control_) {
         if (auto* container = QueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
             IConnectionPoint* point = nullptr;
@@ -318,39 +341,27 @@ void FlashPlayer::Arrange(const Rect& rect) {
 }
 
 void FlashPlayer::PositionNativeWindows() {
-    if (!control_ || !controlWindow_) return;
+    if (!hwnd_.GetNativeHwnd()) return;
     Rect border = GetBorderRect();
     if (IsEffectivelyCollapsed()) border.right = border.left, border.bottom = border.top;
-    // The control's window lies in the host window at the element's place; the control is told
-    // its rectangle in its own window's terms.
-    MoveWindow(controlWindow_, border.left, border.top, std::max(0, border.Width()), std::max(0, border.Height()), TRUE);
-    RECT rect{0, 0, std::max(0, border.Width()), std::max(0, border.Height())};
-    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-        inPlace->SetObjectRects(&rect, &rect);
-        inPlace->Release();
-    }
-}
-
-void FlashPlayer::FollowVisibility() {
-    if (!controlWindow_ || !IsWindow(controlWindow_)) return;
-    ShowWindow(controlWindow_, IsEffectivelyVisible() && !IsEffectivelyCollapsed() ? SW_SHOWNA : SW_HIDE);
-    EnableWindow(controlWindow_, IsEffectivelyDisabled() ? FALSE : TRUE);
+    RECT rect{border.left, border.top, std::max(border.left, border.right), std::max(border.top, border.bottom)};
+    hwnd_.PositionWindows(rect, nullptr);
 }
 
 void FlashPlayer::UpdateEffectiveVisibility(bool visible) {
     Element::UpdateEffectiveVisibility(visible);
-    FollowVisibility();
+    hwnd_.UpdateVisibility();
 }
 
 void FlashPlayer::UpdateEffectiveCollapsed(bool collapsed) {
     Element::UpdateEffectiveCollapsed(collapsed);
-    FollowVisibility();
+    hwnd_.UpdateVisibility();
     PositionNativeWindows();
 }
 
 void FlashPlayer::UpdateEffectiveDisabled(bool disabled) {
     Element::UpdateEffectiveDisabled(disabled);
-    FollowVisibility();
+    hwnd_.UpdateEnabled();
 }
 
 bool FlashPlayer::PreTranslateMessage(const MSG* message) {

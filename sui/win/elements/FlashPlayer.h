@@ -5,8 +5,26 @@
 // its events without acting on them. Without the control the element is an empty area.
 #include "host/win/flash.h"
 #include "sui/win/core/Element.h"
+#include "sui/win/elements/ChildHwnd.h"
 
 class FlashPlayer;
+
+// The element's pair of windows: the wrapper clips, the Flash control's own window is the native
+// one. The control is made, placed and taken apart here, a half-made one (no window) too.
+class FlashPlayerHwnd final : public ChildHwnd {
+public:
+    explicit FlashPlayerHwnd(FlashPlayer* owner) : ChildHwnd(u""), owner_(owner) {}
+    ~FlashPlayerHwnd() override { DestroyWindows(); }
+
+    Element* GetElement() override;
+    void ApplyInitialState() override;
+    HWND CreateNativeWindow(HWND parent) override;
+    void DestroyNativeWindow(HWND native) override;
+    bool SetNativeBounds(HWND native, const RECT& rect) override;
+
+private:
+    FlashPlayer* owner_;
+};
 
 // The container's COM side: a fixed, mostly inert set of answers on one object with one count,
 // which never deletes.
@@ -119,7 +137,7 @@ public:
     void Arrange(const Rect& rect) override;
     void RepositionNativeWindows() override { PositionNativeWindows(); }
     void OnHostWindowChanged() override;
-    HWND GetHwnd() override { return controlWindow_; }
+    HWND GetHwnd() override { return hwnd_.GetNativeHwnd(); }
     bool WantsTabKey(ModifierKeys) override { return true; }
     bool WantsEnterKey(ModifierKeys) override { return true; }
     bool WantsCharacters() override { return true; }
@@ -154,10 +172,13 @@ public:
     static LONG ControlColor(Color colour);
 
 private:
-    void CreateControl();
+    friend class FlashPlayerSite;
+    friend class FlashPlayerHwnd;
+    // The control in place in the wrapper window; its window, or null (the control then taken apart).
+    HWND CreateControl(HWND wrapper);
     void DestroyControl();
     void PositionNativeWindows();
-    void FollowVisibility();
+    void PassAll();
     // The stored values to the control (each only when the control exists).
     void PassMovie();
     void PassBase();
@@ -181,6 +202,7 @@ private:
     int32_t quality_ = 2;
     int32_t scale_ = 0;
     IShockwaveFlash* control_ = nullptr;
-    HWND controlWindow_ = nullptr;
     DWORD cookie_ = 0;
+    // Last: it goes first, while the fields its teardown touches still exist.
+    FlashPlayerHwnd hwnd_{this};
 };

@@ -80,7 +80,7 @@ HRESULT WebBrowserSite::QueryInterface(REFIID riid, void** object) {
 
 HRESULT WebBrowserSite::GetWindow(HWND* window) {
     if (!window) return E_POINTER;
-    *window = owner_.GetHostHwnd();
+    *window = owner_.hwnd_.GetWrapperHwnd();
     return S_OK;
 }
 
@@ -190,6 +190,32 @@ HRESULT WebBrowserSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
     return owner_.HandleEvent(id, flags, params, result);
 }
 
+// ---- The pair of windows -------------------------------------------------------------------------
+
+Element* WebBrowserHwnd::GetElement() { return owner_; }
+
+HWND WebBrowserHwnd::CreateNativeWindow(HWND parent) { return owner_ ? owner_->CreateControl(parent) : nullptr; }
+
+void WebBrowserHwnd::DestroyNativeWindow(HWND) {
+    if (owner_) owner_->DestroyControl();
+}
+
+void WebBrowserHwnd::ApplyInitialState() {
+    ChildHwnd::ApplyInitialState();
+    if (owner_) owner_->ApplyInitialState();
+}
+
+bool WebBrowserHwnd::SetNativeBounds(HWND, const RECT& rect) {
+    // The control places its own window; the pair never moves it.
+    if (owner_ && owner_->control_) {
+        if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(owner_->control_, IID_IOleInPlaceObject)) {
+            inPlace->SetObjectRects(&rect, &rect);
+            inPlace->Release();
+        }
+    }
+    return false;
+}
+
 // ---- The element -------------------------------------------------------------------------------
 
 Element* WebBrowser::Create() { return new (std::nothrow) WebBrowser; }
@@ -198,7 +224,7 @@ WebBrowser::WebBrowser() : site_(*this) {}
 
 WebBrowser::~WebBrowser() {
     SetExternal(nullptr);
-    DestroyControl();
+    hwnd_.DestroyWindows();
 }
 
 int WebBrowser::SetProperty(const WCHAR* name, const WCHAR* value) {
@@ -243,21 +269,22 @@ int WebBrowser::SetUserAgent(const WCHAR* agent) {
 }
 
 void WebBrowser::OnHostWindowChanged() {
-    DestroyControl();
-    HWND host = GetHostHwnd();
-    if (host && IsWindow(host)) CreateControl();
+    // Without a live host window this only takes the windows and the control apart.
+    hwnd_.CreateWindows();
 }
 
-void WebBrowser::CreateControl() {
+HWND WebBrowser::CreateControl(HWND wrapper) {
     void* made = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2, &made)) || !made) return;
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2, &made)) || !made)
+        return nullptr;
     control_ = static_cast<IWebBrowser2*>(made);
     HWND window = nullptr;
     if (auto* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject)) {
         if (SUCCEEDED(object->SetClientSite(&site_))) {
+            // A first placement only: the arrangement places the control in the wrapper.
             Rect border = GetBorderRect();
             RECT rect{border.left, border.top, border.right, border.bottom};
-            if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, GetHostHwnd(), &rect))) {
+            if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, wrapper, &rect))) {
                 if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
                     if (SUCCEEDED(inPlace->SetObjectRects(&rect, &rect))) control_->put_RegisterAsDropTarget(VARIANT_FALSE);
                     inPlace->Release();
@@ -283,18 +310,12 @@ void WebBrowser::CreateControl() {
         }
         container->Release();
     }
-    if (!window) {
-        // A control that made no window would stay advised with this element as its site and call
-        // back after the element is gone: take it apart at once.
-        DestroyControl();
-        return;
-    }
-    controlWindow_ = window;
-    ApplyInitialState();
+    // Without a window the pair takes the control apart at once (DestroyControl), so that it does
+    // not stay advised with this element as its site and call back after the element is gone.
+    return window;
 }
 
 void WebBrowser::DestroyControl() {
-    controlWindow_ = nullptr;
     if (!control_) return;
     if (cookie_) {
         if (auto* container = WebBrowserQueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
@@ -307,6 +328,7 @@ void WebBrowser::DestroyControl() {
         }
     }
     cookie_ = 0;
+    // The control's window goes with the control.
     IOleObject* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject);
     IWebBrowser2* control = control_;
     control_ = nullptr;
@@ -318,7 +340,7 @@ void WebBrowser::DestroyControl() {
 }
 
 void WebBrowser::ApplyInitialState() {
-    FollowVisibility();
+    PositionNativeWindows();
     eventsActive_ = false;
     pendingNavigations_ = downloadBegins_ = downloadCompletions_ = 0;
     NotifyUserAgentChanged();
@@ -332,36 +354,27 @@ void WebBrowser::Arrange(const Rect& rect) {
 }
 
 void WebBrowser::PositionNativeWindows() {
-    if (!control_ || !controlWindow_) return;
+    if (!hwnd_.GetNativeHwnd()) return;
     Rect border = GetBorderRect();
     if (IsEffectivelyCollapsed()) border.right = border.left, border.bottom = border.top;
     RECT rect{border.left, border.top, std::max(border.left, border.right), std::max(border.top, border.bottom)};
-    if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-        inPlace->SetObjectRects(&rect, &rect);
-        inPlace->Release();
-    }
-}
-
-void WebBrowser::FollowVisibility() {
-    if (!controlWindow_ || !IsWindow(controlWindow_)) return;
-    ShowWindow(controlWindow_, IsEffectivelyVisible() && !IsEffectivelyCollapsed() ? SW_SHOWNA : SW_HIDE);
-    EnableWindow(controlWindow_, IsEffectivelyDisabled() ? FALSE : TRUE);
+    hwnd_.PositionWindows(rect, nullptr);
 }
 
 void WebBrowser::UpdateEffectiveVisibility(bool visible) {
     Element::UpdateEffectiveVisibility(visible);
-    FollowVisibility();
+    hwnd_.UpdateVisibility();
 }
 
 void WebBrowser::UpdateEffectiveCollapsed(bool collapsed) {
     Element::UpdateEffectiveCollapsed(collapsed);
-    FollowVisibility();
+    hwnd_.UpdateVisibility();
     PositionNativeWindows();
 }
 
 void WebBrowser::UpdateEffectiveDisabled(bool disabled) {
     Element::UpdateEffectiveDisabled(disabled);
-    FollowVisibility();
+    hwnd_.UpdateEnabled();
 }
 
 bool WebBrowser::PreTranslateMessage(const MSG* message) {
@@ -375,12 +388,13 @@ bool WebBrowser::PreTranslateMessage(const MSG* message) {
 }
 
 bool WebBrowser::OnMouseWheel(int delta, POINT screenPoint, Element*) {
-    if (!controlWindow_) return true;
+    HWND native = hwnd_.GetNativeHwnd();
+    if (!native) return true;
     // The control scrolls its page: the wheel goes to its window, not to the screen around it.
     WPARAM wParam = static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(delta)) << 16);
     LPARAM lParam = static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(screenPoint.y)) << 16) |
                                         static_cast<WORD>(screenPoint.x));
-    SendMessageW(controlWindow_, 0x020A /* WM_MOUSEWHEEL */, wParam, lParam);
+    SendMessageW(native, 0x020A /* WM_MOUSEWHEEL */, wParam, lParam);
     return false;
 }
 

@@ -7,8 +7,27 @@
 // the control's events, counting navigations and downloads.
 #include "host/win/browser.h"
 #include "sui/win/core/Element.h"
+#include "sui/win/elements/ChildHwnd.h"
 
 class WebBrowser;
+
+// The element's pair of windows: the wrapper clips, the browser control's own window is the native
+// one. The control is made, placed and taken apart here; a half-made control (no window) is taken
+// apart too, since the pair always asks for the native window's destruction.
+class WebBrowserHwnd final : public ChildHwnd {
+public:
+    explicit WebBrowserHwnd(WebBrowser* owner) : ChildHwnd(u""), owner_(owner) {}
+    ~WebBrowserHwnd() override { DestroyWindows(); }
+
+    Element* GetElement() override;
+    void ApplyInitialState() override;
+    HWND CreateNativeWindow(HWND parent) override;
+    void DestroyNativeWindow(HWND native) override;
+    bool SetNativeBounds(HWND native, const RECT& rect) override;
+
+private:
+    WebBrowser* owner_;
+};
 
 // The container's COM side: every site interface on one object with one reference count, which
 // never deletes (the element's lifetime is the element tree's).
@@ -106,7 +125,7 @@ public:
     void Arrange(const Rect& rect) override;
     void RepositionNativeWindows() override { PositionNativeWindows(); }
     void OnHostWindowChanged() override;
-    HWND GetHwnd() override { return controlWindow_; }
+    HWND GetHwnd() override { return hwnd_.GetNativeHwnd(); }
     bool WantsTabKey(ModifierKeys) override { return true; }
     bool WantsEnterKey(ModifierKeys) override { return true; }
     bool WantsCharacters() override { return true; }
@@ -160,7 +179,9 @@ public:
 
 private:
     friend class WebBrowserSite;
-    void CreateControl();
+    friend class WebBrowserHwnd;
+    // The control in place in the wrapper window; its window, or null (the control then taken apart).
+    HWND CreateControl(HWND wrapper);
     void DestroyControl();
     void ApplyInitialState();
     void PositionNativeWindows();
@@ -168,7 +189,6 @@ private:
     void Navigate(const WCHAR* url);
     void NotifyUserAgentChanged();
     void SetNavigationState(bool back, bool forward);
-    void FollowVisibility();
     // The site's Invoke for the control's events.
     HRESULT HandleEvent(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result);
     bool IsTopLevel(const VARIANT& frame);
@@ -180,7 +200,6 @@ private:
     SuiString userAgent_;
     IDispatch* external_ = nullptr;
     IWebBrowser2* control_ = nullptr;
-    HWND controlWindow_ = nullptr;
     DWORD cookie_ = 0;
     bool eventsActive_ = false;
     int32_t pendingNavigations_ = 0;
@@ -188,4 +207,6 @@ private:
     int32_t downloadCompletions_ = 0;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
+    // Last: it goes first, while the fields its teardown touches still exist.
+    WebBrowserHwnd hwnd_{this};
 };
