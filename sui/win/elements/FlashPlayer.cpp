@@ -29,13 +29,6 @@ const PropertyTable<FlashPlayer>& FlashPlayerProperties() {
     return table;
 }
 
-template <class Interface>
-Interface* QueryAs(IUnknown* object, REFIID riid) {
-    void* result = nullptr;
-    if (!object || FAILED(object->QueryInterface(riid, &result))) return nullptr;
-    return static_cast<Interface*>(result);
-}
-
 // Calls a text setter of the control with a BSTR copy of the text.
 void PassText(IShockwaveFlash* control, HRESULT (IShockwaveFlash::*put)(BSTR), const WCHAR* text) {
     if (!control || !text) return;
@@ -53,34 +46,6 @@ const WCHAR* NameOf(int32_t value, const EnumEntry (&table)[N]) {
 }
 
 }  // namespace
-
-// ---- The pair of windows -------------------------------------------------------------------------
-
-Element* FlashPlayerHwnd::GetElement() { return owner_; }
-
-HWND FlashPlayerHwnd::CreateNativeWindow(HWND parent) { return owner_ ? owner_->CreateControl(parent) : nullptr; }
-
-void FlashPlayerHwnd::DestroyNativeWindow(HWND) {
-    if (owner_) owner_->DestroyControl();
-}
-
-void FlashPlayerHwnd::ApplyInitialState() {
-    ChildHwnd::ApplyInitialState();
-    if (!owner_) return;
-    owner_->PositionNativeWindows();
-    owner_->PassAll();
-}
-
-bool FlashPlayerHwnd::SetNativeBounds(HWND, const RECT& rect) {
-    // The control places its own window; the pair never moves it.
-    if (owner_ && owner_->control_) {
-        if (auto* inPlace = QueryAs<IOleInPlaceObject>(owner_->control_, IID_IOleInPlaceObject)) {
-            inPlace->SetObjectRects(&rect, &rect);
-            inPlace->Release();
-        }
-    }
-    return false;
-}
 
 // ---- The site ----------------------------------------------------------------------------------
 
@@ -105,16 +70,7 @@ HRESULT FlashPlayerSite::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-HRESULT FlashPlayerSite::GetWindow(HWND* window) {
-    if (!window) return E_POINTER;
-    *window = owner_.hwnd_.GetWrapperHwnd();
-    return S_OK;
-}
-
-HRESULT FlashPlayerSite::OnUIActivate() {
-    if (!owner_.IsFocused()) owner_.SetFocus();
-    return S_OK;
-}
+FlashPlayerSite::FlashPlayerSite(FlashPlayer& owner, const ChildHwnd& pair) : InPlaceSiteBase(owner, pair), owner_(owner) {}
 
 HRESULT FlashPlayerSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position,
                                           RECT* clip, OLEINPLACEFRAMEINFO* frameInfo) {
@@ -152,7 +108,7 @@ HRESULT FlashPlayerSite::QueryStatus(const GUID* group, ULONG count, OLECMD* com
 
 Element* FlashPlayer::Create() { return new (std::nothrow) FlashPlayer; }
 
-FlashPlayer::FlashPlayer() : site_(*this), backgroundColor_(Color::Rgb(0xFF, 0xFF, 0xFF)) {}
+FlashPlayer::FlashPlayer() : site_(*this, hwnd_), backgroundColor_(Color::Rgb(0xFF, 0xFF, 0xFF)) {}
 
 FlashPlayer::~FlashPlayer() { hwnd_.DestroyWindows(); }
 
@@ -258,22 +214,19 @@ HWND FlashPlayer::CreateControl(HWND wrapper) {
     if (FAILED(CoCreateInstance(CLSID_ShockwaveFlash, nullptr, CLSCTX_INPROC_SERVER, IID_IShockwaveFlash, &made)) || !made)
         return nullptr;
     control_ = static_cast<IShockwaveFlash*>(made);
-    if (auto* persist = QueryAs<IPersistStreamInit>(control_, IID_IPersistStreamInit)) {
+    if (auto* persist = InPlaceQuery<IPersistStreamInit>(control_, IID_IPersistStreamInit)) {
         persist->InitNew();
         persist->Release();
     }
     control_->put_Menu(VARIANT_FALSE);
     HWND window = nullptr;
-    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
         if (SUCCEEDED(object->SetClientSite(&site_))) {
             Rect border = GetBorderRect();
             RECT rect{0, 0, border.Width(), border.Height()};
             if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, wrapper, &rect))) {
-                if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-                    inPlace->SetObjectRects(&rect, &rect);
-                    inPlace->Release();
-                }
-                if (auto* oleWindow = QueryAs<IOleWindow>(control_, IID_IOleWindow)) {
+                InPlaceSetRects(control_, rect);
+                if (auto* oleWindow = InPlaceQuery<IOleWindow>(control_, IID_IOleWindow)) {
                     oleWindow->GetWindow(&window);
                     oleWindow->Release();
                 }
@@ -281,20 +234,14 @@ HWND FlashPlayer::CreateControl(HWND wrapper) {
         }
         object->Release();
     }
-    if (auto* container = QueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
-        IConnectionPoint* point = nullptr;
-        if (SUCCEEDED(container->FindConnectionPoint(DIID__IShockwaveFlashEvents, &point)) && point) {
-            point->Advise(static_cast<IDispatch*>(&site_), &cookie_);
-            point->Release();
-        }
-        container->Release();
-    }
+    InPlaceAdvise(control_, DIID__IShockwaveFlashEvents, static_cast<IDispatch*>(&site_), &cookie_);
     // Without a window the pair takes the control apart at once (DestroyControl) rather than keep
     // it with this element as its site.
     return window;
 }
 
-void FlashPlayer::PassAll() {
+void FlashPlayer::OnControlCreated() {
+    PositionNativeWindows();
     // Every stored value, the movie last so that it starts with the others in place.
     PassBase();
     PassFlashVars();
@@ -308,24 +255,14 @@ void FlashPlayer::PassAll() {
 }
 
 void FlashPlayer::DestroyControl() {
-    if (cookie_ && control_) {
-        if (auto* container = QueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
-            IConnectionPoint* point = nullptr;
-            if (SUCCEEDED(container->FindConnectionPoint(DIID__IShockwaveFlashEvents, &point)) && point) {
-                point->Unadvise(cookie_);
-                point->Release();
-            }
-            container->Release();
-        }
-    }
-    cookie_ = 0;
     if (!control_) return;
-    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+    InPlaceUnadvise(control_, DIID__IShockwaveFlashEvents, &cookie_);
+    if (auto* inPlace = InPlaceQuery<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
         inPlace->UIDeactivate();
         inPlace->InPlaceDeactivate();
         inPlace->Release();
     }
-    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
         object->SetClientSite(nullptr);
         object->Close(OLECLOSE_NOSAVE);
         object->Release();
@@ -366,7 +303,7 @@ void FlashPlayer::UpdateEffectiveDisabled(bool disabled) {
 
 bool FlashPlayer::PreTranslateMessage(const MSG* message) {
     if (!control_ || !message) return false;
-    auto* active = QueryAs<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
+    auto* active = InPlaceQuery<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
     if (!active) return false;
     MSG copy = *message;
     bool consumed = active->TranslateAccelerator(&copy) == S_OK;
@@ -375,14 +312,14 @@ bool FlashPlayer::PreTranslateMessage(const MSG* message) {
 }
 
 void FlashPlayer::OnGotFocus() {
-    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
         object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site_, 0, GetHostHwnd(), nullptr);
         object->Release();
     }
 }
 
 void FlashPlayer::OnLostFocus() {
-    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+    if (auto* inPlace = InPlaceQuery<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
         inPlace->UIDeactivate();
         inPlace->Release();
     }

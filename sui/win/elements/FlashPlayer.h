@@ -5,31 +5,14 @@
 // its events without acting on them. Without the control the element is an empty area.
 #include "host/win/flash.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/elements/ChildHwnd.h"
+#include "sui/win/elements/InPlaceControl.h"
 
 class FlashPlayer;
-
-// The element's pair of windows: the wrapper clips, the Flash control's own window is the native
-// one. The control is made, placed and taken apart here, a half-made one (no window) too.
-class FlashPlayerHwnd final : public ChildHwnd {
-public:
-    explicit FlashPlayerHwnd(FlashPlayer* owner) : ChildHwnd(u""), owner_(owner) {}
-    ~FlashPlayerHwnd() override { DestroyWindows(); }
-
-    Element* GetElement() override;
-    void ApplyInitialState() override;
-    HWND CreateNativeWindow(HWND parent) override;
-    void DestroyNativeWindow(HWND native) override;
-    bool SetNativeBounds(HWND native, const RECT& rect) override;
-
-private:
-    FlashPlayer* owner_;
-};
+using FlashPlayerHwnd = InPlaceControlHwnd<FlashPlayer>;
 
 // The container's COM side: a fixed, mostly inert set of answers on one object with one count,
 // which never deletes.
-class FlashPlayerSite final : public IOleClientSite,
-                              public IOleInPlaceSite,
+class FlashPlayerSite final : public InPlaceSiteBase,
                               public IOleControlSite,
                               public IOleInPlaceFrame,
                               public IOleContainer,
@@ -37,7 +20,7 @@ class FlashPlayerSite final : public IOleClientSite,
                               public IOleCommandTarget,
                               public IDispatch {
 public:
-    explicit FlashPlayerSite(FlashPlayer& owner) : owner_(owner) {}
+    FlashPlayerSite(FlashPlayer& owner, const ChildHwnd& pair);
     ULONG GetRefCount() const { return refs_; }
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -46,28 +29,12 @@ public:
         if (refs_ > 0) --refs_;
         return refs_;
     }
-    // IOleClientSite
-    HRESULT SaveObject() override { return S_OK; }
-    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT GetContainer(IOleContainer**) override { return E_NOTIMPL; }
-    HRESULT ShowObject() override { return S_OK; }
-    HRESULT OnShowWindow(BOOL) override { return S_OK; }
-    HRESULT RequestNewObjectLayout() override { return S_OK; }
-    // IOleWindow (of the in-place site and the frame)
-    HRESULT GetWindow(HWND* window) override;
-    HRESULT ContextSensitiveHelp(BOOL) override { return S_OK; }
+    // IOleWindow: the frame's answers are the in-place site's.
+    HRESULT GetWindow(HWND* window) override { return InPlaceSiteBase::GetWindow(window); }
+    HRESULT ContextSensitiveHelp(BOOL help) override { return InPlaceSiteBase::ContextSensitiveHelp(help); }
     // IOleInPlaceSite
-    HRESULT CanInPlaceActivate() override { return S_OK; }
-    HRESULT OnInPlaceActivate() override { return S_OK; }
-    HRESULT OnUIActivate() override;
     HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position, RECT* clip,
                              OLEINPLACEFRAMEINFO* frameInfo) override;
-    HRESULT Scroll(SIZE) override { return S_OK; }
-    HRESULT OnUIDeactivate(BOOL) override { return S_OK; }
-    HRESULT OnInPlaceDeactivate() override { return S_OK; }
-    HRESULT DiscardUndoState() override { return S_OK; }
-    HRESULT DeactivateAndUndo() override { return S_OK; }
-    HRESULT OnPosRectChange(const RECT*) override { return S_OK; }
     // IOleControlSite
     HRESULT OnControlInfoChanged() override { return S_OK; }
     HRESULT LockInPlaceActive(BOOL) override { return E_NOTIMPL; }
@@ -172,13 +139,14 @@ public:
     static LONG ControlColor(Color colour);
 
 private:
-    friend class FlashPlayerSite;
-    friend class FlashPlayerHwnd;
+    friend FlashPlayerHwnd;
     // The control in place in the wrapper window; its window, or null (the control then taken apart).
     HWND CreateControl(HWND wrapper);
     void DestroyControl();
+    // Placed, then given every stored value.
+    void OnControlCreated();
+    IUnknown* Control() const { return control_; }
     void PositionNativeWindows();
-    void PassAll();
     // The stored values to the control (each only when the control exists).
     void PassMovie();
     void PassBase();

@@ -26,17 +26,10 @@ const PropertyTable<WebBrowser>& WebBrowserProperties() {
     return table;
 }
 
-template <class Interface>
-Interface* WebBrowserQueryAs(IUnknown* object, REFIID riid) {
-    void* result = nullptr;
-    if (!object || FAILED(object->QueryInterface(riid, &result))) return nullptr;
-    return static_cast<Interface*>(result);
-}
-
 // Two interface pointers of one COM object.
 bool IsSameComObject(IUnknown* a, IUnknown* b) {
-    IUnknown* first = WebBrowserQueryAs<IUnknown>(a, IID_IUnknown);
-    IUnknown* second = WebBrowserQueryAs<IUnknown>(b, IID_IUnknown);
+    IUnknown* first = InPlaceQuery<IUnknown>(a, IID_IUnknown);
+    IUnknown* second = InPlaceQuery<IUnknown>(b, IID_IUnknown);
     bool same = first && first == second;
     if (first) first->Release();
     if (second) second->Release();
@@ -78,17 +71,7 @@ HRESULT WebBrowserSite::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-HRESULT WebBrowserSite::GetWindow(HWND* window) {
-    if (!window) return E_POINTER;
-    *window = owner_.hwnd_.GetWrapperHwnd();
-    return S_OK;
-}
-
-HRESULT WebBrowserSite::OnUIActivate() {
-    // The user clicked into the page: the element takes the framework's focus.
-    if (!owner_.IsFocused()) owner_.SetFocus();
-    return S_OK;
-}
+WebBrowserSite::WebBrowserSite(WebBrowser& owner, const ChildHwnd& pair) : InPlaceSiteBase(owner, pair), owner_(owner) {}
 
 HRESULT WebBrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position,
                                          RECT* clip, OLEINPLACEFRAMEINFO*) {
@@ -190,37 +173,11 @@ HRESULT WebBrowserSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
     return owner_.HandleEvent(id, flags, params, result);
 }
 
-// ---- The pair of windows -------------------------------------------------------------------------
-
-Element* WebBrowserHwnd::GetElement() { return owner_; }
-
-HWND WebBrowserHwnd::CreateNativeWindow(HWND parent) { return owner_ ? owner_->CreateControl(parent) : nullptr; }
-
-void WebBrowserHwnd::DestroyNativeWindow(HWND) {
-    if (owner_) owner_->DestroyControl();
-}
-
-void WebBrowserHwnd::ApplyInitialState() {
-    ChildHwnd::ApplyInitialState();
-    if (owner_) owner_->ApplyInitialState();
-}
-
-bool WebBrowserHwnd::SetNativeBounds(HWND, const RECT& rect) {
-    // The control places its own window; the pair never moves it.
-    if (owner_ && owner_->control_) {
-        if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(owner_->control_, IID_IOleInPlaceObject)) {
-            inPlace->SetObjectRects(&rect, &rect);
-            inPlace->Release();
-        }
-    }
-    return false;
-}
-
 // ---- The element -------------------------------------------------------------------------------
 
 Element* WebBrowser::Create() { return new (std::nothrow) WebBrowser; }
 
-WebBrowser::WebBrowser() : site_(*this) {}
+WebBrowser::WebBrowser() : site_(*this, hwnd_) {}
 
 WebBrowser::~WebBrowser() {
     SetExternal(nullptr);
@@ -279,22 +236,19 @@ HWND WebBrowser::CreateControl(HWND wrapper) {
         return nullptr;
     control_ = static_cast<IWebBrowser2*>(made);
     HWND window = nullptr;
-    if (auto* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
         if (SUCCEEDED(object->SetClientSite(&site_))) {
             // A first placement only: the arrangement places the control in the wrapper.
             Rect border = GetBorderRect();
             RECT rect{border.left, border.top, border.right, border.bottom};
             if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, wrapper, &rect))) {
-                if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-                    if (SUCCEEDED(inPlace->SetObjectRects(&rect, &rect))) control_->put_RegisterAsDropTarget(VARIANT_FALSE);
-                    inPlace->Release();
-                }
+                if (SUCCEEDED(InPlaceSetRects(control_, rect))) control_->put_RegisterAsDropTarget(VARIANT_FALSE);
                 VARIANT flags{};
                 flags.vt = VT_I4;
                 BSTR blank = SysAllocString(u"about:blank");
                 control_->Navigate(blank, &flags, nullptr, nullptr, nullptr);
                 SysFreeString(blank);
-                if (auto* oleWindow = WebBrowserQueryAs<IOleWindow>(control_, IID_IOleWindow)) {
+                if (auto* oleWindow = InPlaceQuery<IOleWindow>(control_, IID_IOleWindow)) {
                     oleWindow->GetWindow(&window);
                     oleWindow->Release();
                 }
@@ -302,14 +256,7 @@ HWND WebBrowser::CreateControl(HWND wrapper) {
         }
         object->Release();
     }
-    if (auto* container = WebBrowserQueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
-        IConnectionPoint* point = nullptr;
-        if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point) {
-            point->Advise(static_cast<IDispatch*>(&site_), &cookie_);
-            point->Release();
-        }
-        container->Release();
-    }
+    InPlaceAdvise(control_, DIID_DWebBrowserEvents2, static_cast<IDispatch*>(&site_), &cookie_);
     // Without a window the pair takes the control apart at once (DestroyControl), so that it does
     // not stay advised with this element as its site and call back after the element is gone.
     return window;
@@ -317,19 +264,9 @@ HWND WebBrowser::CreateControl(HWND wrapper) {
 
 void WebBrowser::DestroyControl() {
     if (!control_) return;
-    if (cookie_) {
-        if (auto* container = WebBrowserQueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
-            IConnectionPoint* point = nullptr;
-            if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point) {
-                point->Unadvise(cookie_);
-                point->Release();
-            }
-            container->Release();
-        }
-    }
-    cookie_ = 0;
+    InPlaceUnadvise(control_, DIID_DWebBrowserEvents2, &cookie_);
     // The control's window goes with the control.
-    IOleObject* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject);
+    IOleObject* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject);
     IWebBrowser2* control = control_;
     control_ = nullptr;
     control->Release();
@@ -339,7 +276,7 @@ void WebBrowser::DestroyControl() {
     }
 }
 
-void WebBrowser::ApplyInitialState() {
+void WebBrowser::OnControlCreated() {
     PositionNativeWindows();
     eventsActive_ = false;
     pendingNavigations_ = downloadBegins_ = downloadCompletions_ = 0;
@@ -379,7 +316,7 @@ void WebBrowser::UpdateEffectiveDisabled(bool disabled) {
 
 bool WebBrowser::PreTranslateMessage(const MSG* message) {
     if (!control_ || !message) return false;
-    auto* active = WebBrowserQueryAs<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
+    auto* active = InPlaceQuery<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
     if (!active) return false;
     MSG copy = *message;
     bool consumed = active->TranslateAccelerator(&copy) == S_OK;
@@ -399,14 +336,14 @@ bool WebBrowser::OnMouseWheel(int delta, POINT screenPoint, Element*) {
 }
 
 void WebBrowser::OnGotFocus() {
-    if (auto* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
         object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site_, 0, GetHostHwnd(), nullptr);
         object->Release();
     }
 }
 
 void WebBrowser::OnLostFocus() {
-    if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+    if (auto* inPlace = InPlaceQuery<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
         inPlace->UIDeactivate();
         inPlace->Release();
     }
@@ -430,7 +367,7 @@ void WebBrowser::Navigate(const WCHAR* url) {
 }
 
 void WebBrowser::NotifyUserAgentChanged() {
-    if (auto* control = WebBrowserQueryAs<IOleControl>(control_, IID_IOleControl)) {
+    if (auto* control = InPlaceQuery<IOleControl>(control_, IID_IOleControl)) {
         control->OnAmbientPropertyChange(DISPID_AMBIENT_USERAGENT);
         control->Release();
     }

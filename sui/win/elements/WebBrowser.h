@@ -7,32 +7,14 @@
 // the control's events, counting navigations and downloads.
 #include "host/win/browser.h"
 #include "sui/win/core/Element.h"
-#include "sui/win/elements/ChildHwnd.h"
+#include "sui/win/elements/InPlaceControl.h"
 
 class WebBrowser;
-
-// The element's pair of windows: the wrapper clips, the browser control's own window is the native
-// one. The control is made, placed and taken apart here; a half-made control (no window) is taken
-// apart too, since the pair always asks for the native window's destruction.
-class WebBrowserHwnd final : public ChildHwnd {
-public:
-    explicit WebBrowserHwnd(WebBrowser* owner) : ChildHwnd(u""), owner_(owner) {}
-    ~WebBrowserHwnd() override { DestroyWindows(); }
-
-    Element* GetElement() override;
-    void ApplyInitialState() override;
-    HWND CreateNativeWindow(HWND parent) override;
-    void DestroyNativeWindow(HWND native) override;
-    bool SetNativeBounds(HWND native, const RECT& rect) override;
-
-private:
-    WebBrowser* owner_;
-};
+using WebBrowserHwnd = InPlaceControlHwnd<WebBrowser>;
 
 // The container's COM side: every site interface on one object with one reference count, which
 // never deletes (the element's lifetime is the element tree's).
-class WebBrowserSite final : public IOleClientSite,
-                             public IOleInPlaceSite,
+class WebBrowserSite final : public InPlaceSiteBase,
                              public IDocHostUIHandler,
                              public IDocHostShowUI,
                              public IServiceProvider,
@@ -40,7 +22,7 @@ class WebBrowserSite final : public IOleClientSite,
                              public IOleCommandTarget,
                              public IDispatch {
 public:
-    explicit WebBrowserSite(WebBrowser& owner) : owner_(owner) {}
+    WebBrowserSite(WebBrowser& owner, const ChildHwnd& pair);
     ULONG GetRefCount() const { return refs_; }
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -50,27 +32,9 @@ public:
         return refs_;
     }
 
-    // IOleClientSite
-    HRESULT SaveObject() override { return S_OK; }
-    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT GetContainer(IOleContainer**) override { return E_NOTIMPL; }
-    HRESULT ShowObject() override { return S_OK; }
-    HRESULT OnShowWindow(BOOL) override { return S_OK; }
-    HRESULT RequestNewObjectLayout() override { return S_OK; }
-    // IOleWindow, IOleInPlaceSite
-    HRESULT GetWindow(HWND* window) override;
-    HRESULT ContextSensitiveHelp(BOOL) override { return S_OK; }
-    HRESULT CanInPlaceActivate() override { return S_OK; }
-    HRESULT OnInPlaceActivate() override { return S_OK; }
-    HRESULT OnUIActivate() override;
+    // IOleInPlaceSite
     HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position, RECT* clip,
                              OLEINPLACEFRAMEINFO* frameInfo) override;
-    HRESULT Scroll(SIZE) override { return S_OK; }
-    HRESULT OnUIDeactivate(BOOL) override { return S_OK; }
-    HRESULT OnInPlaceDeactivate() override { return S_OK; }
-    HRESULT DiscardUndoState() override { return S_OK; }
-    HRESULT DeactivateAndUndo() override { return S_OK; }
-    HRESULT OnPosRectChange(const RECT*) override { return S_OK; }
     // IDocHostUIHandler
     HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
     HRESULT GetHostInfo(DOCHOSTUIINFO* info) override;
@@ -179,11 +143,12 @@ public:
 
 private:
     friend class WebBrowserSite;
-    friend class WebBrowserHwnd;
+    friend WebBrowserHwnd;
     // The control in place in the wrapper window; its window, or null (the control then taken apart).
     HWND CreateControl(HWND wrapper);
     void DestroyControl();
-    void ApplyInitialState();
+    void OnControlCreated();
+    IUnknown* Control() const { return control_; }
     void PositionNativeWindows();
     void NavigateToUrl();
     void Navigate(const WCHAR* url);
