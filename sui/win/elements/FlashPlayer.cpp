@@ -108,9 +108,9 @@ HRESULT FlashPlayerSite::QueryStatus(const GUID* group, ULONG count, OLECMD* com
 
 Element* FlashPlayer::Create() { return new (std::nothrow) FlashPlayer; }
 
-FlashPlayer::FlashPlayer() : site_(*this, hwnd_), backgroundColor_(Color::Rgb(0xFF, 0xFF, 0xFF)) {}
+FlashPlayer::FlashPlayer() : site_(*this, GetChildHwnd()), backgroundColor_(Color::Rgb(0xFF, 0xFF, 0xFF)) {}
 
-FlashPlayer::~FlashPlayer() { hwnd_.DestroyWindows(); }
+FlashPlayer::~FlashPlayer() { DestroyControlWindows(); }
 
 int FlashPlayer::SetProperty(const WCHAR* name, const WCHAR* value) {
     return FlashPlayerProperties().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
@@ -204,11 +204,6 @@ void FlashPlayer::PassAllowNetworking() {
 void FlashPlayer::PassQuality() { PassText(control_, &IShockwaveFlash::put_Quality2, NameOf(quality_, kFlashQualityNames)); }
 void FlashPlayer::PassScale() { PassText(control_, &IShockwaveFlash::put_Scale, NameOf(scale_, kFlashScaleNames)); }
 
-void FlashPlayer::OnHostWindowChanged() {
-    // Without a live host window this only takes the windows and the control apart.
-    hwnd_.CreateWindows();
-}
-
 HWND FlashPlayer::CreateControl(HWND wrapper) {
     void* made = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShockwaveFlash, nullptr, CLSCTX_INPROC_SERVER, IID_IShockwaveFlash, &made)) || !made)
@@ -241,7 +236,6 @@ HWND FlashPlayer::CreateControl(HWND wrapper) {
 }
 
 void FlashPlayer::OnControlCreated() {
-    PositionNativeWindows();
     // Every stored value, the movie last so that it starts with the others in place.
     PassBase();
     PassFlashVars();
@@ -272,55 +266,3 @@ void FlashPlayer::DestroyControl() {
     control->Release();
 }
 
-void FlashPlayer::Arrange(const Rect& rect) {
-    SetBounds(rect);
-    PositionNativeWindows();
-}
-
-void FlashPlayer::PositionNativeWindows() {
-    if (!hwnd_.GetNativeHwnd()) return;
-    Rect border = GetBorderRect();
-    if (IsEffectivelyCollapsed()) border.right = border.left, border.bottom = border.top;
-    RECT rect{border.left, border.top, std::max(border.left, border.right), std::max(border.top, border.bottom)};
-    hwnd_.PositionWindows(rect, nullptr);
-}
-
-void FlashPlayer::UpdateEffectiveVisibility(bool visible) {
-    Element::UpdateEffectiveVisibility(visible);
-    hwnd_.UpdateVisibility();
-}
-
-void FlashPlayer::UpdateEffectiveCollapsed(bool collapsed) {
-    Element::UpdateEffectiveCollapsed(collapsed);
-    hwnd_.UpdateVisibility();
-    PositionNativeWindows();
-}
-
-void FlashPlayer::UpdateEffectiveDisabled(bool disabled) {
-    Element::UpdateEffectiveDisabled(disabled);
-    hwnd_.UpdateEnabled();
-}
-
-bool FlashPlayer::PreTranslateMessage(const MSG* message) {
-    if (!control_ || !message) return false;
-    auto* active = InPlaceQuery<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
-    if (!active) return false;
-    MSG copy = *message;
-    bool consumed = active->TranslateAccelerator(&copy) == S_OK;
-    active->Release();
-    return consumed;
-}
-
-void FlashPlayer::OnGotFocus() {
-    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
-        object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site_, 0, GetHostHwnd(), nullptr);
-        object->Release();
-    }
-}
-
-void FlashPlayer::OnLostFocus() {
-    if (auto* inPlace = InPlaceQuery<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-        inPlace->UIDeactivate();
-        inPlace->Release();
-    }
-}

@@ -8,7 +8,6 @@
 #include "sui/win/elements/InPlaceControl.h"
 
 class FlashPlayer;
-using FlashPlayerHwnd = InPlaceControlHwnd<FlashPlayer>;
 
 // The container's COM side: a fixed, mostly inert set of answers on one object with one count,
 // which never deletes.
@@ -90,7 +89,7 @@ private:
     ULONG refs_ = 0;
 };
 
-class FlashPlayer : public Element {
+class FlashPlayer : public InPlaceControlElement {
     SUI_DECLARE_ELEMENT_TYPE()
 
 public:
@@ -101,19 +100,6 @@ public:
     int SetProperty(const WCHAR* name, const WCHAR* value) override;
     int EnumeratePropertyNames(NameList& names) override;
     bool GetProperty(const WCHAR* name, SuiString& value) override;
-    void Arrange(const Rect& rect) override;
-    void RepositionNativeWindows() override { PositionNativeWindows(); }
-    void OnHostWindowChanged() override;
-    HWND GetHwnd() override { return hwnd_.GetNativeHwnd(); }
-    bool WantsTabKey(ModifierKeys) override { return true; }
-    bool WantsEnterKey(ModifierKeys) override { return true; }
-    bool WantsCharacters() override { return true; }
-    bool PreTranslateMessage(const MSG* message) override;
-    void UpdateEffectiveVisibility(bool visible) override;
-    void UpdateEffectiveCollapsed(bool collapsed) override;
-    void UpdateEffectiveDisabled(bool disabled) override;
-    void OnGotFocus() override;
-    void OnLostFocus() override;
 
     int SetMovie(const WCHAR* value);
     const WCHAR* GetMovie() const { return movie_.c_str(); }
@@ -139,14 +125,12 @@ public:
     static LONG ControlColor(Color colour);
 
 private:
-    friend FlashPlayerHwnd;
-    // The control in place in the wrapper window; its window, or null (the control then taken apart).
-    HWND CreateControl(HWND wrapper);
-    void DestroyControl();
-    // Placed, then given every stored value.
-    void OnControlCreated();
-    IUnknown* Control() const { return control_; }
-    void PositionNativeWindows();
+    HWND CreateControl(HWND wrapper) override;
+    void DestroyControl() override;
+    // Every stored value to the new control.
+    void OnControlCreated() override;
+    IUnknown* GetControl() const override { return control_; }
+    IOleClientSite* GetClientSite() override { return &site_; }
     // The stored values to the control (each only when the control exists).
     void PassMovie();
     void PassBase();
@@ -171,6 +155,4 @@ private:
     int32_t scale_ = 0;
     IShockwaveFlash* control_ = nullptr;
     DWORD cookie_ = 0;
-    // Last: it goes first, while the fields its teardown touches still exist.
-    FlashPlayerHwnd hwnd_{this};
 };

@@ -177,11 +177,11 @@ HRESULT WebBrowserSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
 
 Element* WebBrowser::Create() { return new (std::nothrow) WebBrowser; }
 
-WebBrowser::WebBrowser() : site_(*this, hwnd_) {}
+WebBrowser::WebBrowser() : site_(*this, GetChildHwnd()) {}
 
 WebBrowser::~WebBrowser() {
     SetExternal(nullptr);
-    hwnd_.DestroyWindows();
+    DestroyControlWindows();
 }
 
 int WebBrowser::SetProperty(const WCHAR* name, const WCHAR* value) {
@@ -223,11 +223,6 @@ int WebBrowser::SetUserAgent(const WCHAR* agent) {
     if (!userAgent_.Assign(value)) return kSuiOutOfMemory;
     NotifyUserAgentChanged();
     return kSuiOk;
-}
-
-void WebBrowser::OnHostWindowChanged() {
-    // Without a live host window this only takes the windows and the control apart.
-    hwnd_.CreateWindows();
 }
 
 HWND WebBrowser::CreateControl(HWND wrapper) {
@@ -277,7 +272,6 @@ void WebBrowser::DestroyControl() {
 }
 
 void WebBrowser::OnControlCreated() {
-    PositionNativeWindows();
     eventsActive_ = false;
     pendingNavigations_ = downloadBegins_ = downloadCompletions_ = 0;
     NotifyUserAgentChanged();
@@ -285,47 +279,8 @@ void WebBrowser::OnControlCreated() {
     SetNavigationState(false, false);
 }
 
-void WebBrowser::Arrange(const Rect& rect) {
-    SetBounds(rect);
-    PositionNativeWindows();
-}
-
-void WebBrowser::PositionNativeWindows() {
-    if (!hwnd_.GetNativeHwnd()) return;
-    Rect border = GetBorderRect();
-    if (IsEffectivelyCollapsed()) border.right = border.left, border.bottom = border.top;
-    RECT rect{border.left, border.top, std::max(border.left, border.right), std::max(border.top, border.bottom)};
-    hwnd_.PositionWindows(rect, nullptr);
-}
-
-void WebBrowser::UpdateEffectiveVisibility(bool visible) {
-    Element::UpdateEffectiveVisibility(visible);
-    hwnd_.UpdateVisibility();
-}
-
-void WebBrowser::UpdateEffectiveCollapsed(bool collapsed) {
-    Element::UpdateEffectiveCollapsed(collapsed);
-    hwnd_.UpdateVisibility();
-    PositionNativeWindows();
-}
-
-void WebBrowser::UpdateEffectiveDisabled(bool disabled) {
-    Element::UpdateEffectiveDisabled(disabled);
-    hwnd_.UpdateEnabled();
-}
-
-bool WebBrowser::PreTranslateMessage(const MSG* message) {
-    if (!control_ || !message) return false;
-    auto* active = InPlaceQuery<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
-    if (!active) return false;
-    MSG copy = *message;
-    bool consumed = active->TranslateAccelerator(&copy) == S_OK;
-    active->Release();
-    return consumed;
-}
-
 bool WebBrowser::OnMouseWheel(int delta, POINT screenPoint, Element*) {
-    HWND native = hwnd_.GetNativeHwnd();
+    HWND native = GetHwnd();
     if (!native) return true;
     // The control scrolls its page: the wheel goes to its window, not to the screen around it.
     WPARAM wParam = static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(delta)) << 16);
@@ -333,20 +288,6 @@ bool WebBrowser::OnMouseWheel(int delta, POINT screenPoint, Element*) {
                                         static_cast<WORD>(screenPoint.x));
     SendMessageW(native, 0x020A /* WM_MOUSEWHEEL */, wParam, lParam);
     return false;
-}
-
-void WebBrowser::OnGotFocus() {
-    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
-        object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site_, 0, GetHostHwnd(), nullptr);
-        object->Release();
-    }
-}
-
-void WebBrowser::OnLostFocus() {
-    if (auto* inPlace = InPlaceQuery<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-        inPlace->UIDeactivate();
-        inPlace->Release();
-    }
 }
 
 bool WebBrowser::OnBeforeNavigate(const WCHAR*, bool) { return true; }

@@ -10,7 +10,6 @@
 #include "sui/win/elements/InPlaceControl.h"
 
 class WebBrowser;
-using WebBrowserHwnd = InPlaceControlHwnd<WebBrowser>;
 
 // The container's COM side: every site interface on one object with one reference count, which
 // never deletes (the element's lifetime is the element tree's).
@@ -75,7 +74,7 @@ private:
     ULONG refs_ = 0;
 };
 
-class WebBrowser : public Element {
+class WebBrowser : public InPlaceControlElement {
     SUI_DECLARE_ELEMENT_TYPE()
 
 public:
@@ -86,20 +85,7 @@ public:
     int SetProperty(const WCHAR* name, const WCHAR* value) override;
     int EnumeratePropertyNames(NameList& names) override;
     bool GetProperty(const WCHAR* name, SuiString& value) override;
-    void Arrange(const Rect& rect) override;
-    void RepositionNativeWindows() override { PositionNativeWindows(); }
-    void OnHostWindowChanged() override;
-    HWND GetHwnd() override { return hwnd_.GetNativeHwnd(); }
-    bool WantsTabKey(ModifierKeys) override { return true; }
-    bool WantsEnterKey(ModifierKeys) override { return true; }
-    bool WantsCharacters() override { return true; }
-    bool PreTranslateMessage(const MSG* message) override;
-    void UpdateEffectiveVisibility(bool visible) override;
-    void UpdateEffectiveCollapsed(bool collapsed) override;
-    void UpdateEffectiveDisabled(bool disabled) override;
     bool OnMouseWheel(int delta, POINT screenPoint, Element* source) override;
-    void OnGotFocus() override;
-    void OnLostFocus() override;
 
     // The hooks, for derived elements; their defaults are the element's behaviour.
     virtual bool OnBeforeNavigate(const WCHAR* url, bool isTopLevel);
@@ -143,13 +129,11 @@ public:
 
 private:
     friend class WebBrowserSite;
-    friend WebBrowserHwnd;
-    // The control in place in the wrapper window; its window, or null (the control then taken apart).
-    HWND CreateControl(HWND wrapper);
-    void DestroyControl();
-    void OnControlCreated();
-    IUnknown* Control() const { return control_; }
-    void PositionNativeWindows();
+    HWND CreateControl(HWND wrapper) override;
+    void DestroyControl() override;
+    void OnControlCreated() override;
+    IUnknown* GetControl() const override { return control_; }
+    IOleClientSite* GetClientSite() override { return &site_; }
     void NavigateToUrl();
     void Navigate(const WCHAR* url);
     void NotifyUserAgentChanged();
@@ -172,6 +156,4 @@ private:
     int32_t downloadCompletions_ = 0;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
-    // Last: it goes first, while the fields its teardown touches still exist.
-    WebBrowserHwnd hwnd_{this};
 };
