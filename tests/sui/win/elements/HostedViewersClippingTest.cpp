@@ -1,5 +1,6 @@
 // The RTF viewer and the browser host keep their native windows like every hosted control: inside
-// a clipping wrapper of the host window, cut by a scrolled ancestor, hidden with the element.
+// a clipping wrapper of the host window, cut by a scrolled ancestor, hidden with the element, and
+// the focus goes both ways between the element and its control.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +75,41 @@ TEST_F(HostedViewersClippingTest, AViewerHalfScrolledOutShowsItsLowerHalfAndHide
         ASSERT_EQ(element->SetProperty(u"Disabled", u"true"), 0);
         EXPECT_TRUE(shown());
         EXPECT_FALSE(IsWindowEnabled(wrapper));
+        window.EndWithResult(2);
+    }
+}
+
+TEST_F(HostedViewersClippingTest, FocusGoesBothWaysBetweenTheElementAndItsControl) {
+    const char16_t* viewers[] = {
+        u"<RtfViewer Id=\"Viewer\" RtfFile=\"doc.rtf\" MinWidth=\"@100\" MinHeight=\"@40\"/>",
+        u"<WebBrowser Id=\"Viewer\" MinWidth=\"@100\" MinHeight=\"@40\"/>",
+    };
+    for (const char16_t* viewer : viewers) {
+        SCOPED_TRACE(suitest::Utf8(viewer));
+        Window window;
+        std::u16string markup = u"<VerticalPanel><Button Id=\"Other\" Text=\"Other\"/>";
+        markup += viewer;
+        markup += u"</VerticalPanel>";
+        ASSERT_TRUE(window.LoadContentFromText(markup.c_str()));
+        window.Create(nullptr, false, true);
+        hostwin::PumpInput();
+        Element* element = window.FindElementWithId(u"Viewer");
+        Element* other = window.FindElementWithId(u"Other");
+        ASSERT_TRUE(element && other && element->GetHwnd());
+
+        element->SetFocus();
+        hostwin::PumpInput();
+        EXPECT_TRUE(element->IsFocused());
+        EXPECT_EQ(GetFocus(), element->GetHwnd()) << "the control takes the keyboard";
+
+        other->SetFocus();
+        hostwin::PumpInput();
+        EXPECT_TRUE(other->IsFocused());
+        // As a click into the control gives it the focus: the element follows.
+        SetFocus(element->GetHwnd());
+        hostwin::PumpInput();
+        EXPECT_TRUE(element->IsFocused());
+        EXPECT_EQ(GetFocus(), element->GetHwnd());
         window.EndWithResult(2);
     }
 }
