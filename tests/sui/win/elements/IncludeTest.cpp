@@ -108,6 +108,18 @@ TEST_F(IncludeTest, FailedIncludesLeaveTheElementEmptyAndFailThePage) {
         delete root;
     }
 
+    // Each Include counts toward the documents one outermost read may read.
+    for (int count : {256, 257}) {
+        std::string many = "<VerticalPanel>";
+        for (int i = 0; i < count; ++i) many += "<Include ResourceId='body.sui'/>";
+        PutFile("many.sui", many + "</VerticalPanel>");
+        ElementParser parser;
+        std::unique_ptr<Element> root(parser.ParseResource(u"many.sui", nullptr));
+        EXPECT_EQ(root != nullptr, count == 256) << count;
+        if (count == 257)
+            EXPECT_NE(std::u16string(parser.GetErrorText()).find(u"The included file failed to parse."), std::u16string::npos);
+    }
+
     // Set in code: the element stays empty and can be given another document.
     Include include;
     EXPECT_EQ(include.SetResourceId(u"broken.sui"), Include::FailedToParseResult());
