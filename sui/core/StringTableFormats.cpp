@@ -12,9 +12,10 @@ namespace {
 
 // ---- Writing ------------------------------------------------------------------------------------
 
+// XML escapes, and a tab as its reference too: a reader turns a plain one into a space.
 bool AppendEscapedAttribute(SuiString& out, const char16_t* name, const char16_t* value) {
     SuiString escaped(value ? value : u"");
-    return escaped.XmlEscape() && out.Append(u" ") && out.Append(name) && out.Append(u"='") && out.Append(escaped) &&
+    return escaped.XmlEscape() && escaped.Replace(u"\t", u"&#9;") && out.Append(u" ") && out.Append(name) && out.Append(u"='") && out.Append(escaped) &&
            out.Append(u"'");
 }
 

@@ -41,9 +41,11 @@ void AppendFakeIndent(SuiString& out, int indent) {
     if (indent > 0) out.AppendRepeated(u' ', indent * 4);
 }
 
+// XML escapes, and a tab as its reference too: a reader turns a plain one into a space.
 void AppendFakeAttribute(SuiString& out, const WCHAR* name, const WCHAR* value) {
     SuiString escaped(value ? value : u"");
     escaped.XmlEscape();
+    escaped.Replace(u"\t", u"&#9;");
     out.Append(u" ");
     out.Append(name);
     out.Append(u"='");

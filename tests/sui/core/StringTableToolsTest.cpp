@@ -74,7 +74,7 @@ TEST_F(StringTableTools, TheTableIsWrittenBackAsItWasReadWithLanguagesInDecimal)
         "        <Translation Lcid='1031' LastModifiedUtc='2012-02-28T10:00' Text='Weiter'/>\r\n"
         "        <Translation Lcid='1036' LastModifiedUtc='2012' Text=''/>\r\n"
         "    </LocalizableString>\r\n"
-        "    <LocalizableString RcFileId='IDS_ONLY' BaseText='&quot;&#160;&#13;'/>\r\n"
+        "    <LocalizableString RcFileId='IDS_ONLY' BaseText='&quot;&#160;&#13;&#9;tab'/>\r\n"
         "</LocalizableStrings>";
     LocalizableStringTable table;
     SuiString error;

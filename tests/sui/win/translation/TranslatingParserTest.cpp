@@ -158,7 +158,7 @@ TEST_F(TranslatingParserTest, IncludesStayInstructionsAndEveryCopiedValueIsEscap
         "<?Sui Version='1'?><VerticalPanel xmlns:Data='urn:schemas:sable-net:sui:expressions'>"
         "<?Sui-Include ResourceId='a&amp;b&quot;&apos;&lt;c&gt;.sui'?>"
         "<Data:Property Name='Flag' BooleanValue='true'/><Data:Property Name='Note' StringValue='&lt;&amp;&quot;'/>"
-        "<Text.Big.Bold Text='&lt;Tom &amp; &quot;Jerry&quot;&gt;'/><Resource.String Id='s' Text='x'/>"
+        "<Text.Big.Bold Text='&lt;Tom &amp;&#9;&quot;Jerry&quot;&gt;'/><Resource.String Id='s' Text='x'/>"
         "<Unknown Anything='goes'/></VerticalPanel>";
     std::unique_ptr<FakeElement> root = ExtractMarkupStrings(Put("include.sui", markup).c_str(), nullptr);
     ASSERT_NE(root, nullptr);
@@ -167,7 +167,7 @@ TEST_F(TranslatingParserTest, IncludesStayInstructionsAndEveryCopiedValueIsEscap
     for (const char16_t* part : {u"<?Sui-Include ResourceId='a&amp;b&quot;&apos;&lt;c&gt;.sui'?>\r\n",
                                  u"<Data:Property Name='Flag' BooleanValue='true'/>",
                                  u"<Data:Property Name='Note' StringValue='&lt;&amp;&quot;'/>",
-                                 u"<Text.Big.Bold Text='&lt;Tom &amp; &quot;Jerry&quot;&gt;'/>",
+                                 u"<Text.Big.Bold Text='&lt;Tom &amp;&#9;&quot;Jerry&quot;&gt;'/>",
                                  u"<Resource:String Id='s' Text='x'/>", u"<Unknown Anything='goes'/>"})
         EXPECT_NE(U16Text(text).find(part), std::u16string::npos) << Utf8(part) << "\n" << Utf8(U16Text(text));
 
