@@ -47,10 +47,8 @@ bool IsDateTime(const char16_t* text) {
     return hour <= 23 && minute <= 59 && second <= 59 && IsCalendarDate(year, month, day);
 }
 
-// The UTC time now as YYYY-MM-DDTHH:MM:SS.
-SuiString CurrentUtcText() {
-    using namespace std::chrono;
-    const int64_t seconds = duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
+// A UTC time (seconds since 1970) as YYYY-MM-DDTHH:MM:SS.
+SuiString UtcTimeText(int64_t seconds) {
     int64_t days = seconds / 86400, rest = seconds % 86400;
     if (rest < 0) rest += 86400, --days;
     // Days since 1970-01-01 to the civil calendar.
@@ -71,7 +69,17 @@ SuiString CurrentUtcText() {
 
 }  // namespace
 
-Translation::Translation() : lastModifiedUtc_(CurrentUtcText()) {}
+Translation::Translation()
+    : createdUtc_(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                      .count()) {}
+
+const char16_t* Translation::GetLastModifiedUtc() const {
+    if (!timeWritten_) {
+        lastModifiedUtc_ = UtcTimeText(createdUtc_);
+        timeWritten_ = true;
+    }
+    return lastModifiedUtc_.c_str();
+}
 
 int Translation::SetProperty(const char16_t* name, const char16_t* value) {
     if (StringsEqual(name, u"Lcid")) {
@@ -90,6 +98,7 @@ int Translation::SetLcid(int32_t lcid) {
 int Translation::SetText(const char16_t* text) { return text_.Assign(text ? text : u"") ? kSuiOk : kSuiOutOfMemory; }
 int Translation::SetLastModifiedUtc(const char16_t* text) {
     if (!IsDateTime(text)) return kSuiInvalidValue;
+    timeWritten_ = true;
     return lastModifiedUtc_.Assign(text) ? kSuiOk : kSuiOutOfMemory;
 }
 

@@ -21,7 +21,7 @@ public:
 
     int32_t GetLcid() const { return lcid_; }
     const char16_t* GetText() const { return text_.c_str(); }
-    const char16_t* GetLastModifiedUtc() const { return lastModifiedUtc_.c_str(); }
+    const char16_t* GetLastModifiedUtc() const;
     int SetLcid(int32_t lcid);
     int SetText(const char16_t* text);
     // Accepted only as a date (and time) of the calendar: YYYY[-MM[-DD]][THH:MM[:SS]].
@@ -29,7 +29,11 @@ public:
 
 private:
     int32_t lcid_ = 0;
-    SuiString lastModifiedUtc_;
+    // The time of construction (seconds since 1970, UTC), written out only when asked for: a
+    // table read from a file sets the time of nearly every translation right away.
+    int64_t createdUtc_ = 0;
+    mutable bool timeWritten_ = false;
+    mutable SuiString lastModifiedUtc_;
     SuiString text_;
 };
 
