@@ -147,6 +147,9 @@ bool WriteFiles(const std::vector<std::pair<std::string, std::string>>& files, s
     std::vector<std::string> temporaries;
     bool ok = true;
     for (const auto& [path, bytes] : files) {
+        // A language's folder may not exist yet.
+        std::error_code made;
+        if (fs::path folder = fs::path(path).parent_path(); !folder.empty()) fs::create_directories(folder, made);
         std::string temporary = path + ".tmp-" + std::to_string(getpid());
         temporaries.push_back(temporary);
         std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);

@@ -14,7 +14,8 @@
 //   translate MARKUP TABLE --lcid N OUT.sui
 //                                      the screen with the language's texts
 //   merge TABLE OTHER --lcid N         OTHER's translations of the language into TABLE
-// Files are written to a temporary file beside them and renamed only when everything succeeded.
+// Files are written to a temporary file beside them and renamed only when everything succeeded;
+// the folders an output names are made when missing.
 // The language N is decimal or "0x" hexadecimal.
 #include <ostream>
 #include <string>

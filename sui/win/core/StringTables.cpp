@@ -41,6 +41,8 @@ bool LoadLocalizableStringTable(LocalizableStringTable& table, const WCHAR* path
 }
 
 bool SuiLoadLocalizedString(SuiString& text, const WCHAR* key, LANGID language) {
+    // Whatever fails (no table file, a table that does not read, no such key), the text is empty.
+    text.Empty();
     return LoadTableString(text, key, language);
 }
 

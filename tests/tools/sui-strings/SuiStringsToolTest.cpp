@@ -129,7 +129,8 @@ TEST_F(SuiStringsTool, EveryFormIsWrittenAndReadBack) {
     }
 
     // The runtime table of a language: its texts as BaseText, the original kept where untranslated.
-    ASSERT_EQ(Run({"export", table_, "--sus", "--lcid", "1031", At("de.sus")}), 0) << errors_;
+    ASSERT_EQ(Run({"export", table_, "--sus", "--lcid", "1031", At("1031/Strings.sus")}), 0) << errors_;
+    ASSERT_EQ(Run({"export", At("1031/Strings.sus"), "--sus", At("de.sus")}), 0) << errors_;
     EXPECT_EQ(Run({"validate", At("de.sus")}), 0) << out_;
     for (const auto& [key, text] : std::vector<std::pair<std::string, std::string>>{
              {"IDS_NEXT", "Weiter\n"}, {"IDS_QUOTE", "Say \"hi\" & go\r\nnow\n"}}) {
