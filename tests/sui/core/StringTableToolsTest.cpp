@@ -102,6 +102,47 @@ TEST_F(StringTableTools, TheTableIsWrittenBackAsItWasReadWithLanguagesInDecimal)
     EXPECT_EQ(Exported(LocalizableStringTable()), u"<LocalizableStrings/>");
 }
 
+TEST_F(StringTableTools, EveryReaderMessageWithItsPlaceAndTheEntriesBeforeIt) {
+    const std::string entry = "<LocalizableString RcFileId='A' BaseText='a'/>";
+    const struct {
+        std::string document;
+        int entries;
+        const char16_t* error;
+    } cases[] = {
+        {"<LocalizableStrings>" + entry + "\n<LocalizableStrings/></LocalizableStrings>", 1,
+         u"Line 2, character 0: LocalizableStrings must be the root element."},
+        {"<LocalizableStrings>" + entry + "<LocalizableString>\n <LocalizableString/></LocalizableString></LocalizableStrings>",
+         1, u"Line 2, character 1: LocalizableString can only be a child of LocalizableStrings."},
+        {"<LocalizableStrings><LocalizableString><Translation><Translation/></Translation></LocalizableString></LocalizableStrings>",
+         0, u"Line 1, character 52: Translation can only be a child of LocalizableString."},
+        {"<LocalizableStrings>" + entry + "<Translation/></LocalizableStrings>", 1,
+         u"Line 1, character 66: Translation can only be a child of LocalizableString."},
+        {"<LocalizableStrings>" + entry + "<String/></LocalizableStrings>", 1, u"Line 1, character 66: Unknown element."},
+        {"<LocalizableStrings>" + entry + "x</LocalizableStrings>", 1, u"Line 1, character 66: Text content is not allowed."},
+        {"<LocalizableStrings><LocalizableString Note='x'/></LocalizableStrings>", 0,
+         u"Line 1, character 20: The property does not exist."},
+        {"<LocalizableStrings><LocalizableString><Translation Lcid='12a'/></LocalizableString></LocalizableStrings>", 0,
+         u"Line 1, character 39: The value is not valid for the property."},
+        {"<LocalizableStrings><LocalizableString><Translation LastModifiedUtc='2012-02-30T10:00'/></LocalizableString>"
+         "</LocalizableStrings>",
+         0, u"Line 1, character 39: The value is not valid for the property."},
+        {"<LocalizableStrings>" + entry + "<LocalizableString", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        LocalizableStringTable table;
+        SuiString error;
+        EXPECT_FALSE(ReadTable(table, c.document, &error)) << c.document;
+        EXPECT_EQ(table.GetCount(), c.entries) << c.document;
+        if (c.error) EXPECT_EQ(Text(error), c.error) << c.document;
+        else EXPECT_EQ(Text(error).rfind(u"Line 1, character ", 0), 0u) << Utf8(Text(error));
+    }
+    // A root of LocalizableString alone is read; the year alone is a date, kept as written.
+    LocalizableStringTable single;
+    ASSERT_TRUE(ReadTable(single, "<LocalizableString RcFileId='A'><Translation LastModifiedUtc='2012'/></LocalizableString>"));
+    ASSERT_EQ(single.GetCount(), 1);
+    EXPECT_EQ(std::u16string(single.GetEntry(0)->GetTranslation(0)->GetLastModifiedUtc()), u"2012");
+}
+
 TEST_F(StringTableTools, KeysTranslationsCountsAndReports) {
     LocalizableStringTable table(LocalizableStringTable::KeyMode::Exact);
     EXPECT_EQ(table.Add(u"", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, true), 0);
