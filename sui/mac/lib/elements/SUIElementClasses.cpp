@@ -13,6 +13,7 @@
 #include "sui/mac/lib/elements/SUIColoredBlock.h"
 #include "sui/mac/lib/elements/SUIBulletedList.h"
 #include "sui/mac/lib/elements/SUIInclude.h"
+#include "sui/mac/lib/elements/SUIRtfViewer.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ GLYPH_KEEPER(SUIRichText, RichText)
 PLACEHOLDER(SUIRichTextRange, RichTextRange)
 const SUIElementClass kClassSUIRow{"SUIRow", u"Row", [] { return static_cast<SUIBaseElement*>(new SUIRow); }};
 const SUIElementClass kClassSUIRowGridPanel{"SUIRowGridPanel", u"RowGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIRowGridPanel); }};
-PLACEHOLDER(SUIRtfViewer, RtfViewer)
+const SUIElementClass kClassSUIRtfViewer{"SUIRtfViewer", u"RtfViewer", [] { return static_cast<SUIBaseElement*>(new SUIRtfViewer); }};
 const SUIElementClass kClassSUIScrollPanel{"SUIScrollPanel", u"ScrollPanel", [] { return static_cast<SUIBaseElement*>(new SUIScrollPanel); }};
 GLYPH(SUISpace, Space)
 const SUIElementClass kClassSUIText{"SUIText", u"Text", [] { return static_cast<SUIBaseElement*>(new SUIText); }};
