@@ -272,6 +272,7 @@ TEST_F(MacIncludes, AnIncludeHoldsTheFilesRootAndRefusesCyclesMissingFilesAndDep
     };
     for (const auto& c : cases) {
         trace.lines.clear();
+        seen.problems.clear();
         SUIBaseElement* page = Root(c.markup);
         ASSERT_NE(page, nullptr) << c.markup;
         SUIBaseElement* refused = Find(page, c.empty);
@@ -279,7 +280,34 @@ TEST_F(MacIncludes, AnIncludeHoldsTheFilesRootAndRefusesCyclesMissingFilesAndDep
         EXPECT_EQ(refused->childCount(), 0) << c.markup;
         EXPECT_EQ(trace.lines.size(), 1u) << c.markup;
         EXPECT_EQ(Logged(c.logged), 1) << c.markup;
+        ASSERT_EQ(seen.problems.size(), 1u) << "the including read's observer sees it";
+        EXPECT_NE(seen.problems[0].find(c.logged), std::string::npos) << seen.problems[0];
     }
+}
+
+// Upper-cases every text it is given.
+class ShoutingLocalizer : public Localizer {
+public:
+    NSString* localizeString(const NSString* text) override {
+        std::u16string units = text ? text->Units() : u"";
+        for (char16_t& c : units) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+        return suimactest::Text(units.c_str());
+    }
+};
+
+TEST_F(MacIncludes, IncludedTextsAreTranslatedAsTheIncludingDocumentsAre) {
+    Place("part.sui", "<Text Id='inner'>inside</Text>");
+    Place("page.sui", "<VerticalPanel><Text Id='outer'>outside</Text><Include ResourceId='part.sui'/></VerticalPanel>");
+    ShoutingLocalizer localizer;
+    parser = SUIRef<SUIParserImp>::Adopt(SUIParserImp::MakeWithHost(&host));
+    parser->setLocalizer(&localizer);
+    CFURLRef url = suimactest::MakeFileUrl(PathOf("page.sui"));
+    auto* root = static_cast<SUIBaseElement*>(parser->loadFile(url));
+    CFRelease(url);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->findElementWithId(u"outer")->text(), u"OUTSIDE");
+    EXPECT_EQ(root->findElementWithId(u"inner")->text(), u"INSIDE");
+    EXPECT_EQ(SUIParserImp::currentlyReading(), nullptr) << "no read runs any more";
 }
 
 TEST_F(MacIncludes, AChainOfIncludesStopsSixteenDeep) {
