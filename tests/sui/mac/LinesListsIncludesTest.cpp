@@ -310,6 +310,27 @@ TEST_F(MacIncludes, IncludedTextsAreTranslatedAsTheIncludingDocumentsAre) {
     EXPECT_EQ(SUIParserImp::currentlyReading(), nullptr) << "no read runs any more";
 }
 
+// The tree under an element: names, ids and texts, indented.
+std::string IncludesTree(SUIElement* element, int depth = 0) {
+    auto* base = static_cast<SUIBaseElement*>(element);
+    std::string out = std::string(static_cast<size_t>(depth) * 2, ' ') + SUIUtf8(base->elementName()) + "#" +
+                      SUIUtf8(base->elementId().c_str()) + " " + SUIUtf8(base->text().c_str()) + "\n";
+    for (SUIElement* child : base->children()) out += IncludesTree(child, depth + 1);
+    return out;
+}
+
+TEST_F(MacIncludes, AnIncludeAndASuiIncludeOfOneFileGiveTheSameTree) {
+    Place("part.sui", "<VerticalPanel Id='partRoot'><Text Id='t'>hello</Text><BulletedList><Text>row</Text></BulletedList></VerticalPanel>");
+    std::string viaInstruction = IncludesTree(Root("<OverlapPanel><?Sui-Include ResourceId='part.sui'?></OverlapPanel>")->childAtIndex(0));
+    SUIBaseElement* root = Root("<OverlapPanel><Include ResourceId='part.sui'/></OverlapPanel>");
+    ASSERT_NE(root, nullptr);
+    SUIElement* include = root->childAtIndex(0);
+    EXPECT_EQ(std::u16string(static_cast<SUIBaseElement*>(include)->elementName()), u"Include") << "between parent and root";
+    ASSERT_EQ(include->childCount(), 1);
+    EXPECT_EQ(IncludesTree(include->childAtIndex(0)), viaInstruction);
+    EXPECT_TRUE(seen.problems.empty());
+}
+
 TEST_F(MacIncludes, AChainOfIncludesStopsSixteenDeep) {
     for (int i = 1; i <= 20; ++i)
         Place("level" + std::to_string(i) + ".sui", "<VerticalPanel Id='level" + std::to_string(i) + "'><Include ResourceId='level" +
