@@ -46,6 +46,11 @@ std::shared_ptr<raster::Surface> ScreenSurface();
 // Called on the main thread each time its run loop looks for input (the presenter pushes pixels
 // and takes X input there).
 void SetPresentHook(std::function<void()> hook);
+// While a window grabs the input (a menu being tracked), every pointer event goes to its sendEvent
+// in its base coordinates wherever the pointer is (moves with a button down as drags), and every
+// key to it; nil ends the grab. The window is retained while it grabs.
+void GrabInput(NSWindow* window);
+NSWindow* InputGrab();
 // Routes what the input stream holds now, as the run loop would, until it is empty or `limit`
 // events were routed; for tools and tests that drive the main thread themselves.
 int RouteQueuedInput(int limit = 1000);
