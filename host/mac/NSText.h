@@ -71,6 +71,8 @@ public:
     // The stand-in's own, for the text field: editing starts (the editor joins the field) or ends.
     void Begin(NSTextField* field, NSRect textArea);
     void End();
+    // The field goes while edited: the editor forgets it (and leaves with the field's subviews).
+    void Detach() { client_ = nullptr; }
     NSTextField* Client() const { return client_; }
     const std::u16string& Units() const { return text_; }
 

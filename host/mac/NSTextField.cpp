@@ -72,7 +72,7 @@ void NSTextFieldCell::drawInteriorWithFrame(NSRect frame, NSView* view) {
 NSTextField::NSTextField(NSRect frame, NSTextFieldCell* cell) : NSControl(frame, cell ? cell : new NSTextFieldCell) {}
 
 NSTextField::~NSTextField() {
-    if (editor_) editor_->End();
+    if (editor_) editor_->Detach();  // no drawing marks on a view that is going
 }
 
 void NSTextField::setBezeled(bool bezeled) {

@@ -463,6 +463,8 @@ bool RouteStep(InputRouting& routing) {
         return true;
     }
     if (!routing.stream.TakeFront()) return false;
+    // A loop the event starts (a menu's tracking) looks for the next events while this one is routed.
+    if (routing.stream.Front()) routing.Wake();
     // The events made here are autoreleased; each routed event gets a pool of its own.
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
     RouteOne(routing, *front);
