@@ -28,7 +28,7 @@
 // The stand-in's own: every window keeps the surface its views last drew (hostmac::WindowSurface
 // in WindowServer.h); the views of a window draw into it through the current NSGraphicsContext.
 // Not kept: sheets, child windows, miniaturizing and zooming (the buttons are drawn only), live
-// resizing by dragging, the window's shadow, backing scale factors, field editors, window numbers.
+// resizing by dragging, the window's shadow, backing scale factors, window numbers.
 // Failure switch: "NSWindow" makes initWithContentRect answer nil.
 #include "host/mac/types.h"
 

@@ -9,7 +9,8 @@
 // to the window that took the press; a press on a window that is not key makes it key and brings
 // it to the front, a press on a title bar's close button performs the close), keys go to the key
 // window (the machine's keyboard state gives the modifier flags; a key pressed again before its
-// release is a repeat; Command is VK_LWIN or VK_RWIN, Option VK_MENU), text units become key
+// release is a repeat; Command is VK_LWIN or VK_RWIN, Option VK_MENU; the keypad's Enter,
+// sim::kKeypadEnterKey, is key code 76 typing U+0003 with the numeric-pad flag), text units become key
 // events with that character. An event's pause moves the machine's clock first.
 // For the stand-in's own files, tools and tests; product code never includes it.
 #include "host/mac/types.h"
