@@ -200,6 +200,7 @@ void NSMenu::insertItem(NSMenuItem* item, NSInteger index) {
     item->retain();
     item->SetMenu(this);
     items_.insert(items_.begin() + index, item);
+    if (itemAdded_) itemAdded_(item);
 }
 
 NSMenuItem* NSMenu::addItemWithTitle(CFStringRef title, SEL action, CFStringRef keyEquivalent) {

@@ -213,7 +213,7 @@ TEST_F(MacControls, AOneCellMatrixClicksItsCellAndSendsTheCellsActionWithTheMatr
     matrix->setAutosizesCells(true);
     auto* cell = static_cast<NSButtonCell*>(matrix->cellAtRow(0, 0));
     cell->setButtonType(NSSwitchButton);
-    cell->setTitle(hostmac::ConstantString(""));
+    cell->setTitle(hostmac::ConstantString("Remember me"));  // the value is the state, not the title
     cell->setTarget(&log);
     cell->setAction(sel(&ActionLog::hit));
     log.named = matrix;
@@ -221,7 +221,7 @@ TEST_F(MacControls, AOneCellMatrixClicksItsCellAndSendsTheCellsActionWithTheMatr
     window->contentView()->addSubview(matrix);
     matrix->release();
     EXPECT_EQ(ControlsSizeText(matrix->cellSize()), "20x20");
-    EXPECT_EQ(ControlsSizeText(cell->cellSizeForBounds(NSMakeRect(0, 0, 100, 100))), "18x18");
+    EXPECT_EQ(ControlsSizeText(cell->cellSizeForBounds(NSMakeRect(0, 0, 100, 100))), "97x18");
 
     // On the display the matrix spans x 110..129 and y 270..289.
     std::vector<NSInteger> values;
