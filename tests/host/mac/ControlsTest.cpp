@@ -307,3 +307,35 @@ TEST_F(MacControls, TheCellDrawsItsImageAndTitleThroughItsHooksAndTheBezelOnlyWh
 }
 
 }  // namespace
+
+namespace {
+
+// A view that notes each key-down: its key code, its characters in hex, the numeric-pad flag and
+// the repeat flag.
+class KeyNotes : public NSView {
+public:
+    KeyNotes() : NSView(NSMakeRect(0, 0, 10, 10)) {}
+    bool acceptsFirstResponder() override { return true; }
+    void keyDown(NSEvent* event) override {
+        char text[64];
+        const std::u16string& units = event->characters()->Units();
+        snprintf(text, sizeof text, "%d %04x%s%s", event->keyCode(), units.empty() ? 0 : units[0],
+                 (event->modifierFlags() & NSNumericPadKeyMask) ? " pad" : "", event->isARepeat() ? " repeat" : "");
+        notes.push_back(text);
+    }
+    std::vector<std::string> notes;
+};
+
+TEST_F(MacControls, AHeldKeyRepeatsAndTheKeypadEnterTypesEnterWithItsOwnKeyCode) {
+    MakeKeyWindow();
+    auto* view = new KeyNotes;
+    window->contentView()->addSubview(view);
+    view->release();
+    window->makeFirstResponder(view);
+    input().Hold(0x0D, 600, {500, 60});
+    input().Key(sim::kKeypadEnterKey);
+    Drain();
+    EXPECT_EQ(view->notes, (std::vector<std::string>{"36 000d", "36 000d repeat", "36 000d repeat", "76 0003 pad"}));
+}
+
+}  // namespace
