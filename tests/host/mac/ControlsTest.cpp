@@ -1,6 +1,6 @@
 // NSControl, NSCell, NSButton and NSMatrix: target and action, enabled state, natural sizes, key
 // equivalents (the default button, the keypad's Enter, held keys), clicks with the mouse and the
-// drawing hooks.
+// drawing hooks; and NSProgressIndicator's fill.
 #include <gtest/gtest.h>
 
 #include "host/mac/NSButton.h"
@@ -12,6 +12,7 @@
 
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSColor.h"
+#include "host/mac/NSProgressIndicator.h"
 #include "host/mac/NSWindow.h"
 #include "host/mac/WindowServer.h"
 #include "host/raster/Surface.h"
@@ -336,6 +337,36 @@ TEST_F(MacControls, AHeldKeyRepeatsAndTheKeypadEnterTypesEnterWithItsOwnKeyCode)
     input().Key(sim::kKeypadEnterKey);
     Drain();
     EXPECT_EQ(view->notes, (std::vector<std::string>{"36 000d", "36 000d repeat", "36 000d repeat", "76 0003 pad"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MacControls, AProgressBarsFillStaysInsideTheBar) {
+    struct Case {
+        double min, max, value;
+        bool indeterminate;
+        CGFloat fill;
+    };
+    const Case cases[] = {
+        {0, 200, 50, false, 50},    // a quarter of 200 points
+        {0, 100, 150, false, 200},  // past the maximum: full, not wider
+        {0, 100, -20, false, 0},    // below the minimum: empty, never negative
+        {50, 50, 50, false, 0},     // an empty range fills nothing
+        {0, 100, 50, true, 0},      // indeterminate: no fill
+    };
+    for (const Case& c : cases) {
+        auto* bar = new NSProgressIndicator(NSMakeRect(0, 0, 200, 20));
+        EXPECT_TRUE(bar->isIndeterminate()) << "indeterminate at first";
+        bar->setMinValue(c.min);
+        bar->setMaxValue(c.max);
+        bar->setDoubleValue(c.value);
+        bar->setIndeterminate(c.indeterminate);
+        EXPECT_EQ(bar->FillWidth(), c.fill) << c.value;
+        EXPECT_EQ(bar->doubleValue(), c.value) << "the value is kept as given";
+        bar->release();
+    }
 }
 
 }  // namespace
