@@ -335,3 +335,10 @@ bool NSView::performKeyEquivalent(NSEvent* event) {
     }
     return false;
 }
+
+void NSView::setKeyboardFocusRingNeedsDisplayInRect(NSRect rect) {
+    // The ring is three points wide outside the shape, plus a point of antialiasing.
+    NSRect ring = NSInsetRect(rect, -4, -4);
+    setNeedsDisplayInRect(NSIntersectionRect(ring, bounds()));
+    if (superview_) superview_->setNeedsDisplayInRect(superview_->convertRectFromView(ring, this));
+}

@@ -102,6 +102,13 @@ public:
     void addCursorRect(NSRect rect, NSCursor* cursor);
     void discardCursorRects();
 
+    // Scrolls the nearest enclosing clip view (NSScrollView.h) as little as shows the rectangle
+    // (this view's coordinates; a rectangle larger than the visible part shows its origin's
+    // corner); YES when it scrolled.
+    bool scrollRectToVisible(NSRect rect);
+    // Marks the rectangle and the focus ring around it (which reaches outside the view) for drawing.
+    void setKeyboardFocusRingNeedsDisplayInRect(NSRect rect);
+
     // Offered to the subviews, front first, until one takes it; hidden views are not asked.
     bool performKeyEquivalent(NSEvent* event) override;
 
