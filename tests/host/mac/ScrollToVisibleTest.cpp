@@ -68,3 +68,42 @@ TEST_F(MacScrollToVisible, TheFocusRingIsRedrawnAroundTheViewInItsSuperview) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string AutoresizeFrameText(NSRect r) {
+    char text[96];
+    snprintf(text, sizeof text, "%g,%g %gx%g", r.origin.x, r.origin.y, r.size.width, r.size.height);
+    return text;
+}
+
+TEST_F(MacScrollToVisible, SubviewsFollowTheirSuperviewBySharingTheChangeAmongTheirFlexibleParts) {
+    struct Case {
+        NSUInteger mask;
+        bool autoresizes;
+        const char* frame;  // of (20, 10, 100, 50) after its 200 x 100 superview became 300 x 150
+    };
+    const Case cases[] = {
+        {NSViewNotSizable, true, "20,10 100x50"},
+        {NSViewWidthSizable, true, "20,10 200x50"},
+        {NSViewWidthSizable | NSViewHeightSizable, true, "20,10 200x100"},
+        {NSViewMinXMargin, true, "120,10 100x50"},
+        {NSViewMinXMargin | NSViewMaxXMargin, true, "40,10 100x50"},  // margins 20 and 80 share 100
+        {NSViewWidthSizable | NSViewMaxYMargin, true, "20,10 200x50"},
+        {NSViewMinYMargin, true, "20,60 100x50"},
+        {NSViewWidthSizable, false, "20,10 100x50"},
+    };
+    for (const Case& c : cases) {
+        auto* outer = new NSView(NSMakeRect(0, 0, 200, 100));
+        outer->setAutoresizesSubviews(c.autoresizes);
+        auto* inner = new NSView(NSMakeRect(20, 10, 100, 50));
+        inner->setAutoresizingMask(c.mask);
+        outer->addSubview(inner);
+        inner->release();
+        outer->setFrameSize(NSMakeSize(300, 150));
+        EXPECT_EQ(AutoresizeFrameText(inner->frame()), c.frame) << c.mask;
+        outer->release();
+    }
+}
+
+}  // namespace
