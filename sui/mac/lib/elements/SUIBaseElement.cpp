@@ -209,23 +209,24 @@ SUIElement* SUIBaseElement::findElementWithIdPath(const std::vector<std::u16stri
 
 // ---- Properties -----------------------------------------------------------------------------------
 
-NSObject* SUIBaseElement::loadedPropertyWithName(const char16_t* name) {
-    std::u16string key = name ? name : u"";
+NSObject* SUIBaseElement::loadedPropertyWithName(const char16_t* name) { return Loaded(name).value.get(); }
+
+SUIBaseElement::LoadedValue& SUIBaseElement::Loaded(const char16_t* name) {
+    std::u16string_view key(name ? name : u"");
     auto cached = loaded_.find(key);
-    if (cached != loaded_.end()) return cached->second.get();
+    if (cached != loaded_.end()) return cached->second;
     NSObject* value = loadPropertyWithName(name);
+    LoadedValue loaded;
+    auto* binding = SUIAs<SUIBinding>(value);
     // A binding of a Defaults resource binds in the element it applies to.
-    if (auto* binding = SUIAs<SUIBinding>(value); binding && binding->delegate() != this) {
-        SUIRef<NSObject> own = SUIRef<NSObject>::Adopt(binding->CopyForDelegate(this));
-        loaded_[key] = own;
-        return own.get();
-    }
-    loaded_[key] = SUIRef<NSObject>(value);
-    return value;
+    if (binding && binding->delegate() != this) loaded.value = SUIRef<NSObject>::Adopt(binding->CopyForDelegate(this));
+    else loaded.value = SUIRef<NSObject>(value);
+    loaded.binding = binding != nullptr;
+    return loaded_.insert_or_assign(std::u16string(key), std::move(loaded)).first->second;
 }
 
 NSObject* SUIBaseElement::loadPropertyWithName(const char16_t* name) {
-    auto own = properties_.find(name ? name : u"");
+    auto own = properties_.find(std::u16string_view(name ? name : u""));
     if (own != properties_.end()) return own->second.get();
     if (defaults_)
         if (NSObject* value = defaults_->objectForKey(name)) return value;
@@ -250,10 +251,18 @@ NSObject* SUIBaseElement::Evaluated(NSObject* value, const char16_t* name) {
 }
 
 NSObject* SUIBaseElement::valueForProperty(const char16_t* name, bool useGlobalDefault) {
-    NSObject* value = Evaluated(loadedPropertyWithName(name), name);
+    LoadedValue& loaded = Loaded(name);
+    NSObject* value = loaded.value.get();
+    const bool binding = loaded.binding;
+    if (binding) {
+        value = Evaluated(value, name);  // may reach back into this element and its cache
+    } else if (!value && useGlobalDefault && loaded.globalDefault) {
+        return loaded.globalDefault;
+    }
     if (value || !useGlobalDefault) return value;
     value = SUIDefaults::globalDefaults()->objectForKey(name);
     if (!value) SUI_ASSERT_FAILED(this, kSource, "Global defaults returned a nil value.");
+    else if (!binding) loaded.globalDefault = value;
     return value;
 }
 
@@ -342,7 +351,7 @@ bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
 }
 
 void SUIBaseElement::invalidateLoadedProperty(const char16_t* name) {
-    loaded_.erase(name ? name : u"");
+    if (auto loaded = loaded_.find(std::u16string_view(name ? name : u"")); loaded != loaded_.end()) loaded_.erase(loaded);
     if (SUIPropertyParser::propertyInherits(name))
         for (const SUIRef<SUIBaseElement>& child : children_) child->invalidateLoadedProperty(name);
 }
@@ -382,8 +391,9 @@ NSObject* SUIBaseElement::resolveBinding(const char16_t* identifier) {
 void SUIBaseElement::validateLoadedBindings() {
     // The names to forget are collected first: forgetting changes the cache.
     std::vector<std::u16string> changed;
-    for (const auto& [name, value] : loaded_)
-        if (auto* binding = SUIAs<SUIBinding>(value.get()); binding && binding->evaluationHasChanged()) changed.push_back(name);
+    for (const auto& [name, loaded] : loaded_)
+        if (loaded.binding && static_cast<SUIBinding*>(loaded.value.get())->evaluationHasChanged()) changed.push_back(name);
+    std::sort(changed.begin(), changed.end());  // in name order, whatever order the cache keeps
     for (const std::u16string& name : changed) {
         invalidateLoadedProperty(name.c_str());
         handlePropertyChanged(name.c_str());

@@ -12,6 +12,8 @@
 // finishCreateElement, handlePropertyChanged...).
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/mac/CFDictionary.h"
@@ -201,6 +203,10 @@ public:
     void updateElementSizeWithMax(NSSize size);
     void updateChildLayout();
     void setLayoutCacheEnabled(bool enabled);
+    // Moves the views whose element's rectangles changed in this whole-tree run and that were not
+    // moved yet (tree-wide). Within a run an element's views follow its rectangles when its own
+    // arranging (updateChildLayout) starts, not at each setElementFrame.
+    void updatePendingViewFrames();
     NSObject* cachedLayoutObject(CFStringRef key);
     void setCachedLayoutObject(NSObject* object, CFStringRef key);
 
@@ -253,19 +259,35 @@ protected:
 private:
     NSObject* loadPropertyWithName(const char16_t* name);
     NSObject* Evaluated(NSObject* value, const char16_t* name);
+    void MoveViewsOrDefer();
     SUIBaseElement* LookupParent() const { return parent_ ? parent_ : readingParent_; }
     // The element is the ancestor or lies under it.
     bool IsWithin(const SUIBaseElement* ancestor) const;
+
+    // A resolved value, and whether it is a binding (evaluated on every read).
+    struct LoadedValue {
+        SUIRef<NSObject> value;
+        bool binding = false;
+        // The global default of the name once asked for (the global defaults never change and
+        // live for the process, so it is kept unowned).
+        NSObject* globalDefault = nullptr;
+    };
+    // Names hashed as texts, so a read looks up the name it is given without copying it.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
+    };
+    LoadedValue& Loaded(const char16_t* name);
 
     SUIHost* host_ = nullptr;
     SUIRef<SUIResources> resources_;
     SUIRef<SUIPropertyParser> parser_;
     SUIRef<SUIDefaults> defaults_;
-    std::map<std::u16string, SUIRef<NSObject>> properties_;
+    std::map<std::u16string, SUIRef<NSObject>, std::less<>> properties_;
     std::map<std::u16string, SUIRef<NSObject>> bindingValues_;
     std::u16string text_;
     // Resolved values; a resolved miss is kept as a null reference.
-    std::map<std::u16string, SUIRef<NSObject>> loaded_;
+    std::unordered_map<std::u16string, LoadedValue, NameHash, std::equal_to<>> loaded_;
     // The last value each bound property typed from its binding's text.
     std::map<std::u16string, SUIRef<NSObject>> bindingResults_;
     SUIBaseElement* parent_ = nullptr;
@@ -281,6 +303,7 @@ private:
     NSRect elementRect_{}, borderRect_{}, contentRect_{}, layoutRect_{};
     NSSize availableLayoutSize_{};
     SUIRef<SUIObjectCache> layoutCache_;
+    bool viewFramesPending_ = false;  // measured in a whole-tree run, views not yet moved
     SUIRef<NSView> borderView_;
     SUIRef<NSView> contentView_;
     SUIRef<NSWindow> window_;

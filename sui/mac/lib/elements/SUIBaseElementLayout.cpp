@@ -65,12 +65,21 @@ void SUIBaseElement::setElementFrame(NSRect frame) {
     borderRect_ = StoredRect(borderRectFromElementSize(elementRect_.size));
     contentRect_ = StoredRect(contentRectFromBorderSize(borderRect_.size));
     layoutRect_ = StoredRect(layoutRectFromBorderSize(borderRect_.size));
-    updateViewFrames();
+    MoveViewsOrDefer();
 }
 
 void SUIBaseElement::setElementOrigin(NSPoint origin) {
     elementRect_.origin = NSMakePoint(Stored(origin.x), Stored(origin.y));
-    updateViewFrames();
+    MoveViewsOrDefer();
+}
+
+void SUIBaseElement::MoveViewsOrDefer() {
+    // In a whole-tree run an element is sized, then placed, often more than once (at the zero
+    // origin, then where it goes); its views move once, to where they end, when its own arranging
+    // starts (each move of a view is a frame-change notification and a new border path). Outside
+    // a run they move at once.
+    if (layoutCache_ && layoutCache_->enabled()) viewFramesPending_ = true;
+    else updateViewFrames();
 }
 
 void SUIBaseElement::setBorderSize(NSSize size) {
@@ -81,7 +90,7 @@ void SUIBaseElement::setBorderSize(NSSize size) {
     borderRect_ = StoredRect(NSMakeRect(p.left, p.bottom, size.width, size.height));
     contentRect_ = StoredRect(contentRectFromBorderSize(size));
     layoutRect_ = StoredRect(layoutRectFromBorderSize(size));
-    updateViewFrames();
+    MoveViewsOrDefer();
 }
 
 std::vector<SUIBaseElement*> SUIBaseElement::childEnumeratorForMeasurement() { return ElementChildren(); }
@@ -139,6 +148,7 @@ void SUIBaseElement::updateLayoutAll() {
     ensureViewHierarchyInSuperview(nullptr);
     updateElementSizeWithMax(NSMakeSize(kUnlimited, kUnlimited));
     updateChildLayout();
+    updatePendingViewFrames();
     createKeyViewLoop();
     setLayoutCacheEnabled(false);
     release();
@@ -172,9 +182,15 @@ void SUIBaseElement::updateElementSizeWithMax(NSSize offered) {
 }
 
 void SUIBaseElement::updateChildLayout() {
+    if (viewFramesPending_) updateViewFrames();
     if (isCollapsed()) return;
     arrangeChildrenInRect(layoutRect_);
     for (SUIBaseElement* child : ElementChildren()) child->updateChildLayout();
+}
+
+void SUIBaseElement::updatePendingViewFrames() {
+    if (viewFramesPending_) updateViewFrames();
+    for (const SUIRef<SUIBaseElement>& child : children_) child->updatePendingViewFrames();
 }
 
 void SUIBaseElement::setLayoutCacheEnabled(bool enabled) {
