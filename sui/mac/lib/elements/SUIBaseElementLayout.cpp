@@ -30,21 +30,52 @@ NSRect InsideLayoutPadding(NSSize size, const SUIBaseElement::Padding& p) {
 }  // namespace
 
 SUIBaseElement::Padding SUIBaseElement::outerPadding() {
+    if (knownLayoutValues_ & kKnownOuterPadding) return outerPadding_;
+    unsigned volatileBefore = volatileReads_;
     Padding p{floatValueForProperty(u"PaddingTop"), floatValueForProperty(u"PaddingRight"),
               floatValueForProperty(u"PaddingBottom"), floatValueForProperty(u"PaddingLeft")};
     if (isRightToLeft()) std::swap(p.left, p.right);
+    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
+        outerPadding_ = p;
+        knownLayoutValues_ |= kKnownOuterPadding;
+    }
     return p;
 }
 
 SUIBaseElement::Padding SUIBaseElement::innerPadding() {
+    if (knownLayoutValues_ & kKnownInnerPadding) return innerPadding_;
+    unsigned volatileBefore = volatileReads_;
     Padding p{floatValueForProperty(u"InnerPaddingTop"), floatValueForProperty(u"InnerPaddingRight"),
               floatValueForProperty(u"InnerPaddingBottom"), floatValueForProperty(u"InnerPaddingLeft")};
     if (isRightToLeft()) std::swap(p.left, p.right);
+    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
+        innerPadding_ = p;
+        knownLayoutValues_ |= kKnownInnerPadding;
+    }
     return p;
 }
 
-NSSize SUIBaseElement::minContentSize() { return NSMakeSize(floatValueForProperty(u"MinWidth"), floatValueForProperty(u"MinHeight")); }
-NSSize SUIBaseElement::maxContentSize() { return NSMakeSize(floatValueForProperty(u"MaxWidth"), floatValueForProperty(u"MaxHeight")); }
+NSSize SUIBaseElement::minContentSize() {
+    if (knownLayoutValues_ & kKnownMinSize) return minContentSize_;
+    unsigned volatileBefore = volatileReads_;
+    NSSize size = NSMakeSize(floatValueForProperty(u"MinWidth"), floatValueForProperty(u"MinHeight"));
+    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
+        minContentSize_ = size;
+        knownLayoutValues_ |= kKnownMinSize;
+    }
+    return size;
+}
+
+NSSize SUIBaseElement::maxContentSize() {
+    if (knownLayoutValues_ & kKnownMaxSize) return maxContentSize_;
+    unsigned volatileBefore = volatileReads_;
+    NSSize size = NSMakeSize(floatValueForProperty(u"MaxWidth"), floatValueForProperty(u"MaxHeight"));
+    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
+        maxContentSize_ = size;
+        knownLayoutValues_ |= kKnownMaxSize;
+    }
+    return size;
+}
 
 NSRect SUIBaseElement::borderRectFromElementSize(NSSize size) { return InsideLayoutPadding(size, outerPadding()); }
 NSRect SUIBaseElement::contentRectFromBorderSize(NSSize size) { return InsideLayoutPadding(size, innerPadding()); }
@@ -196,6 +227,7 @@ void SUIBaseElement::updatePendingViewFrames() {
 void SUIBaseElement::setLayoutCacheEnabled(bool enabled) {
     if (!layoutCache_) layoutCache_ = SUIObjectCache::objectCache();
     layoutCache_->setEnabled(enabled);
+    ForgetLayoutValues();
     for (SUIBaseElement* child : ElementChildren()) child->setLayoutCacheEnabled(enabled);
 }
 
