@@ -32,7 +32,7 @@ struct MacTextGridScene {
             page->setValueForProperty(u"2147483647", u"Columns");
             page->setValueForProperty(u"#808080", u"DefaultColumnLeftBorderColor");
             for (int i = 0; i < 1000; ++i) {
-                SUIBaseElement* block = MakeTextGridElement("SUIColoredBlock");
+                SUIBaseElement* block = MakeTextGridElement("SUIOverlapPanel");
                 block->setValueForProperty(u"4", u"MinWidth");
                 block->setValueForProperty(u"4", u"MinHeight");
                 page->addChild(block);

@@ -41,7 +41,7 @@ protected:
 // n blocks of 10 x 10 named c0, c1...
 std::string GridBlocks(int n, int from = 0) {
     std::string blocks;
-    for (int i = from; i < from + n; ++i) blocks += "<ColoredBlock Id='c" + std::to_string(i) + "' MinWidth='10' MinHeight='10'/>";
+    for (int i = from; i < from + n; ++i) blocks += "<OverlapPanel Id='c" + std::to_string(i) + "' MinWidth='10' MinHeight='10'/>";
     return blocks;
 }
 
@@ -66,7 +66,7 @@ TEST_F(MacGrid, ShapesAndCellPlacesOfTheThreeGrids) {
         {"<RowGridPanel><Row>" + GridBlocks(3, 0) + "</Row><Row>" + GridBlocks(1, 3) + "</Row></RowGridPanel>", 3, 2,
          {{u"c2", "20,10 10x10"}, {u"c3", "0,0 10x10"}}},
         // A collapsed cell takes no row: the cell below moves up.
-        {"<ColumnGridPanel><Column><ColoredBlock Id='gone' MinWidth='10' MinHeight='50' Collapsed='true'/>" + GridBlocks(2) +
+        {"<ColumnGridPanel><Column><OverlapPanel Id='gone' MinWidth='10' MinHeight='50' Collapsed='true'/>" + GridBlocks(2) +
              "</Column></ColumnGridPanel>",
          1, 3, {{u"c0", "0,10 10x10"}, {u"c1", "0,0 10x10"}}},
         // A collapsed group takes no column; indexed properties count the laid-out groups only.
@@ -106,7 +106,7 @@ TEST_F(MacGrid, ColumnLimitsPaddingsAlignmentAndFill) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limits);
         SUIGridPanel* grid = Grid(std::string("<GridPanel Columns='1' Column0.PaddingLeft='4' Column0.PaddingRight='6' ") + c.limits +
-                                  "><ColoredBlock Id='cell' MinWidth='50' MinHeight='10' FillHorizontal='" + c.fill +
+                                  "><OverlapPanel Id='cell' MinWidth='50' MinHeight='10' FillHorizontal='" + c.fill +
                                   "'/></GridPanel>");
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->columnWidths(), std::vector<float>{c.width});
@@ -117,7 +117,7 @@ TEST_F(MacGrid, ColumnLimitsPaddingsAlignmentAndFill) {
     SUIGridPanel* grid = Grid(
         "<GridPanel Columns='2' Row0.PaddingTop='3' Row0.PaddingBottom='2' Row0.MinHeight='40' Row0.VerticalAlignment='Center'"
         " Row1.MaxHeight='6' Row1.VerticalAlignment='Bottom'>" +
-        GridBlocks(2) + "<ColoredBlock Id='tall' MinWidth='10' MinHeight='20'/>" + GridBlocks(1, 3) + "</GridPanel>");
+        GridBlocks(2) + "<OverlapPanel Id='tall' MinWidth='10' MinHeight='20'/>" + GridBlocks(1, 3) + "</GridPanel>");
     EXPECT_EQ(grid->rowHeights(), (std::vector<float>{40, 6}));
     EXPECT_EQ(Frame(grid, u"c0"), "0,20 10x10") << "centred in the 35 between the paddings";
     EXPECT_EQ(Frame(grid, u"tall"), "0,0 10x20") << "bottom-aligned in a row held to 6";
@@ -134,7 +134,7 @@ TEST_F(MacGrid, MeasuredWidthRoundsEachColumnUpAndMaximumWidthsShrinkTheOffer) {
 
     // A column left of a cell takes its width from what the cell is offered.
     SUIGridPanel* narrow = Grid(
-        "<GridPanel Columns='2' MaxWidth='40' FontSize='9'><ColoredBlock MinWidth='22' MinHeight='5'/>"
+        "<GridPanel Columns='2' MaxWidth='40' FontSize='9'><OverlapPanel MinWidth='22' MinHeight='5'/>"
         "<Text Id='wrapped'>aa bb</Text></GridPanel>");
     EXPECT_EQ(Frame(narrow, u"wrapped"), "22,0 12.1x24") << "18 offered: the text wraps onto two lines";
 }

@@ -89,9 +89,9 @@ TEST_F(MacWebBrowser, ABoundAddressLoadsOnEachChangeWithTheUserAgentNameAndNoHis
 TEST_F(MacWebBrowser, TakesTheWholeSpaceOfferedAndLeavesLaterChildrenWhatRemains) {
     SUIBaseElement* root = Root(
         "<VerticalPanel MaxWidth='300' MaxHeight='200'>"
-        "<ColoredBlock Id='before' MinWidth='50' MinHeight='20'/>"
+        "<OverlapPanel Id='before' MinWidth='50' MinHeight='20'/>"
         "<WebBrowser Id='browser' Url='http://127.1.0.1/'/>"
-        "<ColoredBlock Id='after' MinWidth='50' MinHeight='20'/>"
+        "<OverlapPanel Id='after' MinWidth='50' MinHeight='20'/>"
         "</VerticalPanel>");
     root->updateLayoutAll();
     auto rect = [&](const char16_t* id) { return BrowserRectText(static_cast<SUIBaseElement*>(root->findElementWithId(id))->elementRect()); };

@@ -45,7 +45,7 @@ TEST_F(MacWindowElements, AWindowMeasuresAsItsOnlyChildAndRefusesASecond) {
     empty->updateLayoutAll();
     EXPECT_EQ(WindowElementRectText(empty->elementRect()), "0,0 0x0");
 
-    SUIBaseElement* root = Root("<Window><ColoredBlock MinWidth='120' MinHeight='40'/><ColoredBlock Id='second'/></Window>");
+    SUIBaseElement* root = Root("<Window><OverlapPanel MinWidth='120' MinHeight='40'/><OverlapPanel Id='second'/></Window>");
     EXPECT_EQ(root->childCount(), 1) << "a second child is refused";
     EXPECT_FALSE(seen.problems.empty()) << "and the reader says so";
     root->updateLayoutAll();
@@ -131,8 +131,8 @@ TEST_F(MacWindowElements, DialogAndWizardFramesAreOverlapPanels) {
         SCOPED_TRACE(name);
         SUIBaseElement* root = Root(std::string("<") + name +
                                     " HorizontalAlignment='Center' VerticalAlignment='Bottom' MinWidth='100' MinHeight='60'>"
-                                    "<ColoredBlock Id='a' MinWidth='40' MinHeight='20'/>"
-                                    "<ColoredBlock Id='b' MinWidth='80' MinHeight='10'/></" +
+                                    "<OverlapPanel Id='a' MinWidth='40' MinHeight='20'/>"
+                                    "<OverlapPanel Id='b' MinWidth='80' MinHeight='10'/></" +
                                     name + ">");
         EXPECT_EQ(std::u16string(root->elementName()), std::u16string(std::u16string(name, name + strlen(name))));
         root->updateLayoutAll();

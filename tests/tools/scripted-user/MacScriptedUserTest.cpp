@@ -47,10 +47,10 @@ protected:
         window->makeKeyAndOrderFront();
         root = Load("Page.sui",
                     "<VerticalPanel Id='page' MinWidth='200' PaddingBetweenChildren='10'>"
-                    "<ColoredBlock Id='a' MinWidth='40' MinHeight='20'/>"
-                    "<ColoredBlock MinWidth='60' MinHeight='20' Disabled='true' Text='Bee'/>"
-                    "<ColoredBlock Id='c' MinWidth='10' MinHeight='10' Visible='false'/>"
-                    "<HorizontalPanel Id='folded' Collapsed='true'><ColoredBlock Id='inner'/></HorizontalPanel>"
+                    "<OverlapPanel Id='a' MinWidth='40' MinHeight='20'/>"
+                    "<OverlapPanel MinWidth='60' MinHeight='20' Disabled='true' Text='Bee'/>"
+                    "<OverlapPanel Id='c' MinWidth='10' MinHeight='10' Visible='false'/>"
+                    "<HorizontalPanel Id='folded' Collapsed='true'><OverlapPanel Id='inner'/></HorizontalPanel>"
                     "</VerticalPanel>");
         ASSERT_NE(root, nullptr);
         root->updateLayoutAll();
@@ -76,9 +76,9 @@ TEST_F(MacScriptedUserTest, DumpListsTypeIdFrameAndState) {
     // it starts 130 rows down; a collapsed element has no frame and its children are left out.
     EXPECT_EQ(dumper.Dump(),
               "VerticalPanel #page 100,230 200x70\n"
-              "  ColoredBlock #a 100,230 40x20\n"
-              "  ColoredBlock 100,260 60x20 disabled\n"
-              "  ColoredBlock #c 100,290 10x10 hidden\n"
+              "  OverlapPanel #a 100,230 40x20\n"
+              "  OverlapPanel 100,260 60x20 disabled\n"
+              "  OverlapPanel #c 100,290 10x10 hidden\n"
               "  HorizontalPanel #folded 0,0 0x0 hidden collapsed\n");
 }
 

@@ -137,13 +137,13 @@ TEST_F(MacTextGridGallery, GridsPlaceCellsAndDrawBorderLines) {
     ASSERT_TRUE(picture);
     for (const char* expected : {
              "GridPanel#grid element=8,83 114x58",
-             "ColoredBlock#g4 element=44,19 30x20",  // centred in column 1 (MinWidth 50) and row 1 (MinHeight 30)
-             "ColoredBlock#g5 element=84,24 30x10",  // column 2 fills
-             "ColoredBlock#g6 element=4,2 26x10",    // the seventh child alone in row 2, column 0
-             "ColoredBlock#a1 element=0,6 24x12",    // filling a column held to 24
-             "ColoredBlock#b1 element=24,12 16x6",   // the collapsed cell above takes no row
-             "ColoredBlock#b0 element=24,18 16x16",  // the collapsed group takes no column
-             "ColoredBlock#r4 element=64,0 6x10",
+             "OverlapPanel#g4 element=44,19 30x20",  // centred in column 1 (MinWidth 50) and row 1 (MinHeight 30)
+             "OverlapPanel#g5 element=84,24 30x10",  // column 2 fills
+             "OverlapPanel#g6 element=4,2 26x10",    // the seventh child alone in row 2, column 0
+             "OverlapPanel#a1 element=0,6 24x12",    // filling a column held to 24
+             "OverlapPanel#b1 element=24,12 16x6",   // the collapsed cell above takes no row
+             "OverlapPanel#b0 element=24,18 16x16",  // the collapsed group takes no column
+             "OverlapPanel#r4 element=64,0 6x10",
          })
         EXPECT_NE(layout.find(expected), std::string::npos) << expected << "\n" << layout;
     // The grid's window rectangle starts at (8, 30): lines on the left of every column (0, 34, 84),

@@ -64,10 +64,10 @@ TEST_F(MacWindowElementTool, TheWindowHasTheTitleButtonsAndBackgroundItsProperti
     } cases[] = {
         {kGallery + "window.sui", "window \"Corvane Connect\" style=titled,closable,resizable content=316x194 visible", true, false,
          true},
-        {Write("plain.sui", "<Window Id='w' Title='Plain' BackgroundColor='#F4F2EC'><ColoredBlock MinWidth='300' MinHeight='30'/></Window>"),
+        {Write("plain.sui", "<Window Id='w' Title='Plain' BackgroundColor='#F4F2EC'><OverlapPanel MinWidth='300' MinHeight='30'/></Window>"),
          "window \"Plain\" style=titled,closable,miniaturizable content=300x30 visible", true, true, false},
         {Write("bare.sui", "<Window Id='w' Title='Bare' CanClose='false' CanMinimize='false' BackgroundColor='#F4F2EC'>"
-                           "<ColoredBlock MinWidth='300' MinHeight='30'/></Window>"),
+                           "<OverlapPanel MinWidth='300' MinHeight='30'/></Window>"),
          "window \"Bare\" style=titled content=300x30 visible", false, false, false},
     };
     for (const auto& c : cases) {
@@ -145,8 +145,8 @@ TEST_F(MacWindowElementTool, TheWizardGalleryIsAnOverlapPanelInTheToolsWindow) {
     EXPECT_TRUE(Lines(layout, "window ").empty()) << "no window of its own";
     for (const char* expected : {
              "SableWizard#wizard element=0,0 360x220",
-             "ColoredBlock#backdrop element=0,0 360x220",  // fills the whole area
-             "ColoredBlock#frame element=30,30 300x160",   // centred, on top of it
+             "OverlapPanel#backdrop element=0,0 360x220",  // fills the whole area
+             "OverlapPanel#frame element=30,30 300x160",   // centred, on top of it
              "VerticalPanel#step element=70,48 220x124",
          })
         EXPECT_NE(layout.find(expected), std::string::npos) << expected << "\n" << layout;

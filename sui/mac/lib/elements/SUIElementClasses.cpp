@@ -10,6 +10,10 @@
 #include "sui/mac/lib/elements/SUIImage.h"
 #include "sui/mac/lib/elements/SUIWebBrowser.h"
 #include "sui/mac/lib/elements/SUIWindow.h"
+#include "sui/mac/lib/elements/SUIColoredBlock.h"
+#include "sui/mac/lib/elements/SUIBulletedList.h"
+#include "sui/mac/lib/elements/SUIInclude.h"
+#include "sui/mac/lib/elements/SUIRtfViewer.h"
 
 namespace {
 
@@ -50,10 +54,10 @@ SUIBaseElement* MakeGlyph() {
 
 const SUIElementClass kClassSUIBackgroundImage{"SUIBackgroundImage", u"BackgroundImage", [] { return static_cast<SUIBaseElement*>(new SUIBackgroundImage); }};
 PLACEHOLDER(SUIBold, Bold)
-PLACEHOLDER(SUIBulletedList, BulletedList)
+const SUIElementClass kClassSUIBulletedList{"SUIBulletedList", u"BulletedList", [] { return static_cast<SUIBaseElement*>(new SUIBulletedList); }};
 PLACEHOLDER(SUIButton, Button)
 PLACEHOLDER(SUICheckBox, CheckBox)
-PLACEHOLDER(SUIColoredBlock, ColoredBlock)
+const SUIElementClass kClassSUIColoredBlock{"SUIColoredBlock", u"ColoredBlock", [] { return static_cast<SUIBaseElement*>(new SUIColoredBlock); }};
 const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static_cast<SUIBaseElement*>(new SUIColumn); }};
 const SUIElementClass kClassSUIColumnGridPanel{"SUIColumnGridPanel", u"ColumnGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIColumnGridPanel); }};
 SINGLE(SUIContainer, Container)
@@ -64,7 +68,7 @@ PLACEHOLDER(SUIEdit, Edit)
 GLYPH(SUIEmDash, EmDash)
 GLYPH(SUIEnDash, EnDash)
 const SUIElementClass kClassSUIGridPanel{"SUIGridPanel", u"GridPanel", [] { return static_cast<SUIBaseElement*>(new SUIGridPanel); }};
-PLACEHOLDER(SUIHorizontalLine, HorizontalLine)
+const SUIElementClass kClassSUIHorizontalLine{"SUIHorizontalLine", u"HorizontalLine", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalLine); }};
 const SUIElementClass kClassSUIHorizontalPanel{"SUIHorizontalPanel", u"HorizontalPanel", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalPanel); }};
 PLACEHOLDER(SUIHyperLink, HyperLink)
 const SUIElementClass kClassSUIImage{"SUIImage", u"Image", [] { return static_cast<SUIBaseElement*>(new SUIImage); }};
@@ -84,17 +88,17 @@ GLYPH_KEEPER(SUIRichText, RichText)
 PLACEHOLDER(SUIRichTextRange, RichTextRange)
 const SUIElementClass kClassSUIRow{"SUIRow", u"Row", [] { return static_cast<SUIBaseElement*>(new SUIRow); }};
 const SUIElementClass kClassSUIRowGridPanel{"SUIRowGridPanel", u"RowGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIRowGridPanel); }};
-PLACEHOLDER(SUIRtfViewer, RtfViewer)
+const SUIElementClass kClassSUIRtfViewer{"SUIRtfViewer", u"RtfViewer", [] { return static_cast<SUIBaseElement*>(new SUIRtfViewer); }};
 const SUIElementClass kClassSUIScrollPanel{"SUIScrollPanel", u"ScrollPanel", [] { return static_cast<SUIBaseElement*>(new SUIScrollPanel); }};
 GLYPH(SUISpace, Space)
 const SUIElementClass kClassSUIText{"SUIText", u"Text", [] { return static_cast<SUIBaseElement*>(new SUIText); }};
 GLYPH(SUITradeMark, TradeMark)
 PLACEHOLDER(SUIUnderline, Underline)
-PLACEHOLDER(SUIVerticalLine, VerticalLine)
+const SUIElementClass kClassSUIVerticalLine{"SUIVerticalLine", u"VerticalLine", [] { return static_cast<SUIBaseElement*>(new SUIVerticalLine); }};
 const SUIElementClass kClassSUIVerticalPanel{"SUIVerticalPanel", u"VerticalPanel", [] { return static_cast<SUIBaseElement*>(new SUIVerticalPanel); }};
 const SUIElementClass kClassSUIWebBrowser{"SUIWebBrowser", u"WebBrowser", [] { return static_cast<SUIBaseElement*>(new SUIWebBrowser); }};
 const SUIElementClass kClassSUIWindow{"SUIWindow", u"Window", [] { return static_cast<SUIBaseElement*>(new SUIWindow); }};
-SINGLE(SUIInclude, Include)
+const SUIElementClass kClassSUIInclude{"SUIInclude", u"Include", [] { return static_cast<SUIBaseElement*>(new SUIInclude); }};
 PLACEHOLDER(SUIRichTextLink, RichTextLink)
 
 constexpr char16_t kToolTip[] = u"ToolTip";

@@ -4,6 +4,7 @@
 #include "sui/mac/lib/elements/SUIElementClasses.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
+#include "sui/mac/lib/views/ColoredBlockView.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void SUIInitialize() {
     if (g_starts++ > 0) return;
     SuiCoreStart();
     SUIRegisterElements();
+    ColoredBlockView::resetPaletteIndex();
 }
 
 void SUIUninitialize() {
