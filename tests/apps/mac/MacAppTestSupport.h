@@ -7,6 +7,9 @@
 
 namespace mactest {
 
+// The user application folder of the scenario machines' user, anna.
+inline constexpr char kAppFolder[] = "/Users/anna/Library/Application Support/Corvane/Corvane Connect Setup";
+
 inline std::string U8(const Sxi::String& text) {
     Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));

@@ -21,7 +21,7 @@ namespace {
 using mactest::U8;
 using mactest::S;
 
-const char kAppFolder[] = "/Users/anna/Library/Application Support/Corvane/Corvane Connect Setup";
+using mactest::kAppFolder;
 
 std::string Plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
