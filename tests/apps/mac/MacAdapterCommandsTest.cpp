@@ -19,6 +19,7 @@
 #include "setup/router/CorvaneConnectWifiAdapter.h"
 #include "setup/router/CorvaneConnectWiredAdapter.h"
 #include "setup/router/PrivilegedAdapterCommands.h"
+#include "setup/mac/MacSetupPlatform.h"
 #include "sxi/core/Library.h"
 #include "sxi/core/System.h"
 #include "tests/apps/mac/MacAppTestSupport.h"
@@ -181,6 +182,15 @@ TEST_F(MacAdapterCommands, AnEnabledPppServiceIsSwitchedOffAndOnAndTheOthersAreO
     const std::vector<std::string> expected = {"ENABLE " + std::string(kPppoe) + " 0", "ENABLE " + std::string(kPppoe) + " 1"};
     EXPECT_EQ(commands.sent, expected);
     EXPECT_FALSE(Record().has_value()) << "the record goes once the service is back";
+}
+
+TEST_F(MacAdapterCommands, TheWiringStepsHangUpIsThePppSwitch) {
+    std::unique_ptr<PPPoEConfig> config = MacSetupPlatform::Instance().CreatePPPoEConfig();
+    ASSERT_EQ(config->Initialize(), 0);
+    EXPECT_TRUE(commands.sent.empty()) << "looking sends nothing";
+    EXPECT_EQ(config->HangUpConnection(), 0);
+    EXPECT_EQ(commands.sent.size(), 2u);
+    EXPECT_FALSE(MacSetupPlatform::Instance().IsDaylightAdjustmentDisabled());
 }
 
 TEST_F(MacAdapterCommands, ASwitchTheRunDidNotUndoIsUndoneAtTheNextStart) {
