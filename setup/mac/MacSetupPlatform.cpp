@@ -25,3 +25,9 @@ MacSetupPlatform& MacSetupPlatform::Instance() {
 std::unique_ptr<PPPoEConfig> MacSetupPlatform::CreatePPPoEConfig() { return std::make_unique<MacPppConnections>(); }
 
 int32_t MacSetupPlatform::HasInternetConnection() { return CheckInternetConnection(); }
+
+bool MacSetupPlatform::CreateOwnShortcut() {
+    if (!createShortcut) return false;
+    createShortcut();
+    return true;
+}

@@ -4,7 +4,10 @@
 //
 // The wiring step's hang-up switches every enabled PPP service off and on again through the
 // adapter classes (so through the daemon, DisconnectPppConnections); the internet check is the
-// shared one, its DNS flush the daemon's. The Mac keeps no switch for daylight-saving adjustment.
+// shared one, its DNS flush the daemon's; the shortcut is the program's web-location file. The Mac
+// keeps no switch for daylight-saving adjustment.
+#include <functional>
+
 #include "setup/engine/SetupPlatform.h"
 
 class MacSetupPlatform : public SetupPlatform {
@@ -13,4 +16,8 @@ public:
 
     std::unique_ptr<PPPoEConfig> CreatePPPoEConfig() override;
     int32_t HasInternetConnection() override;
+    // The program's web-location shortcut (set by the program); true once it ran, false without one.
+    bool CreateOwnShortcut() override;
+
+    std::function<void()> createShortcut;
 };

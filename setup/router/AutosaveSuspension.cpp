@@ -44,6 +44,8 @@ void RestoreAdapterAutosave() {
 
 const std::vector<CorvaneConnectWifiAdapter>& SuspendedAutosaveAdapters() { return Suspended(); }
 
+void ForgetSuspendedAutosaveForTesting() { Suspended().clear(); }
+
 void DisconnectPppConnections() {
     using Sxi::Networking::Adapter;
     for (const Adapter& adapter : Adapter::EnumerateAdapters(0x7FFFFFFF)) {

@@ -15,6 +15,9 @@ void RestoreAdapterAutosave();
 
 // The adapters suspended now, in the order of their suspension (each a record of its own).
 const std::vector<CorvaneConnectWifiAdapter>& SuspendedAutosaveAdapters();
+// Forgets the suspended adapters without switching anything (a process that ended without its
+// restore; its record stays).
+void ForgetSuspendedAutosaveForTesting();
 
 // Hangs up the computer's PPP connections before the router is cabled: every enabled PPP service
 // is switched off and on again (the results are only logged); every adapter is logged.

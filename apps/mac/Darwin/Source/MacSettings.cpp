@@ -1,5 +1,7 @@
 #include "apps/mac/Darwin/Source/MacSettings.h"
 
+#include <algorithm>
+
 #include "host/mac/CoreFoundation.h"
 #include "host/mac/Folders.h"
 #include "sxi/core/File.h"
@@ -96,7 +98,7 @@ bool PlistSettingsStore::DeleteKey() {
 }
 
 Sxi::String MacDebugStore::ReadString(const Sxi::String& name) {
-    if (name != Sxi::String("RedirDomainOverride")) return {};
+    if (std::find(names_.begin(), names_.end(), name) == names_.end()) return {};
     const Sxi::String path = Sxi::Path::Combine(folder_, Sxi::String(kDebugPlistName));
     if (folder_.IsEmpty() || !MacSettingsFileExists(path)) return {};
     return Sxi::MacOsX::PropertyListFile::Load(path, /*create=*/false).GetString(name);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "setup/engine/SettingsKey.h"
 #include "sxi/core/String.h"
@@ -51,10 +52,12 @@ private:
 };
 
 // The debug store of the Mac program: of its values only "RedirDomainOverride" is read, from
-// "debug.plist" at every read; everything else reads empty and writes are refused.
+// "debug.plist" at every read; everything else reads empty and writes are refused. (Tools that run
+// the program against simulated services name the further texts they hand it.)
 class MacDebugStore : public SettingsKey {
 public:
-    explicit MacDebugStore(Sxi::String folder) : folder_(std::move(folder)) {}
+    explicit MacDebugStore(Sxi::String folder, std::vector<Sxi::String> names = {Sxi::String("RedirDomainOverride")})
+        : folder_(std::move(folder)), names_(std::move(names)) {}
     Sxi::String ReadString(const Sxi::String& name) override;
     uint32_t ReadNumber(const Sxi::String&) override { return 0; }
     bool WriteString(const Sxi::String&, const Sxi::String&) override { return false; }
@@ -63,6 +66,7 @@ public:
 
 private:
     Sxi::String folder_;
+    std::vector<Sxi::String> names_;
 };
 
 // The stores of the settings and the debug list of the user application folder.
