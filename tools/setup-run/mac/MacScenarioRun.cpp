@@ -37,6 +37,8 @@
 #include "tools/mac-daemon/DaemonBundle.h"
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/setup-run/mac/MacHeadlessApplication.h"
+#include "tools/setup-run/mac/MacRecordingSetup.h"
+#include "host/mac/NSThread.h"
 
 #ifndef SETUP_RUN_RESOURCES
 #define SETUP_RUN_RESOURCES ""
@@ -222,6 +224,7 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
     }
     auto machine = std::make_shared<sim::Machine>();
     sim::ScopedMachine scoped(machine);
+    NSThread::currentThread();  // the run's thread is the program's main thread
     try {
         sim::ApplyScenario(*machine, machineSections, sim::ScenarioContext{baseFile.parent_path()});
     } catch (const sim::ScenarioError& error) {
@@ -267,7 +270,7 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
         std::string logPath;
         app.ui = [&] {
             logPath = Utf8(app.Log().Path());
-            headless::RecordingSetup host;
+            MacRecordingSetup host;
             if (!first) {
                 // The next start: the user closes the wizard on the licence page.
                 host.Initialize();
@@ -280,7 +283,7 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
                 host.OnPage(*crashPage, [&] {
                     report.crashed = true;
                     app.skipShutdown = true;
-                    host.StopThreads();
+                    host.Crash();
                 });
             host.Initialize();
             host.Start();
@@ -292,7 +295,7 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
                 if (report.run.pages.empty() || report.run.pages.back() != name) report.run.pages.push_back(name);
                 report.run.errorPage = report.run.errorPage || page == SetupPage::Error;
             }
-            const int32_t threadResult = host.Thread() ? host.Thread()->RunResult() : 0;
+            const int32_t threadResult = host.RunResult();
             report.run.result = report.run.errorPage && host.LastErrorCode() != 0 ? host.LastErrorCode() : threadResult;
             if (report.crashed) report.run.result = 0;
             report.run.internetConnected = host.BoolProperty("InternetConnected");

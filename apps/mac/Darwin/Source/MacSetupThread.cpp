@@ -1,5 +1,6 @@
 #include "apps/mac/Darwin/Source/MacSetupThread.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -20,6 +21,8 @@ std::vector<MacSetupThread*> g_setupThreads;
 // kMPTaskStoppedErr and kMPProcessTerminatedErr of the platform: the wait was ended from outside.
 constexpr OSStatus kMacSetupTaskStopped = -29292;
 constexpr OSStatus kMacSetupProcessTerminated = -29289;
+// How often a sleeping setup thread serves its run loop.
+constexpr CFTimeInterval kMacSetupSleepSlice = 0.01;
 
 }  // namespace
 
@@ -45,7 +48,11 @@ MacSetupThread::MacSetupThread() { MPCreateSemaphore(1, 0, &semaphore_); }
 
 MacSetupThread::~MacSetupThread() {
     Abandon();
-    if (semaphore_) MPDeleteSemaphore(semaphore_);
+    if (semaphore_ && !aborted_.exchange(true)) MPDeleteSemaphore(semaphore_);
+}
+
+void MacSetupThread::Abort() {
+    if (semaphore_ && !aborted_.exchange(true)) MPDeleteSemaphore(semaphore_);
 }
 
 void MacSetupThread::Start() {
@@ -62,10 +69,13 @@ void MacSetupThread::Abandon() {
     worker_ = nullptr;
 }
 
-void MacSetupThread::CompleteNotification() { MPSignalSemaphore(semaphore_); }
+void MacSetupThread::CompleteNotification() {
+    if (!aborted_) MPSignalSemaphore(semaphore_);
+}
 
 int32_t MacSetupThread::NotifyForegroundThread(int32_t code, void* data) {
     Sxi::MacOsX::ScopedPool pool;
+    if (aborted_) return kAborted;
     MacSetupCallbackObject* callback = MacSetupCallbackObject::Current();
     if (!callback) return kUnexpected;
     // Delivered from the main thread's run loop; the data stays the setup thread's, which waits.
@@ -82,17 +92,17 @@ int32_t MacSetupThread::NotifyForegroundThread(int32_t code, void* data) {
 int32_t MacSetupThread::Sleep(int32_t milliseconds) {
     if (milliseconds == -1) return kInvalidArgument;
     if (milliseconds < 0) milliseconds = 0;
-    const CFAbsoluteTime start = CFAbsoluteTimeGetCurrent();
-    const CFTimeInterval interval = milliseconds / 1000.0;
-    // The thread's own run loop is served for the time (its timers and performs go on).
+    const CFAbsoluteTime end = CFAbsoluteTimeGetCurrent() + milliseconds / 1000.0;
+    // The thread's own run loop is served for the whole time (its timers and performs go on), a
+    // pass at least every slice; the waits between the passes are the process's sleeps, so the
+    // machine's clock decides how long they take.
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
-    bool pass = true;
-    while (pass) {
-        const CFTimeInterval left = interval - (CFAbsoluteTimeGetCurrent() - start);
-        pass = loop->runModeBeforeDate(kCFRunLoopDefaultMode, left) && left > 0;
+    loop->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
+    for (CFTimeInterval left = end - CFAbsoluteTimeGetCurrent(); left > 0; left = end - CFAbsoluteTimeGetCurrent()) {
+        const CFTimeInterval slice = std::min(left, kMacSetupSleepSlice);
+        posix::usleep(static_cast<useconds_t>(std::ceil(slice * 1000)) * 1000);
+        loop->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
     }
-    const CFTimeInterval rest = interval - (CFAbsoluteTimeGetCurrent() - start);
-    if (rest > 0) posix::usleep(static_cast<useconds_t>(std::floor(rest * 1000)) * 1000 + 1000);
     return 0;
 }
 

@@ -86,6 +86,9 @@ public:
 
     // Starts the worker, which runs DoSetup with this thread; its result goes to RunResult.
     void Start();
+    // The process is ending: the semaphore goes, so a wait for the page ends with E_ABORT, and so
+    // does every later notification.
+    void Abort();
     bool IsFinished() const { return finished_.load(); }
     int32_t RunResult() const { return runResult_.load(); }
 
@@ -98,6 +101,7 @@ private:
     MacSetupBackgroundThread* worker_ = nullptr;
     MPSemaphoreID semaphore_ = nullptr;
     std::atomic<bool> finished_{false};
+    std::atomic<bool> aborted_{false};
     std::atomic<int32_t> runResult_{0};
 };
 
