@@ -113,7 +113,11 @@ LRESULT WinSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool
         // Only the notification this window's setup thread is waiting for is acted on: the message
         // is registered by name, so any program could post it with any address.
         if (winThread_ && GetSetupThread() && winThread_->IsAwaiting(code, data)) {
-            HandleNotification(code, data);
+            // While stopping, the run is unwinding: nothing more is shown or asked.
+            if (stopping_)
+                winThread_->CompleteNotification();
+            else
+                HandleNotification(code, data);
         } else if (GetSetupThread() || code != 0) {
             SetupLog(LogWarning, "Ignoring a setup notification (%1) that no setup thread is waiting for.", code);
         }
@@ -196,15 +200,20 @@ void WinSetup::HidePopup() {
 bool WinSetup::StopSetupThread() {
     if (!winThread_ || !GetSetupThread()) return true;
     if (winThread_->IsRunning()) {
+        stopping_ = true;
+        struct StoppingScope {
+            bool& flag;
+            ~StoppingScope() { flag = false; }
+        } scope{stopping_};
         winThread_->Cancel();
         // The thread may be waiting for an answer: the cancel makes the answer moot, so give it.
         CompleteNotification();
         winThread_->CompleteNotification();
         const ULONGLONG begin = GetTickCount64();
-        while (winThread_->IsRunning() && GetTickCount64() - begin < kThreadStopWaitMs) PumpMessagesFor(50);
+        while (winThread_->IsRunning() && GetTickCount64() - begin < threadStopWaitMs_) PumpMessagesFor(50);
         if (winThread_->IsRunning()) {
-            SetupLog(LogError, "The setup thread did not end within %1 seconds; leaving the wizard in place.",
-                     static_cast<int32_t>(kThreadStopWaitMs / 1000));
+            SetupLog(LogError, "The setup thread did not end within %1 ms; leaving the wizard in place.",
+                     static_cast<int32_t>(threadStopWaitMs_));
             return false;
         }
     }

@@ -96,6 +96,8 @@ public:
     // when no thread runs any more; false (logged) when it did not end, and then the caller must
     // leave the wizard in place rather than pull its state from under the thread.
     bool StopSetupThread();
+    // How long StopSetupThread waits (kThreadStopWaitMs unless changed).
+    void SetThreadStopWait(uint32_t milliseconds) { threadStopWaitMs_ = milliseconds; }
     bool IsLocaleListFilled() const { return localeListFilled_; }
 
 private:
@@ -109,5 +111,7 @@ private:
     bool localeListFilled_ = false;
     Sxi::String lastFocusedId_;
     WinSetupThread* winThread_ = nullptr;
+    uint32_t threadStopWaitMs_ = kThreadStopWaitMs;
+    bool stopping_ = false;  // StopSetupThread runs: notifications are answered, not shown
     bool started_ = false;
 };

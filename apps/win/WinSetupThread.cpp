@@ -110,8 +110,16 @@ int32_t WinSetupThread::NotifyForegroundThread(int32_t code, void* data) {
     }
 }
 
-HRESULT WinSetupThread::OnThreadStart() { return CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }
+HRESULT WinSetupThread::OnThreadStart() {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (FAILED(com)) running_ = false;
+    return com;
+}
 
-HRESULT WinSetupThread::Run() { return DoSetup(this); }
+HRESULT WinSetupThread::Run() {
+    const HRESULT result = DoSetup(this);
+    running_ = false;
+    return result;
+}
 
 void WinSetupThread::OnThreadEnd() { CoUninitialize(); }

@@ -42,10 +42,11 @@ public:
     // window acts on a notification message only then (anything else could carry any address).
     bool IsAwaiting(int32_t code, void* data) const;
     // Whether DoSetup is still running (started and not yet ended).
-    bool IsRunning() const { return GetState() == kRunning; }
+    bool IsRunning() const { return running_.load(); }
 
 protected:
     ~WinSetupThread() override;
+    void OnStarting() override { running_ = true; }
     HRESULT OnThreadStart() override;
     HRESULT Run() override;
     void OnThreadEnd() override;
@@ -57,6 +58,7 @@ private:
     std::atomic<int32_t> back_{0};
     std::atomic<int32_t> suppress_{0};
     std::atomic<bool> released_{false};
+    std::atomic<bool> running_{false};  // from the start until DoSetup has returned (or never ran)
     std::atomic<int32_t> awaitedCode_{0};
     std::atomic<void*> awaitedData_{nullptr};
 };
