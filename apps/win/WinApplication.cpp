@@ -15,7 +15,14 @@
 #include "host/win/user.position.h"
 #include "host/win/user.treeview.h"
 #include "host/win/windows.h"
+#include "setup/engine/PrepareSetup.h"
 #include "setup/engine/SetupLog.h"
+#include "setup/engine/SetupPlatform.h"
+#include "setup/engine/SetupRouter.h"
+#include "setup/engine/SetupSteps.h"
+#include "setup/router/HotspotSetupRouter.h"
+#include "setup/steps/RegisterSetupSteps.h"
+#include "setup/win/WinSetupPlatform.h"
 #include "sui/core/ExpressionProperties.h"
 #include "sui/win/core/Bindings.h"
 #include "sui/win/core/ResourceParser.h"
@@ -299,6 +306,19 @@ void WinApplication::DestroyWizard() {
 }
 
 int32_t RunWinApplication(const Sxi::String& commandLine) {
-    WinApplication application;
-    return application.Execute(commandLine);
+    // The program's steps, its router object and its Windows services, for as long as it runs.
+    SetupSteps::ResetFactories();
+    RegisterSetupSteps();
+    RegisterPrepareStep();
+    SetupRouter::Install(&HotspotSetupRouter::ForInstance());
+    SetupPlatform::Install(&WinSetupPlatform::Instance());
+    int32_t result = 0;
+    {
+        WinApplication application;
+        result = application.Execute(commandLine);
+    }
+    SetupPlatform::Install(nullptr);
+    SetupRouter::Install(nullptr);
+    SetupSteps::ResetFactories();
+    return result;
 }
