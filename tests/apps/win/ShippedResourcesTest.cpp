@@ -96,3 +96,15 @@ TEST_F(ShippedResourcesTest, EveryPopUpLoadsWithItsButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShippedResourcesTest, TheTextsTheProgramAsksForAreInTheEnglishTable) {
+    for (const char* id : {"IDS_NEXT", "IDS_CANCEL", "IDS_CLOSE", "IDS_CONTINUE", "IDS_LAUNCHVELMORCONNECT",
+                           "IDS_DETAILS_COPIED_MESSAGE", "IDS_ERROR_DETAILS_TITLE", "IDS_NO_PDFVIEWER_ERROR",
+                           "IDS_PROGRESS_CONNECTING", "IDS_SUCCESS_SSID_TITLE"})
+        EXPECT_FALSE(app->GetLocalizedString(id).IsEmpty()) << id;
+    EXPECT_TRUE(app->GetLocalizedString("IDS_NOT_THERE").IsEmpty());
+}
+
+}  // namespace
