@@ -10,6 +10,8 @@
 #include "sui/mac/lib/elements/SUIImage.h"
 #include "sui/mac/lib/elements/SUIWebBrowser.h"
 #include "sui/mac/lib/elements/SUIWindow.h"
+#include "sui/mac/lib/elements/SUIContainer.h"
+#include "sui/mac/lib/elements/SUIProgressBar.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ PLACEHOLDER(SUICheckBox, CheckBox)
 PLACEHOLDER(SUIColoredBlock, ColoredBlock)
 const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static_cast<SUIBaseElement*>(new SUIColumn); }};
 const SUIElementClass kClassSUIColumnGridPanel{"SUIColumnGridPanel", u"ColumnGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIColumnGridPanel); }};
-SINGLE(SUIContainer, Container)
+const SUIElementClass kClassSUIContainer{"SUIContainer", u"Container", [] { return static_cast<SUIBaseElement*>(new SUIContainer); }};
 GLYPH(SUICopyrightMark, CopyrightMark)
 PLACEHOLDER(SUIDropDown, DropDown)
 PLACEHOLDER(SUIDropDownItem, DropDownItem)
@@ -77,7 +79,7 @@ const SUIElementClass kClassSUIOverlapPanel{"SUIOverlapPanel", u"OverlapPanel", 
 PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
 const SUIElementClass kClassSUISableDialog{"SUISableDialog", u"SableDialog", [] { return static_cast<SUIBaseElement*>(new SUISableDialog); }};
 const SUIElementClass kClassSUISableWizard{"SUISableWizard", u"SableWizard", [] { return static_cast<SUIBaseElement*>(new SUISableWizard); }};
-PLACEHOLDER(SUIProgressBar, ProgressBar)
+const SUIElementClass kClassSUIProgressBar{"SUIProgressBar", u"ProgressBar", [] { return static_cast<SUIBaseElement*>(new SUIProgressBar); }};
 PLACEHOLDER(SUIRadioButton, RadioButton)
 GLYPH(SUIRegisteredMark, RegisteredMark)
 GLYPH_KEEPER(SUIRichText, RichText)
