@@ -326,3 +326,12 @@ void NSSetFocusRingStyle(NSFocusRingPlacement placement) {
     hostmac::SetFocusRingOnly(context->graphicsPort(), colour->redComponent(), colour->greenComponent(), colour->blueComponent(),
                               colour->alphaComponent(), 3);
 }
+
+bool NSView::performKeyEquivalent(NSEvent* event) {
+    std::vector<NSView*> views = subviews_;  // a view may change the tree while it takes the key
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        if ((*it)->performKeyEquivalent(event)) return true;
+    }
+    return false;
+}

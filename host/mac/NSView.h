@@ -102,6 +102,9 @@ public:
     void addCursorRect(NSRect rect, NSCursor* cursor);
     void discardCursorRects();
 
+    // Offered to the subviews, front first, until one takes it; hidden views are not asked.
+    bool performKeyEquivalent(NSEvent* event) override;
+
     NSFocusRingType focusRingType() const { return focusRingType_; }
     void setFocusRingType(NSFocusRingType type) { focusRingType_ = type; }
 
