@@ -12,12 +12,18 @@
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSWindow.h"
+#include "host/mac/ScreenCoordinates.h"
+#include "host/sim/InputStream.h"
 #include "host/raster/Png.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sxi/core/Trace.h"
 #include "tests/sui/mac/MacSuiTest.h"
 
 namespace suimaccontrols {
+
+// Keys by their virtual-key numbers, as the input stream takes them.
+constexpr int kKeyTab = 0x09, kKeyReturn = 0x0D, kKeyShift = 0x10, kKeyEscape = 0x1B, kKeySpace = 0x20, kKeyUp = 0x26,
+              kKeyDown = 0x28, kKeyCommand = 0x5B;
 
 inline std::string Utf8(const std::u16string& text) { return SUIUtf8(text.c_str()); }
 
@@ -124,6 +130,43 @@ protected:
             NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
         }
     }
+    sim::InputStream& Input() { return machine->State<sim::InputStream>(); }
+    // Turns the run loop until the input is routed and what it set off has run (layout passes the
+    // host asked for included), as the tool's loop does.
+    void Settle() {
+        for (int i = 0; i < 10000 && Input().Pending() > 0; ++i) {
+            machine->clock().Advance(1);
+            NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+        }
+        for (int i = 0; i < 3; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+        if (controls.layoutPasses != passesSeen) {
+            passesSeen = controls.layoutPasses;
+            Relayout();
+        }
+    }
+    // A point of the element's outermost view (fractions of its width and height from the top
+    // left) in display pixels.
+    std::pair<int, int> At(SUIBaseElement* element, double fx = 0.5, double fy = 0.5) {
+        NSView* view = element->outermostView();
+        NSRect inWindow = view->convertRectToView(view->bounds(), nullptr);
+        NSRect onScreen = NSOffsetRect(inWindow, window->frame().origin.x, window->frame().origin.y);
+        sim::DisplayRect r = hostmac::DisplayRectFromScreen(machine->State<sim::Display>().Settings(), onScreen);
+        return {r.left + static_cast<int>(r.Width() * fx), r.top + static_cast<int>(r.Height() * fy)};
+    }
+    // A click past the double-click time of the one before.
+    void Click(SUIBaseElement* element, double fx = 0.5, double fy = 0.5) {
+        auto [x, y] = At(element, fx, fy);
+        Input().Click(x, y, sim::MouseButton::Left, 501);
+        Settle();
+    }
+    void Key(int key) {
+        Input().Key(key);
+        Settle();
+    }
+    void Type(const std::u16string& text) {
+        Input().Type(text);
+        Settle();
+    }
     int Logged(const std::string& part) const {
         int count = 0;
         for (const std::string& line : trace.lines) count += line.find(part) != std::string::npos;
@@ -131,6 +174,7 @@ protected:
     }
 
     ControlHost controls;
+    int passesSeen = 0;
     TraceLines trace;
     NSWindow* window = nullptr;
     SUIRef<SUIBaseElement> shown;

@@ -12,6 +12,7 @@
 #include "sui/mac/lib/elements/SUIWindow.h"
 #include "sui/mac/lib/elements/SUIContainer.h"
 #include "sui/mac/lib/elements/SUIProgressBar.h"
+#include "sui/mac/lib/elements/SUIButton.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ SUIBaseElement* MakeGlyph() {
 const SUIElementClass kClassSUIBackgroundImage{"SUIBackgroundImage", u"BackgroundImage", [] { return static_cast<SUIBaseElement*>(new SUIBackgroundImage); }};
 PLACEHOLDER(SUIBold, Bold)
 PLACEHOLDER(SUIBulletedList, BulletedList)
-PLACEHOLDER(SUIButton, Button)
+const SUIElementClass kClassSUIButton{"SUIButton", u"Button", [] { return static_cast<SUIBaseElement*>(new SUIButton); }};
 PLACEHOLDER(SUICheckBox, CheckBox)
 PLACEHOLDER(SUIColoredBlock, ColoredBlock)
 const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static_cast<SUIBaseElement*>(new SUIColumn); }};

@@ -1,5 +1,7 @@
 #include "sui/mac/lib/public/SUIInitialize.h"
 
+#include "host/mac/NSButton.h"
+#include "host/mac/NSImage.h"
 #include "sui/core/FrameworkLifetime.h"
 #include "sui/mac/lib/elements/SUIElementClasses.h"
 #include "sui/mac/lib/util/SUIAssert.h"
@@ -22,6 +24,16 @@ constexpr const char* kClassNames[] = {
     "SUIEnDash", "SUIToolTip",
 };
 
+// The button cells of the check marks draw the framework's pictures.
+void SUIInstallButtonImageHooks() {
+    hostmac::ButtonImageHooks hooks;
+    hooks.retain = [](NSImage* image) { image->retain(); };
+    hooks.release = [](NSImage* image) { image->release(); };
+    hooks.size = [](NSImage* image) { return image->size(); };
+    hooks.draw = [](NSImage* image, NSRect rect, bool) { image->drawInRect(rect, NSRect{}, NSCompositeSourceOver, 1.0); };
+    hostmac::SetButtonImageHooks(hooks);
+}
+
 }  // namespace
 
 void SUIRegisterElements() {
@@ -43,6 +55,7 @@ void SUIRegisterElements() {
 void SUIInitialize() {
     if (g_starts++ > 0) return;
     SuiCoreStart();
+    SUIInstallButtonImageHooks();
     SUIRegisterElements();
 }
 
@@ -50,5 +63,6 @@ void SUIUninitialize() {
     if (g_starts == 0) return;
     if (--g_starts > 0) return;
     SUIParserImp::unregisterAllElements();
+    hostmac::SetButtonImageHooks({});
     SuiCoreStop();
 }
