@@ -146,8 +146,8 @@ protected:
     }
     // A point of the element's outermost view (fractions of its width and height from the top
     // left) in display pixels.
-    std::pair<int, int> At(SUIBaseElement* element, double fx = 0.5, double fy = 0.5) {
-        NSView* view = element->outermostView();
+    std::pair<int, int> At(SUIBaseElement* element, double fx = 0.5, double fy = 0.5) { return AtView(element->outermostView(), fx, fy); }
+    std::pair<int, int> AtView(NSView* view, double fx = 0.5, double fy = 0.5) {
         NSRect inWindow = view->convertRectToView(view->bounds(), nullptr);
         NSRect onScreen = NSOffsetRect(inWindow, window->frame().origin.x, window->frame().origin.y);
         sim::DisplayRect r = hostmac::DisplayRectFromScreen(machine->State<sim::Display>().Settings(), onScreen);
@@ -156,6 +156,11 @@ protected:
     // A click past the double-click time of the one before.
     void Click(SUIBaseElement* element, double fx = 0.5, double fy = 0.5) {
         auto [x, y] = At(element, fx, fy);
+        Input().Click(x, y, sim::MouseButton::Left, 501);
+        Settle();
+    }
+    void ClickView(NSView* view, double fx = 0.5, double fy = 0.5) {
+        auto [x, y] = AtView(view, fx, fy);
         Input().Click(x, y, sim::MouseButton::Left, 501);
         Settle();
     }

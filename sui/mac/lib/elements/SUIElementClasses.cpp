@@ -13,6 +13,7 @@
 #include "sui/mac/lib/elements/SUIContainer.h"
 #include "sui/mac/lib/elements/SUIProgressBar.h"
 #include "sui/mac/lib/elements/SUIButton.h"
+#include "sui/mac/lib/elements/SUIComplexButton.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ const SUIElementClass kClassSUIBackgroundImage{"SUIBackgroundImage", u"Backgroun
 PLACEHOLDER(SUIBold, Bold)
 PLACEHOLDER(SUIBulletedList, BulletedList)
 const SUIElementClass kClassSUIButton{"SUIButton", u"Button", [] { return static_cast<SUIBaseElement*>(new SUIButton); }};
-PLACEHOLDER(SUICheckBox, CheckBox)
+const SUIElementClass kClassSUICheckBox{"SUICheckBox", u"CheckBox", [] { return static_cast<SUIBaseElement*>(new SUICheckBox); }};
 PLACEHOLDER(SUIColoredBlock, ColoredBlock)
 const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static_cast<SUIBaseElement*>(new SUIColumn); }};
 const SUIElementClass kClassSUIColumnGridPanel{"SUIColumnGridPanel", u"ColumnGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIColumnGridPanel); }};
@@ -81,7 +82,7 @@ PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
 const SUIElementClass kClassSUISableDialog{"SUISableDialog", u"SableDialog", [] { return static_cast<SUIBaseElement*>(new SUISableDialog); }};
 const SUIElementClass kClassSUISableWizard{"SUISableWizard", u"SableWizard", [] { return static_cast<SUIBaseElement*>(new SUISableWizard); }};
 const SUIElementClass kClassSUIProgressBar{"SUIProgressBar", u"ProgressBar", [] { return static_cast<SUIBaseElement*>(new SUIProgressBar); }};
-PLACEHOLDER(SUIRadioButton, RadioButton)
+const SUIElementClass kClassSUIRadioButton{"SUIRadioButton", u"RadioButton", [] { return static_cast<SUIBaseElement*>(new SUIRadioButton); }};
 GLYPH(SUIRegisteredMark, RegisteredMark)
 GLYPH_KEEPER(SUIRichText, RichText)
 PLACEHOLDER(SUIRichTextRange, RichTextRange)

@@ -24,7 +24,8 @@ constexpr const char* kClassNames[] = {
     "SUIEnDash", "SUIToolTip",
 };
 
-// The button cells of the check marks draw the framework's pictures.
+// The button cells of the check marks draw the framework's pictures. The hooks stay after the
+// framework stops: cells released later still release their pictures through them.
 void SUIInstallButtonImageHooks() {
     hostmac::ButtonImageHooks hooks;
     hooks.retain = [](NSImage* image) { image->retain(); };
@@ -63,6 +64,5 @@ void SUIUninitialize() {
     if (g_starts == 0) return;
     if (--g_starts > 0) return;
     SUIParserImp::unregisterAllElements();
-    hostmac::SetButtonImageHooks({});
     SuiCoreStop();
 }
