@@ -14,3 +14,5 @@ inline bool NSLocationInRange(NSUInteger location, NSRange range) {
     return location >= range.location && location - range.location < range.length;
 }
 inline bool NSEqualRanges(NSRange a, NSRange b) { return a.location == b.location && a.length == b.length; }
+// The overlap of two ranges; empty (at 0) when they do not overlap.
+NSRange NSIntersectionRange(NSRange a, NSRange b);
