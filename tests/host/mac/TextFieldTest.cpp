@@ -290,6 +290,9 @@ TEST_F(MacTextFields, InterpretKeyEventsSendsTheBoundMessagesUpTheResponderChain
     input().Key(kTextVkReturn);
     input().Key(sim::kKeypadEnterKey);
     input().Type(u"q");
+    input().KeyDown(kTextVkCommand);
+    input().Key('K');  // no key equivalent takes it: nothing typed
+    input().KeyUp(kTextVkCommand);
     input().Key(kTextVkBack);
     Drain();
     EXPECT_EQ(view->heard, (std::vector<std::string>{"moveUp", "moveDown", "insertNewline", "insertNewline", "insertText q",
