@@ -50,8 +50,8 @@ void NSPopUpButtonCell::drawInteriorWithFrame(NSRect frame, NSView* view) {
     bool flipped = view && view->isFlipped();
     CGFloat line = hostmac::ControlLineHeight(font());
     CGFloat top = flipped ? NSMinY(frame) + (NSHeight(frame) - line) / 2 : NSMaxY(frame) - (NSHeight(frame) - line) / 2;
-    NSRect titleArea = NSMakeRect(NSMinX(frame) + kPopUpTitleLeft, NSMinY(frame), std::max<CGFloat>(0, NSWidth(frame) - kPopUpTitleLeft - kPopUpArrowArea),
-                                  NSHeight(frame));
+    CGFloat titleWidth = std::max<CGFloat>(0, NSWidth(frame) - kPopUpTitleLeft - kPopUpArrowArea);
+    NSRect titleArea = NSMakeRect(NSMinX(frame) + kPopUpTitleLeft, NSMinY(frame), titleWidth, NSHeight(frame));
     NSMenuItem* item = selectedItem();
     if (item)
         hostmac::DrawControlText(font(), item->title()->Units(), NSMakePoint(NSMinX(titleArea), top),

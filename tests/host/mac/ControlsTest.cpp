@@ -272,6 +272,9 @@ TEST_F(MacControls, TheCellDrawsItsImageAndTitleThroughItsHooksAndTheBezelOnlyWh
     int token = 0;
     auto* image = reinterpret_cast<NSImage*>(&token);  // only ever handed to the hooks
     std::vector<std::string> hooked;
+    struct HooksReset {  // the hooks are the process's: they go with the test, failed or not
+        ~HooksReset() { hostmac::SetButtonImageHooks({}); }
+    } reset;
     hostmac::SetButtonImageHooks({[&](NSImage*) { hooked.push_back("retain"); }, [&](NSImage*) { hooked.push_back("release"); },
                                   [](NSImage*) { return NSMakeSize(16, 16); },
                                   [&](NSImage* drawnImage, NSRect, bool) { hooked.push_back(drawnImage == image ? "draw" : "?"); }});
@@ -304,7 +307,6 @@ TEST_F(MacControls, TheCellDrawsItsImageAndTitleThroughItsHooksAndTheBezelOnlyWh
     EXPECT_EQ(hooked.front(), "retain");
     EXPECT_EQ(hooked.back(), "release") << "the cell lets its image go";
     EXPECT_NE(std::find(hooked.begin(), hooked.end(), "draw"), hooked.end());
-    hostmac::SetButtonImageHooks({});
 }
 
 }  // namespace
