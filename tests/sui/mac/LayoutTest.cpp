@@ -145,7 +145,7 @@ TEST_F(MacLayout, APaddingChangedDuringARunCountsAtOnce) {
         }
     };
     auto* changer = new Changer;
-    SUIBaseElement* block = Make(u"ColoredBlock");
+    SUIBaseElement* block = Make(u"OverlapPanel");  // empty: no size of its own
     block->setValueForProperty(u"20", u"MinWidth");
     changer->addChild(block);
     changer->updateLayoutAll();
@@ -154,7 +154,7 @@ TEST_F(MacLayout, APaddingChangedDuringARunCountsAtOnce) {
 }
 
 TEST_F(MacLayout, APaddingBoundToAValueFollowsItFromRunToRun) {
-    SUIBaseElement* root = Root("<VerticalPanel><ColoredBlock Id='b' MinWidth='20' PaddingTop='~Pad'/></VerticalPanel>");
+    SUIBaseElement* root = Root("<VerticalPanel><OverlapPanel Id='b' MinWidth='20' PaddingTop='~Pad'/></VerticalPanel>");
     SUIBaseElement* block = Find(root, u"b");
     const int pads[] = {3, 8, 0};
     for (int pad : pads) {

@@ -28,7 +28,7 @@ protected:
 TEST_F(MacProgressBar, ContainerMeasuresAsItsChildAndPlacesItAtTheOrigin) {
     SUIBaseElement* root = Show(
         "<VerticalPanel><Container Id='box' MinWidth='300' MinHeight='100' HorizontalAlignment='Right' VerticalAlignment='Bottom'>"
-        "<ColoredBlock Id='child' MinWidth='120' MinHeight='40'/></Container></VerticalPanel>");
+        "<OverlapPanel Id='child' MinWidth='120' MinHeight='40'/></Container></VerticalPanel>");
     ASSERT_NE(root, nullptr);
     SUIBaseElement* box = Find(u"box");
     SUIBaseElement* child = Find(u"child");
