@@ -6,7 +6,7 @@
 OSErr Gestalt(OSType selector, SInt32* response) {
     if (auto status = hostmac::InjectedStatus("Gestalt")) return static_cast<OSErr>(*status);
     sim::Machine& machine = hostmac::CurrentMachine();
-    machine.State<sim::MacIdentity>();  // a machine that is no Mac yet becomes one
+    const sim::MacIdentity& identity = machine.State<sim::MacIdentity>();  // a machine that is no Mac yet becomes one
     const sim::OsIdentity& os = machine.os;
     SInt32 value = 0;
     if (selector == gestaltSystemVersionMajor)
@@ -15,6 +15,8 @@ OSErr Gestalt(OSType selector, SInt32* response) {
         value = static_cast<SInt32>(os.minor);
     else if (selector == gestaltSystemVersionBugFix)
         value = static_cast<SInt32>(os.build);
+    else if (selector == gestaltSysArchitecture)
+        value = identity.architecture;
     else
         return gestaltUndefSelectorErr;
     if (!response) return paramErr;

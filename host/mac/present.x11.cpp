@@ -83,16 +83,7 @@ std::shared_ptr<void> StartPresenter() {
     auto x11 = hostpresent::X11Presenter::Start(CurrentMachine());
     if (!x11) return nullptr;
     NSApplication::sharedApplication();  // the main thread's run loop routes the input
-    auto presenter = std::make_shared<MacPresenter>(std::move(x11));
-    std::weak_ptr<MacPresenter> weak = presenter;
-    SetPresentHook([weak] {
-        if (auto alive = weak.lock()) alive->Sync();
-    });
-    std::shared_ptr<void> handle(presenter.get(), [presenter](void*) mutable {
-        SetPresentHook({});
-        presenter.reset();
-    });
-    return handle;
+    return hostpresent::KeepPresenting<MacPresenter>(std::move(x11), &SetPresentHook);
 }
 
 }  // namespace hostmac

@@ -16,6 +16,7 @@
 // Without a server, or when the connection is lost, one line goes to the standard error and the
 // program goes on headless.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,5 +85,22 @@ private:
     explicit X11Presenter(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// A face's presenter kept alive by the handle it returns: the face's present hook syncs it while
+// it lives, and dropping the handle clears the hook before the presenter goes. `FacePresenter` is
+// made from the X11 presenter and has Sync().
+template <typename FacePresenter>
+std::shared_ptr<void> KeepPresenting(std::shared_ptr<X11Presenter> x11,
+                                     void (*setPresentHook)(std::function<void()>)) {
+    auto presenter = std::make_shared<FacePresenter>(std::move(x11));
+    std::weak_ptr<FacePresenter> weak = presenter;
+    setPresentHook([weak] {
+        if (auto alive = weak.lock()) alive->Sync();
+    });
+    return std::shared_ptr<void>(presenter.get(), [presenter, setPresentHook](void*) mutable {
+        setPresentHook({});
+        presenter.reset();
+    });
+}
 
 }  // namespace hostpresent

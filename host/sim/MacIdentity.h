@@ -45,6 +45,7 @@ public:
     std::vector<MacGroup> groups;
     std::string consoleUser;   // the user logged in at the console (empty: nobody is)
     std::string timeZoneName;  // the system's zone ("Europe/Berlin"); empty: the machine's time-zone record
+    int32_t architecture = 10;  // the processor as Gestalt's 'sysa' answers it: 10 Intel, 2 PowerPC
 
     const MacUser* User(std::string_view name) const;
     const MacUser* UserById(uint32_t uid) const;

@@ -1,5 +1,5 @@
 // Scenario sections of a Mac machine (the others are in host/sim/Scenario.cpp):
-//   "mac":        {"timeZone": "Europe/Berlin", "consoleUser": "anna",
+//   "mac":        {"timeZone": "Europe/Berlin", "consoleUser": "anna", "architecture": "intel" | "ppc",
 //                  "users": [{"name", "uid", "gid", "fullName", "home", "shell", "administrator"}],
 //                  "groups": [{"name", "gid", "members": ["anna"]}]}
 //   "macProcess": {"executablePath", "uid", "euid", "gid", "egid", "umask": "022", "cwd",
@@ -82,6 +82,11 @@ void LoadMac(Machine& machine, const json& section, const ScenarioContext&) {
         std::string name = console->get<std::string>();
         if (!name.empty() && !identity.User(name)) MacScenarioFail("unknown console user '" + name + "'");
         identity.consoleUser = name;
+    }
+    if (auto architecture = section.find("architecture"); architecture != section.end()) {
+        const std::string name = architecture->get<std::string>();
+        if (name != "intel" && name != "ppc") MacScenarioFail("architecture is \"intel\" or \"ppc\", not '" + name + "'");
+        identity.architecture = name == "ppc" ? 2 : 10;
     }
     if (auto zone = section.find("timeZone"); zone != section.end()) {
         if (!SetMacTimeZone(machine, zone->get<std::string>())) MacScenarioFail("unknown time zone '" + zone->get<std::string>() + "'");

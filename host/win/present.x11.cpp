@@ -81,16 +81,7 @@ private:
 std::shared_ptr<void> StartPresenter() {
     auto x11 = hostpresent::X11Presenter::Start(sim::Machine::Current());
     if (!x11) return nullptr;
-    auto presenter = std::make_shared<WinPresenter>(std::move(x11));
-    std::weak_ptr<WinPresenter> weak = presenter;
-    SetPresentHook([weak] {
-        if (auto alive = weak.lock()) alive->Sync();
-    });
-    std::shared_ptr<void> handle(presenter.get(), [presenter](void*) mutable {
-        SetPresentHook({});
-        presenter.reset();
-    });
-    return handle;
+    return hostpresent::KeepPresenting<WinPresenter>(std::move(x11), &SetPresentHook);
 }
 
 }  // namespace hostwin

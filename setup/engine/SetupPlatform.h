@@ -33,6 +33,9 @@ public:
     // The user switched off the system's automatic adjustment of the clock for daylight saving
     // time; a platform that keeps no such switch answers false.
     virtual bool IsDaylightAdjustmentDisabled() { return false; }
+    // Leaves the cloud service's shortcut in the platform's own form and answers true; false when
+    // the platform leaves it to the finishing step's shell links (the null platform, Windows).
+    virtual bool CreateOwnShortcut() { return false; }
 
     // The installed platform, or the null platform.
     static SetupPlatform& Instance();

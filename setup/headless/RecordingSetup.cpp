@@ -262,11 +262,10 @@ bool RecordingSetup::RunUntilDone(std::chrono::milliseconds idle) {
             action();
             continue;
         }
-        HeadlessSetupThread* thread = Thread();
-        if (!thread) return true;  // nothing can happen any more
+        if (!HasSetupThread()) return true;  // nothing can happen any more
         Notification notification;
-        const bool finished = thread->IsFinished();
-        if (queue_.Next(notification, finished ? std::chrono::milliseconds(0) : idle)) {
+        const bool finished = SetupThreadFinished();
+        if (NextNotification(notification, finished ? std::chrono::milliseconds(0) : idle)) {
             received_.push_back(notification.code);
             HandleNotification(notification.code, notification.data);
             auto action = notificationActions_.find(notification.code);
@@ -274,9 +273,13 @@ bool RecordingSetup::RunUntilDone(std::chrono::milliseconds idle) {
             if (anyNotificationAction_) Later([this, code = notification.code] { anyNotificationAction_(code); });
             continue;
         }
-        if (thread->IsFinished()) return true;
+        if (SetupThreadFinished()) return true;
         return false;
     }
+}
+
+bool RecordingSetup::NextNotification(Notification& out, std::chrono::milliseconds timeout) {
+    return queue_.Next(out, timeout);
 }
 
 void RecordingSetup::StopThreads() {

@@ -95,7 +95,7 @@ public:
     // is left to do). False when nothing happened for `idle` of real time (a hang).
     bool RunUntilDone(std::chrono::milliseconds idle = std::chrono::seconds(20));
     // Ends the setup thread (aborting a wait for an answer) and waits for it.
-    void StopThreads();
+    virtual void StopThreads();
 
     // The user's own acts, as the window would deliver them. Typing needs an enabled field: the user
     // clicks into it (it gets the focus) and its text changes; false when the field is disabled.
@@ -152,6 +152,15 @@ public:
 
     int cancelPrompts = 0;
     int backPrompts = 0;
+
+protected:
+    // The setup thread as the UI loop sees it; a host with another thread binding (the Mac's)
+    // replaces these three together with StartSetupThread and StopThreads. The next notification
+    // handed to the UI thread (false when none came within the real time given), whether a setup
+    // thread was started, whether it has ended.
+    virtual bool NextNotification(Notification& out, std::chrono::milliseconds timeout);
+    virtual bool HasSetupThread() const { return Thread() != nullptr; }
+    virtual bool SetupThreadFinished() const { return Thread() && Thread()->IsFinished(); }
 
 private:
     void Record(std::string call);

@@ -2,8 +2,15 @@
 // CorvaneConnectWifiAdapter: the engine's Wi-Fi adapter class. The engine changes a wireless
 // adapter only through it (switching, DHCP, the DNS flush, radio power, joining, saving and deleting
 // profiles), so that a platform that needs a privileged process can route the changes there; on
-// Windows its overrides call straight back into WirelessIpAdapter. It also runs the scan that
+// Windows its overrides call straight back into WirelessIpAdapter, on the Mac they go through the
+// installed privileged commands (PrivilegedAdapterCommands.h). It also runs the scan that
 // recognises routers in their factory state.
+//
+// DeleteProfile and DeleteProfileAt delete every stored profile of the network's SSID with its
+// keychain items when they go through the privileged commands, as the helper's deletion does; an
+// empty profile deletes nothing and answers false.
+#include <vector>
+
 #include "sxi/core/Array.h"
 #include "sxi/core/String.h"
 #include "sxi/core/net/WirelessIpAdapter.h"
@@ -51,6 +58,12 @@ public:
 };
 
 // The system's list of networks the program handles itself, so that the system opens no sign-in
-// page of its own for them. Windows keeps no such list: both do nothing there.
+// page of its own for them. Kept only while privileged adapter commands are installed (the Mac);
+// elsewhere both do nothing. An addition of a network not yet listed hands the whole list to the
+// system; clearing hands it the empty list, unless nothing was ever added.
 void AddCaptiveNetworkSsid(const Sxi::String& ssid);
 void ClearCaptiveNetworkSsids();
+// The list now, in the order added.
+std::vector<Sxi::String> CaptiveNetworkSsids();
+// Back to "never created", handing nothing over.
+void ForgetCaptiveNetworkSsidsForTesting();

@@ -1,9 +1,25 @@
 #include "setup/router/CorvaneConnectWiredAdapter.h"
 
-bool CorvaneConnectWiredAdapter::SetEnabled(bool enable) { return Adapter::SetEnabled(enable); }
+#include "setup/router/PrivilegedAdapterCommands.h"
 
-bool CorvaneConnectWiredAdapter::EnableDhcp() { return IpNetworkAdapter::EnableDhcp(); }
+bool CorvaneConnectWiredAdapter::SetEnabled(bool enable) {
+    if (PrivilegedAdapterCommands* commands = PrivilegedAdapterCommands::Installed())
+        return commands->Enable(Id(), enable) == 0;
+    return Adapter::SetEnabled(enable);
+}
 
-bool CorvaneConnectWiredAdapter::RefreshDhcpLease() { return IpNetworkAdapter::RefreshDhcpLease(); }
+bool CorvaneConnectWiredAdapter::EnableDhcp() {
+    if (PrivilegedAdapterCommands* commands = PrivilegedAdapterCommands::Installed()) return commands->EnableDhcp(Id()) == 0;
+    return IpNetworkAdapter::EnableDhcp();
+}
 
-bool CorvaneConnectWiredAdapter::FlushDnsCache() { return IpNetworkAdapter::FlushDnsCache(); }
+bool CorvaneConnectWiredAdapter::RefreshDhcpLease() {
+    if (PrivilegedAdapterCommands* commands = PrivilegedAdapterCommands::Installed()) return commands->RefreshDhcp(Id()) == 0;
+    return IpNetworkAdapter::RefreshDhcpLease();
+}
+
+bool CorvaneConnectWiredAdapter::FlushDnsCache() {
+    if (PrivilegedAdapterCommands* commands = PrivilegedAdapterCommands::Installed())
+        return commands->FlushDnsCache(Id()) == 0;
+    return IpNetworkAdapter::FlushDnsCache();
+}

@@ -1,8 +1,8 @@
 #pragma once
 // CorvaneConnectWiredAdapter: the setup's own view of a wired adapter. Every change the setup makes
 // to a wired adapter (switching it, DHCP, the DNS flush) goes through this class, so that a platform
-// which needs a privileged helper for them can route them there; on Windows they pass straight to
-// the adapter classes. Like its base it is a value sharing the adapter's record.
+// which needs a privileged helper for them can route them there (PrivilegedAdapterCommands.h); on
+// Windows they pass straight to the adapter classes. Like its base it is a value sharing the adapter's record.
 #include "sxi/core/String.h"
 #include "sxi/core/net/WiredIpAdapter.h"
 

@@ -307,6 +307,7 @@ int32_t FinalizeSetupWorker::CreateDesktopSettings() {
 }
 
 int32_t FinalizeSetupWorker::CreateShortcut() {
+    if (SetupPlatform::Instance().CreateOwnShortcut()) return 0;
     Sxi::String icon;
     if (ApplicationBase* app = ApplicationBase::Instance()) {
         const Sxi::String folder = Sxi::Path::Combine(Sxi::FileSystem::CommonAppDataFolder(), "Corvane");

@@ -1,6 +1,6 @@
 #include "setup/win/WinSetupPlatform.h"
 
-#include "setup/win/WinInternetCheck.h"
+#include "setup/engine/InternetCheck.h"
 #include "setup/win/WinPPPoEConfig.h"
 #include "sxi/win/system/Registry.h"
 

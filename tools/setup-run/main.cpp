@@ -2,7 +2,10 @@
 // simulated computer, from the licence page to its end, and prints what the run did (pages,
 // result, the routers' final state, the desktop, the browser, the metrics); --requests adds each
 // router's request log. Exit codes as kUsage says.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -11,7 +14,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: setup-run SCENARIO.json [--log FILE] [--requests]\n";
+const char kUsage[] = "usage: setup-run [--mac] SCENARIO.json [--log FILE] [--requests]\n";
 
 const char kHelp[] =
     "Runs the setup wizard headless on the simulated computer a scenario describes, from the\n"
@@ -21,6 +24,9 @@ const char kHelp[] =
     "  --log FILE    writes the program's log to FILE\n"
     "  --requests    after the report, each simulated router's request log: the machine time\n"
     "                since the run began, the action and its result\n"
+    "  --mac         runs the scenario on a simulated Mac (so does a scenario with a \"base\" Mac\n"
+    "                machine or an \"os\" of kind \"mac\"): the program setup-run-mac beside this one,\n"
+    "                with the Mac program's daemon, prompts and property lists in its report\n"
     "\n"
     "Exit codes:\n"
     "  0  the run succeeded (and met the scenario's \"expect\")\n"
@@ -34,6 +40,23 @@ const char kHelp[] =
     "run as root, or in a network namespace of its own:\n"
     "  unshare -rn bash -c 'ip link set lo up && setup-run SCENARIO.json'\n";
 
+// A Mac scenario: its machine is a shipped Mac ("base") or says it is one.
+bool IsMacScenario(const setuprun::Scenario& scenario) {
+    if (scenario.machine.contains("base")) return true;
+    auto os = scenario.machine.find("os");
+    return os != scenario.machine.end() && os->is_object() && os->value("kind", std::string()) == "mac";
+}
+
+// The Mac runs are a program of their own (the two halves of the engine cannot share one): hands
+// the arguments over; returns only when that program cannot be started.
+int RunOnTheMac(char** argv) {
+    const std::filesystem::path self = argv[0];
+    const std::string mac = (self.parent_path() / "setup-run-mac").string();
+    execv(mac.c_str(), argv);
+    std::cerr << "setup-run: cannot start " << mac << "\n";
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +69,8 @@ int main(int argc, char** argv) {
             logFile = argv[++i];
         } else if (argument == "--requests") {
             requests = true;
+        } else if (argument == "--mac") {
+            return RunOnTheMac(argv);
         } else if (argument == "--help" || argument == "-h") {
             std::cout << kUsage << "\n" << kHelp;
             return 0;
@@ -62,6 +87,7 @@ int main(int argc, char** argv) {
     }
     try {
         const setuprun::Scenario scenario = setuprun::LoadScenario(scenarioFile);
+        if (IsMacScenario(scenario)) return RunOnTheMac(argv);
         const setuprun::RunReport report = setuprun::RunScenario(scenario);
         std::cout << setuprun::FormatReport(report);
         if (requests) std::cout << setuprun::FormatRequests(report);

@@ -12,6 +12,7 @@
 #include "host/mac/CFURL.h"
 #include "host/mac/NSColor.h"
 #include "host/mac/NSCursor.h"
+#include "host/mac/NSWorkspace.h"
 #include "host/mac/world.h"
 #include "sui/core/ExpressionParser.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
@@ -83,14 +84,43 @@ public:
         std::fflush(stdout);
         return answer;
     }
-    bool handleFocusChanged(SUIElement*, bool) override { return false; }
-    bool canElementChangeTextTo(SUIElement*, const NSString*) override { return true; }
-    bool handleKeystroke(const NSString*, SUIElement*) override { return false; }
-    // Control reports, as the program would hear them.
-    void controlDoubleClicked(SUIElement* element) override { Report("double-click", element); }
-    void controlHit(SUIElement* element) override { Report("hit", element); }
-    void Report(const char* what, SUIElement* element) {
-        std::printf("%s %s\n", what, element ? SUIUtf8(element->elementId().c_str()).c_str() : "");
+    // Every report of the controls is printed as the host saw it, in order; an element's id stands
+    // for it, and the texts and characters of a masked field print as one "*" each.
+    bool handleFocusChanged(SUIElement* element, bool withFocus) override {
+        Report("handleFocusChanged: " + Id(element) + (withFocus ? " YES" : " NO"));
+        return false;
+    }
+    bool canElementChangeTextTo(SUIElement* element, const NSString* text) override {
+        Report("canElement:changeTextTo: " + Id(element) + " \"" + Shown(element, text) + "\"");
+        return Id(element) != showing_.vetoText || showing_.vetoText.empty();
+    }
+    bool handleKeystroke(const NSString* keystroke, SUIElement* element) override {
+        Report("handleKeystroke:inElement: \"" + Shown(element, keystroke) + "\" " + Id(element));
+        return !showing_.consumeKeys.empty() && Id(element) == showing_.consumeKeys;
+    }
+    void controlDoubleClicked(SUIElement* element) override { Report("controlDoubleClicked: " + Id(element)); }
+    void controlHit(SUIElement* element) override { Report("controlHit: " + Id(element)); }
+    static std::string Id(SUIElement* element) { return element ? SUIUtf8(element->elementId().c_str()) : ""; }
+    static std::string Shown(SUIElement* element, const NSString* text) {
+        std::u16string units = text ? text->Units() : u"";
+        if (element && element->boolValueForProperty(u"MaskCharacters")) {
+            size_t count = 0;
+            for (size_t i = 0; i < units.size(); ++i)
+                if (!(units[i] >= 0xDC00 && units[i] <= 0xDFFF && i > 0 && units[i - 1] >= 0xD800 && units[i - 1] <= 0xDBFF)) ++count;
+            return std::string(count, '*');
+        }
+        return SUIUtf8(units.c_str());
+    }
+    // The addresses the workspace opened since the last report come first: they happened before it.
+    void Report(const std::string& line) {
+        PrintOpenedAddresses();
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    void PrintOpenedAddresses() {
+        std::vector<hostmac::WorkspaceRequest> requests = hostmac::WorkspaceRequests();
+        for (; printedRequests_ < requests.size(); ++printedRequests_)
+            if (requests[printedRequests_].call == "openURL:") std::printf("openURL: %s\n", requests[printedRequests_].text.c_str());
         std::fflush(stdout);
     }
     NSObject* resolveBinding(const NSString* identifier) override {
@@ -127,6 +157,7 @@ public:
 private:
     SUIBaseElement* shown_ = nullptr;
     MacMarkupOptions showing_;
+    size_t printedRequests_ = 0;
     std::vector<std::string> folders_;
     std::map<std::string, SUIRef<NSObject>> globals_;
     std::map<std::string, SUIRef<NSURL>> urls_;
@@ -270,6 +301,7 @@ MacMarkupResult RunMacMarkupTool(const MacMarkupOptions& options) {
                     if (root->isWindow() ? !ShowMacWindowElement(root, options, setGlobal, result.output, result.error)
                                          : !ShowMacWindow(root, options, file.filename().string(), result.output, result.error))
                         result.read = false;
+                    host.PrintOpenedAddresses();
                     host.Show(nullptr, options);
                 }
             }

@@ -13,6 +13,9 @@
 // A Window root shows in its own window (MacWindowElementShow.h): --refuse-close answers NO when
 // its close box asks (each question printed as "close? ID: YES|NO"), --change NAME=LITERAL changes
 // a global after the script (in turn, a layout apart), and each web page load prints "load: URL".
+// Each host report prints on stdout in order ("controlHit: ID", "openURL: ADDRESS", ...);
+// --veto-text ID makes the host refuse that element's text changes and --consume-keys ID makes it
+// swallow that element's keystrokes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +35,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] "
                  "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT] [--present]\n");
+    std::fprintf(stderr, "       controls: [--veto-text ID] [--consume-keys ID]\n");
     std::fprintf(stderr, "       a Window root: [--refuse-close] [--change NAME=LITERAL]...\n");
     return 2;
 }
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
             options.changes.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
         }
         else if (arg == "--present") options.present = true;
+        else if (arg == "--veto-text" && i + 1 < argc) options.vetoText = argv[++i];
+        else if (arg == "--consume-keys" && i + 1 < argc) options.consumeKeys = argv[++i];
         else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 || options.height <= 0)
                 return Usage();

@@ -8,6 +8,7 @@
 #include "host/win/gdi.draw.h"
 #include "host/win/gdi.h"
 #include "host/win/gdi.text.h"
+#include "host/win/oleobject.simple.h"
 #include "host/win/user.paint.h"
 #include "host/win/user.position.h"
 #include "host/win/windows.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr const WCHAR* kStandInFlashClass = u"SuiWindowStandInFlash";
 constexpr const WCHAR* kStandInFlashProperty = u"SuiWindowStandInFlash";
 
-class StandInFlash final : public IShockwaveFlash, public IOleObject, public IOleInPlaceObject {
+class StandInFlash final : public IShockwaveFlash, public SimpleOleObject, public IOleInPlaceObject {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
         if (!object) return E_POINTER;
@@ -99,18 +100,7 @@ public:
         SetPropW(window_, kStandInFlashProperty, static_cast<IShockwaveFlash*>(this));
         return S_OK;
     }
-    HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    HRESULT Update() override { return S_OK; }
-    HRESULT IsUpToDate() override { return S_OK; }
     HRESULT GetUserClassID(CLSID* clsid) override { return clsid ? (*clsid = CLSID_ShockwaveFlash, S_OK) : E_POINTER; }
-    HRESULT GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
-    HRESULT SetExtent(DWORD, SIZE*) override { return S_OK; }
-    HRESULT GetExtent(DWORD, SIZE*) override { return E_NOTIMPL; }
-    HRESULT Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT Unadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-    HRESULT GetMiscStatus(DWORD, DWORD* status) override { return status ? (*status = 0, S_OK) : E_POINTER; }
-    HRESULT SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
 
     // IOleWindow, IOleInPlaceObject
     HRESULT GetWindow(HWND* window) override {

@@ -23,6 +23,7 @@
 #include "host/sim/Display.h"
 #include "tests/host/mac/MacTest.h"
 #include "tests/support/VirtualXServer.h"
+#include "tests/support/XWindows.h"
 // After the project's headers: Xlib defines macros (None, True, Bool...) that clash with names there.
 #include <X11/Xlib.h>
 
@@ -80,19 +81,7 @@ protected:
     }
     int Run(const std::string& command) { return server_.Run(command); }
     // The X windows shown on the root.
-    int ViewableWindows() {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0, viewable = 0;
-        XSync(probe_, False);
-        if (XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(probe_, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
-            }
-            if (children) XFree(children);
-        }
-        return static_cast<int>(viewable);
-    }
+    int ViewableWindows() { return testsupport::ViewableXWindows(probe_); }
     // A titled, closable window whose content is 200 x 100 at (100, 500) of the 1280 x 800 screen:
     // on the display its frame spans x 100..299 and y 178..299, the content y 200..299.
     NSWindow* MakeWindow(NSView* content) {

@@ -1,7 +1,7 @@
 // The Windows program's internet check against the simulated internet (a loopback HTTP server whose
 // root page answers as a test tells it): one probe when the answer comes, two probes with a DNS
 // flush after each when it does not, and the answer found however the body is split.
-#include "setup/win/WinInternetCheck.h"
+#include "setup/engine/InternetCheck.h"
 
 #include <gtest/gtest.h>
 

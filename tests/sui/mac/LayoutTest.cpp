@@ -135,4 +135,37 @@ TEST_F(MacLayout, TheLayoutCacheHoldsOnlyDuringAWholeTreeRun) {
     EXPECT_NE(scroll->addChild(Make(u"OverlapPanel")), 0) << "a scroll panel holds one child";
 }
 
+TEST_F(MacLayout, APaddingChangedDuringARunCountsAtOnce) {
+    // Paddings are read once per run; a change in the middle of the run (here while the parent
+    // arranges, after the child was measured) is what the child's rectangles use from then on.
+    struct Changer : SUIVerticalPanel {
+        void arrangeChildrenInRect(NSRect rect) override {
+            static_cast<SUIBaseElement*>(childAtIndex(0))->setValueForProperty(u"7", u"PaddingLeft");
+            SUIVerticalPanel::arrangeChildrenInRect(rect);
+        }
+    };
+    auto* changer = new Changer;
+    SUIBaseElement* block = Make(u"OverlapPanel");  // empty: no size of its own
+    block->setValueForProperty(u"20", u"MinWidth");
+    changer->addChild(block);
+    changer->updateLayoutAll();
+    EXPECT_EQ(LayoutRectText(block->borderRect()), "7,0 13x0") << "measured without it, placed with it";
+    changer->release();
+}
+
+TEST_F(MacLayout, APaddingBoundToAValueFollowsItFromRunToRun) {
+    SUIBaseElement* root = Root("<VerticalPanel><OverlapPanel Id='b' MinWidth='20' PaddingTop='~Pad'/></VerticalPanel>");
+    SUIBaseElement* block = Find(root, u"b");
+    const int pads[] = {3, 8, 0};
+    for (int pad : pads) {
+        SCOPED_TRACE(pad);
+        std::string digits = std::to_string(pad);
+        root->setValueForBinding(suimactest::Text(std::u16string(digits.begin(), digits.end()).c_str()), u"Pad");
+        root->updateLayoutAll();
+        EXPECT_EQ(block->borderRect().origin.y, 0);
+        EXPECT_EQ(block->elementRect().size.height, pad);
+    }
+}
+
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "host/raster/Png.h"
 #include "host/raster/Surface.h"
 #include "tests/support/VirtualXServer.h"
+#include "tests/support/XWindows.h"
 // After the project's headers: Xlib defines macros (None, True, Bool...) that clash with names there.
 #include <X11/Xlib.h>
 
@@ -62,19 +63,7 @@ protected:
         if (!folder_.empty()) fs::remove_all(folder_);
     }
     // The viewable X windows on the root.
-    int ViewableWindows() {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0, viewable = 0;
-        XSync(probe_, False);
-        if (XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(probe_, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
-            }
-            if (children) XFree(children);
-        }
-        return static_cast<int>(viewable);
-    }
+    int ViewableWindows() { return testsupport::ViewableXWindows(probe_); }
     bool StartTool(std::vector<std::string> args) {
         args.insert(args.begin(), SUI_MAC_WINDOW_PATH);
         std::vector<char*> argv;

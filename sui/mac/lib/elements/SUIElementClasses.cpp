@@ -14,6 +14,10 @@
 #include "sui/mac/lib/elements/SUIBulletedList.h"
 #include "sui/mac/lib/elements/SUIInclude.h"
 #include "sui/mac/lib/elements/SUIRtfViewer.h"
+#include "sui/mac/lib/elements/SUIContainer.h"
+#include "sui/mac/lib/elements/SUIProgressBar.h"
+#include "sui/mac/lib/elements/SUIButton.h"
+#include "sui/mac/lib/elements/SUIComplexButton.h"
 
 namespace {
 
@@ -55,12 +59,12 @@ SUIBaseElement* MakeGlyph() {
 const SUIElementClass kClassSUIBackgroundImage{"SUIBackgroundImage", u"BackgroundImage", [] { return static_cast<SUIBaseElement*>(new SUIBackgroundImage); }};
 PLACEHOLDER(SUIBold, Bold)
 const SUIElementClass kClassSUIBulletedList{"SUIBulletedList", u"BulletedList", [] { return static_cast<SUIBaseElement*>(new SUIBulletedList); }};
-PLACEHOLDER(SUIButton, Button)
-PLACEHOLDER(SUICheckBox, CheckBox)
+const SUIElementClass kClassSUIButton{"SUIButton", u"Button", [] { return static_cast<SUIBaseElement*>(new SUIButton); }};
+const SUIElementClass kClassSUICheckBox{"SUICheckBox", u"CheckBox", [] { return static_cast<SUIBaseElement*>(new SUICheckBox); }};
 const SUIElementClass kClassSUIColoredBlock{"SUIColoredBlock", u"ColoredBlock", [] { return static_cast<SUIBaseElement*>(new SUIColoredBlock); }};
 const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static_cast<SUIBaseElement*>(new SUIColumn); }};
 const SUIElementClass kClassSUIColumnGridPanel{"SUIColumnGridPanel", u"ColumnGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIColumnGridPanel); }};
-SINGLE(SUIContainer, Container)
+const SUIElementClass kClassSUIContainer{"SUIContainer", u"Container", [] { return static_cast<SUIBaseElement*>(new SUIContainer); }};
 GLYPH(SUICopyrightMark, CopyrightMark)
 PLACEHOLDER(SUIDropDown, DropDown)
 PLACEHOLDER(SUIDropDownItem, DropDownItem)
@@ -81,8 +85,8 @@ const SUIElementClass kClassSUIOverlapPanel{"SUIOverlapPanel", u"OverlapPanel", 
 PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
 const SUIElementClass kClassSUISableDialog{"SUISableDialog", u"SableDialog", [] { return static_cast<SUIBaseElement*>(new SUISableDialog); }};
 const SUIElementClass kClassSUISableWizard{"SUISableWizard", u"SableWizard", [] { return static_cast<SUIBaseElement*>(new SUISableWizard); }};
-PLACEHOLDER(SUIProgressBar, ProgressBar)
-PLACEHOLDER(SUIRadioButton, RadioButton)
+const SUIElementClass kClassSUIProgressBar{"SUIProgressBar", u"ProgressBar", [] { return static_cast<SUIBaseElement*>(new SUIProgressBar); }};
+const SUIElementClass kClassSUIRadioButton{"SUIRadioButton", u"RadioButton", [] { return static_cast<SUIBaseElement*>(new SUIRadioButton); }};
 GLYPH(SUIRegisteredMark, RegisteredMark)
 GLYPH_KEEPER(SUIRichText, RichText)
 PLACEHOLDER(SUIRichTextRange, RichTextRange)

@@ -1,5 +1,7 @@
 #include "sui/mac/lib/public/SUIInitialize.h"
 
+#include "host/mac/NSButton.h"
+#include "host/mac/NSImage.h"
 #include "sui/core/FrameworkLifetime.h"
 #include "sui/mac/lib/elements/SUIElementClasses.h"
 #include "sui/mac/lib/util/SUIAssert.h"
@@ -23,6 +25,17 @@ constexpr const char* kClassNames[] = {
     "SUIEnDash", "SUIToolTip",
 };
 
+// The button cells of the check marks draw the framework's pictures. The hooks stay after the
+// framework stops: cells released later still release their pictures through them.
+void SUIInstallButtonImageHooks() {
+    hostmac::ButtonImageHooks hooks;
+    hooks.retain = [](NSImage* image) { image->retain(); };
+    hooks.release = [](NSImage* image) { image->release(); };
+    hooks.size = [](NSImage* image) { return image->size(); };
+    hooks.draw = [](NSImage* image, NSRect rect, bool) { image->drawInRect(rect, NSRect{}, NSCompositeSourceOver, 1.0); };
+    hostmac::SetButtonImageHooks(hooks);
+}
+
 }  // namespace
 
 void SUIRegisterElements() {
@@ -44,6 +57,7 @@ void SUIRegisterElements() {
 void SUIInitialize() {
     if (g_starts++ > 0) return;
     SuiCoreStart();
+    SUIInstallButtonImageHooks();
     SUIRegisterElements();
     ColoredBlockView::resetPaletteIndex();
 }

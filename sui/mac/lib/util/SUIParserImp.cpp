@@ -228,6 +228,13 @@ void SUIParserImp::EndElement(MarkupReader& reader, void* element, void* parent)
         std::u16string text = child->text();
         if (NSString* localized = localizer_->localizeString(ParserImpMakeString(text.c_str()))) child->setText(localized->Units());
     }
+    // An element whose text stands for a child of its own (a check box's Text) gets that child.
+    if (const char16_t* equivalent = child->embeddedTextEquivalent(); equivalent && child->childCount() == 0 && !child->TextContent().empty()) {
+        SUIRef<SUIBaseElement> made = SUIRef<SUIBaseElement>::Adopt(static_cast<SUIBaseElement*>(createElement(equivalent)));
+        made->setValueForProperty(child->TextContent().c_str(), u"Text");
+        child->setText(u"");
+        child->addChild(made.get());
+    }
     auto* owner = static_cast<SUIBaseElement*>(parent);
     if (!owner) return;
     if (child->IsToolTip()) {

@@ -1,8 +1,9 @@
 #pragma once
-// The Windows program's internet check: an HTTP GET of the root page of the maker's internet-check
-// host, which says "The answer is 42" when the computer reaches the internet through the router.
-// Up to two probes of 5 seconds each, the DNS cache of the connection to the router flushed after
-// each failed one (through the router object); every problem counts as "not connected".
+// The programs' internet check, the same on both platforms: an HTTP GET of the root page of the
+// maker's internet-check host, which says "The answer is 42" when the computer reaches the internet
+// through the router. Up to two probes of 5 seconds each, the DNS cache of the connection to the
+// router flushed after each failed one (through the router object, so on the Mac by the daemon);
+// every problem counts as "not connected".
 #include <cstddef>
 #include <cstdint>
 #include <string>

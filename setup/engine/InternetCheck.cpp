@@ -1,4 +1,4 @@
-#include "setup/win/WinInternetCheck.h"
+#include "setup/engine/InternetCheck.h"
 
 #include <curl/curl.h>
 
@@ -14,17 +14,17 @@ const char kInternetAnswer[] = "The answer is 42";
 namespace {
 
 const char kDefaultInternetCheckHost[] = "connectcheck.corvane.com";
-constexpr long kProbeTimeoutSeconds = 5;
+constexpr long kInternetProbeTimeoutSeconds = 5;
 // Enough for the check host's own redirects; a loop ends here.
-constexpr long kMaxRedirects = 5;
-constexpr int kProbes = 2;
+constexpr long kInternetCheckMaxRedirects = 5;
+constexpr int kInternetProbes = 2;
 
-size_t ScanBody(char* data, size_t size, size_t count, void* user) {
+size_t InternetCheckScanBody(char* data, size_t size, size_t count, void* user) {
     static_cast<InternetAnswerScanner*>(user)->Feed(data, size * count);
     return size * count;
 }
 
-bool DebugBool(const char* name) {
+bool InternetCheckDebugBool(const char* name) {
     ApplicationBase* app = ApplicationBase::Instance();
     return app && app->GetDebugBool(name);
 }
@@ -51,8 +51,8 @@ Sxi::String GetInternetCheckHost() {
 }
 
 bool ProbeInternetOnce() {
-    if (DebugBool("SkipInternetCheck")) return true;
-    if (DebugBool("SimulateNoInternetConnection")) return false;
+    if (InternetCheckDebugBool("SkipInternetCheck")) return true;
+    if (InternetCheckDebugBool("SimulateNoInternetConnection")) return false;
 
     const Sxi::ByteArray url = (Sxi::String("http://") + GetInternetCheckHost() + Sxi::String("/")).ToUtf8Default();
     InternetAnswerScanner scanner;
@@ -66,14 +66,14 @@ bool ProbeInternetOnce() {
         };
         set(CURLOPT_URL, reinterpret_cast<const char*>(url.Data()));
         set(CURLOPT_NOSIGNAL, 1L);
-        set(CURLOPT_WRITEFUNCTION, &ScanBody);
+        set(CURLOPT_WRITEFUNCTION, &InternetCheckScanBody);
         set(CURLOPT_WRITEDATA, static_cast<void*>(&scanner));
         set(CURLOPT_FOLLOWLOCATION, 1L);
-        set(CURLOPT_MAXREDIRS, kMaxRedirects);
+        set(CURLOPT_MAXREDIRS, kInternetCheckMaxRedirects);
         // Web addresses only, also where a redirect points.
         set(CURLOPT_PROTOCOLS_STR, "http,https");
         set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        set(CURLOPT_TIMEOUT, kProbeTimeoutSeconds);
+        set(CURLOPT_TIMEOUT, kInternetProbeTimeoutSeconds);
         set(CURLOPT_ERRORBUFFER, errorText);
         if (code == CURLE_OK) {
             code = curl_easy_perform(handle);
@@ -99,7 +99,7 @@ bool ProbeInternetOnce() {
 }
 
 int32_t CheckInternetConnection() {
-    for (int probe = 0; probe < kProbes; ++probe) {
+    for (int probe = 0; probe < kInternetProbes; ++probe) {
         if (ProbeInternetOnce()) {
             SetupLog(LogInfo, "HasInternetConnection : internet connection found");
             return 0;

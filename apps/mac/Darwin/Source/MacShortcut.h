@@ -1,0 +1,37 @@
+#pragma once
+// The cloud service's shortcut that the finishing step leaves for the user on the Mac: the web
+// location file "Corvane Skyport.webloc" (a property list holding the service's address under
+// "URL") on the Desktop and in the Applications folder, with the icon "vudo.icns" beside a copy in
+// the user application folder.
+//
+// Each copy is made only when its target does not exist yet, so an earlier shortcut or icon is left
+// as it is; a missing folder just leaves that copy out. The shortcut is made unlocked with mode
+// 0755 (not writable by the group).
+#include <functional>
+
+#include "sxi/core/String.h"
+
+namespace macsetup {
+
+inline constexpr char kShortcutResourceName[] = "CorvaneSkyport.webloc";
+inline constexpr char kShortcutName[] = "Corvane Skyport.webloc";
+inline constexpr char kShortcutIconName[] = "vudo.icns";
+
+struct ShortcutPlaces {
+    Sxi::String resources;   // the bundle's Contents/Resources (the icon is in its "images")
+    Sxi::String userApp;     // the user application folder (GetUserAppFolder)
+    Sxi::String desktop;     // the user's Desktop
+    Sxi::String applications;  // the local Applications folder
+};
+// The places of the running user and bundle.
+ShortcutPlaces CurrentShortcutPlaces(const Sxi::String& resources);
+
+// Gives a file its custom icon from an icon file; false when that failed. Installed by the program
+// (the workspace's setIcon:forFile:options:); without one no icon is set.
+using SetCustomIconFunction = std::function<bool(const Sxi::String& iconPath, const Sxi::String& filePath)>;
+void SetCustomIconSetter(SetCustomIconFunction setter);
+
+// Lays the shortcut out; every step is tried, and the finishing step goes on whatever happened.
+void CreateMacShortcut(const ShortcutPlaces& places);
+
+}  // namespace macsetup

@@ -1,0 +1,168 @@
+// The Mac setup thread: its counts from both threads, Sleep on the machine's clock serving the
+// thread's run loop, and the hand-over of a notification to the main thread and back.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "apps/mac/Darwin/Source/MacSetupThread.h"
+#include "host/mac/CFDate.h"
+#include "host/mac/NSRunLoop.h"
+#include "host/mac/NSThread.h"
+#include "host/sim/Machine.h"
+#include "host/sim/Scenario.h"
+#include "setup/engine/SetupThread.h"
+#include "setup/headless/RecordingSetup.h"
+
+namespace {
+
+class MacSetupThreading : public ::testing::Test {
+protected:
+    MacSetupThreading() : machine(sim::LoadScenarioFile(sim::NamedScenarioFile("mac106"))), scoped(machine) {
+        machine->clock().UseManual(/*advanceOnSleep=*/true);
+        NSThread::currentThread();  // the test's thread is the program's main thread
+        callback = MacSetupCallbackObject::Make();
+        MacSetupCallbackObject::SetCurrent(callback);
+    }
+    ~MacSetupThreading() override {
+        MacSetupCallbackObject::SetCurrent(nullptr);
+        callback->release();
+    }
+    // Runs `work` on a thread of the machine and serves the main run loop until it is done.
+    void OnSetupThread(std::function<void()> work) {
+        std::atomic<bool> done{false};
+        NSThread::detachNewThreadSelector(
+            [&](NSObject*, NSObject*) {
+                work();
+                done = true;
+            },
+            nullptr, nullptr);
+        for (int i = 0; i < 20000 && !done; ++i) {
+            NSRunLoop::currentRunLoop()->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(done.load()) << "the setup thread never finished";
+    }
+    uint64_t NowMs() { return machine->clock().TickCountMs(); }
+
+    std::shared_ptr<sim::Machine> machine;
+    sim::ScopedMachine scoped;
+    MacSetupCallbackObject* callback = nullptr;
+};
+
+TEST_F(MacSetupThreading, CountsChangeFromEitherThreadAndNest) {
+    MacSetupThread thread;
+    struct Step {
+        std::function<void()> change;
+        bool cancelled, back, suppressed;
+    } steps[] = {
+        {[&] { thread.Cancel(); }, true, false, false},
+        {[&] { thread.Cancel(); }, true, false, false},  // twice: still cancelled
+        {[&] { thread.SuppressCancel(true); }, true, false, true},
+        {[&] { thread.SuppressCancel(true); }, true, false, true},
+        {[&] { thread.SuppressCancel(false); }, true, false, true},  // one of two released
+        {[&] { thread.SuppressCancel(false); }, true, false, false},
+        {[&] { thread.RequestBack(); }, true, true, false},
+        {[&] { thread.ClearBack(); }, true, false, false},
+    };
+    bool onSetupThread = false;
+    for (const Step& step : steps) {
+        if (onSetupThread)
+            OnSetupThread(step.change);
+        else
+            step.change();
+        onSetupThread = !onSetupThread;
+        EXPECT_EQ(thread.IsCancelled(), step.cancelled);
+        EXPECT_EQ(thread.IsBackRequested(), step.back);
+        EXPECT_EQ(thread.IsCancelSuppressed(), step.suppressed);
+    }
+}
+
+TEST_F(MacSetupThreading, SleepServesTheThreadsRunLoopForTheTimeOnTheMachinesClock) {
+    // Ten times faster than real time: the waits are the machine's, the test stays short.
+    machine->clock().RunFaster(10);
+    MacSetupThread thread;
+    struct Case {
+        int32_t ms;
+        int minTicks, maxTicks;
+    } cases[] = {{0, 0, 0}, {1500, 13, 15}, {250, 1, 2}};
+    for (const Case& c : cases) {
+        OnSetupThread([&] {
+            int ticks = 0;
+            NSTimer* timer = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) { ++ticks; });
+            const uint64_t start = NowMs();
+            EXPECT_EQ(thread.Sleep(c.ms), 0);
+            const uint64_t slept = NowMs() - start;
+            timer->invalidate();
+            EXPECT_GE(slept, static_cast<uint64_t>(c.ms)) << c.ms;
+            EXPECT_LT(slept, static_cast<uint64_t>(c.ms) + 1000) << c.ms;
+            EXPECT_GE(ticks, c.minTicks) << c.ms;
+            EXPECT_LE(ticks, c.maxTicks) << c.ms;
+        });
+    }
+    EXPECT_EQ(thread.Sleep(-1), MacSetupThread::kInvalidArgument);
+}
+
+TEST_F(MacSetupThreading, ANotificationIsHandedToTheMainThreadAndWaitsForItsCompletion) {
+    MacSetupThread thread;
+    int handledCode = 0;
+    void* handledData = nullptr;
+    bool onMain = false;
+    callback->notificationHandler = [&](int32_t code, void* data) {
+        handledCode = code;
+        handledData = data;
+        onMain = NSThread::isMainThread();
+        thread.CompleteNotification();
+    };
+    int payload = 7;
+    int32_t result = -1;
+    OnSetupThread([&] { result = thread.NotifyForegroundThread(5, &payload); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(handledCode, 5);
+    EXPECT_EQ(handledData, &payload);
+    EXPECT_TRUE(onMain);
+
+    // A completion given before the wait is not lost, and only one is kept.
+    thread.CompleteNotification();
+    thread.CompleteNotification();
+    callback->notificationHandler = [](int32_t, void*) {};
+    OnSetupThread([&] { result = thread.NotifyForegroundThread(6, nullptr); });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(MacSetupThreading, WhileCancelIsPendingNoPageSeesANotificationButTheEndOfTheRun) {
+    MacSetupThread thread;
+    headless::RecordingSetup host;
+    host.SetSetupThread(&thread);
+    callback->notificationHandler = [&](int32_t code, void* data) { host.HandleNotification(code, data); };
+    thread.Cancel();
+    int32_t result = -1;
+    OnSetupThread([&] { result = thread.NotifyForegroundThread(5, nullptr); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(std::count(host.PropertyWrites().begin(), host.PropertyWrites().end(), "Working=false"), 0);
+    SetupResult end;
+    OnSetupThread([&] { result = thread.NotifyForegroundThread(SetupNotification::RunEnded, &end); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(std::count(host.PropertyWrites().begin(), host.PropertyWrites().end(), "Working=false"), 1)
+        << "the end of the run reaches the pages";
+    host.SetSetupThread(nullptr);
+}
+
+TEST_F(MacSetupThreading, WithoutARunningApplicationNothingIsPostedOrAwaited) {
+    MacSetupThread thread;
+    MacSetupCallbackObject::SetCurrent(nullptr);
+    int32_t result = 0;
+    OnSetupThread([&] { result = thread.NotifyForegroundThread(5, nullptr); });
+    EXPECT_EQ(result, MacSetupThread::kUnexpected);
+}
+
+TEST_F(MacSetupThreading, TheCallbackObjectSwallowsAssertionFailures) {
+    NSAssertionHandler::setCurrentHandler(callback);
+    NSAssertionHandler::currentHandler()->handleFailureInMethod("m", nullptr, "f", 1, nullptr);
+    NSAssertionHandler::setCurrentHandler(nullptr);
+    SUCCEED() << "the failure did not raise";
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The Mac program's start-up and shut-down around the real daemon on the 10.7 MacBook: the
+// installation, autosave switched off for the run and on again, the captive-network list handed to
+// the system, and the daemon gone at the end.
+#include <gtest/gtest.h>
+
+#include "apps/mac/Darwin/Source/DaemonAdapterCommands.h"
+#include "apps/mac/Darwin/Source/MacStartup.h"
+#include "host/mac/CaptiveNetwork.h"
+#include "host/sim/MacLibraries.h"
+#include "setup/engine/ErrorCodes.h"
+#include "setup/router/AdapterRestoreRecord.h"
+#include "setup/router/AutosaveSuspension.h"
+#include "setup/router/CorvaneConnectWifiAdapter.h"
+#include "tests/apps/daemon/DaemonWorld.h"
+#include "tests/apps/mac/MacAppTestSupport.h"
+
+namespace {
+
+using mactest::kAppFolder;
+
+class MacStartup : public daemontest::DaemonWorld {
+protected:
+    MacStartup() : commands(*client) { PrivilegedAdapterCommands::Install(&commands); }
+    ~MacStartup() override {
+        RestoreAdapterAutosave();
+        ForgetCaptiveNetworkSsidsForTesting();
+        SetAdapterRestoreRecordFile(Sxi::String());
+        PrivilegedAdapterCommands::Install(nullptr);
+    }
+    static bool Autosave() { return CorvaneConnectWifiAdapter(Sxi::String(daemontest::kWifi)).IsAutosaveEnabled(); }
+    macsetup::StartupOutcome Start() {
+        macsetup::StartupOutcome outcome = macsetup::EnsureDaemonInstalled(*client, clientLog, true, kAppFolder);
+        Settle();
+        return outcome;
+    }
+
+    DaemonAdapterCommands commands;
+};
+
+TEST_F(MacStartup, OnLionTheRunInstallsSwitchesAutosaveOffAndTheShutDownUndoesEverything) {
+    ASSERT_TRUE(Autosave());
+    const macsetup::StartupOutcome outcome = Start();
+    EXPECT_TRUE(outcome.uiMayStart);
+    EXPECT_EQ(outcome.startupError, 0);
+    EXPECT_TRUE(client->IsInstalled());
+    EXPECT_FALSE(Autosave());
+    EXPECT_EQ(disk().ReadFile(std::string(kAppFolder) + "/adapters-to-restore.txt"), "autosave " + std::string(daemontest::kWifi) + "\n");
+
+    AddCaptiveNetworkSsid("Corvane45678");
+    AddCaptiveNetworkSsid("Corvane45678");
+    EXPECT_TRUE(CorvaneConnectWifiAdapter(Sxi::String(daemontest::kWifi)).FlushDnsCache());
+
+    macsetup::MacShutdown(*client);
+    Settle();
+    EXPECT_TRUE(Autosave());
+    const std::vector<std::vector<std::string>> lists = {{"Corvane45678"}, {}};
+    EXPECT_EQ(hostmac::CaptiveNetworkLists(), lists);
+    EXPECT_FALSE(disk().ReadFile(std::string(kAppFolder) + "/adapters-to-restore.txt").has_value());
+    EXPECT_TRUE(DaemonGone());
+    EXPECT_FALSE(client->IsInstalled());
+    EXPECT_EQ(machine->State<sim::MacAuthorization>().Prompts().size(), 1u);
+}
+
+TEST_F(MacStartup, AnAnsweringDaemonCountsAsThisRunsAndSnowLeopardKeepsAutosave) {
+    sim::ApplyScenarioText(*machine, R"({"os": {"kind": "mac", "version": "10.6.8"}})");
+    ASSERT_EQ(Install(), OP_SUCCESS);
+    client->SetInstalled(false);
+    const bool before = Autosave();
+    const macsetup::StartupOutcome outcome = Start();
+    EXPECT_EQ(outcome.startupError, 0);
+    EXPECT_TRUE(client->IsInstalled());
+    EXPECT_EQ(Autosave(), before);
+    EXPECT_TRUE(SuspendedAutosaveAdapters().empty());
+}
+
+TEST_F(MacStartup, ACancelledAuthorizationStartsNoUserInterface) {
+    sim::ApplyScenarioText(*machine, R"({"authorization": "cancel"})");
+    const macsetup::StartupOutcome outcome = Start();
+    EXPECT_FALSE(outcome.uiMayStart);
+    EXPECT_EQ(outcome.startupError, static_cast<int32_t>(0x80004004u));
+    EXPECT_FALSE(client->IsInstalled());
+    EXPECT_TRUE(Autosave());
+}
+
+TEST_F(MacStartup, AStandardUserInstallsNothingAndGetsTheElevationError) {
+    sim::MacIdentity& identity = machine->State<sim::MacIdentity>();
+    sim::MacGroup admin = *identity.Group("admin");
+    std::erase(admin.members, "anna");
+    identity.AddGroup(admin);
+    const macsetup::StartupOutcome outcome = Start();
+    EXPECT_TRUE(outcome.uiMayStart);
+    EXPECT_EQ(outcome.startupError, S_E_DID_NOT_ELEVATE_UNEXPECTED);
+    EXPECT_TRUE(machine->State<sim::MacAuthorization>().Prompts().empty());
+    EXPECT_EQ(DaemonPid(), 0u);
+}
+
+TEST_F(MacStartup, AMissingCaptiveNetworkLibraryOrSymbolLeavesTheListUnhanded) {
+    machine->State<sim::MacLibraries>().RemoveSymbol(kCaptiveNetworkLibraryPath, kCaptiveNetworkSetSupportedSsidsSymbol);
+    AddCaptiveNetworkSsid("Corvane45678");
+    machine->State<sim::MacLibraries>().RemoveLibrary(kCaptiveNetworkLibraryPath);
+    AddCaptiveNetworkSsid("Home");
+    EXPECT_TRUE(hostmac::CaptiveNetworkLists().empty());
+    EXPECT_EQ(CaptiveNetworkSsids().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// A whole headless run of the wizard on a simulated Mac: the scenario's machine (a shipped Mac
+// machine named by "base", with the scenario's sections over it), the application bundle laid out
+// on the disk (/Applications/Setup.app with the daemon's files in Contents/Daemon and the resources
+// in Contents/Resources), the authorization prompt answered from the scenario, and the wizard run
+// with the scenario's user; every change of the computer's network goes through the daemon.
+//
+// Keys of a Mac scenario besides setup-run's own: "base" (a shipped machine, "mac107-wifi"),
+// "crashAt" (a page name: the program's process ends there without its shut-down, and the next
+// start follows on the same machine) and "expectMac" (below).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/setup-run/lib/ScenarioRun.h"
+#include "tools/setup-run/lib/SetupScenario.h"
+
+namespace setuprun {
+
+struct MacExpectations {
+    std::optional<int> exitCode;        // the program's exit code (1: no user interface)
+    std::optional<int> prompts;         // authorization prompts
+    std::optional<bool> daemonGone;     // job, socket, files and process gone at the end
+    std::optional<bool> autosaveAfter;  // the Wi-Fi adapters' autosave at the end
+    std::optional<bool> captiveCleared; // the last list handed to the system is empty
+    std::optional<std::vector<std::string>> commands;  // the daemon command words sent but HEARTBEAT, in order
+};
+
+struct MacRunReport {
+    RunReport run;
+    int exitCode = 0;
+    std::vector<std::string> prompts;                // "USER: TOOL"
+    std::vector<std::string> commands;               // "WORD ARGS -> CODE NAME", keys hidden
+    std::vector<std::vector<std::string>> captiveLists;
+    std::vector<bool> autosaveBefore, autosaveAfter;
+    bool jobGone = false, socketGone = false, filesGone = false, processGone = false;
+    bool crashed = false;                            // the first start ended at "crashAt"
+    std::vector<std::string> restoredAtNextStart;    // what the next start restored from the record
+    MacExpectations expect;
+    int ExitCode() const;
+};
+
+// Runs the scenario (BadScenario for a section that cannot be loaded).
+MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options = RunOptions());
+std::string FormatMacReport(const MacRunReport& report);
+
+}  // namespace setuprun
