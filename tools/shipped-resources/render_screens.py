@@ -17,6 +17,14 @@ import xml.etree.ElementTree as ET
 
 RESOURCES_NS = "urn:schemas:sable-net:sui:resources"
 POPUPS = ["SetupCancelPrompt.sui", "SetupBackPrompt.sui", "ViewEula.sui", "CustomerSupport.sui", "ErrorDetails.sui"]
+EXPRESSIONS_NS = "urn:schemas:sable-net:sui:expressions"
+# What the program sets on a pop-up before it loads the screen, so that its picture shows values.
+SAMPLE_PROPERTIES = {
+    "ErrorDetails.sui": {"ErrorCode": "0x82BF0118", "ErrorDescription": "(the description of the error)",
+                         "FirmwareVersion": "1.2.3", "ModelDescription": "CVR1900", "SerialNumber": "CV0123456789",
+                         "ComputerIpAddress": "192.168.1.20", "LanIpAddress": "192.168.1.1",
+                         "WanIpAddress": "", "WanType": "dhcp"},
+}
 
 
 def theme_resources(tree):
@@ -85,6 +93,8 @@ def main(tool, tree, out):
             count += 1
         for popup in POPUPS:
             root = with_theme(ET.parse(os.path.join(language, popup)).getroot(), theme_resources(tree))
+            for index, (name, value) in enumerate(SAMPLE_PROPERTIES.get(popup, {}).items()):
+                root.insert(index, ET.Element(f"{{{EXPRESSIONS_NS}}}Property", {"Name": name, "StringValue": value}))
             markup = os.path.join(work, "themed-" + popup)
             ET.ElementTree(root).write(markup, encoding="utf-8", xml_declaration=False)
             png = os.path.join(out, lcid, "popup-" + re.sub(r"\.sui$", ".png", popup))
