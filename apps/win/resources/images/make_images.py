@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Draws the wizard's pictures (flat pictograms) and writes them as RGBA PNG files.
 
-Standard library only: a small canvas of filled shapes, written with zlib. The build runs it into
-the images folder of the resource tree: make_images.py OUTPUT_FOLDER
+Standard library only: a small canvas of filled shapes, written with zlib. Run by hand after a
+change (make_images.py apps/win/resources/images): the pictures are committed beside it, so that
+this folder is itself a resources folder.
 """
-import math
 import struct
 import sys
 import zlib
