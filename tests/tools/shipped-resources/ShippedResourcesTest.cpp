@@ -280,6 +280,39 @@ TEST(ShippedResources, EveryElementTheScenariosTouchHasTheClassTheCallNeeds) {
     }
 }
 
+// Every element id the program reacts to a click on (the literal ids its handlers compare with)
+// is a clickable element of the wizard or of a pop-up, in every language.
+TEST(ShippedResources, EveryElementTheProgramReactsToIsClickable) {
+    std::set<std::string> ids;
+    const std::regex compared("elementId\\s*[!=]=\\s*Sxi::String\\(\"([A-Za-z0-9_]+)\"\\)");
+    for (const char* folder : {"setup/engine", "setup/steps"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(SXI_SOURCE_DIR) / folder)) {
+            if (entry.path().extension() != ".cpp") continue;
+            const std::string text = ReadHostFile(entry.path());
+            for (std::sregex_iterator it(text.begin(), text.end(), compared), end; it != end; ++it) ids.insert((*it)[1]);
+        }
+    }
+    for (const char* known : {"ViewEula", "ShowErrorDetails", "LaunchDisableWireless", "WanCableDetails"})
+        EXPECT_EQ(ids.count(known), 1u) << known;
+    for (const std::string& lcid : Languages()) {
+        ScreenSession session(lcid);
+        std::vector<Element*> roots;
+        for (const char16_t* file : {u"Setup.sui", u"CustomerSupport.sui", u"ErrorDetails.sui"}) {
+            std::string error;
+            roots.push_back(session.Parse(file, error));
+            ASSERT_TRUE(roots.back()) << lcid << ": " << error;
+        }
+        for (const std::string& id : ids) {
+            bool clickable = false;
+            for (Element* root : roots) {
+                Element* element = Find(root, id);
+                clickable = clickable || (element && element->As<ButtonBase>());
+            }
+            EXPECT_TRUE(clickable) << lcid << ": nothing clickable is called " << id;
+        }
+    }
+}
+
 // The elements the frame and the pop-ups are used by, file by file.
 TEST(ShippedResources, TheFrameAndThePopUpsHaveTheElementsTheyAreUsedBy) {
     struct Expected {
