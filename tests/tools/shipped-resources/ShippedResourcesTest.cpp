@@ -256,6 +256,10 @@ TEST(ShippedResources, TheWizardHasEveryPageOfTheEngineInItsOrder) {
         }
         for (const char* button : {"BackButton", "NextButton", "CancelButton"})
             EXPECT_TRUE(HasClass(Find(root, button), Needs::Button)) << lcid << ": " << button;
+        // The window is found by its title, the product's name, in every language.
+        SuiString title;
+        EXPECT_TRUE(root->GetProperty(u"Title", title)) << lcid;
+        EXPECT_EQ(hostwin::ToUtf8(title.c_str()), "Corvane Connect Setup") << lcid;
     }
 }
 
