@@ -18,8 +18,12 @@ import xml.etree.ElementTree as ET
 RESOURCES_NS = "urn:schemas:sable-net:sui:resources"
 POPUPS = ["SetupCancelPrompt.sui", "SetupBackPrompt.sui", "ViewEula.sui", "CustomerSupport.sui", "ErrorDetails.sui"]
 EXPRESSIONS_NS = "urn:schemas:sable-net:sui:expressions"
-# What the program sets on a pop-up before it loads the screen, so that its picture shows values.
+# Values the program sets before a screen shows them, so that its picture shows values too.
 SAMPLE_PROPERTIES = {
+    "Setup.sui": {"SuccessRouterSettingsTitle": "(settings title)", "SuccessSsidTitle": "(network name)",
+                  "SuccessSsid": "Corvane-42", "SuccessWirelessPasswordTitle": "(network key)",
+                  "SuccessWirelessPassword": "sunny-meadow-42", "SuccessWirelessPasswordNone": "(none)",
+                  "SuccessRouterPasswordTitle": "(router password)", "SuccessRouterPassword": "Kite-Runner-7"},
     "ErrorDetails.sui": {"ErrorCode": "0x82BF0118", "ErrorDescription": "(the description of the error)",
                          "FirmwareVersion": "1.2.3", "ModelDescription": "CVR1900", "SerialNumber": "CV0123456789",
                          "ComputerIpAddress": "192.168.1.20", "LanIpAddress": "192.168.1.1",
@@ -35,6 +39,12 @@ def theme_resources(tree):
 def with_theme(root, resources):
     for index, resource in enumerate(resources):
         root.insert(index, resource)
+    return root
+
+
+def with_samples(root, screen):
+    for index, (name, value) in enumerate(SAMPLE_PROPERTIES.get(screen, {}).items()):
+        root.insert(index, ET.Element(f"{{{EXPRESSIONS_NS}}}Property", {"Name": name, "StringValue": value}))
     return root
 
 
@@ -85,6 +95,7 @@ def main(tool, tree, out):
             first = [i for i, child in enumerate(copy) if child.get("Id", "").endswith("Page")][0]
             copy.insert(first, moved)
             with_theme(copy, theme_resources(tree))
+            with_samples(copy, "Setup.sui")
             markup = os.path.join(work, f"page-{number:02d}.sui")
             ET.ElementTree(copy).write(markup, encoding="utf-8", xml_declaration=False)
             png = os.path.join(out, lcid, f"{number:02d}-{page.get('Id')}.png")
@@ -93,8 +104,7 @@ def main(tool, tree, out):
             count += 1
         for popup in POPUPS:
             root = with_theme(ET.parse(os.path.join(language, popup)).getroot(), theme_resources(tree))
-            for index, (name, value) in enumerate(SAMPLE_PROPERTIES.get(popup, {}).items()):
-                root.insert(index, ET.Element(f"{{{EXPRESSIONS_NS}}}Property", {"Name": name, "StringValue": value}))
+            with_samples(root, popup)
             markup = os.path.join(work, "themed-" + popup)
             ET.ElementTree(root).write(markup, encoding="utf-8", xml_declaration=False)
             png = os.path.join(out, lcid, "popup-" + re.sub(r"\.sui$", ".png", popup))
