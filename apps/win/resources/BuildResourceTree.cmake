@@ -29,7 +29,9 @@ foreach(lcid IN LISTS LANGUAGES)
   file(MAKE_DIRECTORY ${language})
   # The language's own files (its licence text, word lists; for English the screens), then its
   # screens translated from the English ones, then its string table exported from the master.
-  file(GLOB own ${SOURCE}/lcid/${lcid}/*)
+  # Only English is kept under lcid/ in the sources, which is thus a complete English resources
+  # folder; the other languages' own files are in translations/.
+  file(GLOB own ${SOURCE}/lcid/${lcid}/* ${SOURCE}/translations/${lcid}/*)
   file(COPY ${own} DESTINATION ${language})
   if(NOT lcid EQUAL 1033)
     foreach(screen IN LISTS screens)
