@@ -11,16 +11,6 @@
 
 NameList::~NameList() { std::free(items_); }
 
-namespace {
-
-uint32_t PropertyNameHash(const WCHAR* name) {
-    uint32_t hash = 2166136261u;
-    for (; name && *name; ++name) hash = (hash ^ static_cast<uint32_t>(*name)) * 16777619u;
-    return hash;
-}
-
-}  // namespace
-
 PropertyNameIndex* PropertyNameIndex::Make(const WCHAR* const* names, size_t count) {
     auto* index = new (std::nothrow) PropertyNameIndex;
     if (!index) return nullptr;
@@ -36,23 +26,16 @@ PropertyNameIndex* PropertyNameIndex::Make(const WCHAR* const* names, size_t cou
     for (size_t row = 0; row < count; ++row) {
         const WCHAR* name = names[row] ? names[row] : u"";
         if (index->Find(name) >= 0) continue;  // a later row of the same name is never reached
-        const uint32_t hash = PropertyNameHash(name);
+        const uint32_t hash = Hash(name);
         size_t at = hash & index->mask_;
         while (index->slots_[at].name) at = (at + 1) & index->mask_;
         index->slots_[at] = Slot{name, hash, static_cast<int>(row)};
+        const unsigned bit = StartBit(name);
+        index->starts_[bit >> 6] |= uint64_t{1} << (bit & 63);
     }
     return index;
 }
 
-int PropertyNameIndex::Find(const WCHAR* name) const {
-    if (!name) name = u"";
-    const uint32_t hash = PropertyNameHash(name);
-    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-        const Slot& slot = slots_[at];
-        if (!slot.name) return -1;
-        if (slot.hash == hash && StringsEqual(slot.name, name)) return slot.row;
-    }
-}
 
 bool NameList::Append(const WCHAR* name, int index) {
     if (count_ == capacity_) {

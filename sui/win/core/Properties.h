@@ -82,7 +82,22 @@ public:
     PropertyNameIndex& operator=(const PropertyNameIndex&) = delete;
     ~PropertyNameIndex() { delete[] slots_; }
     // The row of the name, or -1.
-    int Find(const WCHAR* name) const;
+    int Find(const WCHAR* name) const {
+        if (!name) name = u"";
+        const unsigned bit = StartBit(name);
+        if (!((starts_[bit >> 6] >> (bit & 63)) & 1)) return -1;
+        const uint32_t hash = Hash(name);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (!slot.name) return -1;
+            if (slot.hash == hash && StringsEqual(slot.name, name)) return slot.row;
+        }
+    }
+    static uint32_t Hash(const WCHAR* name) {
+        uint32_t hash = 2166136261u;
+        for (; *name; ++name) hash = (hash ^ static_cast<uint32_t>(*name)) * 16777619u;
+        return hash;
+    }
 
 private:
     struct Slot {
@@ -91,8 +106,15 @@ private:
         int row;
     };
     PropertyNameIndex() = default;
+    // Most lookups miss (a class's table before its base's): the first two units of every row's
+    // name set a bit here, and a name whose bit is clear is answered without hashing it.
+    static unsigned StartBit(const WCHAR* name) {
+        const unsigned first = name[0], second = first ? name[1] : 0;
+        return (first * 31u + second) & 127u;
+    }
     Slot* slots_ = nullptr;
     size_t mask_ = 0;
+    uint64_t starts_[2] = {0, 0};
 };
 
 // One row of a class's property table.
