@@ -28,6 +28,7 @@
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
 #include "host/sim/Scenario.h"
+#include "host/win/oleacc.h"
 #include "host/win/sync.h"
 #include "host/win/user.input.h"
 #include "host/win/windows.h"
@@ -147,9 +148,15 @@ void EntryPerson(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlan
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoull(act.text)));
                 continue;
             }
-            auto element = user.Find(*window, hostwin::FromUtf8(act.element), 0);
-            const bool done = element && (act.verb == "type" ? (user.Focus(*element) ? (user.Type(hostwin::FromUtf8(act.text)), true) : false)
-                                                              : user.Click(*element));
+            // A field is found as editable text: its label bears the same name.
+            auto element = user.Find(*window, hostwin::FromUtf8(act.element), act.verb == "type" ? ROLE_SYSTEM_TEXT : 0);
+            bool done = element && user.Click(*element);
+            if (done && act.verb == "type") {
+                // A person clears what the field proposes and types their own.
+                user.Press(VK_END);
+                for (int i = 0; i < 64; ++i) user.Press(VK_BACK);
+                user.Type(hostwin::FromUtf8(act.text));
+            }
             if (!done) {
                 problems.push_back(name + ": " + act.verb + " '" + act.element + "': " + user.LastError());
                 break;
@@ -237,7 +244,8 @@ int main(int argc, char** argv) {
     int result = exitCode;
     for (const std::string& id : world.Ids()) {
         const bool factory = world.FindRouter(id)->ChangesFromFactory().empty();
-        std::cout << "router " << id << ": " << (factory ? "factory" : "configured") << "\n";
+        std::cout << "router " << id << ": " << (factory ? "factory" : "configured") << " "
+                  << world.FindServer(id)->StateText() << "\n";
         auto expected = scenario.expect.routers.find(id);
         if (expected != scenario.expect.routers.end() && expected->second != (factory ? "factory" : "configured")) {
             std::cout << "expected router " << id << ": " << expected->second << "\n";
