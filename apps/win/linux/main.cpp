@@ -150,7 +150,7 @@ void EntryPerson(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlan
             }
             // A field is found as editable text: its label bears the same name.
             auto element = user.Find(*window, hostwin::FromUtf8(act.element), act.verb == "type" ? ROLE_SYSTEM_TEXT : 0);
-            bool done = element && user.Click(*element);
+            bool done = element && (act.verb == "type" ? user.Focus(*element) : user.Click(*element));
             if (done && act.verb == "type") {
                 // A person clears what the field proposes and types their own.
                 user.Press(VK_END);
