@@ -14,6 +14,7 @@
 #include "sui/mac/lib/elements/SUIProgressBar.h"
 #include "sui/mac/lib/elements/SUIButton.h"
 #include "sui/mac/lib/elements/SUIComplexButton.h"
+#include "sui/mac/lib/elements/SUIEdit.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ const SUIElementClass kClassSUIContainer{"SUIContainer", u"Container", [] { retu
 GLYPH(SUICopyrightMark, CopyrightMark)
 PLACEHOLDER(SUIDropDown, DropDown)
 PLACEHOLDER(SUIDropDownItem, DropDownItem)
-PLACEHOLDER(SUIEdit, Edit)
+const SUIElementClass kClassSUIEdit{"SUIEdit", u"Edit", [] { return static_cast<SUIBaseElement*>(new SUIEdit); }};
 GLYPH(SUIEmDash, EmDash)
 GLYPH(SUIEnDash, EnDash)
 const SUIElementClass kClassSUIGridPanel{"SUIGridPanel", u"GridPanel", [] { return static_cast<SUIBaseElement*>(new SUIGridPanel); }};
@@ -78,7 +79,7 @@ PLACEHOLDER(SUIListBox, ListBox)
 PLACEHOLDER(SUIListBoxItem, ListBoxItem)
 GLYPH(SUINoBreakSpace, NoBreakSpace)
 const SUIElementClass kClassSUIOverlapPanel{"SUIOverlapPanel", u"OverlapPanel", [] { return static_cast<SUIBaseElement*>(new SUIOverlapPanel); }};
-PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
+const SUIElementClass kClassSUIPasswordEdit{"SUIPasswordEdit", u"PasswordEdit", [] { return static_cast<SUIBaseElement*>(new SUIPasswordEdit); }};
 const SUIElementClass kClassSUISableDialog{"SUISableDialog", u"SableDialog", [] { return static_cast<SUIBaseElement*>(new SUISableDialog); }};
 const SUIElementClass kClassSUISableWizard{"SUISableWizard", u"SableWizard", [] { return static_cast<SUIBaseElement*>(new SUISableWizard); }};
 const SUIElementClass kClassSUIProgressBar{"SUIProgressBar", u"ProgressBar", [] { return static_cast<SUIBaseElement*>(new SUIProgressBar); }};
