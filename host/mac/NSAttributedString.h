@@ -17,17 +17,8 @@
 #include "host/mac/CFDictionary.h"
 #include "host/mac/CFString.h"
 #include "host/mac/NSParagraphStyle.h"
+#include "host/mac/NSRange.h"
 
-struct NSRange {
-    NSUInteger location = 0;
-    NSUInteger length = 0;
-};
-inline NSRange NSMakeRange(NSUInteger location, NSUInteger length) { return NSRange{location, length}; }
-inline NSUInteger NSMaxRange(NSRange range) { return range.location + range.length; }
-inline bool NSLocationInRange(NSUInteger location, NSRange range) {
-    return location >= range.location && location - range.location < range.length;
-}
-inline bool NSEqualRanges(NSRange a, NSRange b) { return a.location == b.location && a.length == b.length; }
 // The overlap of two ranges; empty (at 0) when they do not overlap.
 NSRange NSIntersectionRange(NSRange a, NSRange b);
 

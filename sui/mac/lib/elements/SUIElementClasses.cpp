@@ -15,6 +15,7 @@
 #include "sui/mac/lib/elements/SUIButton.h"
 #include "sui/mac/lib/elements/SUIComplexButton.h"
 #include "sui/mac/lib/elements/SUIEdit.h"
+#include "sui/mac/lib/elements/SUIDropDown.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static
 const SUIElementClass kClassSUIColumnGridPanel{"SUIColumnGridPanel", u"ColumnGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIColumnGridPanel); }};
 const SUIElementClass kClassSUIContainer{"SUIContainer", u"Container", [] { return static_cast<SUIBaseElement*>(new SUIContainer); }};
 GLYPH(SUICopyrightMark, CopyrightMark)
-PLACEHOLDER(SUIDropDown, DropDown)
-PLACEHOLDER(SUIDropDownItem, DropDownItem)
+const SUIElementClass kClassSUIDropDown{"SUIDropDown", u"DropDown", [] { return static_cast<SUIBaseElement*>(new SUIDropDown); }};
+const SUIElementClass kClassSUIDropDownItem{"SUIDropDownItem", u"DropDownItem", [] { return static_cast<SUIBaseElement*>(new SUIDropDownItem); }};
 const SUIElementClass kClassSUIEdit{"SUIEdit", u"Edit", [] { return static_cast<SUIBaseElement*>(new SUIEdit); }};
 GLYPH(SUIEmDash, EmDash)
 GLYPH(SUIEnDash, EnDash)
