@@ -16,6 +16,7 @@
 #include "sui/mac/lib/elements/SUIComplexButton.h"
 #include "sui/mac/lib/elements/SUIEdit.h"
 #include "sui/mac/lib/elements/SUIDropDown.h"
+#include "sui/mac/lib/elements/SUIListBox.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ PLACEHOLDER(SUIHyperLink, HyperLink)
 const SUIElementClass kClassSUIImage{"SUIImage", u"Image", [] { return static_cast<SUIBaseElement*>(new SUIImage); }};
 PLACEHOLDER(SUIItalic, Italic)
 GLYPH(SUILineBreak, LineBreak)
-PLACEHOLDER(SUIListBox, ListBox)
-PLACEHOLDER(SUIListBoxItem, ListBoxItem)
+const SUIElementClass kClassSUIListBox{"SUIListBox", u"ListBox", [] { return static_cast<SUIBaseElement*>(new SUIListBox); }};
+const SUIElementClass kClassSUIListBoxItem{"SUIListBoxItem", u"ListBoxItem", [] { return static_cast<SUIBaseElement*>(new SUIListBoxItem); }};
 GLYPH(SUINoBreakSpace, NoBreakSpace)
 const SUIElementClass kClassSUIOverlapPanel{"SUIOverlapPanel", u"OverlapPanel", [] { return static_cast<SUIBaseElement*>(new SUIOverlapPanel); }};
 const SUIElementClass kClassSUIPasswordEdit{"SUIPasswordEdit", u"PasswordEdit", [] { return static_cast<SUIBaseElement*>(new SUIPasswordEdit); }};
