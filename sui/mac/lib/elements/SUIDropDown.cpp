@@ -1,6 +1,8 @@
 #include "sui/mac/lib/elements/SUIDropDown.h"
 
 #include "host/mac/NSColor.h"
+
+#include <vector>
 #include "sui/mac/lib/views/SNPopUpButton.h"
 
 namespace {
@@ -29,14 +31,21 @@ void SUIDropDown::updateView(NSView* view) {
     m_popupButton = dynamic_cast<SNPopUpButton*>(view);
     SUIControl::updateView(view);
     if (!m_popupButton) return;
-    m_popupButton->removeAllItems();
-    NSInteger count = 0;
-    for (SUIBaseElement* child : ElementChildren()) {
-        if (!child->isVisible() || child->isCollapsed()) continue;
-        // Inserted through the menu, which keeps equal titles: two networks of one name stay two items.
-        m_popupButton->menu()->insertItemWithTitle(SUIMakeNSString(child->text()), nullptr, CFSTR(""), count);
-        ++count;
+    std::vector<std::u16string> titles;
+    for (SUIBaseElement* child : ElementChildren())
+        if (child->isVisible() && !child->isCollapsed()) titles.push_back(child->text());
+    std::vector<std::u16string> shown;
+    for (NSMenuItem* item : m_popupButton->itemArray()) shown.push_back(item->title() ? static_cast<const NSString*>(item->title())->Units() : u"");
+    // Rebuilt only when the items changed, and never under an open menu (a layout pass can run
+    // while the user tracks it).
+    if (titles != shown && !m_popupButton->menu()->TrackingWindow()) {
+        m_popupButton->removeAllItems();
+        NSInteger index = 0;
+        for (const std::u16string& title : titles)
+            // Inserted through the menu, which keeps equal titles: two networks of one name stay two items.
+            m_popupButton->menu()->insertItemWithTitle(SUIMakeNSString(title), nullptr, CFSTR(""), index++);
     }
+    NSInteger count = m_popupButton->numberOfItems();
     int selected = intValueForProperty(u"SelectedIndex");
     m_popupButton->selectItemAtIndex(selected >= 0 && selected < count ? selected : -1);
     auto* border = dynamic_cast<NSColor*>(valueForProperty(u"BorderColor", false));
