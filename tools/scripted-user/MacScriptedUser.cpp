@@ -97,6 +97,8 @@ bool MacScriptedUser::Usable(SUIBaseElement* element, const std::u16string& name
 
 bool MacScriptedUser::Click(const std::u16string& name) {
     SUIBaseElement* element = Find(name);
+    // Found by its label: the check box or radio button the label belongs to.
+    if (element && dynamic_cast<SUIComplexButton*>(element->parent())) element = static_cast<SUIBaseElement*>(element->parent());
     int x = 0, y = 0;
     if (!element || !Usable(element, name, &x, &y)) return false;
     // A check box or radio button is clicked on its mark, which its label does not answer.
