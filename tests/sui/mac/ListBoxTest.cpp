@@ -8,6 +8,7 @@
 #include "sui/mac/lib/elements/SUIListBox.h"
 #include "sui/mac/lib/views/SUIListBoxView.h"
 #include "sui/mac/lib/views/SUIScrollView.h"
+#include "host/mac/WindowServer.h"
 #include "tests/sui/mac/ControlsFixture.h"
 
 namespace suimaccontrols {
@@ -70,6 +71,11 @@ TEST_F(MacListBox, ClicksReportThriceAndDoubleClicksAfterThem) {
     EXPECT_EQ(list->intValueForProperty(u"SelectedIndex"), 2);
     EXPECT_EQ(controls.reports, std::vector<std::string>(3, "controlHit: list"));
     EXPECT_TRUE(list->childAtIndex(2) && static_cast<SUIBaseElement*>(list->childAtIndex(2))->highlighted());
+    window->display();
+    auto [x, y] = AtView(list->listBoxView(), 0.9, (2.5 * list->listBoxView()->itemHeight()) / list->listBoxView()->bounds().size.height);
+    auto screen = hostmac::ScreenSurface();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->PixelAt(x, y) & 0xFFFFFF, 0xB5D5FFu) << "the selected row is filled with the highlight colour";
 
     controls.reports.clear();
     ClickRow(list, 2, false, 0);  // within the double-click time of the click before
@@ -139,6 +145,9 @@ TEST_F(MacListBox, DisabledListsIgnoreTheMouseAndTheApplicationSelectsQuietly) {
     EXPECT_FALSE(static_cast<SUIBaseElement*>(list->childAtIndex(0))->highlighted());
     NSRect visible = list->scrollView()->documentVisibleRect();
     EXPECT_GE(NSMaxY(visible), NSMaxY(list->listBoxView()->itemFrame(4))) << "scrolled into view";
+    Relayout();
+    visible = list->scrollView()->documentVisibleRect();
+    EXPECT_GE(NSMaxY(visible), NSMaxY(list->listBoxView()->itemFrame(4))) << "and kept there by the next layout pass";
     EXPECT_TRUE(controls.reports.empty());
 
     list->setValueForProperty(u"9", u"SelectedIndex");

@@ -129,7 +129,13 @@ void SUIListBox::arrangeChildrenInRect(NSRect) {
     if (!list || !scroll) return;
     CGFloat rowHeight = list->itemHeight();
     auto children = ElementChildren();
+    // The list keeps its scroll position through the new frame of a layout pass.
+    NSPoint scrolled = scroll->documentVisibleRect().origin;
     list->setFrame(NSMakeRect(0, 0, scroll->contentSize().width, children.size() * rowHeight));
+    if (!NSEqualPoints(scroll->documentVisibleRect().origin, scrolled)) {
+        scroll->contentView()->scrollToPoint(scrolled);
+        scroll->reflectScrolledClipView(scroll->contentView());
+    }
     NSRect b = list->bounds();
     CGFloat y = b.origin.y;
     for (SUIBaseElement* child : children) {
