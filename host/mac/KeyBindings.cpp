@@ -56,7 +56,8 @@ void NSResponder::interpretKeyEvents(const std::vector<NSEvent*>& events) {
             if (KeyBindingSend(this, unit, event->modifierFlags())) continue;
             typed.push_back(unit);
         }
-        if (!typed.empty())
+        // A Command key that no key equivalent took types nothing.
+        if (!typed.empty() && !(event->modifierFlags() & NSCommandKeyMask))
             insertText(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(typed.data()), typed.size()));
     }
 }

@@ -155,7 +155,8 @@ void NSButtonCell::drawBezelWithFrame(NSRect frame, NSView* view) {
     NSGraphicsContext* context = NSGraphicsContext::currentContext();
     if (!context) return;
     CGContextRef port = context->graphicsPort();
-    bool lit = isHighlighted() || (state() == NSOnState && (type_ == NSPushOnPushOffButton || type_ == NSToggleButton || type_ == NSOnOffButton));
+    bool toggles = type_ == NSPushOnPushOffButton || type_ == NSToggleButton || type_ == NSOnOffButton;
+    bool lit = isHighlighted() || (toggles && state() == NSOnState);
     NSColor::controlShadowColor()->setFill();
     CGContextFillRect(port, frame);
     (lit ? NSColor::selectedControlColor() : isEnabled() ? NSColor::controlColor() : NSColor::controlHighlightColor())->setFill();
@@ -260,7 +261,8 @@ void NSButton::performClick(NSObject* sender) {
 }
 
 bool NSButton::performKeyEquivalent(NSEvent* event) {
-    if (!isEnabled() || isHiddenOrHasHiddenAncestor() || !buttonCell()->MatchesKeyEquivalent(event)) return NSControl::performKeyEquivalent(event);
+    if (!isEnabled() || isHiddenOrHasHiddenAncestor() || !buttonCell()->MatchesKeyEquivalent(event))
+        return NSControl::performKeyEquivalent(event);
     performClick(this);
     return true;
 }
@@ -357,13 +359,15 @@ void NSMatrix::setEnabled(bool enabled) {
 }
 
 bool NSMatrix::acceptsFirstResponder() {
-    return std::any_of(cells_.begin(), cells_.end(), [](NSCell* cell) { return cell->isEnabled() && cell->acceptsFirstResponder(); });
+    return std::any_of(cells_.begin(), cells_.end(),
+                       [](NSCell* cell) { return cell->isEnabled() && cell->acceptsFirstResponder(); });
 }
 
 void NSMatrix::drawRect(NSRect dirtyRect) {
     (void)dirtyRect;
     for (NSInteger row = 0; row < rows_; ++row)
-        for (NSInteger column = 0; column < columns_; ++column) cellAtRow(row, column)->drawWithFrame(cellFrameAtRow(row, column), this);
+        for (NSInteger column = 0; column < columns_; ++column)
+            cellAtRow(row, column)->drawWithFrame(cellFrameAtRow(row, column), this);
 }
 
 NSInteger NSMatrix::CellAt(NSPoint point) const {

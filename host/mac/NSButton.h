@@ -103,6 +103,7 @@ public:
     // Whether a key-down is the key equivalent (the keypad's Enter counts as "\r").
     bool MatchesKeyEquivalent(NSEvent* event) const;
 
+    NSInteger intValue() const override { return state(); }
     NSSize cellSize() const override;
     void drawWithFrame(NSRect frame, NSView* view) override;
     void drawInteriorWithFrame(NSRect frame, NSView* view) override;

@@ -44,7 +44,8 @@ public:
     virtual void setTitle(CFStringRef title);
     CFStringRef stringValue() const { return title_; }
     void setStringValue(CFStringRef value) { setTitle(value); }
-    NSInteger intValue() const;
+    // The title read as a number (a button's: its state).
+    virtual NSInteger intValue() const;
     NSInteger integerValue() const { return intValue(); }
 
     NSInteger state() const { return state_; }

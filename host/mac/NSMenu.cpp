@@ -84,7 +84,8 @@ public:
         NSPoint point = event->locationInWindow();
         NSSize size = frame().size;
         bool inside = point.x >= 0 && point.y >= 0 && point.x < size.width && point.y < size.height;
-        NSInteger row = inside && tracking_.rowHeight > 0 ? static_cast<NSInteger>(std::floor((size.height - point.y) / tracking_.rowHeight)) : -1;
+        NSInteger row = -1;
+        if (inside && tracking_.rowHeight > 0) row = static_cast<NSInteger>(std::floor((size.height - point.y) / tracking_.rowHeight));
         if (row >= static_cast<NSInteger>(tracking_.rows.size())) row = -1;
         bool enabledRow = row >= 0 && tracking_.rows[static_cast<size_t>(row)]->isEnabled();
         switch (event->type()) {
@@ -200,6 +201,7 @@ void NSMenu::insertItem(NSMenuItem* item, NSInteger index) {
     item->retain();
     item->SetMenu(this);
     items_.insert(items_.begin() + index, item);
+    if (itemAdded_) itemAdded_(item);
 }
 
 NSMenuItem* NSMenu::addItemWithTitle(CFStringRef title, SEL action, CFStringRef keyEquivalent) {

@@ -17,6 +17,7 @@
 // menu bar, type-to-select, scrolling of menus taller than the screen, attributed titles.
 #include "host/mac/types.h"
 
+#include <functional>
 #include <vector>
 
 #include "host/mac/CFString.h"
@@ -101,6 +102,8 @@ public:
     // is open (nil otherwise).
     NSMenuItem* Track(NSMenuItem* item, NSPoint location, NSView* view, CGFloat minimumWidth);
     class NSWindow* TrackingWindow() const { return trackingWindow_; }
+    // Told of each item added (a pop-up button selects the first item of an empty menu).
+    void SetItemAddedHandler(std::function<void(NSMenuItem*)> handler) { itemAdded_ = std::move(handler); }
 
 protected:
     ~NSMenu() override;
@@ -111,6 +114,7 @@ private:
     NSFont* font_ = nullptr;
     class NSWindow* trackingWindow_ = nullptr;
     bool cancelled_ = false;
+    std::function<void(NSMenuItem*)> itemAdded_;
 };
 
 // The level of pop-up menus' windows.

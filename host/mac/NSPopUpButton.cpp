@@ -18,6 +18,10 @@ constexpr CGFloat kPopUpHeight = 20;
 
 NSPopUpButtonCell::NSPopUpButtonCell() : NSButtonCell(hostmac::ConstantString("")), menu_(new NSMenu) {
     setBezelStyle(NSRoundedBezelStyle);
+    // The first item of an empty menu becomes the selected one, however it was added.
+    menu_->SetItemAddedHandler([this](NSMenuItem* item) {
+        if (menu_->numberOfItems() == 1 && !selectedItem()) selectItem(item);
+    });
 }
 
 NSPopUpButtonCell::~NSPopUpButtonCell() {
@@ -46,8 +50,8 @@ void NSPopUpButtonCell::drawInteriorWithFrame(NSRect frame, NSView* view) {
     bool flipped = view && view->isFlipped();
     CGFloat line = hostmac::ControlLineHeight(font());
     CGFloat top = flipped ? NSMinY(frame) + (NSHeight(frame) - line) / 2 : NSMaxY(frame) - (NSHeight(frame) - line) / 2;
-    NSRect titleArea = NSMakeRect(NSMinX(frame) + kPopUpTitleLeft, NSMinY(frame), std::max<CGFloat>(0, NSWidth(frame) - kPopUpTitleLeft - kPopUpArrowArea),
-                                  NSHeight(frame));
+    CGFloat titleWidth = std::max<CGFloat>(0, NSWidth(frame) - kPopUpTitleLeft - kPopUpArrowArea);
+    NSRect titleArea = NSMakeRect(NSMinX(frame) + kPopUpTitleLeft, NSMinY(frame), titleWidth, NSHeight(frame));
     NSMenuItem* item = selectedItem();
     if (item)
         hostmac::DrawControlText(font(), item->title()->Units(), NSMakePoint(NSMinX(titleArea), top),
@@ -71,11 +75,6 @@ void NSPopUpButtonCell::drawInteriorWithFrame(NSRect frame, NSView* view) {
 
 NSPopUpButton::NSPopUpButton(NSRect frame, NSPopUpButtonCell* cell) : NSButton(frame, cell ? cell : new NSPopUpButtonCell) {}
 
-void NSPopUpButton::Added() {
-    if (countBefore_ == 0 && !selectedItem() && numberOfItems() > 0) selectItemAtIndex(0);
-    setNeedsDisplay(true);
-}
-
 void NSPopUpButton::addItemWithTitle(CFStringRef title) { insertItemWithTitle(title, numberOfItems()); }
 
 void NSPopUpButton::addItemsWithTitles(const std::vector<CFStringRef>& titles) {
@@ -86,9 +85,8 @@ void NSPopUpButton::insertItemWithTitle(CFStringRef title, NSInteger index) {
     // A title is listed once: an equal one goes first (the index counts after it left).
     NSInteger existing = indexOfItemWithTitle(title);
     if (existing >= 0) menu()->removeItemAtIndex(existing);
-    countBefore_ = numberOfItems();
     menu()->insertItemWithTitle(title, nullptr, nullptr, std::min(index, numberOfItems()));
-    Added();
+    setNeedsDisplay(true);
 }
 
 void NSPopUpButton::removeItemWithTitle(CFStringRef title) { removeItemAtIndex(indexOfItemWithTitle(title)); }

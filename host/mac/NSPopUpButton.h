@@ -4,7 +4,7 @@
 // Kept from the platform: the items are the menu's; addItemWithTitle and insertItemWithTitle first
 // remove an item of the same title, so a pop-up button never lists a title twice through them (the
 // menu's own insertItemWithTitle keeps equal titles: menu()->insertItemWithTitle(... , index));
-// the first item added to an empty pop-up becomes selected; removing the selected item leaves none
+// the first item added to an empty pop-up (through the button or its menu) becomes selected; removing the selected item leaves none
 // selected; selectItemAtIndex with an index out of range (-1 among them) selects nothing; a press
 // on an enabled pop-up button opens its menu with the selected item over the button (the menu at
 // least as wide as the button) and tracks the user in the event-tracking run-loop mode; space and
@@ -73,8 +73,4 @@ public:
     void mouseUp(NSEvent*) override {}
     void keyDown(NSEvent* event) override;
     bool acceptsFirstResponder() override { return isEnabled(); }
-
-private:
-    void Added();
-    NSInteger countBefore_ = 0;
 };

@@ -7,10 +7,10 @@
 // quietly at the end of the chain).
 // Key equivalents: the key window offers each key-down to performKeyEquivalent of its views before
 // the first responder gets it (NO: not taken). interpretKeyEvents turns key-downs into the key
-// bindings' messages (KeyBindings.cpp): typed characters into insertText, the arrows (with Shift:
-// AndModifySelection; with Command: to the line's ends), Delete and Forward Delete, Return and the
-// keypad's Enter (insertNewline), Tab, back-tab and Escape into the action methods below, which
-// pass the message on to the next responder unless a responder takes it.
+// bindings' messages (KeyBindings.cpp): typed characters into insertText (not with Command held),
+// the arrows (with Shift: AndModifySelection; with Command: to the line's ends), Delete and
+// Forward Delete, Return and the keypad's Enter (insertNewline), Tab, back-tab and Escape into the
+// action methods below, which pass the message on to the next responder unless one takes it.
 // Not kept: the beep at the end of the chain, other action messages and bindings, undo.
 #include "host/mac/types.h"
 

@@ -62,10 +62,10 @@ void NSText::deleteBackward() {
     if (selection_.length > 0) {
         Replace(selection_, u"");
     } else if (selection_.location > 0) {
-        NSUInteger count = selection_.location >= 2 && text_[selection_.location - 1] >= 0xDC00 && text_[selection_.location - 1] < 0xE000 &&
-                                   text_[selection_.location - 2] >= 0xD800 && text_[selection_.location - 2] < 0xDC00
-                               ? 2
-                               : 1;
+        // A surrogate pair goes as one character.
+        NSUInteger at = selection_.location;
+        bool pair = at >= 2 && text_[at - 1] >= 0xDC00 && text_[at - 1] < 0xE000 && text_[at - 2] >= 0xD800 && text_[at - 2] < 0xDC00;
+        NSUInteger count = pair ? 2 : 1;
         Replace(NSMakeRange(selection_.location - count, count), u"");
     }
 }

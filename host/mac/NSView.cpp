@@ -335,3 +335,49 @@ bool NSView::performKeyEquivalent(NSEvent* event) {
     }
     return false;
 }
+
+void NSView::setKeyboardFocusRingNeedsDisplayInRect(NSRect rect) {
+    // The ring is three points wide outside the shape, plus a point of antialiasing.
+    NSRect ring = NSInsetRect(rect, -4, -4);
+    setNeedsDisplayInRect(NSIntersectionRect(ring, bounds()));
+    if (superview_) superview_->setNeedsDisplayInRect(superview_->convertRectFromView(ring, this));
+}
+
+namespace {
+
+// One axis of a subview's frame after its superview's length changed: the flexible parts (the
+// margin before, the length, the margin after) share the change in proportion to their sizes.
+void AutoresizeAxis(CGFloat& origin, CGFloat& length, CGFloat oldOuter, CGFloat newOuter, bool minFlexible, bool lengthFlexible,
+                    bool maxFlexible) {
+    CGFloat delta = newOuter - oldOuter;
+    int count = (minFlexible ? 1 : 0) + (lengthFlexible ? 1 : 0) + (maxFlexible ? 1 : 0);
+    if (delta == 0 || count == 0) return;
+    CGFloat before = std::max<CGFloat>(0, origin), after = std::max<CGFloat>(0, oldOuter - origin - length);
+    CGFloat total = (minFlexible ? before : 0) + (lengthFlexible ? std::max<CGFloat>(0, length) : 0) + (maxFlexible ? after : 0);
+    auto share = [&](bool flexible, CGFloat part) -> CGFloat {
+        if (!flexible) return 0;
+        return total > 0 ? delta * part / total : delta / count;
+    };
+    CGFloat moved = share(minFlexible, before), grown = share(lengthFlexible, std::max<CGFloat>(0, length));
+    origin += moved;
+    length = std::max<CGFloat>(0, length + grown);
+}
+
+}  // namespace
+
+void NSView::resizeSubviewsWithOldSize(NSSize oldSize) {
+    if (!autoresizesSubviews_) return;
+    std::vector<NSView*> views = subviews_;
+    for (NSView* view : views) view->resizeWithOldSuperviewSize(oldSize);
+}
+
+void NSView::resizeWithOldSuperviewSize(NSSize oldSize) {
+    if (!superview_ || autoresizingMask_ == NSViewNotSizable) return;
+    NSSize now = superview_->frame().size;
+    NSRect frame = frame_;
+    AutoresizeAxis(frame.origin.x, frame.size.width, oldSize.width, now.width, autoresizingMask_ & NSViewMinXMargin,
+                   autoresizingMask_ & NSViewWidthSizable, autoresizingMask_ & NSViewMaxXMargin);
+    AutoresizeAxis(frame.origin.y, frame.size.height, oldSize.height, now.height, autoresizingMask_ & NSViewMinYMargin,
+                   autoresizingMask_ & NSViewHeightSizable, autoresizingMask_ & NSViewMaxYMargin);
+    setFrame(frame);
+}

@@ -1,6 +1,6 @@
 // NSControl, NSCell, NSButton and NSMatrix: target and action, enabled state, natural sizes, key
 // equivalents (the default button, the keypad's Enter, held keys), clicks with the mouse and the
-// drawing hooks.
+// drawing hooks; and NSProgressIndicator's fill.
 #include <gtest/gtest.h>
 
 #include "host/mac/NSButton.h"
@@ -12,6 +12,7 @@
 
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSColor.h"
+#include "host/mac/NSProgressIndicator.h"
 #include "host/mac/NSWindow.h"
 #include "host/mac/WindowServer.h"
 #include "host/raster/Surface.h"
@@ -213,7 +214,7 @@ TEST_F(MacControls, AOneCellMatrixClicksItsCellAndSendsTheCellsActionWithTheMatr
     matrix->setAutosizesCells(true);
     auto* cell = static_cast<NSButtonCell*>(matrix->cellAtRow(0, 0));
     cell->setButtonType(NSSwitchButton);
-    cell->setTitle(hostmac::ConstantString(""));
+    cell->setTitle(hostmac::ConstantString("Remember me"));  // the value is the state, not the title
     cell->setTarget(&log);
     cell->setAction(sel(&ActionLog::hit));
     log.named = matrix;
@@ -221,7 +222,7 @@ TEST_F(MacControls, AOneCellMatrixClicksItsCellAndSendsTheCellsActionWithTheMatr
     window->contentView()->addSubview(matrix);
     matrix->release();
     EXPECT_EQ(ControlsSizeText(matrix->cellSize()), "20x20");
-    EXPECT_EQ(ControlsSizeText(cell->cellSizeForBounds(NSMakeRect(0, 0, 100, 100))), "18x18");
+    EXPECT_EQ(ControlsSizeText(cell->cellSizeForBounds(NSMakeRect(0, 0, 100, 100))), "97x18");
 
     // On the display the matrix spans x 110..129 and y 270..289.
     std::vector<NSInteger> values;
@@ -271,6 +272,9 @@ TEST_F(MacControls, TheCellDrawsItsImageAndTitleThroughItsHooksAndTheBezelOnlyWh
     int token = 0;
     auto* image = reinterpret_cast<NSImage*>(&token);  // only ever handed to the hooks
     std::vector<std::string> hooked;
+    struct HooksReset {  // the hooks are the process's: they go with the test, failed or not
+        ~HooksReset() { hostmac::SetButtonImageHooks({}); }
+    } reset;
     hostmac::SetButtonImageHooks({[&](NSImage*) { hooked.push_back("retain"); }, [&](NSImage*) { hooked.push_back("release"); },
                                   [](NSImage*) { return NSMakeSize(16, 16); },
                                   [&](NSImage* drawnImage, NSRect, bool) { hooked.push_back(drawnImage == image ? "draw" : "?"); }});
@@ -303,7 +307,68 @@ TEST_F(MacControls, TheCellDrawsItsImageAndTitleThroughItsHooksAndTheBezelOnlyWh
     EXPECT_EQ(hooked.front(), "retain");
     EXPECT_EQ(hooked.back(), "release") << "the cell lets its image go";
     EXPECT_NE(std::find(hooked.begin(), hooked.end(), "draw"), hooked.end());
-    hostmac::SetButtonImageHooks({});
+}
+
+}  // namespace
+
+namespace {
+
+// A view that notes each key-down: its key code, its characters in hex, the numeric-pad flag and
+// the repeat flag.
+class KeyNotes : public NSView {
+public:
+    KeyNotes() : NSView(NSMakeRect(0, 0, 10, 10)) {}
+    bool acceptsFirstResponder() override { return true; }
+    void keyDown(NSEvent* event) override {
+        char text[64];
+        const std::u16string& units = event->characters()->Units();
+        snprintf(text, sizeof text, "%d %04x%s%s", event->keyCode(), units.empty() ? 0 : units[0],
+                 (event->modifierFlags() & NSNumericPadKeyMask) ? " pad" : "", event->isARepeat() ? " repeat" : "");
+        notes.push_back(text);
+    }
+    std::vector<std::string> notes;
+};
+
+TEST_F(MacControls, AHeldKeyRepeatsAndTheKeypadEnterTypesEnterWithItsOwnKeyCode) {
+    MakeKeyWindow();
+    auto* view = new KeyNotes;
+    window->contentView()->addSubview(view);
+    view->release();
+    window->makeFirstResponder(view);
+    input().Hold(0x0D, 600, {500, 60});
+    input().Key(sim::kKeypadEnterKey);
+    Drain();
+    EXPECT_EQ(view->notes, (std::vector<std::string>{"36 000d", "36 000d repeat", "36 000d repeat", "76 0003 pad"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MacControls, AProgressBarsFillStaysInsideTheBar) {
+    struct Case {
+        double min, max, value;
+        bool indeterminate;
+        CGFloat fill;
+    };
+    const Case cases[] = {
+        {0, 200, 50, false, 50},    // a quarter of 200 points
+        {0, 100, 150, false, 200},  // past the maximum: full, not wider
+        {0, 100, -20, false, 0},    // below the minimum: empty, never negative
+        {50, 50, 50, false, 0},     // an empty range fills nothing
+        {0, 100, 50, true, 0},      // indeterminate: no fill
+    };
+    for (const Case& c : cases) {
+        auto* bar = new NSProgressIndicator(NSMakeRect(0, 0, 200, 20));
+        EXPECT_TRUE(bar->isIndeterminate()) << "indeterminate at first";
+        bar->setMinValue(c.min);
+        bar->setMaxValue(c.max);
+        bar->setDoubleValue(c.value);
+        bar->setIndeterminate(c.indeterminate);
+        EXPECT_EQ(bar->FillWidth(), c.fill) << c.value;
+        EXPECT_EQ(bar->doubleValue(), c.value) << "the value is kept as given";
+        bar->release();
+    }
 }
 
 }  // namespace

@@ -79,8 +79,10 @@ TEST_F(MacPopUp, TheButtonListsATitleOnceWhileTheMenuKeepsEqualTitles) {
     EXPECT_EQ(popUp->indexOfSelectedItem(), -1) << "the selected item went";
     popUp->removeAllItems();
     EXPECT_EQ(popUp->numberOfItems(), 0);
-    popUp->addItemWithTitle(hostmac::ConstantString("Only"));
-    EXPECT_EQ(popUp->indexOfSelectedItem(), 0);
+    popUp->menu()->addItemWithTitle(hostmac::ConstantString("Only"), nullptr, nullptr);
+    popUp->menu()->insertItemWithTitle(hostmac::ConstantString("Only"), nullptr, nullptr, 0);
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 1) << "the first item added through the menu is selected";
+    EXPECT_EQ(hostmac::Utf8(popUp->titleOfSelectedItem()), "Only");
 }
 
 TEST_F(MacPopUp, TheMenuOpensAsAWindowTrackedUntilAChoiceOrADismissal) {

@@ -83,7 +83,13 @@ TEST_F(MacTextFields, AFocusedFieldEditsThroughTheWindowsFieldEditor) {
     const Step steps[] = {
         {"typing replaces the selection", [&] { input().Type(u"abc"); }, "abc", "3+0"},
         {"two lefts", [&] { input().Key(kTextVkLeft); input().Key(kTextVkLeft); }, "abc", "1+0"},
-        {"shift-right selects", [&] { input().KeyDown(kTextVkShift); input().Key(kTextVkRight); input().KeyUp(kTextVkShift); }, "abc", "1+1"},
+        {"shift-right selects",
+         [&] {
+             input().KeyDown(kTextVkShift);
+             input().Key(kTextVkRight);
+             input().KeyUp(kTextVkShift);
+         },
+         "abc", "1+1"},
         {"delete takes the selection", [&] { input().Key(kTextVkBack); }, "ac", "1+0"},
         {"forward delete", [&] { input().Key(kTextVkDelete); }, "a", "1+0"},
         {"delete at the start does nothing", [&] { input().Key(kTextVkLeft); input().Key(kTextVkBack); }, "a", "0+0"},
@@ -99,7 +105,8 @@ TEST_F(MacTextFields, AFocusedFieldEditsThroughTheWindowsFieldEditor) {
         EXPECT_EQ(Text(log.a), s.text) << s.what;
         EXPECT_EQ(TextRange(editor->selectedRange()), s.selection) << s.what;
     }
-    EXPECT_EQ(log.log, (std::vector<std::string>{"begin A", "change A a", "change A ab", "change A abc", "change A ac", "change A a"}));
+    EXPECT_EQ(log.log, (std::vector<std::string>{"begin A", "change A a", "change A ab", "change A abc", "change A ac",
+                                                 "change A a"}));
 
     // The selection set by code is clamped; the caret moves with it.
     editor->setSelectedRange(NSMakeRange(5, 3));
@@ -169,7 +176,8 @@ TEST_F(MacTextFields, ReturnEndsTheEntryAndSendsTheActionTabMovesOnAndEndsTheEdi
     EXPECT_EQ(Text(log.a), "hi") << "the field keeps the text it was left with";
     ASSERT_NE(log.b->currentEditor(), nullptr);
     EXPECT_EQ(editor->superview(), log.b) << "one editor serves the window's fields";
-    EXPECT_EQ(log.log, (std::vector<std::string>{"begin A", "change A h", "change A hi", "end A", "action A", "end A", "action A", "end A"}));
+    EXPECT_EQ(log.log, (std::vector<std::string>{"begin A", "change A h", "change A hi", "end A", "action A", "end A",
+                                                 "action A", "end A"}));
 
     // Disabling the edited field ends the editing; setting its text while edited goes to the editor.
     log.log.clear();
@@ -226,8 +234,8 @@ TEST_F(MacTextFields, SizeToFitFitsTheTextAndTheBezelAndASecureFieldDrawsBullets
         field->setStringValue(text);
         text->release();
         field->sizeToFit();
-        EXPECT_EQ(std::to_string(static_cast<int>(field->frame().size.width)) + "x" + std::to_string(static_cast<int>(field->frame().size.height)),
-                  c.size);
+        NSSize size = field->frame().size;
+        EXPECT_EQ(std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height)), c.size);
         field->release();
     }
 
@@ -237,7 +245,8 @@ TEST_F(MacTextFields, SizeToFitFitsTheTextAndTheBezelAndASecureFieldDrawsBullets
     machine->State<sim::Display>().SetSettings(display);
     MakeKeyWindow();
     auto draw = [&](bool secure, const char* text) {
-        NSTextField* field = secure ? new NSSecureTextField(NSMakeRect(10, 20, 150, 20)) : new NSTextField(NSMakeRect(10, 20, 150, 20));
+        NSRect frame = NSMakeRect(10, 20, 150, 20);
+        NSTextField* field = secure ? new NSSecureTextField(frame) : new NSTextField(frame);
         field->setStringValue(hostmac::ConstantString(text));
         window->contentView()->addSubview(field);
         window->display();
@@ -290,6 +299,9 @@ TEST_F(MacTextFields, InterpretKeyEventsSendsTheBoundMessagesUpTheResponderChain
     input().Key(kTextVkReturn);
     input().Key(sim::kKeypadEnterKey);
     input().Type(u"q");
+    input().KeyDown(kTextVkCommand);
+    input().Key('K');  // no key equivalent takes it: nothing typed
+    input().KeyUp(kTextVkCommand);
     input().Key(kTextVkBack);
     Drain();
     EXPECT_EQ(view->heard, (std::vector<std::string>{"moveUp", "moveDown", "insertNewline", "insertNewline", "insertText q",
