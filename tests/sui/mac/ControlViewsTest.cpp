@@ -11,6 +11,7 @@
 #include "sui/mac/lib/elements/SUIControl.h"
 #include "sui/mac/lib/views/SNControlView.h"
 #include "sui/mac/lib/views/SNMultilineControl.h"
+#include "sui/mac/lib/views/SNProgressIndicator.h"
 #include "sui/mac/lib/views/SNTextView.h"
 #include "tests/sui/mac/ControlsFixture.h"
 
@@ -79,6 +80,11 @@ TEST_F(MacControlViews, AControlElementOverAPlainViewReportsIt) {
     EXPECT_TRUE(control->isFocusable());
     control->setValueForProperty(u"true", u"Disabled");
     EXPECT_FALSE(control->isFocusable());
+}
+
+TEST_F(MacControlViews, PlatformViewsCarryAHelper) {
+    SUIRef<SNProgressIndicator> bar = SUIRef<SNProgressIndicator>::Adopt(new SNProgressIndicator(NSMakeRect(0, 0, 100, 10)));
+    EXPECT_NE(bar->viewHelper(), nullptr);
 }
 
 TEST_F(MacControlViews, MultilineControlPutsTheTextBesideTheControl) {

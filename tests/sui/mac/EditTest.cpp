@@ -79,11 +79,14 @@ TEST_F(MacEdit, HostSeesKeystrokesAndMayVetoOrSwallowThem) {
     controls.consumeKeys = "eat";
     Focus(u"name");
     controls.reports.clear();
+    controls.textChanges.clear();
     Type(u"ab");
     EXPECT_EQ(controls.reports, (std::vector<std::string>{"handleKeystroke:inElement: \"a\" name", "canElement:changeTextTo: name \"a\"",
                                                           "handleKeystroke:inElement: \"b\" name", "canElement:changeTextTo: name \"ab\""}));
+    EXPECT_EQ(controls.textChanges, (std::vector<std::string>{"name", "name"})) << "each change tells the host";
     Focus(u"veto");
     Type(u"x");
+    EXPECT_EQ(controls.textChanges.back(), "veto") << "a refused change too";
     EXPECT_EQ(TextOf(u"veto"), "");
     EXPECT_EQ(Shown(u"veto"), "") << "the previous text goes back into the field";
 

@@ -169,6 +169,7 @@ bool SUIEdit::handlePropertyChanged(const char16_t* name) {
             std::u16string shown = text();
             if (EditUnits(m_currentField->stringValue()) != shown) m_currentField->setStringValue(SUIMakeNSString(shown));
         }
+        if (host()) host()->elementTextPropertyChanged(this);
         return true;
     }
     if (EditIs(name, u"CaretPosition")) {
