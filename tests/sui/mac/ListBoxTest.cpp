@@ -65,7 +65,7 @@ TEST_F(MacListBox, RowsTakeTheLargestItemAndTheBoxShowsItsRows) {
 }
 
 TEST_F(MacListBox, ClicksReportThriceAndDoubleClicksAfterThem) {
-    Show("<VerticalPanel><ListBox Id='list'>" + Five() + "</ListBox></VerticalPanel>");
+    Show("<VerticalPanel><ListBox Id='list' BackgroundColor='#FFFFFF' ItemSeparatorColor='#C0C0C0'>" + Five() + "</ListBox></VerticalPanel>");
     SUIListBox* list = List(u"list");
     ClickRow(list, 2);
     EXPECT_EQ(list->intValueForProperty(u"SelectedIndex"), 2);
@@ -88,6 +88,19 @@ TEST_F(MacListBox, ClicksReportThriceAndDoubleClicksAfterThem) {
     EXPECT_EQ(list->intValueForProperty(u"SelectedIndex"), 2) << "Command-click on another row changes nothing";
     ClickRow(list, 2, true);
     EXPECT_EQ(list->intValueForProperty(u"SelectedIndex"), -1) << "Command-click on the selected row clears it";
+}
+
+TEST_F(MacListBox, TheSelectedRowIsFilledAfterScrolling) {
+    Show("<VerticalPanel><ListBox Id='list' MaxItemsVisible='3' BackgroundColor='#FFFFFF'><ListBoxItem>1</ListBoxItem>"
+         "<ListBoxItem>6</ListBoxItem><ListBoxItem>11</ListBoxItem><ListBoxItem>13</ListBoxItem></ListBox></VerticalPanel>");
+    SUIListBox* list = List(u"list");
+    ClickRow(list, 2);
+    Key(kKeyDown);
+    ASSERT_EQ(list->intValueForProperty(u"SelectedIndex"), 3);
+    window->display();
+    SUIListBoxView* view = list->listBoxView();
+    auto [x, y] = AtView(view, 0.95, (3.5 * view->itemHeight()) / view->bounds().size.height);
+    EXPECT_EQ(hostmac::ScreenSurface()->PixelAt(x, y) & 0xFFFFFF, 0xB5D5FFu);
 }
 
 TEST_F(MacListBox, ArrowsMoveTheSelectionWithinTheRows) {

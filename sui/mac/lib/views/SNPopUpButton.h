@@ -16,6 +16,15 @@ public:
         m_helper->drawRect(rect);
         NSPopUpButton::drawRect(rect);
     }
+    // The helper's focus ring comes and goes with the focus.
+    bool becomeFirstResponder() override {
+        setNeedsDisplay(true);
+        return NSPopUpButton::becomeFirstResponder();
+    }
+    bool resignFirstResponder() override {
+        setNeedsDisplay(true);
+        return NSPopUpButton::resignFirstResponder();
+    }
     void resetCursorRects() override {
         m_helper->resetCursorRects();
         NSPopUpButton::resetCursorRects();

@@ -12,6 +12,8 @@
 
 SUIListBoxView::SUIListBoxView(NSRect frame) : NSView(frame), m_helper(new SUIViewHelper(this)) {
     setFocusRingType(NSFocusRingTypeNone);
+    // The scroll view around the list draws the focus ring; the list's own helper draws none.
+    m_helper->setInterceptFocusOfView(nullptr);
 }
 
 SUIListBoxView::~SUIListBoxView() { m_helper->release(); }
