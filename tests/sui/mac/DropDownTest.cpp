@@ -71,6 +71,14 @@ TEST_F(MacDropDown, EqualTextsStayApartAndIndicesOutOfRangeSelectNothing) {
     EXPECT_EQ(controls.reports, (std::vector<std::string>{"controlHit: net"}));
 }
 
+TEST_F(MacDropDown, AnIndexThatIsNoNumberSelectsNothing) {
+    Show("<VerticalPanel><DropDown Id='net' SelectedIndex='abc'><DropDownItem>One</DropDownItem></DropDown>"
+         "<ListBox Id='list' SelectedIndex='x'><ListBoxItem>One</ListBoxItem></ListBox></VerticalPanel>");
+    EXPECT_EQ(Drop(u"net")->popupButton()->indexOfSelectedItem(), -1);
+    EXPECT_EQ(Find(u"list")->intValueForProperty(u"SelectedIndex"), -1);
+    EXPECT_FALSE(seen.problems.empty()) << "the reader tells of the bad values";
+}
+
 TEST_F(MacDropDown, ADropDownInADisabledPanelCannotBeOpenedOrFocused) {
     Show("<VerticalPanel Disabled='true'><DropDown Id='net'><DropDownItem>One</DropDownItem><DropDownItem>Two</DropDownItem>"
          "</DropDown></VerticalPanel>");
