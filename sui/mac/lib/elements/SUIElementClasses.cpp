@@ -18,6 +18,9 @@
 #include "sui/mac/lib/elements/SUIProgressBar.h"
 #include "sui/mac/lib/elements/SUIButton.h"
 #include "sui/mac/lib/elements/SUIComplexButton.h"
+#include "sui/mac/lib/elements/SUIEdit.h"
+#include "sui/mac/lib/elements/SUIDropDown.h"
+#include "sui/mac/lib/elements/SUIListBox.h"
 
 namespace {
 
@@ -66,9 +69,9 @@ const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static
 const SUIElementClass kClassSUIColumnGridPanel{"SUIColumnGridPanel", u"ColumnGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIColumnGridPanel); }};
 const SUIElementClass kClassSUIContainer{"SUIContainer", u"Container", [] { return static_cast<SUIBaseElement*>(new SUIContainer); }};
 GLYPH(SUICopyrightMark, CopyrightMark)
-PLACEHOLDER(SUIDropDown, DropDown)
-PLACEHOLDER(SUIDropDownItem, DropDownItem)
-PLACEHOLDER(SUIEdit, Edit)
+const SUIElementClass kClassSUIDropDown{"SUIDropDown", u"DropDown", [] { return static_cast<SUIBaseElement*>(new SUIDropDown); }};
+const SUIElementClass kClassSUIDropDownItem{"SUIDropDownItem", u"DropDownItem", [] { return static_cast<SUIBaseElement*>(new SUIDropDownItem); }};
+const SUIElementClass kClassSUIEdit{"SUIEdit", u"Edit", [] { return static_cast<SUIBaseElement*>(new SUIEdit); }};
 GLYPH(SUIEmDash, EmDash)
 GLYPH(SUIEnDash, EnDash)
 const SUIElementClass kClassSUIGridPanel{"SUIGridPanel", u"GridPanel", [] { return static_cast<SUIBaseElement*>(new SUIGridPanel); }};
@@ -78,11 +81,11 @@ PLACEHOLDER(SUIHyperLink, HyperLink)
 const SUIElementClass kClassSUIImage{"SUIImage", u"Image", [] { return static_cast<SUIBaseElement*>(new SUIImage); }};
 PLACEHOLDER(SUIItalic, Italic)
 GLYPH(SUILineBreak, LineBreak)
-PLACEHOLDER(SUIListBox, ListBox)
-PLACEHOLDER(SUIListBoxItem, ListBoxItem)
+const SUIElementClass kClassSUIListBox{"SUIListBox", u"ListBox", [] { return static_cast<SUIBaseElement*>(new SUIListBox); }};
+const SUIElementClass kClassSUIListBoxItem{"SUIListBoxItem", u"ListBoxItem", [] { return static_cast<SUIBaseElement*>(new SUIListBoxItem); }};
 GLYPH(SUINoBreakSpace, NoBreakSpace)
 const SUIElementClass kClassSUIOverlapPanel{"SUIOverlapPanel", u"OverlapPanel", [] { return static_cast<SUIBaseElement*>(new SUIOverlapPanel); }};
-PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
+const SUIElementClass kClassSUIPasswordEdit{"SUIPasswordEdit", u"PasswordEdit", [] { return static_cast<SUIBaseElement*>(new SUIPasswordEdit); }};
 const SUIElementClass kClassSUISableDialog{"SUISableDialog", u"SableDialog", [] { return static_cast<SUIBaseElement*>(new SUISableDialog); }};
 const SUIElementClass kClassSUISableWizard{"SUISableWizard", u"SableWizard", [] { return static_cast<SUIBaseElement*>(new SUISableWizard); }};
 const SUIElementClass kClassSUIProgressBar{"SUIProgressBar", u"ProgressBar", [] { return static_cast<SUIBaseElement*>(new SUIProgressBar); }};
