@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "apps/mac/Darwin/Source/MacMetricValues.h"
+#include "setup/mac/MacMetricValues.h"
 #include "apps/mac/Darwin/Source/MacSettings.h"
 #include "apps/mac/Darwin/Source/MacShortcut.h"
 #include "host/sim/Failures.h"
