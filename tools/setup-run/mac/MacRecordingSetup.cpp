@@ -52,6 +52,10 @@ void MacRecordingSetup::Crash() {
 bool MacRecordingSetup::NextNotification(headless::Notification& out, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        if (!crashed_ && crashWhen && crashWhen()) {
+            Crash();
+            return false;
+        }
         NSRunLoop::currentRunLoop()->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
         if (!delivered_.empty()) {
             out = delivered_.front();

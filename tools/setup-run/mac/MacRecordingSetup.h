@@ -3,6 +3,7 @@
 // performed on this (the main) thread's run loop, which the UI loop serves while it waits.
 #include <chrono>
 #include <deque>
+#include <functional>
 
 #include "apps/mac/Darwin/Source/MacSetupThread.h"
 #include "setup/headless/RecordingSetup.h"
@@ -18,6 +19,8 @@ public:
     void StopThreads() override;
     // The process ends here: the setup thread is stopped at once, nothing more is answered.
     void Crash();
+    // Asked while the UI loop waits: true ends the process there (Crash).
+    std::function<bool()> crashWhen;
     // The run's result once the thread ended (0 before).
     int32_t RunResult() const { return thread_ ? thread_->RunResult() : 0; }
 
