@@ -4,6 +4,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "apps/mac/Darwin/Source/MacSetupThread.h"
 #include "setup/headless/RecordingSetup.h"
@@ -31,8 +32,11 @@ protected:
 
 private:
     MacSetupCallbackObject* callback_;
-    MacSetupThread* thread_ = nullptr;
+    MacSetupThread* thread_ = nullptr;      // the current one
+    std::vector<MacSetupThread*> started_;  // every one this host started
     bool crashed_ = false;
+    // Once the thread is stopped, what it handed over before is dropped: its data was on its stack.
+    bool stopped_ = false;
     std::deque<headless::Notification> delivered_;  // main thread only
 };
 
