@@ -98,13 +98,24 @@ TEST_F(MacStartup, AnAnsweringDaemonCountsAsThisRunsAndSnowLeopardKeepsAutosave)
     EXPECT_TRUE(SuspendedAutosaveAdapters().empty());
 }
 
-TEST_F(MacStartup, ACancelledAuthorizationStartsNoUserInterface) {
-    sim::ApplyScenarioText(*machine, R"({"authorization": "cancel"})");
-    const macsetup::StartupOutcome outcome = Start();
-    EXPECT_FALSE(outcome.uiMayStart);
-    EXPECT_EQ(outcome.startupError, static_cast<int32_t>(0x80004004u));
-    EXPECT_FALSE(client->IsInstalled());
-    EXPECT_TRUE(Autosave());
+TEST_F(MacStartup, ACancelledAuthorizationStartsNoUserInterfaceADeniedOneShowsTheError) {
+    struct Case {
+        const char* answer;
+        bool uiMayStart;
+        int32_t startupError;
+    } cases[] = {
+        {"cancel", false, static_cast<int32_t>(0x80004004u)},
+        {"deny", true, S_E_DID_NOT_ELEVATE_UNEXPECTED},
+    };
+    for (const Case& c : cases) {
+        sim::ApplyScenarioText(*machine, std::string(R"({"authorization": ")") + c.answer + "\"}");
+        const macsetup::StartupOutcome outcome = Start();
+        EXPECT_EQ(outcome.uiMayStart, c.uiMayStart) << c.answer;
+        EXPECT_EQ(outcome.startupError, c.startupError) << c.answer;
+        EXPECT_FALSE(client->IsInstalled()) << c.answer;
+        EXPECT_TRUE(Autosave()) << c.answer;
+        EXPECT_EQ(DaemonPid(), 0u) << c.answer;
+    }
 }
 
 TEST_F(MacStartup, AStandardUserInstallsNothingAndGetsTheElevationError) {
