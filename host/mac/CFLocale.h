@@ -27,6 +27,7 @@
 #include "host/mac/CFDictionary.h"
 #include "host/mac/CFNumber.h"
 #include "host/mac/CFString.h"
+#include "host/mac/NSParagraphStyle.h"
 
 class NSLocale : public NSObject {
 public:
@@ -81,17 +82,6 @@ public:
     static NSUserDefaults* standardUserDefaults();
     // "AppleLanguages": an autoreleased array of strings; other keys: nil.
     id objectForKey(const NSString* key) const;
-};
-
-// NSParagraphStyle's default writing direction of a language.
-enum NSWritingDirection : NSInteger {
-    NSWritingDirectionNatural = -1,
-    NSWritingDirectionLeftToRight = 0,
-    NSWritingDirectionRightToLeft = 1,
-};
-class NSParagraphStyle : public NSObject {
-public:
-    static NSWritingDirection defaultWritingDirectionForLanguage(const NSString* language);
 };
 
 // Comparison, case mapping and numbers under a locale.

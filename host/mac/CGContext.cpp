@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include <pixman.h>
+
 #include "host/mac/world.h"
 #include "host/raster/PathFill.h"
 
@@ -19,6 +21,8 @@ CGPoint CGPointApplyAffineTransform(CGPoint point, CGAffineTransform t) {
 }
 
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB() { return new CGColorSpace; }
+const CFStringRef kCGColorSpaceGenericRGB = CFSTR("kCGColorSpaceGenericRGB");
+CGColorSpaceRef CGColorSpaceCreateWithName(CFStringRef name) { return name ? new CGColorSpace : nullptr; }
 void CGColorSpaceRelease(CGColorSpaceRef space) {
     if (space) space->release();
 }
@@ -122,7 +126,27 @@ public:
         auto byte = [&](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
         raster::Pixel pixel = raster::MakePixel(static_cast<uint8_t>(std::lround(a * 255)), byte(colour[0]), byte(colour[1]),
                                                 byte(colour[2]));
+        if (state_.blend == kCGBlendModeColor) {
+            PaintColourBlend(mask, pixel);
+            return;
+        }
         raster::FillThroughMask(*surface_, mask, pixel, state_.blend == kCGBlendModeCopy);
+    }
+    // The fill's hue and saturation with each pixel's own luminosity, through the mask.
+    void PaintColourBlend(const raster::Coverage& mask, raster::Pixel colour) {
+        raster::Rect area = mask.area.Intersect(surface_->Bounds());
+        if (area.Empty()) return;
+        auto channel = [](uint8_t value) { return static_cast<uint16_t>(value * 0x101); };
+        pixman_color_t solid{channel(raster::RedOf(colour)), channel(raster::GreenOf(colour)), channel(raster::BlueOf(colour)),
+                             channel(raster::AlphaOf(colour))};
+        pixman_image_t* source = pixman_image_create_solid_fill(&solid);
+        auto& bits = const_cast<raster::Coverage&>(mask);  // pixman only reads it
+        pixman_image_t* maskImage = pixman_image_create_bits(PIXMAN_a8, mask.area.Width(), mask.area.Height(),
+                                                             reinterpret_cast<uint32_t*>(bits.alpha.data()), mask.stride);
+        pixman_image_composite32(PIXMAN_OP_HSL_COLOR, source, maskImage, surface_->Image(), 0, 0, area.left - mask.area.left,
+                                 area.top - mask.area.top, area.left, area.top, area.Width(), area.Height());
+        pixman_image_unref(maskImage);
+        pixman_image_unref(source);
     }
     void Fill(raster::FillRule rule) {
         if (state_.ringWidth > 0) {
@@ -190,9 +214,13 @@ void CGAddRectPath(CGContextRef c, CGRect rect) {
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo) {
     if (hostmac::CurrentMachine().failures().Take("CGBitmapContextCreate")) return nullptr;
-    if (!space || bitsPerComponent != 8 || (bitmapInfo & kCGBitmapAlphaInfoMask) != kCGImageAlphaPremultipliedFirst ||
-        (bitmapInfo & kCGBitmapByteOrderMask) != kCGBitmapByteOrder32Little)
+    uint32_t alphaInfo = bitmapInfo & kCGBitmapAlphaInfoMask, order = bitmapInfo & kCGBitmapByteOrderMask;
+    if (!space || bitsPerComponent != 8 ||
+        (alphaInfo != kCGImageAlphaPremultipliedFirst && alphaInfo != kCGImageAlphaPremultipliedLast) ||
+        (order != kCGBitmapByteOrder32Little && order != kCGBitmapByteOrderDefault))
         return nullptr;
+    bool bgra = alphaInfo == kCGImageAlphaPremultipliedFirst && order == kCGBitmapByteOrder32Little;
+    if (data && !bgra) return nullptr;
     if (width == 0 || height == 0 || width > raster::kMaxSide || height > raster::kMaxSide) return nullptr;
     std::shared_ptr<raster::Surface> surface;
     if (data) {
@@ -391,6 +419,57 @@ CGContextRef CreateSurfaceContext(std::shared_ptr<raster::Surface> surface) {
 }
 
 std::shared_ptr<raster::Surface> ContextSurface(CGContextRef context) { return context ? context->surface_ : nullptr; }
+
+void DrawSurface(CGContextRef c, CGRect rect, const raster::Surface& picture, CGFloat fraction) {
+    if (!c || picture.format() != raster::Format::Bgra32 || NSIsEmptyRect(rect)) return;
+    const int w = picture.width(), h = picture.height();
+    raster::Surface& target = *c->surface_;
+    // The rectangle's corners in device pixels; edges round to whole pixels, so pictures stay crisp.
+    raster::PathPoint a = c->Device(rect.origin), b = c->Device({NSMaxX(rect), NSMaxY(rect)});
+    const CGAffineTransform& t = c->state_.ctm;
+    if (t.b != 0 || t.c != 0) return;  // only scaling and moving transforms draw pictures here
+    auto whole = [](double v) { return static_cast<long long>(std::floor(std::clamp(v, -1e9, 1e9) + 0.5)); };
+    long long left = whole(std::min(a.x, b.x)), right = whole(std::max(a.x, b.x));
+    long long top = whole(std::min(a.y, b.y)), bottom = whole(std::max(a.y, b.y));
+    long long width = right - left, height = bottom - top;
+    if (width <= 0 || height <= 0) return;
+    bool mirrorX = b.x < a.x, mirrorY = a.y < b.y;  // the picture's top row goes to the rectangle's top in user space
+    raster::Rect area = raster::Rect{static_cast<int>(std::clamp<long long>(left, -1, raster::kMaxSide + 1)),
+                                     static_cast<int>(std::clamp<long long>(top, -1, raster::kMaxSide + 1)),
+                                     static_cast<int>(std::clamp<long long>(right, -1, raster::kMaxSide + 1)),
+                                     static_cast<int>(std::clamp<long long>(bottom, -1, raster::kMaxSide + 1))}
+                            .Intersect(c->state_.clipRect)
+                            .Intersect(target.Bounds());
+    if (area.Empty()) return;
+    const int k = static_cast<int>(std::lround(std::clamp(c->state_.alpha, 0.0, 1.0) * std::clamp(fraction, 0.0, 1.0) * 255));
+    const bool copy = c->state_.blend == kCGBlendModeCopy;
+    auto div255 = [](int v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+    for (int y = area.top; y < area.bottom; ++y) {
+        // The source row under the pixel's centre: floor((2i + 1) h / 2H), in integers.
+        long long i = y - top;
+        long long sy = ((2 * i + 1) * h) / (2 * height);
+        if (mirrorY) sy = h - 1 - sy;
+        uint32_t* row = reinterpret_cast<uint32_t*>(target.Row(y));
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(picture.Row(static_cast<int>(sy)));
+        for (int x = area.left; x < area.right; ++x) {
+            long long j = x - left;
+            long long sx = ((2 * j + 1) * w) / (2 * width);
+            if (mirrorX) sx = w - 1 - sx;
+            int m = k;
+            if (c->state_.clipMask) m = div255(m * c->state_.clipMask->At(x, y));
+            uint32_t s = from[sx], d = row[x];
+            uint32_t out = 0;
+            int sa = div255(static_cast<int>(s >> 24) * m);
+            for (int shift = 0; shift < 32; shift += 8) {
+                int sc = div255(static_cast<int>((s >> shift) & 0xFF) * m);
+                int dc = static_cast<int>((d >> shift) & 0xFF);
+                int result = copy ? sc + div255(dc * (255 - m)) : sc + div255(dc * (255 - sa));
+                out |= static_cast<uint32_t>(std::min(result, 255)) << shift;
+            }
+            row[x] = out;
+        }
+    }
+}
 
 void SetFocusRingOnly(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha, CGFloat width) {
     CGGState& state = context->state_;

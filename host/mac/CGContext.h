@@ -11,8 +11,18 @@
 // laid premultiplied over what is there (source-over), times the global alpha; with antialiasing
 // off, a pixel is covered or not. CGContextAddArc's clockwise flag is meant in the y-up user space
 // (0: counter-clockwise, growing angles).
-// Not kept: colour spaces (device RGB only), patterns, shadows, dashes, caps and joins other than
-// the defaults, images, text, blend modes other than normal and copy, PDF contexts.
+// Bitmap contexts hold 8 bits a component, premultiplied, alpha first or last; the context keeps
+// its pixels as blue, green, red, alpha words whatever the order asked for, so memory a caller
+// gives must be in that order (alpha first, 32-bit little-endian). Images and layers
+// (CGImage.h, CGLayer.h) are drawn through DrawSurface: each device pixel whose centre falls in the
+// rectangle takes the picture's pixel under that centre (no smoothing), laid over what is there
+// times the global alpha, or in its place with the copy blend mode (only under transforms that
+// scale and move; a rotated picture is not drawn). The colour blend mode lays a
+// fill's hue and saturation over each pixel and keeps the pixel's luminosity (pixman's HSL colour
+// operator).
+// Not kept: colour spaces (device RGB only; a named space is device RGB), patterns, shadows,
+// dashes, caps and joins other than the defaults, text, blend modes other than normal, copy and
+// colour, PDF contexts.
 // Failure switch: "CGBitmapContextCreate" makes the call answer NULL.
 #include "host/mac/types.h"
 
@@ -21,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/mac/CFString.h"
 #include "host/mac/NSGeometry.h"
 
 namespace raster {
@@ -31,6 +42,8 @@ using CGPoint = NSPoint;
 using CGSize = NSSize;
 using CGRect = NSRect;
 inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) { return NSMakeRect(x, y, width, height); }
+inline CGSize CGSizeMake(CGFloat width, CGFloat height) { return NSMakeSize(width, height); }
+inline CGPoint CGPointMake(CGFloat x, CGFloat y) { return NSMakePoint(x, y); }
 
 struct CGAffineTransform {
     CGFloat a, b, c, d, tx, ty;
@@ -46,24 +59,29 @@ CGPoint CGPointApplyAffineTransform(CGPoint point, CGAffineTransform t);
 class CGColorSpace : public NSObject {};
 using CGColorSpaceRef = CGColorSpace*;
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB();
+extern const CFStringRef kCGColorSpaceGenericRGB;
+CGColorSpaceRef CGColorSpaceCreateWithName(CFStringRef name);
 void CGColorSpaceRelease(CGColorSpaceRef space);
 
 enum : uint32_t {
+    kCGImageAlphaPremultipliedLast = 1,
     kCGImageAlphaPremultipliedFirst = 2,
+    kCGBitmapByteOrderDefault = 0,
     kCGBitmapAlphaInfoMask = 0x1F,
     kCGBitmapByteOrder32Little = 2u << 12,
     kCGBitmapByteOrderMask = 0x7000,
 };
 
 enum CGPathDrawingMode : int32_t { kCGPathFill, kCGPathEOFill, kCGPathStroke, kCGPathFillStroke, kCGPathEOFillStroke };
-enum CGBlendMode : int32_t { kCGBlendModeNormal = 0, kCGBlendModeCopy = 17 };
+enum CGBlendMode : int32_t { kCGBlendModeNormal = 0, kCGBlendModeColor = 14, kCGBlendModeCopy = 17 };
 
 class CGContext;
 using CGContextRef = CGContext*;
 
-// Only 8-bit premultiplied BGRA (kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little) is
-// offered; anything else, a size of 0 or a row shorter than the width answers NULL. Null data:
-// the context keeps zeroed memory of its own.
+// 8 bits a component, premultiplied alpha first or last, default or 32-bit little-endian order;
+// anything else, a size of 0 or a row shorter than the width answers NULL. Null data: the context
+// keeps zeroed memory of its own. Memory the caller gives must hold BGRA words (alpha first,
+// 32-bit little-endian); another order with the caller's memory answers NULL.
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
                                    size_t bytesPerRow, CGColorSpaceRef space, uint32_t bitmapInfo);
 void* CGBitmapContextGetData(CGContextRef context);
@@ -118,6 +136,9 @@ namespace hostmac {
 // A context over a surface the caller keeps (a window's back store).
 CGContextRef CreateSurfaceContext(std::shared_ptr<raster::Surface> surface);
 std::shared_ptr<raster::Surface> ContextSurface(CGContextRef context);
+// Draws a premultiplied Bgra32 picture into a user-space rectangle of the context (its top row at
+// the rectangle's top in user space), through the clip, times the global alpha and `fraction`.
+void DrawSurface(CGContextRef context, CGRect rect, const raster::Surface& picture, CGFloat fraction = 1);
 // The next fills of the graphics state draw a ring of `width` pixels around the filled shape, in
 // the colour given, instead of the shape (AppKit's focus-ring style); the ring is not clipped.
 void SetFocusRingOnly(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha, CGFloat width);

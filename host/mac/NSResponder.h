@@ -5,9 +5,18 @@
 // refuses first-responder status unless it says otherwise; becoming and resigning are accepted;
 // an event method a responder does not take passes the event to the next responder (and ends
 // quietly at the end of the chain).
-// Not kept: the beep at the end of the chain, action messages, key equivalents, undo.
+// Key equivalents: the key window offers each key-down to performKeyEquivalent of its views before
+// the first responder gets it (NO: not taken). interpretKeyEvents turns key-downs into the key
+// bindings' messages (KeyBindings.cpp): typed characters into insertText (not with Command held),
+// the arrows (with Shift: AndModifySelection; with Command: to the line's ends), Delete and
+// Forward Delete, Return and the keypad's Enter (insertNewline), Tab, back-tab and Escape into the
+// action methods below, which pass the message on to the next responder unless one takes it.
+// Not kept: the beep at the end of the chain, other action messages and bindings, undo.
 #include "host/mac/types.h"
 
+#include <vector>
+
+#include "host/mac/CFString.h"
 #include "host/mac/NSObject.h"
 
 class NSEvent;
@@ -36,6 +45,29 @@ public:
     virtual void keyDown(NSEvent* event) { if (next_) next_->keyDown(event); }
     virtual void keyUp(NSEvent* event) { if (next_) next_->keyUp(event); }
     virtual void flagsChanged(NSEvent* event) { if (next_) next_->flagsChanged(event); }
+
+    virtual bool performKeyEquivalent(NSEvent* event) {
+        (void)event;
+        return false;
+    }
+    void interpretKeyEvents(const std::vector<NSEvent*>& events);
+    virtual void insertText(CFStringRef text) { if (next_) next_->insertText(text); }
+    virtual void insertNewline() { if (next_) next_->insertNewline(); }
+    virtual void insertTab() { if (next_) next_->insertTab(); }
+    virtual void insertBacktab() { if (next_) next_->insertBacktab(); }
+    virtual void cancelOperation() { if (next_) next_->cancelOperation(); }
+    virtual void deleteBackward() { if (next_) next_->deleteBackward(); }
+    virtual void deleteForward() { if (next_) next_->deleteForward(); }
+    virtual void moveLeft() { if (next_) next_->moveLeft(); }
+    virtual void moveRight() { if (next_) next_->moveRight(); }
+    virtual void moveUp() { if (next_) next_->moveUp(); }
+    virtual void moveDown() { if (next_) next_->moveDown(); }
+    virtual void moveLeftAndModifySelection() { if (next_) next_->moveLeftAndModifySelection(); }
+    virtual void moveRightAndModifySelection() { if (next_) next_->moveRightAndModifySelection(); }
+    virtual void moveToBeginningOfLine() { if (next_) next_->moveToBeginningOfLine(); }
+    virtual void moveToEndOfLine() { if (next_) next_->moveToEndOfLine(); }
+    virtual void moveToBeginningOfLineAndModifySelection() { if (next_) next_->moveToBeginningOfLineAndModifySelection(); }
+    virtual void moveToEndOfLineAndModifySelection() { if (next_) next_->moveToEndOfLineAndModifySelection(); }
 
 protected:
     NSResponder() = default;

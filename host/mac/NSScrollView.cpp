@@ -225,3 +225,34 @@ void NSScrollView::drawRect(NSRect) {
 }
 
 void NSScrollView::resizeSubviewsWithOldSize(NSSize) { tile(); }
+
+NSSize NSScrollView::frameSizeForContentSize(NSSize contentSize, bool hasHorizontalScroller, bool hasVerticalScroller,
+                                             NSBorderType borderType) {
+    CGFloat border = borderType == NSNoBorder ? 0 : 2;
+    CGFloat width = NSScroller::scrollerWidth();
+    return NSMakeSize(contentSize.width + (hasVerticalScroller ? width : 0) + border,
+                      contentSize.height + (hasHorizontalScroller ? width : 0) + border);
+}
+
+bool NSView::scrollRectToVisible(NSRect rect) {
+    for (NSView* at = this; at && at->superview(); at = at->superview()) {
+        auto* clip = dynamic_cast<NSClipView*>(at->superview());
+        if (!clip || clip->documentView() != at) continue;
+        NSView* document = at;
+        NSRect wanted = document->convertRectFromView(rect, this);
+        NSRect visible = clip->documentVisibleRect();
+        NSPoint origin = visible.origin;
+        // Along each axis: the least move that shows the rectangle, its start when it does not fit.
+        auto axis = [](CGFloat start, CGFloat length, CGFloat shownStart, CGFloat shownLength) {
+            if (start < shownStart || length > shownLength) return start;
+            if (start + length > shownStart + shownLength) return start + length - shownLength;
+            return shownStart;
+        };
+        origin.x = axis(NSMinX(wanted), NSWidth(wanted), NSMinX(visible), NSWidth(clip->frame()));
+        origin.y = axis(NSMinY(wanted), NSHeight(wanted), NSMinY(visible), NSHeight(clip->frame()));
+        if (NSEqualPoints(origin, visible.origin)) return false;
+        clip->scrollToPoint(origin);
+        return !NSEqualPoints(clip->documentVisibleRect().origin, visible.origin);
+    }
+    return false;
+}

@@ -70,6 +70,9 @@ class NSScrollView : public NSView {
 public:
     explicit NSScrollView(NSRect frame);
     static bool hasScrollerStyles();
+    // The frame size whose clip view has the content size, with the scrollers and border given.
+    static NSSize frameSizeForContentSize(NSSize contentSize, bool hasHorizontalScroller, bool hasVerticalScroller,
+                                          NSBorderType borderType);
 
     NSClipView* contentView() const { return clip_; }
     NSView* documentView() const { return clip_->documentView(); }

@@ -127,6 +127,10 @@ void NSView::setNeedsDisplay(bool needed) {
 void NSView::setNeedsDisplayInRect(NSRect rect) {
     rect = NSIntersectionRect(rect, bounds());
     if (NSIsEmptyRect(rect)) return;
+    // A view that does not cover its rectangle is drawn over what lies behind it: that is drawn
+    // first, by the nearest opaque view below (or the window's top view, which starts from the
+    // window's background), which draws this view again where they overlap.
+    if (!isOpaque() && superview_) superview_->setNeedsDisplayInRect(convertRectToView(rect, superview_));
     dirty_ = NSUnionRect(dirty_, rect);
     PendingDisplay& pending = Pending();
     if (std::find(pending.views.begin(), pending.views.end(), this) == pending.views.end()) {
@@ -184,7 +188,7 @@ void NSView::DisplayMarked(NSRect covered) {
     retain();
     if (!NSIsEmptyRect(drawn) && EnterDrawing(drawn)) {
         if (window_) {
-            NSColor::windowBackgroundColor()->setFill();
+            window_->backgroundColor()->setFill();
             NSRectFillUsingOperation(drawn, NSCompositeCopy);
         }
         drawRect(drawn);
@@ -325,4 +329,59 @@ void NSSetFocusRingStyle(NSFocusRingPlacement placement) {
     const NSColor* colour = NSColor::keyboardFocusIndicatorColor();
     hostmac::SetFocusRingOnly(context->graphicsPort(), colour->redComponent(), colour->greenComponent(), colour->blueComponent(),
                               colour->alphaComponent(), 3);
+}
+
+bool NSView::performKeyEquivalent(NSEvent* event) {
+    std::vector<NSView*> views = subviews_;  // a view may change the tree while it takes the key
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        if ((*it)->performKeyEquivalent(event)) return true;
+    }
+    return false;
+}
+
+void NSView::setKeyboardFocusRingNeedsDisplayInRect(NSRect rect) {
+    // The ring is three points wide outside the shape, plus a point of antialiasing.
+    NSRect ring = NSInsetRect(rect, -4, -4);
+    setNeedsDisplayInRect(NSIntersectionRect(ring, bounds()));
+    if (superview_) superview_->setNeedsDisplayInRect(superview_->convertRectFromView(ring, this));
+}
+
+namespace {
+
+// One axis of a subview's frame after its superview's length changed: the flexible parts (the
+// margin before, the length, the margin after) share the change in proportion to their sizes.
+void AutoresizeAxis(CGFloat& origin, CGFloat& length, CGFloat oldOuter, CGFloat newOuter, bool minFlexible, bool lengthFlexible,
+                    bool maxFlexible) {
+    CGFloat delta = newOuter - oldOuter;
+    int count = (minFlexible ? 1 : 0) + (lengthFlexible ? 1 : 0) + (maxFlexible ? 1 : 0);
+    if (delta == 0 || count == 0) return;
+    CGFloat before = std::max<CGFloat>(0, origin), after = std::max<CGFloat>(0, oldOuter - origin - length);
+    CGFloat total = (minFlexible ? before : 0) + (lengthFlexible ? std::max<CGFloat>(0, length) : 0) + (maxFlexible ? after : 0);
+    auto share = [&](bool flexible, CGFloat part) -> CGFloat {
+        if (!flexible) return 0;
+        return total > 0 ? delta * part / total : delta / count;
+    };
+    CGFloat moved = share(minFlexible, before), grown = share(lengthFlexible, std::max<CGFloat>(0, length));
+    origin += moved;
+    length = std::max<CGFloat>(0, length + grown);
+}
+
+}  // namespace
+
+void NSView::resizeSubviewsWithOldSize(NSSize oldSize) {
+    if (!autoresizesSubviews_) return;
+    std::vector<NSView*> views = subviews_;
+    for (NSView* view : views) view->resizeWithOldSuperviewSize(oldSize);
+}
+
+void NSView::resizeWithOldSuperviewSize(NSSize oldSize) {
+    if (!superview_ || autoresizingMask_ == NSViewNotSizable) return;
+    NSSize now = superview_->frame().size;
+    NSRect frame = frame_;
+    AutoresizeAxis(frame.origin.x, frame.size.width, oldSize.width, now.width, autoresizingMask_ & NSViewMinXMargin,
+                   autoresizingMask_ & NSViewWidthSizable, autoresizingMask_ & NSViewMaxXMargin);
+    AutoresizeAxis(frame.origin.y, frame.size.height, oldSize.height, now.height, autoresizingMask_ & NSViewMinYMargin,
+                   autoresizingMask_ & NSViewHeightSizable, autoresizingMask_ & NSViewMaxYMargin);
+    setFrame(frame);
 }

@@ -20,7 +20,10 @@
 // pointer crosses them; cursor rectangles are asked for with resetCursorRects when the window
 // needs them. NSSetFocusRingStyle(NSFocusRingOnly) makes the next fill of the graphics state draw
 // a focus ring around the filled shape instead (keyboardFocusIndicatorColor, three points wide).
-// Not kept: bounds origins and scaling, autoresizing, showing tool tips, lockFocus.
+// Autoresizing: when a view's size changes and it autoresizes its subviews (the default), each
+// subview's flexible parts (its margins and size along each axis, by its mask) take the change
+// in proportion to their sizes (in equal shares when those are all 0); a mask of 0 keeps the frame.
+// Not kept: bounds origins and scaling, showing tool tips, lockFocus.
 #include "host/mac/types.h"
 
 #include <vector>
@@ -32,6 +35,16 @@
 
 class NSWindow;
 class NSCursor;
+
+enum : NSUInteger {
+    NSViewNotSizable = 0,
+    NSViewMinXMargin = 1,
+    NSViewWidthSizable = 2,
+    NSViewMaxXMargin = 4,
+    NSViewMinYMargin = 8,
+    NSViewHeightSizable = 16,
+    NSViewMaxYMargin = 32,
+};
 
 enum NSFocusRingType : NSUInteger { NSFocusRingTypeDefault = 0, NSFocusRingTypeNone = 1, NSFocusRingTypeExterior = 2 };
 
@@ -48,9 +61,14 @@ public:
     void setFrameOrigin(NSPoint origin) { setFrame(NSRect{origin, frame_.size}); }
     void setFrameSize(NSSize size) { setFrame(NSRect{frame_.origin, size}); }
     virtual bool isFlipped() const { return false; }
-    // Called after the frame's size changed (the platform's autoresizing hook; subviews are not
-    // resized by masks here).
-    virtual void resizeSubviewsWithOldSize(NSSize oldSize) { (void)oldSize; }
+    // Called after the frame's size changed: autoresizes the subviews (subclasses that lay out
+    // their subviews themselves override it).
+    virtual void resizeSubviewsWithOldSize(NSSize oldSize);
+    virtual void resizeWithOldSuperviewSize(NSSize oldSize);
+    NSUInteger autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(NSUInteger mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool autoresizes) { autoresizesSubviews_ = autoresizes; }
 
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
@@ -102,6 +120,16 @@ public:
     void addCursorRect(NSRect rect, NSCursor* cursor);
     void discardCursorRects();
 
+    // Scrolls the nearest enclosing clip view (NSScrollView.h) as little as shows the rectangle
+    // (this view's coordinates; a rectangle larger than the visible part shows its origin's
+    // corner); YES when it scrolled.
+    bool scrollRectToVisible(NSRect rect);
+    // Marks the rectangle and the focus ring around it (which reaches outside the view) for drawing.
+    void setKeyboardFocusRingNeedsDisplayInRect(NSRect rect);
+
+    // Offered to the subviews, front first, until one takes it; hidden views are not asked.
+    bool performKeyEquivalent(NSEvent* event) override;
+
     NSFocusRingType focusRingType() const { return focusRingType_; }
     void setFocusRingType(NSFocusRingType type) { focusRingType_ = type; }
 
@@ -140,6 +168,8 @@ private:
     CFStringRef toolTip_ = nullptr;
     NSWindow* window_ = nullptr;  // only the content view's: the window retains it
     NSFocusRingType focusRingType_ = NSFocusRingTypeDefault;
+    NSUInteger autoresizingMask_ = 0;
+    bool autoresizesSubviews_ = true;
     std::vector<class NSGraphicsContext*> savedContexts_;  // retained, while drawing nests
 };
 

@@ -7,6 +7,7 @@
 #include "host/mac/NSCursor.h"
 #include "host/mac/NSGraphicsContext.h"
 #include "host/mac/NSNotificationCenter.h"
+#include "host/mac/NSText.h"
 #include "host/mac/NSView.h"
 #include "host/mac/WindowServer.h"
 #include "host/mac/world.h"
@@ -63,7 +64,17 @@ NSWindow::~NSWindow() {
         contentView_->release();
     }
     if (title_) title_->release();
+    if (background_) background_->release();
     if (context_) context_->release();
+    if (fieldEditor_) fieldEditor_->release();
+}
+
+bool NSWindow::performKeyEquivalent(NSEvent* event) { return contentView_ && contentView_->performKeyEquivalent(event); }
+
+NSText* NSWindow::fieldEditor(bool create, NSObject* client) {
+    (void)client;  // one editor serves every control of the window
+    if (!fieldEditor_ && create) fieldEditor_ = hostmac::MakeFieldEditor();
+    return fieldEditor_;
 }
 
 NSRect NSWindow::frameRectForContentRect(NSRect contentRect, NSUInteger styleMask) {
@@ -151,6 +162,15 @@ void NSWindow::setTitle(CFStringRef title) {
     }
 }
 
+void NSWindow::setBackgroundColor(NSColor* colour) {
+    if (colour) colour->retain();
+    if (background_) background_->release();
+    background_ = colour;
+    if (contentView_) contentView_->setNeedsDisplay(true);
+}
+
+NSColor* NSWindow::backgroundColor() const { return background_ ? background_ : NSColor::windowBackgroundColor(); }
+
 void NSWindow::orderFront() {
     visible_ = true;
     hostmac::WindowShown(this);
@@ -200,7 +220,7 @@ bool NSWindow::makeFirstResponder(NSResponder* responder) {
     firstResponder_ = this;
     if (!responder || responder == this) return true;
     if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) return false;
-    firstResponder_ = responder;
+    if (firstResponder_ == this) firstResponder_ = responder;  // unless it handed the focus on
     return true;
 }
 
@@ -337,7 +357,10 @@ void NSWindow::displayIfNeeded() {
     if (contentView_) contentView_->displayIfNeeded();
 }
 
-void NSWindow::NoteDrawn() { ++drawCount_; }
+void NSWindow::NoteDrawn() {
+    ++drawCount_;
+    hostmac::WindowsChanged();  // the presenter shows the new pixels
+}
 
 NSPoint NSWindow::mouseLocationOutsideOfEventStream() const { return convertScreenToBase(NSEvent::mouseLocation()); }
 
@@ -485,7 +508,7 @@ void NSWindow::sendEvent(NSEvent* event) {
         if (NSView* hit = contentView_ ? contentView_->hitTest(base) : nullptr) hit->scrollWheel(event);
         break;
     case NSKeyDown:
-        if (firstResponder_) firstResponder_->keyDown(event);
+        if (!performKeyEquivalent(event) && firstResponder_) firstResponder_->keyDown(event);
         break;
     case NSKeyUp:
         if (firstResponder_) firstResponder_->keyUp(event);

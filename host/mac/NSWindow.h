@@ -12,7 +12,8 @@
 // key takes its place; the first responder starts as the window itself, makeFirstResponder asks
 // the old responder to resign (a refusal keeps it and answers NO) and the new one to accept and
 // become (a refusal leaves the window first responder and answers NO; nil makes the window first
-// responder); a view that leaves the window stops being its first responder; a click makes a view
+// responder; a responder that hands the focus on while becoming, as a text field to its field
+// editor, leaves the one it chose); a view that leaves the window stops being its first responder; a click makes a view
 // that accepts first responder the first responder before its mouseDown; Tab and Shift+Tab that
 // nothing takes move along the key-view loop, which recalculateKeyViewLoop builds from the
 // position of the views (top to bottom, then left to right); performClose asks the delegate's
@@ -22,12 +23,12 @@
 // changes post NSWindowDidMoveNotification and NSWindowDidResizeNotification; key changes post
 // NSWindowDidBecomeKeyNotification and NSWindowDidResignKeyNotification; sendEvent delivers mouse
 // events to the view under the pointer (drags and the release to the view that took the press),
-// wheel events likewise, keys to the first responder, and tracking-rectangle crossings to their
+// wheel events likewise, key-downs to performKeyEquivalent and then the first responder, and tracking-rectangle crossings to their
 // owners; cursor rectangles set the cursor while the pointer is inside them.
 // The stand-in's own: every window keeps the surface its views last drew (hostmac::WindowSurface
 // in WindowServer.h); the views of a window draw into it through the current NSGraphicsContext.
 // Not kept: sheets, child windows, miniaturizing and zooming (the buttons are drawn only), live
-// resizing by dragging, the window's shadow, backing scale factors, field editors, window numbers.
+// resizing by dragging, the window's shadow, backing scale factors, window numbers.
 // Failure switch: "NSWindow" makes initWithContentRect answer nil.
 #include "host/mac/types.h"
 
@@ -41,6 +42,7 @@
 
 class NSView;
 class NSCursor;
+class NSColor;
 class NSGraphicsContext;
 namespace raster {
 class Surface;
@@ -109,6 +111,10 @@ public:
     void setContentView(NSView* view);
     CFStringRef title() const { return title_; }
     void setTitle(CFStringRef title);
+    // What the content view's drawing starts from (retained; nil: windowBackgroundColor); the
+    // content is drawn again.
+    void setBackgroundColor(NSColor* colour);
+    NSColor* backgroundColor() const;
 
     bool isVisible() const { return visible_; }
     void orderFront();
@@ -148,6 +154,12 @@ public:
 
     virtual void sendEvent(NSEvent* event);
     void keyDown(NSEvent* event) override;
+    // Offers a key-down to the content view's tree (sendEvent does this before the first responder
+    // gets the key).
+    bool performKeyEquivalent(NSEvent* event) override;
+    // The window's one field editor (NSText.h), made on the first call with `create`; the text
+    // controls edit through it. Owned by the window.
+    class NSText* fieldEditor(bool create, NSObject* client);
 
     // Cursor rectangles: every view's resetCursorRects runs again at the next pointer move.
     void invalidateCursorRectsForView(NSView* view);
@@ -196,6 +208,7 @@ private:
     NSUInteger style_;
     NSView* contentView_ = nullptr;  // retained
     CFStringRef title_ = nullptr;    // retained
+    NSColor* background_ = nullptr;  // retained
     bool visible_ = false;
     NSInteger level_ = NSNormalWindowLevel;
     NSResponder* firstResponder_;    // not retained, as on the platform
@@ -211,4 +224,5 @@ private:
     NSView* mouseDownView_ = nullptr;  // retained while a button is down
     NSEventType mouseDownType_ = NSLeftMouseDown;
     uint64_t drawCount_ = 0;
+    class NSText* fieldEditor_ = nullptr;  // retained
 };

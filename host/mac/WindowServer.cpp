@@ -58,11 +58,13 @@ void WindowShown(NSWindow* window) {
     // In front of the windows of its level and below, behind those of higher levels.
     auto at = std::find_if(ordered.begin(), ordered.end(), [&](NSWindow* other) { return other->level() <= window->level(); });
     ordered.insert(at, window);
+    WindowsChanged();
 }
 
 void WindowHidden(NSWindow* window) {
     WindowRegistry& registry = Registry();
     std::erase(registry.ordered, window);
+    WindowsChanged();
     if (registry.main == window) {
         registry.main = nullptr;
         PostWindowNotification(NSWindowDidResignMainNotification, window);
@@ -83,6 +85,7 @@ void WindowGone(NSWindow* window) {
     std::erase(registry.ordered, window);
     if (registry.key == window) registry.key = nullptr;
     if (registry.main == window) registry.main = nullptr;
+    WindowsChanged();
 }
 
 void SetKeyWindow(NSWindow* window) {
@@ -90,6 +93,7 @@ void SetKeyWindow(NSWindow* window) {
     NSWindow* former = registry.key;
     if (former == window) return;
     registry.key = window;
+    WindowsChanged();
     if (former) PostWindowNotification(NSWindowDidResignKeyNotification, former);
     if (window) PostWindowNotification(NSWindowDidBecomeKeyNotification, window);
 }
@@ -219,6 +223,11 @@ bool MacKeyOf(int key, NSUInteger flags, unsigned short* code, std::u16string* p
         *plain = *typed = std::u16string(1, static_cast<char16_t>(NSF1FunctionKey + (key - 0x70)));
         return true;
     }
+    if (key == sim::kKeypadEnterKey) {  // the keypad's Enter types ETX, not Return
+        *code = 76;
+        *plain = *typed = std::u16string(1, u'\x03');
+        return true;
+    }
     for (const MacKey& entry : kMacKeys) {
         if (entry.virtualKey != key) continue;
         *code = entry.code;
@@ -246,17 +255,19 @@ struct InputRouting {
     sim::MouseButton pressButton = sim::MouseButton::Left;
     int buttonsDown = 0;
     NSWindow* pointerWindow = nullptr;    // the window the pointer was last over (not retained)
+    NSWindow* grab = nullptr;             // the window that takes all input while set (retained)
     uint64_t lastPressMs = 0;
     NSPoint lastPressPoint{};
     sim::MouseButton lastPressButton = sim::MouseButton::Left;
     NSInteger clickCount = 0;
-    bool down[256] = {};
+    bool down[512] = {};
 
     explicit InputRouting(sim::Machine& machine)
         : stream(machine.State<sim::InputStream>()), keys(machine.State<sim::Keyboard>()) {}
     ~InputRouting() {
         if (listener) stream.Unsubscribe(listener);
         if (pressWindow) pressWindow->release();
+        if (grab) grab->release();
         if (source) {
             CFRunLoopSourceInvalidate(source);
             CFRelease(source);
@@ -299,6 +310,31 @@ int ButtonKey(sim::MouseButton button) {
     return button == sim::MouseButton::Left ? 1 : button == sim::MouseButton::Right ? 2 : 4;
 }
 
+// While a window grabs the input (a menu being tracked), every pointer event goes to it, wherever
+// the pointer is; a press that began before the grab ends there too.
+void RouteGrabbedMouse(InputRouting& routing, const sim::InputEvent& event, NSPoint screen, NSUInteger flags) {
+    using Kind = sim::InputEvent::Kind;
+    NSWindow* grab = routing.grab;
+    grab->retain();
+    NSEventType type = NSMouseMoved;
+    if (event.kind == Kind::Move) {
+        if (routing.buttonsDown > 0) type = MouseType(routing.pressButton, 2);
+        TrackPointer(routing, screen);
+    } else {
+        bool down = event.kind == Kind::ButtonDown;
+        routing.keys.SetDown(ButtonKey(event.button), down);
+        routing.buttonsDown = down ? routing.buttonsDown + 1 : std::max(0, routing.buttonsDown - 1);
+        if (down) routing.pressButton = event.button;
+        if (!down && routing.pressWindow) {
+            routing.pressWindow->release();
+            routing.pressWindow = nullptr;
+        }
+        type = MouseType(event.button, down ? 0 : 1);
+    }
+    grab->sendEvent(NSEvent::mouseEventWithType(type, grab->convertScreenToBase(screen), flags, Timestamp(), grab, 1));
+    grab->release();
+}
+
 void RouteMouse(InputRouting& routing, const sim::InputEvent& event) {
     using Kind = sim::InputEvent::Kind;
     sim::CursorPoint at = routing.stream.Cursor();
@@ -308,6 +344,10 @@ void RouteMouse(InputRouting& routing, const sim::InputEvent& event) {
     }
     NSPoint screen = ScreenPoint(at.x, at.y);
     NSUInteger flags = ModifierFlags(routing.keys);
+    if (routing.grab) {
+        RouteGrabbedMouse(routing, event, screen, flags);
+        return;
+    }
     if (event.kind == Kind::Move) {
         if (routing.pressWindow) {
             NSWindow* window = routing.pressWindow;
@@ -370,7 +410,7 @@ void RouteWheel(InputRouting& routing, const sim::InputEvent& event) {
 
 void RouteKey(InputRouting& routing, const sim::InputEvent& event) {
     using Kind = sim::InputEvent::Kind;
-    NSWindow* window = KeyWindow();
+    NSWindow* window = routing.grab ? routing.grab : KeyWindow();
     sim::CursorPoint at = routing.stream.Cursor();
     NSPoint screen = ScreenPoint(at.x, at.y);
     NSPoint base = window ? window->convertScreenToBase(screen) : screen;
@@ -382,12 +422,13 @@ void RouteKey(InputRouting& routing, const sim::InputEvent& event) {
                                                         Text(unit), false, 0));
         return;
     }
-    int key = event.key & 0xFF;
+    int key = event.key & 0x1FF;  // with the keypad bit: the keypad's keys are keys of their own
     bool pressing = event.kind == Kind::KeyDown;
     bool repeat = pressing && routing.down[key];
     routing.down[key] = pressing;
-    routing.keys.SetDown(key, pressing);
+    routing.keys.SetDown(key & 0xFF, pressing);
     NSUInteger flags = ModifierFlags(routing.keys);
+    if (key & 0x100) flags |= NSNumericPadKeyMask;
     if (!window) return;
     if (const ModifierKey* modifier = ModifierOf(key)) {
         if (!repeat)
@@ -426,6 +467,8 @@ bool RouteStep(InputRouting& routing) {
         return true;
     }
     if (!routing.stream.TakeFront()) return false;
+    // A loop the event starts (a menu's tracking) looks for the next events while this one is routed.
+    if (routing.stream.Front()) routing.Wake();
     // The events made here are autoreleased; each routed event gets a pool of its own.
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
     RouteOne(routing, *front);
@@ -435,9 +478,9 @@ bool RouteStep(InputRouting& routing) {
 
 void PerformInput(void* info) {
     auto* routing = static_cast<InputRouting*>(info);
-    if (routing->present) routing->present();
     // One event per look, so that what it set off (drawing, performs, a nested loop) comes first.
     RouteStep(*routing);
+    if (routing->present) routing->present();
     if (routing->stream.Front()) routing->Wake();
 }
 
@@ -466,6 +509,21 @@ void SetPresentHook(std::function<void()> hook) {
     routing.present = std::move(hook);
     routing.Wake();
 }
+
+void WindowsChanged() {
+    InputRouting& routing = Routing();
+    // Without a presenter nothing is asked of the threads (asking would name a main thread).
+    if (routing.present && NSThread::isMainThread()) routing.Wake();
+}
+
+void GrabInput(NSWindow* window) {
+    InputRouting& routing = Routing();
+    if (window) window->retain();
+    if (routing.grab) routing.grab->release();
+    routing.grab = window;
+}
+
+NSWindow* InputGrab() { return Routing().grab; }
 
 int RouteQueuedInput(int limit) {
     InputRouting& routing = Routing();

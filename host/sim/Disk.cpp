@@ -253,6 +253,15 @@ fs::path Disk::CreateFolder(std::string_view machinePath) {
     return host;
 }
 
+fs::path Disk::CreateJunction(std::string_view linkPath, std::string_view targetPath) {
+    fs::path link = Require(linkPath);
+    fs::path target = Require(targetPath);
+    if (!fs::is_directory(target)) throw std::invalid_argument("a junction needs a folder: " + std::string(targetPath));
+    fs::create_directories(link.parent_path());
+    fs::create_directory_symlink(target, link);
+    return link;
+}
+
 bool Disk::Exists(std::string_view machinePath) const {
     ResolvedPath resolved = Resolve(machinePath);
     std::error_code error;

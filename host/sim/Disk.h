@@ -66,6 +66,10 @@ public:
     std::filesystem::path WriteFile(std::string_view machinePath, std::string_view bytes);
     std::optional<std::string> ReadFile(std::string_view machinePath) const;
     std::filesystem::path CreateFolder(std::string_view machinePath);
+    // A junction (a directory mount point) at `linkPath` leading to the folder `targetPath`, which
+    // must exist; kept on the host as a symbolic link. The platform face reports it with the
+    // reparse-point attribute; walking through it reaches the target's files.
+    std::filesystem::path CreateJunction(std::string_view linkPath, std::string_view targetPath);
     bool Exists(std::string_view machinePath) const;
 
 private:

@@ -70,6 +70,23 @@ void InputStream::Key(int key, uint64_t pauseMs) {
     KeyUp(key);
 }
 
+void InputStream::Hold(int key, uint64_t holdMs, KeyRepeat repeat, uint64_t pauseMs) {
+    KeyDown(key, pauseMs);
+    uint64_t held = 0;  // time since the press, as queued so far
+    if (repeat.intervalMs > 0) {
+        for (uint64_t next = repeat.delayMs; next < holdMs; next += repeat.intervalMs) {
+            InputEvent event;
+            event.kind = InputEvent::Kind::KeyDown;
+            event.key = key;
+            event.repeat = true;
+            event.pauseMs = next - held;
+            held = next;
+            Queue(event);
+        }
+    }
+    KeyUp(key, holdMs - held);
+}
+
 void InputStream::Type(std::u16string_view text, uint64_t pauseMs) {
     for (char16_t unit : text) {
         InputEvent event;

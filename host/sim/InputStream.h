@@ -14,6 +14,10 @@
 // Keys are the platform's virtual-key numbers (mouse buttons 1, 2 and 4 included, as in
 // host/sim/Keyboard.h, which routing updates: one keyboard state for the whole machine). Text is
 // typed as Unicode units that bypass the keyboard layout. Points are screen coordinates.
+// A held key repeats: Hold queues its press, the repeated presses the keyboard makes while it is
+// held (after the repeat delay, then at the repeat interval; each flagged `repeat`) and its release.
+// The Enter key of the numeric keypad is kKeypadEnterKey: Return (0x0D) with the 0x100 bit that
+// marks the keypad's twin of a main-keyboard key; each platform face turns it into its own form.
 //
 // Attach it with machine.State<sim::InputStream>(). Any thread may queue.
 #include <cstdint>
@@ -47,6 +51,16 @@ struct InputEvent {
     int key = 0;
     char16_t unit = 0;
     uint64_t pauseMs = 0;  // the clock advances this much before the event is routed
+    bool repeat = false;   // KeyDown: made by the keyboard's repeat while the key is held
+};
+
+// The keypad's Enter key (Return's keypad twin).
+constexpr int kKeypadEnterKey = 0x10D;
+
+// How a held key repeats: the first repeat after `delayMs`, the next ones every `intervalMs`.
+struct KeyRepeat {
+    uint64_t delayMs = 500;
+    uint64_t intervalMs = 33;
 };
 
 struct CursorPoint {
@@ -70,6 +84,8 @@ public:
     void KeyUp(int key, uint64_t pauseMs = 0);
     // Press and release.
     void Key(int key, uint64_t pauseMs = 0);
+    // Press, hold for `holdMs` while the keyboard repeats the press as `repeat` says, release.
+    void Hold(int key, uint64_t holdMs, KeyRepeat repeat = {}, uint64_t pauseMs = 0);
     // Each UTF-16 unit of the text as a Text event.
     void Type(std::u16string_view text, uint64_t pauseMs = 0);
     void Wait(uint64_t milliseconds);

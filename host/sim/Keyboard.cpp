@@ -30,4 +30,14 @@ void Keyboard::ReleaseAll() {
     down_.fill(false);
 }
 
+KeyRepeat Keyboard::Repeat() const {
+    std::lock_guard lock(mutex_);
+    return repeat_;
+}
+
+void Keyboard::SetRepeat(KeyRepeat repeat) {
+    std::lock_guard lock(mutex_);
+    repeat_ = repeat;
+}
+
 }  // namespace sim

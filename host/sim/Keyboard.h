@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "host/sim/InputStream.h"
+
 namespace sim {
 
 class Keyboard {
@@ -17,11 +19,15 @@ public:
     bool IsToggled(int key) const;
     // Every key up (toggle states stay).
     void ReleaseAll();
+    // How a held key repeats on this machine (the user's keyboard settings).
+    KeyRepeat Repeat() const;
+    void SetRepeat(KeyRepeat repeat);
 
 private:
     mutable std::mutex mutex_;
     std::array<bool, 256> down_{};
     std::array<bool, 256> toggled_{};
+    KeyRepeat repeat_;
 };
 
 }  // namespace sim

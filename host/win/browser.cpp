@@ -13,6 +13,7 @@
 #include "host/win/gdi.draw.h"
 #include "host/win/gdi.text.h"
 #include "host/win/inject.h"
+#include "host/win/oleobject.simple.h"
 #include "host/win/syscolor.h"
 #include "host/win/user.focus.h"
 #include "host/win/user.paint.h"
@@ -277,7 +278,7 @@ private:
 };
 
 class BrowserControl final : public IWebBrowser2,
-                             public IOleObject,
+                             public SimpleOleObject,
                              public IOleInPlaceObject,
                              public IOleInPlaceActiveObject,
                              public IOleControl,
@@ -409,18 +410,7 @@ public:
         }
         return E_NOTIMPL;
     }
-    HRESULT EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    HRESULT Update() override { return S_OK; }
-    HRESULT IsUpToDate() override { return S_OK; }
     HRESULT GetUserClassID(CLSID* clsid) override { return clsid ? (*clsid = CLSID_WebBrowser, S_OK) : E_POINTER; }
-    HRESULT GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
-    HRESULT SetExtent(DWORD, SIZE*) override { return S_OK; }
-    HRESULT GetExtent(DWORD, SIZE*) override { return E_NOTIMPL; }
-    HRESULT Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT Unadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-    HRESULT GetMiscStatus(DWORD, DWORD* status) override { return status ? (*status = 0, S_OK) : E_POINTER; }
-    HRESULT SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
 
     // IOleWindow (of both in-place interfaces)
     HRESULT GetWindow(HWND* window) override {

@@ -5,9 +5,11 @@
 #include "host/win/dnsapi.h"
 #include "host/win/iphlpapi.h"
 #include "host/win/library.h"
+#include "host/win/mitigations.h"
 #include "host/win/nls.h"
 #include "host/win/power.h"
 #include "host/win/richedit.h"
+#include "host/win/session.h"
 #include "host/win/sysinfo.h"
 #include "host/win/user.screen.h"
 #include "host/win/uxtheme.h"
@@ -66,6 +68,10 @@ const LibraryExport kExports[] = {
     {"uxtheme.dll", "GetThemeColor", ExportOf(&GetThemeColor), kEveryRelease},
     {"riched20.dll", "CreateTextServices", ExportOf(&CreateTextServices), kEveryRelease},
     {"msftedit.dll", nullptr, nullptr, kEveryRelease},
+    {"kernel32.dll", "SetProcessDEPPolicy", ExportOf(&SetProcessDEPPolicy), kEveryRelease},
+    {"kernel32.dll", "HeapSetInformation", ExportOf(&HeapSetInformation), kEveryRelease},
+    {"wtsapi32.dll", "WTSRegisterSessionNotification", ExportOf(&WTSRegisterSessionNotification), kEveryRelease},
+    {"wtsapi32.dll", "WTSUnRegisterSessionNotification", ExportOf(&WTSUnRegisterSessionNotification), kEveryRelease},
 };
 
 const LibraryOrdinal kOrdinals[] = {

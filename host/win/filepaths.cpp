@@ -111,6 +111,9 @@ std::optional<DWORD> HostAttributes(const fs::path& host, bool isDriveRoot) {
     struct stat info {};
     if (::stat(host.c_str(), &info) != 0) return std::nullopt;
     sim::FileMeta meta = sim::Machine::Current().disk().Meta(host);
+    struct stat link {};
+    if (!isDriveRoot && ::lstat(host.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && S_ISDIR(info.st_mode))
+        return FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | meta.attributes.value_or(0);
     if (S_ISDIR(info.st_mode)) {
         if (isDriveRoot) return FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
         return FILE_ATTRIBUTE_DIRECTORY | meta.attributes.value_or(0);

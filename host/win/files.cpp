@@ -436,7 +436,10 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     if (!IsDirectory(path->host)) return FilesFail(ERROR_DIRECTORY);
     if (IsDriveRoot(*path) || (AttributesOf(*path) & FILE_ATTRIBUTE_READONLY)) return FilesFail(ERROR_ACCESS_DENIED);
     if (CurrentOpenFiles()->AnyOpenUnder(path->host)) return FilesFail(ERROR_SHARING_VIOLATION);
-    if (::rmdir(path->host.c_str()) != 0) return FilesFail(ErrorFromErrno(errno, path->host));
+    // A junction goes as a link; the folder it leads to stays.
+    const bool junction = AttributesOf(*path) & FILE_ATTRIBUTE_REPARSE_POINT;
+    if ((junction ? ::unlink(path->host.c_str()) : ::rmdir(path->host.c_str())) != 0)
+        return FilesFail(ErrorFromErrno(errno, path->host));
     sim::Machine::Current().disk().Forget(path->host);
     return TRUE;
 }

@@ -33,6 +33,11 @@ constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
+// A junction of the simulated disk (sim::Disk::CreateJunction) reports this with the directory
+// attribute, and FindFirstFileW gives its tag in dwReserved0. RemoveDirectoryW and
+// MoveFileExW's deletion at reboot take the junction itself, never what it leads to.
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+constexpr DWORD IO_REPARSE_TAG_MOUNT_POINT = 0xA0000003u;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000u;

@@ -60,6 +60,7 @@ bool Fill(const Entry& entry, LPWIN32_FIND_DATAW data) {
     auto attributes = HostAttributes(entry.host);
     if (!attributes) return false;
     data->dwFileAttributes = *attributes;
+    if (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) data->dwReserved0 = IO_REPARSE_TAG_MOUNT_POINT;
     data->ftCreationTime = ToFILETIME(HostCreationTime(entry.host));
     data->ftLastAccessTime = data->ftLastWriteTime = ToFILETIME(HostWriteTime(entry.host));
     if (!(*attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -145,6 +145,9 @@ int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* 
 
 constexpr DWORD LCMAP_LOWERCASE = 0x00000100;
 constexpr DWORD LCMAP_UPPERCASE = 0x00000200;
+// Both case bits: title case (Windows 7 and later; ERROR_INVALID_FLAGS before): the first letter of
+// every word upper case, the other letters lower case; a word is a run of letters and digits.
+constexpr DWORD LCMAP_TITLECASE = 0x00000300;
 constexpr DWORD LCMAP_LINGUISTIC_CASING = 0x01000000;
 
 // Maps a text to lower or upper case (exactly one of the two flags). A count of -1 reads up to

@@ -358,7 +358,9 @@ void RouteKey(const sim::InputEvent& event) {
     SetLastInputFromKeyboard(true);
     sim::Keyboard& keys = Keys();
     const bool text = event.kind == Kind::Text;
-    const int key = text ? VK_PACKET : event.key;
+    // The keypad's twin of a key (kKeypadEnterKey) is the same virtual key with the extended bit.
+    const int scanKey = text ? VK_PACKET : event.key;
+    const int key = scanKey & 0xFF;
     const std::pair<HWND, HWND> target = KeyboardTarget();
     const HWND focus = target.first;
     const HWND window = focus ? focus : target.second;
@@ -378,7 +380,7 @@ void RouteKey(const sim::InputEvent& event) {
         UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
         WPARAM wParam = text ? (static_cast<WPARAM>(VK_PACKET) | (static_cast<WPARAM>(event.unit) << 16))
                              : static_cast<WPARAM>(key);
-        Post(window, message, wParam, KeyParam(key, down, wasDown, alt), point);
+        Post(window, message, wParam, KeyParam(scanKey, down, wasDown, alt), point);
     };
     if (text) {
         post(true);

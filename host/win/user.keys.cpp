@@ -41,6 +41,7 @@ Scan ScanOf(int key) {
         t[VK_BACK] = {0x0E, false};
         t[VK_TAB] = {0x0F, false};
         t[VK_RETURN] = {0x1C, false};
+        t[sim::kKeypadEnterKey] = {0x1C, true};  // the keypad's Enter: Return's scan code, extended
         t[VK_CONTROL] = {0x1D, false};
         t[VK_LCONTROL] = {0x1D, false};
         t[VK_RCONTROL] = {0x1D, true};

@@ -33,6 +33,8 @@ struct INITCOMMONCONTROLSEX {
     DWORD dwICC;
 };
 constexpr DWORD ICC_TREEVIEW_CLASSES = 0x00000002;
+constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
+constexpr DWORD ICC_STANDARD_CLASSES = 0x00004000;
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 
 #define TVI_ROOT (reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x10000)))

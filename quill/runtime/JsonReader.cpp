@@ -918,6 +918,10 @@ inline size_t SkipWhiteSpace(const uint8_t* p, size_t i, size_t n) {
     return i;
 }
 
+inline const uint8_t* SkipWhiteSpaceTo(const uint8_t* q, const uint8_t* stop) {
+    return q + SkipWhiteSpace(q, 0, static_cast<size_t>(stop - q));
+}
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define JSON_EIGHT_DIGITS 1
 // Eight ASCII digits at once (little-endian loads): whether all eight bytes are digits, and their value.
@@ -1165,30 +1169,47 @@ inline bool StartsNumberAfterComma(const uint8_t* p, size_t i, size_t n) {
 // nothing was read: the general path then takes the comma), or kHandlerRefused when a handler ended
 // the parse. Kept out of ParseUtf8, so that its loop has the registers to itself.
 __attribute__((noinline)) size_t ReadNumberItems(JsonReader* r, const uint8_t* p, size_t i, size_t n, size_t base) {
-    // The handlers never change; the user data may (a handler may set it).
-    const auto arrayItem = r->handlers.arrayItem;
-    const auto number = r->handlers.number;
     // Nothing but the handlers runs between here and the end of the loop, so the handler flag is set
-    // once for all of them.
+    // once for all of them, and the offset of the character being examined (which no handler can
+    // see) is stored once at the end. The handlers never change; the user data may (a handler may
+    // set it). The loop works on pointers, with the offset of a byte its address plus `toOffset`:
+    // fewer values live across the handler calls.
     r->flags |= JSON_STATUS_IN_HANDLER;
-    while (i < n && p[i] == ',') {
-        size_t k = SkipWhiteSpace(p, i + 1, n);
-        size_t end;
+    const uint8_t* const stop = p + n;
+    const uintptr_t toOffset = base - reinterpret_cast<uintptr_t>(p);
+    const uint8_t* at = p + i;  // a comma
+    const uint8_t* end = nullptr;
+    for (;;) {
+        const uint8_t* q = at + 1;
+        size_t length;
         NumberParts parts;
         // The scanners refuse anything but a number's first byte themselves.
-        if (k == n || !ScanAnyNumber(p, k, n, &end, &parts)) break;
-        r->tokenStart = base + k;
-        r->offset = base + end;
+        if (static_cast<size_t>(stop - q) >= kCommonNumberRoom) {
+            if (*q <= ' ') q = SkipWhiteSpaceTo(q, stop);
+            if (!ScanAnyNumber(q, 0, static_cast<size_t>(stop - q), &length, &parts)) break;
+        } else {
+            q = SkipWhiteSpaceTo(q, stop);
+            if (q == stop || !ScanNumber(q, 0, static_cast<size_t>(stop - q), &length, &parts)) break;
+        }
+        end = q + length;
+        r->tokenStart = reinterpret_cast<uintptr_t>(q) + toOffset;
         const NumberValues values = ComputeNumberValues(parts);
-        if (!arrayItem(r->user) || !number(r->user, values.value, values.integer, values.flags)) {
+        if (!r->handlers.arrayItem(r->user) || !r->handlers.number(r->user, values.value, values.integer, values.flags)) {
             r->flags &= ~JSON_STATUS_IN_HANDLER;
+            r->offset = reinterpret_cast<uintptr_t>(end) + toOffset;
             Fail(r, JSON_ERROR_ABORTED, r->tokenStart);
             return kHandlerRefused;
         }
-        i = SkipWhiteSpace(p, end, n);
+        // A number read ends before the end of the chunk, at its terminator.
+        at = end;
+        if (*at != ',') {
+            at = SkipWhiteSpaceTo(at, stop);
+            if (at == stop || *at != ',') break;
+        }
     }
     r->flags &= ~JSON_STATUS_IN_HANDLER;
-    return i;
+    if (end) r->offset = reinterpret_cast<uintptr_t>(end) + toOffset;
+    return static_cast<size_t>(at - p);
 }
 
 // UTF-8 input, with fast paths for the common states; anything unusual goes through the byte decoder,

@@ -18,6 +18,11 @@ namespace {
 constexpr int kSettleTurns = 3;
 // At most this many turns while input is pending: a stream that never drains is a hang.
 constexpr int kMaxInputTurns = 10000;
+// A pause before a press: longer than the window server's double-click time (500 ms), so that a
+// scripted click never continues the one before it.
+constexpr uint64_t kMacClickPauseMs = 501;
+// The pointer's steps between a drag's ends.
+constexpr int kMacDragSteps = 8;
 
 void VisitMacElements(SUIBaseElement* element, int depth, const std::function<bool(SUIBaseElement*, int)>& visit) {
     if (!visit(element, depth)) return;
@@ -47,6 +52,22 @@ sim::DisplayRect MacScriptedUser::ScreenRect(SUIBaseElement* element) {
     return hostmac::DisplayRectFromScreen(hostmac::CurrentMachine().State<sim::Display>().Settings(), onScreen);
 }
 
+bool MacScriptedUser::Centre(SUIBaseElement* element, const std::u16string& name, int* x, int* y) {
+    std::string what = "'" + SUIUtf8(name.c_str()) + "'";
+    if (!element->isTrueVisible()) {
+        error_ = what + " is not visible";
+        return false;
+    }
+    sim::DisplayRect rect = ScreenRect(element);
+    if (rect.Width() <= 0 || rect.Height() <= 0) {
+        error_ = what + " has no view on the screen";
+        return false;
+    }
+    *x = rect.left + rect.Width() / 2;
+    *y = rect.top + rect.Height() / 2;
+    return true;
+}
+
 bool MacScriptedUser::Usable(SUIBaseElement* element, const std::u16string& name, int* x, int* y) {
     std::string what = "'" + SUIUtf8(name.c_str()) + "'";
     if (!element->isTrueVisible()) {
@@ -57,13 +78,7 @@ bool MacScriptedUser::Usable(SUIBaseElement* element, const std::u16string& name
         error_ = what + " is disabled";
         return false;
     }
-    sim::DisplayRect rect = ScreenRect(element);
-    if (rect.Width() <= 0 || rect.Height() <= 0) {
-        error_ = what + " has no view on the screen";
-        return false;
-    }
-    *x = rect.left + rect.Width() / 2;
-    *y = rect.top + rect.Height() / 2;
+    if (!Centre(element, name, x, y)) return false;
     // Covered: the view hit at the centre is neither the element's nor inside it.
     NSView* view = element->outermostView();
     NSWindow* window = view->window();
@@ -80,7 +95,33 @@ bool MacScriptedUser::Click(const std::u16string& name) {
     SUIBaseElement* element = Find(name);
     int x = 0, y = 0;
     if (!element || !Usable(element, name, &x, &y)) return false;
-    hostmac::CurrentMachine().State<sim::InputStream>().Click(x, y);
+    hostmac::CurrentMachine().State<sim::InputStream>().Click(x, y, sim::MouseButton::Left, kMacClickPauseMs);
+    Settle();
+    return true;
+}
+
+bool MacScriptedUser::MoveTo(const std::u16string& name) {
+    SUIBaseElement* element = Find(name);
+    int x = 0, y = 0;
+    if (!element || !Usable(element, name, &x, &y)) return false;
+    hostmac::CurrentMachine().State<sim::InputStream>().MoveTo(x, y);
+    Settle();
+    return true;
+}
+
+bool MacScriptedUser::Drag(const std::u16string& from, const std::u16string& to) {
+    SUIBaseElement* source = Find(from);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!source || !Usable(source, from, &x0, &y0)) return false;
+    SUIBaseElement* target = Find(to);
+    if (!target || !Centre(target, to, &x1, &y1)) return false;
+    sim::InputStream& input = hostmac::CurrentMachine().State<sim::InputStream>();
+    input.MoveTo(x0, y0, kMacClickPauseMs);
+    input.ButtonDown();
+    // Steps like a hand's, so that drag tracking sees the pointer travel.
+    for (int i = 1; i <= kMacDragSteps; ++i)
+        input.MoveTo(x0 + (x1 - x0) * i / kMacDragSteps, y0 + (y1 - y0) * i / kMacDragSteps);
+    input.ButtonUp();
     Settle();
     return true;
 }
@@ -106,7 +147,8 @@ std::string MacScriptedUser::Dump() {
         out += SUIUtf8(element->elementName());
         std::u16string id = element->elementId();
         if (!id.empty()) out += " #" + SUIUtf8(id.c_str());
-        sim::DisplayRect r = ScreenRect(element);
+        // A collapsed element takes no room, whatever frame its hidden view kept.
+        sim::DisplayRect r = element->isCollapsed() ? sim::DisplayRect{} : ScreenRect(element);
         out += " " + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
                std::to_string(r.Height());
         if (!element->isTrueVisible()) out += " hidden";

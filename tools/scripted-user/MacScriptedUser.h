@@ -26,21 +26,30 @@ public:
     SUIBaseElement* Find(const std::u16string& name);
     // The element's border view in display pixels (top-down); empty without a view in a window.
     sim::DisplayRect ScreenRect(SUIBaseElement* element);
-    // Clicks the element's centre; false (nothing done) when it is not there, invisible, disabled
-    // or covered.
+    // Clicks the element's centre, never as the second click of a double click (the clock moves
+    // past the double-click time first); false (nothing done) when it is not there, invisible,
+    // disabled or covered.
     bool Click(const std::u16string& name);
+    // The pointer to the element's centre, as Click finds it.
+    bool MoveTo(const std::u16string& name);
+    // Presses on one element's centre, moves in steps to the other's and releases there, as a hand
+    // would; the first must be usable as for Click, the second visible with a view on the screen.
+    bool Drag(const std::u16string& from, const std::u16string& to);
     // Clicks the element, then types the text.
     bool TypeInto(const std::u16string& name, const std::u16string& text);
     bool Expect(const std::u16string& name) { return Find(name) != nullptr; }
     // Turns the run loop until the input stream is empty and a few more turns have run.
     void Settle();
     // One line per element, indented by depth: "Type #Id x,y WxH [hidden] [disabled] [collapsed]",
-    // the rectangle in display pixels.
+    // the rectangle in display pixels (0,0 0x0 for a collapsed element, whose children are left
+    // out).
     std::string Dump();
     const std::string& LastError() const { return error_; }
 
 private:
     bool Usable(SUIBaseElement* element, const std::u16string& name, int* x, int* y);
+    // The centre of a visible element's view on the screen, covered or not.
+    bool Centre(SUIBaseElement* element, const std::u16string& name, int* x, int* y);
 
     SUIBaseElement* root_;
     std::string error_;

@@ -12,6 +12,7 @@
 #include "host/mac/CFURL.h"
 #include "host/mac/NSColor.h"
 #include "host/mac/NSCursor.h"
+#include "host/mac/NSWorkspace.h"
 #include "host/mac/world.h"
 #include "sui/core/ExpressionParser.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
@@ -19,6 +20,7 @@
 #include "sui/mac/lib/util/SUIParserImp.h"
 #include "sui/mac/lib/util/SUIPropertyParser.h"
 #include "sui/mac/lib/util/SUIReading.h"
+#include "tools/sui-mac-window/MacWindowElementShow.h"
 #include "tools/sui-mac-window/MacWindowShow.h"
 
 namespace {
@@ -75,15 +77,50 @@ public:
         shown_ = root;
         showing_ = options;
     }
-    bool windowElementShouldClose(SUIElement*) override { return true; }
-    bool handleFocusChanged(SUIElement*, bool) override { return false; }
-    bool canElementChangeTextTo(SUIElement*, const NSString*) override { return true; }
-    bool handleKeystroke(const NSString*, SUIElement*) override { return false; }
-    // Control reports, as the program would hear them.
-    void controlDoubleClicked(SUIElement* element) override { Report("double-click", element); }
-    void controlHit(SUIElement* element) override { Report("hit", element); }
-    void Report(const char* what, SUIElement* element) {
-        std::printf("%s %s\n", what, element ? SUIUtf8(element->elementId().c_str()).c_str() : "");
+    // The close box asks: printed once per question, with the answer.
+    bool windowElementShouldClose(SUIElement* window) override {
+        bool answer = !showing_.refuseClose;
+        std::printf("close? %s: %s\n", window ? SUIUtf8(window->elementId().c_str()).c_str() : "", answer ? "YES" : "NO");
+        std::fflush(stdout);
+        return answer;
+    }
+    // Every report of the controls is printed as the host saw it, in order; an element's id stands
+    // for it, and the texts and characters of a masked field print as one "*" each.
+    bool handleFocusChanged(SUIElement* element, bool withFocus) override {
+        Report("handleFocusChanged: " + Id(element) + (withFocus ? " YES" : " NO"));
+        return false;
+    }
+    bool canElementChangeTextTo(SUIElement* element, const NSString* text) override {
+        Report("canElement:changeTextTo: " + Id(element) + " \"" + Shown(element, text) + "\"");
+        return Id(element) != showing_.vetoText || showing_.vetoText.empty();
+    }
+    bool handleKeystroke(const NSString* keystroke, SUIElement* element) override {
+        Report("handleKeystroke:inElement: \"" + Shown(element, keystroke) + "\" " + Id(element));
+        return !showing_.consumeKeys.empty() && Id(element) == showing_.consumeKeys;
+    }
+    void controlDoubleClicked(SUIElement* element) override { Report("controlDoubleClicked: " + Id(element)); }
+    void controlHit(SUIElement* element) override { Report("controlHit: " + Id(element)); }
+    static std::string Id(SUIElement* element) { return element ? SUIUtf8(element->elementId().c_str()) : ""; }
+    static std::string Shown(SUIElement* element, const NSString* text) {
+        std::u16string units = text ? text->Units() : u"";
+        if (element && element->boolValueForProperty(u"MaskCharacters")) {
+            size_t count = 0;
+            for (size_t i = 0; i < units.size(); ++i)
+                if (!(units[i] >= 0xDC00 && units[i] <= 0xDFFF && i > 0 && units[i - 1] >= 0xD800 && units[i - 1] <= 0xDBFF)) ++count;
+            return std::string(count, '*');
+        }
+        return SUIUtf8(units.c_str());
+    }
+    // The addresses the workspace opened since the last report come first: they happened before it.
+    void Report(const std::string& line) {
+        PrintOpenedAddresses();
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    void PrintOpenedAddresses() {
+        std::vector<hostmac::WorkspaceRequest> requests = hostmac::WorkspaceRequests();
+        for (; printedRequests_ < requests.size(); ++printedRequests_)
+            if (requests[printedRequests_].call == "openURL:") std::printf("openURL: %s\n", requests[printedRequests_].text.c_str());
         std::fflush(stdout);
     }
     NSObject* resolveBinding(const NSString* identifier) override {
@@ -98,7 +135,13 @@ public:
         }
         return nullptr;
     }
-    CFURLRef imageByName(const NSString*, bool) override { return nullptr; }
+    // Pictures as the program's host finds them: a file by its path (a relative one beside the
+    // document), a resource name in the resources folder, then beside the document.
+    CFURLRef imageByName(const NSString* name, bool isFile) override {
+        std::string file = name ? name->UTF8String() : "";
+        if (isFile && !file.empty() && file[0] == '/') return hostmac::Disk().Node(file) ? Url(file) : nullptr;
+        return resourceFileWithName(name);
+    }
     NSArray* resourcesURLs() override { return nullptr; }
 
     CFURLRef Url(const std::string& path) {
@@ -114,6 +157,7 @@ public:
 private:
     SUIBaseElement* shown_ = nullptr;
     MacMarkupOptions showing_;
+    size_t printedRequests_ = 0;
     std::vector<std::string> folders_;
     std::map<std::string, SUIRef<NSObject>> globals_;
     std::map<std::string, SUIRef<NSURL>> urls_;
@@ -251,7 +295,13 @@ MacMarkupResult RunMacMarkupTool(const MacMarkupOptions& options) {
                 if (options.values) DescribeValues(root, 0, recorder, result.output);
                 if (options.Shows()) {
                     host.Show(root, options);
-                    if (!ShowMacWindow(root, options, file.filename().string(), result.output, result.error)) result.read = false;
+                    auto setGlobal = [&host](const std::string& name, const std::string& literal, std::string& error) {
+                        return host.SetGlobal(name, literal, error);
+                    };
+                    if (root->isWindow() ? !ShowMacWindowElement(root, options, setGlobal, result.output, result.error)
+                                         : !ShowMacWindow(root, options, file.filename().string(), result.output, result.error))
+                        result.read = false;
+                    host.PrintOpenedAddresses();
                     host.Show(nullptr, options);
                 }
             }

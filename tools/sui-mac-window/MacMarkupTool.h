@@ -6,8 +6,10 @@
 // names (includes) resolve in the resources folder (its "lcid/N" folder first with an LCID), else
 // in FILE's folder. Needs a current Mac machine and a started framework (SUIInitialize).
 // With a window asked for, the tool is the root's host: the root's view goes into a titled window,
-// one coalesced updateLayoutAll runs per run-loop turn after scheduleUpdate, and each control
-// report is printed.
+// one coalesced updateLayoutAll runs per run-loop turn after scheduleUpdate, and each host report
+// is printed on stdout in order ("controlHit: ID", "controlDoubleClicked: ID",
+// "handleFocusChanged: ID YES|NO", "canElement:changeTextTo: ID \"TEXT\"",
+// "handleKeystroke:inElement: \"C\" ID", "openURL: ADDRESS"; a masked field's texts as "*" each).
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +29,17 @@ struct MacMarkupOptions {
     int width = 0, height = 0;  // the content size (0: the root's measured size)
     bool fixedFont = false;  // the display's fixed font for every face (set on the machine by the caller)
     std::string input;       // an input script (tools/sui-window/InputScript.h), played on the window
-    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty(); }
+    // A Window root in its own window (MacWindowElementShow.h): the host answers NO when asked
+    // whether the window may close, and these globals change in turn after the script.
+    bool refuseClose = false;
+    std::vector<std::pair<std::string, std::string>> changes;  // name, literal of the language
+    // Mirror the window on the X11 display and run until it is closed (the caller sets the
+    // machine's display to "x11"; without a server the tool goes on headless).
+    bool present = false;
+    // The element ids for which the host vetoes every text change (canElement:changeTextTo: NO)
+    // and consumes every keystroke (handleKeystroke:inElement: YES).
+    std::string vetoText, consumeKeys;
+    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty() || present; }
 };
 
 struct MacMarkupResult {

@@ -1,8 +1,11 @@
 #include "tools/sui-mac-window/MacWindowShow.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSColor.h"
@@ -15,6 +18,9 @@
 #include "sui/mac/lib/util/SUIReading.h"
 #include "tools/scripted-user/MacScriptedUser.h"
 #include "tools/sui-window/InputScript.h"
+#if SUI_MAC_WINDOW_PRESENTER
+#include "host/mac/present.h"
+#endif
 
 namespace {
 
@@ -111,8 +117,8 @@ bool PlayMacScript(SUIBaseElement* root, NSWindow* window, const std::string& pa
         case Kind::ClickNamed: ok = user.Click(step.name); break;
         case Kind::TypeNamed: ok = user.TypeInto(step.name, step.text); break;
         case Kind::Expect: ok = user.Expect(step.name); break;
-        case Kind::Drag: ok = false, error = "drag is not played on the Mac yet"; break;
-        case Kind::MoveNamed: ok = false, error = "moving onto an element by name is not played on the Mac yet"; break;
+        case Kind::Drag: ok = user.Drag(step.name, step.target); break;
+        case Kind::MoveNamed: ok = user.MoveTo(step.name); break;
         }
         user.Settle();
         if (!ok) {
@@ -163,10 +169,31 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
     window->makeKeyAndOrderFront();
     root->viewWillBeInstalled();
     LayOut(root, options);
+    std::shared_ptr<void> presenter = StartShownPresenter(options);
     // What the layout marked is drawn on the next turns.
     for (int i = 0; i < 3; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
     bool ok = options.input.empty() || PlayMacScript(root, window, options.input, error);
     if (options.layout) DescribeLayout(root, window, 0, output);
+    ok = FinishShownWindow(window, options, presenter, ok, error);
+    root->removeViewFromParent();
+    if (window->isVisible()) window->close();
+    window->release();
+    return ok;
+}
+
+void LayOutShownRoot(SUIBaseElement* root, const MacMarkupOptions& options) { LayOut(root, options); }
+
+std::shared_ptr<void> StartShownPresenter(const MacMarkupOptions& options) {
+#if SUI_MAC_WINDOW_PRESENTER
+    if (options.present) return hostmac::StartPresenter();
+#else
+    if (options.present) std::fprintf(stderr, "built without the X11 presenter: headless\n");
+#endif
+    return nullptr;
+}
+
+bool FinishShownWindow(NSWindow* window, const MacMarkupOptions& options, std::shared_ptr<void>& presenter, bool ok,
+                       std::string& error) {
     if (ok && !options.png.empty() && !hostmac::WriteWindowPng(window, options.png)) {
         error = "cannot write " + options.png;
         ok = false;
@@ -175,8 +202,16 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
         error = "cannot write " + options.screenPng;
         ok = false;
     }
-    root->removeViewFromParent();
-    window->close();
-    window->release();
+    // Presented, the window lives until its close button (or the script) closes it.
+    while (ok && presenter && window->isVisible())
+        if (!NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0.1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    presenter.reset();
     return ok;
+}
+
+void DescribeShownLayout(SUIBaseElement* root, NSWindow* window, std::string& output) { DescribeLayout(root, window, 0, output); }
+
+bool PlayShownScript(SUIBaseElement* root, NSWindow* window, const std::string& path, std::string& error) {
+    return PlayMacScript(root, window, path, error);
 }

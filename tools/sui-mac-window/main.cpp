@@ -4,10 +4,18 @@
 // each property the document set; the problems read past go to the standard error. Exit 0 when the
 // file read, 1 when it gave nothing, 2 for a bad command line.
 // Showing: [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT]
-// shows the root in a titled window (laid out, or arranged in WxH), plays the input script on it
-// (named steps find elements by Id, then by shown text), writes the window or the screen as PNG
-// and prints each element's rectangles (MacWindowShow.h); 125 when the window cannot be shown or
-// the script cannot be read or a step fails.
+// [--present] shows the root in a titled window (laid out, or arranged in WxH), plays the input
+// script on it (named steps find elements by Id, then by shown text), writes the window or the
+// screen as PNG and prints each element's rectangles (MacWindowShow.h); with --present it mirrors
+// the window on the X11 display of DISPLAY and runs until the window is closed (headless, with one
+// line on the standard error, when there is no server); 125 when the window cannot be shown or the
+// script cannot be read or a step fails.
+// A Window root shows in its own window (MacWindowElementShow.h): --refuse-close answers NO when
+// its close box asks (each question printed as "close? ID: YES|NO"), --change NAME=LITERAL changes
+// a global after the script (in turn, a layout apart), and each web page load prints "load: URL".
+// Each host report prints on stdout in order ("controlHit: ID", "openURL: ADDRESS", ...);
+// --veto-text ID makes the host refuse that element's text changes and --consume-keys ID makes it
+// swallow that element's keystrokes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +34,9 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] "
-                 "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT]\n");
+                 "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT] [--present]\n");
+    std::fprintf(stderr, "       controls: [--veto-text ID] [--consume-keys ID]\n");
+    std::fprintf(stderr, "       a Window root: [--refuse-close] [--change NAME=LITERAL]...\n");
     return 2;
 }
 
@@ -55,6 +65,16 @@ int main(int argc, char** argv) {
         else if (arg == "--layout") options.layout = true;
         else if (arg == "--input" && i + 1 < argc) options.input = argv[++i];
         else if (arg == "--fixed-font") options.fixedFont = true;
+        else if (arg == "--refuse-close") options.refuseClose = true;
+        else if (arg == "--change" && i + 1 < argc) {
+            std::string pair = argv[++i];
+            size_t equals = pair.find('=');
+            if (equals == std::string::npos || equals == 0) return Usage();
+            options.changes.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+        }
+        else if (arg == "--present") options.present = true;
+        else if (arg == "--veto-text" && i + 1 < argc) options.vetoText = argv[++i];
+        else if (arg == "--consume-keys" && i + 1 < argc) options.consumeKeys = argv[++i];
         else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 || options.height <= 0)
                 return Usage();
@@ -71,11 +91,10 @@ int main(int argc, char** argv) {
 
     sim::ScopedMachine machine;
     machine->State<sim::MacProcesses>();  // the machine is a Mac from here on
-    if (options.fixedFont) {
-        sim::DisplaySettings display = machine->State<sim::Display>().Settings();
-        display.fontMode = sim::FontMode::Fixed;
-        machine->State<sim::Display>().SetSettings(display);
-    }
+    machine->State<sim::Display>().Change([&](sim::DisplaySettings& display) {
+        if (options.fixedFont) display.fontMode = sim::FontMode::Fixed;
+        if (options.present) display.presenter = "x11";
+    });
     auto* handler = new PrintingHandler;
     NSAssertionHandler::setCurrentHandler(handler);
     handler->release();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """An independent picture of what sui-mac-window draws, from its --layout lines, with PIL.
 
-usage: reference.py LAYOUT.txt WINDOW.png [REFERENCE.png]
+usage: reference.py LAYOUT.txt WINDOW.png [REFERENCE.png] [--pictures SCREEN.sui]
 
 For every shown element (not hidden) whose border view has a background or a border colour, the
 reference paints, in document order, what the framework's view helper promises: the background
@@ -11,11 +11,18 @@ each edge is the border colour. Pixels a rounded corner or an antialiased edge w
 not claimed (nor are those a later element covers and does not claim). The claimed pixels of the
 window's PNG must equal the reference's; the script prints how many differ (and the first few)
 and exits 1 when any does, 2 on bad input.
+
+With --pictures, the Image elements of that screen (by Id) are drawn too, from the picture files
+beside it (pictures_reference.py): their opaque pixels are claimed over what lies under them.
 """
+import os
 import re
 import sys
 
 from PIL import Image, ImageDraw
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pictures_reference  # noqa: E402
 
 LINE = re.compile(r"window=(-?[\d.]+),(-?[\d.]+),(-?[\d.]+),(-?[\d.]+)")
 CORNER = 7  # a rounded corner's radius (at most 5) and its antialiased fringe
@@ -27,6 +34,14 @@ def colour(text, name):
 
 
 def main(argv):
+    screen = None
+    if "--pictures" in argv:
+        at = argv.index("--pictures")
+        if at + 1 >= len(argv):
+            print(__doc__.strip().splitlines()[2], file=sys.stderr)
+            return 2
+        screen = argv[at + 1]
+        argv = argv[:at] + argv[at + 2:]
     if len(argv) not in (3, 4):
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
@@ -53,6 +68,9 @@ def main(argv):
             if " rounded" in text:
                 for x, y in ((left, top), (right - CORNER, top), (left, bottom - CORNER), (right - CORNER, bottom - CORNER)):
                     claim.rectangle([x, y, x + CORNER - 1, y + CORNER - 1], fill=0)
+    if screen is not None:
+        with open(argv[1], encoding="utf-8") as layout:
+            pictures_reference.draw_pictures(screen, layout.read(), reference, claimed)
     if len(argv) == 4:
         reference.save(argv[3])
     differing = []

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "sui/win/elements/SuiElements.h"
 #include "tools/scripted-user/ScriptedUser.h"
 #include "tools/sui-window/InputScript.h"
+#include "tools/sui-window/StandInFlash.h"
 
 namespace suiwindow {
 
@@ -267,6 +269,7 @@ bool ParseArguments(int argc, const char* const* argv, ToolOptions& options, std
         else if (arg == "--present") options.present = true;
         else if (arg == "--fixed-font") options.fixedFont = true;
         else if (arg == "--visual-styles") options.visualStyles = true;
+        else if (arg == "--flash-stand-in") options.flashStandIn = true;
         else if (arg.rfind("--", 0) == 0 || !options.markup.empty()) ok = false;
         else options.markup = arg;
         if (!ok) {
@@ -309,6 +312,8 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
     });
     // The UI thread's apartment, as the programs start it: hosted controls (the browser) are COM objects.
     bool comStarted = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) == S_OK;
+    std::optional<ScopedStandInFlash> flash;
+    if (options.flashStandIn) flash.emplace();
     if (!SuiInitialize(false)) {
         if (comStarted) CoUninitialize();
         errors << "the framework did not start\n";

@@ -17,6 +17,7 @@ struct ToolOptions {
     bool present = false;   // mirror the window on the X11 display and run until it is closed
     bool fixedFont = false;  // the display's built-in fixed font stands in for every face
     bool visualStyles = false;  // the display draws with visual styles (themed controls)
+    bool flashStandIn = false;  // a stand-in Flash control shows FlashPlayer elements (the machine has none)
     std::string defaultFrame;  // host path of the default frame
 };
 

@@ -1,4 +1,5 @@
 // sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE] [--fixed-font] [--visual-styles]
+//            [--flash-stand-in]
 // Shows a Window, SableDialog or SableWizard from a markup document on a simulated machine,
 // headless unless --present mirrors it on the X11 display (then it runs until it is closed).
 //   --frame F      the dialog frame document (default: SableDialogFrame.sui beside the tool)
@@ -8,6 +9,8 @@
 //   --fixed-font   text in the display's built-in fixed font (its glyphs are blocks) instead of
 //                  DejaVu, for pictures compared pixel for pixel
 //   --visual-styles  the display's visual styles on: controls in their themed look
+//   --flash-stand-in  FlashPlayer elements show a stand-in control (the movie's name on its
+//                     background colour); without it the machine has no Flash and they stay empty
 // Headless, the run ends as cancelled once the script is done. The exit code is the dialog
 // result; 125 when the tool cannot run (bad arguments, unreadable files, a document that does not
 // load, told by the markup reader with its line; a malformed script line is reported with its
@@ -22,7 +25,7 @@ int main(int argc, char** argv) {
     suiwindow::ToolOptions options;
     std::string error;
     if (!suiwindow::ParseArguments(argc, argv, options, error)) {
-        std::cerr << error << "\nusage: sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE] [--fixed-font] [--visual-styles]\n";
+        std::cerr << error << "\nusage: sui-window MARKUP [--frame F] [--resources R] [--png OUT] [--present] [--input FILE] [--fixed-font] [--visual-styles] [--flash-stand-in]\n";
         return suiwindow::kToolFailed;
     }
     std::error_code ec;

@@ -1,75 +1,85 @@
-// An 800 x 600 window of 500 panels (a column of 25 rows of 20 blocks, with backgrounds, borders
-// and rounded corners): one whole-tree layout pass, and one full redraw of the window.
+// The page of 500 panels (bench/sui/PanelPageMarkup.h) read through the Mac framework's reader and
+// shown in an 800 x 600 window: one whole-tree layout pass, and one full redraw of the window.
+// The reference is the same markup in the Windows face (bench-sui-mac-layout-reference).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench/sui/PanelPageMarkup.h"
+#include "host/mac/CFURL.h"
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSWindow.h"
+#include "host/mac/world.h"
 #include "host/sim/Machine.h"
 #include "host/sim/MacProcesses.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
-#include "sui/mac/lib/elements/SUIElementClasses.h"
+#include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/public/SUIInitialize.h"
+#include "sui/mac/lib/util/SUIParserImp.h"
 
 namespace {
 
-constexpr int kRows = 25, kColumns = 20;  // 500 blocks, 526 panels with their rows and column
+constexpr const char* kMacPagePath = "/Library/Application Support/Bench/Page.sui";
 
-SUIBaseElement* MakeElement(const char* className) { return SUILookupClass(className)->make(); }
-
-// The column of rows; the caller holds the one reference.
-SUIBaseElement* MakePage() {
-    SUIBaseElement* page = MakeElement("SUIVerticalPanel");
-    page->setValueForProperty(u"800", u"MinWidth");
-    page->setValueForProperty(u"600", u"MinHeight");
-    page->setValueForProperty(u"#F4F2EC", u"BackgroundColor");
-    page->setValueForProperty(u"2", u"PaddingBetweenChildren");
-    for (int r = 0; r < kRows; ++r) {
-        SUIBaseElement* row = MakeElement("SUIHorizontalPanel");
-        row->setValueForProperty(u"2", u"PaddingBetweenChildren");
-        row->setValueForProperty(u"#203080", u"BorderColor");
-        for (int c = 0; c < kColumns; ++c) {
-            SUIBaseElement* block = MakeElement("SUIOverlapPanel");
-            block->setValueForProperty(u"36", u"MinWidth");
-            block->setValueForProperty(u"20", u"MinHeight");
-            block->setValueForProperty((r + c) % 2 ? u"#C03030" : u"#40A040", u"BackgroundColor");
-            block->setValueForProperty(u"#202020", u"BorderColor");
-            if (c % 3 == 0) block->setValueForProperty(u"true", u"RoundedCorners");
-            row->addChild(block);
-            block->release();
-        }
-        page->addChild(row);
-        row->release();
-    }
-    return page;
-}
+// A host with nothing to resolve: the page names no bindings, images or resources.
+class MacBenchHost : public SUIHost {
+public:
+    void scheduleUpdate() override {}
+    bool windowElementShouldClose(SUIElement*) override { return true; }
+    bool handleFocusChanged(SUIElement*, bool) override { return false; }
+    bool canElementChangeTextTo(SUIElement*, const NSString*) override { return true; }
+    bool handleKeystroke(const NSString*, SUIElement*) override { return false; }
+    void controlDoubleClicked(SUIElement*) override {}
+    void controlHit(SUIElement*) override {}
+    NSObject* resolveBinding(const NSString*) override { return nullptr; }
+    CFURLRef resourceFileWithName(const NSString*) override { return nullptr; }
+    CFURLRef imageByName(const NSString*, bool) override { return nullptr; }
+    NSArray* resourcesURLs() override { return nullptr; }
+};
 
 struct MacLayoutScene {
     sim::ScopedMachine machine;
-    SUIBaseElement* page = nullptr;
+    MacBenchHost host;
+    SUIBaseElement* page = nullptr;  // retained
     NSWindow* window = nullptr;
 
     MacLayoutScene() {
         machine->State<sim::MacProcesses>();
         SUIInitialize();
         NSApplication::sharedApplication();
-        page = MakePage();
-        page->updateLayoutAll();
-        window = NSWindow::initWithContentRect(NSMakeRect(0, 100, 800, 600), NSTitledWindowMask, NSBackingStoreBuffered, true);
-        window->contentView()->addSubview(page->view());
-        window->orderFront();
+        NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+        hostmac::Disk().WriteFile(kMacPagePath, suibench::PanelPageMarkup());
+        SUIRef<SUIParserImp> parser = SUIRef<SUIParserImp>::Adopt(SUIParserImp::MakeWithHost(&host));
+        CFStringRef path = hostmac::MakeString(kMacPagePath);
+        CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, false);
+        CFRelease(path);
+        page = static_cast<SUIBaseElement*>(parser->loadFile(url));
+        CFRelease(url);
+        if (page) {
+            page->retain();
+            page->updateLayoutAll();
+            window = NSWindow::initWithContentRect(NSMakeRect(0, 100, 800, 600), NSTitledWindowMask, NSBackingStoreBuffered, true);
+            window->contentView()->addSubview(page->view());
+            page->viewWillBeInstalled();
+            page->updateLayoutAll();
+            window->orderFront();
+        }
+        pool->drain();
     }
     ~MacLayoutScene() {
-        window->release();
-        page->release();
+        if (window) window->release();
+        if (page) page->release();
         SUIUninitialize();
     }
 };
 
 void BM_MacLayout500Panels(benchmark::State& state) {
     MacLayoutScene scene;
+    if (!scene.page) {
+        state.SkipWithError("the page does not load");
+        return;
+    }
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
     for (auto _ : state) scene.page->updateLayoutAll();
     pool->drain();
@@ -78,6 +88,10 @@ BENCHMARK(BM_MacLayout500Panels)->Unit(benchmark::kMillisecond);
 
 void BM_MacRedraw500Panels(benchmark::State& state) {
     MacLayoutScene scene;
+    if (!scene.page) {
+        state.SkipWithError("the page does not load");
+        return;
+    }
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
     for (auto _ : state) scene.window->display();
     pool->drain();

@@ -49,6 +49,10 @@ UINT WindowBase::AfterInitializedMessage() {
     static UINT id = 0;
     return RegisteredMessage(id, u"__Sui_WindowMessage_AfterInitializedMessage");
 }
+UINT WindowBase::WindowShownMessage() {
+    static UINT id = 0;
+    return RegisteredMessage(id, u"__Sui_WindowMessage_WindowShownMessage");
+}
 UINT WindowBase::DetectDragMessage() {
     static UINT id = 0;
     return RegisteredMessage(id, u"__Sui_WindowMessage_DetectDragMessage");
@@ -221,6 +225,7 @@ void WindowBase::OnHostWindowChanged() {
     captureGuard_ = focusGuard_ = wheelDepth_ = 0;
     leaveTracking_ = false;
     layoutPending_ = false;
+    windowShownPending_ = hwnd != nullptr;
     if (!hwnd) {
         RevokeDropTarget();
         return;
@@ -286,6 +291,11 @@ void WindowBase::ArrangeContent() {
     layoutPending_ = false;
     RequestCursorUpdate();
     Invalidate(nullptr);
+    // Posted, so that the hook never runs inside a layout pass.
+    if (windowShownPending_) {
+        windowShownPending_ = false;
+        PostMessageW(hwnd, WindowShownMessage(), 0, 0);
+    }
 }
 
 Element* WindowBase::HitTest(POINT point) {
@@ -450,6 +460,9 @@ LRESULT WindowBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bo
     } else if (message == AfterInitializedMessage()) {
         handled = true;
         if (hwnd) OnAfterInitialized();
+    } else if (message == WindowShownMessage()) {
+        handled = true;
+        if (hwnd) OnWindowShown();
     } else if (message == DetectDragMessage()) {
         handled = true;
         Element* element = FindElementBySerialNumber(static_cast<int32_t>(lParam));

@@ -29,6 +29,9 @@ public:
     virtual void OnWindowCreated() {}
     // When the message posted at attachment arrives.
     virtual void OnAfterInitialized() {}
+    // Once per native window, from the message loop, after its first layout pass has placed the
+    // content: the moment a window may start work that shows on it.
+    virtual void OnWindowShown() {}
     // The window procedure's body; `handled` false lets DefWindowProcW run.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     // System settings changed: fonts are resolved again, the window lays out and repaints.
@@ -136,6 +139,7 @@ public:
     static UINT DetectDragMessage();
     static UINT FakeMouseMoveMessage();
     static UINT ActivateAsyncWindowMessage();
+    static UINT WindowShownMessage();
 
 protected:
     WindowHandle& Handle() { return handle_; }
@@ -166,6 +170,7 @@ private:
     BackBuffer backBuffer_{24};
     int32_t arrangeDepth_ = 0;
     bool layoutPending_ = false;
+    bool windowShownPending_ = false;  // OnWindowShown is still due after the next layout pass
     int32_t captureGuard_ = 0;
     int32_t focusGuard_ = 0;
     int32_t wheelDepth_ = 0;

@@ -53,14 +53,6 @@ const PropertyTable<DropDown>& DropDownProperties() {
     return table;
 }
 
-Color DropDownNamedColor(const WCHAR* name) {
-    Color color;
-    ParseColorValue(name, color);
-    return color;
-}
-
-WCHAR DropDownFoldCase(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 0x20) : c; }
-
 ATOM g_popupClass = 0;
 
 void UnregisterPopupClass(void* slot) {
@@ -103,16 +95,16 @@ ATOM DropDownPopupWindowClass() {
 
 DropDown::DropDown() {
     SetIsTabStop(true);
-    borderColor_ = DropDownNamedColor(u"ThemeDropDownActiveBorder");
-    backgroundColor_ = DropDownNamedColor(u"SysWindow");
-    highlightColor_ = DropDownNamedColor(u"SysHighlight");
+    ParseColorValue(u"ThemeDropDownActiveBorder", borderColor_);
+    ParseColorValue(u"SysWindow", backgroundColor_);
+    ParseColorValue(u"SysHighlight", highlightColor_);
 }
 
 DropDown::~DropDown() {
     closing_ = true;
     delete popup_;
     popup_ = nullptr;
-    for (DropDownItem* item : items_) delete item;
+    items_.DeleteAll();
 }
 
 Element* DropDown::Create() { return new (std::nothrow) DropDown; }
@@ -166,20 +158,9 @@ BitmapRef* DropDown::HighlightImage() { return Bitmap(0); }
 
 // ---- Items and selection -----------------------------------------------------------------------
 
-Element* DropDown::GetChild(int index) {
-    return index >= 0 && index < GetChildCount() ? items_[static_cast<size_t>(index)] : nullptr;
-}
+Element* DropDown::GetChild(int index) { return items_.At(index); }
 
-int DropDown::IndexOfItem(Element* item) const {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i] == item) return static_cast<int>(i);
-    return -1;
-}
-
-DropDownItem* DropDown::GetSelectedItem() const {
-    return selectedIndex_ >= 0 && selectedIndex_ < static_cast<int>(items_.size()) ? items_[static_cast<size_t>(selectedIndex_)]
-                                                                                   : nullptr;
-}
+DropDownItem* DropDown::GetSelectedItem() const { return static_cast<DropDownItem*>(items_.GetSelected()); }
 
 int DropDown::AddChild(Element* child) {
     static int code = 0;
@@ -192,15 +173,7 @@ int DropDown::AddChild(Element* child) {
 bool DropDown::AddItem(DropDownItem* item) {
     if (!item) return true;
     CloseList();
-    if (item->SetParent(this) != kSuiOk) return false;
-    item->SetHostWindow(GetHostHwnd());
-    try {
-        items_.push_back(item);
-    } catch (const std::bad_alloc&) {
-        item->SetHostWindow(nullptr);
-        item->SetParent(nullptr);
-        return false;
-    }
+    if (!items_.Insert(*this, item, items_.Count())) return false;
     if (item->GetVisible() && !item->GetCollapsed()) InvalidateLayout();
     return true;
 }
@@ -208,25 +181,17 @@ bool DropDown::AddItem(DropDownItem* item) {
 Element* DropDown::RemoveItem(int index) {
     if (index < 0 || index >= GetChildCount()) return nullptr;
     CloseList();
-    if (index == selectedIndex_) SelectIndex(-1);
-    DropDownItem* item = items_[static_cast<size_t>(index)];
-    items_.erase(items_.begin() + index);
-    // The selection moves down with its item, without an event: the chosen item is the same.
-    if (selectedIndex_ > index) --selectedIndex_;
-    item->SetHostWindow(nullptr);
-    item->SetParent(nullptr);
+    if (index == GetSelectedIndex()) SelectIndex(-1);
+    Element* item = items_.Detach(index);
     InvalidateLayout();
     Invalidate(nullptr);
     return item;
 }
 
 void DropDown::SetSelectedItem(DropDownItem* item) {
-    if (!item) {
-        SelectIndex(-1);
-        return;
-    }
+    // An item of another list changes nothing.
     const int index = IndexOfItem(item);
-    if (index >= 0) SelectIndex(index);
+    if (!item || index >= 0) SelectIndex(index);
 }
 
 void DropDown::SelectIndex(int index) {
@@ -234,12 +199,12 @@ void DropDown::SelectIndex(int index) {
     highlightIndex_ = -1;
     bool changed = false;
     if (index < 0 || index >= GetChildCount()) {
-        if (index == -1 && selectedIndex_ != -1) {
-            selectedIndex_ = -1;
+        if (index == -1 && GetSelectedIndex() != -1) {
+            items_.SetSelectedIndex(-1);
             changed = true;
         }
-    } else if (index != selectedIndex_ && items_[static_cast<size_t>(index)]->IsSelectable(true)) {
-        selectedIndex_ = index;
+    } else if (index != GetSelectedIndex() && items_.IsSelectable(index)) {
+        items_.SetSelectedIndex(index);
         changed = true;
     }
     if (changed) {
@@ -249,15 +214,9 @@ void DropDown::SelectIndex(int index) {
     if (changed || previousHighlight >= 0) Invalidate(nullptr);
 }
 
-int DropDown::FindSelectable(int from, int step) const {
-    for (int i = from; i >= 0 && i < static_cast<int>(items_.size()); i += step)
-        if (items_[static_cast<size_t>(i)]->IsSelectable(true)) return i;
-    return -1;
-}
-
 void DropDown::SelectNeighbour(int step) {
     const int current = CurrentIndex();
-    const int target = current < 0 ? FindSelectable(0, 1) : FindSelectable(current + step, step);
+    const int target = current < 0 ? items_.FindSelectable(0, 1) : items_.FindSelectable(current + step, step);
     if (target >= 0) SelectIndex(target);
 }
 
@@ -317,7 +276,7 @@ Rect DropDown::GetContentRect() {
 void DropDown::Measure(Size available) {
     if (MeasureCollapsed()) return;
     Size largest;
-    for (DropDownItem* item : items_) {
+    for (ItemElement* item : items_) {
         item->Measure(available);
         if (!item->GetVisible() || item->GetCollapsed()) continue;
         largest.width = std::max(largest.width, item->GetDesiredSize().width);
@@ -347,7 +306,7 @@ void DropDown::Measure(Size available) {
 void DropDown::Arrange(const Rect& rect) {
     SetBounds(rect);
     const Rect content = GetContentRect();
-    for (DropDownItem* item : items_) {
+    for (ItemElement* item : items_) {
         const Size desired = item->GetDesiredSize();
         const int32_t top = content.top + (maxItemSize_.height - desired.height) / 2;
         Rect place{content.left, top, content.left + maxItemSize_.width, top + desired.height};
@@ -431,8 +390,7 @@ void DropDown::Paint(HDC dc, const Rect* clip, int) {
 }
 
 void DropDown::GetAccessibleValue(SuiString& value) {
-    DropDownItem* item = GetSelectedItem();
-    if (!value.Assign(item ? item->GetText() : u"")) value.Empty();
+    if (!value.Assign(items_.GetSelectedText())) value.Empty();
 }
 
 int DropDown::GetAccessibleState() {
@@ -445,7 +403,7 @@ int DropDown::GetAccessibleState() {
 
 void DropDown::OnHostWindowChanged() {
     CloseList();
-    for (DropDownItem* item : items_) item->SetHostWindow(GetHostHwnd());
+    items_.SetHostWindow(GetHostHwnd());
 }
 
 void DropDown::UpdateEffectiveVisibility(bool visible) {
@@ -473,7 +431,7 @@ void DropDown::UpdateEffectiveRightToLeft(bool rightToLeft) {
 void DropDown::OpenList() {
     if (popup_) return;
     int shown = 0;
-    for (DropDownItem* item : items_) shown += item->GetVisible() && !item->GetCollapsed() ? 1 : 0;
+    for (ItemElement* item : items_) shown += item->GetVisible() && !item->GetCollapsed() ? 1 : 0;
     if (shown == 0 || !GetHostHwnd()) {
         CloseList();
         return;
@@ -589,8 +547,7 @@ bool DropDown::TrackPoint(POINT screenPoint) {
     for (Element* e = popup_->HitTestContent(client); e; e = e->GetParent()) {
         if (auto* row = e->As<DropDownPopupItem>()) {
             const int index = row->GetIndex();
-            if (index >= 0 && index < GetChildCount() && items_[static_cast<size_t>(index)]->IsSelectable(true) &&
-                index != highlightIndex_) {
+            if (items_.IsSelectable(index) && index != highlightIndex_) {
                 highlightIndex_ = index;
                 popup_->Invalidate(nullptr);
             }
@@ -670,12 +627,12 @@ bool DropDown::OnKeyDown(UINT key, ModifierKeys modifiers, Element* source) {
             OpenList();
         return false;
     case VK_END: {
-        const int last = FindSelectable(GetChildCount() - 1, -1);
+        const int last = items_.FindSelectable(GetChildCount() - 1, -1);
         if (last >= 0) SelectIndex(last);
         return false;
     }
     case VK_HOME: {
-        const int first = FindSelectable(0, 1);
+        const int first = items_.FindSelectable(0, 1);
         if (first >= 0) SelectIndex(first);
         return false;
     }
@@ -699,19 +656,9 @@ bool DropDown::OnSysKeyDown(UINT key, ModifierKeys, Element*) {
 }
 
 bool DropDown::OnChar(WCHAR c, Element* source) {
-    const int count = GetChildCount();
-    if (count == 0 || c < 0x20) return Element::OnChar(c, source);
-    const WCHAR wanted = DropDownFoldCase(c);
-    const int start = selectedIndex_ >= 0 ? selectedIndex_ + 1 : 0;
-    for (int n = 0; n < count; ++n) {
-        const int i = (start + n) % count;
-        if (selectedIndex_ >= 0 && i == selectedIndex_) break;
-        DropDownItem* item = items_[static_cast<size_t>(i)];
-        if (item->IsSelectable(true) && DropDownFoldCase(item->GetText()[0]) == wanted) {
-            SelectIndex(i);
-            break;
-        }
-    }
+    if (GetChildCount() == 0 || c < 0x20) return Element::OnChar(c, source);
+    const int found = items_.FindByFirstLetter(c);
+    if (found >= 0) SelectIndex(found);
     return false;
 }
 

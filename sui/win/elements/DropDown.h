@@ -7,11 +7,10 @@
 // the selection at once (disabled, hidden and collapsed items are skipped), Alt+Up/Down and F4
 // open and close it, Enter commits the highlighted item and Escape closes without a change. Every
 // change of the selection raises OnDropDownSelectionChanged.
-#include <vector>
-
 #include "sui/win/core/ImageReference.h"
 #include "sui/win/core/ItemElements.h"
 #include "sui/win/core/WindowBase.h"
+#include "sui/win/elements/ItemList.h"
 
 class DropDownPopupWindow;
 
@@ -33,7 +32,7 @@ public:
     Rect GetContentRect() override;
     int AddChild(Element* child) override;
     Element* GetChild(int index) override;
-    int GetChildCount() override { return static_cast<int>(items_.size()); }
+    int GetChildCount() override { return items_.Count(); }
     Element* RemoveChild(int index) override { return RemoveItem(index); }
     bool WantsEnterKey(ModifierKeys) override { return IsListOpen(); }
     bool WantsEscapeKey(ModifierKeys) override { return IsListOpen(); }
@@ -66,15 +65,15 @@ public:
     // Detaches the item (not deleted); null for a bad index. Removing the selected item clears the
     // selection (raising the event); removing one before it keeps the same item selected.
     Element* RemoveItem(int index);
-    int IndexOfItem(Element* item) const;
+    int IndexOfItem(Element* item) const { return items_.IndexOf(item); }
     DropDownItem* GetSelectedItem() const;
     void SetSelectedItem(DropDownItem* item);
     void SelectIndex(int index);
     void ClearSelection() { SelectIndex(-1); }
-    int GetSelectedIndex() const { return selectedIndex_; }
+    int GetSelectedIndex() const { return items_.GetSelectedIndex(); }
     int GetHighlightIndex() const { return highlightIndex_; }
     // The index the keys move from: the pop-up's highlight while there is one, else the selection.
-    int CurrentIndex() const { return highlightIndex_ >= 0 ? highlightIndex_ : selectedIndex_; }
+    int CurrentIndex() const { return highlightIndex_ >= 0 ? highlightIndex_ : GetSelectedIndex(); }
     bool IsListOpen() const { return popup_ != nullptr; }
     DropDownPopupWindow* GetPopup() const { return popup_; }
     bool PopupCoversBox() const { return popupCoversBox_; }
@@ -116,7 +115,6 @@ private:
     Size ArrowSize();
     Rect ArrowRect();
     Rect TextRect();
-    int FindSelectable(int from, int step) const;
     void SelectNeighbour(int step);
     void ShowPopup();
     void CommitAndClose();
@@ -125,8 +123,7 @@ private:
     Color borderColor_, backgroundColor_, highlightColor_;
     ImageReference images_[3];  // highlighted background, box, arrow
     Length padding_[4] = {4, 4, 4, 4};
-    std::vector<DropDownItem*> items_;
-    int selectedIndex_ = -1;
+    ItemList items_{true};
     int highlightIndex_ = -1;
     bool hot_ = false;
     bool pressed_ = false;

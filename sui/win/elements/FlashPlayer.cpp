@@ -29,13 +29,6 @@ const PropertyTable<FlashPlayer>& FlashPlayerProperties() {
     return table;
 }
 
-template <class Interface>
-Interface* QueryAs(IUnknown* object, REFIID riid) {
-    void* result = nullptr;
-    if (!object || FAILED(object->QueryInterface(riid, &result))) return nullptr;
-    return static_cast<Interface*>(result);
-}
-
 // Calls a text setter of the control with a BSTR copy of the text.
 void PassText(IShockwaveFlash* control, HRESULT (IShockwaveFlash::*put)(BSTR), const WCHAR* text) {
     if (!control || !text) return;
@@ -77,16 +70,7 @@ HRESULT FlashPlayerSite::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-HRESULT FlashPlayerSite::GetWindow(HWND* window) {
-    if (!window) return E_POINTER;
-    *window = owner_.GetHostHwnd();
-    return S_OK;
-}
-
-HRESULT FlashPlayerSite::OnUIActivate() {
-    if (!owner_.IsFocused()) owner_.SetFocus();
-    return S_OK;
-}
+FlashPlayerSite::FlashPlayerSite(FlashPlayer& owner, const ChildHwnd& pair) : InPlaceSiteBase(owner, pair), owner_(owner) {}
 
 HRESULT FlashPlayerSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position,
                                           RECT* clip, OLEINPLACEFRAMEINFO* frameInfo) {
@@ -124,9 +108,9 @@ HRESULT FlashPlayerSite::QueryStatus(const GUID* group, ULONG count, OLECMD* com
 
 Element* FlashPlayer::Create() { return new (std::nothrow) FlashPlayer; }
 
-FlashPlayer::FlashPlayer() : site_(*this), backgroundColor_(Color::Rgb(0xFF, 0xFF, 0xFF)) {}
+FlashPlayer::FlashPlayer() : site_(*this, GetChildHwnd()), backgroundColor_(Color::Rgb(0xFF, 0xFF, 0xFF)) {}
 
-FlashPlayer::~FlashPlayer() { DestroyControl(); }
+FlashPlayer::~FlashPlayer() { DestroyControlWindows(); }
 
 int FlashPlayer::SetProperty(const WCHAR* name, const WCHAR* value) {
     return FlashPlayerProperties().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
@@ -220,33 +204,24 @@ void FlashPlayer::PassAllowNetworking() {
 void FlashPlayer::PassQuality() { PassText(control_, &IShockwaveFlash::put_Quality2, NameOf(quality_, kFlashQualityNames)); }
 void FlashPlayer::PassScale() { PassText(control_, &IShockwaveFlash::put_Scale, NameOf(scale_, kFlashScaleNames)); }
 
-void FlashPlayer::OnHostWindowChanged() {
-    DestroyControl();
-    HWND host = GetHostHwnd();
-    if (host && IsWindow(host)) CreateControl();
-}
-
-void FlashPlayer::CreateControl() {
+HWND FlashPlayer::CreateControl(HWND wrapper) {
     void* made = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShockwaveFlash, nullptr, CLSCTX_INPROC_SERVER, IID_IShockwaveFlash, &made)) || !made)
-        return;
+        return nullptr;
     control_ = static_cast<IShockwaveFlash*>(made);
-    if (auto* persist = QueryAs<IPersistStreamInit>(control_, IID_IPersistStreamInit)) {
+    if (auto* persist = InPlaceQuery<IPersistStreamInit>(control_, IID_IPersistStreamInit)) {
         persist->InitNew();
         persist->Release();
     }
     control_->put_Menu(VARIANT_FALSE);
     HWND window = nullptr;
-    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
         if (SUCCEEDED(object->SetClientSite(&site_))) {
             Rect border = GetBorderRect();
             RECT rect{0, 0, border.Width(), border.Height()};
-            if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, GetHostHwnd(), &rect))) {
-                if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-                    inPlace->SetObjectRects(&rect, &rect);
-                    inPlace->Release();
-                }
-                if (auto* oleWindow = QueryAs<IOleWindow>(control_, IID_IOleWindow)) {
+            if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, wrapper, &rect))) {
+                InPlaceSetRects(control_, rect);
+                if (auto* oleWindow = InPlaceQuery<IOleWindow>(control_, IID_IOleWindow)) {
                     oleWindow->GetWindow(&window);
                     oleWindow->Release();
                 }
@@ -254,23 +229,13 @@ void FlashPlayer::CreateControl() {
         }
         object->Release();
     }
-    if (auto* container = QueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
-        IConnectionPoint* point = nullptr;
-        if (SUCCEEDED(container->FindConnectionPoint(DIID__IShockwaveFlashEvents, &point)) && point) {
-            point->Advise(static_cast<IDispatch*>(&site_), &cookie_);
-            point->Release();
-        }
-        container->Release();
-    }
-    if (!window) {
-        // No window, no element to show it in: the control is let go at once rather than kept
-        // with this element as its site.
-        DestroyControl();
-        return;
-    }
-    controlWindow_ = window;
-    FollowVisibility();
-    PositionNativeWindows();
+    InPlaceAdvise(control_, DIID__IShockwaveFlashEvents, static_cast<IDispatch*>(&site_), &cookie_);
+    // Without a window the pair takes the control apart at once (DestroyControl) rather than keep
+    // it with this element as its site.
+    return window;
+}
+
+void FlashPlayer::OnControlCreated() {
     // Every stored value, the movie last so that it starts with the others in place.
     PassBase();
     PassFlashVars();
@@ -284,25 +249,14 @@ void FlashPlayer::CreateControl() {
 }
 
 void FlashPlayer::DestroyControl() {
-    controlWindow_ = nullptr;
-    if (cookie_ && control_) {
-        if (auto* container = QueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
-            IConnectionPoint* point = nullptr;
-            if (SUCCEEDED(container->FindConnectionPoint(DIID__IShockwaveFlashEvents, &point)) && point) {
-                point->Unadvise(cookie_);
-                point->Release();
-            }
-            container->Release();
-        }
-    }
-    cookie_ = 0;
     if (!control_) return;
-    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
+    InPlaceUnadvise(control_, DIID__IShockwaveFlashEvents, &cookie_);
+    if (auto* inPlace = InPlaceQuery<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
         inPlace->UIDeactivate();
         inPlace->InPlaceDeactivate();
         inPlace->Release();
     }
-    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
         object->SetClientSite(nullptr);
         object->Close(OLECLOSE_NOSAVE);
         object->Release();
@@ -312,67 +266,3 @@ void FlashPlayer::DestroyControl() {
     control->Release();
 }
 
-void FlashPlayer::Arrange(const Rect& rect) {
-    SetBounds(rect);
-    PositionNativeWindows();
-}
-
-void FlashPlayer::PositionNativeWindows() {
-    if (!control_ || !controlWindow_) return;
-    Rect border = GetBorderRect();
-    if (IsEffectivelyCollapsed()) border.right = border.left, border.bottom = border.top;
-    // The control's window lies in the host window at the element's place; the control is told
-    // its rectangle in its own window's terms.
-    MoveWindow(controlWindow_, border.left, border.top, std::max(0, border.Width()), std::max(0, border.Height()), TRUE);
-    RECT rect{0, 0, std::max(0, border.Width()), std::max(0, border.Height())};
-    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-        inPlace->SetObjectRects(&rect, &rect);
-        inPlace->Release();
-    }
-}
-
-void FlashPlayer::FollowVisibility() {
-    if (!controlWindow_ || !IsWindow(controlWindow_)) return;
-    ShowWindow(controlWindow_, IsEffectivelyVisible() && !IsEffectivelyCollapsed() ? SW_SHOWNA : SW_HIDE);
-    EnableWindow(controlWindow_, IsEffectivelyDisabled() ? FALSE : TRUE);
-}
-
-void FlashPlayer::UpdateEffectiveVisibility(bool visible) {
-    Element::UpdateEffectiveVisibility(visible);
-    FollowVisibility();
-}
-
-void FlashPlayer::UpdateEffectiveCollapsed(bool collapsed) {
-    Element::UpdateEffectiveCollapsed(collapsed);
-    FollowVisibility();
-    PositionNativeWindows();
-}
-
-void FlashPlayer::UpdateEffectiveDisabled(bool disabled) {
-    Element::UpdateEffectiveDisabled(disabled);
-    FollowVisibility();
-}
-
-bool FlashPlayer::PreTranslateMessage(const MSG* message) {
-    if (!control_ || !message) return false;
-    auto* active = QueryAs<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
-    if (!active) return false;
-    MSG copy = *message;
-    bool consumed = active->TranslateAccelerator(&copy) == S_OK;
-    active->Release();
-    return consumed;
-}
-
-void FlashPlayer::OnGotFocus() {
-    if (auto* object = QueryAs<IOleObject>(control_, IID_IOleObject)) {
-        object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site_, 0, GetHostHwnd(), nullptr);
-        object->Release();
-    }
-}
-
-void FlashPlayer::OnLostFocus() {
-    if (auto* inPlace = QueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-        inPlace->UIDeactivate();
-        inPlace->Release();
-    }
-}

@@ -5,13 +5,13 @@
 // its events without acting on them. Without the control the element is an empty area.
 #include "host/win/flash.h"
 #include "sui/win/core/Element.h"
+#include "sui/win/elements/InPlaceControl.h"
 
 class FlashPlayer;
 
 // The container's COM side: a fixed, mostly inert set of answers on one object with one count,
 // which never deletes.
-class FlashPlayerSite final : public IOleClientSite,
-                              public IOleInPlaceSite,
+class FlashPlayerSite final : public InPlaceSiteBase,
                               public IOleControlSite,
                               public IOleInPlaceFrame,
                               public IOleContainer,
@@ -19,7 +19,7 @@ class FlashPlayerSite final : public IOleClientSite,
                               public IOleCommandTarget,
                               public IDispatch {
 public:
-    explicit FlashPlayerSite(FlashPlayer& owner) : owner_(owner) {}
+    FlashPlayerSite(FlashPlayer& owner, const ChildHwnd& pair);
     ULONG GetRefCount() const { return refs_; }
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -28,28 +28,12 @@ public:
         if (refs_ > 0) --refs_;
         return refs_;
     }
-    // IOleClientSite
-    HRESULT SaveObject() override { return S_OK; }
-    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT GetContainer(IOleContainer**) override { return E_NOTIMPL; }
-    HRESULT ShowObject() override { return S_OK; }
-    HRESULT OnShowWindow(BOOL) override { return S_OK; }
-    HRESULT RequestNewObjectLayout() override { return S_OK; }
-    // IOleWindow (of the in-place site and the frame)
-    HRESULT GetWindow(HWND* window) override;
-    HRESULT ContextSensitiveHelp(BOOL) override { return S_OK; }
+    // IOleWindow: the frame's answers are the in-place site's.
+    HRESULT GetWindow(HWND* window) override { return InPlaceSiteBase::GetWindow(window); }
+    HRESULT ContextSensitiveHelp(BOOL help) override { return InPlaceSiteBase::ContextSensitiveHelp(help); }
     // IOleInPlaceSite
-    HRESULT CanInPlaceActivate() override { return S_OK; }
-    HRESULT OnInPlaceActivate() override { return S_OK; }
-    HRESULT OnUIActivate() override;
     HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position, RECT* clip,
                              OLEINPLACEFRAMEINFO* frameInfo) override;
-    HRESULT Scroll(SIZE) override { return S_OK; }
-    HRESULT OnUIDeactivate(BOOL) override { return S_OK; }
-    HRESULT OnInPlaceDeactivate() override { return S_OK; }
-    HRESULT DiscardUndoState() override { return S_OK; }
-    HRESULT DeactivateAndUndo() override { return S_OK; }
-    HRESULT OnPosRectChange(const RECT*) override { return S_OK; }
     // IOleControlSite
     HRESULT OnControlInfoChanged() override { return S_OK; }
     HRESULT LockInPlaceActive(BOOL) override { return E_NOTIMPL; }
@@ -105,7 +89,7 @@ private:
     ULONG refs_ = 0;
 };
 
-class FlashPlayer : public Element {
+class FlashPlayer : public InPlaceControlElement {
     SUI_DECLARE_ELEMENT_TYPE()
 
 public:
@@ -116,19 +100,6 @@ public:
     int SetProperty(const WCHAR* name, const WCHAR* value) override;
     int EnumeratePropertyNames(NameList& names) override;
     bool GetProperty(const WCHAR* name, SuiString& value) override;
-    void Arrange(const Rect& rect) override;
-    void RepositionNativeWindows() override { PositionNativeWindows(); }
-    void OnHostWindowChanged() override;
-    HWND GetHwnd() override { return controlWindow_; }
-    bool WantsTabKey(ModifierKeys) override { return true; }
-    bool WantsEnterKey(ModifierKeys) override { return true; }
-    bool WantsCharacters() override { return true; }
-    bool PreTranslateMessage(const MSG* message) override;
-    void UpdateEffectiveVisibility(bool visible) override;
-    void UpdateEffectiveCollapsed(bool collapsed) override;
-    void UpdateEffectiveDisabled(bool disabled) override;
-    void OnGotFocus() override;
-    void OnLostFocus() override;
 
     int SetMovie(const WCHAR* value);
     const WCHAR* GetMovie() const { return movie_.c_str(); }
@@ -154,10 +125,12 @@ public:
     static LONG ControlColor(Color colour);
 
 private:
-    void CreateControl();
-    void DestroyControl();
-    void PositionNativeWindows();
-    void FollowVisibility();
+    HWND CreateControl(HWND wrapper) override;
+    void DestroyControl() override;
+    // Every stored value to the new control.
+    void OnControlCreated() override;
+    IUnknown* GetControl() const override { return control_; }
+    IOleClientSite* GetClientSite() override { return &site_; }
     // The stored values to the control (each only when the control exists).
     void PassMovie();
     void PassBase();
@@ -181,6 +154,5 @@ private:
     int32_t quality_ = 2;
     int32_t scale_ = 0;
     IShockwaveFlash* control_ = nullptr;
-    HWND controlWindow_ = nullptr;
     DWORD cookie_ = 0;
 };

@@ -38,28 +38,20 @@ const PropertyTable<ListBox>& ListBoxProperties() {
     return table;
 }
 
-Color ListNamedColor(const WCHAR* name) {
-    Color color;
-    ParseColorValue(name, color);
-    return color;
-}
-
-WCHAR ListFoldCase(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 0x20) : c; }
-
 }  // namespace
 
 ListBox::ListBox() : scrollBar_(this, false) {
     SetIsTabStop(true);
-    borderColor_ = ListNamedColor(u"ThemeEditActiveBorder");
-    disabledBorderColor_ = ListNamedColor(u"ThemeEditInactiveBorder");
-    backgroundColor_ = ListNamedColor(u"SysWindow");
-    highlightColor_ = ListNamedColor(u"SysHighlight");
-    disabledHighlightColor_ = ListNamedColor(u"Transparent");
-    separatorColor_ = ListNamedColor(u"Transparent");
+    ParseColorValue(u"ThemeEditActiveBorder", borderColor_);
+    ParseColorValue(u"ThemeEditInactiveBorder", disabledBorderColor_);
+    ParseColorValue(u"SysWindow", backgroundColor_);
+    ParseColorValue(u"SysHighlight", highlightColor_);
+    ParseColorValue(u"Transparent", disabledHighlightColor_);
+    ParseColorValue(u"Transparent", separatorColor_);
 }
 
 ListBox::~ListBox() {
-    for (ListBoxItem* item : items_) delete item;
+    items_.DeleteAll();
 }
 
 Element* ListBox::Create() { return new (std::nothrow) ListBox; }
@@ -112,20 +104,9 @@ BitmapRef* ListBox::HighlightImage() {
 
 // ---- Items and selection -----------------------------------------------------------------------
 
-Element* ListBox::GetChild(int index) {
-    return index >= 0 && index < GetChildCount() ? items_[static_cast<size_t>(index)] : nullptr;
-}
+Element* ListBox::GetChild(int index) { return items_.At(index); }
 
-int ListBox::IndexOfItem(Element* item) const {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i] == item) return static_cast<int>(i);
-    return -1;
-}
-
-ListBoxItem* ListBox::GetSelectedItem() const {
-    return selectedIndex_ >= 0 && selectedIndex_ < static_cast<int>(items_.size()) ? items_[static_cast<size_t>(selectedIndex_)]
-                                                                                   : nullptr;
-}
+ListBoxItem* ListBox::GetSelectedItem() const { return static_cast<ListBoxItem*>(items_.GetSelected()); }
 
 int ListBox::AddChild(Element* child) {
     static int code = 0;
@@ -137,18 +118,7 @@ int ListBox::AddChild(Element* child) {
 
 bool ListBox::InsertItemAt(ListBoxItem* item, int index) {
     if (!item) return true;
-    if (item->SetParent(this) != kSuiOk) return false;
-    item->SetHostWindow(GetHostHwnd());
-    index = std::clamp(index, 0, GetChildCount());
-    try {
-        items_.insert(items_.begin() + index, item);
-    } catch (const std::bad_alloc&) {
-        item->SetHostWindow(nullptr);
-        item->SetParent(nullptr);
-        return false;
-    }
-    // The selection stays with its item.
-    if (selectedIndex_ >= index) ++selectedIndex_;
+    if (!items_.Insert(*this, item, index)) return false;
     if (!item->GetCollapsed()) InvalidateLayout();
     return true;
 }
@@ -156,7 +126,7 @@ bool ListBox::InsertItemAt(ListBoxItem* item, int index) {
 bool ListBox::InsertSorted(ListBoxItem* item, int (*compare)(ListBoxItem*, ListBoxItem*)) {
     int index = GetChildCount();
     for (int i = 0; i < GetChildCount(); ++i)
-        if (compare(items_[static_cast<size_t>(i)], item) > 0) {
+        if (compare(static_cast<ListBoxItem*>(items_.At(i)), item) > 0) {
             index = i;
             break;
         }
@@ -165,36 +135,28 @@ bool ListBox::InsertSorted(ListBoxItem* item, int (*compare)(ListBoxItem*, ListB
 
 Element* ListBox::RemoveItem(int index) {
     if (index < 0 || index >= GetChildCount()) return nullptr;
-    if (index == selectedIndex_) SelectIndex(-1);
-    ListBoxItem* item = items_[static_cast<size_t>(index)];
-    items_.erase(items_.begin() + index);
-    // The selection moves down with its item, without an event: nothing the user sees changed.
-    if (selectedIndex_ > index) --selectedIndex_;
-    item->SetHostWindow(nullptr);
-    item->SetParent(nullptr);
+    if (index == GetSelectedIndex()) SelectIndex(-1);
+    Element* item = items_.Detach(index);
     InvalidateLayout();
     Invalidate(nullptr);
     return item;
 }
 
 void ListBox::SetSelectedItem(ListBoxItem* item) {
-    if (!item) {
-        SelectIndex(-1);
-        return;
-    }
+    // An item of another list changes nothing.
     const int index = IndexOfItem(item);
-    if (index >= 0) SelectIndex(index);
+    if (!item || index >= 0) SelectIndex(index);
 }
 
 void ListBox::SelectIndex(int index) {
     const int count = GetChildCount();
     if (index < 0 || index >= count) {
-        if (index != -1 || selectedIndex_ == -1) return;
-    } else if (index == selectedIndex_ || !items_[static_cast<size_t>(index)]->IsSelectable(false)) {
+        if (index != -1 || GetSelectedIndex() == -1) return;
+    } else if (index == GetSelectedIndex() || !items_.IsSelectable(index)) {
         return;
     }
     if (ListBoxItem* old = GetSelectedItem()) old->Invalidate(nullptr);
-    selectedIndex_ = index;
+    items_.SetSelectedIndex(index);
     ListBoxItem* selected = GetSelectedItem();
     if (selected) ScrollIntoView(selected);
     RaiseListBoxSelectionChanged(this);
@@ -216,17 +178,11 @@ void ListBox::ScrollIntoView(Element* item) {
         scrollBar_.SetPosition(b.bottom - a.bottom);
 }
 
-int ListBox::FindSelectable(int from, int step) const {
-    for (int i = from; i >= 0 && i < static_cast<int>(items_.size()); i += step)
-        if (items_[static_cast<size_t>(i)]->IsSelectable(false)) return i;
-    return -1;
-}
-
 void ListBox::MoveSelection(int steps) {
     // From nothing valid selected the first step lands on the first selectable item.
-    int current = selectedIndex_;
+    int current = GetSelectedIndex();
     if (current < 0 || current >= GetChildCount()) {
-        current = FindSelectable(0, 1);
+        current = items_.FindSelectable(0, 1);
         if (current < 0) return;
         steps += steps > 0 ? -1 : 1;
         if (steps == 0) {
@@ -236,7 +192,7 @@ void ListBox::MoveSelection(int steps) {
     }
     const int direction = steps > 0 ? 1 : -1;
     for (int n = steps * direction; n > 0; --n) {
-        const int next = FindSelectable(current + direction, direction);
+        const int next = items_.FindSelectable(current + direction, direction);
         if (next < 0) break;
         current = next;
     }
@@ -263,7 +219,7 @@ void ListBox::Measure(Size available) {
     if (MeasureCollapsed()) return;
     Size item;
     int64_t count = 0;
-    for (ListBoxItem* each : items_) {
+    for (ItemElement* each : items_) {
         each->Measure(available);
         if (each->GetCollapsed()) continue;
         ++count;
@@ -295,7 +251,7 @@ void ListBox::Arrange(const Rect& rect) {
     area.Deflate(1, 1, 1, 1);
     area.Normalize();
     int64_t shown = 0;
-    for (ListBoxItem* item : items_) shown += item->GetCollapsed() ? 0 : 1;
+    for (ItemElement* item : items_) shown += item->GetCollapsed() ? 0 : 1;
     const int64_t total = shown * itemSize_.height;
     const bool overflow = area.Height() < total;
     const int32_t barWidth = GetSystemMetrics(SM_CXVSCROLL);
@@ -306,7 +262,7 @@ void ListBox::Arrange(const Rect& rect) {
     Rect span{area.left, 0, overflow ? std::max(area.left, area.right - barWidth) : area.right, 0};
     span.right = std::max(span.right, span.left + itemSize_.width);
     int64_t top = area.top;
-    for (ListBoxItem* item : items_) {
+    for (ItemElement* item : items_) {
         const int64_t height = item->GetCollapsed() ? 0 : itemSize_.height;
         const auto rowTop = static_cast<int32_t>(std::min<int64_t>(top, INT32_MAX));
         const auto rowBottom = static_cast<int32_t>(std::min<int64_t>(top + height, INT32_MAX));
@@ -346,11 +302,11 @@ void ListBox::Paint(HDC dc, const Rect* clip, int) {
     Rect shifted = clip ? *clip : rows;
     shifted.OffsetY(position);
     const bool focused = IsFocused() && ShouldShowFocusRects(GetHostHwnd());
-    for (size_t i = 0; i < items_.size(); ++i) {
-        ListBoxItem* item = items_[i];
+    for (int i = 0; i < items_.Count(); ++i) {
+        ItemElement* item = items_.At(i);
         Rect row = item->GetBounds();
         if (!row.Intersects(shifted)) continue;
-        const bool selected = static_cast<int>(i) == selectedIndex_;
+        const bool selected = i == GetSelectedIndex();
         if (selected) {
             if (BitmapRef* image = HighlightImage())
                 image->Draw(dc, row, kStretchNineGrid, kStretchNineGrid, 255);
@@ -372,15 +328,14 @@ Element* ListBox::HitTest(POINT point) {
     if (!Element::HitTest(point)) return nullptr;
     if (RowsArea().Contains(point)) {
         const POINT inner{point.x, point.y + scrollBar_.GetPosition()};
-        for (ListBoxItem* item : items_)
+        for (ItemElement* item : items_)
             if (Element* hit = item->HitTest(inner)) return hit;
     }
     return this;
 }
 
 void ListBox::GetAccessibleValue(SuiString& value) {
-    ListBoxItem* item = GetSelectedItem();
-    if (!value.Assign(item ? item->GetText() : u"")) value.Empty();
+    if (!value.Assign(items_.GetSelectedText())) value.Empty();
 }
 
 // ---- State -------------------------------------------------------------------------------------
@@ -401,7 +356,7 @@ void ListBox::UpdateEffectiveCollapsed(bool collapsed) {
 }
 
 void ListBox::OnHostWindowChanged() {
-    for (ListBoxItem* item : items_) item->SetHostWindow(GetHostHwnd());
+    items_.SetHostWindow(GetHostHwnd());
 }
 
 void ListBox::OnFontChanged() {
@@ -419,14 +374,15 @@ void ListBox::OnScroll(ScrollBarEngine*) {
 // ---- Input -------------------------------------------------------------------------------------
 
 int ListBox::ItemAtScreenPoint(POINT screenPoint) {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->GetCollapsed()) continue;
+    for (int i = 0; i < items_.Count(); ++i) {
+        ItemElement* item = items_.At(i);
+        if (item->GetCollapsed()) continue;
         // The item's origin passes through the list, so a scrolled row is found where it shows.
         POINT origin{0, 0};
-        items_[i]->ClientToScreen(origin);
-        Rect row = items_[i]->GetBounds();
+        item->ClientToScreen(origin);
+        Rect row = item->GetBounds();
         row.Offset(origin.x, origin.y);
-        if (row.Contains(screenPoint)) return static_cast<int>(i);
+        if (row.Contains(screenPoint)) return i;
     }
     return -1;
 }
@@ -482,12 +438,12 @@ bool ListBox::OnKeyDown(UINT key, ModifierKeys modifiers, Element* source) {
         RaiseListBoxItemActivated(this);
         return false;
     case VK_END: {
-        const int last = FindSelectable(GetChildCount() - 1, -1);
+        const int last = items_.FindSelectable(GetChildCount() - 1, -1);
         if (last >= 0) SelectIndex(last);
         return false;
     }
     case VK_HOME: {
-        const int first = FindSelectable(0, 1);
+        const int first = items_.FindSelectable(0, 1);
         if (first >= 0) SelectIndex(first);
         return false;
     }
@@ -502,18 +458,8 @@ bool ListBox::OnKeyDown(UINT key, ModifierKeys modifiers, Element* source) {
 }
 
 bool ListBox::OnChar(WCHAR c, Element* source) {
-    const int count = GetChildCount();
-    if (count == 0 || c < 0x20) return Element::OnChar(c, source);
-    const WCHAR wanted = ListFoldCase(c);
-    const int start = selectedIndex_ >= 0 && selectedIndex_ < count ? selectedIndex_ + 1 : 0;
-    for (int n = 0; n < count; ++n) {
-        const int i = (start + n) % count;
-        if (i == selectedIndex_) break;
-        ListBoxItem* item = items_[static_cast<size_t>(i)];
-        if (item->IsSelectable(false) && ListFoldCase(item->GetText()[0]) == wanted) {
-            SelectIndex(i);
-            return false;
-        }
-    }
+    if (GetChildCount() == 0 || c < 0x20) return Element::OnChar(c, source);
+    const int found = items_.FindByFirstLetter(c);
+    if (found >= 0) SelectIndex(found);
     return false;
 }

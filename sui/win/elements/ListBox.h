@@ -5,11 +5,10 @@
 // are skipped) and type-ahead finds an item by its first letter; a double click or Enter raises
 // OnListBoxItemActivated, a selection change OnListBoxSelectionChanged. Clicks on the bar never
 // change the selection.
-#include <vector>
-
 #include "sui/win/core/ImageReference.h"
 #include "sui/win/core/ItemElements.h"
 #include "sui/win/elements/ElementFont.h"
+#include "sui/win/elements/ItemList.h"
 #include "sui/win/elements/ScrollBarEngine.h"
 
 class ListBox : public Element, public IScrollBarHost {
@@ -31,7 +30,7 @@ public:
     Rect GetContentRect() override { return RowsArea(); }
     int AddChild(Element* child) override;
     Element* GetChild(int index) override;
-    int GetChildCount() override { return static_cast<int>(items_.size()); }
+    int GetChildCount() override { return items_.Count(); }
     Element* RemoveChild(int index) override { return RemoveItem(index); }
     bool WantsEnterKey(ModifierKeys) override { return GetSelectedItem() != nullptr; }
     bool IsAccessibleObject() override { return true; }
@@ -65,10 +64,10 @@ public:
     // selection (raising the event); removing one before it keeps the same item selected.
     Element* RemoveItem(int index);
     Element* RemoveItem(ListBoxItem* item) { return RemoveItem(IndexOfItem(item)); }
-    int IndexOfItem(Element* item) const;
+    int IndexOfItem(Element* item) const { return items_.IndexOf(item); }
     void SelectIndex(int index);
     void ClearSelection() { SelectIndex(-1); }
-    int GetSelectedIndex() const { return selectedIndex_; }
+    int GetSelectedIndex() const { return items_.GetSelectedIndex(); }
     ListBoxItem* GetSelectedItem() const;
     void SetSelectedItem(ListBoxItem* item);
     // The item changed state: a selected one that became hidden, disabled or collapsed is dropped.
@@ -103,8 +102,6 @@ private:
     int SetOpaqueColor(Color& field, Color value);
     BitmapRef* HighlightImage();
     void ScrollIntoView(Element* item);
-    // The nearest selectable index from `from` in `step` direction; -1 when none.
-    int FindSelectable(int from, int step) const;
     void MoveSelection(int steps);
     // The item whose row holds the screen point, else -1.
     int ItemAtScreenPoint(POINT screenPoint);
@@ -116,7 +113,6 @@ private:
     ImageReference highlightImage_;
     ElementFont font_;
     Size itemSize_;
-    std::vector<ListBoxItem*> items_;
-    int selectedIndex_ = -1;
+    ItemList items_{false};
     ScrollBarEngine scrollBar_;
 };

@@ -8,7 +8,7 @@
 #include "sui/core/CorePlatform.h"
 #include "sui/win/core/ResourceReference.h"
 
-SUI_DEFINE_ELEMENT_TYPE(RtfViewer, Element, u"RtfViewer")
+SUI_DEFINE_ELEMENT_TYPE(RtfViewer, HwndControl, u"RtfViewer")
 
 namespace {
 
@@ -21,13 +21,13 @@ const PropertyTable<RtfViewer>& RtfViewerProperties() {
 }
 
 // The loaded bytes for the length of one load, handed out as the control asks for them.
-struct DocumentReader {
+struct RtfViewerDocumentReader {
     ResourceData data;
     LONG remaining = 0;
 };
 
-DWORD ReadDocument(DWORD_PTR cookie, BYTE* buffer, LONG count, LONG* done) {
-    auto* reader = reinterpret_cast<DocumentReader*>(cookie);
+DWORD RtfViewerReadDocument(DWORD_PTR cookie, BYTE* buffer, LONG count, LONG* done) {
+    auto* reader = reinterpret_cast<RtfViewerDocumentReader*>(cookie);
     LONG n = 0;
     if (reader->remaining > 0 && count > 0) {
         n = std::min(reader->remaining, count);
@@ -43,19 +43,21 @@ DWORD ReadDocument(DWORD_PTR cookie, BYTE* buffer, LONG count, LONG* done) {
 
 Element* RtfViewer::Create() { return new (std::nothrow) RtfViewer; }
 
-RtfViewer::~RtfViewer() { native_.Destroy(); }
+RtfViewer::RtfViewer() : HwndControl(u"RichEdit20W") {}
+
+RtfViewer::~RtfViewer() = default;
 
 int RtfViewer::SetProperty(const WCHAR* name, const WCHAR* value) {
-    return RtfViewerProperties().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
+    return RtfViewerProperties().Set(*this, name, value, [&] { return HwndControl::SetProperty(name, value); });
 }
 
 int RtfViewer::EnumeratePropertyNames(NameList& names) {
     RtfViewerProperties().Enumerate(names);
-    return Element::EnumeratePropertyNames(names);
+    return HwndControl::EnumeratePropertyNames(names);
 }
 
 bool RtfViewer::GetProperty(const WCHAR* name, SuiString& value) {
-    return RtfViewerProperties().Get(*this, name, value, [&] { return Element::GetProperty(name, value); });
+    return RtfViewerProperties().Get(*this, name, value, [&] { return HwndControl::GetProperty(name, value); });
 }
 
 int RtfViewer::SetRtfFile(const WCHAR* identifier) {
@@ -67,35 +69,14 @@ int RtfViewer::SetRtfFile(const WCHAR* identifier) {
 }
 
 void RtfViewer::OnHostWindowChanged() {
-    native_.Destroy();
-    if (GetHostHwnd()) native_.Create(*this, u"RichEdit20W", kNativeStyle);
+    HwndControl::OnHostWindowChanged();
     Load();
 }
 
-void RtfViewer::Arrange(const Rect& rect) {
-    Element::Arrange(rect);
-    native_.Follow(*this);
-}
-
-void RtfViewer::UpdateEffectiveVisibility(bool visible) {
-    Element::UpdateEffectiveVisibility(visible);
-    native_.Follow(*this);
-}
-
-void RtfViewer::UpdateEffectiveCollapsed(bool collapsed) {
-    Element::UpdateEffectiveCollapsed(collapsed);
-    native_.Follow(*this);
-}
-
-void RtfViewer::UpdateEffectiveDisabled(bool disabled) {
-    Element::UpdateEffectiveDisabled(disabled);
-    native_.Follow(*this);
-}
-
 void RtfViewer::Load() {
-    HWND control = native_.Get();
+    HWND control = GetNativeHwnd();
     if (!control) return;
-    DocumentReader reader;
+    RtfViewerDocumentReader reader;
     ResourceReference reference(rtfFile_.c_str());
     reader.data = LoadResourceData(reference, kMarkupResourceType);
     if (reader.data.result != 0 || !reader.data.data) {
@@ -108,7 +89,7 @@ void RtfViewer::Load() {
     }
     reader.remaining = static_cast<LONG>(reader.data.size);
     SendMessageW(control, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
-    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&reader), 0, &ReadDocument};
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&reader), 0, &RtfViewerReadDocument};
     SendMessageW(control, EM_STREAMIN, SF_RTF | SFF_PLAINRTF, reinterpret_cast<LPARAM>(&stream));
     reader.data.Free();
 }

@@ -10,6 +10,7 @@
 #include "sui/win/elements/Edit.h"
 #include "sui/win/elements/FontCache.h"
 #include "sui/win/elements/Image.h"
+#include "sui/win/elements/Include.h"
 #include "sui/win/elements/ListGridElements.h"
 #include "sui/win/elements/FlashPlayer.h"
 #include "sui/win/elements/RichText.h"
@@ -92,6 +93,7 @@ bool RegisterSuiElements() {
     ok &= RegisterElementType(u"TreeView", TreeView::StaticTypeId(), &TreeView::Create, false);
     ok &= RegisterElementType(u"HorizontalLine", HorizontalLine::StaticTypeId(), &HorizontalLine::Create, false);
     ok &= RegisterElementType(u"VerticalLine", VerticalLine::StaticTypeId(), &VerticalLine::Create, false);
+    ok &= RegisterElementType(u"Include", Include::StaticTypeId(), &Include::Create, false);
     ok &= RegisterFadeTipAndProgressElements();
     ButtonServices services;
     services.isButton = [](Element* element) { return SuiElementsAsButton(element) != nullptr; };

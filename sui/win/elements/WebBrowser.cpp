@@ -26,17 +26,10 @@ const PropertyTable<WebBrowser>& WebBrowserProperties() {
     return table;
 }
 
-template <class Interface>
-Interface* WebBrowserQueryAs(IUnknown* object, REFIID riid) {
-    void* result = nullptr;
-    if (!object || FAILED(object->QueryInterface(riid, &result))) return nullptr;
-    return static_cast<Interface*>(result);
-}
-
 // Two interface pointers of one COM object.
 bool IsSameComObject(IUnknown* a, IUnknown* b) {
-    IUnknown* first = WebBrowserQueryAs<IUnknown>(a, IID_IUnknown);
-    IUnknown* second = WebBrowserQueryAs<IUnknown>(b, IID_IUnknown);
+    IUnknown* first = InPlaceQuery<IUnknown>(a, IID_IUnknown);
+    IUnknown* second = InPlaceQuery<IUnknown>(b, IID_IUnknown);
     bool same = first && first == second;
     if (first) first->Release();
     if (second) second->Release();
@@ -78,17 +71,7 @@ HRESULT WebBrowserSite::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-HRESULT WebBrowserSite::GetWindow(HWND* window) {
-    if (!window) return E_POINTER;
-    *window = owner_.GetHostHwnd();
-    return S_OK;
-}
-
-HRESULT WebBrowserSite::OnUIActivate() {
-    // The user clicked into the page: the element takes the framework's focus.
-    if (!owner_.IsFocused()) owner_.SetFocus();
-    return S_OK;
-}
+WebBrowserSite::WebBrowserSite(WebBrowser& owner, const ChildHwnd& pair) : InPlaceSiteBase(owner, pair), owner_(owner) {}
 
 HRESULT WebBrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position,
                                          RECT* clip, OLEINPLACEFRAMEINFO*) {
@@ -194,11 +177,11 @@ HRESULT WebBrowserSite::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* 
 
 Element* WebBrowser::Create() { return new (std::nothrow) WebBrowser; }
 
-WebBrowser::WebBrowser() : site_(*this) {}
+WebBrowser::WebBrowser() : site_(*this, GetChildHwnd()) {}
 
 WebBrowser::~WebBrowser() {
     SetExternal(nullptr);
-    DestroyControl();
+    DestroyControlWindows();
 }
 
 int WebBrowser::SetProperty(const WCHAR* name, const WCHAR* value) {
@@ -242,32 +225,25 @@ int WebBrowser::SetUserAgent(const WCHAR* agent) {
     return kSuiOk;
 }
 
-void WebBrowser::OnHostWindowChanged() {
-    DestroyControl();
-    HWND host = GetHostHwnd();
-    if (host && IsWindow(host)) CreateControl();
-}
-
-void WebBrowser::CreateControl() {
+HWND WebBrowser::CreateControl(HWND wrapper) {
     void* made = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2, &made)) || !made) return;
+    if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2, &made)) || !made)
+        return nullptr;
     control_ = static_cast<IWebBrowser2*>(made);
     HWND window = nullptr;
-    if (auto* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject)) {
+    if (auto* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject)) {
         if (SUCCEEDED(object->SetClientSite(&site_))) {
+            // A first placement only: the arrangement places the control in the wrapper.
             Rect border = GetBorderRect();
             RECT rect{border.left, border.top, border.right, border.bottom};
-            if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, GetHostHwnd(), &rect))) {
-                if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-                    if (SUCCEEDED(inPlace->SetObjectRects(&rect, &rect))) control_->put_RegisterAsDropTarget(VARIANT_FALSE);
-                    inPlace->Release();
-                }
+            if (SUCCEEDED(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &site_, 0, wrapper, &rect))) {
+                if (SUCCEEDED(InPlaceSetRects(control_, rect))) control_->put_RegisterAsDropTarget(VARIANT_FALSE);
                 VARIANT flags{};
                 flags.vt = VT_I4;
                 BSTR blank = SysAllocString(u"about:blank");
                 control_->Navigate(blank, &flags, nullptr, nullptr, nullptr);
                 SysFreeString(blank);
-                if (auto* oleWindow = WebBrowserQueryAs<IOleWindow>(control_, IID_IOleWindow)) {
+                if (auto* oleWindow = InPlaceQuery<IOleWindow>(control_, IID_IOleWindow)) {
                     oleWindow->GetWindow(&window);
                     oleWindow->Release();
                 }
@@ -275,39 +251,17 @@ void WebBrowser::CreateControl() {
         }
         object->Release();
     }
-    if (auto* container = WebBrowserQueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
-        IConnectionPoint* point = nullptr;
-        if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point) {
-            point->Advise(static_cast<IDispatch*>(&site_), &cookie_);
-            point->Release();
-        }
-        container->Release();
-    }
-    if (!window) {
-        // A control that made no window would stay advised with this element as its site and call
-        // back after the element is gone: take it apart at once.
-        DestroyControl();
-        return;
-    }
-    controlWindow_ = window;
-    ApplyInitialState();
+    InPlaceAdvise(control_, DIID_DWebBrowserEvents2, static_cast<IDispatch*>(&site_), &cookie_);
+    // Without a window the pair takes the control apart at once (DestroyControl), so that it does
+    // not stay advised with this element as its site and call back after the element is gone.
+    return window;
 }
 
 void WebBrowser::DestroyControl() {
-    controlWindow_ = nullptr;
     if (!control_) return;
-    if (cookie_) {
-        if (auto* container = WebBrowserQueryAs<IConnectionPointContainer>(control_, IID_IConnectionPointContainer)) {
-            IConnectionPoint* point = nullptr;
-            if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point)) && point) {
-                point->Unadvise(cookie_);
-                point->Release();
-            }
-            container->Release();
-        }
-    }
-    cookie_ = 0;
-    IOleObject* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject);
+    InPlaceUnadvise(control_, DIID_DWebBrowserEvents2, &cookie_);
+    // The control's window goes with the control.
+    IOleObject* object = InPlaceQuery<IOleObject>(control_, IID_IOleObject);
     IWebBrowser2* control = control_;
     control_ = nullptr;
     control->Release();
@@ -317,8 +271,7 @@ void WebBrowser::DestroyControl() {
     }
 }
 
-void WebBrowser::ApplyInitialState() {
-    FollowVisibility();
+void WebBrowser::OnControlCreated() {
     eventsActive_ = false;
     pendingNavigations_ = downloadBegins_ = downloadCompletions_ = 0;
     NotifyUserAgentChanged();
@@ -326,76 +279,15 @@ void WebBrowser::ApplyInitialState() {
     SetNavigationState(false, false);
 }
 
-void WebBrowser::Arrange(const Rect& rect) {
-    SetBounds(rect);
-    PositionNativeWindows();
-}
-
-void WebBrowser::PositionNativeWindows() {
-    if (!control_ || !controlWindow_) return;
-    Rect border = GetBorderRect();
-    if (IsEffectivelyCollapsed()) border.right = border.left, border.bottom = border.top;
-    RECT rect{border.left, border.top, std::max(border.left, border.right), std::max(border.top, border.bottom)};
-    if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-        inPlace->SetObjectRects(&rect, &rect);
-        inPlace->Release();
-    }
-}
-
-void WebBrowser::FollowVisibility() {
-    if (!controlWindow_ || !IsWindow(controlWindow_)) return;
-    ShowWindow(controlWindow_, IsEffectivelyVisible() && !IsEffectivelyCollapsed() ? SW_SHOWNA : SW_HIDE);
-    EnableWindow(controlWindow_, IsEffectivelyDisabled() ? FALSE : TRUE);
-}
-
-void WebBrowser::UpdateEffectiveVisibility(bool visible) {
-    Element::UpdateEffectiveVisibility(visible);
-    FollowVisibility();
-}
-
-void WebBrowser::UpdateEffectiveCollapsed(bool collapsed) {
-    Element::UpdateEffectiveCollapsed(collapsed);
-    FollowVisibility();
-    PositionNativeWindows();
-}
-
-void WebBrowser::UpdateEffectiveDisabled(bool disabled) {
-    Element::UpdateEffectiveDisabled(disabled);
-    FollowVisibility();
-}
-
-bool WebBrowser::PreTranslateMessage(const MSG* message) {
-    if (!control_ || !message) return false;
-    auto* active = WebBrowserQueryAs<IOleInPlaceActiveObject>(control_, IID_IOleInPlaceActiveObject);
-    if (!active) return false;
-    MSG copy = *message;
-    bool consumed = active->TranslateAccelerator(&copy) == S_OK;
-    active->Release();
-    return consumed;
-}
-
 bool WebBrowser::OnMouseWheel(int delta, POINT screenPoint, Element*) {
-    if (!controlWindow_) return true;
+    HWND native = GetHwnd();
+    if (!native) return true;
     // The control scrolls its page: the wheel goes to its window, not to the screen around it.
     WPARAM wParam = static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(delta)) << 16);
     LPARAM lParam = static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(screenPoint.y)) << 16) |
                                         static_cast<WORD>(screenPoint.x));
-    SendMessageW(controlWindow_, 0x020A /* WM_MOUSEWHEEL */, wParam, lParam);
+    SendMessageW(native, 0x020A /* WM_MOUSEWHEEL */, wParam, lParam);
     return false;
-}
-
-void WebBrowser::OnGotFocus() {
-    if (auto* object = WebBrowserQueryAs<IOleObject>(control_, IID_IOleObject)) {
-        object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site_, 0, GetHostHwnd(), nullptr);
-        object->Release();
-    }
-}
-
-void WebBrowser::OnLostFocus() {
-    if (auto* inPlace = WebBrowserQueryAs<IOleInPlaceObject>(control_, IID_IOleInPlaceObject)) {
-        inPlace->UIDeactivate();
-        inPlace->Release();
-    }
 }
 
 bool WebBrowser::OnBeforeNavigate(const WCHAR*, bool) { return true; }
@@ -416,7 +308,7 @@ void WebBrowser::Navigate(const WCHAR* url) {
 }
 
 void WebBrowser::NotifyUserAgentChanged() {
-    if (auto* control = WebBrowserQueryAs<IOleControl>(control_, IID_IOleControl)) {
+    if (auto* control = InPlaceQuery<IOleControl>(control_, IID_IOleControl)) {
         control->OnAmbientPropertyChange(DISPID_AMBIENT_USERAGENT);
         control->Release();
     }

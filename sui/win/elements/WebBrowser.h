@@ -7,13 +7,13 @@
 // the control's events, counting navigations and downloads.
 #include "host/win/browser.h"
 #include "sui/win/core/Element.h"
+#include "sui/win/elements/InPlaceControl.h"
 
 class WebBrowser;
 
 // The container's COM side: every site interface on one object with one reference count, which
 // never deletes (the element's lifetime is the element tree's).
-class WebBrowserSite final : public IOleClientSite,
-                             public IOleInPlaceSite,
+class WebBrowserSite final : public InPlaceSiteBase,
                              public IDocHostUIHandler,
                              public IDocHostShowUI,
                              public IServiceProvider,
@@ -21,7 +21,7 @@ class WebBrowserSite final : public IOleClientSite,
                              public IOleCommandTarget,
                              public IDispatch {
 public:
-    explicit WebBrowserSite(WebBrowser& owner) : owner_(owner) {}
+    WebBrowserSite(WebBrowser& owner, const ChildHwnd& pair);
     ULONG GetRefCount() const { return refs_; }
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -31,27 +31,9 @@ public:
         return refs_;
     }
 
-    // IOleClientSite
-    HRESULT SaveObject() override { return S_OK; }
-    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT GetContainer(IOleContainer**) override { return E_NOTIMPL; }
-    HRESULT ShowObject() override { return S_OK; }
-    HRESULT OnShowWindow(BOOL) override { return S_OK; }
-    HRESULT RequestNewObjectLayout() override { return S_OK; }
-    // IOleWindow, IOleInPlaceSite
-    HRESULT GetWindow(HWND* window) override;
-    HRESULT ContextSensitiveHelp(BOOL) override { return S_OK; }
-    HRESULT CanInPlaceActivate() override { return S_OK; }
-    HRESULT OnInPlaceActivate() override { return S_OK; }
-    HRESULT OnUIActivate() override;
+    // IOleInPlaceSite
     HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position, RECT* clip,
                              OLEINPLACEFRAMEINFO* frameInfo) override;
-    HRESULT Scroll(SIZE) override { return S_OK; }
-    HRESULT OnUIDeactivate(BOOL) override { return S_OK; }
-    HRESULT OnInPlaceDeactivate() override { return S_OK; }
-    HRESULT DiscardUndoState() override { return S_OK; }
-    HRESULT DeactivateAndUndo() override { return S_OK; }
-    HRESULT OnPosRectChange(const RECT*) override { return S_OK; }
     // IDocHostUIHandler
     HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
     HRESULT GetHostInfo(DOCHOSTUIINFO* info) override;
@@ -92,7 +74,7 @@ private:
     ULONG refs_ = 0;
 };
 
-class WebBrowser : public Element {
+class WebBrowser : public InPlaceControlElement {
     SUI_DECLARE_ELEMENT_TYPE()
 
 public:
@@ -103,20 +85,7 @@ public:
     int SetProperty(const WCHAR* name, const WCHAR* value) override;
     int EnumeratePropertyNames(NameList& names) override;
     bool GetProperty(const WCHAR* name, SuiString& value) override;
-    void Arrange(const Rect& rect) override;
-    void RepositionNativeWindows() override { PositionNativeWindows(); }
-    void OnHostWindowChanged() override;
-    HWND GetHwnd() override { return controlWindow_; }
-    bool WantsTabKey(ModifierKeys) override { return true; }
-    bool WantsEnterKey(ModifierKeys) override { return true; }
-    bool WantsCharacters() override { return true; }
-    bool PreTranslateMessage(const MSG* message) override;
-    void UpdateEffectiveVisibility(bool visible) override;
-    void UpdateEffectiveCollapsed(bool collapsed) override;
-    void UpdateEffectiveDisabled(bool disabled) override;
     bool OnMouseWheel(int delta, POINT screenPoint, Element* source) override;
-    void OnGotFocus() override;
-    void OnLostFocus() override;
 
     // The hooks, for derived elements; their defaults are the element's behaviour.
     virtual bool OnBeforeNavigate(const WCHAR* url, bool isTopLevel);
@@ -160,15 +129,15 @@ public:
 
 private:
     friend class WebBrowserSite;
-    void CreateControl();
-    void DestroyControl();
-    void ApplyInitialState();
-    void PositionNativeWindows();
+    HWND CreateControl(HWND wrapper) override;
+    void DestroyControl() override;
+    void OnControlCreated() override;
+    IUnknown* GetControl() const override { return control_; }
+    IOleClientSite* GetClientSite() override { return &site_; }
     void NavigateToUrl();
     void Navigate(const WCHAR* url);
     void NotifyUserAgentChanged();
     void SetNavigationState(bool back, bool forward);
-    void FollowVisibility();
     // The site's Invoke for the control's events.
     HRESULT HandleEvent(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result);
     bool IsTopLevel(const VARIANT& frame);
@@ -180,7 +149,6 @@ private:
     SuiString userAgent_;
     IDispatch* external_ = nullptr;
     IWebBrowser2* control_ = nullptr;
-    HWND controlWindow_ = nullptr;
     DWORD cookie_ = 0;
     bool eventsActive_ = false;
     int32_t pendingNavigations_ = 0;

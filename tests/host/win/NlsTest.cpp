@@ -244,6 +244,8 @@ TEST(WinNls, CaseMappingErrors) {
     sim::ScopedMachine machine;
     char16_t buffer[8];
     SetLastError(0);
+    machine->os.major = 6;
+    machine->os.minor = 0;  // title case (both case bits) arrived with Windows 7
     EXPECT_EQ(LCMapStringW(kEnglishUS, LCMAP_LOWERCASE | LCMAP_UPPERCASE, u"a", 1, buffer, 8), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
     EXPECT_EQ(LCMapStringW(kEnglishUS, LCMAP_LINGUISTIC_CASING, u"a", 1, buffer, 8), 0);

@@ -21,6 +21,7 @@
 #include "host/win/user.screen.h"
 #include "tests/support/PumpedWait.h"
 #include "tests/support/VirtualXServer.h"
+#include "tests/support/XWindows.h"
 #include "tests/support/WindowRecorder.h"
 // After the project's headers: Xlib defines macros (None, True, Bool...) that clash with names there.
 #include <X11/Xlib.h>
@@ -61,19 +62,7 @@ protected:
     }
     int Run(const std::string& command) { return server_.Run(command); }
     // The X windows shown on the root.
-    int ViewableWindows() {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0, viewable = 0;
-        XSync(probe_, False);
-        if (XQueryTree(probe_, DefaultRootWindow(probe_), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(probe_, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
-            }
-            if (children) XFree(children);
-        }
-        return static_cast<int>(viewable);
-    }
+    int ViewableWindows() { return testsupport::ViewableXWindows(probe_); }
 
     sim::ScopedMachine machine;
     testsupport::VirtualXServer server_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "host/sim/InputStream.h"
@@ -262,6 +263,32 @@ TEST_F(WinInputRouting, KeyMessagesCarryScanCodesAndTransitionBits) {
     EXPECT_EQ(static_cast<DWORD>(params[1]), 0x401C0001u) << "auto-repeat: previously down";
     EXPECT_EQ(static_cast<DWORD>(params[2]), 0xC01C0001u);
     EXPECT_EQ(static_cast<DWORD>(params[3]), 0x014B0001u) << "an extended key";
+}
+
+TEST_F(WinInputRouting, AHeldKeyRepeatsAsKeyDownsWithThePreviousStateBitAndTheKeypadEnterIsAnExtendedReturn) {
+    HWND window = recorder.Create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    ASSERT_EQ(GetFocus(), window);
+    recorder.Take();
+    // Held 600 ms with a 500 ms delay and 40 ms between repeats: repeats at 500, 540 and 580.
+    uint64_t start = machine->clock().TickCountMs();
+    Input().Hold(VK_RETURN, 600, sim::KeyRepeat{500, 40});
+    Input().Key(sim::kKeypadEnterKey);
+    ASSERT_TRUE(hostwin::PumpInput());
+    EXPECT_EQ(machine->clock().TickCountMs() - start, 600u) << "the release comes when the hold ends";
+    std::vector<std::tuple<UINT, WPARAM, DWORD>> seen;
+    for (const Recorded& r : Routed())
+        if (r.message == WM_KEYDOWN || r.message == WM_KEYUP || r.message == WM_CHAR)
+            seen.emplace_back(r.message, r.wParam, static_cast<DWORD>(r.lParam));
+    const std::vector<std::tuple<UINT, WPARAM, DWORD>> expected{
+        {WM_KEYDOWN, VK_RETURN, 0x001C0001u}, {WM_CHAR, u'\r', 0x001C0001u},
+        {WM_KEYDOWN, VK_RETURN, 0x401C0001u}, {WM_CHAR, u'\r', 0x401C0001u},
+        {WM_KEYDOWN, VK_RETURN, 0x401C0001u}, {WM_CHAR, u'\r', 0x401C0001u},
+        {WM_KEYDOWN, VK_RETURN, 0x401C0001u}, {WM_CHAR, u'\r', 0x401C0001u},
+        {WM_KEYUP, VK_RETURN, 0xC01C0001u},
+        // The keypad's Enter: Return with the extended-key bit.
+        {WM_KEYDOWN, VK_RETURN, 0x011C0001u}, {WM_CHAR, u'\r', 0x011C0001u}, {WM_KEYUP, VK_RETURN, 0xC11C0001u}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(GetKeyState(VK_RETURN) & 0x8000, 0);
 }
 
 TEST_F(WinInputRouting, WithoutAFocusWindowKeysGoToTheActiveWindowAsSystemKeys) {

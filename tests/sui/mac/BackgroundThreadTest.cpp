@@ -149,4 +149,28 @@ TEST_F(MacBackgroundThread, TheReportMayAbandonOrRestartTheObject) {
     delegate->release();
 }
 
+TEST_F(MacBackgroundThread, AThreadThatCannotStartRunsNothingUntilTheObjectIsAbandoned) {
+    std::vector<std::string> log;
+    auto* work = new GatedWork;
+    work->Release();
+    auto* delegate = new Delegate(log, "delegate");
+    machine->failures().Fail("detachNewThreadSelector", 1, 1);
+    work->startWithDelegate(delegate, Report());
+    TurnUntil([] { return false; }, 50);
+    EXPECT_EQ(work->runs(), 0);
+    EXPECT_FALSE(work->running());
+    EXPECT_TRUE(log.empty()) << "no work, no report";
+    // The object still counts the start that never came; abandoning it lets a new start run.
+    work->startWithDelegate(delegate, Report());
+    TurnUntil([] { return false; }, 50);
+    EXPECT_EQ(work->runs(), 0);
+    work->abandonThread();
+    work->startWithDelegate(delegate, Report());
+    ASSERT_TRUE(TurnUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"delegate ended"}));
+    EXPECT_EQ(work->runs(), 1);
+    work->release();
+    delegate->release();
+}
+
 }  // namespace

@@ -156,6 +156,29 @@ TEST_F(MacElementProperties, ABoundValueThePropertyRefusesLeavesTheLastOne) {
     EXPECT_EQ(text->intValueForProperty(u"PaddingTop"), 9);
 }
 
+TEST_F(MacElementProperties, ANameBufferReusedForAnotherNameReadsThatName) {
+    // Reads are remembered by the name pointer they came with; a caller's buffer that now holds
+    // another name (shorter, longer, or one unit apart) must not be taken for the old one.
+    SUIBaseElement* block = Make(u"ColoredBlock");
+    block->setValueForProperty(u"4", u"PaddingTop");
+    block->setValueForProperty(u"6", u"PaddingTopX");
+    char16_t name[32] = u"PaddingTop";
+    const struct {
+        const char16_t* text;
+        int expected;
+    } reads[] = {{u"PaddingTop", 4}, {u"PaddingTopX", 6}, {u"PaddingTo", 0}, {u"PaddingTop", 4}, {u"PaddingToq", 0}};
+    for (size_t i = 0; i < std::size(reads); ++i) {
+        const auto& read = reads[i];
+        std::char_traits<char16_t>::copy(name, read.text, std::char_traits<char16_t>::length(read.text) + 1);
+        SCOPED_TRACE(i);
+        NSObject* value = block->valueForProperty(name, false);
+        auto* number = SUIAs<NSNumber>(value);
+        auto* text = SUIAs<NSString>(value);
+        int got = number ? number->intValue() : text ? text->intValue() : 0;
+        EXPECT_EQ(got, read.expected);
+    }
+}
+
 TEST_F(MacElementProperties, ATipIsMadeOfToolTipTextWhileThereIsOne) {
     SUIBaseElement* button = Make(u"Button");
     EXPECT_EQ(button->toolTip(), nullptr);

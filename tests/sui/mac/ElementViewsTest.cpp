@@ -68,8 +68,8 @@ protected:
 TEST_F(MacElementViews, BorderViewsFollowTheLayoutAndInvisibleElementsHideTheirs) {
     SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui",
         "<VerticalPanel PaddingLeft='4' PaddingBottom='2' MinWidth='100' ToolTipText='tip'>"
-        "<ColoredBlock Id='shown' MinWidth='30' MinHeight='10'/>"
-        "<ColoredBlock Id='hidden' MinWidth='30' MinHeight='10' Visible='false'/>"
+        "<OverlapPanel Id='shown' MinWidth='30' MinHeight='10'/>"
+        "<OverlapPanel Id='hidden' MinWidth='30' MinHeight='10' Visible='false'/>"
         "</VerticalPanel>"));
     Show(root);
     NSView* border = root->borderView();
@@ -88,7 +88,7 @@ TEST_F(MacElementViews, BorderViewsFollowTheLayoutAndInvisibleElementsHideTheirs
 TEST_F(MacElementViews, AVirtualElementsChildrenLiveInTheNearestRealViewAndHideWithIt) {
     SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui", "<VerticalPanel/>"));
     auto* group = new VirtualGroup;
-    SUIBaseElement* child = Make(u"ColoredBlock");
+    SUIBaseElement* child = Make(u"OverlapPanel");
     child->setValueForProperty(u"10", u"MinWidth");
     group->addChild(child);
     root->addChild(group);

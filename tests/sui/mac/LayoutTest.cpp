@@ -32,11 +32,11 @@ TEST_F(MacLayout, MinimumMaximumAndPaddingSizeTheElement) {
         const char* element;
         const char* border;
     } cases[] = {
-        {"<ColoredBlock MinWidth='100' MinHeight='20'/>", {FLT_MAX, FLT_MAX}, "0,0 100x20", "0,0 100x20"},
-        {"<ColoredBlock MinWidth='100' MinHeight='20' PaddingLeft='5' PaddingRight='5' PaddingTop='5' PaddingBottom='5'/>",
+        {"<OverlapPanel MinWidth='100' MinHeight='20'/>", {FLT_MAX, FLT_MAX}, "0,0 100x20", "0,0 100x20"},
+        {"<OverlapPanel MinWidth='100' MinHeight='20' PaddingLeft='5' PaddingRight='5' PaddingTop='5' PaddingBottom='5'/>",
          {FLT_MAX, FLT_MAX}, "0,0 110x30", "5,5 100x20"},
-        {"<ColoredBlock MinWidth='100' MinHeight='20'/>", {50, 50}, "0,0 50x20", "0,0 50x20"},  // the minimum gives way
-        {"<HorizontalPanel MaxWidth='80'><ColoredBlock MinWidth='120'/></HorizontalPanel>", {FLT_MAX, FLT_MAX}, "0,0 80x0",
+        {"<OverlapPanel MinWidth='100' MinHeight='20'/>", {50, 50}, "0,0 50x20", "0,0 50x20"},  // the minimum gives way
+        {"<HorizontalPanel MaxWidth='80'><OverlapPanel MinWidth='120'/></HorizontalPanel>", {FLT_MAX, FLT_MAX}, "0,0 80x0",
          "0,0 80x0"},
         {"<VerticalPanel InnerPaddingLeft='3' InnerPaddingTop='4'/>", {FLT_MAX, FLT_MAX}, "0,0 3x4", "0,0 3x4"},  // paddings alone
     };
@@ -73,9 +73,9 @@ TEST_F(MacLayout, AlignmentRoundsAsTheFrameworkDoes) {
 TEST_F(MacLayout, RowsShareSpareWidthAmongFillingChildrenAndMirrorRightToLeft) {
     SUIBaseElement* root = Root(
         "<HorizontalPanel Id='row' MinWidth='300' PaddingBetweenChildren='10'>"
-        "<ColoredBlock Id='a' MinWidth='40' MinHeight='10' FillHorizontal='true'/>"
-        "<ColoredBlock Id='b' MinWidth='50' MinHeight='20' FillHorizontal='true' FillVertical='true'/>"
-        "<ColoredBlock Id='gone' MinWidth='70' Collapsed='true'/>"
+        "<OverlapPanel Id='a' MinWidth='40' MinHeight='10' FillHorizontal='true'/>"
+        "<OverlapPanel Id='b' MinWidth='50' MinHeight='20' FillHorizontal='true' FillVertical='true'/>"
+        "<OverlapPanel Id='gone' MinWidth='70' Collapsed='true'/>"
         "</HorizontalPanel>");
     root->updateLayoutAll();
     EXPECT_EQ(LayoutRectText(root->elementRect()), "0,0 300x20");
@@ -89,7 +89,7 @@ TEST_F(MacLayout, RowsShareSpareWidthAmongFillingChildrenAndMirrorRightToLeft) {
     EXPECT_EQ(LayoutRectText(Find(root, u"a")->elementRect()), "160,10 140x10") << "the first child at the right edge";
     EXPECT_EQ(LayoutRectText(Find(root, u"b")->elementRect()), "0,0 150x20");
 
-    auto* panel = static_cast<SUIBaseElement*>(Root("<OverlapPanel MinWidth='200' LayoutDirection='RightToLeft'><ColoredBlock/></OverlapPanel>"));
+    auto* panel = static_cast<SUIBaseElement*>(Root("<OverlapPanel MinWidth='200' LayoutDirection='RightToLeft'><OverlapPanel/></OverlapPanel>"));
     panel->updateLayoutAll();
     auto* child = static_cast<SUIBaseElement*>(panel->childAtIndex(0));
     panel->placeChildWithFrame(child, NSMakeRect(10, 0, 50, 5), true);
@@ -99,9 +99,9 @@ TEST_F(MacLayout, RowsShareSpareWidthAmongFillingChildrenAndMirrorRightToLeft) {
 TEST_F(MacLayout, ColumnsCentreEachChildAndCollapsedSubtreesAreNotArranged) {
     SUIBaseElement* root = Root(
         "<VerticalPanel MinWidth='100' MinHeight='100' HorizontalAlignment='Center' VerticalAlignment='Center'>"
-        "<ColoredBlock Id='wide' MinWidth='60' MinHeight='10'/>"
-        "<ColoredBlock Id='narrow' MinWidth='20' MinHeight='10' Visible='false'/>"
-        "<VerticalPanel Id='folded' Collapsed='true'><ColoredBlock Id='inner' MinWidth='5' MinHeight='5'/></VerticalPanel>"
+        "<OverlapPanel Id='wide' MinWidth='60' MinHeight='10'/>"
+        "<OverlapPanel Id='narrow' MinWidth='20' MinHeight='10' Visible='false'/>"
+        "<VerticalPanel Id='folded' Collapsed='true'><OverlapPanel Id='inner' MinWidth='5' MinHeight='5'/></VerticalPanel>"
         "</VerticalPanel>");
     root->updateLayoutAll();
     EXPECT_EQ(LayoutRectText(Find(root, u"wide")->elementRect()), "20,50 60x10") << "the block of 60 x 20, centred";
@@ -131,8 +131,41 @@ TEST_F(MacLayout, TheLayoutCacheHoldsOnlyDuringAWholeTreeRun) {
     EXPECT_EQ(probe->cachedLayoutObject(CFSTR("probe")), nullptr) << "nothing is kept outside a run";
     probe->release();
 
-    SUIBaseElement* scroll = Root("<ScrollPanel><ColoredBlock/></ScrollPanel>");
-    EXPECT_NE(scroll->addChild(Make(u"ColoredBlock")), 0) << "a scroll panel holds one child";
+    SUIBaseElement* scroll = Root("<ScrollPanel><OverlapPanel/></ScrollPanel>");
+    EXPECT_NE(scroll->addChild(Make(u"OverlapPanel")), 0) << "a scroll panel holds one child";
 }
+
+TEST_F(MacLayout, APaddingChangedDuringARunCountsAtOnce) {
+    // Paddings are read once per run; a change in the middle of the run (here while the parent
+    // arranges, after the child was measured) is what the child's rectangles use from then on.
+    struct Changer : SUIVerticalPanel {
+        void arrangeChildrenInRect(NSRect rect) override {
+            static_cast<SUIBaseElement*>(childAtIndex(0))->setValueForProperty(u"7", u"PaddingLeft");
+            SUIVerticalPanel::arrangeChildrenInRect(rect);
+        }
+    };
+    auto* changer = new Changer;
+    SUIBaseElement* block = Make(u"OverlapPanel");  // empty: no size of its own
+    block->setValueForProperty(u"20", u"MinWidth");
+    changer->addChild(block);
+    changer->updateLayoutAll();
+    EXPECT_EQ(LayoutRectText(block->borderRect()), "7,0 13x0") << "measured without it, placed with it";
+    changer->release();
+}
+
+TEST_F(MacLayout, APaddingBoundToAValueFollowsItFromRunToRun) {
+    SUIBaseElement* root = Root("<VerticalPanel><OverlapPanel Id='b' MinWidth='20' PaddingTop='~Pad'/></VerticalPanel>");
+    SUIBaseElement* block = Find(root, u"b");
+    const int pads[] = {3, 8, 0};
+    for (int pad : pads) {
+        SCOPED_TRACE(pad);
+        std::string digits = std::to_string(pad);
+        root->setValueForBinding(suimactest::Text(std::u16string(digits.begin(), digits.end()).c_str()), u"Pad");
+        root->updateLayoutAll();
+        EXPECT_EQ(block->borderRect().origin.y, 0);
+        EXPECT_EQ(block->elementRect().size.height, pad);
+    }
+}
+
 
 }  // namespace

@@ -51,12 +51,12 @@ TEST_F(MacWindowTool, PanelsGalleryLaysOutByTheRulesAndDrawsLikeTheReference) {
     ASSERT_TRUE(result.read) << result.error;
     const std::string& layout = result.output;
     for (const char* expected : {
-             "ColoredBlock#padded element=8,112 110x30 border=5,5 100x20",  // MinWidth 100, MinHeight 20, padding 5
-             "ColoredBlock#fillA element=0,8 140x16",                        // two filling children each +100
-             "ColoredBlock#fillB element=150,0 150x24",
-             "ColoredBlock#folded element=0,0 0x0",                          // collapsed: never measured
-             "ColoredBlock#centred element=7,0 10x12",                       // Center of 10 in 25
-             "ColoredBlock#mirrored element=140,0 50x14",                    // x 10 width 50 in 200, right to left
+             "OverlapPanel#padded element=8,112 110x30 border=5,5 100x20",  // MinWidth 100, MinHeight 20, padding 5
+             "OverlapPanel#fillA element=0,8 140x16",                        // two filling children each +100
+             "OverlapPanel#fillB element=150,0 150x24",
+             "OverlapPanel#folded element=0,0 0x0",                          // collapsed: never measured
+             "OverlapPanel#centred element=7,0 10x12",                       // Center of 10 in 25
+             "OverlapPanel#mirrored element=140,0 50x14",                    // x 10 width 50 in 200, right to left
          })
         EXPECT_NE(layout.find(expected), std::string::npos) << expected << "\n" << layout;
 
@@ -76,6 +76,17 @@ TEST_F(MacWindowTool, PanelsGalleryLaysOutByTheRulesAndDrawsLikeTheReference) {
     EXPECT_EQ(status, 0) << said;
 }
 
+TEST_F(MacWindowTool, AWindowThatCannotBeMadeFailsTheShowingAndWritesNothing) {
+    machine->failures().Fail("NSWindow", 1, 1);
+    MacMarkupOptions options;
+    options.file = SXI_SOURCE_DIR "/tools/sui-mac-window/gallery/panels.sui";
+    options.png = (folder / "none.png").string();
+    MacMarkupResult result = RunMacMarkupTool(options);
+    EXPECT_FALSE(result.read);
+    EXPECT_EQ(result.error, "cannot make the window");
+    EXPECT_FALSE(fs::exists(options.png));
+}
+
 }  // namespace
 
 namespace {
@@ -83,9 +94,9 @@ namespace {
 TEST_F(MacWindowTool, ScriptsFindElementsByIdOrTextAndRefuseHiddenOrCoveredOnes) {
     fs::path markup = folder / "script.sui";
     std::ofstream(markup.string()) << "<OverlapPanel MinWidth='100' MinHeight='60'>"
-                                      "<ColoredBlock Id='under' MinWidth='50' MinHeight='50' BackgroundColor='#FF0000'/>"
-                                      "<ColoredBlock Id='over' MinWidth='60' MinHeight='60' BackgroundColor='#0000FF'/>"
-                                      "<ColoredBlock Id='ghost' MinWidth='10' MinHeight='10' Visible='false'/>"
+                                      "<OverlapPanel Id='under' MinWidth='50' MinHeight='50' BackgroundColor='#FF0000'/>"
+                                      "<OverlapPanel Id='over' MinWidth='60' MinHeight='60' BackgroundColor='#0000FF'/>"
+                                      "<OverlapPanel Id='ghost' MinWidth='10' MinHeight='10' Visible='false'/>"
                                       "</OverlapPanel>";
     struct {
         const char* script;
@@ -96,6 +107,9 @@ TEST_F(MacWindowTool, ScriptsFindElementsByIdOrTextAndRefuseHiddenOrCoveredOnes)
         {"move 1 1\nclick \"under\"\n", "line 2: 'under' is covered"},
         {"expect \"nothing\"\n", "line 1: no element with the Id or text 'nothing'"},
         {"key CMD+NOPE\n", "line 1:"},
+        {"move \"over\"\ndrag \"over\" \"under\"\npng step.png\n", ""},  // a drop target may lie under others
+        {"drag \"over\" \"ghost\"\n", "line 1: 'ghost' is not visible"},
+        {"move \"under\"\n", "line 1: 'under' is covered"},
     };
     const fs::path home = fs::current_path();  // the png step writes beside the working folder
     fs::current_path(folder);

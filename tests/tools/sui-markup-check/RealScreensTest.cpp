@@ -55,10 +55,15 @@ TEST_F(RealScreens, StrictAndLenientChecks) {
         {"<VerticalPanel>\n  <Button Id=\"Next\" Colour=\"Red\"/>\n</VerticalPanel>", false, false, "Line 2, character 2: "},
         {"<VerticalPanel>\n  <Txet/>\n</VerticalPanel>", false, false,
          "Line 2, character 2: Unknown element type 'Txet'."},
-        // Not built yet: a placeholder in a lenient check only.
-        {"<VerticalPanel>\n  <Include Value=\"3\"/>\n</VerticalPanel>", false, true,
-         "Line 2, character 2: Unknown element type 'Include'."},
+        // Include is built: it loads the document it names, and a lenient check still refuses a
+        // property it does not have.
+        {"<VerticalPanel>\n  <Include ResourceId=\"part.sui\"/>\n</VerticalPanel>", true, true, ""},
+        {"<VerticalPanel>\n  <Include Value=\"3\"/>\n</VerticalPanel>", false, false,
+         "Line 2, character 2: The property does not exist."},
+        {"<VerticalPanel>\n  <Include ResourceId=\"screen.sui\"/>\n</VerticalPanel>", false, false,
+         "Line 2, character 2: The included file failed to parse."},
     };
+    std::ofstream(folder_ / "part.sui", std::ios::binary) << "<Text Text=\"A part\"/>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         std::ofstream(folder_ / "screen.sui", std::ios::binary) << c.document;

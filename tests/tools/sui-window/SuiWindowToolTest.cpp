@@ -34,6 +34,13 @@ TEST(SuiWindowScript, StepsParse) {
     EXPECT_EQ(steps[3].text, u"a \"b\"");
     EXPECT_EQ(steps[4].milliseconds, 250u);
     EXPECT_EQ(steps[5].path, "out.png");
+
+    // CMD holds the Windows key, which the Mac reads as Command; modifiers keep their order.
+    std::vector<ScriptStep> chord;
+    ASSERT_TRUE(suiwindow::ParseInputScript("key cmd+alt+CTRL+q\n", chord, error)) << error;
+    ASSERT_EQ(chord.size(), 1u);
+    EXPECT_EQ(chord[0].key, 'Q');
+    EXPECT_EQ(chord[0].modifiers, (std::vector<int>{VK_LWIN, VK_MENU, VK_CONTROL}));
 }
 
 TEST(SuiWindowScript, StepsByAccessibleName) {
@@ -236,6 +243,32 @@ TEST_F(SuiWindowRun, APictureAfterAClickShowsTheClicksResult) {
     EXPECT_TRUE(same(afterClick, second)) << "the picture after the click shows the old page";
 }
 
+// The machine has no Flash: a FlashPlayer stays an empty area unless the tool's stand-in is asked
+// for, which shows the element's background colour.
+TEST_F(SuiWindowRun, TheFlashStandInShowsTheMoviesBackground) {
+    Write("flash.sui", R"(<Window TitleBarStyle="None" PreferredWidth="@200" PreferredHeight="@100" BackgroundColor="White">
+  <FlashPlayer Movie="intro.swf" BackgroundColor="#E0E8F0" MinWidth="@120" MinHeight="@60"/>
+</Window>)");
+    options_.markup = Path("flash.sui");
+    options_.png = Path("flash.png");
+    for (bool standIn : {false, true}) {
+        SCOPED_TRACE(standIn ? "with the stand-in" : "without it");
+        options_.flashStandIn = standIn;
+        EXPECT_EQ(Run(), 2) << messages_;
+        EXPECT_EQ(messages_, "");
+        std::string error;
+        auto picture = raster::ReadPng(Path("flash.png"), &error);
+        ASSERT_TRUE(picture) << error;
+        int background = 0;
+        for (int y = 0; y < picture->height(); ++y)
+            for (int x = 0; x < picture->width(); ++x) background += (picture->PixelAt(x, y) & 0xFFFFFF) == 0xE0E8F0;
+        if (standIn)
+            EXPECT_GT(background, 120 * 60 / 2) << "the control's area, less its text";
+        else
+            EXPECT_EQ(background, 0);
+    }
+}
+
 // panels.sui lays out panels with borders, the gradients, rounded corners and two texts;
 // panels/scene.json holds the same shapes for the PIL reference that also checks the GDI stand-in.
 // The window the tool paints through its back buffer, with text in the fixed font, must equal
@@ -272,12 +305,13 @@ TEST(SuiWindowArguments, Parse) {
     suiwindow::ToolOptions options;
     std::string error;
     const char* good[] = {"sui-window", "page.sui", "--frame", "f.sui", "--png", "o.png", "--present", "--fixed-font",
-                          "--visual-styles"};
-    EXPECT_TRUE(suiwindow::ParseArguments(9, good, options, error));
+                          "--visual-styles", "--flash-stand-in"};
+    EXPECT_TRUE(suiwindow::ParseArguments(10, good, options, error));
     EXPECT_EQ(options.frame, "f.sui");
     EXPECT_TRUE(options.present);
     EXPECT_TRUE(options.fixedFont);
     EXPECT_TRUE(options.visualStyles);
+    EXPECT_TRUE(options.flashStandIn);
     const char* missingValue[] = {"sui-window", "page.sui", "--input"};
     suiwindow::ToolOptions other;
     EXPECT_FALSE(suiwindow::ParseArguments(3, missingValue, other, error));

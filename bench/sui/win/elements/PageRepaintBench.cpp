@@ -44,6 +44,9 @@ public:
         SuiSetResourceFolder(u"C:\\Setup");
         for (const auto& entry : fs::directory_iterator(kGalleries / "images"))
             machine_->disk().WriteFile("C:\\Setup\\" + entry.path().filename().string(), ReadFile(entry.path()));
+        // The parts a composed page includes.
+        for (const auto& entry : fs::directory_iterator(kGalleries / "composed"))
+            machine_->disk().WriteFile("C:\\Setup\\" + entry.path().filename().string(), ReadFile(entry.path()));
         machine_->disk().WriteFile("C:\\Setup\\page.sui", ReadFile(kGalleries / gallery));
         window_ = std::make_unique<Window>();
         ok_ = window_->LoadContentFromResource(u"page.sui");
@@ -88,6 +91,8 @@ BENCHMARK_CAPTURE(BM_PageRepaint, buttons-tabs, "buttons-tabs.sui")->Unit(benchm
 BENCHMARK_CAPTURE(BM_PageRepaint, animation-tips, "animation-tips.sui")->Unit(benchmark::kMillisecond);
 // Grids, a scroll panel, lists, drop-downs, sliders and scroll bars.
 BENCHMARK_CAPTURE(BM_PageRepaint, lists-grids, "lists-grids.sui")->Unit(benchmark::kMillisecond);
+// A wizard page made of Include elements holding parts of the galleries above.
+BENCHMARK_CAPTURE(BM_PageRepaint, composed, "composed.sui")->Unit(benchmark::kMillisecond);
 
 // A list of 10,000 items scrolled by one page: the layout of the list is kept, the repaint shows
 // the rows that came into view (only the rows meeting the area are painted).

@@ -1,9 +1,12 @@
 // Arbitrary documents through the element parser, into panels that already hold a child, with the
 // lenient fallback of the checking tool: nothing may crash or leak, and a failed parse leaves the
 // parent's children exactly as they were. The documents "Self.sui" (the input itself) and
-// "Part.sui" can be included, so that includes, cycles and their limits are reached too.
+// "Part.sui" can be included, so that includes, cycles and their limits are reached too. The same
+// document is read for translation as well: its texts extracted into a table, and written back
+// (untranslated, which never fails).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "sui/win/core/ElementParser.h"
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/SuiRuntime.h"
+#include "sui/win/translation/SuiTranslatingParser.h"
 #include "tools/sui-markup-check/LenientElements.h"
 
 namespace {
@@ -54,6 +58,19 @@ void ParseInto(Element& parent) {
     Check(!IsNullOrEmpty(parser.GetErrorText()) == parser.HasError());
 }
 
+void ReadForTranslation() {
+    SuiTranslatingParser parser;
+    std::unique_ptr<Element> root(parser.ParseBuffer(g_input.data(), g_input.size(), nullptr));
+    Check((root != nullptr) == !parser.HasError());
+    FakeElement* fake = root ? root->As<FakeElement>() : nullptr;
+    if (!fake) return;
+    LocalizableStringTable table;
+    fake->ExtractStrings(table, u"", u"");
+    SuiString text;
+    Check(WriteTranslatedMarkup(*fake, nullptr, 0, text, nullptr));
+    Check(WriteTranslatedMarkup(*fake, &table, 1031, text, nullptr));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ParseInto(multiple);
         GetSuiGlobalObject()->SetBoolean(u"Shown", false);  // bindings made by the parse follow
     }
+    ReadForTranslation();
     SuiUninitialize();
     return 0;
 }

@@ -209,23 +209,58 @@ SUIElement* SUIBaseElement::findElementWithIdPath(const std::vector<std::u16stri
 
 // ---- Properties -----------------------------------------------------------------------------------
 
-NSObject* SUIBaseElement::loadedPropertyWithName(const char16_t* name) {
-    std::u16string key = name ? name : u"";
-    auto cached = loaded_.find(key);
-    if (cached != loaded_.end()) return cached->second.get();
-    NSObject* value = loadPropertyWithName(name);
-    // A binding of a Defaults resource binds in the element it applies to.
-    if (auto* binding = SUIAs<SUIBinding>(value); binding && binding->delegate() != this) {
-        SUIRef<NSObject> own = SUIRef<NSObject>::Adopt(binding->CopyForDelegate(this));
-        loaded_[key] = own;
-        return own.get();
+NSObject* SUIBaseElement::loadedPropertyWithName(const char16_t* name) { return Loaded(name).value.get(); }
+
+SUIBaseElement::LoadedValue& SUIBaseElement::Loaded(const char16_t* name) {
+    if (!name) name = u"";
+    LoadedValue** recent = recent_[RecentSet(name)];
+    for (size_t way = 0; way < kRecentWays && recent[way]; ++way) {
+        if (recent[way]->recentName != name) continue;
+        // The same pointer may hold another text by now (a caller's buffer): compared unit by unit,
+        // stopping at the first difference (a shorter text's terminator is one).
+        const std::u16string& known = *recent[way]->name;
+        size_t i = 0, n = known.size();
+        while (i < n && name[i] == known[i]) ++i;
+        if (i == n && name[n] == 0) return *recent[way];
+        break;
     }
-    loaded_[key] = SUIRef<NSObject>(value);
-    return value;
+    std::u16string_view key(name);
+    auto cached = loaded_.find(key);
+    if (cached == loaded_.end()) {
+        NSObject* value = loadPropertyWithName(name);
+        LoadedValue loaded;
+        auto* binding = SUIAs<SUIBinding>(value);
+        // A binding of a Defaults resource binds in the element it applies to.
+        if (binding && binding->delegate() != this) loaded.value = SUIRef<NSObject>::Adopt(binding->CopyForDelegate(this));
+        else loaded.value = SUIRef<NSObject>(value);
+        loaded.binding = binding != nullptr;
+        if (!loaded.binding) loaded.number = SUIAs<NSNumber>(loaded.value.get());
+        auto [stored, added] = loaded_.insert_or_assign(std::u16string(key), std::move(loaded));
+        if (!added) Answered(nullptr, nullptr);  // loading stored this name already; its value is gone
+        cached = stored;
+        cached->second.name = &cached->first;
+    }
+    // The newest first; the oldest of the set makes room.
+    LoadedValue* found = &cached->second;
+    found->recentName = name;
+    for (size_t way = kRecentWays - 1; way > 0; --way) recent[way] = recent[way - 1];
+    recent[0] = found;
+    return *found;
+}
+
+void SUIBaseElement::ForgetRecentNames() {
+    for (auto& set : recent_)
+        for (LoadedValue*& way : set) way = nullptr;
+    Answered(nullptr, nullptr);
+}
+
+NSNumber* SUIBaseElement::NumberOf(NSObject* value) const {
+    if (value && value == answered_) return answeredNumber_;
+    return SUIAs<NSNumber>(value);
 }
 
 NSObject* SUIBaseElement::loadPropertyWithName(const char16_t* name) {
-    auto own = properties_.find(name ? name : u"");
+    auto own = properties_.find(std::u16string_view(name ? name : u""));
     if (own != properties_.end()) return own->second.get();
     if (defaults_)
         if (NSObject* value = defaults_->objectForKey(name)) return value;
@@ -250,16 +285,35 @@ NSObject* SUIBaseElement::Evaluated(NSObject* value, const char16_t* name) {
 }
 
 NSObject* SUIBaseElement::valueForProperty(const char16_t* name, bool useGlobalDefault) {
-    NSObject* value = Evaluated(loadedPropertyWithName(name), name);
+    LoadedValue& loaded = Loaded(name);
+    NSObject* value = loaded.value.get();
+    const bool binding = loaded.binding;
+    if (binding) {
+        ++volatileReads_;
+        Answered(nullptr, nullptr);
+        value = Evaluated(value, name);  // may reach back into this element and its cache
+    } else if (value) {
+        Answered(value, loaded.number);
+        return value;
+    } else if (useGlobalDefault && loaded.globalDefault) {
+        Answered(loaded.globalDefault, loaded.globalNumber);
+        return loaded.globalDefault;
+    }
     if (value || !useGlobalDefault) return value;
     value = SUIDefaults::globalDefaults()->objectForKey(name);
-    if (!value) SUI_ASSERT_FAILED(this, kSource, "Global defaults returned a nil value.");
+    if (!value) {
+        SUI_ASSERT_FAILED(this, kSource, "Global defaults returned a nil value.");
+    } else if (!binding) {
+        loaded.globalDefault = value;
+        loaded.globalNumber = SUIAs<NSNumber>(value);
+    }
     return value;
 }
 
 int SUIBaseElement::intValueForProperty(const char16_t* name) {
     NSObject* value = valueForProperty(name);
-    if (auto* number = SUIAs<NSNumber>(value)) return number->intValue();
+    if (auto* number = NumberOf(value)) return number->intValue();
+    ++volatileReads_;
     SUI_ASSERT_FAILED(this, kSource, Utf8(name) + " is not a number property.");
     auto* text = SUIAs<NSString>(value);
     return text ? text->intValue() : 0;
@@ -267,7 +321,8 @@ int SUIBaseElement::intValueForProperty(const char16_t* name) {
 
 float SUIBaseElement::floatValueForProperty(const char16_t* name) {
     NSObject* value = valueForProperty(name);
-    if (auto* number = SUIAs<NSNumber>(value)) return number->floatValue();
+    if (auto* number = NumberOf(value)) return number->floatValue();
+    ++volatileReads_;
     SUI_ASSERT_FAILED(this, kSource, Utf8(name) + " is not a number property.");
     auto* text = SUIAs<NSString>(value);
     return text ? text->floatValue() : 0;
@@ -275,7 +330,8 @@ float SUIBaseElement::floatValueForProperty(const char16_t* name) {
 
 bool SUIBaseElement::boolValueForProperty(const char16_t* name) {
     NSObject* value = valueForProperty(name);
-    if (auto* number = SUIAs<NSNumber>(value)) return number->boolValue();
+    if (auto* number = NumberOf(value)) return number->boolValue();
+    ++volatileReads_;
     SUI_ASSERT_FAILED(this, kSource, Utf8(name) + " is not a number property.");
     auto* text = SUIAs<NSString>(value);
     return text && text->boolValue();
@@ -342,12 +398,18 @@ bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
 }
 
 void SUIBaseElement::invalidateLoadedProperty(const char16_t* name) {
-    loaded_.erase(name ? name : u"");
+    ForgetLayoutValues();
+    if (auto loaded = loaded_.find(std::u16string_view(name ? name : u"")); loaded != loaded_.end()) {
+        ForgetRecentNames();
+        loaded_.erase(loaded);
+    }
     if (SUIPropertyParser::propertyInherits(name))
         for (const SUIRef<SUIBaseElement>& child : children_) child->invalidateLoadedProperty(name);
 }
 
 void SUIBaseElement::invalidateAllLoadedProperties() {
+    ForgetLayoutValues();
+    ForgetRecentNames();
     loaded_.clear();
     for (const SUIRef<SUIBaseElement>& child : children_) child->invalidateAllLoadedProperties();
 }
@@ -382,8 +444,9 @@ NSObject* SUIBaseElement::resolveBinding(const char16_t* identifier) {
 void SUIBaseElement::validateLoadedBindings() {
     // The names to forget are collected first: forgetting changes the cache.
     std::vector<std::u16string> changed;
-    for (const auto& [name, value] : loaded_)
-        if (auto* binding = SUIAs<SUIBinding>(value.get()); binding && binding->evaluationHasChanged()) changed.push_back(name);
+    for (const auto& [name, loaded] : loaded_)
+        if (loaded.binding && static_cast<SUIBinding*>(loaded.value.get())->evaluationHasChanged()) changed.push_back(name);
+    std::sort(changed.begin(), changed.end());  // in name order, whatever order the cache keeps
     for (const std::u16string& name : changed) {
         invalidateLoadedProperty(name.c_str());
         handlePropertyChanged(name.c_str());

@@ -12,6 +12,8 @@
 // finishCreateElement, handlePropertyChanged...).
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/mac/CFDictionary.h"
@@ -91,7 +93,10 @@ public:
     bool parentChainIncludesValue(NSObject* value, const char16_t* name);
     // The enumerated value's name.
     std::u16string stringValueForEnumProperty(const char16_t* name);
-    void setPropertyDefaults(SUIDefaults* defaults) { defaults_ = SUIRef<SUIDefaults>(defaults); }
+    void setPropertyDefaults(SUIDefaults* defaults) {
+        defaults_ = SUIRef<SUIDefaults>(defaults);
+        ForgetLayoutValues();
+    }
     SUIDefaults* propertyDefaults() const { return defaults_.get(); }
     void setPropertyParser(SUIPropertyParser* parser) { parser_ = SUIRef<SUIPropertyParser>(parser); }
     SUIPropertyParser* propertyParser() const;
@@ -201,6 +206,10 @@ public:
     void updateElementSizeWithMax(NSSize size);
     void updateChildLayout();
     void setLayoutCacheEnabled(bool enabled);
+    // Moves the views whose element's rectangles changed in this whole-tree run and that were not
+    // moved yet (tree-wide). Within a run an element's views follow its rectangles when its own
+    // arranging (updateChildLayout) starts, not at each setElementFrame.
+    void updatePendingViewFrames();
     NSObject* cachedLayoutObject(CFStringRef key);
     void setCachedLayoutObject(NSObject* object, CFStringRef key);
 
@@ -253,19 +262,57 @@ protected:
 private:
     NSObject* loadPropertyWithName(const char16_t* name);
     NSObject* Evaluated(NSObject* value, const char16_t* name);
+    void MoveViewsOrDefer();
     SUIBaseElement* LookupParent() const { return parent_ ? parent_ : readingParent_; }
     // The element is the ancestor or lies under it.
     bool IsWithin(const SUIBaseElement* ancestor) const;
+
+    // A resolved value, and whether it is a binding (evaluated on every read).
+    struct LoadedValue {
+        SUIRef<NSObject> value;
+        NSNumber* number = nullptr;  // the value when it is a number
+        bool binding = false;
+        // The global default of the name once asked for, and the same when it is a number (the
+        // global defaults never change and live for the process, so they are kept unowned).
+        NSObject* globalDefault = nullptr;
+        NSNumber* globalNumber = nullptr;
+        const std::u16string* name = nullptr;  // the key it is stored under
+        const char16_t* recentName = nullptr;  // the pointer it was last found by
+    };
+    // Names hashed as texts, so a read looks up the name it is given without copying it.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
+    };
+    LoadedValue& Loaded(const char16_t* name);
+    // Reads name the same few properties over and over, nearly always by the same literal: the
+    // entries last found by each name pointer (a few ways per set of pointers), checked against
+    // the name's text before use, and forgotten whenever an entry leaves the cache.
+    static constexpr size_t kRecentSets = 16, kRecentWays = 4;
+    static size_t RecentSet(const char16_t* name) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull) >> 60);
+    }
+    void ForgetRecentNames();
+    // The last value valueForProperty answered from the cache and that value as a number (null
+    // when it is none), so the typed reads need not ask the value's class again.
+    void Answered(NSObject* value, NSNumber* number) {
+        answered_ = value;
+        answeredNumber_ = number;
+    }
+    NSNumber* NumberOf(NSObject* value) const;
 
     SUIHost* host_ = nullptr;
     SUIRef<SUIResources> resources_;
     SUIRef<SUIPropertyParser> parser_;
     SUIRef<SUIDefaults> defaults_;
-    std::map<std::u16string, SUIRef<NSObject>> properties_;
+    std::map<std::u16string, SUIRef<NSObject>, std::less<>> properties_;
     std::map<std::u16string, SUIRef<NSObject>> bindingValues_;
     std::u16string text_;
     // Resolved values; a resolved miss is kept as a null reference.
-    std::map<std::u16string, SUIRef<NSObject>> loaded_;
+    std::unordered_map<std::u16string, LoadedValue, NameHash, std::equal_to<>> loaded_;
+    LoadedValue* recent_[kRecentSets][kRecentWays] = {};
+    NSObject* answered_ = nullptr;
+    NSNumber* answeredNumber_ = nullptr;
     // The last value each bound property typed from its binding's text.
     std::map<std::u16string, SUIRef<NSObject>> bindingResults_;
     SUIBaseElement* parent_ = nullptr;
@@ -281,6 +328,19 @@ private:
     NSRect elementRect_{}, borderRect_{}, contentRect_{}, layoutRect_{};
     NSSize availableLayoutSize_{};
     SUIRef<SUIObjectCache> layoutCache_;
+    bool viewFramesPending_ = false;  // measured in a whole-tree run, views not yet moved
+
+    // The paddings and content limits, read once per whole-tree run instead of at every rectangle
+    // computed: kept only while the run's cache is enabled, dropped with any change of a loaded
+    // value, and never when a read went through a binding or did not give a number (those are
+    // read again every time, as before).
+    bool LayoutValuesCacheable() const { return layoutCache_ && layoutCache_->enabled(); }
+    void ForgetLayoutValues() { knownLayoutValues_ = 0; }
+    enum : unsigned { kKnownOuterPadding = 1, kKnownInnerPadding = 2, kKnownMinSize = 4, kKnownMaxSize = 8 };
+    unsigned knownLayoutValues_ = 0;
+    unsigned volatileReads_ = 0;  // reads of a binding or of a value that is not a number so far
+    Padding outerPadding_, innerPadding_;
+    NSSize minContentSize_{}, maxContentSize_{};
     SUIRef<NSView> borderView_;
     SUIRef<NSView> contentView_;
     SUIRef<NSWindow> window_;

@@ -30,21 +30,52 @@ NSRect InsideLayoutPadding(NSSize size, const SUIBaseElement::Padding& p) {
 }  // namespace
 
 SUIBaseElement::Padding SUIBaseElement::outerPadding() {
+    if (knownLayoutValues_ & kKnownOuterPadding) return outerPadding_;
+    unsigned volatileBefore = volatileReads_;
     Padding p{floatValueForProperty(u"PaddingTop"), floatValueForProperty(u"PaddingRight"),
               floatValueForProperty(u"PaddingBottom"), floatValueForProperty(u"PaddingLeft")};
     if (isRightToLeft()) std::swap(p.left, p.right);
+    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
+        outerPadding_ = p;
+        knownLayoutValues_ |= kKnownOuterPadding;
+    }
     return p;
 }
 
 SUIBaseElement::Padding SUIBaseElement::innerPadding() {
+    if (knownLayoutValues_ & kKnownInnerPadding) return innerPadding_;
+    unsigned volatileBefore = volatileReads_;
     Padding p{floatValueForProperty(u"InnerPaddingTop"), floatValueForProperty(u"InnerPaddingRight"),
               floatValueForProperty(u"InnerPaddingBottom"), floatValueForProperty(u"InnerPaddingLeft")};
     if (isRightToLeft()) std::swap(p.left, p.right);
+    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
+        innerPadding_ = p;
+        knownLayoutValues_ |= kKnownInnerPadding;
+    }
     return p;
 }
 
-NSSize SUIBaseElement::minContentSize() { return NSMakeSize(floatValueForProperty(u"MinWidth"), floatValueForProperty(u"MinHeight")); }
-NSSize SUIBaseElement::maxContentSize() { return NSMakeSize(floatValueForProperty(u"MaxWidth"), floatValueForProperty(u"MaxHeight")); }
+NSSize SUIBaseElement::minContentSize() {
+    if (knownLayoutValues_ & kKnownMinSize) return minContentSize_;
+    unsigned volatileBefore = volatileReads_;
+    NSSize size = NSMakeSize(floatValueForProperty(u"MinWidth"), floatValueForProperty(u"MinHeight"));
+    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
+        minContentSize_ = size;
+        knownLayoutValues_ |= kKnownMinSize;
+    }
+    return size;
+}
+
+NSSize SUIBaseElement::maxContentSize() {
+    if (knownLayoutValues_ & kKnownMaxSize) return maxContentSize_;
+    unsigned volatileBefore = volatileReads_;
+    NSSize size = NSMakeSize(floatValueForProperty(u"MaxWidth"), floatValueForProperty(u"MaxHeight"));
+    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
+        maxContentSize_ = size;
+        knownLayoutValues_ |= kKnownMaxSize;
+    }
+    return size;
+}
 
 NSRect SUIBaseElement::borderRectFromElementSize(NSSize size) { return InsideLayoutPadding(size, outerPadding()); }
 NSRect SUIBaseElement::contentRectFromBorderSize(NSSize size) { return InsideLayoutPadding(size, innerPadding()); }
@@ -65,12 +96,21 @@ void SUIBaseElement::setElementFrame(NSRect frame) {
     borderRect_ = StoredRect(borderRectFromElementSize(elementRect_.size));
     contentRect_ = StoredRect(contentRectFromBorderSize(borderRect_.size));
     layoutRect_ = StoredRect(layoutRectFromBorderSize(borderRect_.size));
-    updateViewFrames();
+    MoveViewsOrDefer();
 }
 
 void SUIBaseElement::setElementOrigin(NSPoint origin) {
     elementRect_.origin = NSMakePoint(Stored(origin.x), Stored(origin.y));
-    updateViewFrames();
+    MoveViewsOrDefer();
+}
+
+void SUIBaseElement::MoveViewsOrDefer() {
+    // In a whole-tree run an element is sized, then placed, often more than once (at the zero
+    // origin, then where it goes); its views move once, to where they end, when its own arranging
+    // starts (each move of a view is a frame-change notification and a new border path). Outside
+    // a run they move at once.
+    if (layoutCache_ && layoutCache_->enabled()) viewFramesPending_ = true;
+    else updateViewFrames();
 }
 
 void SUIBaseElement::setBorderSize(NSSize size) {
@@ -81,7 +121,7 @@ void SUIBaseElement::setBorderSize(NSSize size) {
     borderRect_ = StoredRect(NSMakeRect(p.left, p.bottom, size.width, size.height));
     contentRect_ = StoredRect(contentRectFromBorderSize(size));
     layoutRect_ = StoredRect(layoutRectFromBorderSize(size));
-    updateViewFrames();
+    MoveViewsOrDefer();
 }
 
 std::vector<SUIBaseElement*> SUIBaseElement::childEnumeratorForMeasurement() { return ElementChildren(); }
@@ -139,6 +179,7 @@ void SUIBaseElement::updateLayoutAll() {
     ensureViewHierarchyInSuperview(nullptr);
     updateElementSizeWithMax(NSMakeSize(kUnlimited, kUnlimited));
     updateChildLayout();
+    updatePendingViewFrames();
     createKeyViewLoop();
     setLayoutCacheEnabled(false);
     release();
@@ -172,14 +213,21 @@ void SUIBaseElement::updateElementSizeWithMax(NSSize offered) {
 }
 
 void SUIBaseElement::updateChildLayout() {
+    if (viewFramesPending_) updateViewFrames();
     if (isCollapsed()) return;
     arrangeChildrenInRect(layoutRect_);
     for (SUIBaseElement* child : ElementChildren()) child->updateChildLayout();
 }
 
+void SUIBaseElement::updatePendingViewFrames() {
+    if (viewFramesPending_) updateViewFrames();
+    for (const SUIRef<SUIBaseElement>& child : children_) child->updatePendingViewFrames();
+}
+
 void SUIBaseElement::setLayoutCacheEnabled(bool enabled) {
     if (!layoutCache_) layoutCache_ = SUIObjectCache::objectCache();
     layoutCache_->setEnabled(enabled);
+    ForgetLayoutValues();
     for (SUIBaseElement* child : ElementChildren()) child->setLayoutCacheEnabled(enabled);
 }
 

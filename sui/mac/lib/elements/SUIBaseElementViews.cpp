@@ -123,6 +123,7 @@ void SUIBaseElement::hideChildViews() {
 }
 
 void SUIBaseElement::updateViewFrames() {
+    viewFramesPending_ = false;
     if (isWindow()) {
         if (window_) window_->setContentSize(contentRect_.size);
         return;

@@ -4,6 +4,20 @@
 
 #include "sui/core/MarkupReader.h"
 #include "sui/mac/lib/elements/SUIPanel.h"
+#include "sui/mac/lib/elements/SUIText.h"
+#include "sui/mac/lib/elements/SUIGridPanel.h"
+#include "sui/mac/lib/elements/SUIBackgroundImage.h"
+#include "sui/mac/lib/elements/SUIImage.h"
+#include "sui/mac/lib/elements/SUIWebBrowser.h"
+#include "sui/mac/lib/elements/SUIWindow.h"
+#include "sui/mac/lib/elements/SUIColoredBlock.h"
+#include "sui/mac/lib/elements/SUIBulletedList.h"
+#include "sui/mac/lib/elements/SUIInclude.h"
+#include "sui/mac/lib/elements/SUIRtfViewer.h"
+#include "sui/mac/lib/elements/SUIContainer.h"
+#include "sui/mac/lib/elements/SUIProgressBar.h"
+#include "sui/mac/lib/elements/SUIButton.h"
+#include "sui/mac/lib/elements/SUIComplexButton.h"
 
 namespace {
 
@@ -42,26 +56,26 @@ SUIBaseElement* MakeGlyph() {
     constexpr char16_t k##cls[] = u"" #name;      \
     const SUIElementClass kClass##cls{#cls, k##cls, &MakeGlyph<k##cls>};
 
-PLACEHOLDER(SUIBackgroundImage, BackgroundImage)
+const SUIElementClass kClassSUIBackgroundImage{"SUIBackgroundImage", u"BackgroundImage", [] { return static_cast<SUIBaseElement*>(new SUIBackgroundImage); }};
 PLACEHOLDER(SUIBold, Bold)
-PLACEHOLDER(SUIBulletedList, BulletedList)
-PLACEHOLDER(SUIButton, Button)
-PLACEHOLDER(SUICheckBox, CheckBox)
-PLACEHOLDER(SUIColoredBlock, ColoredBlock)
-PLACEHOLDER(SUIColumn, Column)
-PLACEHOLDER(SUIColumnGridPanel, ColumnGridPanel)
-SINGLE(SUIContainer, Container)
+const SUIElementClass kClassSUIBulletedList{"SUIBulletedList", u"BulletedList", [] { return static_cast<SUIBaseElement*>(new SUIBulletedList); }};
+const SUIElementClass kClassSUIButton{"SUIButton", u"Button", [] { return static_cast<SUIBaseElement*>(new SUIButton); }};
+const SUIElementClass kClassSUICheckBox{"SUICheckBox", u"CheckBox", [] { return static_cast<SUIBaseElement*>(new SUICheckBox); }};
+const SUIElementClass kClassSUIColoredBlock{"SUIColoredBlock", u"ColoredBlock", [] { return static_cast<SUIBaseElement*>(new SUIColoredBlock); }};
+const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static_cast<SUIBaseElement*>(new SUIColumn); }};
+const SUIElementClass kClassSUIColumnGridPanel{"SUIColumnGridPanel", u"ColumnGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIColumnGridPanel); }};
+const SUIElementClass kClassSUIContainer{"SUIContainer", u"Container", [] { return static_cast<SUIBaseElement*>(new SUIContainer); }};
 GLYPH(SUICopyrightMark, CopyrightMark)
 PLACEHOLDER(SUIDropDown, DropDown)
 PLACEHOLDER(SUIDropDownItem, DropDownItem)
 PLACEHOLDER(SUIEdit, Edit)
 GLYPH(SUIEmDash, EmDash)
 GLYPH(SUIEnDash, EnDash)
-PLACEHOLDER(SUIGridPanel, GridPanel)
-PLACEHOLDER(SUIHorizontalLine, HorizontalLine)
+const SUIElementClass kClassSUIGridPanel{"SUIGridPanel", u"GridPanel", [] { return static_cast<SUIBaseElement*>(new SUIGridPanel); }};
+const SUIElementClass kClassSUIHorizontalLine{"SUIHorizontalLine", u"HorizontalLine", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalLine); }};
 const SUIElementClass kClassSUIHorizontalPanel{"SUIHorizontalPanel", u"HorizontalPanel", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalPanel); }};
 PLACEHOLDER(SUIHyperLink, HyperLink)
-PLACEHOLDER(SUIImage, Image)
+const SUIElementClass kClassSUIImage{"SUIImage", u"Image", [] { return static_cast<SUIBaseElement*>(new SUIImage); }};
 PLACEHOLDER(SUIItalic, Italic)
 GLYPH(SUILineBreak, LineBreak)
 PLACEHOLDER(SUIListBox, ListBox)
@@ -69,26 +83,26 @@ PLACEHOLDER(SUIListBoxItem, ListBoxItem)
 GLYPH(SUINoBreakSpace, NoBreakSpace)
 const SUIElementClass kClassSUIOverlapPanel{"SUIOverlapPanel", u"OverlapPanel", [] { return static_cast<SUIBaseElement*>(new SUIOverlapPanel); }};
 PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
-PLACEHOLDER(SUISableDialog, SableDialog)
-PLACEHOLDER(SUISableWizard, SableWizard)
-PLACEHOLDER(SUIProgressBar, ProgressBar)
-PLACEHOLDER(SUIRadioButton, RadioButton)
+const SUIElementClass kClassSUISableDialog{"SUISableDialog", u"SableDialog", [] { return static_cast<SUIBaseElement*>(new SUISableDialog); }};
+const SUIElementClass kClassSUISableWizard{"SUISableWizard", u"SableWizard", [] { return static_cast<SUIBaseElement*>(new SUISableWizard); }};
+const SUIElementClass kClassSUIProgressBar{"SUIProgressBar", u"ProgressBar", [] { return static_cast<SUIBaseElement*>(new SUIProgressBar); }};
+const SUIElementClass kClassSUIRadioButton{"SUIRadioButton", u"RadioButton", [] { return static_cast<SUIBaseElement*>(new SUIRadioButton); }};
 GLYPH(SUIRegisteredMark, RegisteredMark)
 GLYPH_KEEPER(SUIRichText, RichText)
 PLACEHOLDER(SUIRichTextRange, RichTextRange)
-PLACEHOLDER(SUIRow, Row)
-PLACEHOLDER(SUIRowGridPanel, RowGridPanel)
-PLACEHOLDER(SUIRtfViewer, RtfViewer)
+const SUIElementClass kClassSUIRow{"SUIRow", u"Row", [] { return static_cast<SUIBaseElement*>(new SUIRow); }};
+const SUIElementClass kClassSUIRowGridPanel{"SUIRowGridPanel", u"RowGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIRowGridPanel); }};
+const SUIElementClass kClassSUIRtfViewer{"SUIRtfViewer", u"RtfViewer", [] { return static_cast<SUIBaseElement*>(new SUIRtfViewer); }};
 const SUIElementClass kClassSUIScrollPanel{"SUIScrollPanel", u"ScrollPanel", [] { return static_cast<SUIBaseElement*>(new SUIScrollPanel); }};
 GLYPH(SUISpace, Space)
-PLACEHOLDER(SUIText, Text)
+const SUIElementClass kClassSUIText{"SUIText", u"Text", [] { return static_cast<SUIBaseElement*>(new SUIText); }};
 GLYPH(SUITradeMark, TradeMark)
 PLACEHOLDER(SUIUnderline, Underline)
-PLACEHOLDER(SUIVerticalLine, VerticalLine)
+const SUIElementClass kClassSUIVerticalLine{"SUIVerticalLine", u"VerticalLine", [] { return static_cast<SUIBaseElement*>(new SUIVerticalLine); }};
 const SUIElementClass kClassSUIVerticalPanel{"SUIVerticalPanel", u"VerticalPanel", [] { return static_cast<SUIBaseElement*>(new SUIVerticalPanel); }};
-PLACEHOLDER(SUIWebBrowser, WebBrowser)
-PLACEHOLDER(SUIWindow, Window)
-SINGLE(SUIInclude, Include)
+const SUIElementClass kClassSUIWebBrowser{"SUIWebBrowser", u"WebBrowser", [] { return static_cast<SUIBaseElement*>(new SUIWebBrowser); }};
+const SUIElementClass kClassSUIWindow{"SUIWindow", u"Window", [] { return static_cast<SUIBaseElement*>(new SUIWindow); }};
+const SUIElementClass kClassSUIInclude{"SUIInclude", u"Include", [] { return static_cast<SUIBaseElement*>(new SUIInclude); }};
 PLACEHOLDER(SUIRichTextLink, RichTextLink)
 
 constexpr char16_t kToolTip[] = u"ToolTip";

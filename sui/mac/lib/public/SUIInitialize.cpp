@@ -1,9 +1,12 @@
 #include "sui/mac/lib/public/SUIInitialize.h"
 
+#include "host/mac/NSButton.h"
+#include "host/mac/NSImage.h"
 #include "sui/core/FrameworkLifetime.h"
 #include "sui/mac/lib/elements/SUIElementClasses.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
+#include "sui/mac/lib/views/ColoredBlockView.h"
 
 namespace {
 
@@ -21,6 +24,17 @@ constexpr const char* kClassNames[] = {
     // Beyond the 47: the glyph EnDash and the tooltip, which the shared markup has.
     "SUIEnDash", "SUIToolTip",
 };
+
+// The button cells of the check marks draw the framework's pictures. The hooks stay after the
+// framework stops: cells released later still release their pictures through them.
+void SUIInstallButtonImageHooks() {
+    hostmac::ButtonImageHooks hooks;
+    hooks.retain = [](NSImage* image) { image->retain(); };
+    hooks.release = [](NSImage* image) { image->release(); };
+    hooks.size = [](NSImage* image) { return image->size(); };
+    hooks.draw = [](NSImage* image, NSRect rect, bool) { image->drawInRect(rect, NSRect{}, NSCompositeSourceOver, 1.0); };
+    hostmac::SetButtonImageHooks(hooks);
+}
 
 }  // namespace
 
@@ -43,7 +57,9 @@ void SUIRegisterElements() {
 void SUIInitialize() {
     if (g_starts++ > 0) return;
     SuiCoreStart();
+    SUIInstallButtonImageHooks();
     SUIRegisterElements();
+    ColoredBlockView::resetPaletteIndex();
 }
 
 void SUIUninitialize() {

@@ -11,6 +11,15 @@
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIPropertyParser.h"
 
+namespace {
+
+NSString* TypeDefaultsEmptyText() {
+    static NSString* const empty = const_cast<NSString*>(CFSTR(""));
+    return empty;
+}
+
+}  // namespace
+
 SUIDefaults* SUIDefaults::defaults() { return new SUIDefaults({}); }
 
 SUIDefaults* SUIDefaults::defaultsWithProperties(Values properties) { return new SUIDefaults(std::move(properties)); }
@@ -28,18 +37,29 @@ void SUIDefaults::addBaseDefaults(SUIDefaults* base) {
     if (base) bases_.emplace_back(base);
 }
 
-NSObject* SUIDefaults::objectForKey(const char16_t* name) const {
-    std::set<const SUIDefaults*> searched;
-    return Find(name, searched);
+bool SUIDefaults::Searched::Add(const SUIDefaults* set) {
+    for (int i = 0; i < count_ && i < kInline; ++i)
+        if (inline_[i] == set) return false;
+    for (const SUIDefaults* seen : more_)
+        if (seen == set) return false;
+    if (count_ < kInline) inline_[count_] = set;
+    else more_.push_back(set);
+    ++count_;
+    return true;
 }
 
-NSObject* SUIDefaults::Find(const char16_t* name, std::set<const SUIDefaults*>& searched) const {
-    if (!searched.insert(this).second) return nullptr;  // searched already, without a value
-    auto own = properties_.find(name ? name : u"");
+NSObject* SUIDefaults::objectForKey(const char16_t* name) const {
+    Searched searched;
+    return Find(name, std::u16string_view(name ? name : u""), searched);
+}
+
+NSObject* SUIDefaults::Find(const char16_t* name, std::u16string_view key, Searched& searched) const {
+    if (!searched.Add(this)) return nullptr;  // searched already, without a value
+    auto own = properties_.find(key);
     if (own != properties_.end()) return own->second.get();
     for (auto base = bases_.rbegin(); base != bases_.rend(); ++base) {
         const SUIDefaults* set = base->get();
-        NSObject* found = dynamic_cast<const SUITypeDefaults*>(set) ? set->objectForKey(name) : set->Find(name, searched);
+        NSObject* found = set->answersByType_ ? set->objectForKey(name) : set->Find(name, key, searched);
         if (found) return found;
     }
     return nullptr;
@@ -95,22 +115,33 @@ SUITypeDefaults* SUITypeDefaults::typeDefaults() {
 }
 
 NSObject* SUITypeDefaults::objectForKey(const char16_t* name) const {
+    // Layout reads these for every property no set names, so each is one immutable object made on
+    // first use and kept for the process, not a new one per read.
     switch (SUIPropertyParser::typeOfProperty(name)) {
         case kSUIPropertyInteger:
-        case kSUIPropertyBoolean: return NSNumber::numberWithInt(0);
-        case kSUIPropertyFloat: return NSNumber::numberWithFloat(0.0f);
+        case kSUIPropertyBoolean: {
+            static NSNumber* const zero = NSNumber::MakeInteger(0, kCFNumberSInt32Type);
+            return zero;
+        }
+        case kSUIPropertyFloat: {
+            static NSNumber* const zero = NSNumber::MakeReal(0.0f, kCFNumberFloat32Type);
+            return zero;
+        }
         case kSUIPropertyColor: return NSColor::blackColor();
         case kSUIPropertyCursor: return NSCursor::arrowCursor();
         case kSUIPropertyCharacterSet: {
             // Every character: the set of no character's inverse.
-            CFCharacterSetRef none = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, CFSTR(""));
-            CFCharacterSetRef all = CFCharacterSetCreateInvertedSet(kCFAllocatorDefault, none);
-            CFRelease(none);
-            return const_cast<NSCharacterSet*>(all)->autorelease();
+            static NSCharacterSet* const all = [] {
+                CFCharacterSetRef none = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, CFSTR(""));
+                CFCharacterSetRef inverted = CFCharacterSetCreateInvertedSet(kCFAllocatorDefault, none);
+                CFRelease(none);
+                return const_cast<NSCharacterSet*>(inverted);
+            }();
+            return all;
         }
         case kSUIPropertyEnumeration:
             SUI_ASSERT_FAILED(this, "lib/util/SUIDefaults", "false");
-            return NSString::string();
-        default: return NSString::string();
+            return TypeDefaultsEmptyText();
+        default: return TypeDefaultsEmptyText();
     }
 }

@@ -4,16 +4,18 @@
 // defaults. A lookup searches the own values first, then the bases with the last added first,
 // each the same way; a base met again in one lookup (bases that share bases) is not searched
 // twice, so the work stays linear in the number of sets.
+#include <functional>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sui/mac/lib/util/SUIRef.h"
 
 class SUIDefaults : public NSObject {
 public:
-    using Values = std::map<std::u16string, SUIRef<NSObject>>;
+    // Ordered by name; looked up by any text without making a string of it.
+    using Values = std::map<std::u16string, SUIRef<NSObject>, std::less<>>;
 
     // New sets (one reference each).
     static SUIDefaults* defaults();
@@ -36,8 +38,24 @@ public:
     std::string description() const;
 
 protected:
+    // The sets one lookup has searched already: a handful (an element's attributes, its resource
+    // and class defaults, the global ones), so kept inline until there are more.
+    class Searched {
+    public:
+        // False when the set was searched already.
+        bool Add(const SUIDefaults* set);
+
+    private:
+        static constexpr int kInline = 16;
+        const SUIDefaults* inline_[kInline];
+        int count_ = 0;
+        std::vector<const SUIDefaults*> more_;
+    };
+
     explicit SUIDefaults(Values properties) : properties_(std::move(properties)) {}
-    NSObject* Find(const char16_t* name, std::set<const SUIDefaults*>& searched) const;
+    NSObject* Find(const char16_t* name, std::u16string_view key, Searched& searched) const;
+    // Set by the type defaults: the lookup asks their objectForKey instead of searching them.
+    bool answersByType_ = false;
 
 private:
     std::u16string name_;
@@ -53,5 +71,5 @@ public:
     NSObject* objectForKey(const char16_t* name) const override;
 
 private:
-    SUITypeDefaults() : SUIDefaults({}) {}
+    SUITypeDefaults() : SUIDefaults({}) { answersByType_ = true; }
 };

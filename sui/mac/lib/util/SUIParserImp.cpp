@@ -26,6 +26,8 @@ NSString* ParserImpMakeString(const char16_t* text) {
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+thread_local SUIParserImp* t_readingParser = nullptr;
+
 }  // namespace
 
 // ---- The registry ---------------------------------------------------------------------------------
@@ -60,6 +62,8 @@ SUIParserImp::~SUIParserImp() = default;
 
 SUIParserImp* SUIParserImp::MakeWithHost(SUIHost* host) { return new SUIParserImp(host); }
 
+SUIParserImp* SUIParserImp::currentlyReading() { return t_readingParser; }
+
 void SUIParserImp::SetObserver(SUIReadingObserver* observer) {
     observer_ = observer;
     resources_->SetObserver(observer);
@@ -79,7 +83,10 @@ SUIElement* SUIParserImp::LoadBytes(const std::string& bytes, const std::string&
     documentKey.AssignUtf8(key.c_str());
     MarkupReader reader(*this);
     files_.push_back(file);
+    SUIParserImp* outerParser = t_readingParser;
+    t_readingParser = this;
     bool read = reader.Read(bytes.data(), bytes.size(), false, nullptr, documentKey.c_str());
+    t_readingParser = outerParser;
     files_.pop_back();
     open_.clear();
     if (!read) {
@@ -93,6 +100,7 @@ SUIElement* SUIParserImp::LoadBytes(const std::string& bytes, const std::string&
 SUIBaseElement* SUIParserImp::Make(const char16_t* type) {
     SUIBaseElement* element = classForElement(type).make();
     element->setPropertyParser(parser_.get());
+    element->setResources(resources_.get());  // the Bitmap resources of "*Name" pictures
     element->setHost(host_);
     return element;
 }
@@ -219,6 +227,13 @@ void SUIParserImp::EndElement(MarkupReader& reader, void* element, void* parent)
     if (localizer_) {
         std::u16string text = child->text();
         if (NSString* localized = localizer_->localizeString(ParserImpMakeString(text.c_str()))) child->setText(localized->Units());
+    }
+    // An element whose text stands for a child of its own (a check box's Text) gets that child.
+    if (const char16_t* equivalent = child->embeddedTextEquivalent(); equivalent && child->childCount() == 0 && !child->TextContent().empty()) {
+        SUIRef<SUIBaseElement> made = SUIRef<SUIBaseElement>::Adopt(static_cast<SUIBaseElement*>(createElement(equivalent)));
+        made->setValueForProperty(child->TextContent().c_str(), u"Text");
+        child->setText(u"");
+        child->addChild(made.get());
     }
     auto* owner = static_cast<SUIBaseElement*>(parent);
     if (!owner) return;

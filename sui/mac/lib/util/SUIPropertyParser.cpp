@@ -2,6 +2,8 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "sui/core/PropertyValues.h"
 #include "sui/core/SuiResult.h"
@@ -90,10 +92,36 @@ const ValueList kValueLists[] = {
     {u"VerticalStretchMode", {u"Center", u"Stretch", u"Tile", u"NineGrid"}},
 };
 
+// What is known of one property name: its type, whether it inherits, its value list. Property
+// reads ask this on every value they resolve, so it is one hashed lookup built on first use.
+struct PropertyFacts {
+    SUIPropertyType type = kSUIPropertyText;
+    bool inherits = false;
+    const ValueList* values = nullptr;
+};
+
+const PropertyFacts* FactsOf(const char16_t* name) {
+    static const std::unordered_map<std::u16string_view, PropertyFacts> kFacts = [] {
+        std::unordered_map<std::u16string_view, PropertyFacts> facts;
+        facts.reserve(2 * (sizeof kProperties / sizeof kProperties[0]));
+        for (const PropertyEntry& entry : kProperties) {
+            auto [known, added] = facts.try_emplace(entry.name);
+            if (added) known->second.type = entry.type;  // the first entry of a name counts
+        }
+        for (const char16_t* inherited : kInherited) facts[inherited].inherits = true;
+        for (const ValueList& list : kValueLists) {
+            PropertyFacts& known = facts[list.property];
+            if (!known.values) known.values = &list;
+        }
+        return facts;
+    }();
+    auto found = kFacts.find(std::u16string_view(name ? name : u""));
+    return found == kFacts.end() ? nullptr : &found->second;
+}
+
 const ValueList* ValuesOf(const char16_t* name) {
-    for (const ValueList& list : kValueLists)
-        if (StringsEqual(list.property, name)) return &list;
-    return nullptr;
+    const PropertyFacts* facts = FactsOf(name);
+    return facts ? facts->values : nullptr;
 }
 
 // The Mac's own lower-case colour names; where the shared definition has the same colour name its
@@ -171,15 +199,13 @@ SUIPropertyParser* SUIPropertyParser::propertyParserWithResources(SUIResources* 
 }
 
 SUIPropertyType SUIPropertyParser::typeOfProperty(const char16_t* name) {
-    for (const PropertyEntry& entry : kProperties)
-        if (StringsEqual(entry.name, name)) return entry.type;
-    return kSUIPropertyText;
+    const PropertyFacts* facts = FactsOf(name);
+    return facts ? facts->type : kSUIPropertyText;
 }
 
 bool SUIPropertyParser::propertyInherits(const char16_t* name) {
-    for (const char16_t* inherited : kInherited)
-        if (StringsEqual(inherited, name)) return true;
-    return false;
+    const PropertyFacts* facts = FactsOf(name);
+    return facts && facts->inherits;
 }
 
 int SUIPropertyParser::PropertyCount() { return static_cast<int>(sizeof kProperties / sizeof kProperties[0]); }

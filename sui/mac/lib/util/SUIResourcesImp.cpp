@@ -1,5 +1,9 @@
 #include "sui/mac/lib/util/SUIResourcesImp.h"
 
+#include "host/mac/CFData.h"
+#include "sxi/core/ByteArray.h"
+#include "sxi/core/String.h"
+
 #include <algorithm>
 
 #include "sui/core/MarkupDeclarations.h"
@@ -174,4 +178,16 @@ NSColor* SUIResourcesImp::colorForId(const NSString* id) {
 NSString* SUIResourcesImp::StringForId(const std::u16string& id) {
     auto found = strings_.find(id);
     return found == strings_.end() ? nullptr : found->second.get();
+}
+
+NSObject* SUIResourcesImp::imageForId(const NSString* id) {
+    auto found = bitmaps_.find(id ? id->Units() : std::u16string());
+    if (found == bitmaps_.end()) return nullptr;
+    for (const auto& [property, value] : found->second) {
+        if (property != u"Base64Data") continue;
+        Sxi::ByteArray bytes = Sxi::ByteArray::FromBase64(Sxi::String(value.c_str()), true);
+        if (bytes.Size() == 0) return nullptr;
+        return NSData::Make(std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size())))->autorelease();
+    }
+    return nullptr;
 }

@@ -29,7 +29,8 @@ public:
     SUIDefaults* defaultsForId(const std::u16string& id);
     NSObject* valueForProperty(const NSString* name, const NSString* resource) override;
     NSColor* colorForId(const NSString* id) override;
-    NSObject* imageForId(const NSString*) override { return nullptr; }
+    // The picture bytes (NSData, autoreleased) of a Bitmap resource's Base64Data, or null.
+    NSObject* imageForId(const NSString* id) override;
     // The text of a String resource, or null.
     NSString* StringForId(const std::u16string& id);
 

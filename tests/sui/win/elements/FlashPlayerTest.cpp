@@ -103,7 +103,7 @@ public:
                 OLEINPLACEFRAMEINFO info{sizeof info, TRUE, nullptr, nullptr, 9};
                 static_cast<IOleInPlaceSite*>(inPlace)->GetWindowContext(&frame, &document, &position, &clip, &info);
                 Record("WindowContext " + std::to_string(position.right) + "x" + std::to_string(position.bottom) +
-                       (info.hwndFrame == parent ? " frame is the host" : ""));
+                       (info.hwndFrame == GetParent(parent) ? " frame is the host" : ""));
                 if (frame) frame->Release();
                 if (document) document->Release();
                 static_cast<IOleInPlaceSite*>(inPlace)->Release();

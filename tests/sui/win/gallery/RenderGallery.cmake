@@ -1,14 +1,14 @@
 # Renders one gallery with sui-window (headless, fixed font) and fails on anything it reports: a
 # markup error, an image that does not load, any other trace line, or no picture. INPUT: a script
-# played after the first paint. With the variant "themed" a second picture is rendered with the
-# display's visual styles on.
+# played after the first paint; TOOL_ARGS: further arguments of the tool. With the variant "themed"
+# a second picture is rendered with the display's visual styles on.
 set(script "")
 if(INPUT)
   set(script --input ${INPUT})
 endif()
 function(render_gallery png)
   file(REMOVE ${png})
-  execute_process(COMMAND ${TOOL} ${MARKUP} --resources ${RESOURCES} --fixed-font --png ${png} ${script} ${ARGN}
+  execute_process(COMMAND ${TOOL} ${MARKUP} --resources ${RESOURCES} --fixed-font --png ${png} ${script} ${TOOL_ARGS} ${ARGN}
                   RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_VARIABLE output)
   # A headless run ends as cancelled (2) once the window was painted.
   if(NOT result EQUAL 2)

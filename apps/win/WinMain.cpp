@@ -1,0 +1,41 @@
+// The process entry of the Windows program.
+#include <clocale>
+
+#include "apps/win/WinApplication.h"
+#include "host/win/library.h"
+#include "host/win/mitigations.h"
+#include "host/win/ole.h"
+#include "sui/win/core/SuiRuntime.h"
+#include "sxi/core/Library.h"
+
+namespace {
+
+// The mitigations the system offers: data execution prevention on, the process ended on heap
+// corruption. Older systems lack the functions; nothing here can fail the start.
+void SetProcessPolicies() {
+    HMODULE kernel = LoadLibraryW(u"kernel32.dll");
+    if (!kernel) return;
+    if (auto setDep = ProcAs<BOOL(DWORD)>(GetProcAddress(kernel, "SetProcessDEPPolicy"))) setDep(PROCESS_DEP_ENABLE);
+    if (auto setHeap = ProcAs<BOOL(HANDLE, HEAP_INFORMATION_CLASS, void*, SIZE_T)>(GetProcAddress(kernel, "HeapSetInformation")))
+        setHeap(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
+    FreeLibrary(kernel);
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
+    SetProcessPolicies();
+    std::setlocale(LC_ALL, "");
+    const HRESULT ole = OleInitialize(nullptr);
+    if (FAILED(ole)) return ole;
+    int exitCode = E_FAIL;
+    if (Sxi::Initialize()) {
+        if (SuiInitialize(true)) {
+            exitCode = RunWinApplication(Sxi::String(commandLine ? commandLine : u""));
+            SuiUninitialize();
+        }
+        Sxi::Uninitialize();
+    }
+    OleUninitialize();
+    return exitCode;
+}

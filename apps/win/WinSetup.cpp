@@ -1,0 +1,223 @@
+#include "apps/win/WinSetup.h"
+
+#include <new>
+
+#include "apps/win/Popup.h"
+#include "apps/win/WinSetupThread.h"
+#include "host/win/time.h"
+#include "host/win/user.focus.h"
+#include "setup/engine/ApplicationBase.h"
+#include "setup/engine/SetupLog.h"
+#include "setup/win/WinLaunchSetup.h"
+#include "sui/win/core/BackgroundThread.h"
+#include "sui/win/core/SuiRuntime.h"
+#include "sui/win/elements/DropDown.h"
+#include "sui/win/elements/Edit.h"
+#include "sui/win/elements/ToggleButtons.h"
+
+namespace {
+
+Sxi::String WinSetupIdOf(Element* element) {
+    return element ? Sxi::String(element->GetId()) : Sxi::String();
+}
+
+}  // namespace
+
+WinSetup::WinSetup() : SableWizard(nullptr, nullptr) { SetInitialPositionRegKey(kPositionKey); }
+
+WinSetup::~WinSetup() { lastFocusedId_ = Sxi::String(); }
+
+bool WinSetup::IsOpen() const { return const_cast<WinSetup*>(this)->GetHwnd() != nullptr && GetRunMode() != 0; }
+
+// ---- Events -------------------------------------------------------------------------------------
+
+void WinSetup::OnDescendantFocused(Element* element) {
+    const Sxi::String id = WinSetupIdOf(element);
+    if (id == lastFocusedId_) return;
+    const Sxi::String previous = lastFocusedId_;
+    lastFocusedId_ = id;
+    // A language chosen with the list closed takes effect when the focus leaves the list.
+    if (languageChoicePending_ && previous == Sxi::String("LocaleList")) ApplyLanguageChoice();
+    if (!previous.IsEmpty()) HandleSetupFocusChanged(previous, false);
+    if (!id.IsEmpty()) HandleSetupFocusChanged(id, true);
+}
+
+bool WinSetup::OnButtonClicked(Element* source) {
+    HandleSetupButtonClicked(WinSetupIdOf(source));
+    return false;
+}
+
+bool WinSetup::OnKeyDown(UINT key, ModifierKeys modifiers, Element* source) {
+    if (shownPopup_ && (!source || !shownPopup_->IsAncestorOrSelfOf(source)))
+        return shownPopup_->OnKeyDown(key, modifiers, source);
+    return SableWizard::OnKeyDown(key, modifiers, source);
+}
+
+bool WinSetup::OnCheckBoxChanged(Element* source) {
+    CheckBox* box = source ? source->As<CheckBox>() : nullptr;
+    HandleSetupCheckBoxChecked(WinSetupIdOf(source), box && box->GetChecked());
+    return false;
+}
+
+bool WinSetup::OnEditChange(Element* source) {
+    Edit* edit = source ? source->As<Edit>() : nullptr;
+    if (!edit) return true;
+    SuiString text;
+    edit->GetText(text);
+    return HandleSetupTextChanged(WinSetupIdOf(source), Sxi::String(text.c_str(), text.GetLength()));
+}
+
+bool WinSetup::OnListBoxItemActivated(Element* source) {
+    if (source && source->HasId(u"AvailableHotspots")) HandleSetupNext();
+    return true;
+}
+
+bool WinSetup::OnDropDownSelectionChanged(Element* source) {
+    if (!source || !source->HasId(u"LocaleList") || !localeListFilled_) return false;
+    DropDown* list = source->As<DropDown>();
+    // A choice in the open list closes it: that is the user's decision. A change with the list
+    // closed (each arrow key, the wheel) is only a step on the way.
+    if (list && list->IsListOpen()) {
+        ApplyLanguageChoice();
+    } else {
+        languageChoicePending_ = true;
+    }
+    return false;
+}
+
+void WinSetup::ApplyLanguageChoice() {
+    languageChoicePending_ = false;
+    DropDown* list = FindDropDown(u"LocaleList");
+    DropDownItem* item = list ? list->GetSelectedItem() : nullptr;
+    const int32_t lcid = item ? item->GetExpressionPropertyNumber(u"LCID", 0) : 0;
+    if (lcid == 0 || static_cast<uint32_t>(lcid & 0xFFFF) == SuiGetUiLanguage()) return;
+    ApplicationBase* app = ApplicationBase::Instance();
+    if (!app) return;
+    app->ReleaseInstanceMutex();
+    LaunchSetupExecutable(Sxi::String(), app->IsUpdate(), Sxi::Locale::FromLcid(static_cast<uint32_t>(lcid)));
+    app->Shutdown();
+}
+
+void WinSetup::OnWindowShown() {
+    if (started_) return;
+    started_ = true;
+    OnPageShown();
+    Start();
+}
+
+LRESULT WinSetup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+    if (message == GetSetupNotificationMessage()) {
+        handled = true;
+        const int32_t code = static_cast<int32_t>(wParam & 0xFFFF);
+        void* data = reinterpret_cast<void*>(lParam);
+        // Only the notification this window's setup thread is waiting for is acted on: the message
+        // is registered by name, so any program could post it with any address.
+        if (winThread_ && GetSetupThread() && winThread_->IsAwaiting(code, data)) {
+            // While stopping, the run is unwinding: nothing more is shown or asked.
+            if (stopping_)
+                winThread_->CompleteNotification();
+            else
+                HandleNotification(code, data);
+        } else if (GetSetupThread() || code != 0) {
+            SetupLog(LogWarning, "Ignoring a setup notification (%1) that no setup thread is waiting for.", code);
+        }
+        return 0;
+    }
+    return SableWizard::HandleMessage(message, wParam, lParam, handled);
+}
+
+bool WinSetup::OnClosing(int) { return HandleSetupClose(); }
+
+void WinSetup::OnTimer(UINT_PTR timerId) {
+    if (timerId == 1 && GetExpressionPropertyBoolean(u"Working", false)) Progress().Tick();
+}
+
+int WinSetup::OnPageShown() {
+    UpdateCurrentPage();
+    return kSuiOk;
+}
+
+void WinSetup::Next() { HandleSetupNext(); }
+void WinSetup::Back() { HandleSetupBack(); }
+
+// ---- Pop-up hosting -------------------------------------------------------------------------------
+
+Element* WinSetup::GetPopupContainer() {
+    Container* container = FindElementAs<Container>(u"PopupContainer");
+    if (!container) return nullptr;
+    Element* child = container->GetContent();
+    if (child) return child->As<PopupContentHolder>();
+    auto* holder = new (std::nothrow) PopupContentHolder;
+    if (!holder) return nullptr;
+    if (container->AddChild(holder) != kSuiOk) {
+        delete holder;
+        return nullptr;
+    }
+    return holder;
+}
+
+bool WinSetup::ShowPopup(Popup* popup) {
+    if (!popup || shownPopup_) return false;
+    Element* main = FindMainLayer();
+    Element* layer = FindPopupLayer();
+    Element* holder = GetPopupContainer();
+    if (!main || !layer || !holder) return false;
+    if (holder->GetChildCount() != 0) return false;
+    if (holder->AddChild(popup) != kSuiOk) return false;
+    shownPopup_ = popup;
+    savedEscapeAction_ = GetEscapeKeyAction();
+    SetEscapeKeyAction(0);
+    main->SetDisabled(true);
+    layer->SetCollapsed(false);
+    SetIsPopupShowing(true);
+    // The pop-up's first focus, or the window (a pop-up just shown may not take the focus before
+    // its first layout); keys then reach the pop-up through the window.
+    Element* initial = popup->FindInitialFocusElement();
+    if (!initial || !initial->CanInteract()) initial = this;
+    initial->SetFocus();
+    return true;
+}
+
+void WinSetup::HidePopup() {
+    if (!shownPopup_) return;
+    Element* main = FindMainLayer();
+    Element* layer = FindPopupLayer();
+    Element* holder = GetPopupContainer();
+    if (!main || !layer || !holder) return;
+    if (!holder->RemoveChild(0)) return;
+    layer->SetCollapsed(true);
+    main->SetDisabled(false);
+    SetEscapeKeyAction(savedEscapeAction_);
+    SetIsPopupShowing(false);
+    shownPopup_ = nullptr;
+    Element* initial = FindInitialFocusElement();
+    if (!initial || !initial->CanInteract()) initial = this;
+    initial->SetFocus();
+}
+
+// ---- Shutdown -------------------------------------------------------------------------------------
+
+bool WinSetup::StopSetupThread() {
+    if (!winThread_ || !GetSetupThread()) return true;
+    if (winThread_->IsRunning()) {
+        stopping_ = true;
+        struct StoppingScope {
+            bool& flag;
+            ~StoppingScope() { flag = false; }
+        } scope{stopping_};
+        winThread_->Cancel();
+        // The thread may be waiting for an answer: the cancel makes the answer moot, so give it.
+        CompleteNotification();
+        winThread_->CompleteNotification();
+        const ULONGLONG begin = GetTickCount64();
+        while (winThread_->IsRunning() && GetTickCount64() - begin < threadStopWaitMs_) PumpMessagesFor(50);
+        if (winThread_->IsRunning()) {
+            SetupLog(LogError, "The setup thread did not end within %1 ms; leaving the wizard in place.",
+                     static_cast<int32_t>(threadStopWaitMs_));
+            return false;
+        }
+    }
+    ReleaseSetupThread();
+    winThread_ = nullptr;
+    return true;
+}

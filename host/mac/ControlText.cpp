@@ -1,0 +1,99 @@
+#include "host/mac/ControlText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/mac/CGContext.h"
+#include "host/mac/NSColor.h"
+#include "host/mac/NSFont.h"
+#include "host/mac/NSGraphicsContext.h"
+#include "host/mac/world.h"
+#include "host/raster/Font.h"
+#include "host/raster/Region.h"
+#include "host/raster/Surface.h"
+#include "host/sim/Display.h"
+
+namespace {
+
+// The face of a font at its point size (one pixel a point); the display's fixed font when the
+// machine asks for it, so that control layouts can be known to the pixel.
+std::shared_ptr<raster::Font> ControlFace(const NSFont* font) {
+    NSFont* fallback = font ? nullptr : NSFont::systemFontOfSize(0);
+    const NSFont& use = font ? *font : *fallback;
+    int em = std::max(1, static_cast<int>(std::lround(use.pointSize())));
+    if (hostmac::CurrentMachine().State<sim::Display>().Settings().fontMode == sim::FontMode::Fixed)
+        return raster::FixedFont(em, use.Weight() >= 9);
+    return raster::OpenFontFile(use.FaceFile(), em, false, nullptr);
+}
+
+raster::Pixel ControlTextPixel(const NSColor* colour) {
+    auto byte = [](CGFloat v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    if (!colour) return raster::MakePixel(0xFF, 0, 0, 0);
+    return raster::MakePixel(0xFF, byte(colour->redComponent()), byte(colour->greenComponent()), byte(colour->blueComponent()));
+}
+
+}  // namespace
+
+namespace hostmac {
+
+std::vector<CGFloat> ControlTextAdvances(const NSFont* font, const std::u16string& text) {
+    std::vector<CGFloat> advances(text.size(), 0);
+    std::shared_ptr<raster::Font> face = ControlFace(font);
+    if (!face) return advances;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t point = text[i];
+        if (point >= 0xD800 && point < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            advances[i] = face->Glyph(0x10000 + ((point - 0xD800) << 10) + (text[i + 1] - 0xDC00)).advance;
+            ++i;
+            continue;
+        }
+        advances[i] = face->Glyph(point).advance;
+    }
+    return advances;
+}
+
+CGFloat ControlTextWidth(const NSFont* font, const std::u16string& text) {
+    CGFloat width = 0;
+    for (CGFloat advance : ControlTextAdvances(font, text)) width += advance;
+    return width;
+}
+
+CGFloat ControlLineHeight(const NSFont* font) {
+    std::shared_ptr<raster::Font> face = ControlFace(font);
+    return face ? face->Metrics().Height() : 16;
+}
+
+CGFloat ControlAscent(const NSFont* font) {
+    std::shared_ptr<raster::Font> face = ControlFace(font);
+    return face ? face->Metrics().ascent : 12;
+}
+
+void DrawControlText(const NSFont* font, const std::u16string& text, NSPoint topLeft, const NSColor* colour,
+                     NSRect clip) {
+    NSGraphicsContext* context = NSGraphicsContext::currentContext();
+    if (!context || text.empty()) return;
+    CGContextRef port = context->graphicsPort();
+    std::shared_ptr<raster::Surface> surface = ContextSurface(port);
+    std::shared_ptr<raster::Font> face = ControlFace(font);
+    if (!surface || !face) return;
+    CGAffineTransform ctm = CGContextGetCTM(port);
+    const int height = surface->height();
+    // Device pixels are y-up from the bitmap's bottom; rows count from its top.
+    auto deviceRect = [&](NSRect r) {
+        CGPoint a = CGPointApplyAffineTransform(NSMakePoint(NSMinX(r), NSMinY(r)), ctm);
+        CGPoint b = CGPointApplyAffineTransform(NSMakePoint(NSMaxX(r), NSMaxY(r)), ctm);
+        return raster::Rect{static_cast<int>(std::lround(std::min(a.x, b.x))), height - static_cast<int>(std::lround(std::max(a.y, b.y))),
+                            static_cast<int>(std::lround(std::max(a.x, b.x))), height - static_cast<int>(std::lround(std::min(a.y, b.y)))};
+    };
+    raster::Rect area = deviceRect(clip), current = deviceRect(CGContextGetClipBoundingBox(port));
+    raster::Rect shown{std::max(area.left, current.left), std::max(area.top, current.top), std::min(area.right, current.right),
+                       std::min(area.bottom, current.bottom)};
+    if (shown.Empty()) return;
+    CGPoint device = CGPointApplyAffineTransform(topLeft, ctm);
+    int x = static_cast<int>(std::lround(device.x));
+    int top = height - static_cast<int>(std::lround(device.y));
+    raster::DrawGlyphRun(*surface, raster::Region(shown), *face, x, top + face->Metrics().ascent, raster::CodePoints(text), nullptr,
+                         ControlTextPixel(colour), raster::MaskMode::Over);
+}
+
+}  // namespace hostmac

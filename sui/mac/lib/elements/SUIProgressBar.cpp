@@ -1,0 +1,182 @@
+#include "sui/mac/lib/elements/SUIProgressBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/mac/NSImage.h"
+#include "sui/mac/lib/elements/SUIImage.h"
+#include "sui/mac/lib/public/SUIHost.h"
+#include "sui/mac/lib/public/SUIParser.h"
+#include "sxi/core/Trace.h"
+
+namespace {
+
+constexpr int kProgressBarSweepBlock = 80;
+constexpr int kProgressBarSweepStep = 5;
+
+NSString* ProgressBarString(const std::u16string& text) {
+    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), static_cast<NSUInteger>(text.size()));
+}
+
+}  // namespace
+
+std::u16string SUIDecimal(long long value) {
+    std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+void SUISetPropertyIfChanged(SUIBaseElement* element, const char16_t* name, const std::u16string& text) {
+    if (element->stringValueForProperty(name) == text) return;
+    element->setValueForProperty(text.c_str(), name);
+}
+
+void SUISetIntPropertyIfChanged(SUIBaseElement* element, const char16_t* name, long long value) {
+    if (element->valueForProperty(name, false) && element->intValueForProperty(name) == value) return;
+    element->setValueForProperty(SUIDecimal(value).c_str(), name);
+}
+
+SUIDefaults* SUIProgressBar::elementDefaults() const {
+    static SUIDefaults* defaults = [] {
+        SUIDefaults* made = SUIDefaults::defaultsWithValuesAndKeys({{u"100", u"ProgressRange"}});
+        made->setName(u"ProgressBar");
+        return made;
+    }();
+    return defaults;
+}
+
+SUIProgressBar::~SUIProgressBar() { stopAnimationTimer(); }
+
+void SUIProgressBar::updateView(NSView* view) {
+    SUIOverlapPanel::updateView(view);
+    redraw();
+}
+
+bool SUIProgressBar::handlePropertyChanged(const char16_t* name) {
+    bool result = SUIOverlapPanel::handlePropertyChanged(name);
+    std::u16string changed = name ? name : u"";
+    if (changed == u"ProgressRange") {
+        progressRangeUpdated();
+        return true;
+    }
+    if (changed == u"ProgressImageId") {
+        progressImageIdUpdated();
+        return true;
+    }
+    return result;
+}
+
+void SUIProgressBar::releaseCachedObjects() {
+    m_backgroundSourceImage.Reset();
+    m_progressSourceImage.Reset();
+}
+
+bool SUIProgressBar::ensureImageLoaded() {
+    if (m_backgroundSourceImage && m_progressSourceImage) return true;
+    std::u16string id = stringValueForProperty(u"ProgressImageId");
+    if (id.empty() || !host()) return false;
+    bool isFile = id.rfind(u"file:", 0) == 0;
+    if (isFile) id = id.substr(5);
+    CFURLRef url = host()->imageByName(ProgressBarString(id), isFile);
+    if (!url) return false;
+    SUIRef<NSImage> image = SUIRef<NSImage>::Adopt(NSImage::initWithContentsOfURL(url));
+    if (!image) return false;
+    int width = static_cast<int>(image->size().width), height = static_cast<int>(image->size().height);
+    if (width % 2 != 0) {
+        if (!m_loggedOdd) Sxi::Trace(1, "%1", Sxi::String::FromUtf8("ProgressBar image is not divisible by 2!"));
+        m_loggedOdd = true;
+        return false;
+    }
+    m_loggedOdd = false;
+    CGImageRef bitmap = image->CGImageForProposedRect(nullptr, nullptr, nullptr);
+    if (!bitmap) return false;
+    removeAllChildren();
+    int half = width / 2;
+    auto cut = [&](int x) {
+        CGImageRef part = CGImageCreateWithImageInRect(bitmap, CGRectMake(x, 0, half, height));
+        SUIRef<SUIAnimatedImage> made = SUIRef<SUIAnimatedImage>::Adopt(new SUIAnimatedImage(part, 1));
+        CGImageRelease(part);
+        return made;
+    };
+    m_backgroundSourceImage = cut(0);
+    m_progressSourceImage = cut(half);
+    SUIParser* parser = SUIParser::parserWithHost(host());
+    auto makeImage = [&](SUIAnimatedImage* picture) {
+        SUIRef<SUIImage> made = SUIRef<SUIImage>::Adopt(static_cast<SUIImage*>(parser->createElement(u"Image")));
+        made->setAnimatedImage(picture);
+        made->setValueForProperty(u"NineGrid", u"HorizontalStretchMode");
+        made->setValueForProperty(u"NineGrid", u"VerticalStretchMode");
+        return made;
+    };
+    m_backgroundImage = makeImage(m_backgroundSourceImage.get());
+    for (const char16_t* size : {u"MinWidth", u"MaxWidth", u"MinHeight", u"MaxHeight"})
+        m_backgroundImage->setValueForProperty(SUIDecimal(intValueForProperty(size)).c_str(), size);
+    addChild(m_backgroundImage.get());
+    m_progressImage = makeImage(m_progressSourceImage.get());
+    m_progressImage->setValueForProperty(u"0", u"MinWidth");
+    m_progressImage->setValueForProperty(u"0", u"MaxWidth");
+    for (const char16_t* size : {u"MinHeight", u"MaxHeight"})
+        m_progressImage->setValueForProperty(SUIDecimal(intValueForProperty(size)).c_str(), size);
+    addChild(m_progressImage.get());
+    progressRangeUpdated();
+    return true;
+}
+
+void SUIProgressBar::redraw() {
+    if (!ensureImageLoaded() || !boolValueForProperty(u"Visible") || !m_progressImage) return;
+    SUIImage* fill = m_progressImage.get();
+    int range = intValueForProperty(u"ProgressRange");
+    CGFloat barWidth = layoutRect().size.width;
+    if (range != 0) {
+        // Kept within the bar: a value past the range fills it, a negative one leaves it empty.
+        double wanted = std::floor(barWidth * intValueForProperty(u"Progress") / static_cast<double>(range));
+        long long width = static_cast<long long>(std::clamp(wanted, 0.0, std::max<double>(barWidth, 0)));
+        SUISetIntPropertyIfChanged(fill, u"MinWidth", width);
+        SUISetIntPropertyIfChanged(fill, u"MaxWidth", width);
+        SUISetIntPropertyIfChanged(fill, u"PaddingLeft", 0);
+        if (!fill->boolValueForProperty(u"Visible")) fill->setValueForProperty(u"true", u"Visible");
+        return;
+    }
+    int reach = m_animationFrame * kProgressBarSweepStep;
+    int left = std::max(reach - kProgressBarSweepBlock, 0);
+    int width = static_cast<int>(std::min<double>(barWidth, reach)) - left;
+    width = std::max(width, 0);
+    SUISetIntPropertyIfChanged(fill, u"MaxWidth", width);
+    SUISetIntPropertyIfChanged(fill, u"MinWidth", width);
+    SUISetIntPropertyIfChanged(fill, u"PaddingLeft", left);
+}
+
+void SUIProgressBar::startAnimationTimer() {
+    stopAnimationTimer();
+    // The timer's block holds the bar without a reference: the bar stops the timer when it goes.
+    m_animationTimer = SUIRef<NSTimer>(NSTimer::scheduledTimerWithTimeInterval(0.05, true, [this](NSTimer*) { advanceFrame(); }));
+}
+
+void SUIProgressBar::stopAnimationTimer() {
+    if (m_animationTimer) {
+        m_animationTimer->invalidate();
+        m_animationTimer.Reset();
+    }
+    m_animationFrame = 0;
+}
+
+void SUIProgressBar::advanceFrame() {
+    if (intValueForProperty(u"ProgressRange") != 0) return;
+    ++m_animationFrame;
+    if (m_animationFrame * kProgressBarSweepStep - kProgressBarSweepBlock >= layoutRect().size.width) m_animationFrame = 0;
+    redraw();
+}
+
+void SUIProgressBar::progressRangeUpdated() {
+    if (intValueForProperty(u"ProgressRange") != 0) stopAnimationTimer();
+    else startAnimationTimer();
+}
+
+void SUIProgressBar::progressImageIdUpdated() {
+    // The old picture's track and fill go too, so that a missing new picture leaves the bar empty.
+    removeAllChildren();
+    m_backgroundSourceImage.Reset();
+    m_progressSourceImage.Reset();
+    m_backgroundImage.Reset();
+    m_progressImage.Reset();
+    redraw();
+}

@@ -1,0 +1,43 @@
+#include "sui/mac/lib/elements/SUIWebBrowser.h"
+
+#include "host/mac/CFURL.h"
+#include "sui/mac/lib/views/SNWebBrowser.h"
+
+namespace {
+
+NSView* MakeWebBrowserView(NSRect frame) { return new SNWebBrowser(frame); }
+
+NSString* WebBrowserText(const std::u16string& text) {
+    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
+}
+
+}  // namespace
+
+SUIDefaults* SUIWebBrowser::elementDefaults() const {
+    static SUIDefaults* defaults = [] {
+        SUIDefaults* made = SUIDefaults::defaultsWithValuesAndKeys(
+            {{u"", u"Url"}, {u"", u"UserAgent"}, {u"true", u"HasScrollBars"}, {u"true", u"CanSelectContent"}});
+        made->setName(u"WebBrowser");
+        return made;
+    }();
+    return defaults;
+}
+
+SUIBaseElement::ViewFactory SUIWebBrowser::viewClass() const { return &MakeWebBrowserView; }
+
+void SUIWebBrowser::initializeView(NSView* view) {
+    SUIBaseElement::initializeView(view);
+    if (auto* browser = dynamic_cast<SNWebBrowser*>(view)) browser->setMaintainsBackForwardList(false);
+}
+
+void SUIWebBrowser::updateView(NSView* view) {
+    SUIBaseElement::updateView(view);
+    auto* browser = dynamic_cast<SNWebBrowser*>(view);
+    if (!browser) return;
+    // The name goes first, so that the first page's request already carries it.
+    browser->setApplicationNameForUserAgent(WebBrowserText(stringValueForProperty(u"UserAgent")));
+    // Text that is no absolute address gives no address (nil), which loads nothing.
+    CFURLRef url = CFURLCreateWithString(kCFAllocatorDefault, WebBrowserText(stringValueForProperty(u"Url")), nullptr);
+    browser->goToURL(url);
+    if (url) CFRelease(url);
+}

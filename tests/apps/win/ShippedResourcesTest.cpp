@@ -1,0 +1,110 @@
+// The resources the program ships (apps/win/resources), read by the program itself: every page of
+// the engine's page table in its place, every element the steps and pop-ups act on with the class
+// the action needs, and every pop-up loading.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "apps/win/Popup.h"
+#include "apps/win/WinSetup.h"
+#include "sui/win/elements/DropDown.h"
+#include "sui/win/elements/Edit.h"
+#include "sui/win/elements/ListBox.h"
+#include "sui/win/elements/ToggleButtons.h"
+#include "sui/win/elements/Button.h"
+#include "tests/apps/win/WinAppTest.h"
+
+namespace {
+
+class ShippedResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine->clock().UseManual();
+        const std::filesystem::path shipped = std::filesystem::path(SXI_SOURCE_DIR) / "apps/win/resources";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(shipped)) {
+            if (!entry.is_regular_file()) continue;
+            std::string relative = std::filesystem::relative(entry.path(), shipped).string();
+            for (char& c : relative)
+                if (c == '/') c = '\\';
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            machine->disk().WriteFile(std::string(wintest::kResources) + "\\" + relative, bytes.str());
+        }
+        ASSERT_TRUE(SuiInitialize(false));
+        ASSERT_TRUE(RegisterSuiElements());
+        app = std::make_unique<wintest::TestApplication>();
+        ASSERT_EQ(app->InitializeUiResources(), 0);
+    }
+    void TearDown() override {
+        app.reset();
+        SuiUninitialize();
+    }
+    sim::ScopedMachine machine;
+    std::unique_ptr<wintest::TestApplication> app;
+};
+
+TEST_F(ShippedResourcesTest, EveryPageAndEveryElementTheProgramActsOnIsThere) {
+    WinSetup wizard;
+    wizard.Initialize();
+    ASSERT_EQ(wizard.GetPageCount(), SetupPage::Count);
+    for (int32_t page = 0; page < SetupPage::Count; ++page) {
+        const Sxi::String name = Setup::GetPageName(page);
+        ASSERT_NE(wizard.GetPage(page), nullptr);
+        EXPECT_TRUE(wizard.GetPage(page)->HasId(name.Units())) << "page " << page;
+    }
+    for (const char16_t* id : {u"ConfigureLanSsid", u"ConfigureLanWirelessPassword", u"ConfigureLanRouterPassword",
+                               u"PppoeUsername", u"PppoePassword", u"WrongRouterPasswordPassword",
+                               u"WrongSsidOrPasswordSsid", u"WrongSsidOrPasswordWirelessPassword"})
+        EXPECT_NE(wizard.FindEdit(id), nullptr) << hostwin::ToUtf8(id);
+    for (const char16_t* id : {u"AcceptedEula", u"DeclinedAccountCreation", u"NoHotspotSsidsFoundAlreadyConfigured",
+                               u"SkipPppoeCredentials", u"SkipWanConnection", u"SuccessEnableAutomaticUpdates"})
+        EXPECT_NE(wizard.FindCheckBox(id), nullptr) << hostwin::ToUtf8(id);
+    for (const char16_t* id : {u"ConfigureLanSsidInputValidation", u"ConfigureLanWirelessPasswordInputValidation",
+                               u"ConfigureLanRouterPasswordInputValidation", u"PppoeUsernameInputValidation",
+                               u"PppoePasswordInputValidation", u"WrongPasswordInputValidation",
+                               u"WrongRouterPasswordInputValidation", u"WrongSsidInputValidation", u"MainLayer",
+                               u"PopupLayer"})
+        EXPECT_NE(wizard.FindElementWithId(id), nullptr) << hostwin::ToUtf8(id);
+    for (const char16_t* id : {u"NextButton", u"BackButton", u"CancelButton", u"ViewEula", u"ShowErrorDetails",
+                               u"ShowCustomerSupport", u"LaunchOSUpdate", u"VisitOSSupportSite", u"LaunchDisableWireless"})
+        EXPECT_NE(wizard.FindElementAs<Button>(id), nullptr) << hostwin::ToUtf8(id);
+    EXPECT_NE(wizard.FindDropDown(u"LocaleList"), nullptr);
+    EXPECT_NE(wizard.FindListBox(u"AvailableHotspots"), nullptr);
+    EXPECT_NE(wizard.FindElementAs<Container>(u"PopupContainer"), nullptr);
+}
+
+TEST_F(ShippedResourcesTest, EveryPopUpLoadsWithItsButtons) {
+    for (const char16_t* file : {u"SetupCancelPrompt.sui", u"SetupBackPrompt.sui", u"ViewEula.sui"}) {
+        SimplePopup prompt(file);
+        EXPECT_TRUE(prompt.IsLoaded()) << hostwin::ToUtf8(file);
+        EXPECT_NE(prompt.FindElementAs<Button>(u"Ok"), nullptr);
+        EXPECT_NE(prompt.FindElementAs<Button>(u"Cancel"), nullptr);
+    }
+    CustomerSupportPopup support;
+    EXPECT_TRUE(support.IsLoaded());
+    EXPECT_NE(support.FindElementAs<Button>(u"VisitSupportSite"), nullptr);
+    EXPECT_NE(support.FindElementAs<Button>(u"LaunchHotspotFAQ_Power"), nullptr);
+    ErrorDetailsPopup details(static_cast<int32_t>(0x82BF0104u));
+    EXPECT_TRUE(details.IsLoaded());
+    EXPECT_NE(details.FindElementWithId(u"DetailsGrid"), nullptr);
+    EXPECT_NE(details.FindElementAs<Button>(u"CopyDetails"), nullptr);
+    EXPECT_NE(hostwin::ToUtf8(std::u16string(details.DetailsText().c_str())).find("0x82BF0104"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShippedResourcesTest, TheTextsTheProgramAsksForAreInTheEnglishTable) {
+    for (const char* id : {"IDS_NEXT", "IDS_CANCEL", "IDS_CLOSE", "IDS_CONTINUE", "IDS_LAUNCHVELMORCONNECT",
+                           "IDS_DETAILS_COPIED_MESSAGE", "IDS_ERROR_DETAILS_TITLE", "IDS_NO_PDFVIEWER_ERROR",
+                           "IDS_PROGRESS_CONNECTING", "IDS_SUCCESS_SSID_TITLE"})
+        EXPECT_FALSE(app->GetLocalizedString(id).IsEmpty()) << id;
+    EXPECT_TRUE(app->GetLocalizedString("IDS_NOT_THERE").IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The wizard window: the engine's operations over its element tree, the pop-ups it hosts, the
+// notifications it accepts and the language choice.
+#include "apps/win/WinSetup.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/win/Popup.h"
+#include "apps/win/WinSetupThread.h"
+#include "host/sim/Tools.h"
+#include "host/win/user.input.h"
+#include "host/win/user.timers.h"
+#include "sui/win/elements/DropDown.h"
+#include "sui/win/elements/Edit.h"
+#include "sui/win/elements/ListBox.h"
+#include "tests/apps/win/WinAppTest.h"
+
+namespace {
+
+Sxi::Array<Sxi::String> WinSetupTestNames(std::initializer_list<const char*> names) {
+    Sxi::Array<Sxi::String> list;
+    for (const char* name : names) list.Append(Sxi::String(name));
+    return list;
+}
+
+class WinSetupWindowTest : public wintest::WinAppTest {
+protected:
+    void SetUp() override {
+        WinAppTest::SetUp();
+        wizard = new WinSetup;
+        wizard->Initialize();
+        wizard->Window::Create(nullptr, false, true);
+        ASSERT_NE(wizard->GetHwnd(), nullptr);
+        Pump();
+    }
+    void TearDown() override {
+        if (wizard) {
+            EXPECT_TRUE(wizard->StopSetupThread());
+            delete wizard;
+        }
+        WinAppTest::TearDown();
+    }
+    WinSetup* wizard = nullptr;
+};
+
+TEST_F(WinSetupWindowTest, ElementOperationsFindElementsByIdAndIgnoreMissingOnes) {
+    wizard->SetElementText("NetworkName", "Corvane45678");
+    EXPECT_EQ(wizard->GetElementText("NetworkName"), Sxi::String("Corvane45678"));
+    EXPECT_TRUE(wizard->IsEditElement("NetworkName"));
+    EXPECT_FALSE(wizard->IsEditElement("AcceptedEula")) << "a check box is no edit";
+    EXPECT_FALSE(wizard->IsEditElement("Missing"));
+    wizard->SetCheckBoxChecked("AcceptedEula", true);
+    EXPECT_TRUE(wizard->IsCheckBoxChecked("AcceptedEula"));
+    wizard->SetRadioButtonChecked("Dhcp", true);
+    EXPECT_TRUE(wizard->IsRadioButtonChecked("Dhcp"));
+    EXPECT_TRUE(wizard->IsElementVisible("Title"));
+    wizard->SetElementVisible("Title", false);
+    EXPECT_FALSE(wizard->IsElementVisible("Title"));
+    EXPECT_FALSE(wizard->IsElementVisible("Missing"));
+    wizard->SetElementText("Missing", "x");
+    EXPECT_TRUE(wizard->GetElementText("Missing").IsEmpty());
+    wizard->SetBooleanProperty("Working", true);
+    EXPECT_TRUE(wizard->GetBooleanProperty("Working"));
+    EXPECT_FALSE(wizard->GetBooleanProperty("NoSuchProperty"));
+
+    wizard->FillAvailableHotspots(WinSetupTestNames({"Corvane1", "Corvane2", "Corvane3"}));
+    EXPECT_EQ(wizard->GetSelectedHotspotIndex(), 0);
+    ListBox* list = wizard->FindListBox(u"AvailableHotspots");
+    ASSERT_EQ(list->GetChildCount(), 3);
+    wizard->FillAvailableHotspots(WinSetupTestNames({"Only"}));
+    EXPECT_EQ(list->GetChildCount(), 1) << "filled anew";
+
+    EXPECT_EQ(wizard->GetCurrentPageIndex(), 0);
+    wizard->ShowPage(1);
+    EXPECT_EQ(wizard->GetCurrentPageIndex(), 1);
+    wizard->ShowPage(40);
+    EXPECT_EQ(wizard->GetCurrentPageIndex(), 1) << "an index outside the pages changes nothing";
+}
+
+TEST_F(WinSetupWindowTest, PromptsAreHostedOneAtATimeAndAnswerCancelWhenTheyCannotShow) {
+    // The person presses Escape in the cancel prompt, then confirms the back prompt with Enter on OK.
+    ASSERT_EQ(GetForegroundWindow(), wizard->GetHwnd());
+    Input().Key(VK_ESCAPE);
+    EXPECT_FALSE(wizard->ShowCancelPrompt());
+    EXPECT_FALSE(wizard->GetBooleanProperty("IsPopupShowing"));
+
+    wizard->PromptOnCancel = false;
+    EXPECT_TRUE(wizard->ShowCancelPrompt()) << "nothing asked once the engine cleared the flag";
+
+    SimplePopup first(u"SetupBackPrompt.sui");
+    SimplePopup second(u"SetupBackPrompt.sui");
+    ASSERT_TRUE(wizard->ShowPopup(&first));
+    EXPECT_TRUE(wizard->GetBooleanProperty("IsPopupShowing"));
+    EXPECT_FALSE(wizard->ShowPopup(&second)) << "one pop-up at a time";
+    EXPECT_EQ(second.ShowModal(wizard), 2) << "a prompt that cannot show is never a confirmation";
+    EXPECT_EQ(wizard->GetShownPopup(), &first);
+    wizard->HidePopup();
+    EXPECT_EQ(wizard->GetShownPopup(), nullptr);
+
+    SimplePopup orphan(u"SetupBackPrompt.sui");
+    EXPECT_EQ(orphan.ShowModal(nullptr), 2);
+    orphan.EndModal(3);
+    EXPECT_EQ(orphan.GetResult(), 1) << "3 is no pop-up result";
+
+    // Ok by its Id, clicked while the pop-up's own loop runs.
+    SimplePopup back(u"SetupBackPrompt.sui");
+    static SimplePopup* clicked;
+    clicked = &back;
+    WNDCLASSEXW clickerClass{};
+    clickerClass.cbSize = sizeof clickerClass;
+    clickerClass.lpszClassName = u"PopupClicker";
+    clickerClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_USER)
+            if (Element* ok = clicked->FindElementWithId(u"Ok")) clicked->OnButtonClicked(ok);
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    RegisterClassExW(&clickerClass);
+    HWND clicker = CreateWindowExW(0, u"PopupClicker", u"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    PostMessageW(clicker, WM_USER, 0, 0);
+    EXPECT_EQ(back.ShowModal(wizard), 1);
+    DestroyWindow(clicker);
+}
+
+TEST_F(WinSetupWindowTest, OnlyTheAwaitedNotificationIsActedOn) {
+    int record = 0;
+    // A message with this window's registered number but no thread waiting for it is swallowed.
+    SendMessageW(wizard->GetHwnd(), GetSetupNotificationMessage(), 2, reinterpret_cast<LPARAM>(&record));
+    EXPECT_EQ(wizard->PendingNotificationCode(), 0);
+}
+
+TEST_F(WinSetupWindowTest, ALanguageChoiceActsWhenTheListClosesOnItOrLosesTheFocus) {
+    WriteResource("lcid\\1031\\Strings.sus", "");
+    machine->State<sim::Tools>().Register("C:\\Program Files\\Corvane\\Corvane Connect Setup\\Setup.exe",
+                                          [](sim::ToolRun&) { return 0u; });
+    wizard->FillLocaleList();
+    DropDown* list = wizard->FindDropDown(u"LocaleList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetChildCount(), 2) << "English and German";
+    EXPECT_FALSE(list->GetCollapsed());
+    EXPECT_EQ(wizard->GetSelectedLcid().Lcid(), 1033u) << "the UI language is selected";
+
+    // An arrow key on the closed list: nothing yet.
+    wizard->SetFocus("LocaleList");
+    Pump();
+    for (int i = 0; i < list->GetChildCount(); ++i) {
+        auto* item = static_cast<DropDownItem*>(list->GetChild(i));
+        if (item->GetExpressionPropertyNumber(u"LCID", 0) == 1031) list->SetSelectedItem(item);
+    }
+    EXPECT_FALSE(app->IsShutdownStarted());
+    // The focus moves on: the choice counts.
+    wizard->SetFocus("NetworkName");
+    Pump();
+    EXPECT_TRUE(app->IsShutdownStarted());
+    for (int i = 0; i < 200 && machine->State<sim::Tools>().Log().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto started = machine->State<sim::Tools>().Log();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"-lcid", "1031"}));
+}
+
+}  // namespace

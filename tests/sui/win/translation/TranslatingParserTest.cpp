@@ -1,0 +1,190 @@
+// Screens read for translation: which texts go into the table and with which keys, the screen
+// written back as it was (the framework's reader builds the same tree from it) and with the texts
+// of another language, and the escaping of what the rewrite copies.
+#include "sui/win/translation/SuiTranslatingParser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "host/win/wide.h"
+#include "sui/win/elements/SuiElements.h"
+#include "tests/sui/win/core/SuiTestSupport.h"
+#include "tools/sui-markup-check/MarkupCheck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using suitest::U16Text;
+using suitest::Utf8;
+
+std::string ReadTranslationFixture(const std::string& name) {
+    std::ifstream in(std::string(SXI_SOURCE_DIR) + "/tests/sui/win/translation/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class TranslatingParserTest : public suitest::FrameworkTest {
+protected:
+    void SetUp() override {
+        FrameworkTest::SetUp();
+        ASSERT_TRUE(RegisterSuiElements());
+        SuiSetAllowFileResources(true);
+        folder_ = fs::path(testing::TempDir()) / ("sui-translation-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        fs::remove_all(folder_);
+        FrameworkTest::TearDown();
+    }
+    // The markup as a file of the machine, at C:\Work\NAME.
+    std::u16string Put(const std::string& name, const std::string& bytes) {
+        machine->disk().WriteFile("C:\\Work\\" + name, bytes);
+        return hostwin::FromUtf8("C:\\Work\\" + name);
+    }
+    // What sui-markup-check --dump prints of the markup (the tree the framework builds), or its error.
+    std::string Dump(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder_ / name, std::ios::binary) << bytes;
+        MarkupCheckOptions options;
+        options.dump = true;
+        std::string output;
+        EXPECT_TRUE(CheckMarkupFile((folder_ / name).string(), options, output)) << output;
+        return output;
+    }
+
+    fs::path folder_;
+};
+
+struct ExpectedEntry {
+    const char16_t* text;
+    const char16_t* substitutions;
+    const char16_t* context;
+    const char16_t* position;
+    const char16_t* comment;
+};
+
+TEST_F(TranslatingParserTest, TheScreensTextsGoIntoTheTableWithTheirKeys) {
+    LocalizableStringTable table;
+    SuiString error;
+    ASSERT_TRUE(ExtractMarkupStrings(table, Put("screen.sui", ReadTranslationFixture("screen.sui")).c_str(), &error))
+        << Utf8(U16Text(error));
+    const ExpectedEntry expected[] = {
+        {u"Router setup", u"", u"", u"", u"the window's title"},
+        {u"~tilde first", u"", u"", u"", u""},
+        {u"100%% done", u"", u"", u"", u""},
+        {u"Click %1 now", u"%1=here;", u"", u"", u"the call to act"},
+        {u"here", u"", u"Click %1 now", u"%1", u""},
+        {u"Two  spaces\r\nand a break", u"", u"", u"", u""},
+    };
+    ASSERT_EQ(table.GetCount(), static_cast<int>(std::size(expected)));
+    for (int i = 0; i < table.GetCount(); ++i) {
+        const LocalizableString* entry = table.GetEntry(i);
+        const ExpectedEntry& e = expected[i];
+        SCOPED_TRACE(Utf8(e.text));
+        EXPECT_EQ(std::u16string(entry->GetBaseText()), e.text);
+        EXPECT_EQ(std::u16string(entry->GetField(LocalizableString::kSubstitutions)), e.substitutions);
+        EXPECT_EQ(std::u16string(entry->GetField(LocalizableString::kContext)), e.context);
+        EXPECT_EQ(std::u16string(entry->GetField(LocalizableString::kPositionInContext)), e.position);
+        EXPECT_EQ(std::u16string(entry->GetField(LocalizableString::kComment)), e.comment);
+        EXPECT_TRUE(entry->IsBaseTextHashValid());
+    }
+    // A second screen with the same texts adds nothing; a rich text's substitutions list doubles ";".
+    ASSERT_TRUE(ExtractMarkupStrings(table, Put("again.sui", ReadTranslationFixture("screen.sui")).c_str(), &error));
+    EXPECT_EQ(table.GetCount(), static_cast<int>(std::size(expected)));
+    ASSERT_TRUE(ExtractMarkupStrings(
+        table, Put("semi.sui", "<RichText>a<Bold>x;y</Bold>b<Italic Text='~bound'/></RichText>").c_str(), &error));
+    EXPECT_EQ(std::u16string(table.GetEntry(table.GetCount() - 2)->GetField(LocalizableString::kSubstitutions)),
+              u"%1=x;;y;%2=;");
+}
+
+TEST_F(TranslatingParserTest, TheUntranslatedRewriteBuildsTheSameTree) {
+    const std::string original = ReadTranslationFixture("screen.sui");
+    std::unique_ptr<FakeElement> root = ExtractMarkupStrings(Put("screen.sui", original).c_str(), nullptr);
+    ASSERT_NE(root, nullptr);
+    SuiString text, problems;
+    ASSERT_TRUE(WriteTranslatedMarkup(*root, nullptr, 0, text, &problems));
+    EXPECT_EQ(U16Text(text),
+              u"<Window xmlns:Data='urn:schemas:sable-net:sui:expressions' xmlns:Resource='urn:schemas:sable-net:sui:resources'"
+              u" Title='Router setup' PreferredWidth='@320' PreferredHeight='@200'>\r\n"
+              u"    <Resource:String Id='Brand' Text='Corvane &amp; Co'/>\r\n"
+              u"    <Data:Property Name='Caption' StringValue='Quote &apos; &amp; &lt;angle&gt;'/>\r\n"
+              u"    <VerticalPanel PaddingBetweenChildren='@6'>\r\n"
+              u"        <Text Text='~~tilde first' ToolTipText='100% done' FontWeight='Bold'/>\r\n"
+              u"        <Text Id='Bound' Text='~Caption'/>\r\n"
+              u"        <RichText>Click<Space/><Underline Id='Link' TextColor='#2060C0'>here</Underline><Space/>now</RichText>\r\n"
+              u"        <Text>Two<Space/><Space/>spaces<LineBreak/>and a break</Text>\r\n"
+              u"    </VerticalPanel>\r\n"
+              u"</Window>\r\n");
+    EXPECT_EQ(Dump("rewritten.sui", Utf8(U16Text(text))), Dump("screen.sui", original));
+}
+
+TEST_F(TranslatingParserTest, TranslatedTextsReplaceTheOriginalsAndABadNumberFails) {
+    LocalizableStringTable table;
+    const std::u16string path = Put("screen.sui", ReadTranslationFixture("screen.sui"));
+    ASSERT_TRUE(ExtractMarkupStrings(table, path.c_str(), nullptr));
+    const char16_t* german[] = {u"Router einrichten", u"~Tilde zuerst", u"100%% fertig", u"Jetzt %1 klicken",
+                                u"hier", u"Zwei  Leerzeichen\r\nund ein Umbruch"};
+    for (int i = 0; i < table.GetCount(); ++i) ASSERT_EQ(table.GetEntry(i)->SetTranslationText(1031, german[i]), 0);
+    SuiString text, error;
+    ASSERT_TRUE(TranslateMarkup(table, path.c_str(), 1031, text, &error)) << Utf8(U16Text(error));
+    const std::u16string written = U16Text(text);
+    for (const char16_t* part : {u" Title='Router einrichten'", u" Text='~~Tilde zuerst' ToolTipText='100% fertig'",
+                                 u"<RichText>Jetzt<Space/><Underline Id='Link' TextColor='#2060C0'>hier</Underline>"
+                                 u"<Space/>klicken</RichText>",
+                                 u"<Text>Zwei<Space/><Space/>Leerzeichen<LineBreak/>und ein Umbruch</Text>",
+                                 u"<Text Id='Bound' Text='~Caption'/>"})
+        EXPECT_NE(written.find(part), std::u16string::npos) << Utf8(part) << "\n" << Utf8(written);
+    Dump("german.sui", Utf8(written));  // the framework reads it
+
+    // Another language has no translations: the texts as written.
+    ASSERT_TRUE(TranslateMarkup(table, path.c_str(), 1036, text, &error));
+    EXPECT_NE(U16Text(text).find(u"Title='Router setup'"), std::u16string::npos);
+
+    table.GetEntry(3)->SetTranslationText(1031, u"Jetzt %2 klicken");
+    EXPECT_FALSE(TranslateMarkup(table, path.c_str(), 1031, text, &error));
+    EXPECT_NE(U16Text(text).find(u"<RichText>Jetzt<Space/><<< TRANSLATION ERROR>>><Space/>klicken</RichText>"),
+              std::u16string::npos);
+    EXPECT_NE(U16Text(error).find(u"Jetzt %2 klicken"), std::u16string::npos) << Utf8(U16Text(error));
+}
+
+TEST_F(TranslatingParserTest, IncludesStayInstructionsAndEveryCopiedValueIsEscaped) {
+    const std::string markup =
+        "<?Sui Version='1'?><VerticalPanel xmlns:Data='urn:schemas:sable-net:sui:expressions'>"
+        "<?Sui-Include ResourceId='a&amp;b&quot;&apos;&lt;c&gt;.sui'?>"
+        "<Data:Property Name='Flag' BooleanValue='true'/><Data:Property Name='Note' StringValue='&lt;&amp;&quot;'/>"
+        "<Text.Big.Bold Text='&lt;Tom &amp;&#9;&quot;Jerry&quot;&gt;'/><Resource.String Id='s' Text='x'/>"
+        "<Unknown Anything='goes'/></VerticalPanel>";
+    std::unique_ptr<FakeElement> root = ExtractMarkupStrings(Put("include.sui", markup).c_str(), nullptr);
+    ASSERT_NE(root, nullptr);
+    SuiString text;
+    ASSERT_TRUE(WriteTranslatedMarkup(*root, nullptr, 0, text, nullptr));
+    for (const char16_t* part : {u"<?Sui-Include ResourceId='a&amp;b&quot;&apos;&lt;c&gt;.sui'?>\r\n",
+                                 u"<Data:Property Name='Flag' BooleanValue='true'/>",
+                                 u"<Data:Property Name='Note' StringValue='&lt;&amp;&quot;'/>",
+                                 u"<Text.Big.Bold Text='&lt;Tom &amp;&#9;&quot;Jerry&quot;&gt;'/>",
+                                 u"<Resource:String Id='s' Text='x'/>", u"<Unknown Anything='goes'/>"})
+        EXPECT_NE(U16Text(text).find(part), std::u16string::npos) << Utf8(part) << "\n" << Utf8(U16Text(text));
+
+    // Written back, it reads as the same tree again, and the include names the same document.
+    std::unique_ptr<FakeElement> again = ExtractMarkupStrings(Put("again.sui", Utf8(U16Text(text))).c_str(), nullptr);
+    ASSERT_NE(again, nullptr);
+    SuiString second;
+    ASSERT_TRUE(WriteTranslatedMarkup(*again, nullptr, 0, second, nullptr));
+    EXPECT_EQ(U16Text(second), U16Text(text));
+
+    // Resources are numbered per read: two reads give the same ids.
+    EXPECT_EQ(std::u16string(static_cast<ElementResource*>(root->GetResourceScope()->GetAt(0))->GetId()), u"0");
+    EXPECT_EQ(std::u16string(static_cast<ElementResource*>(again->GetResourceScope()->GetAt(0))->GetId()), u"0");
+
+    SuiString error;
+    EXPECT_EQ(ExtractMarkupStrings(Put("bad.sui", "<VerticalPanel><Text></VerticalPanel>").c_str(), &error), nullptr);
+    EXPECT_EQ(U16Text(error).rfind(u"Line 1, character ", 0), 0u) << Utf8(U16Text(error));
+}
+
+}  // namespace
