@@ -1,13 +1,66 @@
 #include "host/mac/NSImage.h"
 
+#include <cstring>
+
+#include "host/mac/CFData.h"
 #include "host/mac/NSGraphicsContext.h"
 
 NSImage::~NSImage() { CGImageRelease(image_); }
 
+namespace {
+
+// The picture of one PNG in memory, or null.
+CGImageRef ImageOfPng(const UInt8* bytes, size_t length) {
+    CFDataRef data = CFDataCreate(kCFAllocatorDefault, bytes, static_cast<CFIndex>(length));
+    if (!data) return nullptr;
+    CGDataProviderRef provider = CGDataProviderCreateWithCFData(data);
+    CFRelease(data);
+    if (!provider) return nullptr;
+    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+    CGDataProviderRelease(provider);
+    return image;
+}
+
+uint32_t IcnsBigEndian(const UInt8* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+// An icon file ("icns", its length, then entries of a type, a length with the 8-byte header and
+// the data): the largest of its PNG entries; null when it holds none or its lengths do not fit.
+CGImageRef ImageOfIcns(const UInt8* bytes, size_t length) {
+    if (length < 8 || std::memcmp(bytes, "icns", 4) != 0 || IcnsBigEndian(bytes + 4) > length) return nullptr;
+    const size_t end = IcnsBigEndian(bytes + 4);
+    static const UInt8 kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    CGImageRef best = nullptr;
+    for (size_t at = 8; at + 8 <= end;) {
+        const size_t entry = IcnsBigEndian(bytes + at + 4);
+        if (entry < 8 || entry > end - at) break;
+        if (entry >= 16 && std::memcmp(bytes + at + 8, kPngSignature, 8) == 0) {
+            CGImageRef image = ImageOfPng(bytes + at + 8, entry - 8);
+            if (image && (!best || CGImageGetWidth(image) > CGImageGetWidth(best))) {
+                CGImageRelease(best);
+                best = image;
+            } else {
+                CGImageRelease(image);
+            }
+        }
+        at += entry;
+    }
+    return best;
+}
+
+}  // namespace
+
 NSImage* NSImage::initWithContentsOfURL(CFURLRef url) {
     CGDataProviderRef provider = CGDataProviderCreateWithURL(url);
     if (!provider) return nullptr;
-    CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+    CGImageRef image = nullptr;
+    if (CFDataRef data = CGDataProviderCopyData(provider)) {
+        // An icon file gives its largest picture; anything else is read as PNG.
+        image = ImageOfIcns(CFDataGetBytePtr(data), static_cast<size_t>(CFDataGetLength(data)));
+        CFRelease(data);
+    }
+    if (!image) image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
     CGDataProviderRelease(provider);
     if (!image) return nullptr;
     return new NSImage(image, NSMakeSize(CGImageGetWidth(image), CGImageGetHeight(image)));

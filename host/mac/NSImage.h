@@ -7,8 +7,9 @@
 // scaled into the rectangle, with NSCompositeCopy in place of what is there and
 // NSCompositeSourceOver over it, times `fraction`; nothing without a current context.
 // CGImageForProposedRect answers the picture (owned by the image).
+// An icon file (".icns" of PNG entries) gives its largest picture.
 // Not kept: representations other than one bitmap (a TIFF representation's first image is the
-// picture itself), other formats than PNG, other compositing operations (drawn as source-over),
+// picture itself), other formats than PNG (and icon files of PNG entries), other compositing operations (drawn as source-over),
 // caching, named images.
 #include "host/mac/types.h"
 

@@ -1,9 +1,11 @@
 #include "host/mac/NSWorkspace.h"
 
 #include <cctype>
+#include <map>
 #include <mutex>
 #include <string_view>
 
+#include "host/mac/NSImage.h"
 #include "host/mac/world.h"
 #include "host/sim/MacIdentity.h"
 
@@ -101,6 +103,40 @@ BOOL NSWorkspace::openFile(const NSString* pathString) {
 
 void NSWorkspace::noteFileSystemChanged(const NSString* path) {
     Record("noteFileSystemChanged:", path ? hostmac::Utf8(path) : std::string());
+}
+
+namespace {
+
+// The custom icons given on one machine, by path.
+struct WorkspaceIcons {
+    std::mutex mutex;
+    std::map<std::string, hostmac::CustomIconRecord> icons;
+};
+
+}  // namespace
+
+BOOL NSWorkspace::setIcon(const NSImage* image, const NSString* path, NSUInteger) {
+    if (!path || hostmac::Injected("setIcon:forFile:options:")) return NO;
+    const std::string file = hostmac::Utf8(path);
+    if (!Exists(file)) return NO;
+    WorkspaceIcons& icons = hostmac::CurrentMachine().State<WorkspaceIcons>();
+    std::lock_guard lock(icons.mutex);
+    if (!image) {
+        icons.icons.erase(file);
+        return YES;
+    }
+    CGImageRef picture = image->CGImageForProposedRect(nullptr, nullptr, nullptr);
+    if (!picture) return NO;
+    icons.icons[file] = {CGImageGetWidth(picture), CGImageGetHeight(picture)};
+    return YES;
+}
+
+std::optional<hostmac::CustomIconRecord> hostmac::CustomIcon(const std::string& path) {
+    WorkspaceIcons& icons = CurrentMachine().State<WorkspaceIcons>();
+    std::lock_guard lock(icons.mutex);
+    auto found = icons.icons.find(path);
+    if (found == icons.icons.end()) return std::nullopt;
+    return found->second;
 }
 
 std::vector<hostmac::WorkspaceRequest> hostmac::WorkspaceRequests() {

@@ -8,15 +8,19 @@
 // file; a "file:" address must name an existing file) and answers YES, NO otherwise; openFile:
 // answers NO when nothing exists at the path. noteFileSystemChanged: answers nothing.
 // Not kept: any application actually started (the stand-in records each request it took on the
-// machine, hostmac::WorkspaceRequests), the user's own scheme handlers.
-// Failure switches "openURL:" and "openFile:" (NO).
+// machine, hostmac::WorkspaceRequests), the user's own scheme handlers; a custom icon is kept on
+// the machine (hostmac::CustomIcon) rather than in the file's resource fork.
+// Failure switches "openURL:", "openFile:" and "setIcon:forFile:options:" (NO).
 #include "host/mac/types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/mac/CFString.h"
 #include "host/mac/CFURL.h"
+
+class NSImage;
 
 class NSWorkspace : public NSObject {
 public:
@@ -26,12 +30,23 @@ public:
     BOOL openURL(const NSURL* url);
     BOOL openFile(const NSString* path);
     void noteFileSystemChanged(const NSString* path);
+    // setIcon:forFile:options: the image becomes the file's (or folder's) custom icon, nil takes
+    // it away; NO when nothing exists at the path or the image holds no picture.
+    BOOL setIcon(const NSImage* image, const NSString* path, NSUInteger options);
 
 private:
     NSWorkspace() { MakeConstant(); }
 };
 
 namespace hostmac {
+
+// The custom icon a file was given (setIcon:forFile:options:): its picture's size in pixels.
+struct CustomIconRecord {
+    size_t width = 0;
+    size_t height = 0;
+};
+// The custom icon of a path (as given to setIcon) on the current machine, if it has one.
+std::optional<CustomIconRecord> CustomIcon(const std::string& path);
 
 // One request the workspace took: the call ("openURL:", "openFile:", "noteFileSystemChanged:")
 // and its address or path in UTF-8.

@@ -286,7 +286,9 @@ void ApplicationBase::SetGlobalProperties() {
 // --- Folders ---------------------------------------------------------------------------------------
 
 String ApplicationBase::GetResourcesFolder() const {
-    return Combine(Sxi::FileSystem::ExecutableFolder(), "Setup.app\\Contents\\Resources");
+    // The bundle beside the program (the folder the Mac's process location names holds it too);
+    // joined a name at a time, so that each platform's separator is used.
+    return Combine(Combine(Combine(Sxi::FileSystem::ExecutableFolder(), "Setup.app"), "Contents"), "Resources");
 }
 
 String ApplicationBase::GetLocaleResourcesFolder(Sxi::Locale locale) const {

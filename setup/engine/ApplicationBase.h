@@ -145,7 +145,9 @@ public:
 
     // --- Folders and documents ---------------------------------------------------------------------
 
-    Sxi::String GetResourcesFolder() const;
+    // The program's resources (the language folders, images, model name): here the Windows
+    // layout beside the program; the Mac program answers its bundle's Contents/Resources.
+    virtual Sxi::String GetResourcesFolder() const;
     // The language folder of a locale; for the null locale the folder that holds them ("lcid").
     Sxi::String GetLocaleResourcesFolder(Sxi::Locale locale) const;
     // A file of the UI language's folder.

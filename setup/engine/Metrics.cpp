@@ -5,6 +5,7 @@
 
 #include "setup/engine/ApplicationBase.h"
 #include "setup/engine/RedirDomain.h"
+#include "setup/engine/SetupPlatform.h"
 #include "setup/engine/SetupLog.h"
 #include "setup/engine/SystemDate.h"
 #include "setup/engine/WebText.h"
@@ -156,6 +157,8 @@ String Metrics::GetStoredValue(int32_t key) {
 }
 
 bool Metrics::GetValue(int32_t key, String& text) {
+    bool present = false;
+    if (SetupPlatform::Instance().OwnMetricValue(key, present, text)) return present;
     switch (key) {
     case MetricKey::BuildType: text = GetBuildTypeMetric(); return true;
     case MetricKey::MachineId: text = GetMachineIdMetric(); return true;

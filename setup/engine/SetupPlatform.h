@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "sxi/core/String.h"
+
 // The computer's PPPoE dial-up connection. Initialize looks for it; HangUpConnection ends it and
 // waits until it is gone. What the object holds about the connection goes with the object.
 class PPPoEConfig {
@@ -36,6 +38,9 @@ public:
     // Leaves the cloud service's shortcut in the platform's own form and answers true; false when
     // the platform leaves it to the finishing step's shell links (the null platform, Windows).
     virtual bool CreateOwnShortcut() { return false; }
+    // A metrics parameter whose value is the platform's own ("bt", "osv1", "osv2", "osarch" on the
+    // Mac): true with whether the value is present and its text; false leaves it to the engine.
+    virtual bool OwnMetricValue(int32_t /*key*/, bool& /*present*/, Sxi::String& /*text*/) { return false; }
 
     // The installed platform, or the null platform.
     static SetupPlatform& Instance();

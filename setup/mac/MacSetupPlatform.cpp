@@ -1,6 +1,8 @@
 #include "setup/mac/MacSetupPlatform.h"
 
 #include "setup/engine/InternetCheck.h"
+#include "setup/engine/SetupMetrics.h"
+#include "setup/mac/MacMetricValues.h"
 #include "setup/router/AutosaveSuspension.h"
 
 namespace {
@@ -30,4 +32,14 @@ bool MacSetupPlatform::CreateOwnShortcut() {
     if (!createShortcut) return false;
     createShortcut();
     return true;
+}
+
+bool MacSetupPlatform::OwnMetricValue(int32_t key, bool& present, Sxi::String& text) {
+    switch (key) {
+    case MetricKey::BuildType: text = macsetup::GetBuildTypeMetric(); present = true; return true;
+    case MetricKey::OsMajorVersion: text = macsetup::GetOsMajorVersionMetric(); present = true; return true;
+    case MetricKey::ServicePack: text = macsetup::GetOsMinorVersionMetric(); present = true; return true;
+    case MetricKey::OsArchitecture: present = macsetup::GetProcessorMetric(text); return true;
+    default: return false;
+    }
 }

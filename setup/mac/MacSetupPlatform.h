@@ -18,6 +18,8 @@ public:
     int32_t HasInternetConnection() override;
     // The program's web-location shortcut (set by the program); true once it ran, false without one.
     bool CreateOwnShortcut() override;
+    // "bt", "osv1", "osv2" and "osarch" (MacMetricValues.h).
+    bool OwnMetricValue(int32_t key, bool& present, Sxi::String& text) override;
 
     std::function<void()> createShortcut;
 };

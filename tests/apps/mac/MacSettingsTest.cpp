@@ -7,9 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "apps/mac/Darwin/Source/MacMetricValues.h"
+#include "setup/mac/MacMetricValues.h"
 #include "apps/mac/Darwin/Source/MacSettings.h"
 #include "apps/mac/Darwin/Source/MacShortcut.h"
+#include "host/mac/NSWorkspace.h"
 #include "host/sim/Failures.h"
 #include "host/sim/MacDisk.h"
 #include "host/sim/MacIdentity.h"
@@ -182,6 +183,23 @@ TEST_F(MacShortcut, GoesToTheDesktopAndApplicationsWithItsIconUnlockedAndNotGrou
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0].first, std::string(kAppFolder) + "/vudo.icns");
     EXPECT_EQ(icons[0].second, own);
+}
+
+TEST_F(MacShortcut, TheShortcutsIconIsTheIconFilesLargestPicture) {
+    macsetup::CreateMacShortcut(macsetup::CurrentShortcutPlaces(kResources));
+    const std::optional<hostmac::CustomIconRecord> icon = hostmac::CustomIcon(std::string(kAppFolder) + "/Corvane Skyport.webloc");
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(icon->width, 128u);
+    EXPECT_EQ(icon->height, 128u);
+}
+
+TEST_F(MacShortcut, ABrokenIconFileLeavesTheShortcutWithoutIconAndTheStepGoesOn) {
+    disk().WriteFile(std::string(kResources) + "/images/vudo.icns", std::string("icns\0\0\0\x08", 8), {0444, 0, 80});
+    macsetup::CreateMacShortcut(macsetup::CurrentShortcutPlaces(kResources));
+    const std::string own = std::string(kAppFolder) + "/Corvane Skyport.webloc";
+    EXPECT_EQ(disk().ReadFile(own), shippedWebloc);
+    EXPECT_EQ(disk().ReadFile("/Users/anna/Desktop/Corvane Skyport.webloc"), shippedWebloc);
+    EXPECT_FALSE(hostmac::CustomIcon(own).has_value());
 }
 
 TEST_F(MacShortcut, AnExistingShortcutIsLeftByteIdentical) {

@@ -61,6 +61,31 @@ TEST_F(MacStartup, OnLionTheRunInstallsSwitchesAutosaveOffAndTheShutDownUndoesEv
     EXPECT_EQ(machine->State<sim::MacAuthorization>().Prompts().size(), 1u);
 }
 
+TEST_F(MacStartup, ADaemonGoneMidRunFailsTheChangesAndLeavesTheRestoreToTheNextStart) {
+    ASSERT_EQ(Start().startupError, 0);
+    ASSERT_FALSE(Autosave());
+    // The daemon goes behind the program's back, and the administrator refuses it again.
+    ASSERT_EQ(client->UninstallDaemon(), OP_SUCCESS);
+    Settle();
+    ASSERT_TRUE(DaemonGone());
+    sim::ApplyScenarioText(*machine, R"({"authorization": "cancel"})");
+    EXPECT_FALSE(CorvaneConnectWifiAdapter(Sxi::String(daemontest::kWifi)).SetPower(false));
+    macsetup::MacShutdown(*client);
+    Settle();
+    EXPECT_FALSE(Autosave()) << "nobody could switch it back";
+    EXPECT_EQ(disk().ReadFile(std::string(kAppFolder) + "/adapters-to-restore.txt"),
+              "autosave " + std::string(daemontest::kWifi) + "\n")
+        << "kept for the next start";
+
+    // The next start: allowed again, it restores from the record.
+    sim::ApplyScenarioText(*machine, R"({"authorization": "allow"})");
+    EXPECT_EQ(Start().startupError, 0);
+    macsetup::MacShutdown(*client);
+    Settle();
+    EXPECT_TRUE(Autosave());
+    EXPECT_FALSE(disk().ReadFile(std::string(kAppFolder) + "/adapters-to-restore.txt").has_value());
+}
+
 TEST_F(MacStartup, AnAnsweringDaemonCountsAsThisRunsAndSnowLeopardKeepsAutosave) {
     sim::ApplyScenarioText(*machine, R"({"os": {"kind": "mac", "version": "10.6.8"}})");
     ASSERT_EQ(Install(), OP_SUCCESS);
@@ -73,13 +98,24 @@ TEST_F(MacStartup, AnAnsweringDaemonCountsAsThisRunsAndSnowLeopardKeepsAutosave)
     EXPECT_TRUE(SuspendedAutosaveAdapters().empty());
 }
 
-TEST_F(MacStartup, ACancelledAuthorizationStartsNoUserInterface) {
-    sim::ApplyScenarioText(*machine, R"({"authorization": "cancel"})");
-    const macsetup::StartupOutcome outcome = Start();
-    EXPECT_FALSE(outcome.uiMayStart);
-    EXPECT_EQ(outcome.startupError, static_cast<int32_t>(0x80004004u));
-    EXPECT_FALSE(client->IsInstalled());
-    EXPECT_TRUE(Autosave());
+TEST_F(MacStartup, ACancelledAuthorizationStartsNoUserInterfaceADeniedOneShowsTheError) {
+    struct Case {
+        const char* answer;
+        bool uiMayStart;
+        int32_t startupError;
+    } cases[] = {
+        {"cancel", false, static_cast<int32_t>(0x80004004u)},
+        {"deny", true, S_E_DID_NOT_ELEVATE_UNEXPECTED},
+    };
+    for (const Case& c : cases) {
+        sim::ApplyScenarioText(*machine, std::string(R"({"authorization": ")") + c.answer + "\"}");
+        const macsetup::StartupOutcome outcome = Start();
+        EXPECT_EQ(outcome.uiMayStart, c.uiMayStart) << c.answer;
+        EXPECT_EQ(outcome.startupError, c.startupError) << c.answer;
+        EXPECT_FALSE(client->IsInstalled()) << c.answer;
+        EXPECT_TRUE(Autosave()) << c.answer;
+        EXPECT_EQ(DaemonPid(), 0u) << c.answer;
+    }
 }
 
 TEST_F(MacStartup, AStandardUserInstallsNothingAndGetsTheElevationError) {

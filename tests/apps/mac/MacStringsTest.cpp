@@ -3,6 +3,9 @@
 
 #include "tests/apps/mac/MacAppTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "apps/mac/Darwin/Source/MacResources.h"
@@ -67,6 +70,27 @@ TEST(SUSFile, IdsMatchWithoutCaseTheFirstEntryWinsAndBrokenEntriesAreLeftOut) {
 TEST(SUSFile, NoBytesOrNoTableGiveNoTable) {
     for (const char* text : {"", "not xml", "<LocalizableStrings><LocalizableString", "<Other/>"})
         EXPECT_EQ(SUSFile::FromData(Bytes(text)), nullptr) << text;
+}
+
+// Both programs read the same texts only while no shipped table holds an id twice (the first entry
+// of an id wins, ids compared without case).
+TEST(ShippedStringTables, HoldEachIdOnce) {
+    int tables = 0;
+    for (const char* root : {"apps", "setup"}) {
+        const std::filesystem::path folder = std::filesystem::path(SXI_SOURCE_DIR) / root;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (entry.path().filename() != "Strings.sus") continue;
+            ++tables;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            LocalizableStringList list;
+            ASSERT_TRUE(ReadLocalizableStringTable(bytes.data(), bytes.size(), list, nullptr)) << entry.path();
+            for (const auto& item : list)
+                EXPECT_EQ(FindLocalizableString(list, item->GetRcFileId()), item.get())
+                    << entry.path() << ": the id " << U8(Sxi::String(item->GetRcFileId())) << " comes twice";
+        }
+    }
+    if (tables == 0) GTEST_SKIP() << "no string table is shipped yet";
 }
 
 class MacResourceLookup : public ::testing::Test {

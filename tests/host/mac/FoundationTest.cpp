@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/mac/NSImage.h"
+
 #include "host/sim/PropertyList.h"
 #include "tests/host/mac/MacTest.h"
 
@@ -86,6 +92,31 @@ TEST_F(MacFoundation, TheWorkspaceFindsApplicationsByName) {
     EXPECT_EQ(Text(workspace->fullPathForApplication(String("setup.app"))), "/Applications/Setup.app");
     EXPECT_EQ(Text(workspace->fullPathForApplication(String("Mine"))), "/Users/tester/Applications/Mine.app");
     EXPECT_EQ(workspace->fullPathForApplication(String("Nothing")), nullptr);
+}
+
+TEST_F(MacFoundation, AnIconFileIsAnImageAndTheWorkspaceGivesItToAFileAsItsIcon) {
+    std::ifstream in(std::string(SXI_SOURCE_DIR) + "/apps/mac/Resources/images/vudo.icns", std::ios::binary);
+    const std::string icns((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(icns.size(), 8u);
+    disk().WriteFile("/Users/tester/vudo.icns", icns);
+    disk().WriteFile("/Users/tester/broken.icns", icns.substr(0, 4) + std::string("\0\0\0\x10", 4) + "icp4" +
+                                                      std::string("\0\0\0\x08", 4));
+    disk().WriteFile("/Users/tester/a.webloc", "x");
+    NSImage* image = NSImage::initWithContentsOfFile(String("/Users/tester/vudo.icns"));
+    ASSERT_NE(image, nullptr) << "the largest PNG entry";
+    EXPECT_EQ(image->size().width, 128);
+    EXPECT_EQ(NSImage::initWithContentsOfFile(String("/Users/tester/broken.icns")), nullptr) << "no PNG entry";
+
+    NSWorkspace* workspace = NSWorkspace::sharedWorkspace();
+    EXPECT_EQ(workspace->setIcon(image, String("/Users/tester/none.webloc"), 0), NO);
+    EXPECT_EQ(workspace->setIcon(image, String("/Users/tester/a.webloc"), 0), YES);
+    ASSERT_TRUE(hostmac::CustomIcon("/Users/tester/a.webloc").has_value());
+    EXPECT_EQ(hostmac::CustomIcon("/Users/tester/a.webloc")->height, 128u);
+    EXPECT_EQ(workspace->setIcon(nullptr, String("/Users/tester/a.webloc"), 0), YES);
+    EXPECT_FALSE(hostmac::CustomIcon("/Users/tester/a.webloc").has_value()) << "nil takes the icon away";
+    machine->failures().Fail("setIcon:forFile:options:", 1, 1);
+    EXPECT_EQ(workspace->setIcon(image, String("/Users/tester/a.webloc"), 0), NO);
+    image->release();
 }
 
 }  // namespace

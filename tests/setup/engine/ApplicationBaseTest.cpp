@@ -51,6 +51,19 @@ TEST(ApplicationBase, TheFirstApplicationIsTheInstanceForItsLifetime) {
     EXPECT_EQ(ApplicationBase::Instance(), nullptr);
 }
 
+TEST(ApplicationBase, TheResourcesAreTheProgramBundlesWithThePlatformsSeparator) {
+    platform::ScopedMachine machine;
+    BaseTestApplication application;
+    const Sxi::ByteArray folder = application.GetResourcesFolder().ToUtf8(Sxi::EncodeFlag::NoTerminator);
+    const std::string text(reinterpret_cast<const char*>(folder.Data()), static_cast<size_t>(folder.Size()));
+#if SXI_PLATFORM_MAC
+    // The Mac program is the bundle /Applications/Setup.app.
+    EXPECT_EQ(text, "/Applications/Setup.app/Contents/Resources");
+#else
+    EXPECT_NE(text.find("\\Setup.app\\Contents\\Resources"), std::string::npos) << text;
+#endif
+}
+
 std::string Hex(const uint8_t* bytes, size_t size) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;

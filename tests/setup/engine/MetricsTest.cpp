@@ -26,6 +26,10 @@
 #include "tools/routersim/lib/InternetServer.h"
 #include "tests/setup/engine/support/EngineFixture.h"
 #include "tests/support/Platform.h"
+#if SXI_PLATFORM_MAC
+#include "host/sim/MacIdentity.h"
+#include "setup/mac/MacSetupPlatform.h"
+#endif
 
 namespace {
 
@@ -81,6 +85,14 @@ std::map<std::string, std::string> DecodedQuery(const std::string& query) {
     }
     return values;
 }
+
+#if SXI_PLATFORM_MAC
+// The Mac program's platform binding, for the length of a scope.
+struct MacPlatformInstalled {
+    MacPlatformInstalled() { SetupPlatform::Install(&MacSetupPlatform::Instance()); }
+    ~MacPlatformInstalled() { SetupPlatform::Install(nullptr); }
+};
+#endif
 
 class MetricsStore : public ::testing::Test {
 protected:
@@ -217,24 +229,70 @@ TEST_F(MetricsStore, TheCompleteEventListsThePresentValuesInTableOrder) {
     EXPECT_EQ(Utf8(metrics.BuildMetricsUrl(4)), "");
 
     machine->locale.systemLcid = 1031;
-    MetricsStrings pieces = QueryPieces(Utf8(metrics.BuildMetricsUrl(MetricEvent::Complete)));
+#if SXI_PLATFORM_MAC
+    // The Mac program's own values: the release's name and maintenance number, the processor.
+    MacPlatformInstalled mac;
+    const std::string osv1 = "osv1=snowleopard", osv2 = "osv2=8", osarch = "osarch=intel";
+#else
+    const std::string osv1 = "osv1=win7", osv2 = "osv2=1", osarch = "osarch=amd64";
+#endif
+    // The system's language and the program's version are the platform half's (the Mac's from its
+    // own locale and bundle): on the Mac only their place is checked here.
+    auto platformPieces = [](MetricsStrings pieces) {
+#if SXI_PLATFORM_MAC
+        for (std::string& piece : pieces)
+            if (piece.rfind("lcid=", 0) == 0 || piece.rfind("sv=", 0) == 0) piece = piece.substr(0, piece.find('=') + 1) + "<mac>";
+#endif
+        return pieces;
+    };
+    MetricsStrings pieces = platformPieces(QueryPieces(Utf8(metrics.BuildMetricsUrl(MetricEvent::Complete))));
     ASSERT_EQ(pieces.size(), 10u);
     pieces[3] = "cpuid=<id>";
-    EXPECT_EQ(pieces, (MetricsStrings{"appid=ferrelsetup", "phase=complete", "bt=shp", "cpuid=<id>", "lcid=1031", "osv1=win7",
-                               "osv2=1", "osarch=amd64", "sv=1%2E5%2E0%2E12", "st=0"}))
+    EXPECT_EQ(pieces, platformPieces(MetricsStrings{"appid=ferrelsetup", "phase=complete", "bt=shp", "cpuid=<id>", "lcid=1031",
+                                                    osv1, osv2, osarch, "sv=1%2E5%2E0%2E12", "st=0"}))
         << "nothing written: no wt, en, ef; st as 0";
 
     WriteRunValues();
     metrics.RecordError("S_E_NO_SSIDS_FOUND");
-    pieces = QueryPieces(Utf8(metrics.BuildMetricsUrl(MetricEvent::Complete)));
+    pieces = platformPieces(QueryPieces(Utf8(metrics.BuildMetricsUrl(MetricEvent::Complete))));
     ASSERT_EQ(pieces.size(), 19u);
     pieces[3] = "cpuid=<id>";
-    EXPECT_EQ(pieces, (MetricsStrings{"appid=ferrelsetup", "phase=complete", "bt=shp", "cpuid=<id>", "ef=1",
-                               "en=S%5FE%5FNO%5FSSIDS%5FFOUND", "fv=1%2E0%2E2%2E120", "lcid=1031", "swlcid=1033",
-                               "mn=CVR1900", "netid=45678", "osv1=win7", "osv2=1", "osarch=amd64", "sn=45678",
-                               "sv=1%2E5%2E0%2E12", "wt=DHCP", "swi=true", "st=95"}));
+    EXPECT_EQ(pieces, platformPieces(MetricsStrings{"appid=ferrelsetup", "phase=complete", "bt=shp", "cpuid=<id>", "ef=1",
+                                                    "en=S%5FE%5FNO%5FSSIDS%5FFOUND", "fv=1%2E0%2E2%2E120", "lcid=1031",
+                                                    "swlcid=1033", "mn=CVR1900", "netid=45678", osv1, osv2, osarch,
+                                                    "sn=45678", "sv=1%2E5%2E0%2E12", "wt=DHCP", "swi=true", "st=95"}));
 }
 
+#if SXI_PLATFORM_MAC
+TEST_F(MetricsStore, TheSystemsOwnValuesFollowTheMachine) {
+    MacPlatformInstalled mac;
+    struct System {
+        uint32_t major, minor, build;
+        int32_t architecture;  // Gestalt's 'sysa'
+        const char* expected;  // osv1, osv2, osarch
+    };
+    const System systems[] = {
+        {10, 4, 11, 2, "tiger 11 ppc"},  {10, 5, 8, 10, "leopard 8 intel"},        {10, 6, 8, 10, "snowleopard 8 intel"},
+        {10, 7, 5, 10, "lion 5 intel"},  {10, 8, 2, 10, "mountainlion 2 intel"},   {10, 9, 5, 10, "osx10%2E9 5 intel"},
+        {10, 11, 6, 7, "osx10%2E11 6 "},  // an architecture of no name: present and empty
+    };
+    for (const System& system : systems) {
+        machine->os.major = system.major;
+        machine->os.minor = system.minor;
+        machine->os.build = system.build;
+        machine->State<sim::MacIdentity>().architecture = system.architecture;
+        std::map<std::string, std::string> values;
+        for (const std::string& piece : QueryPieces(Utf8(metrics.BuildMetricsUrl(MetricEvent::Complete))))
+            values[piece.substr(0, piece.find('='))] = piece.substr(piece.find('=') + 1);
+        EXPECT_EQ(values["osv1"] + " " + values["osv2"] + " " + values["osarch"], system.expected);
+        EXPECT_EQ(values["bt"], "shp");
+    }
+    // Without Gestalt's answer there is no architecture.
+    machine->failures().Fail("Gestalt", static_cast<uint32_t>(-5551), 1, 3);  // after osv1 and osv2
+    const std::string url = Utf8(metrics.BuildMetricsUrl(MetricEvent::Complete));
+    EXPECT_EQ(url.find("osarch="), std::string::npos) << url;
+}
+#else
 TEST_F(MetricsStore, TheSystemsOwnValuesFollowTheMachine) {
     struct System {
         uint32_t major, minor, productType, servicePack;
@@ -262,6 +320,7 @@ TEST_F(MetricsStore, TheSystemsOwnValuesFollowTheMachine) {
     }
     EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 GetOsMajorVersionMetric: unsupported OS version detected!"}));
 }
+#endif
 
 TEST_F(MetricsStore, ADeliveredCompleteEventDeletesTheRunsValues) {
     auto internet = Internet(MetricsAnswer::kOk);

@@ -13,6 +13,7 @@ const char kMacSettingsPath[] = "Software\\Corvane\\Corvane Connect Setup";
 
 MacHeadlessApplication::MacHeadlessApplication(DaemonClient& client, Sxi::String resources)
     : client_(client),
+      resources_(resources),
       folder_(macsetup::GetUserAppFolder()),
       stores_(macsetup::LoadSettingsPlists(folder_)),
       strings_(std::move(resources)) {

@@ -26,6 +26,8 @@ public:
     std::shared_ptr<SettingsKey> OpenClassesKey(const Sxi::String& path) override;
     // The daemon's installation, then `ui` (1 without it when the authorization was cancelled).
     int32_t RunUi() override;
+    // The bundle's Contents/Resources.
+    Sxi::String GetResourcesFolder() const override { return resources_; }
 
     // The end of a run that ends without its shut-down (a crash): the UI returns without it.
     bool skipShutdown = false;
@@ -33,6 +35,7 @@ public:
 
 private:
     DaemonClient& client_;
+    Sxi::String resources_;
     Sxi::String folder_;
     macsetup::MacSettingsStores stores_;
     macsetup::MacStringTable strings_;

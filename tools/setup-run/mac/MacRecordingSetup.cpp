@@ -7,7 +7,9 @@
 namespace setuprun {
 
 MacRecordingSetup::MacRecordingSetup() : callback_(MacSetupCallbackObject::Make()) {
-    callback_->notificationHandler = [this](int32_t code, void* data) { delivered_.push_back({code, data}); };
+    callback_->notificationHandler = [this](int32_t code, void* data) {
+        if (!stopped_) delivered_.push_back({code, data});
+    };
     MacSetupCallbackObject::SetCurrent(callback_);
 }
 
@@ -18,7 +20,9 @@ MacRecordingSetup::~MacRecordingSetup() {
 }
 
 void MacRecordingSetup::StartSetupThread() {
+    stopped_ = false;
     thread_ = StartMacSetupThread();
+    started_.push_back(thread_);
     SetSetupThread(thread_);
 }
 
@@ -35,11 +39,15 @@ void MacRecordingSetup::StopThreads() {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    thread_->Abort();
-    // The worker ends on its own once its waits are over; the machine keeps it until then.
-    for (int i = 0; i < 20000 && !thread_->IsFinished(); ++i) {
-        NSRunLoop::currentRunLoop()->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    for (MacSetupThread* thread : started_) thread->Abort();
+    stopped_ = true;
+    delivered_.clear();
+    // The workers end on their own once their waits are over; the machine keeps them until then.
+    for (MacSetupThread* thread : started_) {
+        for (int i = 0; i < 20000 && !thread->IsFinished(); ++i) {
+            NSRunLoop::currentRunLoop()->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     }
 }
 
@@ -52,6 +60,10 @@ void MacRecordingSetup::Crash() {
 bool MacRecordingSetup::NextNotification(headless::Notification& out, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
+        if (!crashed_ && crashWhen && crashWhen()) {
+            Crash();
+            return false;
+        }
         NSRunLoop::currentRunLoop()->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
         if (!delivered_.empty()) {
             out = delivered_.front();

@@ -3,6 +3,8 @@
 // performed on this (the main) thread's run loop, which the UI loop serves while it waits.
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <vector>
 
 #include "apps/mac/Darwin/Source/MacSetupThread.h"
 #include "setup/headless/RecordingSetup.h"
@@ -18,6 +20,8 @@ public:
     void StopThreads() override;
     // The process ends here: the setup thread is stopped at once, nothing more is answered.
     void Crash();
+    // Asked while the UI loop waits: true ends the process there (Crash).
+    std::function<bool()> crashWhen;
     // The run's result once the thread ended (0 before).
     int32_t RunResult() const { return thread_ ? thread_->RunResult() : 0; }
 
@@ -28,8 +32,11 @@ protected:
 
 private:
     MacSetupCallbackObject* callback_;
-    MacSetupThread* thread_ = nullptr;
+    MacSetupThread* thread_ = nullptr;      // the current one
+    std::vector<MacSetupThread*> started_;  // every one this host started
     bool crashed_ = false;
+    // Once the thread is stopped, what it handed over before is dropped: its data was on its stack.
+    bool stopped_ = false;
     std::deque<headless::Notification> delivered_;  // main thread only
 };
 

@@ -1,6 +1,8 @@
 #include "tools/setup-run/mac/MacScenarioRun.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 #include <filesystem>
@@ -88,6 +90,7 @@ MacExpectations LoadMacExpect(const json& section) {
         else if (key == "autosaveAfter" && value.is_boolean()) expect.autosaveAfter = value.get<bool>();
         else if (key == "captiveCleared" && value.is_boolean()) expect.captiveCleared = value.get<bool>();
         else if (key == "commands" && value.is_array()) expect.commands = value.get<std::vector<std::string>>();
+        else if (key == "restored" && value.is_array()) expect.restored = value.get<std::vector<std::string>>();
         else MacBad("expectMac", "unknown key or wrong type: '" + key + "'");
     }
     return expect;
@@ -147,6 +150,51 @@ std::string Flags(const std::vector<bool>& flags) {
     return text.empty() ? "(no Wi-Fi adapter)" : text;
 }
 
+// The daemon commands of a program that ends just before it sends the count-th command of a word:
+// from then on nothing more reaches the daemon (each change fails), until the run notices.
+class CrashingCommands : public PrivilegedAdapterCommands {
+public:
+    CrashingCommands(PrivilegedAdapterCommands& inner, std::string word, int count)
+        : inner_(inner), word_(std::move(word)), left_(count) {}
+    bool Crashed() const { return crashed_.load(); }
+
+    int32_t FlushDnsCache(const Sxi::String& id) override { return Gate("FLUSHDNSCACHE") ? inner_.FlushDnsCache(id) : kDead; }
+    int32_t Enable(const Sxi::String& id, bool on) override { return Gate("ENABLE") ? inner_.Enable(id, on) : kDead; }
+    int32_t EnableDhcp(const Sxi::String& id) override { return Gate("ENABLEDHCP") ? inner_.EnableDhcp(id) : kDead; }
+    int32_t RefreshDhcp(const Sxi::String& id) override { return Gate("REFRESHDHCP") ? inner_.RefreshDhcp(id) : kDead; }
+    int32_t SetAutosave(const Sxi::String& id, bool on) override {
+        return Gate("SETAUTOSAVE") ? inner_.SetAutosave(id, on) : kDead;
+    }
+    int32_t Power(const Sxi::String& id, bool on) override { return Gate("POWER") ? inner_.Power(id, on) : kDead; }
+    int32_t Disconnect(const Sxi::String& id) override { return Gate("DISCONNECT") ? inner_.Disconnect(id) : kDead; }
+    int32_t DeleteProfile(const Sxi::String& id, const Sxi::String& ssid) override {
+        return Gate("DELETEPROFILE") ? inner_.DeleteProfile(id, ssid) : kDead;
+    }
+    int32_t SaveProfile(const Sxi::String& id, const Sxi::String& ssid, const Sxi::String& key, int32_t auth, int32_t cipher,
+                        int32_t index) override {
+        return Gate("SAVEPROFILE") ? inner_.SaveProfile(id, ssid, key, auth, cipher, index) : kDead;
+    }
+    int32_t Connect(const Sxi::String& id, const Sxi::String& ssid, const Sxi::String& key, int32_t auth, int32_t cipher,
+                    bool save) override {
+        return Gate("CONNECT") ? inner_.Connect(id, ssid, key, auth, cipher, save) : kDead;
+    }
+    bool SetCaptiveNetworkSsids(const Sxi::Array<Sxi::String>& ssids) override {
+        return !crashed_ && inner_.SetCaptiveNetworkSsids(ssids);
+    }
+
+private:
+    static constexpr int32_t kDead = -1;
+    bool Gate(const char* word) {
+        if (crashed_) return false;
+        if (word_ == word && --left_ == 0) crashed_ = true;
+        return !crashed_;
+    }
+    PrivilegedAdapterCommands& inner_;
+    std::string word_;
+    int left_;
+    std::atomic<bool> crashed_{false};
+};
+
 // The program's services for one start of the program, given back when it ends.
 class MacServices {
 public:
@@ -174,6 +222,8 @@ public:
         Sxi::System::ResetCachedFacts();
     }
 
+    DaemonAdapterCommands& Commands() { return commands_; }
+
 private:
     DaemonAdapterCommands commands_;
 };
@@ -199,9 +249,18 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
         base = v->get<std::string>();
         sections.erase("base");
     }
+    std::string crashWord;
+    int crashCount = 0;
     if (auto v = sections.find("crashAt"); v != sections.end()) {
-        if (!v->is_string()) MacBad("crashAt", "names a page");
-        crashPage = PageByName(v->get<std::string>());
+        if (v->is_string()) {
+            crashPage = PageByName(v->get<std::string>());
+        } else if (v->is_object() && v->contains("command") && (*v)["command"].is_string()) {
+            crashWord = (*v)["command"].get<std::string>();
+            crashCount = v->value("count", 1);
+            if (crashCount < 1 || crashCount > 1000) MacBad("crashAt", "count is 1 to 1000");
+        } else {
+            MacBad("crashAt", "names a page, or is {\"command\": WORD, \"count\": N}");
+        }
         sections.erase("crashAt");
     }
     if (auto v = sections.find("expectMac"); v != sections.end()) {
@@ -254,6 +313,11 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
     auto runOnce = [&](bool first) {
         DaemonClient client(Sxi::LogFile(), Sxi::String::FromUtf8(daemonFolder.c_str()));
         MacServices services(client);
+        std::unique_ptr<CrashingCommands> crashing;
+        if (first && !crashWord.empty()) {
+            crashing = std::make_unique<CrashingCommands>(services.Commands(), crashWord, crashCount);
+            PrivilegedAdapterCommands::Install(crashing.get());
+        }
         if (first) report.autosaveBefore = AutosaveStates();
         MacHeadlessApplication app(client, kBundleResources);
         MacSetupPlatform::Instance().createShortcut = [] {
@@ -285,6 +349,13 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
                     app.skipShutdown = true;
                     host.Crash();
                 });
+            if (crashing)
+                host.crashWhen = [&] {
+                    if (!crashing->Crashed()) return false;
+                    report.crashed = true;
+                    app.skipShutdown = true;
+                    return true;
+                };
             host.Initialize();
             host.Start();
             const bool ended = host.RunUntilDone();
@@ -386,6 +457,12 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
         const bool cleared = !report.captiveLists.empty() && report.captiveLists.back().empty();
         if (cleared != *mac.captiveCleared) differs("captive list cleared", *mac.captiveCleared ? "yes" : "no", cleared ? "yes" : "no");
     }
+    if (mac.restored) {
+        std::vector<std::string> kinds;  // "autosave" or "ppp" of each "KIND ID restored"
+        for (const std::string& line : report.restoredAtNextStart)
+            if (line.size() > 9 && line.compare(line.size() - 9, 9, " restored") == 0) kinds.push_back(line.substr(0, line.find(' ')));
+        if (kinds != *mac.restored) differs("restored at the next start", MacJoin(*mac.restored), MacJoin(kinds));
+    }
     if (mac.commands) {
         std::vector<std::string> words;
         // The heartbeats that frame every command are left out.
@@ -405,7 +482,7 @@ std::string FormatMacReport(const MacRunReport& report) {
     for (const std::string& prompt : report.prompts) out << "authorization prompt: " << prompt << "\n";
     out << "pages: " << (run.pages.empty() ? "(none)" : MacJoin(run.pages)) << "\n";
     out << "result: " << run.resultName << (run.errorPage ? " (error page)" : "") << (run.hung ? " (the run hung)" : "") << "\n";
-    if (report.crashed) out << "the program ended without its shut-down at the page asked for; then the next start\n";
+    if (report.crashed) out << "the program ended without its shut-down where the scenario asked; then the next start\n";
     for (const std::string& restored : report.restoredAtNextStart) out << "next start: " << restored << "\n";
     out << "machine time: " << run.machineMs << " ms, " << run.routerRequests << " ORLA round trips\n";
     for (const std::string& act : run.acts) out << "user: " << act << "\n";

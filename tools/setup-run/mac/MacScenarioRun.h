@@ -6,8 +6,9 @@
 // with the scenario's user; every change of the computer's network goes through the daemon.
 //
 // Keys of a Mac scenario besides setup-run's own: "base" (a shipped machine, "mac107-wifi"),
-// "crashAt" (a page name: the program's process ends there without its shut-down, and the next
-// start follows on the same machine) and "expectMac" (below).
+// "crashAt" (a page name, or {"command": WORD, "count": N}: the program's process ends there, or
+// just before it sends the N-th daemon command WORD, without its shut-down, and the next start
+// follows on the same machine) and "expectMac" (below).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ struct MacExpectations {
     std::optional<bool> daemonGone;     // job, socket, files and process gone at the end
     std::optional<bool> autosaveAfter;  // the Wi-Fi adapters' autosave at the end
     std::optional<bool> captiveCleared; // the last list handed to the system is empty
+    std::optional<std::vector<std::string>> restored;  // what the next start restored from the record ("autosave", "ppp")
     std::optional<std::vector<std::string>> commands;  // the daemon command words sent but HEARTBEAT, in order
 };
 

@@ -4,11 +4,14 @@
 
 #include "apps/mac/Darwin/Source/MacSettings.h"
 #include "host/mac/Folders.h"
+#include "host/mac/NSImage.h"
+#include "host/mac/NSWorkspace.h"
 #include "host/mac/posix_paths.h"
 #include "sxi/core/File.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"
 #include "sxi/core/Trace.h"
+#include "sxi/mac/system/CFHolder.h"
 #include "sxi/mac/system/MacPaths.h"
 
 namespace macsetup {
@@ -44,6 +47,17 @@ ShortcutPlaces CurrentShortcutPlaces(const Sxi::String& resources) {
     return places;
 }
 
+bool SetWorkspaceIcon(const Sxi::String& iconPath, const Sxi::String& filePath) {
+    Sxi::MacOsX::ScopedPool pool;
+    const Sxi::MacOsX::CFHolder iconText = Sxi::MacOsX::CFStringOf(iconPath);
+    const Sxi::MacOsX::CFHolder fileText = Sxi::MacOsX::CFStringOf(filePath);
+    NSImage* image = NSImage::initWithContentsOfFile(iconText.As<CFStringRef>());
+    if (!image) return false;
+    const bool set = NSWorkspace::sharedWorkspace()->setIcon(image, fileText.As<CFStringRef>(), 0) == YES;
+    image->release();
+    return set;
+}
+
 void SetCustomIconSetter(SetCustomIconFunction setter) {
     std::lock_guard lock(g_iconSetterMutex);
     g_iconSetter = std::move(setter);
@@ -64,7 +78,7 @@ void CreateMacShortcut(const ShortcutPlaces& places) {
             std::lock_guard lock(g_iconSetterMutex);
             setter = g_iconSetter;
         }
-        if (!setter || !setter(icon, shortcut))
+        if (!(setter ? setter(icon, shortcut) : SetWorkspaceIcon(icon, shortcut)))
             Sxi::Trace(0, "FinalizeSetupWorker::CreateShortcut - failed to set the icon image");
     }
     if (!Sxi::File::Exists(shortcut)) return;

@@ -26,10 +26,12 @@ struct ShortcutPlaces {
 // The places of the running user and bundle.
 ShortcutPlaces CurrentShortcutPlaces(const Sxi::String& resources);
 
-// Gives a file its custom icon from an icon file; false when that failed. Installed by the program
-// (the workspace's setIcon:forFile:options:); without one no icon is set.
+// Gives a file its custom icon from an icon file; false when that failed. The workspace's
+// setIcon:forFile:options: with the icon file's image, unless a test puts another in place (null:
+// the workspace again).
 using SetCustomIconFunction = std::function<bool(const Sxi::String& iconPath, const Sxi::String& filePath)>;
 void SetCustomIconSetter(SetCustomIconFunction setter);
+bool SetWorkspaceIcon(const Sxi::String& iconPath, const Sxi::String& filePath);
 
 // Lays the shortcut out; every step is tried, and the finishing step goes on whatever happened.
 void CreateMacShortcut(const ShortcutPlaces& places);

@@ -1,4 +1,4 @@
-#include "apps/mac/Darwin/Source/MacMetricValues.h"
+#include "setup/mac/MacMetricValues.h"
 
 #include "host/mac/Gestalt.h"
 
