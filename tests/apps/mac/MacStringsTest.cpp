@@ -85,9 +85,12 @@ TEST(ShippedStringTables, HoldEachIdOnce) {
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             LocalizableStringList list;
             ASSERT_TRUE(ReadLocalizableStringTable(bytes.data(), bytes.size(), list, nullptr)) << entry.path();
-            for (const auto& item : list)
+            for (const auto& item : list) {
+                // Screen texts are found by their text, not by an id.
+                if (!*item->GetRcFileId()) continue;
                 EXPECT_EQ(FindLocalizableString(list, item->GetRcFileId()), item.get())
                     << entry.path() << ": the id " << U8(Sxi::String(item->GetRcFileId())) << " comes twice";
+            }
         }
     }
     if (tables == 0) GTEST_SKIP() << "no string table is shipped yet";
