@@ -19,8 +19,7 @@ namespace {
 NSView* MakeHyperLinkButton(NSRect frame) { return new SNButton(frame); }
 
 void HyperLinkSetShown(SUIBaseElement* image, bool shown) {
-    const char16_t* collapsed = shown ? u"false" : u"true";
-    if (image->stringValueForProperty(u"Collapsed") != collapsed) image->setValueForProperty(collapsed, u"Collapsed");
+    if (image->isCollapsed() == shown) image->setValueForProperty(shown ? u"false" : u"true", u"Collapsed");
 }
 
 }  // namespace
