@@ -127,6 +127,10 @@ void NSView::setNeedsDisplay(bool needed) {
 void NSView::setNeedsDisplayInRect(NSRect rect) {
     rect = NSIntersectionRect(rect, bounds());
     if (NSIsEmptyRect(rect)) return;
+    // A view that does not cover its rectangle is drawn over what lies behind it: that is drawn
+    // first, by the nearest opaque view below (or the window's top view, which starts from the
+    // window's background), which draws this view again where they overlap.
+    if (!isOpaque() && superview_) superview_->setNeedsDisplayInRect(convertRectToView(rect, superview_));
     dirty_ = NSUnionRect(dirty_, rect);
     PendingDisplay& pending = Pending();
     if (std::find(pending.views.begin(), pending.views.end(), this) == pending.views.end()) {

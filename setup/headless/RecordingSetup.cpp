@@ -24,6 +24,10 @@ RecordingSetup::~RecordingSetup() {
 
 void RecordingSetup::Record(std::string call) { calls_.push_back(std::move(call)); }
 
+void RecordingSetup::Query(const char* operation, const Sxi::String& elementId) {
+    queries_.push_back(std::string(operation) + "(" + Utf8(elementId) + ")");
+}
+
 bool RecordingSetup::Called(const std::string& call) const {
     for (const std::string& made : calls_)
         if (made == call) return true;
@@ -32,6 +36,7 @@ bool RecordingSetup::Called(const std::string& call) const {
 
 void RecordingSetup::ClearRecords() {
     calls_.clear();
+    queries_.clear();
     pagesShown_.clear();
     received_.clear();
     propertyWrites_.clear();
@@ -56,7 +61,10 @@ void RecordingSetup::SetElementDisabled(const Sxi::String& elementId, bool disab
         disabled_.erase(Utf8(elementId));
 }
 
-bool RecordingSetup::IsElementVisible(const Sxi::String& elementId) { return !hidden_.count(Utf8(elementId)); }
+bool RecordingSetup::IsElementVisible(const Sxi::String& elementId) {
+    Query("IsElementVisible", elementId);
+    return !hidden_.count(Utf8(elementId));
+}
 
 void RecordingSetup::SetElementVisible(const Sxi::String& elementId, bool visible) {
     Record("SetElementVisible(" + Utf8(elementId) + "," + Flag(visible) + ")");
@@ -87,21 +95,30 @@ void RecordingSetup::SetElementText(const Sxi::String& elementId, const Sxi::Str
     texts_[Utf8(elementId)] = Utf8(text);
 }
 
-bool RecordingSetup::IsCheckBoxChecked(const Sxi::String& elementId) { return checked_[Utf8(elementId)]; }
+bool RecordingSetup::IsCheckBoxChecked(const Sxi::String& elementId) {
+    Query("IsCheckBoxChecked", elementId);
+    return checked_[Utf8(elementId)];
+}
 
 void RecordingSetup::SetCheckBoxChecked(const Sxi::String& elementId, bool checked) {
     Record("SetCheckBoxChecked(" + Utf8(elementId) + "," + Flag(checked) + ")");
     checked_[Utf8(elementId)] = checked;
 }
 
-bool RecordingSetup::IsRadioButtonChecked(const Sxi::String& elementId) { return radios_[Utf8(elementId)]; }
+bool RecordingSetup::IsRadioButtonChecked(const Sxi::String& elementId) {
+    Query("IsRadioButtonChecked", elementId);
+    return radios_[Utf8(elementId)];
+}
 
 void RecordingSetup::SetRadioButtonChecked(const Sxi::String& elementId, bool checked) {
     Record("SetRadioButtonChecked(" + Utf8(elementId) + "," + Flag(checked) + ")");
     radios_[Utf8(elementId)] = checked;
 }
 
-bool RecordingSetup::IsEditElement(const Sxi::String& elementId) { return edits_.count(Utf8(elementId)) != 0; }
+bool RecordingSetup::IsEditElement(const Sxi::String& elementId) {
+    Query("IsEditElement", elementId);
+    return edits_.count(Utf8(elementId)) != 0;
+}
 
 void RecordingSetup::AddEdit(const std::string& elementId, const std::string& text) {
     edits_.insert(elementId);

@@ -120,6 +120,10 @@ public:
 
     // Every element and window call in order ("SetFocus(NextButton)", "ShowPage(30)", ...).
     const std::vector<std::string>& Calls() const { return calls_; }
+    // The element queries that answer without changing anything ("IsCheckBoxChecked(Id)",
+    // "IsRadioButtonChecked(Id)", "IsEditElement(Id)", "IsElementVisible(Id)"), in order; kept apart
+    // from Calls() so that they do not interleave with what the engine did.
+    const std::vector<std::string>& Queries() const { return queries_; }
     bool Called(const std::string& call) const;
     const std::vector<int32_t>& PagesShown() const { return pagesShown_; }
     // Codes handed to Setup::HandleNotification, in order.
@@ -164,9 +168,11 @@ protected:
 
 private:
     void Record(std::string call);
+    void Query(const char* operation, const Sxi::String& elementId);
     void Write(const Sxi::String& name, std::string value);
 
     std::vector<std::string> calls_;
+    std::vector<std::string> queries_;
     std::vector<int32_t> pagesShown_;
     std::vector<int32_t> received_;
     std::vector<std::string> propertyWrites_;

@@ -1,11 +1,15 @@
 #include "sui/core/MarkupDeclarations.h"
 
+#include <string>
+
 #include "sui/core/ColorNames.h"
 #include "sui/core/CorePlatform.h"
 #include "sui/core/SuiResult.h"
 #include "sui/core/SuiText.h"
 
 bool IsResourceElementName(const char16_t* name) {
+    // Asked of every element: the first unit settles nearly all.
+    if (name[0] != u'R' && name[0] != kSuiResourcesNamespace[0]) return false;
     return PrefixMatches(name, u"Resource.") || PrefixMatches(name, kSuiResourcesNamespace);
 }
 
@@ -18,7 +22,8 @@ bool MarkupResourceKindOf(const char16_t* name, int version, MarkupResourceKind&
                   {u"Color", MarkupResourceKind::Color},
                   {u"Bitmap", MarkupResourceKind::Bitmap}};
     const char16_t* local = nullptr;
-    if (PrefixMatches(name, kSuiResourcesNamespace)) local = name + TextLength(kSuiResourcesNamespace);
+    if (PrefixMatches(name, kSuiResourcesNamespace))
+        local = name + std::char_traits<char16_t>::length(kSuiResourcesNamespace);  // a constant
     else if (version == 0 && PrefixMatches(name, u"Resource.")) local = name + 9;
     if (!local) return false;
     for (const auto& entry : kKinds) {

@@ -112,8 +112,9 @@ struct SuiXmlHandlers {
 
     // Expat's texts into the parser's scratch: the first at text_.data(), the others through
     // pointers_ (null-terminated).
-    static void Convert(SuiXmlParserBase* parser, const XML_Char* first, const XML_Char** more) {
+    static size_t Convert(SuiXmlParserBase* parser, const XML_Char* first, const XML_Char** more) {
         size_t used = AppendUtf8AsUtf16(first, -1, parser->text_, 0);
+        const size_t firstUsed = used;
         parser->starts_.clear();
         for (int i = 0; more && more[i]; ++i) {
             parser->starts_.push_back(used);
@@ -122,19 +123,31 @@ struct SuiXmlHandlers {
         parser->pointers_.clear();
         for (size_t start : parser->starts_) parser->pointers_.push_back(parser->text_.data() + start);
         parser->pointers_.push_back(nullptr);
+        return firstUsed;
     }
 
+    // An end tag names what its start tag named (expat refuses the document otherwise), so the
+    // names converted at the starts are kept, terminated, one after another, for the ends.
     static void Start(void* user, const XML_Char* name, const XML_Char** attributes) {
         Guard(user, [&](SuiXmlParserBase* parser) {
-            Convert(parser, name, attributes);
+            const size_t nameUsed = Convert(parser, name, attributes);
+            parser->openNameStarts_.push_back(parser->openNames_.size());
+            parser->openNames_.insert(parser->openNames_.end(), parser->text_.data(), parser->text_.data() + nameUsed);
             parser->OnStartElement(parser->text_.data(), parser->pointers_.data());
             parser->rootStarted_ = true;
         });
     }
     static void End(void* user, const XML_Char* name) {
         Guard(user, [&](SuiXmlParserBase* parser) {
-            Convert(parser, name, nullptr);
-            parser->OnEndElement(parser->text_.data());
+            if (parser->openNameStarts_.empty()) {  // not reached: every end has its start
+                Convert(parser, name, nullptr);
+                parser->OnEndElement(parser->text_.data());
+                return;
+            }
+            const size_t start = parser->openNameStarts_.back();
+            parser->OnEndElement(parser->openNames_.data() + start);
+            parser->openNames_.resize(start);
+            parser->openNameStarts_.pop_back();
         });
     }
     static void Characters(void* user, const XML_Char* text, int length) {
@@ -210,6 +223,8 @@ bool SuiXmlParserBase::Parse(const void* bytes, size_t length, bool utf16) {
     // No external entity or DTD is ever read (no handler for them is installed either).
     XML_SetParamEntityParsing(reader, XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetUserData(reader, this);
+    openNames_.clear();
+    openNameStarts_.clear();
     XML_SetElementHandler(reader, &SuiXmlHandlers::Start, &SuiXmlHandlers::End);
     XML_SetCharacterDataHandler(reader, &SuiXmlHandlers::Characters);
     XML_SetProcessingInstructionHandler(reader, &SuiXmlHandlers::Instruction);

@@ -72,6 +72,10 @@ private:
     std::vector<char16_t> text_;
     std::vector<size_t> starts_;
     std::vector<const char16_t*> pointers_;
+    // The names of the elements open now, for their end tags: terminated texts one after another,
+    // and where each begins.
+    std::vector<char16_t> openNames_;
+    std::vector<size_t> openNameStarts_;
 
     int version_ = 0;
     XML_ParserStruct* reader_ = nullptr;

@@ -252,6 +252,8 @@ int MultiChildPanel::InsertChild(Element* child, int index) {
     child->SetHostWindow(GetHostHwnd());
     if (index < 0 || index > GetChildCount()) index = GetChildCount();
     try {
+        // Panels in markup hold a few children: room for them at once, not one after another.
+        if (children_.capacity() == 0) children_.reserve(4);
         children_.insert(children_.begin() + index, child);
     } catch (const std::bad_alloc&) {
         child->SetHostWindow(nullptr);

@@ -11,6 +11,32 @@
 
 NameList::~NameList() { std::free(items_); }
 
+PropertyNameIndex* PropertyNameIndex::Make(const WCHAR* const* names, size_t count) {
+    auto* index = new (std::nothrow) PropertyNameIndex;
+    if (!index) return nullptr;
+    size_t capacity = 8;
+    while (capacity < 2 * count) capacity *= 2;
+    index->slots_ = new (std::nothrow) Slot[capacity];
+    if (!index->slots_) {
+        delete index;
+        return nullptr;
+    }
+    index->mask_ = capacity - 1;
+    for (size_t i = 0; i < capacity; ++i) index->slots_[i] = Slot{nullptr, 0, -1};
+    for (size_t row = 0; row < count; ++row) {
+        const WCHAR* name = names[row] ? names[row] : u"";
+        if (index->Find(name) >= 0) continue;  // a later row of the same name is never reached
+        const uint32_t hash = Hash(name);
+        size_t at = hash & index->mask_;
+        while (index->slots_[at].name) at = (at + 1) & index->mask_;
+        index->slots_[at] = Slot{name, hash, static_cast<int>(row)};
+        const unsigned bit = StartBit(name);
+        index->starts_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+    return index;
+}
+
+
 bool NameList::Append(const WCHAR* name, int index) {
     if (count_ == capacity_) {
         int64_t capacity = std::max<int64_t>({int64_t{count_} + 1, 2 * int64_t{capacity_}, 4});

@@ -2,8 +2,10 @@
 // Objects that markup configures: properties set and read as text by name, described per class in
 // one static table of rows (name, parse-and-set, get-and-format), searched before the base class's
 // table.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 #include "host/win/types.h"
@@ -69,6 +71,52 @@ int BindProperty(Element* element, const WCHAR* propertyName, const WCHAR* expre
 // Removes the property's binding, if any.
 void UnbindProperty(Element* element, const WCHAR* propertyName);
 
+// The row numbers of a table's names by hash: the first row of a name answers, as the search in
+// order does; a null name is the empty one.
+class PropertyNameIndex {
+public:
+    static constexpr size_t kMaxRows = 1024;
+    // Null without memory.
+    static PropertyNameIndex* Make(const WCHAR* const* names, size_t count);
+    PropertyNameIndex(const PropertyNameIndex&) = delete;
+    PropertyNameIndex& operator=(const PropertyNameIndex&) = delete;
+    ~PropertyNameIndex() { delete[] slots_; }
+    // The row of the name, or -1.
+    int Find(const WCHAR* name) const {
+        if (!name) name = u"";
+        const unsigned bit = StartBit(name);
+        if (!((starts_[bit >> 6] >> (bit & 63)) & 1)) return -1;
+        const uint32_t hash = Hash(name);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (!slot.name) return -1;
+            if (slot.hash == hash && StringsEqual(slot.name, name)) return slot.row;
+        }
+    }
+    static uint32_t Hash(const WCHAR* name) {
+        uint32_t hash = 2166136261u;
+        for (; *name; ++name) hash = (hash ^ static_cast<uint32_t>(*name)) * 16777619u;
+        return hash;
+    }
+
+private:
+    struct Slot {
+        const WCHAR* name;  // null: empty slot
+        uint32_t hash;
+        int row;
+    };
+    PropertyNameIndex() = default;
+    // Most lookups miss (a class's table before its base's): the first two units of every row's
+    // name set a bit here, and a name whose bit is clear is answered without hashing it.
+    static unsigned StartBit(const WCHAR* name) {
+        const unsigned first = name[0], second = first ? name[1] : 0;
+        return (first * 31u + second) & 127u;
+    }
+    Slot* slots_ = nullptr;
+    size_t mask_ = 0;
+    uint64_t starts_[2] = {0, 0};
+};
+
 // One row of a class's property table.
 template <class Owner>
 struct PropertyRow {
@@ -87,6 +135,10 @@ public:
     // The setter's result, or `fallback()` (the base class) when no row has the name.
     template <class Fallback>
     int Set(Owner& owner, const WCHAR* name, const WCHAR* value, Fallback fallback) const {
+        if (const PropertyNameIndex* index = Index()) {
+            const int row = index->Find(name);
+            return row >= 0 ? rows_[row].set(owner, value) : fallback();
+        }
         const WCHAR first = name ? name[0] : 0;
         for (size_t i = 0; i < count_; ++i)
             if (NameIs(rows_[i].name, first, name)) return rows_[i].set(owner, value);
@@ -110,8 +162,27 @@ private:
         return (rowName ? rowName[0] : 0) == first && StringsEqual(rowName, name);
     }
 
+    // Markup sets thousands of properties per screen: the rows' names hashed once, on the table's
+    // first Set (null, and the rows searched in order, when there is no memory for it). Kept for
+    // the process, as the table is.
+    const PropertyNameIndex* Index() const {
+        const PropertyNameIndex* index = index_.load(std::memory_order_acquire);
+        if (index) return index;
+        const WCHAR* names[PropertyNameIndex::kMaxRows];
+        if (count_ > PropertyNameIndex::kMaxRows) return nullptr;
+        for (size_t i = 0; i < count_; ++i) names[i] = rows_[i].name;
+        PropertyNameIndex* made = PropertyNameIndex::Make(names, count_);
+        if (!made) return nullptr;
+        if (!index_.compare_exchange_strong(index, made, std::memory_order_acq_rel)) {
+            delete made;  // another thread made it first
+            return index;
+        }
+        return made;
+    }
+
     const PropertyRow<Owner>* rows_;
     size_t count_;
+    mutable std::atomic<const PropertyNameIndex*> index_{nullptr};
 };
 
 // A row over a value type (see PropertyValues.h) and the owner's setter and getter:

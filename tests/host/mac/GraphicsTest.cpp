@@ -12,6 +12,7 @@
 #include "host/mac/NSBezierPath.h"
 #include "host/mac/NSColor.h"
 #include "host/mac/NSGraphicsContext.h"
+#include "host/mac/NSRunLoop.h"
 #include "host/mac/NSView.h"
 #include "host/mac/NSWindow.h"
 #include "host/mac/WindowServer.h"
@@ -237,6 +238,33 @@ TEST_F(MacGraphics, ViewsDrawIntoTheirWindowAtTheirPlaceAndThePngsShowIt) {
     EXPECT_EQ(screen->width(), 1280);
     EXPECT_EQ(screen->PixelAt(2, 48 + 42), 0xFFFF0000u) << "the window's top-left at (0, 48) of the display";
     for (NSView* view : {static_cast<NSView*>(flipped), static_cast<NSView*>(plain), static_cast<NSView*>(outside)}) view->release();
+    window->release();
+}
+
+TEST_F(MacGraphics, AViewThatLeavesAPlainHolderTakesItsPixelsWithIt) {
+    // The holder draws nothing of its own: what the marker covered comes back from the window's
+    // background, not from the marker's last drawing.
+    NSApplication::sharedApplication();
+    NSWindow* window = NSWindow::initWithContentRect(NSMakeRect(0, 700, 40, 30), NSTitledWindowMask, NSBackingStoreBuffered, true);
+    auto* holder = new NSView(NSMakeRect(0, 0, 30, 20));
+    auto* marker = new MarkerView(NSMakeRect(5, 5, 10, 10), NSColor::redColor(), false);
+    holder->addSubview(marker);
+    window->contentView()->addSubview(holder);
+    window->orderFront();
+    auto surface = window->Surface();
+    const uint32_t background = surface->PixelAt(25, 51);
+    ASSERT_EQ(surface->PixelAt(10, 42), 0xFFFF0000u) << "the marker, 5 up and 5 in";
+    marker->setHidden(true);
+    NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+    EXPECT_EQ(surface->PixelAt(10, 42), background) << "hidden";
+    marker->setHidden(false);
+    NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+    ASSERT_EQ(surface->PixelAt(10, 42), 0xFFFF0000u) << "shown again";
+    marker->removeFromSuperview();
+    NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+    EXPECT_EQ(surface->PixelAt(10, 42), background) << "removed";
+    marker->release();
+    holder->release();
     window->release();
 }
 

@@ -92,8 +92,8 @@ TEST_F(MacView, DrawingComesOnTheNextTurnOncePerTurnForWhatIsMarkedAndVisible) {
     child->setNeedsDisplayInRect(NSMakeRect(10, 10, 5, 5));
     root->setNeedsDisplayInRect(NSMakeRect(0, 0, 12, 12));
     Turn(NSModalPanelRunLoopMode);  // drawing goes on inside a modal loop
-    EXPECT_EQ(log, (std::vector<std::string>{"root:0,0 12x12", "child:0,0 15x15"}))
-        << "marks of one turn are drawn once, with the part the superview painted over";
+    EXPECT_EQ(log, (std::vector<std::string>{"root:0,0 25x25", "child:0,0 15x15"}))
+        << "marks of one turn are drawn once; a view that is not opaque from what lies behind it";
     Turn();
     EXPECT_EQ(log.size(), 2u) << "nothing is left marked";
 

@@ -272,6 +272,7 @@ TEST_F(MacIncludes, AnIncludeHoldsTheFilesRootAndRefusesCyclesMissingFilesAndDep
     };
     for (const auto& c : cases) {
         trace.lines.clear();
+        seen.problems.clear();
         SUIBaseElement* page = Root(c.markup);
         ASSERT_NE(page, nullptr) << c.markup;
         SUIBaseElement* refused = Find(page, c.empty);
@@ -279,7 +280,55 @@ TEST_F(MacIncludes, AnIncludeHoldsTheFilesRootAndRefusesCyclesMissingFilesAndDep
         EXPECT_EQ(refused->childCount(), 0) << c.markup;
         EXPECT_EQ(trace.lines.size(), 1u) << c.markup;
         EXPECT_EQ(Logged(c.logged), 1) << c.markup;
+        ASSERT_EQ(seen.problems.size(), 1u) << "the including read's observer sees it";
+        EXPECT_NE(seen.problems[0].find(c.logged), std::string::npos) << seen.problems[0];
     }
+}
+
+// Upper-cases every text it is given.
+class ShoutingLocalizer : public Localizer {
+public:
+    NSString* localizeString(const NSString* text) override {
+        std::u16string units = text ? text->Units() : u"";
+        for (char16_t& c : units) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+        return suimactest::Text(units.c_str());
+    }
+};
+
+TEST_F(MacIncludes, IncludedTextsAreTranslatedAsTheIncludingDocumentsAre) {
+    Place("part.sui", "<Text Id='inner'>inside</Text>");
+    Place("page.sui", "<VerticalPanel><Text Id='outer'>outside</Text><Include ResourceId='part.sui'/></VerticalPanel>");
+    ShoutingLocalizer localizer;
+    parser = SUIRef<SUIParserImp>::Adopt(SUIParserImp::MakeWithHost(&host));
+    parser->setLocalizer(&localizer);
+    CFURLRef url = suimactest::MakeFileUrl(PathOf("page.sui"));
+    auto* root = static_cast<SUIBaseElement*>(parser->loadFile(url));
+    CFRelease(url);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->findElementWithId(u"outer")->text(), u"OUTSIDE");
+    EXPECT_EQ(root->findElementWithId(u"inner")->text(), u"INSIDE");
+    EXPECT_EQ(SUIParserImp::currentlyReading(), nullptr) << "no read runs any more";
+}
+
+// The tree under an element: names, ids and texts, indented.
+std::string IncludesTree(SUIElement* element, int depth = 0) {
+    auto* base = static_cast<SUIBaseElement*>(element);
+    std::string out = std::string(static_cast<size_t>(depth) * 2, ' ') + SUIUtf8(base->elementName()) + "#" +
+                      SUIUtf8(base->elementId().c_str()) + " " + SUIUtf8(base->text().c_str()) + "\n";
+    for (SUIElement* child : base->children()) out += IncludesTree(child, depth + 1);
+    return out;
+}
+
+TEST_F(MacIncludes, AnIncludeAndASuiIncludeOfOneFileGiveTheSameTree) {
+    Place("part.sui", "<VerticalPanel Id='partRoot'><Text Id='t'>hello</Text><BulletedList><Text>row</Text></BulletedList></VerticalPanel>");
+    std::string viaInstruction = IncludesTree(Root("<OverlapPanel><?Sui-Include ResourceId='part.sui'?></OverlapPanel>")->childAtIndex(0));
+    SUIBaseElement* root = Root("<OverlapPanel><Include ResourceId='part.sui'/></OverlapPanel>");
+    ASSERT_NE(root, nullptr);
+    SUIElement* include = root->childAtIndex(0);
+    EXPECT_EQ(std::u16string(static_cast<SUIBaseElement*>(include)->elementName()), u"Include") << "between parent and root";
+    ASSERT_EQ(include->childCount(), 1);
+    EXPECT_EQ(IncludesTree(include->childAtIndex(0)), viaInstruction);
+    EXPECT_TRUE(seen.problems.empty());
 }
 
 TEST_F(MacIncludes, AChainOfIncludesStopsSixteenDeep) {

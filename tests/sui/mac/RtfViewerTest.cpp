@@ -69,12 +69,14 @@ TEST_F(MacRtfViewer, ShowsTheDocumentInATextViewAsTallAsItsText) {
 TEST_F(MacRtfViewer, AMissingOrRefusedDocumentLeavesItEmptyLoggedOnceUntilAGoodOneComes) {
     std::string deep = "{\\rtf1 " + std::string(70, '{') + "x" + std::string(71, '}');
     Place("deep.rtf", deep);
+    Place("huge.rtf", "{\\rtf1 " + std::string(3 << 20, 'a') + "}");
     struct {
         const char* file;
         const char* logged;
     } cases[] = {
         {"missing.rtf", "RtfViewer doc: no file \"missing.rtf\": the viewer stays empty"},
         {"deep.rtf", "RtfViewer doc: \"deep.rtf\" is refused (groups nested deeper than 64): the viewer stays empty"},
+        {"huge.rtf", "RtfViewer doc: \"huge.rtf\" is refused (the document is larger than 1048576 bytes): the viewer stays empty"},
     };
     for (const auto& c : cases) {
         trace.lines.clear();

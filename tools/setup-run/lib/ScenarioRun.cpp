@@ -305,6 +305,8 @@ RunReport RunScenario(const Scenario& scenario, const RunOptions& options) {
         report.result = report.errorPage && host.LastErrorCode() != 0 ? host.LastErrorCode() : threadResult;
         report.internetConnected = host.BoolProperty("InternetConnected");
         report.acts = user.Acts();
+        report.elementCalls = host.Calls();
+        report.elementCalls.insert(report.elementCalls.end(), host.Queries().begin(), host.Queries().end());
         return 0;
     };
     app.Execute(Sxi::String());

@@ -43,6 +43,9 @@ struct RunReport {
     uint64_t machineMs = 0;            // the machine time the run took
     int routerRequests = 0;            // ORLA round trips, over all routers
     std::vector<std::string> log;      // the program's log, as written
+    // Every element call and query the wizard host received ("SetElementText(Id,...)",
+    // "IsCheckBoxChecked(Id)"...): what the screens must offer. Holds typed texts: never printed.
+    std::vector<std::string> elementCalls;
     std::vector<std::string> mismatches;  // what differs from the scenario's "expect"
 
     // 0 success, 1 an error page, a cancel or a hang, or a difference from "expect" (unless the

@@ -136,11 +136,11 @@ public:
     // ---- Derived values ----
     bool isVisible();
     bool isTrueVisible();
-    bool isCollapsed() { return boolValueForProperty(u"Collapsed"); }
+    bool isCollapsed();
     bool isDisabled() { return boolValueForProperty(u"Disabled"); }
     bool isTrueDisabled();
-    bool isLeftToRight() { return intValueForProperty(u"LayoutDirection") == 0; }
-    bool isRightToLeft() { return intValueForProperty(u"LayoutDirection") == 1; }
+    bool isLeftToRight() { return LayoutDirection() == 0; }
+    bool isRightToLeft() { return LayoutDirection() == 1; }
     void setHighlighted(bool highlighted);
     bool highlighted() const { return highlighted_; }
     // The font of FontName, FontWeight, FontSize (points x 96 / 72) and Italic.
@@ -332,14 +332,27 @@ private:
     SUIRef<SUIObjectCache> layoutCache_;
     bool viewFramesPending_ = false;  // measured in a whole-tree run, views not yet moved
 
-    // The paddings and content limits, read once per whole-tree run instead of at every rectangle
-    // computed: kept only while the run's cache is enabled, dropped with any change of a loaded
+    // The paddings, content limits, Collapsed and LayoutDirection, read once per whole-tree run
+    // instead of at every rectangle computed and every child visited: kept only while the run's cache is enabled, dropped with any change of a loaded
     // value, and never when a read went through a binding or did not give a number (those are
     // read again every time, as before).
     bool LayoutValuesCacheable() const { return layoutCache_ && layoutCache_->enabled(); }
     void ForgetLayoutValues() { knownLayoutValues_ = 0; }
-    enum : unsigned { kKnownOuterPadding = 1, kKnownInnerPadding = 2, kKnownMinSize = 4, kKnownMaxSize = 8 };
+    enum : unsigned {
+        kKnownOuterPadding = 1,
+        kKnownInnerPadding = 2,
+        kKnownMinSize = 4,
+        kKnownMaxSize = 8,
+        kKnownCollapsed = 16,
+        kKnownLayoutDirection = 32,
+    };
+    // The value `read` gives, kept in `slot` under `known` as the paddings are.
+    template <class Value, class Read>
+    Value LayoutValue(unsigned known, Value& slot, Read read);
+    int LayoutDirection();
     unsigned knownLayoutValues_ = 0;
+    bool collapsed_ = false;
+    int layoutDirection_ = 0;
     unsigned volatileReads_ = 0;  // reads of a binding or of a value that is not a number so far
     Padding outerPadding_, innerPadding_;
     NSSize minContentSize_{}, maxContentSize_{};

@@ -29,52 +29,52 @@ NSRect InsideLayoutPadding(NSSize size, const SUIBaseElement::Padding& p) {
 
 }  // namespace
 
-SUIBaseElement::Padding SUIBaseElement::outerPadding() {
-    if (knownLayoutValues_ & kKnownOuterPadding) return outerPadding_;
-    unsigned volatileBefore = volatileReads_;
-    Padding p{floatValueForProperty(u"PaddingTop"), floatValueForProperty(u"PaddingRight"),
-              floatValueForProperty(u"PaddingBottom"), floatValueForProperty(u"PaddingLeft")};
-    if (isRightToLeft()) std::swap(p.left, p.right);
+template <class Value, class Read>
+Value SUIBaseElement::LayoutValue(unsigned known, Value& slot, Read read) {
+    if (knownLayoutValues_ & known) return slot;
+    const unsigned volatileBefore = volatileReads_;
+    Value value = read();
     if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
-        outerPadding_ = p;
-        knownLayoutValues_ |= kKnownOuterPadding;
+        slot = value;
+        knownLayoutValues_ |= known;
     }
-    return p;
+    return value;
+}
+
+SUIBaseElement::Padding SUIBaseElement::outerPadding() {
+    return LayoutValue(kKnownOuterPadding, outerPadding_, [this] {
+        Padding p{floatValueForProperty(u"PaddingTop"), floatValueForProperty(u"PaddingRight"),
+                  floatValueForProperty(u"PaddingBottom"), floatValueForProperty(u"PaddingLeft")};
+        if (isRightToLeft()) std::swap(p.left, p.right);
+        return p;
+    });
 }
 
 SUIBaseElement::Padding SUIBaseElement::innerPadding() {
-    if (knownLayoutValues_ & kKnownInnerPadding) return innerPadding_;
-    unsigned volatileBefore = volatileReads_;
-    Padding p{floatValueForProperty(u"InnerPaddingTop"), floatValueForProperty(u"InnerPaddingRight"),
-              floatValueForProperty(u"InnerPaddingBottom"), floatValueForProperty(u"InnerPaddingLeft")};
-    if (isRightToLeft()) std::swap(p.left, p.right);
-    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
-        innerPadding_ = p;
-        knownLayoutValues_ |= kKnownInnerPadding;
-    }
-    return p;
+    return LayoutValue(kKnownInnerPadding, innerPadding_, [this] {
+        Padding p{floatValueForProperty(u"InnerPaddingTop"), floatValueForProperty(u"InnerPaddingRight"),
+                  floatValueForProperty(u"InnerPaddingBottom"), floatValueForProperty(u"InnerPaddingLeft")};
+        if (isRightToLeft()) std::swap(p.left, p.right);
+        return p;
+    });
 }
 
 NSSize SUIBaseElement::minContentSize() {
-    if (knownLayoutValues_ & kKnownMinSize) return minContentSize_;
-    unsigned volatileBefore = volatileReads_;
-    NSSize size = NSMakeSize(floatValueForProperty(u"MinWidth"), floatValueForProperty(u"MinHeight"));
-    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
-        minContentSize_ = size;
-        knownLayoutValues_ |= kKnownMinSize;
-    }
-    return size;
+    return LayoutValue(kKnownMinSize, minContentSize_,
+                       [this] { return NSMakeSize(floatValueForProperty(u"MinWidth"), floatValueForProperty(u"MinHeight")); });
 }
 
 NSSize SUIBaseElement::maxContentSize() {
-    if (knownLayoutValues_ & kKnownMaxSize) return maxContentSize_;
-    unsigned volatileBefore = volatileReads_;
-    NSSize size = NSMakeSize(floatValueForProperty(u"MaxWidth"), floatValueForProperty(u"MaxHeight"));
-    if (volatileReads_ == volatileBefore && LayoutValuesCacheable()) {
-        maxContentSize_ = size;
-        knownLayoutValues_ |= kKnownMaxSize;
-    }
-    return size;
+    return LayoutValue(kKnownMaxSize, maxContentSize_,
+                       [this] { return NSMakeSize(floatValueForProperty(u"MaxWidth"), floatValueForProperty(u"MaxHeight")); });
+}
+
+bool SUIBaseElement::isCollapsed() {
+    return LayoutValue(kKnownCollapsed, collapsed_, [this] { return boolValueForProperty(u"Collapsed"); });
+}
+
+int SUIBaseElement::LayoutDirection() {
+    return LayoutValue(kKnownLayoutDirection, layoutDirection_, [this] { return intValueForProperty(u"LayoutDirection"); });
 }
 
 NSRect SUIBaseElement::borderRectFromElementSize(NSSize size) { return InsideLayoutPadding(size, outerPadding()); }

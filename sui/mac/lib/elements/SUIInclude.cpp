@@ -9,6 +9,9 @@ namespace {
 void IncludeLog(SUIInclude* include, const std::string& what) {
     std::string line = "Include " + SUIUtf8(include->elementId().c_str()) + ": " + what;
     Sxi::Trace(1, "%1", Sxi::String::FromUtf8(line.c_str()));
+    // A checking tool that watches the read sees it among the document's problems.
+    if (SUIParserImp* outer = SUIParserImp::currentlyReading())
+        if (SUIReadingObserver* observer = outer->observer()) observer->Problem(line);
 }
 
 }  // namespace
@@ -35,6 +38,11 @@ void SUIInclude::finishCreateElement() {
         return;
     }
     SUIRef<SUIParserImp> parser = SUIRef<SUIParserImp>::Adopt(SUIParserImp::MakeWithHost(host()));
+    // The included texts are translated, and its problems watched, as the including document's.
+    if (SUIParserImp* outer = SUIParserImp::currentlyReading()) {
+        parser->SetObserver(outer->observer());
+        parser->setLocalizer(outer->localizer());
+    }
     // A refused or broken document is logged by its reader; it leaves no root.
     SUIElement* root = parser->LoadBytes(bytes, path.substr(path.rfind('/') + 1), path);
     if (root) addChild(root);

@@ -1,6 +1,7 @@
 #include "sui/mac/lib/elements/SUIRtfViewer.h"
 
 #include "host/mac/NSAttributedStringRTF.h"
+#include "host/mac/posix_io.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIReading.h"
 #include "sui/mac/lib/views/SUIScrollingTextView.h"
@@ -9,6 +10,27 @@
 namespace {
 
 NSView* RtfViewerMakeView(NSRect frame) { return new SUIScrollingTextView(frame); }
+
+// The file's bytes, but never more than one byte past the RTF reader's ceiling: a larger document
+// is refused by the reader without being held whole. False when it cannot be read.
+bool RtfViewerReadBounded(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    int fd = posix::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    char buffer[65536];
+    while (bytes.size() <= hostmac::kRtfMaxBytes) {
+        ssize_t got = posix::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            posix::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    posix::close(fd);
+    if (bytes.size() > hostmac::kRtfMaxBytes + 1) bytes.resize(hostmac::kRtfMaxBytes + 1);
+    return true;
+}
 
 }  // namespace
 
@@ -40,7 +62,7 @@ bool SUIRtfViewer::ensureRtfLoaded() {
     CFURLRef url = host() ? host()->resourceFileWithName(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(name.data()), name.size()))
                           : nullptr;
     std::string path = SUIPathOfURL(url), bytes, error;
-    if (path.empty() || !SUIReadFile(path, bytes)) {
+    if (path.empty() || !RtfViewerReadBounded(path, bytes)) {
         LogLoadProblem("no file " + shown);
         return false;
     }

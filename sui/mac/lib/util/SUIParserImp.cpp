@@ -26,6 +26,8 @@ NSString* ParserImpMakeString(const char16_t* text) {
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+thread_local SUIParserImp* t_readingParser = nullptr;
+
 }  // namespace
 
 // ---- The registry ---------------------------------------------------------------------------------
@@ -60,6 +62,8 @@ SUIParserImp::~SUIParserImp() = default;
 
 SUIParserImp* SUIParserImp::MakeWithHost(SUIHost* host) { return new SUIParserImp(host); }
 
+SUIParserImp* SUIParserImp::currentlyReading() { return t_readingParser; }
+
 void SUIParserImp::SetObserver(SUIReadingObserver* observer) {
     observer_ = observer;
     resources_->SetObserver(observer);
@@ -79,7 +83,10 @@ SUIElement* SUIParserImp::LoadBytes(const std::string& bytes, const std::string&
     documentKey.AssignUtf8(key.c_str());
     MarkupReader reader(*this);
     files_.push_back(file);
+    SUIParserImp* outerParser = t_readingParser;
+    t_readingParser = this;
     bool read = reader.Read(bytes.data(), bytes.size(), false, nullptr, documentKey.c_str());
+    t_readingParser = outerParser;
     files_.pop_back();
     open_.clear();
     if (!read) {

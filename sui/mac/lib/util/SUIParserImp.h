@@ -34,6 +34,12 @@ public:
     void setLocalizer(Localizer* localizer) override { localizer_ = localizer; }
     SUIResourcesImp* resources() const { return resources_.get(); }
     void SetObserver(SUIReadingObserver* observer);
+    SUIReadingObserver* observer() const { return observer_; }
+    Localizer* localizer() const { return localizer_; }
+    // The parser reading a document on this thread (the innermost), or null: an element that
+    // reads another document while it is made (Include) reads it with the same observer and
+    // localizer.
+    static SUIParserImp* currentlyReading();
 
     // ---- The process-wide registry of element classes ----
     static void registerClassForElement(const SUIElementClass* cls, const char16_t* name);

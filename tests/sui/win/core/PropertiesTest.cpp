@@ -99,4 +99,66 @@ TEST_F(PropertiesTest, ColourReferencesOfTheSystemAndBlends) {
     EXPECT_EQ(BlendColors(Color{}, Color::Rgb(255, 255, 255), 255).value, 0) << "transparent counts as black";
 }
 
+// A class table searched by name: the first row of a name sets, names it lacks go to the base,
+// and the empty name is a name like any other.
+struct TableProbe {
+    std::u16string log;
+    int Mark(const char16_t* row, const WCHAR* value) {
+        log += row;
+        log += u"=";
+        log += value ? value : u"";
+        log += u";";
+        return 0;
+    }
+};
+
+template <int N>
+int TableProbeSet(TableProbe& probe, const WCHAR* value) {
+    static const char16_t* const kRows[] = {u"A", u"B", u"C", u"D"};
+    return probe.Mark(kRows[N], value);
+}
+
+TEST_F(PropertiesTest, TableRowsAreFoundByExactName) {
+    static const PropertyRow<TableProbe> rows[] = {
+        {u"Padding", &TableProbeSet<0>, nullptr},  {u"PaddingLeft", &TableProbeSet<1>, nullptr},
+        {u"Padding", &TableProbeSet<2>, nullptr},  {u"", &TableProbeSet<3>, nullptr},
+    };
+    static const PropertyTable<TableProbe> table(rows);
+    const struct {
+        const WCHAR* name;
+        const char16_t* log;
+        int result;
+    } cases[] = {
+        {u"Padding", u"A=v;", 0},      // the first of two rows of one name
+        {u"PaddingLeft", u"B=v;", 0},  // a longer name with the same start
+        {u"PaddingLef", u"", 3},       // a prefix is no name
+        {u"paddingleft", u"", 3},      // nor another case
+        {u"", u"D=v;", 0},
+        {nullptr, u"D=v;", 0},  // null is the empty name
+    };
+    for (const auto& c : cases) {
+        TableProbe probe;
+        int result = table.Set(probe, c.name, u"v", [] { return 3; });
+        EXPECT_EQ(result, c.result) << (c.name ? std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) : "null");
+        EXPECT_EQ(probe.log, c.log);
+    }
+
+    // A table of many rows finds each of them.
+    static PropertyRow<TableProbe> many[300];
+    static std::u16string names[300];
+    for (int i = 0; i < 300; ++i) {
+        std::string digits = "Row" + std::to_string(i);
+        names[i].assign(digits.begin(), digits.end());
+        many[i] = {names[i].c_str(), i % 2 ? &TableProbeSet<1> : &TableProbeSet<0>, nullptr};
+    }
+    static const PropertyTable<TableProbe> large(many);
+    for (int i = 0; i < 300; ++i) {
+        TableProbe probe;
+        EXPECT_EQ(large.Set(probe, names[i].c_str(), u"x", [] { return 3; }), 0);
+        EXPECT_EQ(probe.log, i % 2 ? u"B=x;" : u"A=x;");
+    }
+    TableProbe probe;
+    EXPECT_EQ(large.Set(probe, u"Row300", u"x", [] { return 3; }), 3);
+}
+
 }  // namespace
