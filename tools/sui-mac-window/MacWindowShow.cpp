@@ -171,22 +171,29 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
     root->viewWillBeInstalled();
     LayOut(root, options);
     // The inspector, asked for, docks to the right of the window and takes the key.
-    SUIInspector* inspector = options.inspect ? SUIInspector::initWithSUI(root, window) : nullptr;
+    SUIInspector* inspector = OpenShownInspector(root, window, options);
     std::shared_ptr<void> presenter = StartShownPresenter(options);
     // What the layout marked is drawn on the next turns.
     for (int i = 0; i < 3; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
     bool ok = options.input.empty() || PlayMacScript(root, window, options.input, error);
     if (options.layout) DescribeLayout(root, window, 0, output);
     ok = FinishShownWindow(window, options, presenter, ok, error);
-    if (inspector) {
-        inspector->setSUI(nullptr);
-        if (inspector->window()->isVisible()) inspector->close();
-        inspector->release();
-    }
+    CloseShownInspector(inspector);
     root->removeViewFromParent();
     if (window->isVisible()) window->close();
     window->release();
     return ok;
+}
+
+SUIInspector* OpenShownInspector(SUIBaseElement* root, NSWindow* window, const MacMarkupOptions& options) {
+    return options.inspect ? SUIInspector::initWithSUI(root, window) : nullptr;
+}
+
+void CloseShownInspector(SUIInspector* inspector) {
+    if (!inspector) return;
+    inspector->setSUI(nullptr);
+    if (inspector->window()->isVisible()) inspector->close();
+    inspector->release();
 }
 
 void LayOutShownRoot(SUIBaseElement* root, const MacMarkupOptions& options) { LayOut(root, options); }
