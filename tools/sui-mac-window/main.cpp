@@ -16,6 +16,7 @@
 // Each host report prints on stdout in order ("controlHit: ID", "openURL: ADDRESS", ...);
 // --veto-text ID makes the host refuse that element's text changes and --consume-keys ID makes it
 // swallow that element's keystrokes.
+// --inspect opens the element inspector on the shown tree, docked to the right of its window.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
