@@ -1,5 +1,6 @@
-// NSBox keeps its title and border, and NSWindowController holds its window and hears the
-// pointer's moves while its window is key, wherever the pointer is.
+// NSBox keeps its title and border, NSWindowController holds its window and hears the pointer's
+// moves while its window is key, wherever the pointer is, and a sheet stays attached to its window
+// from beginSheet to endSheet.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -48,6 +49,21 @@ TEST_F(MacBoxAndWindowController, TheKeyWindowsControllerHearsMovesOverOtherWind
     watcher->close();
     EXPECT_FALSE(other->isVisible());
     watcher->release();
+}
+
+TEST_F(MacBoxAndWindowController, ASheetIsAttachedToItsWindowUntilItEnds) {
+    MakeKeyWindow();  // content 200 x 100 at (100, 500)
+    NSWindow* sheet = NSWindow::initWithContentRect(NSMakeRect(0, 0, 100, 40), 0, NSBackingStoreBuffered, true);
+    sheet->setReleasedWhenClosed(false);
+    NSApplication::sharedApplication()->beginSheet(sheet, window);
+    EXPECT_EQ(window->attachedSheet(), sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->frame().origin.x, 150) << "centred";
+    EXPECT_EQ(NSMaxY(sheet->frame()), 600) << "at the top of the content";
+    NSApplication::sharedApplication()->endSheet(sheet);
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+    EXPECT_FALSE(sheet->isVisible());
+    sheet->release();
 }
 
 }  // namespace

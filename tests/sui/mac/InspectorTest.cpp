@@ -1,7 +1,7 @@
 // The element inspector over a shown tree: natural ordering of row names, choosing ancestors and
 // children by their rows, editing a property in place, "Display All", following the main window
-// (move, resize, close), and inspect mode outlining the element under the pointer while hidden and
-// collapsed elements are never hit.
+// (move, resize, close), and inspect mode outlining the element under the pointer, following it
+// into a registered sheet, while hidden and collapsed elements are never hit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -202,6 +202,47 @@ TEST_F(MacInspector, InspectModeOutlinesTheElementUnderThePointerAndSkipsHiddenO
     Input().MoveTo(x, y);
     Settle();
     EXPECT_EQ(inspector->inspectedElement(), Find(u"c11")) << "observing does not follow the pointer";
+}
+
+TEST_F(MacInspector, InspectModeFollowsThePointerIntoARegisteredSheet) {
+    Place("Sheet.sui", "<VerticalPanel Id='sheetRoot'><OverlapPanel Id='inSheet' MinWidth='80' MinHeight='30'/></VerticalPanel>");
+    CFURLRef url = suimactest::MakeFileUrl(PathOf("Sheet.sui"));
+    SUIRef<SUIBaseElement> sheetRoot(static_cast<SUIBaseElement*>(parser->loadFile(url)));
+    CFRelease(url);
+    ASSERT_TRUE(sheetRoot);
+    sheetRoot->updateLayoutAll();
+    NSSize size = sheetRoot->elementSize();
+    NSWindow* sheet = NSWindow::initWithContentRect(NSMakeRect(0, 0, size.width, size.height), 0, NSBackingStoreBuffered, true);
+    sheet->setReleasedWhenClosed(false);
+    sheet->contentView()->addSubview(sheetRoot->view());
+    sheetRoot->viewWillBeInstalled();
+    sheetRoot->updateLayoutAll();
+    SUIInspector::addSUI(sheetRoot.get());
+    NSApplication::sharedApplication()->beginSheet(sheet, window);
+    inspector->toggleInspecting(nullptr);
+
+    auto* inSheet = static_cast<SUIBaseElement*>(sheetRoot->findElementWithId(u"inSheet"));
+    ASSERT_NE(inSheet, nullptr);
+    auto [sx, sy] = AtInspector(inSheet->view(), inSheet->view()->bounds(), true);
+    Input().MoveTo(sx, sy);
+    Settle();
+    EXPECT_EQ(inspector->attachedRoot(), sheetRoot.get());
+    EXPECT_EQ(inspector->inspectedElement(), inSheet);
+    EXPECT_EQ(inspector->fakeBorder()->window(), sheet) << "the outline lies in the sheet";
+
+    // The sheet gone, the main root is searched again.
+    NSApplication::sharedApplication()->endSheet(sheet);
+    auto [x, y] = At(Find(u"c1"));
+    Input().MoveTo(x, y);
+    Settle();
+    EXPECT_EQ(inspector->attachedRoot(), shown.get());
+    EXPECT_EQ(inspector->inspectedElement(), Find(u"c1"));
+    EXPECT_EQ(inspector->fakeBorder()->window(), window);
+
+    SUIInspector::removeSUI(sheetRoot.get());
+    EXPECT_TRUE(SUIInspector::suiEnumerator().empty());
+    sheetRoot->removeViewFromParent();
+    sheet->release();
 }
 
 }  // namespace

@@ -288,8 +288,20 @@ void SUIInspector::mouseMoved(NSEvent* event) {
         }
     }
     if (!start) {
-        // Sheets are not shown by this platform layer: the main root is the one searched.
-        if (!m_attachedRoot || m_attachedRoot != m_root) m_attachedRoot = m_root;
+        NSWindow* sheet = m_mainWindow ? m_mainWindow->attachedSheet() : nullptr;
+        if (!m_attachedRoot) m_attachedRoot = m_root;
+        if (!sheet) {
+            m_attachedRoot = m_root;
+        } else if (m_attachedRoot == m_root) {
+            // Into the sheet, when its root was registered; else the main root stays.
+            for (SUIBaseElement* registered : suiEnumerator()) {
+                NSView* view = registered->outermostView();
+                if (view && view->window() == sheet) {
+                    m_attachedRoot = SUIRef<SUIBaseElement>(registered);
+                    break;
+                }
+            }
+        }
         start = m_attachedRoot.get();
     }
     if (!start) return;
