@@ -6,6 +6,7 @@
 #include "host/win/mitigations.h"
 #include "host/win/ole.h"
 #include "sui/win/core/SuiRuntime.h"
+#include "sui/win/elements/SuiElements.h"
 #include "sxi/core/Library.h"
 
 namespace {
@@ -31,7 +32,8 @@ int WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     int exitCode = E_FAIL;
     if (Sxi::Initialize()) {
         if (SuiInitialize(true)) {
-            exitCode = RunWinApplication(Sxi::String(commandLine ? commandLine : u""));
+            // Every element type of the markup vocabulary, before any screen is read.
+            if (RegisterSuiElements()) exitCode = RunWinApplication(Sxi::String(commandLine ? commandLine : u""));
             SuiUninitialize();
         }
         Sxi::Uninitialize();

@@ -1,5 +1,6 @@
 #include "apps/win/WinSetup.h"
 
+#include <atomic>
 #include <new>
 
 #include "apps/win/Popup.h"
@@ -16,6 +17,8 @@
 #include "sui/win/elements/ToggleButtons.h"
 
 namespace {
+
+std::atomic<WinSetup::PageObserver> winSetupPageObserver{nullptr};
 
 Sxi::String WinSetupIdOf(Element* element) {
     return element ? Sxi::String(element->GetId()) : Sxi::String();
@@ -134,8 +137,11 @@ void WinSetup::OnTimer(UINT_PTR timerId) {
 
 int WinSetup::OnPageShown() {
     UpdateCurrentPage();
+    if (PageObserver observer = winSetupPageObserver.load()) observer(*this, SableWizard::GetCurrentPageIndex());
     return kSuiOk;
 }
+
+void WinSetup::SetPageObserver(PageObserver observer) { winSetupPageObserver.store(observer); }
 
 void WinSetup::Next() { HandleSetupNext(); }
 void WinSetup::Back() { HandleSetupBack(); }

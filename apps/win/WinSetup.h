@@ -100,6 +100,11 @@ public:
     void SetThreadStopWait(uint32_t milliseconds) { threadStopWaitMs_ = milliseconds; }
     bool IsLocaleListFilled() const { return localeListFilled_; }
 
+    // A tool's view of the run (the program's Linux entry prints and pictures each page): called on
+    // the UI thread after every page change with the window and the page's index. Null: none.
+    using PageObserver = void (*)(WinSetup& window, int32_t pageIndex);
+    static void SetPageObserver(PageObserver observer);
+
 private:
     // Acts on a language chosen in "LocaleList": relaunch in that language and shut down.
     void ApplyLanguageChoice();

@@ -14,6 +14,7 @@
 #include "host/win/user.timers.h"
 #include "setup/engine/ApplicationBase.h"
 #include "setup/engine/SetupLog.h"
+#include "sui/win/core/ElementParser.h"
 #include "sui/win/core/ItemElements.h"
 #include "sui/win/core/Registry.h"
 #include "sui/win/elements/DropDown.h"
@@ -88,7 +89,12 @@ void WinSetup::SetRadioButtonChecked(const Sxi::String& elementId, bool checked)
 }
 
 void WinSetup::LoadScreens() {
-    if (!LoadContentFromResource(u"Setup.sui")) SetupLog(LogError, "Could not load the wizard's screens from 'Setup.sui'.");
+    // As LoadContentFromResource, keeping the reader's reason for the log.
+    DeleteAllChildren();
+    ElementParser parser;
+    parser.ParseResource(u"Setup.sui", this);
+    if (parser.HasError())
+        SetupLog(LogError, "Could not load the wizard's screens from 'Setup.sui': %1", Sxi::String(parser.GetErrorText()));
 }
 
 void WinSetup::SetBooleanProperty(const Sxi::String& name, bool value) {

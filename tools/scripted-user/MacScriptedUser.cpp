@@ -7,7 +7,9 @@
 #include "host/mac/ScreenCoordinates.h"
 #include "host/mac/world.h"
 #include "host/sim/InputStream.h"
+#include "host/sim/Keyboard.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "sui/mac/lib/elements/SUIComplexButton.h"
 #include "sui/mac/lib/util/SUIReading.h"
 
 namespace scripted {
@@ -23,6 +25,8 @@ constexpr int kMaxInputTurns = 10000;
 constexpr uint64_t kMacClickPauseMs = 501;
 // The pointer's steps between a drag's ends.
 constexpr int kMacDragSteps = 8;
+// Keys of the menu's keyboard (virtual-key numbers).
+constexpr int kMacKeySpace = 0x20, kMacKeyReturn = 0x0D, kMacKeyUp = 0x26, kMacKeyDown = 0x28;
 
 void VisitMacElements(SUIBaseElement* element, int depth, const std::function<bool(SUIBaseElement*, int)>& visit) {
     if (!visit(element, depth)) return;
@@ -93,8 +97,20 @@ bool MacScriptedUser::Usable(SUIBaseElement* element, const std::u16string& name
 
 bool MacScriptedUser::Click(const std::u16string& name) {
     SUIBaseElement* element = Find(name);
+    // Found by its label: the check box or radio button the label belongs to.
+    if (element && dynamic_cast<SUIComplexButton*>(element->parent())) element = static_cast<SUIBaseElement*>(element->parent());
     int x = 0, y = 0;
     if (!element || !Usable(element, name, &x, &y)) return false;
+    // A check box or radio button is clicked on its mark, which its label does not answer.
+    if (auto* mark = dynamic_cast<SUIComplexButton*>(element); mark && mark->matrix() && mark->matrix()->window()) {
+        NSView* view = mark->matrix();
+        NSWindow* window = view->window();
+        NSRect inWindow = view->convertRectToView(view->bounds(), nullptr);
+        NSRect onScreen = NSOffsetRect(inWindow, window->frame().origin.x, window->frame().origin.y);
+        sim::DisplayRect r = hostmac::DisplayRectFromScreen(hostmac::CurrentMachine().State<sim::Display>().Settings(), onScreen);
+        x = r.left + r.Width() / 2;
+        y = r.top + r.Height() / 2;
+    }
     hostmac::CurrentMachine().State<sim::InputStream>().Click(x, y, sim::MouseButton::Left, kMacClickPauseMs);
     Settle();
     return true;
@@ -131,6 +147,78 @@ bool MacScriptedUser::TypeInto(const std::u16string& name, const std::u16string&
     hostmac::CurrentMachine().State<sim::InputStream>().Type(text);
     Settle();
     return true;
+}
+
+bool MacScriptedUser::Choose(const std::u16string& name, const std::u16string& text) {
+    SUIBaseElement* element = Find(name);
+    if (!element) return false;
+    std::string what = "'" + SUIUtf8(name.c_str()) + "'";
+    std::u16string kind = element->elementName();
+    if (kind != u"DropDown" && kind != u"ListBox") {
+        error_ = what + " is neither a drop-down nor a list box";
+        return false;
+    }
+    // The choices as the control counts them: a drop-down's visible items, every row of a list.
+    std::vector<SUIBaseElement*> choices;
+    for (SUIElement* child : element->children()) {
+        auto* item = static_cast<SUIBaseElement*>(child);
+        if (kind == u"DropDown" && (!item->isVisible() || item->isCollapsed())) continue;
+        if (kind == u"ListBox" && item->isCollapsed()) continue;
+        choices.push_back(item);
+    }
+    int wanted = -1;
+    for (size_t i = 0; i < choices.size() && wanted < 0; ++i)
+        if (choices[i]->text() == text) wanted = static_cast<int>(i);
+    if (wanted < 0) {
+        error_ = what + " has no choice '" + SUIUtf8(text.c_str()) + "'";
+        return false;
+    }
+    int x = 0, y = 0;
+    if (!Usable(element, name, &x, &y)) return false;
+    sim::InputStream& input = hostmac::CurrentMachine().State<sim::InputStream>();
+    if (kind == u"ListBox") {
+        if (!Centre(choices[static_cast<size_t>(wanted)], text, &x, &y)) return false;
+        input.Click(x, y, sim::MouseButton::Left, kMacClickPauseMs);
+        Settle();
+        return true;
+    }
+    // The menu opens with the selected item lit (none: Down lights the first).
+    element->setFocus();
+    Settle();
+    int selected = element->intValueForProperty(u"SelectedIndex");
+    if (selected >= static_cast<int>(choices.size())) selected = -1;
+    input.Key(kMacKeySpace);
+    int steps = selected < 0 ? wanted + 1 : wanted - selected;
+    for (int i = 0; i < (steps < 0 ? -steps : steps); ++i) input.Key(steps < 0 ? kMacKeyUp : kMacKeyDown);
+    input.Key(kMacKeyReturn);
+    Settle();
+    return true;
+}
+
+void MacScriptedUser::Hold(int key, uint64_t milliseconds) {
+    sim::Machine& machine = hostmac::CurrentMachine();
+    machine.State<sim::InputStream>().Hold(key, milliseconds, machine.State<sim::Keyboard>().Repeat());
+    Settle();
+}
+
+bool MacScriptedUser::Checked(const std::u16string& name) {
+    SUIBaseElement* element = Find(name);
+    return element && element->boolValueForProperty(u"Checked");
+}
+
+bool MacScriptedUser::Selected(const std::u16string& name) {
+    SUIBaseElement* element = Find(name);
+    return element && element->boolValueForProperty(u"Selected");
+}
+
+int MacScriptedUser::SelectedIndex(const std::u16string& name) {
+    SUIBaseElement* element = Find(name);
+    return element ? element->intValueForProperty(u"SelectedIndex") : -1;
+}
+
+std::u16string MacScriptedUser::Text(const std::u16string& name) {
+    SUIBaseElement* element = Find(name);
+    return element ? element->stringValueForProperty(u"Text") : std::u16string();
 }
 
 void MacScriptedUser::Settle() {

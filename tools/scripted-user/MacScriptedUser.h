@@ -37,6 +37,19 @@ public:
     bool Drag(const std::u16string& from, const std::u16string& to);
     // Clicks the element, then types the text.
     bool TypeInto(const std::u16string& name, const std::u16string& text);
+    bool Type(const std::u16string& name, const std::u16string& text) { return TypeInto(name, text); }
+    // Chooses the item of a drop-down (through its menu, from the keyboard) or the row of a list
+    // box (a click on it) whose text is that text; false when there is none or the element is
+    // neither.
+    bool Choose(const std::u16string& name, const std::u16string& text);
+    // Holds a key (a virtual-key number) for that long while the keyboard repeats it.
+    void Hold(int key, uint64_t milliseconds);
+    // What a control holds: Checked and Selected as the element reads them, SelectedIndex (-1 for
+    // none), Text; false / -1 / empty with LastError when there is no such element.
+    bool Checked(const std::u16string& name);
+    bool Selected(const std::u16string& name);
+    int SelectedIndex(const std::u16string& name);
+    std::u16string Text(const std::u16string& name);
     bool Expect(const std::u16string& name) { return Find(name) != nullptr; }
     // Turns the run loop until the input stream is empty and a few more turns have run.
     void Settle();

@@ -120,6 +120,12 @@ bool PlayMacScript(SUIBaseElement* root, NSWindow* window, const std::string& pa
         case Kind::Expect: ok = user.Expect(step.name); break;
         case Kind::Drag: ok = user.Drag(step.name, step.target); break;
         case Kind::MoveNamed: ok = user.MoveTo(step.name); break;
+        case Kind::Hold:
+            for (int key : step.modifiers) input.KeyDown(key);
+            user.Hold(step.key, step.milliseconds);
+            for (auto it = step.modifiers.rbegin(); it != step.modifiers.rend(); ++it) input.KeyUp(*it);
+            break;
+        case Kind::Choose: ok = user.Choose(step.name, step.text); break;
         }
         user.Settle();
         if (!ok) {

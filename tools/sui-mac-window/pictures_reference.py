@@ -13,7 +13,7 @@ written here independently:
   under its centre; a nine-grid cuts the whole picture into corners that keep their size and a
   middle column and row that stretch, when the view is at least the picture's size;
 - opacity: Opacity, or DisabledOpacity (64) for a disabled element, laid over the element's
-  background colour.
+  background colour, or the nearest enclosing element's when it has none.
 Opaque pixels are claimed; transparent ones show what lies under them.
 """
 import math
@@ -229,13 +229,21 @@ def draw_pictures(screen, layout, reference, claimed):
     folder = os.path.dirname(os.path.abspath(screen))
     elements = {e.get("Id"): e for e in ElementTree.parse(screen).getroot().iter("Image") if e.get("Id")}
     paint, claim = reference.load(), claimed.load()
+    backgrounds = []  # (indent, colour or None) of the lines enclosing the current one
     for text in layout.splitlines():
+        indent = len(text) - len(text.lstrip(" "))
+        while backgrounds and backgrounds[-1][0] >= indent:
+            backgrounds.pop()
+        bg = re.search(r"\bbg=#([0-9A-Fa-f]{6})", text)
+        own = tuple(int(bg.group(1)[i:i + 2], 16) for i in (0, 2, 4)) if bg else None
+        # What shows behind the picture: its own background, else the nearest enclosing one.
+        behind = [colour for _, colour in backgrounds if colour is not None]
+        background = own if own is not None else (behind[-1] if behind else None)
+        backgrounds.append((indent, own))
         found = LINE.search(text)
         if not found or " hidden" in text or found.group(1) not in elements:
             continue
         view = tuple(int(round(float(v))) for v in found.groups()[1:])
-        bg = re.search(r"\bbg=#([0-9A-Fa-f]{6})", text)
-        background = tuple(int(bg.group(1)[i:i + 2], 16) for i in (0, 2, 4)) if bg else None
         drawn = draw_element(elements[found.group(1)], view, folder, background)
         if drawn is None:
             for py in range(max(view[1], 0), min(view[3], reference.size[1])):

@@ -102,7 +102,7 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, s
         bool ok = true;
         std::string rest;
         std::vector<std::string> quoted;
-        if (command == "type" || command == "expect" || command == "drag" ||
+        if (command == "type" || command == "expect" || command == "drag" || command == "choose" ||
             ((command == "click" || command == "move") && StartsQuoted(line.substr(line.find(command) + command.size())))) {
             std::getline(words, rest);
             ok = ParseQuotedList(rest, quoted);
@@ -111,6 +111,13 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, s
                 step.kind = ok && quoted.size() == 2 ? ScriptStep::Kind::TypeNamed : ScriptStep::Kind::Type;
                 if (ok) step.text = sim::Utf8ToUtf16(quoted.back());
                 if (ok && quoted.size() == 2) step.name = sim::Utf8ToUtf16(quoted[0]);
+            } else if (command == "choose") {
+                ok = ok && quoted.size() == 2;
+                step.kind = ScriptStep::Kind::Choose;
+                if (ok) {
+                    step.name = sim::Utf8ToUtf16(quoted[0]);
+                    step.text = sim::Utf8ToUtf16(quoted[1]);
+                }
             } else if (command == "drag") {
                 ok = ok && quoted.size() == 2;
                 step.kind = ScriptStep::Kind::Drag;
@@ -137,6 +144,10 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptStep>& steps, s
             } else if (command == "key") {
                 ok = args.size() == 1 && ParseKey(args[0], step);
                 step.kind = ScriptStep::Kind::Key;
+            } else if (command == "hold") {
+                ok = args.size() == 2 && ParseKey(args[0], step) && ParseInt(args[1], a) && a >= 0 && a <= 600000;
+                step.kind = ScriptStep::Kind::Hold;
+                step.milliseconds = static_cast<uint64_t>(a);
             } else if (command == "wait") {
                 ok = args.size() == 1 && ParseInt(args[0], a) && a >= 0;
                 step.kind = ScriptStep::Kind::Wait;

@@ -7,6 +7,7 @@
 //                 RIGHT, UP, DOWN, HOME, END, F1..F12, a letter or a digit; "+"-joined SHIFT, CTRL,
 //                 ALT and CMD (the Mac's Command, the Windows key) hold modifiers (key SHIFT+TAB)
 //   type "TEXT"   the text typed as Unicode (\" and \\ inside)
+//   hold KEY MS   press the key (as for key) and hold it MS milliseconds while the keyboard repeats it
 // Steps by name, found in the window when the step's turn comes: on Windows the accessible name
 // (the name as read, an access key's "&" left out); on the Mac an element's Id, else its shown text:
 //   click "NAME"          click the element's centre (refused when unavailable or covered)
@@ -14,6 +15,7 @@
 //   type "NAME" "TEXT"    give the element the focus, then type the text
 //   expect "NAME"         an element of that name must be there
 //   drag "FROM" "TO"      press on one element, move in steps to the other, release there
+//   choose "NAME" "TEXT"  the Mac only: choose the drop-down item or list row of that text
 //   wait MS       the simulated clock moves on
 //   png FILE      the window written as PNG once everything before it was handled
 //   screen FILE   the same for the whole simulated screen (pop-ups and tooltips included)
@@ -25,7 +27,7 @@
 namespace suiwindow {
 
 struct ScriptStep {
-    enum class Kind { Move, Click, Key, Type, Wait, Png, ScreenPng, ClickNamed, MoveNamed, TypeNamed, Expect, Drag };
+    enum class Kind { Move, Click, Key, Type, Wait, Png, ScreenPng, ClickNamed, MoveNamed, TypeNamed, Expect, Drag, Hold, Choose };
     Kind kind = Kind::Wait;
     int32_t x = 0, y = 0;
     std::vector<int> modifiers;  // virtual keys held around `key`

@@ -9,6 +9,7 @@
 
 #include "host/sim/Display.h"
 #include "host/sim/InputStream.h"
+#include "host/sim/Keyboard.h"
 #include "host/sim/Machine.h"
 #include "host/win/com.h"
 #include "host/win/debugoutput.h"
@@ -107,7 +108,8 @@ private:
             case ScriptStep::Kind::MoveNamed:
             case ScriptStep::Kind::TypeNamed:
             case ScriptStep::Kind::Expect:
-            case ScriptStep::Kind::Drag: return true;
+            case ScriptStep::Kind::Drag:
+            case ScriptStep::Kind::Choose: return true;
             default: return false;
         }
     }
@@ -164,6 +166,10 @@ private:
     // A step by accessible name, found in the window as it is now; false (with the reason told)
     // when the element is missing or refuses.
     bool PlayNamed(Window& window, const ScriptStep& step, sim::InputStream& input) {
+        if (step.kind == ScriptStep::Kind::Choose) {
+            errors_ << "line " << step.line << ": choose is played on the Mac only\n";
+            return false;
+        }
         scripted::ScriptedUser user(sim::Machine::Current(), 0, std::chrono::milliseconds(0));
         std::optional<scripted::Accessible> root = user.WindowObject(window.GetHwnd());
         std::optional<scripted::Accessible> element, target;
@@ -200,6 +206,11 @@ private:
                 break;
             case ScriptStep::Kind::Type: input.Type(step.text); break;
             case ScriptStep::Kind::Wait: input.Wait(step.milliseconds); break;
+            case ScriptStep::Kind::Hold:
+                for (int held : step.modifiers) input.KeyDown(held);
+                input.Hold(step.key, step.milliseconds, sim::Machine::Current().State<sim::Keyboard>().Repeat());
+                for (auto it = step.modifiers.rbegin(); it != step.modifiers.rend(); ++it) input.KeyUp(*it);
+                break;
             default: break;  // the steps by name are played by PlayNamed
         }
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/mac/NSWorkspace.h"
+#include "host/mac/WindowServer.h"
 #include "sui/mac/lib/elements/SUIButton.h"
 #include "sui/mac/lib/elements/SUIImage.h"
 #include "sui/mac/lib/views/SNButton.h"
@@ -173,6 +174,25 @@ TEST_F(MacButton, HeldSpaceRepeatsOnTheFocusedButtonAndTabSkipsDisabledOnes) {
 
     Key(kKeyTab);
     EXPECT_TRUE(Button(u"b")->isFocused()) << "Tab skips a disabled button and those inside a disabled panel";
+}
+
+TEST_F(MacButton, WrappingCellKeepsTheImageAtTheTop) {
+    SUIRef<SNButton> button = SUIRef<SNButton>::Adopt(new SNButton(NSMakeRect(20, 20, 120, 80)));
+    button->setBordered(false);
+    button->setImagePosition(NSImageLeft);
+    Picture("red.png", StripPng({0xFFFF0000}, 10, 10));
+    SUIRef<NSImage> red = SUIRef<NSImage>::Adopt(NSImage::initWithContentsOfFile(suimactest::Text(u"/Library/Pictures/red.png")));
+    ASSERT_TRUE(red);
+    button->setImage(red.get());
+    button->setTitle(CFSTR("a title long enough to wrap over several lines of the button"));
+    window->contentView()->addSubview(button.get());
+    window->display();
+    auto screen = hostmac::ScreenSurface();
+    auto [topX, topY] = AtView(button.get(), 0.04, 0.06);
+    auto [midX, midY] = AtView(button.get(), 0.04, 0.5);
+    EXPECT_EQ(screen->PixelAt(topX, topY) & 0xFFFFFF, 0xFF0000u) << "the image at the top edge";
+    EXPECT_NE(screen->PixelAt(midX, midY) & 0xFFFFFF, 0xFF0000u) << "not centred on the wrapped title";
+    button->removeFromSuperview();
 }
 
 }  // namespace

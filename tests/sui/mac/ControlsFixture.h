@@ -48,6 +48,8 @@ public:
         reports.push_back("handleKeystroke:inElement: \"" + std::string(keystroke ? keystroke->UTF8String() : "") + "\" " + Id(element));
         return Id(element) == consumeKeys;
     }
+    void elementTextPropertyChanged(SUIElement* element) override { textChanges.push_back(Id(element)); }
+    std::vector<std::string> textChanges;
     CFURLRef imageByName(const NSString* name, bool isFile) override {
         std::string text = name ? name->UTF8String() : "";
         std::string path = isFile ? text : (pictures.count(text) ? pictures[text] : "");

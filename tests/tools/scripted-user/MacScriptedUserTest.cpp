@@ -125,3 +125,75 @@ TEST_F(MacScriptedUserTest, ClicksMovesAndDragsReachTheWindowAtTheElementsCentre
 }
 
 }  // namespace
+
+namespace {
+
+// A host that notes the control reports, as the tool prints them.
+class FormHost : public suimactest::TestHost {
+public:
+    std::vector<std::string> reports;
+    static std::string Id(SUIElement* e) { return e ? SUIUtf8(e->elementId().c_str()) : ""; }
+    void controlHit(SUIElement* e) override { reports.push_back("controlHit: " + Id(e)); }
+    bool handleFocusChanged(SUIElement* e, bool focus) override {
+        reports.push_back("handleFocusChanged: " + Id(e) + (focus ? " YES" : " NO"));
+        return false;
+    }
+};
+
+class MacScriptedForm : public suimactest::MacSuiTest {
+protected:
+    void SetUp() override {
+        MacSuiTest::SetUp();
+        NSApplication::sharedApplication();
+        window = NSWindow::initWithContentRect(NSMakeRect(100, 300, 300, 400), NSTitledWindowMask, NSBackingStoreBuffered, true);
+        window->makeKeyAndOrderFront();
+        std::FILE* file = std::fopen(SXI_SOURCE_DIR "/tools/sui-mac-window/gallery/form.sui", "rb");
+        ASSERT_NE(file, nullptr);
+        std::string bytes;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+        std::fclose(file);
+        Place("form.sui", bytes);
+        parser = SUIRef<SUIParserImp>::Adopt(SUIParserImp::MakeWithHost(&form));
+        CFURLRef url = suimactest::MakeFileUrl(PathOf("form.sui"));
+        root = SUIRef<SUIBaseElement>(static_cast<SUIBaseElement*>(parser->loadFile(url)));
+        CFRelease(url);
+        ASSERT_TRUE(root);
+        root->updateLayoutAll();
+        window->contentView()->addSubview(root->view());
+        root->viewWillBeInstalled();
+        root->updateLayoutAll();
+    }
+    void TearDown() override {
+        if (root) root->removeViewFromParent();
+        root.Reset();
+        window->release();
+        MacSuiTest::TearDown();
+    }
+    FormHost form;
+    NSWindow* window = nullptr;
+    SUIRef<SUIBaseElement> root;
+};
+
+TEST_F(MacScriptedForm, FillsTheFormByIdsAndTextsOnly) {
+    scripted::MacScriptedUser user(root.get());
+    ASSERT_TRUE(user.Type(u"name", u"Corvane")) << user.LastError();
+    ASSERT_TRUE(user.Type(u"password", u"secret")) << user.LastError();
+    ASSERT_TRUE(user.Choose(u"band", u"5 GHz")) << user.LastError();
+    ASSERT_TRUE(user.Click(u"I agree")) << user.LastError();
+    ASSERT_TRUE(user.Click(u"Next")) << user.LastError();
+    EXPECT_EQ(user.Text(u"name"), u"Corvane");
+    EXPECT_EQ(user.Text(u"password"), u"secret");
+    EXPECT_EQ(user.SelectedIndex(u"band"), 1);
+    EXPECT_TRUE(user.Checked(u"agree"));
+    EXPECT_FALSE(user.Choose(u"band", u"60 GHz"));
+    EXPECT_NE(user.LastError().find("no choice"), std::string::npos);
+    EXPECT_EQ(form.reports, (std::vector<std::string>{"handleFocusChanged: name YES", "handleFocusChanged: name NO",
+                                                      "handleFocusChanged: password YES", "handleFocusChanged: password NO",
+                                                      "controlHit: band", "controlHit: agree", "controlHit: next"}));
+    form.reports.clear();
+    user.Hold(0x0D, 800);
+    EXPECT_EQ(form.reports, (std::vector<std::string>{"controlHit: next"})) << "a held Return clicks the default button once";
+}
+
+}  // namespace

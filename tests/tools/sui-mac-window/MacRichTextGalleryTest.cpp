@@ -34,8 +34,8 @@ TEST(MacRichTextGallery, ScriptedClicksReportAndHoverMovesFromLinkToLink) {
     fs::path folder = fs::path(::testing::TempDir()) / ("mac-richtext-" + std::to_string(getpid()));
     fs::create_directories(folder);
     // The script's pictures are written where the tool runs.
-    std::string command = "cd '" + folder.string() + "' && " + SUI_MAC_WINDOW_TOOL + " " + kRichTextGallery + "richtext.sui --fixed-font --input " +
-                          kRichTextGallery + "richtext.script --png richtext.png 2>&1";
+    std::string command = "cd '" + folder.string() + "' && " + SUI_MAC_WINDOW_TOOL + " " + kRichTextGallery + "mac-only/richtext.sui --resources " +
+                          kRichTextGallery + " --fixed-font --input " + kRichTextGallery + "mac-only/richtext.script --png richtext.png 2>&1";
     int status = -1;
     std::string output = testsupport::RunCommand(command, &status);
     EXPECT_EQ(status, 0);

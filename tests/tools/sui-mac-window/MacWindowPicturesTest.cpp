@@ -56,7 +56,8 @@ TEST_F(MacWindowPictures, GalleryDrawsLikeTheReference) {
     ASSERT_TRUE(result.read) << result.error;
     const std::string& layout = result.output;
     for (const char* expected : {
-             "Image#cropped element=49,25 8x6",         // MaxWidth and MaxHeight below the 12 x 8 picture
+             "OverlapPanel#cropped-box element=49,25 8x6",  // MaxWidth and MaxHeight below the 12 x 8 picture
+             "Image#cropped element=0,0 8x6",               // filling the box that carries its background
              "Image#ninegrid element=0,0 100x50",
              "Image#ninegrid-small element=108,42 8x8",
              "Image#animation element=180,0 16x16",     // 3 frames of the 48 x 16 strip, from its "pAni" chunk

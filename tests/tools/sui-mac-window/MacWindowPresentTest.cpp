@@ -1,6 +1,7 @@
 // sui-mac-window --present under a virtual X server: the tool mirrors its Mac window on the X
 // display, pixel for pixel as it writes the window's PNG, and ends when the window's close button
 // is clicked through X. Skipped when Xvfb, xdotool or ImageMagick is not installed.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,12 +67,22 @@ protected:
     }
     // The viewable X windows on the root.
     int ViewableWindows() { return testsupport::ViewableXWindows(probe_); }
-    bool StartTool(std::vector<std::string> args) {
+    bool StartTool(std::vector<std::string> args, const std::string& output = {}) {
         args.insert(args.begin(), SUI_MAC_WINDOW_PATH);
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        return posix_spawn(&tool_, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The tool's reports on stdout go to a file the test reads while it runs.
+        if (!output.empty()) posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        bool started = posix_spawn(&tool_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return started;
+    }
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // The tool's exit status once it ended by itself; -1 while it runs.
     int Ended() {
@@ -107,6 +120,24 @@ TEST_F(MacWindowPresented, TheWindowIsMirroredAndItsCloseButtonEndsTheTool) {
     ASSERT_TRUE(MacToolAwait([&] { return (status = Ended()) >= 0; }));
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(MacToolAwait([&] { return ViewableWindows() == 0; }));
+}
+
+TEST_F(MacWindowPresented, AButtonClickedThroughXReportsAndThePopUpMenuIsAWindowOfItsOwn) {
+    const std::string reports = (folder_ / "reports.txt").string();
+    ASSERT_TRUE(StartTool({SXI_SOURCE_DIR "/tools/sui-mac-window/gallery/controls.sui", "--present", "--fixed-font"}, reports));
+    ASSERT_TRUE(MacToolAwait([&] { return ViewableWindows() == 1; }));
+    // The window's content starts 40 pixels from the left and 82 from the top (under the title
+    // bar); "go" lies at (8, 8) of it, 82 x 30, and the drop-down at (8, 167), 72 x 20.
+    ASSERT_EQ(server_.Run("xdotool mousemove --sync 89 105 click 1"), 0);
+    EXPECT_TRUE(MacToolAwait([&] { return ReadAll(reports).find("controlHit: go\n") != std::string::npos; }));
+    ASSERT_EQ(server_.Run("xdotool mousemove --sync 84 259 mousedown 1"), 0);
+    EXPECT_TRUE(MacToolAwait([&] { return ViewableWindows() == 2; })) << "the open menu is an X window of its own";
+    ASSERT_EQ(server_.Run("xdotool mouseup 1 key Escape"), 0);
+    EXPECT_TRUE(MacToolAwait([&] { return ViewableWindows() == 1; })) << "Escape closes the menu";
+    ASSERT_EQ(server_.Run("xdotool mousemove --sync 54 71 click 1"), 0);
+    int status = -1;
+    ASSERT_TRUE(MacToolAwait([&] { return (status = Ended()) >= 0; }));
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -43,6 +43,27 @@ TEST(SuiWindowScript, StepsParse) {
     EXPECT_EQ(chord[0].modifiers, (std::vector<int>{VK_LWIN, VK_MENU, VK_CONTROL}));
 }
 
+TEST(SuiWindowScript, HeldKeysAndChoices) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(suiwindow::ParseInputScript("hold ENTER 800\nhold shift+SPACE 40\nchoose \"network\" \"Home 2\"\n", steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].kind, ScriptStep::Kind::Hold);
+    EXPECT_EQ(steps[0].key, 0x0D);
+    EXPECT_EQ(steps[0].milliseconds, 800u);
+    EXPECT_EQ(steps[1].modifiers, (std::vector<int>{0x10}));
+    EXPECT_EQ(steps[1].key, 0x20);
+    EXPECT_EQ(steps[2].kind, ScriptStep::Kind::Choose);
+    EXPECT_EQ(steps[2].name, u"network");
+    EXPECT_EQ(steps[2].text, u"Home 2");
+    for (const char* bad : {"hold ENTER\n", "hold ENTER -5\n", "hold NOKEY 10\n", "choose \"only\"\n", "hold ENTER 10 20\n"}) {
+        std::vector<ScriptStep> refused;
+        EXPECT_FALSE(suiwindow::ParseInputScript(bad, refused, error)) << bad;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << bad;
+    }
+}
+
 TEST(SuiWindowScript, StepsByAccessibleName) {
     std::vector<ScriptStep> steps;
     std::string error;

@@ -9,9 +9,6 @@ Written with zlib alone, every pixel either opaque or transparent:
   pictures-grey.png    16 x 8, a grey ramp with transparent corners, for tints
   pictures-frames.png  48 x 16, three frames (red, green, blue, each with a mark of its own) and a
                        "pAni" chunk declaring 3 frames of 100 ms
-  checkbox.png         96 x 12, a check box strip of eight 12 x 12 states (unchecked, checked and
-                       their hover, pushed and disabled forms), a grey frame with a mark when checked
-  radiobutton.png      96 x 12, the same for a radio button, a round mark
   richtext-icon.png    64 x 16, a hyperlink icon strip of four states (blue, light blue, dark
                        blue, grey), each a square with a white dot in its middle
 """
@@ -101,23 +98,3 @@ def icon(x, y):
 
 save("richtext-icon.png", 64, 16, icon)
 
-
-def mark_strip(round_mark):
-    def pixel(x, y):
-        index, inner = divmod(x, 12)
-        checked = index % 2 == 1
-        disabled = index >= 6
-        edge = inner in (0, 11) or y in (0, 11)
-        if edge:
-            return opaque((160, 160, 160) if disabled else (64, 64, 64))
-        inside = 3 <= inner < 9 and 3 <= y < 9
-        if round_mark:
-            inside = (inner - 5.5) ** 2 + (y - 5.5) ** 2 <= 7
-        if checked and inside:
-            return opaque((128, 128, 128) if disabled else (32, 96, 192))
-        return opaque((255, 255, 255))
-    return pixel
-
-
-save("checkbox.png", 96, 12, mark_strip(False))
-save("radiobutton.png", 96, 12, mark_strip(True))

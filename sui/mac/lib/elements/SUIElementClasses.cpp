@@ -20,31 +20,17 @@
 #include "sui/mac/lib/elements/SUIComplexButton.h"
 #include "sui/mac/lib/elements/SUIRichText.h"
 #include "sui/mac/lib/elements/SUIHyperLink.h"
+#include "sui/mac/lib/elements/SUIEdit.h"
+#include "sui/mac/lib/elements/SUIDropDown.h"
+#include "sui/mac/lib/elements/SUIListBox.h"
 
 namespace {
-
-template <const char16_t* Name>
-SUIBaseElement* MakePlaceholder() {
-    return new SUIPlaceholderElement(Name);
-}
-
-// The single-child layout element (and Include, which is one).
-template <const char16_t* Name>
-SUIBaseElement* MakeSingleChild() {
-    return new SUIPlaceholderElement(Name, false, 1);
-}
 
 template <const char16_t* Name>
 SUIBaseElement* MakeGlyph() {
     return new SUICharacterElement(Name, GlyphText(Name));
 }
 
-#define PLACEHOLDER(cls, name)                    \
-    constexpr char16_t k##cls[] = u"" #name;      \
-    const SUIElementClass kClass##cls{#cls, k##cls, &MakePlaceholder<k##cls>};
-#define SINGLE(cls, name)                         \
-    constexpr char16_t k##cls[] = u"" #name;      \
-    const SUIElementClass kClass##cls{#cls, k##cls, &MakeSingleChild<k##cls>};
 #define GLYPH(cls, name)                          \
     constexpr char16_t k##cls[] = u"" #name;      \
     const SUIElementClass kClass##cls{#cls, k##cls, &MakeGlyph<k##cls>};
@@ -59,9 +45,9 @@ const SUIElementClass kClassSUIColumn{"SUIColumn", u"Column", [] { return static
 const SUIElementClass kClassSUIColumnGridPanel{"SUIColumnGridPanel", u"ColumnGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIColumnGridPanel); }};
 const SUIElementClass kClassSUIContainer{"SUIContainer", u"Container", [] { return static_cast<SUIBaseElement*>(new SUIContainer); }};
 GLYPH(SUICopyrightMark, CopyrightMark)
-PLACEHOLDER(SUIDropDown, DropDown)
-PLACEHOLDER(SUIDropDownItem, DropDownItem)
-PLACEHOLDER(SUIEdit, Edit)
+const SUIElementClass kClassSUIDropDown{"SUIDropDown", u"DropDown", [] { return static_cast<SUIBaseElement*>(new SUIDropDown); }};
+const SUIElementClass kClassSUIDropDownItem{"SUIDropDownItem", u"DropDownItem", [] { return static_cast<SUIBaseElement*>(new SUIDropDownItem); }};
+const SUIElementClass kClassSUIEdit{"SUIEdit", u"Edit", [] { return static_cast<SUIBaseElement*>(new SUIEdit); }};
 GLYPH(SUIEmDash, EmDash)
 GLYPH(SUIEnDash, EnDash)
 const SUIElementClass kClassSUIGridPanel{"SUIGridPanel", u"GridPanel", [] { return static_cast<SUIBaseElement*>(new SUIGridPanel); }};
@@ -71,11 +57,11 @@ const SUIElementClass kClassSUIHyperLink{"SUIHyperLink", u"HyperLink", [] { retu
 const SUIElementClass kClassSUIImage{"SUIImage", u"Image", [] { return static_cast<SUIBaseElement*>(new SUIImage); }};
 const SUIElementClass kClassSUIItalic{"SUIItalic", u"Italic", [] { return static_cast<SUIBaseElement*>(new SUIItalic); }};
 GLYPH(SUILineBreak, LineBreak)
-PLACEHOLDER(SUIListBox, ListBox)
-PLACEHOLDER(SUIListBoxItem, ListBoxItem)
+const SUIElementClass kClassSUIListBox{"SUIListBox", u"ListBox", [] { return static_cast<SUIBaseElement*>(new SUIListBox); }};
+const SUIElementClass kClassSUIListBoxItem{"SUIListBoxItem", u"ListBoxItem", [] { return static_cast<SUIBaseElement*>(new SUIListBoxItem); }};
 GLYPH(SUINoBreakSpace, NoBreakSpace)
 const SUIElementClass kClassSUIOverlapPanel{"SUIOverlapPanel", u"OverlapPanel", [] { return static_cast<SUIBaseElement*>(new SUIOverlapPanel); }};
-PLACEHOLDER(SUIPasswordEdit, PasswordEdit)
+const SUIElementClass kClassSUIPasswordEdit{"SUIPasswordEdit", u"PasswordEdit", [] { return static_cast<SUIBaseElement*>(new SUIPasswordEdit); }};
 const SUIElementClass kClassSUISableDialog{"SUISableDialog", u"SableDialog", [] { return static_cast<SUIBaseElement*>(new SUISableDialog); }};
 const SUIElementClass kClassSUISableWizard{"SUISableWizard", u"SableWizard", [] { return static_cast<SUIBaseElement*>(new SUISableWizard); }};
 const SUIElementClass kClassSUIProgressBar{"SUIProgressBar", u"ProgressBar", [] { return static_cast<SUIBaseElement*>(new SUIProgressBar); }};
@@ -99,10 +85,8 @@ const SUIElementClass kClassSUIInclude{"SUIInclude", u"Include", [] { return sta
 const SUIElementClass kClassSUIRichTextLink{"SUIRichTextLink", u"RichTextLink", [] { return static_cast<SUIBaseElement*>(new SUIRichTextLink); }};
 
 constexpr char16_t kToolTip[] = u"ToolTip";
-const SUIElementClass kClassSUIToolTip{"SUIToolTip", kToolTip, [] { return static_cast<SUIBaseElement*>(new SUIPlaceholderElement(kToolTip, true)); }};
+const SUIElementClass kClassSUIToolTip{"SUIToolTip", kToolTip, [] { return static_cast<SUIBaseElement*>(new SUIToolTip); }};
 
-#undef PLACEHOLDER
-#undef SINGLE
 #undef GLYPH
 
 const SUIElementClass* const kClasses[] = {

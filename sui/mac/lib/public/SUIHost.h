@@ -19,6 +19,8 @@ public:
     virtual bool handleKeystroke(const NSString* keystroke, SUIElement* element) = 0;
     virtual void controlDoubleClicked(SUIElement* element) = 0;
     virtual void controlHit(SUIElement* element) = 0;
+    // Optional: an edit's Text was set (by the user's change, refused or not, or by code).
+    virtual void elementTextPropertyChanged(SUIElement* element) { (void)element; }
     // The value of an identifier no element provides: an NSString, an NSNumber, a CFBoolean, or
     // nil (undefined).
     virtual NSObject* resolveBinding(const NSString* identifier) = 0;
