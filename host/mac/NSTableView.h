@@ -3,8 +3,8 @@
 // Kept from the platform: the data source answers the number of rows and each cell's object value
 // (texts shown as they are; any other value shows empty) and takes an edited cell's new value;
 // columns are found by identifier and laid side by side at their widths; reloadData asks the data
-// source again; sizeToFit... here the frame's height follows the rows (rowHeight plus 2 points of
-// intercell spacing each); a click on a row selects it alone (a click below the rows deselects
+// source again; rows are rowHeight plus 2 points of intercell spacing high, and sizeToFit makes the
+// frame exactly as high as the rows; a click on a row selects it alone (a click below the rows deselects
 // all) and tells the delegate (tableViewSelectionDidChange, the notification's object the table)
 // and the notification centre (NSTableViewSelectionDidChangeNotification), as selectRow and
 // deselectAll do when the selection changes; a double click on a cell of an editable column, or
