@@ -190,6 +190,8 @@ TEST_F(MacHyperLink, IconStripsShowTheirFirstSliceBeforeTheText) {
     CGImageRef slice = link->icon()->CGImageForProposedRect(nullptr, nullptr, nullptr);
     ASSERT_NE(slice, nullptr);
     EXPECT_EQ(CGImageGetWidth(slice), 16u);
+    ASSERT_TRUE(slice->Pixels());
+    EXPECT_EQ(slice->Pixels()->PixelAt(15, 8), 0xFF112233u) << "the first state's colour to its right edge";
     EXPECT_EQ(link->childAtIndex(1), link->childText());
     EXPECT_FALSE(link->imageBefore()->isCollapsed());
     EXPECT_TRUE(link->imageAfter()->isCollapsed());
