@@ -14,7 +14,7 @@
 #include "host/sim/Machine.h"
 #include "host/sim/MacProcesses.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
-#include "sui/mac/lib/public/SUIHost.h"
+#include "sui/mac/lib/public/SUIQuietHost.h"
 #include "sui/mac/lib/public/SUIInitialize.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
 
@@ -23,20 +23,7 @@ namespace {
 constexpr const char* kMacPagePath = "/Library/Application Support/Bench/Page.sui";
 
 // A host with nothing to resolve: the page names no bindings, images or resources.
-class MacBenchHost : public SUIHost {
-public:
-    void scheduleUpdate() override {}
-    bool windowElementShouldClose(SUIElement*) override { return true; }
-    bool handleFocusChanged(SUIElement*, bool) override { return false; }
-    bool canElementChangeTextTo(SUIElement*, const NSString*) override { return true; }
-    bool handleKeystroke(const NSString*, SUIElement*) override { return false; }
-    void controlDoubleClicked(SUIElement*) override {}
-    void controlHit(SUIElement*) override {}
-    NSObject* resolveBinding(const NSString*) override { return nullptr; }
-    CFURLRef resourceFileWithName(const NSString*) override { return nullptr; }
-    CFURLRef imageByName(const NSString*, bool) override { return nullptr; }
-    NSArray* resourcesURLs() override { return nullptr; }
-};
+using MacBenchHost = SUIQuietHost;
 
 struct MacLayoutScene {
     sim::ScopedMachine machine;

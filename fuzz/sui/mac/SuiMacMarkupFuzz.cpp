@@ -12,7 +12,7 @@
 #include "host/mac/world.h"
 #include "host/sim/Machine.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
-#include "sui/mac/lib/public/SUIHost.h"
+#include "sui/mac/lib/public/SUIQuietHost.h"
 #include "sui/mac/lib/public/SUIInitialize.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
 
@@ -39,15 +39,8 @@ public:
     }
 };
 
-class FuzzHost : public SUIHost {
+class FuzzHost : public SUIQuietHost {
 public:
-    void scheduleUpdate() override {}
-    bool windowElementShouldClose(SUIElement*) override { return true; }
-    bool handleFocusChanged(SUIElement*, bool) override { return false; }
-    bool canElementChangeTextTo(SUIElement*, const NSString*) override { return true; }
-    bool handleKeystroke(const NSString*, SUIElement*) override { return false; }
-    void controlDoubleClicked(SUIElement*) override {}
-    void controlHit(SUIElement*) override {}
     NSObject* resolveBinding(const NSString* identifier) override {
         std::string name = identifier ? identifier->UTF8String() : "";
         if (name == "Shown") return const_cast<CFBooleanObject*>(kCFBooleanTrue);
@@ -59,8 +52,6 @@ public:
         if (file != "Self.sui" && file != "Part.sui") return nullptr;
         return Url(std::string(kFolder) + "/" + file);
     }
-    CFURLRef imageByName(const NSString*, bool) override { return nullptr; }
-    NSArray* resourcesURLs() override { return nullptr; }
 
     static CFURLRef Url(const std::string& path) {
         CFStringRef text = hostmac::MakeString(path);

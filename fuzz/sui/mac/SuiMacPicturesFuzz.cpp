@@ -13,7 +13,7 @@
 #include "host/mac/world.h"
 #include "host/sim/Machine.h"
 #include "sui/mac/lib/elements/SUIImage.h"
-#include "sui/mac/lib/public/SUIHost.h"
+#include "sui/mac/lib/public/SUIQuietHost.h"
 #include "sui/mac/lib/public/SUIInitialize.h"
 #include "sui/mac/lib/util/SUIAnimationScript.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
@@ -32,24 +32,14 @@ protected:
 };
 
 // Every picture name is the fuzz input's file.
-class PicturesHost : public SUIHost {
+class PicturesHost : public SUIQuietHost {
 public:
-    void scheduleUpdate() override {}
-    bool windowElementShouldClose(SUIElement*) override { return true; }
-    bool handleFocusChanged(SUIElement*, bool) override { return false; }
-    bool canElementChangeTextTo(SUIElement*, const NSString*) override { return true; }
-    bool handleKeystroke(const NSString*, SUIElement*) override { return false; }
-    void controlDoubleClicked(SUIElement*) override {}
-    void controlHit(SUIElement*) override {}
-    NSObject* resolveBinding(const NSString*) override { return nullptr; }
-    CFURLRef resourceFileWithName(const NSString*) override { return nullptr; }
     CFURLRef imageByName(const NSString*, bool) override {
         CFStringRef text = hostmac::MakeString(kPicture);
         CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, text, kCFURLPOSIXPathStyle, false);
         CFRelease(text);
         return static_cast<CFURLRef>(const_cast<NSURL*>(url)->autorelease());
     }
-    NSArray* resourcesURLs() override { return nullptr; }
 };
 
 std::u16string PicturesWide(const std::string& bytes) {

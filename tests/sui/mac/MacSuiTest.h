@@ -15,7 +15,7 @@
 #include "host/mac/world.h"
 #include "host/sim/Machine.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
-#include "sui/mac/lib/public/SUIHost.h"
+#include "sui/mac/lib/public/SUIQuietHost.h"
 #include "sui/mac/lib/public/SUIInitialize.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
 
@@ -43,7 +43,7 @@ inline CFURLRef MakeFileUrl(const std::string& path) {
 }
 
 // A host whose names come from a table and whose files lie in one folder of the Mac's disk.
-class TestHost : public SUIHost {
+class TestHost : public SUIQuietHost {
 public:
     std::map<std::u16string, SUIRef<NSObject>> names;
     std::vector<std::u16string> asked;  // every name resolved, in order
@@ -52,12 +52,6 @@ public:
     std::string folder = "/Library/Application Support/Test";
 
     void scheduleUpdate() override { ++layoutPasses; }
-    bool windowElementShouldClose(SUIElement*) override { return true; }
-    bool handleFocusChanged(SUIElement*, bool) override { return false; }
-    bool canElementChangeTextTo(SUIElement*, const NSString*) override { return true; }
-    bool handleKeystroke(const NSString*, SUIElement*) override { return false; }
-    void controlDoubleClicked(SUIElement*) override {}
-    void controlHit(SUIElement*) override {}
     NSObject* resolveBinding(const NSString* identifier) override {
         std::u16string name = identifier ? identifier->Units() : u"";
         asked.push_back(name);
@@ -70,7 +64,6 @@ public:
         CFURLRef url = MakeFileUrl(path);
         return static_cast<CFURLRef>(const_cast<NSURL*>(url)->autorelease());
     }
-    CFURLRef imageByName(const NSString*, bool) override { return nullptr; }
     NSArray* resourcesURLs() override {
         if (resourceFiles.empty()) return nullptr;
         NSMutableArray* urls = NSMutableArray::array();
