@@ -39,3 +39,25 @@ std::vector<NSWindow*> NSApplication::windows() const { return hostmac::OrderedW
 void NSApplication::sendEvent(NSEvent* event) {
     if (event && event->window()) event->window()->sendEvent(event);
 }
+
+void NSApplication::beginSheet(NSWindow* sheet, NSWindow* window) {
+    if (!sheet || !window || window->attachedSheet_ == sheet) return;
+    if (window->attachedSheet_) endSheet(window->attachedSheet_);
+    if (sheet->sheetParent_) endSheet(sheet);
+    sheet->retain();
+    window->attachedSheet_ = sheet;
+    sheet->sheetParent_ = window;
+    NSRect parent = window->frame(), own = sheet->frame();
+    CGFloat contentTop = parent.origin.y + window->contentRectForFrameRect(parent).size.height;
+    sheet->setFrameOrigin(NSMakePoint(parent.origin.x + (parent.size.width - own.size.width) / 2, contentTop - own.size.height));
+    sheet->makeKeyAndOrderFront();
+}
+
+void NSApplication::endSheet(NSWindow* sheet) {
+    NSWindow* window = sheet ? sheet->sheetParent_ : nullptr;
+    if (!window) return;
+    window->attachedSheet_ = nullptr;
+    sheet->sheetParent_ = nullptr;
+    sheet->orderOut();
+    sheet->release();
+}

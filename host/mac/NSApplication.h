@@ -6,8 +6,10 @@
 // isRunning tells whether it does; the main thread's run loop delivers the performs of other
 // threads (NSRunLoop.h) and the machine's input as events (WindowServer.h) from the first use of
 // the application on; keyWindow and mainWindow answer the key and main windows, windows the
-// visible ones front first; sendEvent hands an event to its window.
-// Not kept: menus, activation, termination, the delegate, nextEventMatchingMask.
+// visible ones front first; sendEvent hands an event to its window; beginSheet shows a sheet at the
+// top centre of a window's content and attaches it to that window (attachedSheet), endSheet hides
+// and detaches it.
+// Not kept: sheet modality and animation, menus, activation, termination, the delegate, nextEventMatchingMask.
 #include "host/mac/types.h"
 
 #include "host/mac/NSRunLoop.h"
@@ -27,6 +29,8 @@ public:
     NSWindow* mainWindow() const;
     std::vector<NSWindow*> windows() const;
     void sendEvent(NSEvent* event);
+    void beginSheet(NSWindow* sheet, NSWindow* window);
+    void endSheet(NSWindow* sheet);
 
 private:
     NSApplication() = default;

@@ -57,6 +57,10 @@ NSWindow::NSWindow(NSRect contentRect, NSUInteger styleMask, NSBackingStoreType 
 
 NSWindow::~NSWindow() {
     hostmac::WindowGone(this);
+    if (attachedSheet_) {
+        attachedSheet_->sheetParent_ = nullptr;
+        attachedSheet_->release();
+    }
     if (mouseDownView_) mouseDownView_->release();
     for (CursorRect& rect : cursorRects_) rect.cursor->release();
     if (contentView_) {

@@ -27,7 +27,9 @@
 // owners; cursor rectangles set the cursor while the pointer is inside them.
 // The stand-in's own: every window keeps the surface its views last drew (hostmac::WindowSurface
 // in WindowServer.h); the views of a window draw into it through the current NSGraphicsContext.
-// Not kept: sheets, child windows, miniaturizing and zooming (the buttons are drawn only), live
+// Sheets only as far as NSApplication's beginSheet and endSheet keep them: attachedSheet answers
+// the sheet shown on the window (retained while attached).
+// Not kept: sheet animation and modality, child windows, miniaturizing and zooming (the buttons are drawn only), live
 // resizing by dragging, the window's shadow, backing scale factors, window numbers.
 // Failure switch: "NSWindow" makes initWithContentRect answer nil.
 #include "host/mac/types.h"
@@ -131,6 +133,8 @@ public:
 
     NSResponder* firstResponder() const { return firstResponder_; }
     bool makeFirstResponder(NSResponder* responder);
+    // The sheet NSApplication's beginSheet attached to the window, or nil.
+    NSWindow* attachedSheet() const { return attachedSheet_; }
     void recalculateKeyViewLoop();
     void selectNextKeyView();
     void selectPreviousKeyView();
@@ -210,6 +214,9 @@ private:
     CFStringRef title_ = nullptr;    // retained
     NSColor* background_ = nullptr;  // retained
     bool visible_ = false;
+    NSWindow* attachedSheet_ = nullptr;  // retained
+    NSWindow* sheetParent_ = nullptr;    // the window this sheet is attached to
+    friend class NSApplication;
     NSInteger level_ = NSNormalWindowLevel;
     NSResponder* firstResponder_;    // not retained, as on the platform
     NSView* keyLoopFirst_ = nullptr;

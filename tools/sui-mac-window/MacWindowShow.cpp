@@ -16,6 +16,7 @@
 #include "host/mac/world.h"
 #include "host/sim/InputStream.h"
 #include "sui/mac/lib/util/SUIReading.h"
+#include "sui/mac/lib/views/SUIInspector.h"
 #include "tools/scripted-user/MacScriptedUser.h"
 #include "tools/sui-window/InputScript.h"
 #if SUI_MAC_WINDOW_PRESENTER
@@ -175,16 +176,30 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
     window->makeKeyAndOrderFront();
     root->viewWillBeInstalled();
     LayOut(root, options);
+    // The inspector, asked for, docks to the right of the window and takes the key.
+    SUIInspector* inspector = OpenShownInspector(root, window, options);
     std::shared_ptr<void> presenter = StartShownPresenter(options);
     // What the layout marked is drawn on the next turns.
     for (int i = 0; i < 3; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
     bool ok = options.input.empty() || PlayMacScript(root, window, options.input, error);
     if (options.layout) DescribeLayout(root, window, 0, output);
     ok = FinishShownWindow(window, options, presenter, ok, error);
+    CloseShownInspector(inspector);
     root->removeViewFromParent();
     if (window->isVisible()) window->close();
     window->release();
     return ok;
+}
+
+SUIInspector* OpenShownInspector(SUIBaseElement* root, NSWindow* window, const MacMarkupOptions& options) {
+    return options.inspect ? SUIInspector::initWithSUI(root, window) : nullptr;
+}
+
+void CloseShownInspector(SUIInspector* inspector) {
+    if (!inspector) return;
+    inspector->setSUI(nullptr);
+    if (inspector->window()->isVisible()) inspector->close();
+    inspector->release();
 }
 
 void LayOutShownRoot(SUIBaseElement* root, const MacMarkupOptions& options) { LayOut(root, options); }

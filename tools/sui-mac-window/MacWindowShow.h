@@ -32,5 +32,10 @@ bool PlayShownScript(SUIBaseElement* root, NSWindow* window, const std::string& 
 std::shared_ptr<void> StartShownPresenter(const MacMarkupOptions& options);
 // Writes the PNG files the options ask for and, presented, runs the window until it is closed;
 // `ok` false skips both. Ends the presenter.
+// With --inspect, the element inspector on the shown root, docked to the right of its window
+// (null otherwise); closed and released by CloseShownInspector.
+class SUIInspector;
+SUIInspector* OpenShownInspector(SUIBaseElement* root, NSWindow* window, const MacMarkupOptions& options);
+void CloseShownInspector(SUIInspector* inspector);
 bool FinishShownWindow(NSWindow* window, const MacMarkupOptions& options, std::shared_ptr<void>& presenter, bool ok,
                        std::string& error);

@@ -90,6 +90,8 @@ public:
     NSObject* loadedPropertyWithName(const char16_t* name);
     void invalidateLoadedProperty(const char16_t* name);
     void invalidateAllLoadedProperties();
+    // The names of the properties resolved so far (a value found or a miss), for the inspector.
+    std::vector<std::u16string> loadedPropertyNames() const;
     bool parentChainIncludesValue(NSObject* value, const char16_t* name);
     // The enumerated value's name.
     std::u16string stringValueForEnumProperty(const char16_t* name);
