@@ -142,15 +142,21 @@ bool PlayMacScript(SUIBaseElement* root, NSWindow* window, const std::string& pa
 void ScheduleMacLayout(SUIBaseElement* root, const MacMarkupOptions& options) {
     if (layoutPending || !root) return;
     layoutPending = true;
-    root->retain();
+    // The root is the perform's target, held until the pass ran or was cancelled: a pass still
+    // pending when the showing ends (a sweeping bar asks for one every frame) must let it go.
     performSelectorAfterDelay(
-        nullptr,
+        root,
         [root, options] {
             layoutPending = false;
             LayOut(root, options);
-            root->release();
         },
         0, {NSRunLoopCommonModes});
+}
+
+void CancelMacLayout(SUIBaseElement* root) {
+    if (!root) return;
+    cancelPreviousPerformRequestsWithTarget(root);
+    layoutPending = false;
 }
 
 bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const std::string& title, std::string& output,

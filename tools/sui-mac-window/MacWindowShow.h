@@ -23,6 +23,8 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
 // One updateLayoutAll of the root on the next run-loop turn, however often it is asked for
 // before then (also inside nested run-loop modes).
 void ScheduleMacLayout(SUIBaseElement* root, const MacMarkupOptions& options);
+// Drops the root's pending layout pass (and the reference it holds) when the showing ends.
+void CancelMacLayout(SUIBaseElement* root);
 
 // The steps of showing that a window element's own window shares (MacWindowElementShow.h).
 void LayOutShownRoot(SUIBaseElement* root, const MacMarkupOptions& options);
