@@ -31,6 +31,7 @@
 #include "host/win/shellexecute.h"
 #else
 #include "apps/mac/Darwin/Source/MacSettings.h"
+#include "host/mac/NSWorkspace.h"
 #include "host/sim/MacLocale.h"
 #endif
 
@@ -395,6 +396,11 @@ TEST_F(ApplicationRun, ResourceFoldersAndTheBrowser) {
     const auto opened = hostwin::ShellExecutions();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].file, "https://skyport.corvane.com/");
+#else
+    const auto opened = hostmac::WorkspaceRequests();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].call, "openURL:");
+    EXPECT_EQ(opened[0].text, "https://skyport.corvane.com/");
 #endif
 }
 
