@@ -28,6 +28,7 @@
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
 #include "host/sim/Scenario.h"
+#include "host/win/oleacc.apartment.h"
 #include "host/win/oleacc.h"
 #include "host/win/sync.h"
 #include "host/win/user.input.h"
@@ -40,6 +41,8 @@
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/scripted-user/ScriptedUser.h"
 #include "tools/setup-run/lib/SetupScenario.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -63,12 +66,14 @@ struct PageEvents {
     std::condition_variable changed;
     std::deque<int32_t> pending;
     std::vector<int32_t> shown;
+    WinSetup* wizard = nullptr;  // read on the UI thread only
     bool ended = false;
 };
 PageEvents pageEvents;
 
-void EntryObservePage(WinSetup&, int32_t page) {
+void EntryObservePage(WinSetup& wizard, int32_t page) {
     std::lock_guard lock(pageEvents.mutex);
+    pageEvents.wizard = &wizard;
     pageEvents.pending.push_back(page);
     pageEvents.shown.push_back(page);
     pageEvents.changed.notify_all();
@@ -82,6 +87,36 @@ std::string EntryReadFile(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// The scenario file: setup-run's sections, plus what only the program's run checks, taken out
+// first: "expect": {"routerState": {"ID": ["TEXT", ...]}}, texts the router's final state must hold
+// (as `ssid "Fernweh"`, what the person typed).
+using EntryRouterTexts = std::map<std::string, std::vector<std::string>>;
+
+setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts) {
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(EntryReadFile(path));
+    } catch (const nlohmann::json::parse_error& error) {
+        throw setuprun::BadScenario(std::string("not JSON: ") + error.what());
+    }
+    if (document.is_object() && document.contains("expect") && document["expect"].is_object()) {
+        nlohmann::json& expect = document["expect"];
+        if (auto state = expect.find("routerState"); state != expect.end()) {
+            if (!state->is_object()) throw setuprun::BadScenario("expect.routerState: is {\"ID\": [\"TEXT\", ...]}");
+            for (const auto& [id, texts] : state->items()) {
+                if (!texts.is_array()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
+                for (const auto& text : texts) {
+                    if (!text.is_string()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
+                    routerTexts[id].push_back(text.get<std::string>());
+                }
+            }
+            expect.erase(state);
+        }
+    }
+    const std::filesystem::path file(path);
+    return setuprun::ParseScenario(document.dump(), file.stem().string(), file.parent_path());
 }
 
 // The shipped tree beside the simulated program: Setup.app\Contents\Resources (theme, pictures, one
@@ -101,7 +136,36 @@ void EntryPutResources(sim::Machine& machine, const std::string& model) {
     machine.disk().WriteFile(folder + "\\model.txt", model);
 }
 
-// The person: waits for each page, pictures it, and acts out the plan's next answer for it.
+// Whether the wizard still shows `page` and waits for the person there: a page that works on its
+// own (the setup thread runs, "Working") moves on by itself, and a click aimed at it would land on
+// whatever page follows. Asked on the UI thread, where the wizard lives.
+bool EntryPageAwaitsPerson(DWORD uiThread, int32_t page) {
+    HWND hwnd = FindWindowW(nullptr, u"Corvane Connect Setup");
+    if (!hwnd) return false;
+    bool awaits = false;
+    hostwin::RunOnWindowThread(uiThread, hwnd, [&]() -> HRESULT {
+        WinSetup* wizard = pageEvents.wizard;
+        awaits = wizard && wizard->SableWizard::GetCurrentPageIndex() == page &&
+                 !wizard->GetExpressionPropertyBoolean(u"Working", false);
+        return S_OK;
+    });
+    return awaits;
+}
+
+// Until the page waits for the person (true) or a later page has been shown (false).
+bool EntryAwaitTurn(DWORD uiThread, int32_t page) {
+    for (;;) {
+        {
+            std::lock_guard lock(pageEvents.mutex);
+            if (!pageEvents.pending.empty() || pageEvents.ended) return false;
+        }
+        if (EntryPageAwaitsPerson(uiThread, page)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The person: waits for each page, pictures it, and acts out the plan's next answer for it once
+// the page waits for them.
 void EntryPerson(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlanPages& plan, const std::string& pagesDir,
                  std::vector<std::string>& problems) {
     sim::ScopedMachine current(std::shared_ptr<sim::Machine>(&machine, [](sim::Machine*) {}));
@@ -135,11 +199,12 @@ void EntryPerson(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlan
             problems.push_back(name + ": the wizard window is not there");
             continue;
         }
+        if (!EntryAwaitTurn(uiThread, page)) continue;
         auto found = plan.find(name);
         const size_t visit = visits[name]++;
         if (found == plan.end() || visit >= found->second.size()) {
             // A page the plan leaves alone gets the wizard's Next button, whatever it reads on that
-            // page; pages that work on their own keep it unavailable, and nothing is pressed.
+            // page; an unavailable one is not pressed.
             if (!plan.empty())
                 for (const char16_t* next : {u"Next", u"Continue", u"Open Corvane Skyport", u"Close"})
                     if (auto button = glance.Find(*window, next, 0); button && user.Click(*button)) break;
@@ -195,9 +260,10 @@ int main(int argc, char** argv) {
     }
 
     setuprun::Scenario scenario;
+    EntryRouterTexts routerTexts;
     setupapp::UserPlanPages plan;
     try {
-        scenario = setuprun::LoadScenario(options.scenario);
+        scenario = EntryLoadScenario(options.scenario, routerTexts);
         if (!options.user.empty()) plan = setupapp::ParseUserPlan(EntryReadFile(options.user));
     } catch (const std::exception& error) {
         std::cerr << "Setup: " << error.what() << "\n";
@@ -246,8 +312,13 @@ int main(int argc, char** argv) {
     int result = exitCode;
     for (const std::string& id : world.Ids()) {
         const bool factory = world.FindRouter(id)->ChangesFromFactory().empty();
-        std::cout << "router " << id << ": " << (factory ? "factory" : "configured") << " "
-                  << world.FindServer(id)->StateText() << "\n";
+        const std::string state = world.FindServer(id)->StateText();
+        std::cout << "router " << id << ": " << (factory ? "factory" : "configured") << " " << state << "\n";
+        for (const std::string& text : routerTexts[id])
+            if (state.find(text) == std::string::npos) {
+                std::cout << "expected router " << id << " to hold: " << text << "\n";
+                result = 1;
+            }
         auto expected = scenario.expect.routers.find(id);
         if (expected != scenario.expect.routers.end() && expected->second != (factory ? "factory" : "configured")) {
             std::cout << "expected router " << id << ": " << expected->second << "\n";

@@ -19,6 +19,7 @@
 #include "host/win/windows.h"
 #include "sui/win/core/SableDialog.h"
 #include "sui/win/core/SuiRuntime.h"
+#include "sui/win/elements/Edit.h"
 #include "sui/win/elements/SuiElements.h"
 #include "tests/tools/scripted-user/TestEdit.h"
 
@@ -156,6 +157,63 @@ TEST_F(ScriptedUserTest, FromAnotherThreadWhileTheWizardRunsModally) {
     EXPECT_EQ(typed, u"hello");
     EXPECT_EQ(pageAfterClick, 1);
     EXPECT_EQ(result, 2) << "cancelled";
+}
+
+
+// Typing into the framework's own Edit, focused through accessibility from the person's thread
+// while the wizard runs modally: every character reaches the field, none of them the wizard's access
+// keys (the n of "Fernweh" is Next's).
+TEST_F(ScriptedUserTest, TypedCharactersReachTheFocusedEdit) {
+    machine->disk().WriteFile("C:\\Setup\\Fields.sui", R"(<SableWizard>
+  <Container Id="PageOne"><VerticalPanel><Text Text="Network name"/><Edit Id="Ssid"/>
+    <Text Text="Network key"/><Edit Id="Key"/></VerticalPanel></Container>
+  <Container Id="PageTwo"><Text Text="Page 2"/></Container>
+  <Button Id="Back" Text="&amp;Back" KnownButton="Back" MinWidth="@75"/>
+  <Button Id="Next" Text="&amp;Next" KnownButton="Next" IsDefaultButton="true" MinWidth="@75"/>
+  <Button Id="Cancel" Text="Cancel" KnownButton="Cancel" MinWidth="@75"/>
+</SableWizard>)");
+    SableWizard fields(u"Fields.sui", nullptr);
+    fields.SetTitle(u"Fields");
+    struct Typing {
+        const char16_t* field;
+        const char16_t* id;
+        const char16_t* text;
+    };
+    const Typing typings[] = {{u"Network name", u"Ssid", u"Fernweh"}, {u"Network key", u"Key", u"nebel2000"}};
+    std::vector<std::string> failures;
+    std::vector<int> pages;
+    std::vector<std::u16string> typed;
+    std::atomic<bool> modalRunEnded{false};
+    DWORD uiThread = GetCurrentThreadId();
+    std::thread script([&] {
+        ScriptedUser user(*machine, uiThread, std::chrono::seconds(5));
+        if (std::optional<Accessible> window = user.FindWindow(u"Fields")) {
+            for (const Typing& typing : typings) {
+                std::optional<Accessible> field = user.Find(*window, typing.field, ROLE_SYSTEM_TEXT);
+                if (!field || !user.Focus(*field)) {
+                    failures.push_back(user.LastError());
+                    break;
+                }
+                user.Press(VK_END);
+                for (int i = 0; i < 16; ++i) user.Press(VK_BACK);
+                user.Type(typing.text);
+                typed.push_back(field->Value());
+                pages.push_back(fields.GetCurrentPageIndex());
+            }
+        } else {
+            failures.push_back(user.LastError());
+        }
+        while (!modalRunEnded) {
+            if (HWND open = FindWindowW(nullptr, u"Fields")) PostMessageW(open, WM_CLOSE, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    fields.RunModal(nullptr);
+    modalRunEnded = true;
+    script.join();
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures.front());
+    EXPECT_EQ(typed, (std::vector<std::u16string>{u"Fernweh", u"nebel2000"}));
+    EXPECT_EQ(pages, (std::vector<int>{0, 0})) << "no access key fired";
 }
 
 }  // namespace
