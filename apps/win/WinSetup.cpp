@@ -143,6 +143,10 @@ int WinSetup::OnPageShown() {
 
 void WinSetup::SetPageObserver(PageObserver observer) { winSetupPageObserver.store(observer); }
 
+void WinSetup::ObservePageShownAgain(int32_t pageIndex) {
+    if (PageObserver observer = winSetupPageObserver.load()) observer(*this, pageIndex);
+}
+
 void WinSetup::Next() { HandleSetupNext(); }
 void WinSetup::Back() { HandleSetupBack(); }
 

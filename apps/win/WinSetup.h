@@ -104,6 +104,9 @@ public:
     // the UI thread after every page change with the window and the page's index. Null: none.
     using PageObserver = void (*)(WinSetup& window, int32_t pageIndex);
     static void SetPageObserver(PageObserver observer);
+    // Tells the observer of a page shown again while it is the current one (a page asked for a
+    // second time, as the key page after a wrong key): the wizard itself does not show it anew.
+    void ObservePageShownAgain(int32_t pageIndex);
 
 private:
     // Acts on a language chosen in "LocaleList": relaunch in that language and shut down.

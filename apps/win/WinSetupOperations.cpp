@@ -116,8 +116,10 @@ bool WinSetup::GetBooleanProperty(const Sxi::String& name) {
 int32_t WinSetup::GetCurrentPageIndex() { return SableWizard::GetCurrentPageIndex(); }
 
 void WinSetup::ShowPage(int32_t pageIndex) {
+    const bool again = pageIndex == SableWizard::GetCurrentPageIndex();
     LogPageTransition(SableWizard::GetCurrentPageIndex(), pageIndex);
     GoToPage(pageIndex);
+    if (again) ObservePageShownAgain(pageIndex);
 }
 
 void WinSetup::CloseWizard() { EndWithResult(2); }

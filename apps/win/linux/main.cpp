@@ -35,6 +35,7 @@
 #include "host/win/windows.h"
 #include "host/win/user.screen.h"
 #include "host/win/wide.h"
+#include "setup/engine/ApplicationBase.h"
 #include "setup/engine/Setup.h"
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
@@ -152,6 +153,15 @@ bool EntryPageAwaitsPerson(DWORD uiThread, int32_t page) {
     return awaits;
 }
 
+// Ends the program as a log-off would have it end, from the UI thread.
+void EntryEndProgram(DWORD uiThread) {
+    if (HWND hwnd = FindWindowW(nullptr, u"Corvane Connect Setup"))
+        hostwin::RunOnWindowThread(uiThread, hwnd, []() -> HRESULT {
+            if (ApplicationBase* app = ApplicationBase::Instance()) app->Shutdown();
+            return S_OK;
+        });
+}
+
 // Until the page waits for the person (true) or a later page has been shown (false).
 bool EntryAwaitTurn(DWORD uiThread, int32_t page) {
     for (;;) {
@@ -226,7 +236,9 @@ void EntryPerson(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlan
             }
             if (!done) {
                 problems.push_back(name + ": " + act.verb + " '" + act.element + "': " + user.LastError());
-                break;
+                // The plan cannot go on, and the program would wait for the person for ever.
+                EntryEndProgram(uiThread);
+                return;
             }
             user.WaitIdle();
         }
@@ -329,9 +341,10 @@ int main(int argc, char** argv) {
         std::cout << "expected pages differ\n";
         result = 1;
     }
+    // The plan could not be acted out (an element it names is not there, or cannot take the act).
     for (const std::string& problem : problems) {
         std::cout << "user: " << problem << "\n";
-        result = result == 0 ? 1 : result;
+        result = 2;
     }
     return result;
 }
