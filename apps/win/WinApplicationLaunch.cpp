@@ -70,22 +70,7 @@ int32_t WinApplication::LaunchExecutable(const Sxi::String& program, const Sxi::
     Sxi::String commandLine = path;
     if (!path.StartsWith(u'"') && !path.EndsWith(u'"')) commandLine = Sxi::String("\"") + path + Sxi::String("\"");
     if (!arguments.IsEmpty()) commandLine = commandLine + Sxi::String(" ") + ExpandEnvironmentText(arguments);
-    std::vector<WCHAR> writable(commandLine.Units(), commandLine.Units() + commandLine.Length() + 1);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.IsEmpty() ? nullptr : folder.Units(), &startup, &process)) {
-        const DWORD error = GetLastError();
-        SetupLog(LogError, "Executable could not be launched - %1", GetWin32ErrorText(error, 1033));
-        return HresultFromWin32(static_cast<int32_t>(error));
-    }
-    AllowSetForegroundWindow(process.dwProcessId);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return 0;
+    return StartShownProcess(commandLine, folder, "Executable could not be launched - %1");
 }
 
 void WinApplication::LaunchOsUpdate() {

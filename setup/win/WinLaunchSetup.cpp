@@ -43,9 +43,12 @@ int32_t LaunchSetupExecutable(const Sxi::String& path, bool isUpdate, Sxi::Local
     const Sxi::String commandLine = SetupCommandLine(program, isUpdate, locale);
     SetupLog(LogInfo, "Launching setup executable with command-line: %1", commandLine);
 
+    return StartShownProcess(commandLine, Sxi::Path::Directory(program), "Setup executable could not be launched - %1");
+}
+
+int32_t StartShownProcess(const Sxi::String& commandLine, const Sxi::String& folder, const char* failure) {
     // CreateProcessW may write into the command line.
     std::vector<WCHAR> writable(commandLine.Units(), commandLine.Units() + commandLine.Length() + 1);
-    const Sxi::String folder = Sxi::Path::Directory(program);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -54,7 +57,7 @@ int32_t LaunchSetupExecutable(const Sxi::String& path, bool isUpdate, Sxi::Local
     if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.IsEmpty() ? nullptr : folder.Units(), &startup, &process)) {
         const DWORD error = GetLastError();
-        SetupLog(LogError, "Setup executable could not be launched - %1", GetWin32ErrorText(error, 1033));
+        SetupLog(LogError, failure, GetWin32ErrorText(error, 1033));
         return HresultFromWin32(static_cast<int32_t>(error));
     }
     AllowSetForegroundWindow(process.dwProcessId);

@@ -14,3 +14,8 @@ int32_t LaunchSetupExecutable(const Sxi::String& path, bool isUpdate, Sxi::Local
 
 // The command line LaunchSetupExecutable starts `path` with.
 Sxi::String SetupCommandLine(const Sxi::String& path, bool isUpdate, Sxi::Locale locale);
+
+// Starts a program by its command line in `folder` (empty: the caller's), shown normally, and lets
+// it take the foreground. 0, or the HRESULT of the Win32 error, logged after `failure` ("... - %1"
+// gets the error's English text).
+int32_t StartShownProcess(const Sxi::String& commandLine, const Sxi::String& folder, const char* failure);
