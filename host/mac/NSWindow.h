@@ -27,7 +27,8 @@
 // owners; cursor rectangles set the cursor while the pointer is inside them.
 // The stand-in's own: every window keeps the surface its views last drew (hostmac::WindowSurface
 // in WindowServer.h); the views of a window draw into it through the current NSGraphicsContext.
-// Not kept: sheets, child windows, miniaturizing and zooming (the buttons are drawn only), live
+// Sheets: attachedSheet and sheetParent answer the window attached by NSApplication's beginSheet.
+// Not kept: child windows, miniaturizing and zooming (the buttons are drawn only), live
 // resizing by dragging, the window's shadow, backing scale factors, window numbers.
 // Failure switch: "NSWindow" makes initWithContentRect answer nil.
 #include "host/mac/types.h"
@@ -139,6 +140,10 @@ public:
     NSWindowDelegate* delegate() const { return delegate_; }
     void performClose();
     void close();
+    // The sheet attached to this window, and the window this sheet is attached to (nil for none).
+    NSWindow* attachedSheet() const;
+    NSWindow* sheetParent() const;
+    bool isSheet() const { return sheetParent() != nullptr; }
     void setReleasedWhenClosed(bool released) { releasedWhenClosed_ = released; }
     bool isReleasedWhenClosed() const { return releasedWhenClosed_; }
 
