@@ -4,6 +4,7 @@
 
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSMenu.h"
+#include "host/mac/NSPanel.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSTimer.h"
 #include "host/mac/NSView.h"
@@ -239,7 +240,11 @@ TEST_F(MacApplication, AModalLoopRunsCommonModeWorkAndRefusesOtherWindows) {
 
 TEST_F(MacApplication, ASheetHoldsItsParentsInputUntilItEnds) {
     NSWindow* wizard = MakeWindow(100);
-    NSWindow* sheet = NSWindow::initWithContentRect(NSMakeRect(0, 0, 100, 50), NSBorderlessWindowMask, NSBackingStoreBuffered, true);
+    NSPanel* sheet = NSPanel::initWithContentRect(NSMakeRect(0, 0, 100, 50), NSBorderlessWindowMask, NSBackingStoreBuffered, true);
+    EXPECT_FALSE(sheet->isReleasedWhenClosed()) << "a panel outlives its closing";
+    sheet->setFloatingPanel(true);
+    EXPECT_TRUE(sheet->isFloatingPanel());
+    EXPECT_EQ(sheet->level(), NSFloatingWindowLevel);
     wizard->makeKeyAndOrderFront();
     std::vector<NSInteger> ended;
     app->beginSheet(sheet, wizard, [&](NSWindow* which, NSInteger code) {
