@@ -7,6 +7,7 @@
 #include "host/mac/NSException.h"
 #include "host/mac/NSLog.h"
 #include "host/mac/NSTask.h"
+#include "host/mac/NSXMLDocument.h"
 #include "host/mac/Processes.h"
 #include "host/mac/posix_process.h"
 
@@ -246,6 +247,94 @@ TEST_F(MacProgramServices, TheScenarioSaysWhetherADebuggerIsAttached) {
         ASSERT_EQ(posix::sysctl(name, 4, &record, &size, nullptr, 0), 0);
         EXPECT_EQ((record.kp_proc.p_flag & posix::P_TRACED) != 0, attached);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using MacXmlDocument = mactest::MacTest;
+
+constexpr const char* kXmlGallery = R"(<?xml version="1.0" encoding="utf-8"?>
+<ShowAll>
+  <StringTableEntry Name="Next" StringTableId="IDS_NEXT"/>
+  <Item Name="Welcome" ResourceId="Welcome.sui">
+    <State Name="Plain"><SetPage PageId="WelcomePage"/></State>
+    <State Name="Busy">
+      <SetPage PageId="BusyPage"/>
+      <AddSubItem SubItem="Prompt.sui" ContainerId="PopupContainer"/>
+    </State>
+  </Item>
+  <Item Name="Done" ResourceId="Done.sui"/>
+  <SubItem ResourceId="Prompt.sui"><State Name="Busy"><SetProperty TargetId="Ok" Property="Text" Value="it's &amp; ok"/></State></SubItem>
+</ShowAll>)";
+
+std::vector<std::string> XmlNames(NSArray* nodes) {
+    if (!nodes) return {"nil"};
+    std::vector<std::string> names;
+    for (NSUInteger i = 0; i < nodes->count(); ++i) {
+        auto* node = static_cast<NSXMLNode*>(nodes->objectAtIndex(i));
+        if (node->kind() == NSXMLAttributeKind) {
+            names.push_back("@" + hostmac::Utf8(node->stringValue()));
+            continue;
+        }
+        std::string name = hostmac::Utf8(node->name());
+        if (NSXMLNode* label = static_cast<NSXMLElement*>(node)->attributeForName(CFSTR("Name")))
+            name += ":" + hostmac::Utf8(label->stringValue());
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(MacXmlDocument, XPathQueriesFindTheNodesInDocumentOrder) {
+    NSError* error = nullptr;
+    NSXMLDocument* document = NSXMLDocument::initWithXMLString(NSString::stringWithUTF8String(kXmlGallery), 0, &error);
+    ASSERT_TRUE(document) << (error ? hostmac::Utf8(error->description()) : "");
+    NSXMLElement* root = document->rootElement();
+    EXPECT_EQ(hostmac::Utf8(root->name()), "ShowAll");
+    EXPECT_EQ(root->elementsForName(CFSTR("Item"))->count(), 2u);
+    EXPECT_EQ(root->childCount(), 4u) << "white space between elements is dropped";
+    NSXMLNode* busy = static_cast<NSXMLNode*>(root->nodesForXPath(CFSTR("//Item[@Name='Welcome']/State[@Name='Busy']"), nullptr)->objectAtIndex(0));
+    struct Case {
+        const NSXMLNode* from;
+        const char* xpath;
+        std::vector<std::string> names;
+    } cases[] = {
+        {document, "/ShowAll/Item", {"Item:Welcome", "Item:Done"}},
+        {busy, "/ShowAll/StringTableEntry", {"StringTableEntry:Next"}},
+        {document, "//State", {"State:Plain", "State:Busy", "State:Busy"}},
+        {document, "//Item[@Name=\"Done\"]", {"Item:Done"}},
+        {document, "//Item[@Name='Nothing']", {}},
+        {busy, "./SetPage/@PageId", {"@BusyPage"}},
+        {busy, "AddSubItem", {"AddSubItem"}},
+        {busy, "..", {"Item:Welcome"}},
+        {busy, "../State[2]", {"State:Busy"}},
+        {document, "//SubItem[@ResourceId='Prompt.sui']/State[@Name='Busy']/SetProperty/@Value", {"@it's & ok"}},
+        {document, "/ShowAll/*[@ResourceId]", {"Item:Welcome", "Item:Done", "SubItem"}},
+        {document, "//Item//SetPage", {"SetPage", "SetPage"}},
+        {document, "count(//Item)", {"nil"}},
+        {document, "//Item[", {"nil"}},
+        {document, "/ShowAll/", {"nil"}},
+        {document, "@Name/Item", {"nil"}},
+        {document, "//Item[last()]", {"nil"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XmlNames(c.from->nodesForXPath(NSString::stringWithUTF8String(c.xpath), &error)), c.names) << c.xpath;
+    EXPECT_TRUE(error) << "a refused expression reports why";
+    document->release();
+}
+
+TEST_F(MacXmlDocument, BadDocumentsGiveNilAndAnErrorWhitespaceKeptOnRequest) {
+    for (const char* bad : {"", "<a><b></a>", "just text", "<a>&undefined;</a>"}) {
+        NSError* error = nullptr;
+        EXPECT_EQ(NSXMLDocument::initWithXMLString(NSString::stringWithUTF8String(bad), 0, &error), nullptr) << bad;
+        EXPECT_TRUE(error) << bad;
+    }
+    NSXMLDocument* kept = NSXMLDocument::initWithXMLString(CFSTR("<a> <b>x<![CDATA[<y>]]></b> </a>"), NSXMLNodePreserveWhitespace, nullptr);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->rootElement()->childCount(), 3u);
+    EXPECT_EQ(hostmac::Utf8(kept->rootElement()->stringValue()), " x<y> ");
+    kept->release();
 }
 
 }  // namespace
