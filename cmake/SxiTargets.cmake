@@ -331,9 +331,7 @@ endfunction()
 # sxi_portable_test(NAME SOURCES ... DEPS ... [WIN_DEPS ...] [MAC_DEPS ...]): the test program of
 # portable code, built once per platform as NAME_win and NAME_mac over the same platform's
 # variants of its portable DEPS. CTest labels their cases "win" and "mac"; the Mac cases are named
-# "mac/<suite>.<case>". The Mac program skips the cases that tests/mac-pending.txt lists for NAME
-# (they need Mac services that are not built yet): run whole it leaves them out, run case by case
-# CTest reports them skipped. tests/support/Platform.h gives the cases their platform's machine.
+# "mac/<suite>.<case>". tests/support/Platform.h gives the cases their platform's machine.
 function(sxi_portable_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;WIN_DEPS;MAC_DEPS" ${ARGN})
   find_package(GTest REQUIRED)
@@ -350,7 +348,7 @@ function(sxi_portable_test name)
       GTest::gtest GTest::gmock Threads::Threads)
     _sxi_test_header(${program})
     target_compile_definitions(${program} PRIVATE ${SXI_PLATFORM_DEFINITION_${platform}}
-      SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}" SXI_TEST_PROGRAM="${name}")
+      SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set(prefix)
     if(NOT platform STREQUAL "win")
       set(prefix TEST_PREFIX "${platform}/")

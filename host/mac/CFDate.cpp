@@ -19,7 +19,10 @@ double OffsetSeconds(CFTimeZoneRef zone, CFAbsoluteTime at) { return zone ? CFTi
 namespace hostmac {
 
 CFAbsoluteTime AbsoluteFromFileTime(uint64_t fileTime) {
-    return static_cast<double>(fileTime) / 1e7 - kSecondsFrom1601To2001;
+    // Counted from 2001 in whole ticks first: today's tick count is past what a double holds to the
+    // tick (steps of 1.6 us), and run-loop timers compare these times to a microsecond.
+    const auto from2001 = static_cast<int64_t>(fileTime) - static_cast<int64_t>(kSecondsFrom1601To2001) * 10000000;
+    return static_cast<double>(from2001) / 1e7;
 }
 
 bool FileTimeFromAbsolute(CFAbsoluteTime at, uint64_t& fileTime) {

@@ -162,6 +162,8 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
     }
     for (;;) {
         if (!loop->HasItemsLocked()) return kCFRunLoopRunFinished;
+        // A fired timer is no handled source: a busy timer must not end a run that waits for input.
+        bool fired = false;
         bool handled = false;
 
         // Timers whose time has come, earliest first.
@@ -189,9 +191,8 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
             if (timer->callout) timer->callout(timer, timer->context.info);
             Release(releasing);
             lock.lock();
-            handled = true;
+            fired = true;
         }
-        if (handled && returnAfterSourceHandled) return kCFRunLoopRunHandledSource;
 
         // Signalled sources, by their order; one at a time when the caller wants to hear of it.
         std::vector<CFRunLoopSource*> ready;
@@ -217,7 +218,7 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
         if (!loop->HasItemsLocked()) return kCFRunLoopRunFinished;
         uint64_t tick = clock.TickCountMs();
         if (tick >= deadline) return kCFRunLoopRunTimedOut;
-        if (handled) continue;
+        if (fired || handled) continue;
 
         // Sleep until woken, the next timer, or the end of the time.
         uint64_t until = deadline;

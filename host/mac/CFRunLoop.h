@@ -6,7 +6,8 @@
 // source and no timer, kCFRunLoopRunStopped after CFRunLoopStop (also one made before the run),
 // kCFRunLoopRunTimedOut when the time passes (a time of 0 or less makes one pass over what is
 // pending), and with returnAfterSourceHandled kCFRunLoopRunHandledSource after the first source
-// performed or the timers that were due fired; a signalled source is performed once, in the order
+// performed (a timer is no source: timers fire while the run goes on, each pass firing the timers
+// due and then performing the signalled sources); a signalled source is performed once, in the order
 // of the sources' order numbers, and a sleeping run loop notices a signal only when woken
 // (CFRunLoopWakeUp); timers fire on the machine's clock once their fire date has come (a repeating
 // timer moves on by whole intervals, a one-shot timer is invalidated); adding a source calls its

@@ -22,9 +22,10 @@
 // runs the run loop in the modal panel mode (timers, and performs made for the common modes, go on;
 // those made only for the default mode wait) until stopModal, stopModalWithCode or abortModal,
 // answering the code; meanwhile presses and keys meant for other windows are refused (counted,
-// hostmac::RefusedEvents). beginSheet attaches a window to another as its sheet: shown at the top
-// of the parent's content, key, and the parent refuses input until endSheet, which orders it out
-// and calls the end handler with the code.
+// hostmac::RefusedEvents). beginSheet attaches a window to another as its sheet (one per window; a
+// new one ends the former): shown at the top centre of the parent's content, key, and the parent
+// refuses input until endSheet, which orders it out, detaches it and calls the end handler with
+// the code.
 // Not kept: activation, hiding, nextEventMatchingMask, modal sessions by beginModalSession.
 #include "host/mac/types.h"
 
@@ -142,6 +143,7 @@ private:
     bool lastWindowCheckPending_ = false;
     void* closeObserver_ = nullptr;
     std::vector<ModalSession> modal_;
+    std::vector<std::pair<NSWindow*, SheetEndHandler>> sheetEnds_;  // the end handlers of attached sheets
     int actionCounts_[5] = {};
 };
 

@@ -3,32 +3,16 @@
 #include "host/mac/NSApplication.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 
 #include "host/mac/NSWindow.h"
 #include "host/mac/world.h"
 
 namespace {
 
-// The sheets of one machine: each attached sheet with its parent and end handler.
-struct SheetTable {
-    struct Attached {
-        NSWindow* sheet;   // retained
-        NSWindow* parent;  // retained
-        NSApplication::SheetEndHandler didEnd;
-    };
-    std::vector<Attached> attached;
-    int refused = 0;
-    ~SheetTable() {
-        for (Attached& entry : attached) {
-            entry.sheet->release();
-            entry.parent->release();
-        }
-    }
+// Presses and keys refused on one machine.
+struct RefusedInput {
+    int count = 0;
 };
-
-SheetTable& Sheets() { return hostmac::CurrentMachine().State<SheetTable>(); }
 
 }  // namespace
 
@@ -56,7 +40,8 @@ void NSApplication::stopModalWithCode(NSInteger code) {
         if (it->stopped) continue;
         it->stopped = true;
         it->code = code;
-        CFRunLoopWakeUp(CFRunLoopGetCurrent());
+        // A timer's firing does not end a run: stop it, so the session's loop looks at once.
+        CFRunLoopStop(CFRunLoopGetCurrent());
         return;
     }
 }
@@ -64,58 +49,17 @@ void NSApplication::stopModalWithCode(NSInteger code) {
 void NSApplication::stopModal() { stopModalWithCode(NSRunStoppedResponse); }
 void NSApplication::abortModal() { stopModalWithCode(NSRunAbortedResponse); }
 
-void NSApplication::beginSheet(NSWindow* sheet, NSWindow* parent, SheetEndHandler didEnd) {
-    if (!sheet || !parent || sheet == parent) return;
-    SheetTable& table = Sheets();
-    for (const SheetTable::Attached& entry : table.attached)
-        if (entry.sheet == sheet || entry.parent == parent) return;  // one sheet per window, once
-    sheet->retain();
-    parent->retain();
-    table.attached.push_back({sheet, parent, std::move(didEnd)});
-    // Centred under the top of the parent's content.
-    NSRect content = parent->contentRectForFrameRect(parent->frame());
-    NSRect frame = sheet->frame();
-    sheet->setFrameOrigin(NSMakePoint(content.origin.x + (content.size.width - frame.size.width) / 2,
-                                      NSMaxY(content) - frame.size.height));
-    if (sheet->level() < parent->level()) sheet->setLevel(parent->level());
-    sheet->makeKeyAndOrderFront();
-}
-
-void NSApplication::endSheet(NSWindow* sheet, NSInteger returnCode) {
-    SheetTable& table = Sheets();
-    auto it = std::find_if(table.attached.begin(), table.attached.end(), [&](const auto& entry) { return entry.sheet == sheet; });
-    if (it == table.attached.end()) return;
-    SheetTable::Attached entry = std::move(*it);
-    table.attached.erase(it);
-    if (entry.didEnd) entry.didEnd(sheet, returnCode);
-    entry.sheet->release();
-    entry.parent->release();
-}
-
-NSWindow* NSWindowAttachedSheet(const NSWindow* window) {
-    for (const SheetTable::Attached& entry : Sheets().attached)
-        if (entry.parent == window) return entry.sheet;
-    return nullptr;
-}
-
-NSWindow* NSWindowSheetParent(const NSWindow* window) {
-    for (const SheetTable::Attached& entry : Sheets().attached)
-        if (entry.sheet == window) return entry.parent;
-    return nullptr;
-}
-
 namespace hostmac {
 
 bool AcceptsInput(NSWindow* window) {
     if (!window) return true;
     // A window with a sheet takes nothing until the sheet ends.
-    for (const SheetTable::Attached& entry : Sheets().attached)
-        if (entry.parent == window && entry.sheet->isVisible()) return false;
+    if (NSWindow* sheet = window->attachedSheet(); sheet && sheet->isVisible()) return false;
     NSWindow* modal = NSApplication::sharedApplication()->modalWindow();
     return !modal || modal == window;
 }
 
-void NoteRefusedEvent() { ++Sheets().refused; }
-int RefusedEvents() { return Sheets().refused; }
+void NoteRefusedEvent() { ++CurrentMachine().State<RefusedInput>().count; }
+int RefusedEvents() { return CurrentMachine().State<RefusedInput>().count; }
 
 }  // namespace hostmac

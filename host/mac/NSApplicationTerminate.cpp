@@ -66,7 +66,7 @@ void NSApplication::replyToApplicationShouldTerminate(bool shouldTerminate) {
     if (!awaitingReply_) return;
     replied_ = true;
     replyTerminates_ = shouldTerminate;
-    CFRunLoopWakeUp(CFRunLoopGetCurrent());
+    CFRunLoopStop(CFRunLoopGetCurrent());
 }
 
 void NSApplication::EndProcess() {

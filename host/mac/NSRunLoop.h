@@ -32,8 +32,8 @@ public:
 
     static NSRunLoop* currentRunLoop();
     // Runs the thread's run loop in `mode` until a source was handled or `seconds` passed on the
-    // machine's clock; a time of 0 or less makes one pass over everything due. False when the run
-    // loop had nothing to wait for.
+    // machine's clock (timers fire meanwhile and do not end the run); a time of 0 or less makes one
+    // pass over everything due. False when the run loop had nothing to wait for.
     bool runModeBeforeDate(CFStringRef mode, CFTimeInterval seconds);
     // The mode of the calling thread's innermost runModeBeforeDate; the default mode outside one.
     static CFStringRef currentMode();

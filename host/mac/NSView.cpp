@@ -12,25 +12,32 @@
 
 const CFStringRef NSViewFrameDidChangeNotification = CFSTR("NSViewFrameDidChangeNotification");
 
+NSViewDisplayQueue::~NSViewDisplayQueue() {
+    for (NSView* view : Take()) view->release();
+}
+
+void NSViewDisplayQueue::Add(NSView* view) {
+    if (view->displayQueued_) return;
+    view->displayQueued_ = true;
+    view->retain();
+    views_.push_back(view);
+}
+
+std::vector<NSView*> NSViewDisplayQueue::Take() {
+    std::vector<NSView*> views;
+    views.swap(views_);
+    scheduled = false;
+    for (NSView* view : views) view->displayQueued_ = false;
+    return views;
+}
+
 namespace {
 
-// The views marked for drawing since the last drawing turn of one machine (retained, so that a
-// view released meanwhile stays whole until the turn), and whether the turn is scheduled.
-struct PendingDisplay {
-    std::vector<NSView*> views;
-    bool scheduled = false;
-    ~PendingDisplay() {
-        for (NSView* view : views) view->release();
-    }
-};
-
-PendingDisplay& Pending() { return hostmac::CurrentMachine().State<PendingDisplay>(); }
+NSViewDisplayQueue& Pending() { return hostmac::CurrentMachine().State<NSViewDisplayQueue>(); }
 
 void DisplayPending() {
-    PendingDisplay& pending = Pending();
-    std::vector<NSView*> views;
-    views.swap(pending.views);
-    pending.scheduled = false;
+    NSViewDisplayQueue& pending = Pending();
+    std::vector<NSView*> views = pending.Take();
     std::vector<NSView*> tops;
     for (NSView* view : views) {
         NSView* top = view;
@@ -130,13 +137,15 @@ void NSView::setNeedsDisplayInRect(NSRect rect) {
     // A view that does not cover its rectangle is drawn over what lies behind it: that is drawn
     // first, by the nearest opaque view below (or the window's top view, which starts from the
     // window's background), which draws this view again where they overlap.
-    if (!isOpaque() && superview_) superview_->setNeedsDisplayInRect(convertRectToView(rect, superview_));
+    // (The superview's coordinates straight from this view's frame: marking runs for every view a
+    // layout moves, so it does not walk the whole chain as the general conversion does.)
+    if (!isOpaque() && superview_)
+        superview_->setNeedsDisplayInRect(RectOfCorners(ToSuperview(rect.origin), ToSuperview(NSMakePoint(NSMaxX(rect), NSMaxY(rect)))));
     dirty_ = NSUnionRect(dirty_, rect);
-    PendingDisplay& pending = Pending();
-    if (std::find(pending.views.begin(), pending.views.end(), this) == pending.views.end()) {
-        retain();
-        pending.views.push_back(this);
-    }
+    // A queued view's turn is scheduled already.
+    if (displayQueued_) return;
+    NSViewDisplayQueue& pending = Pending();
+    pending.Add(this);
     if (!pending.scheduled) {
         pending.scheduled = true;
         performSelectorAfterDelay(nullptr, &DisplayPending, 0, {NSRunLoopCommonModes});

@@ -50,6 +50,28 @@ enum NSFocusRingType : NSUInteger { NSFocusRingTypeDefault = 0, NSFocusRingTypeN
 
 extern const CFStringRef NSViewFrameDidChangeNotification;
 
+class NSView;
+
+// The views marked for drawing since the last drawing turn of one machine, in the order they were
+// marked (retained, so that a view released meanwhile stays whole until the turn), and whether the
+// turn is scheduled. Membership is a flag on the view, since a page marks every view it lays out.
+class NSViewDisplayQueue {
+public:
+    NSViewDisplayQueue() = default;
+    NSViewDisplayQueue(const NSViewDisplayQueue&) = delete;
+    NSViewDisplayQueue& operator=(const NSViewDisplayQueue&) = delete;
+    ~NSViewDisplayQueue();
+    // Queues `view` (retaining it) unless it is queued already.
+    void Add(NSView* view);
+    // The queued views, still retained and no longer marked as queued; the queue is left empty and
+    // unscheduled.
+    std::vector<NSView*> Take();
+    bool scheduled = false;
+
+private:
+    std::vector<NSView*> views_;
+};
+
 class NSView : public NSResponder {
 public:
     // [[NSView alloc] initWithFrame:]: one reference, the caller's. Subclasses are made with new.
@@ -147,6 +169,7 @@ private:
     NSPoint FromTop(NSPoint point) const;
     const NSView* Top() const;
     friend class NSWindow;
+    friend class NSViewDisplayQueue;
     void SetWindow(NSWindow* window) { window_ = window; }
     // The window's graphics context set up for this view's drawing of `rect` (nothing outside a
     // window); Leave undoes it.
@@ -158,6 +181,7 @@ private:
 
     NSRect frame_;
     NSRect dirty_{};
+    bool displayQueued_ = false;  // in its machine's NSViewDisplayQueue
     bool hidden_ = false;
     bool postsFrameChanged_ = false;
     NSView* superview_ = nullptr;     // not retained: it retains this view

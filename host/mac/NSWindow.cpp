@@ -60,6 +60,10 @@ NSWindow::NSWindow(NSRect contentRect, NSUInteger styleMask, NSBackingStoreType 
 
 NSWindow::~NSWindow() {
     hostmac::WindowGone(this);
+    if (attachedSheet_) {
+        attachedSheet_->sheetParent_ = nullptr;
+        attachedSheet_->release();
+    }
     if (mouseDownView_) mouseDownView_->release();
     for (CursorRect& rect : cursorRects_) rect.cursor->release();
     if (contentView_) {
@@ -539,8 +543,3 @@ void NSWindow::keyDown(NSEvent* event) {
             selectNextKeyView();
     }
 }
-
-NSWindow* NSWindowAttachedSheet(const NSWindow* window);
-NSWindow* NSWindowSheetParent(const NSWindow* window);
-NSWindow* NSWindow::attachedSheet() const { return NSWindowAttachedSheet(this); }
-NSWindow* NSWindow::sheetParent() const { return NSWindowSheetParent(this); }

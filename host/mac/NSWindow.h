@@ -27,8 +27,10 @@
 // owners; cursor rectangles set the cursor while the pointer is inside them.
 // The stand-in's own: every window keeps the surface its views last drew (hostmac::WindowSurface
 // in WindowServer.h); the views of a window draw into it through the current NSGraphicsContext.
-// Sheets: attachedSheet and sheetParent answer the window attached by NSApplication's beginSheet.
-// Not kept: child windows, miniaturizing and zooming (the buttons are drawn only), live
+// Sheets as NSApplication's beginSheet and endSheet keep them: attachedSheet answers the sheet
+// shown on the window (retained while attached), sheetParent the window a sheet is attached to;
+// a window under a visible sheet takes no input (WindowServer.h).
+// Not kept: sheet animation, child windows, miniaturizing and zooming (the buttons are drawn only), live
 // resizing by dragging, the window's shadow, backing scale factors, window numbers.
 // Failure switch: "NSWindow" makes initWithContentRect answer nil.
 #include "host/mac/types.h"
@@ -132,6 +134,10 @@ public:
 
     NSResponder* firstResponder() const { return firstResponder_; }
     bool makeFirstResponder(NSResponder* responder);
+    // The sheet NSApplication's beginSheet attached to the window, or nil.
+    NSWindow* attachedSheet() const { return attachedSheet_; }
+    NSWindow* sheetParent() const { return sheetParent_; }
+    bool isSheet() const { return sheetParent_ != nullptr; }
     void recalculateKeyViewLoop();
     void selectNextKeyView();
     void selectPreviousKeyView();
@@ -140,10 +146,7 @@ public:
     NSWindowDelegate* delegate() const { return delegate_; }
     void performClose();
     void close();
-    // The sheet attached to this window, and the window this sheet is attached to (nil for none).
-    NSWindow* attachedSheet() const;
-    NSWindow* sheetParent() const;
-    bool isSheet() const { return sheetParent() != nullptr; }
+
     void setReleasedWhenClosed(bool released) { releasedWhenClosed_ = released; }
     bool isReleasedWhenClosed() const { return releasedWhenClosed_; }
 
@@ -215,6 +218,9 @@ private:
     CFStringRef title_ = nullptr;    // retained
     NSColor* background_ = nullptr;  // retained
     bool visible_ = false;
+    NSWindow* attachedSheet_ = nullptr;  // retained
+    NSWindow* sheetParent_ = nullptr;    // the window this sheet is attached to
+    friend class NSApplication;
     NSInteger level_ = NSNormalWindowLevel;
     NSResponder* firstResponder_;    // not retained, as on the platform
     NSView* keyLoopFirst_ = nullptr;

@@ -355,6 +355,9 @@ void RouteMouse(InputRouting& routing, const sim::InputEvent& event) {
             NSWindow* window = routing.pressWindow;
             window->sendEvent(NSEvent::mouseEventWithType(MouseType(routing.pressButton, 2), window->convertScreenToBase(screen),
                                                           flags, Timestamp(), window, routing.clickCount));
+        } else if (NSWindow* key = KeyWindow(); key && key->acceptsMouseMovedEvents() && key->isVisible()) {
+            // As on the platform, moves go to the key window when it asks for them, wherever the pointer is.
+            key->sendEvent(NSEvent::mouseEventWithType(NSMouseMoved, key->convertScreenToBase(screen), flags, Timestamp(), key, 0));
         } else if (NSWindow* window = WindowAtScreenPoint(screen); window && AcceptsInput(window)) {
             window->sendEvent(NSEvent::mouseEventWithType(NSMouseMoved, window->convertScreenToBase(screen), flags, Timestamp(),
                                                           window, 0));

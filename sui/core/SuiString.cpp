@@ -58,8 +58,22 @@ bool SuiString::IsInside(const char16_t* pointer) const {
 bool SuiString::Reserve(int count) {
     if (count <= 0 || count <= GetCapacity()) return true;
     if (count > kMaxCharacters) return Fail(kSuiErrorOutOfMemory);
-    int64_t capacity = std::max<int64_t>({2 * static_cast<int64_t>(GetCapacity()), count, 16});
-    capacity = std::min<int64_t>(capacity, kMaxCharacters);
+    if (!text_ && count <= kInlineCharacters) {
+        UseInline();
+        return true;
+    }
+    int64_t capacity = std::max<int64_t>({2 * static_cast<int64_t>(GetCapacity()), count, kInlineCharacters});
+    return MoveToHeap(std::min<int64_t>(capacity, kMaxCharacters));
+}
+
+void SuiString::UseInline() {
+    inline_.header.capacityBytes = 2 * kInlineCharacters;
+    inline_.header.lengthBytes = 0;
+    inline_.characters[0] = 0;
+    text_ = inline_.characters;
+}
+
+bool SuiString::MoveToHeap(int64_t capacity) {
     // Header, the characters, the terminator and two spare bytes.
     auto* block = static_cast<char*>(std::malloc(static_cast<size_t>(2 * capacity + 12)));
     if (!block) return Fail(kSuiErrorOutOfMemory);
@@ -81,14 +95,22 @@ bool SuiString::Empty() {
 }
 
 void SuiString::Free() {
-    if (text_) std::free(header());
+    if (text_ && !IsInline()) std::free(header());
     text_ = nullptr;
 }
 
 void SuiString::TransferTo(SuiString& other) {
     if (&other == this) return;
     other.Free();
-    other.text_ = text_;
+    if (IsInline()) {
+        // A short text is copied into the other's own block, which never fails.
+        other.UseInline();
+        int length = GetLength();
+        std::memcpy(other.text_, text_, static_cast<size_t>(length + 1) * sizeof(char16_t));
+        other.inline_.header.lengthBytes = 2 * length;
+    } else {
+        other.text_ = text_;
+    }
     text_ = nullptr;
 }
 

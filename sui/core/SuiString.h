@@ -1,7 +1,10 @@
 #pragma once
-// The framework's own mutable, single-owner UTF-16 string. One member: a pointer to the first
-// character of a heap block that starts with an 8-byte header (capacity and length in bytes);
-// null and empty strings read alike. Every operation answers true on success and false with the
+// The framework's own mutable, single-owner UTF-16 string: a pointer to the first character of a
+// block that starts with an 8-byte header (capacity and length in bytes); null and empty strings
+// read alike. A text of up to kInlineCharacters characters lives in a block inside the object (so
+// the Ids and short values markup is made of need no heap block); a longer one on the heap. A
+// pointer into the text therefore lasts as long as the string stays where it is and unchanged:
+// moving the string moves a short text. Every operation answers true on success and false with the
 // thread's last error set (SuiGetLastError, the platform's slot); none throws. A text argument
 // that points into the string itself is handled (the aliasing rule): assigning, appending or
 // inserting a string's own text works.
@@ -20,6 +23,8 @@ class FormatArg;
 class SuiString {
 public:
     static constexpr int kMaxCharacters = 0x3FFFFFF0;
+    // The capacity of the block inside the object, which is also the least heap capacity.
+    static constexpr int kInlineCharacters = 16;
 
     struct Header {
         int32_t capacityBytes;  // twice the capacity in characters, the terminator not counted
@@ -43,7 +48,7 @@ public:
         bool ok_ = true;
     };
 
-    SuiString() = default;
+    SuiString() {}
     SuiString(const char16_t* text, int count = -1);
     SuiString(const SuiString& other, int count = -1);
     SuiString(SuiString&& other) noexcept;
@@ -140,6 +145,11 @@ public:
 
 private:
     Header* header() const { return reinterpret_cast<Header*>(reinterpret_cast<char*>(text_) - sizeof(Header)); }
+    bool IsInline() const { return text_ == inline_.characters; }
+    // Makes the block inside the object this (empty) string's block.
+    void UseInline();
+    // Moves the text into a heap block of exactly `capacity` characters.
+    bool MoveToHeap(int64_t capacity);
     void SetLengthUnchecked(int count);
     // Puts `count` characters at `position`: the text's, or `fill` repeated when text is null.
     bool Splice(int position, const char16_t* text, char16_t fill, int count);
@@ -154,6 +164,12 @@ private:
     bool FormatIntoThis(const char16_t* format, const FormatArg* arguments, int count, bool append);
 
     char16_t* text_ = nullptr;
+    // The block inside the object, laid out as a heap block is (header, characters, terminator and
+    // two spare units); its contents mean something only while text_ points into it.
+    struct InlineBlock {
+        Header header;
+        char16_t characters[kInlineCharacters + 2];
+    } inline_;
 };
 
 // One argument of SuiString::Format: a text or an integer of 32 or 64 bits.
@@ -198,6 +214,9 @@ bool SuiString::AppendFormat(const char16_t* format, const Args&... args) {
 
 template <class Operation>
 inline bool SuiString::OnMovedBlock(Operation operation) {
+    // A text inside the object cannot move away from the pointer: the string takes a heap block
+    // instead, and the block inside the object keeps the characters the pointer reads.
+    if (IsInline()) return MoveToHeap(GetCapacity()) && operation();
     SuiString old;
     TransferTo(old);
     return operation();  // `old` keeps the characters the pointer reads until here

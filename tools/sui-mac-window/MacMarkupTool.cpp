@@ -74,6 +74,7 @@ public:
     }
     // From now on, layout requests lay this root out (once per run-loop turn).
     void Show(SUIBaseElement* root, const MacMarkupOptions& options) {
+        if (shown_ != root) CancelMacLayout(shown_);
         shown_ = root;
         showing_ = options;
     }

@@ -36,10 +36,11 @@ struct MacMarkupOptions {
     // Mirror the window on the X11 display and run until it is closed (the caller sets the
     // machine's display to "x11"; without a server the tool goes on headless).
     bool present = false;
+    bool inspect = false;  // the element inspector docked to the right of the window
     // The element ids for which the host vetoes every text change (canElement:changeTextTo: NO)
     // and consumes every keystroke (handleKeystroke:inElement: YES).
     std::string vetoText, consumeKeys;
-    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty() || present; }
+    bool Shows() const { return !png.empty() || !screenPng.empty() || layout || !input.empty() || present || inspect; }
 };
 
 struct MacMarkupResult {

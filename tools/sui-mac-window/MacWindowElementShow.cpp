@@ -57,6 +57,7 @@ bool ShowMacWindowElement(SUIBaseElement* root, const MacMarkupOptions& options,
     window->makeKeyAndOrderFront();
     root->viewWillBeInstalled();
     LayOutShownRoot(root, options);
+    SUIInspector* inspector = OpenShownInspector(root, window, options);
     std::shared_ptr<void> presenter = StartShownPresenter(options);
     ElementWindowTurns();
     bool ok = options.input.empty() || PlayShownScript(root, window, options.input, error);
@@ -73,6 +74,7 @@ bool ShowMacWindowElement(SUIBaseElement* root, const MacMarkupOptions& options,
         DescribeShownLayout(root, window, output);
     }
     ok = FinishShownWindow(window, options, presenter, ok, error);
+    CloseShownInspector(inspector);
     window->orderOut();
     window->release();
     hostmac::ObserveWebLoads(nullptr);

@@ -16,6 +16,7 @@
 #include "host/mac/world.h"
 #include "host/sim/InputStream.h"
 #include "sui/mac/lib/util/SUIReading.h"
+#include "sui/mac/lib/views/SUIInspector.h"
 #include "tools/scripted-user/MacScriptedUser.h"
 #include "tools/sui-window/InputScript.h"
 #if SUI_MAC_WINDOW_PRESENTER
@@ -141,15 +142,21 @@ bool PlayMacScript(SUIBaseElement* root, NSWindow* window, const std::string& pa
 void ScheduleMacLayout(SUIBaseElement* root, const MacMarkupOptions& options) {
     if (layoutPending || !root) return;
     layoutPending = true;
-    root->retain();
+    // The root is the perform's target, held until the pass ran or was cancelled: a pass still
+    // pending when the showing ends (a sweeping bar asks for one every frame) must let it go.
     performSelectorAfterDelay(
-        nullptr,
+        root,
         [root, options] {
             layoutPending = false;
             LayOut(root, options);
-            root->release();
         },
         0, {NSRunLoopCommonModes});
+}
+
+void CancelMacLayout(SUIBaseElement* root) {
+    if (!root) return;
+    cancelPreviousPerformRequestsWithTarget(root);
+    layoutPending = false;
 }
 
 bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const std::string& title, std::string& output,
@@ -175,16 +182,30 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
     window->makeKeyAndOrderFront();
     root->viewWillBeInstalled();
     LayOut(root, options);
+    // The inspector, asked for, docks to the right of the window and takes the key.
+    SUIInspector* inspector = OpenShownInspector(root, window, options);
     std::shared_ptr<void> presenter = StartShownPresenter(options);
     // What the layout marked is drawn on the next turns.
     for (int i = 0; i < 3; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
     bool ok = options.input.empty() || PlayMacScript(root, window, options.input, error);
     if (options.layout) DescribeLayout(root, window, 0, output);
     ok = FinishShownWindow(window, options, presenter, ok, error);
+    CloseShownInspector(inspector);
     root->removeViewFromParent();
     if (window->isVisible()) window->close();
     window->release();
     return ok;
+}
+
+SUIInspector* OpenShownInspector(SUIBaseElement* root, NSWindow* window, const MacMarkupOptions& options) {
+    return options.inspect ? SUIInspector::initWithSUI(root, window) : nullptr;
+}
+
+void CloseShownInspector(SUIInspector* inspector) {
+    if (!inspector) return;
+    inspector->setSUI(nullptr);
+    if (inspector->window()->isVisible()) inspector->close();
+    inspector->release();
 }
 
 void LayOutShownRoot(SUIBaseElement* root, const MacMarkupOptions& options) { LayOut(root, options); }

@@ -23,6 +23,8 @@ bool ShowMacWindow(SUIBaseElement* root, const MacMarkupOptions& options, const 
 // One updateLayoutAll of the root on the next run-loop turn, however often it is asked for
 // before then (also inside nested run-loop modes).
 void ScheduleMacLayout(SUIBaseElement* root, const MacMarkupOptions& options);
+// Drops the root's pending layout pass (and the reference it holds) when the showing ends.
+void CancelMacLayout(SUIBaseElement* root);
 
 // The steps of showing that a window element's own window shares (MacWindowElementShow.h).
 void LayOutShownRoot(SUIBaseElement* root, const MacMarkupOptions& options);
@@ -32,5 +34,10 @@ bool PlayShownScript(SUIBaseElement* root, NSWindow* window, const std::string& 
 std::shared_ptr<void> StartShownPresenter(const MacMarkupOptions& options);
 // Writes the PNG files the options ask for and, presented, runs the window until it is closed;
 // `ok` false skips both. Ends the presenter.
+// With --inspect, the element inspector on the shown root, docked to the right of its window
+// (null otherwise); closed and released by CloseShownInspector.
+class SUIInspector;
+SUIInspector* OpenShownInspector(SUIBaseElement* root, NSWindow* window, const MacMarkupOptions& options);
+void CloseShownInspector(SUIInspector* inspector);
 bool FinishShownWindow(NSWindow* window, const MacMarkupOptions& options, std::shared_ptr<void>& presenter, bool ok,
                        std::string& error);

@@ -16,6 +16,7 @@
 // Each host report prints on stdout in order ("controlHit: ID", "openURL: ADDRESS", ...);
 // --veto-text ID makes the host refuse that element's text changes and --consume-keys ID makes it
 // swallow that element's keystrokes.
+// --inspect opens the element inspector on the shown tree, docked to the right of its window.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] "
-                 "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT] [--present]\n");
+                 "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT] [--present] [--inspect]\n");
     std::fprintf(stderr, "       controls: [--veto-text ID] [--consume-keys ID]\n");
     std::fprintf(stderr, "       a Window root: [--refuse-close] [--change NAME=LITERAL]...\n");
     return 2;
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
             options.changes.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
         }
         else if (arg == "--present") options.present = true;
+        else if (arg == "--inspect") options.inspect = true;
         else if (arg == "--veto-text" && i + 1 < argc) options.vetoText = argv[++i];
         else if (arg == "--consume-keys" && i + 1 < argc) options.consumeKeys = argv[++i];
         else if (arg == "--size" && i + 1 < argc) {

@@ -16,6 +16,7 @@ enum ScriptKey : int {
     kScriptAlt = 0x12, kScriptEscape = 0x1B, kScriptSpace = 0x20, kScriptEnd = 0x23, kScriptHome = 0x24,
     kScriptLeft = 0x25, kScriptUp = 0x26, kScriptRight = 0x27, kScriptDown = 0x28, kScriptDelete = 0x2E,
     kScriptCommand = 0x5B, kScriptF1 = 0x70,
+    kScriptKeypadEnter = 0x10D,  // Return with the input stream's keypad bit
 };
 
 const std::map<std::string, int>& KeyNames() {
@@ -25,7 +26,8 @@ const std::map<std::string, int>& KeyNames() {
                                      {"BACKSPACE", kScriptBack},  {"DELETE", kScriptDelete},   {"LEFT", kScriptLeft},
                                      {"RIGHT", kScriptRight},     {"UP", kScriptUp},           {"DOWN", kScriptDown},
                                      {"HOME", kScriptHome},       {"END", kScriptEnd},         {"SHIFT", kScriptShift},
-                                     {"CTRL", kScriptControl},    {"ALT", kScriptAlt},         {"CMD", kScriptCommand}};
+                                     {"CTRL", kScriptControl},    {"ALT", kScriptAlt},         {"CMD", kScriptCommand},
+                                     {"KEYPAD_ENTER", kScriptKeypadEnter}};
         for (int i = 1; i <= 12; ++i) n["F" + std::to_string(i)] = kScriptF1 + i - 1;
         for (char c = 'A'; c <= 'Z'; ++c) n[std::string(1, c)] = c;
         for (char c = '0'; c <= '9'; ++c) n[std::string(1, c)] = c;

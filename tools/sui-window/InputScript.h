@@ -4,7 +4,8 @@
 //   move X Y      the pointer to a screen point
 //   click X Y     move there, press and release the left button
 //   key NAME      press and release a key: TAB, ENTER, ESCAPE, SPACE, BACKSPACE, DELETE, LEFT,
-//                 RIGHT, UP, DOWN, HOME, END, F1..F12, a letter or a digit; "+"-joined SHIFT, CTRL,
+//                 RIGHT, UP, DOWN, HOME, END, F1..F12, KEYPAD_ENTER (the keypad's Enter, not
+//                 Return), a letter or a digit; "+"-joined SHIFT, CTRL,
 //                 ALT and CMD (the Mac's Command, the Windows key) hold modifiers (key SHIFT+TAB)
 //   type "TEXT"   the text typed as Unicode (\" and \\ inside)
 //   hold KEY MS   press the key (as for key) and hold it MS milliseconds while the keyboard repeats it

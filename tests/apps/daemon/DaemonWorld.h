@@ -89,22 +89,24 @@ protected:
         }
         return passed;
     }
-    // Waits (really, five seconds at most) until `count` threads wait in the machine.
+    // Waits in real time until `done`; a loaded machine (sanitizers, a two-core CI run) may take
+    // seconds to run the programs' threads, so the limit is generous and costs nothing when met.
+    static bool WaitReally(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    }
+    // Waits until `count` threads wait in the machine.
     bool WaitAsleep(int count) {
-        for (int i = 0; i < 5000 && processes().Asleep() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return processes().Asleep() >= count;
+        return WaitReally([&] { return processes().Asleep() >= count; });
     }
-    // Waits (really, five seconds at most) until the daemon process is gone.
+    // Waits until the daemon process is gone.
     bool DaemonGone() {
-        for (int i = 0; i < 5000 && DaemonPid() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return DaemonPid() == 0;
+        return WaitReally([&] { return DaemonPid() == 0; });
     }
-
-    // Waits (really, five seconds at most) until no program of the machine runs.
+    // Waits until no program of the machine runs.
     bool ProgramsEnded() {
-        for (int i = 0; i < 5000 && processes().RunningPrograms() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return processes().RunningPrograms() == 0;
+        return WaitReally([&] { return processes().RunningPrograms() == 0; });
     }
 
     int Install() {

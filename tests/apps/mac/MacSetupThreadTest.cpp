@@ -6,9 +6,14 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "apps/mac/Darwin/Source/MacSetupThread.h"
 #include "host/mac/CFDate.h"
+#include "host/mac/CFNumber.h"
+#include "host/mac/CFString.h"
+#include "host/mac/NSValue.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSThread.h"
 #include "host/sim/Machine.h"
@@ -130,6 +135,35 @@ TEST_F(MacSetupThreading, ANotificationIsHandedToTheMainThreadAndWaitsForItsComp
     callback->notificationHandler = [](int32_t, void*) {};
     OnSetupThread([&] { result = thread.NotifyForegroundThread(6, nullptr); });
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(MacSetupThreading, TheContextCarriesTheCodeAndTheDataPointerAndIsFreedAfterDelivery) {
+    MacSetupThread thread;
+    callback->notificationHandler = [&](int32_t, void*) { thread.CompleteNotification(); };
+    int payload = 7;
+    OnSetupThread([] {});  // what a thread of its own leaves behind
+    const long before = hostmac::LiveObjects();
+    int32_t result = -1;
+    OnSetupThread([&] { result = thread.NotifyForegroundThread(9, &payload); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(hostmac::LiveObjects(), before) << "the context and its entries go after the delivery";
+
+    // Delivered straight: only a context holding both entries reaches the handler.
+    std::vector<std::pair<int32_t, void*>> handled;
+    callback->notificationHandler = [&](int32_t code, void* data) { handled.emplace_back(code, data); };
+    NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+    NSMutableDictionary* whole = NSMutableDictionary::dictionary();
+    whole->setObject(NSNumber::numberWithInt(-3), CFSTR("ID"));
+    whole->setObject(NSValue::valueWithPointer(&payload), CFSTR("Data"));
+    NSMutableDictionary* noData = NSMutableDictionary::dictionary();
+    noData->setObject(NSNumber::numberWithInt(4), CFSTR("ID"));
+    NSMutableDictionary* noId = NSMutableDictionary::dictionary();
+    noId->setObject(NSValue::valueWithPointer(&payload), CFSTR("Data"));
+    for (const NSDictionary* context : {static_cast<const NSDictionary*>(whole), static_cast<const NSDictionary*>(noData),
+                                        static_cast<const NSDictionary*>(noId), static_cast<const NSDictionary*>(nullptr)})
+        callback->onNotifyForegroundThreadWithContext(context);
+    pool->drain();
+    EXPECT_EQ(handled, (std::vector<std::pair<int32_t, void*>>{{-3, &payload}}));
 }
 
 TEST_F(MacSetupThreading, WhileCancelIsPendingNoPageSeesANotificationButTheEndOfTheRun) {

@@ -70,6 +70,14 @@ TEST_F(MacFoundationValues, BoxedGeometryKeepsItsKind) {
     EXPECT_EQ(rect->sizeValue().width, 0) << "a rectangle is no size";
     EXPECT_TRUE(rect->isEqual(NSValue::valueWithRect(NSMakeRect(1, 2, 3, 4))));
     EXPECT_FALSE(NSValue::valueWithPoint(NSMakePoint(1, 2))->isEqual(NSValue::valueWithSize(NSMakeSize(1, 2))));
+
+    int a = 0, b = 0;
+    NSValue* pointer = NSValue::valueWithPointer(&a);
+    EXPECT_EQ(pointer->pointerValue(), &a) << "kept as given";
+    EXPECT_EQ(rect->pointerValue(), nullptr) << "a rectangle is no pointer";
+    EXPECT_TRUE(pointer->isEqual(NSValue::valueWithPointer(&a)));
+    EXPECT_FALSE(pointer->isEqual(NSValue::valueWithPointer(&b)));
+    EXPECT_FALSE(NSValue::valueWithPointer(nullptr)->isEqual(NSValue::valueWithPoint(NSMakePoint(0, 0))));
 }
 
 TEST_F(MacFoundationValues, CollectionsRetainWhatTheyHoldAndCompareByValue) {

@@ -16,7 +16,11 @@ struct Recorder {
     static void Schedule(void* info, CFRunLoopRef, CFStringRef) { static_cast<Recorder*>(info)->calls.push_back("schedule"); }
     static void Cancel(void* info, CFRunLoopRef, CFStringRef) { static_cast<Recorder*>(info)->calls.push_back("cancel"); }
     static void Perform(void* info) { static_cast<Recorder*>(info)->calls.push_back("perform"); }
-    static void Fire(CFRunLoopTimerRef, void* info) { static_cast<Recorder*>(info)->calls.push_back("fire"); }
+    static void Fire(CFRunLoopTimerRef, void* info) {
+        static_cast<Recorder*>(info)->calls.push_back("fire");
+        ++static_cast<Recorder*>(info)->progress;
+    }
+    std::atomic<int> progress{0};  // fires, readable from another thread
 
     CFRunLoopSourceRef MakeSource(CFIndex order = 0) {
         CFRunLoopSourceContext context{0, this, nullptr, nullptr, nullptr, nullptr, nullptr, Schedule, Cancel, Perform};
@@ -66,12 +70,13 @@ TEST_F(MacRunLoop, TimersFireOnTheMachineClock) {
     std::atomic<int> returned{0};
     std::vector<SInt32> results;
     // The run loop serves on a thread of its own; the test steps the clock each time it sleeps.
+    std::atomic<CFRunLoopRef> runnerLoop{nullptr};
     std::thread runner([&] {
+        CFRetain(CFRunLoopGetCurrent());  // stopped below even when the thread has ended
+        runnerLoop = CFRunLoopGetCurrent();
         CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
-        for (CFTimeInterval seconds : {10.0, 10.0, 0.05}) {
-            results.push_back(CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, true));
-            ++returned;
-        }
+        results.push_back(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.25, true));
+        ++returned;
         CFRunLoopTimerInvalidate(timer);
         CFRunLoopAddTimer(CFRunLoopGetCurrent(), once, kCFRunLoopDefaultMode);
         results.push_back(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, false));
@@ -79,20 +84,75 @@ TEST_F(MacRunLoop, TimersFireOnTheMachineClock) {
     });
     uint64_t start = machine->clock().TickCountMs();
     for (uint64_t step : {100, 100, 50, 30}) {
-        int seen = returned;
-        ASSERT_TRUE(mactest::Asleep(processes()));
+        int seen = recorder.progress + returned;
+        if (!mactest::Asleep(processes())) break;
         machine->clock().Advance(step);
-        while (returned == seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 5000 && recorder.progress + returned == seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (recorder.progress + returned == seen) break;  // the runner is stuck: the checks below fail
     }
+    while (!runnerLoop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (returned < 2) CFRunLoopStop(runnerLoop);
     runner.join();
+    CFRelease(runnerLoop);
     EXPECT_EQ(machine->clock().TickCountMs() - start, 280u);
-    EXPECT_EQ(results, (std::vector<SInt32>{kCFRunLoopRunHandledSource, kCFRunLoopRunHandledSource, kCFRunLoopRunTimedOut,
-                                            kCFRunLoopRunFinished}))
-        << "every tenth of a second, then nothing within 50 ms, then a one-shot timer that goes once it fired";
+    EXPECT_EQ(results, (std::vector<SInt32>{kCFRunLoopRunTimedOut, kCFRunLoopRunFinished}))
+        << "a timer is no handled source: the run goes on past its fires until its time is up; a one-shot timer "
+           "goes once it fired";
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"fire", "fire", "fire"}));
     EXPECT_FALSE(CFRunLoopTimerIsValid(once));
     CFRelease(once);
     CFRelease(timer);
+}
+
+// A timer whose work takes as long as its interval is due again at every pass; it must neither
+// end a run that waits for a source nor keep the signalled source from being performed.
+struct BusyTimer {
+    sim::Clock* clock;
+    Recorder* recorder;
+    CFRunLoopSourceRef source;
+    int signalAt;
+    int fires = 0;
+    static void Fire(CFRunLoopTimerRef, void* info) {
+        auto* busy = static_cast<BusyTimer*>(info);
+        busy->clock->Advance(5);
+        if (++busy->fires == busy->signalAt) CFRunLoopSourceSignal(busy->source);
+    }
+};
+
+TEST_F(MacRunLoop, ABusyTimerNeitherEndsARunNorStarvesTheSources) {
+    Recorder recorder;
+    CFRunLoopSourceRef source = recorder.MakeSource();
+    CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopDefaultMode);
+    struct Case {
+        const char* what;
+        bool signalFirst;  // the source signalled before the run
+        int signalAt;      // or at this fire of the timer (0: never)
+        CFTimeInterval seconds;
+        SInt32 result;
+        int fires;
+        size_t performs;
+    };
+    const Case cases[] = {
+        {"signalled at the tenth fire", false, 10, 10, kCFRunLoopRunHandledSource, 10, 1},
+        {"signalled before a busy pass", true, 0, 10, kCFRunLoopRunHandledSource, 1, 1},
+        {"never signalled", false, 0, 0.05, kCFRunLoopRunTimedOut, 10, 0},
+    };
+    for (const Case& c : cases) {
+        recorder.calls.clear();
+        BusyTimer busy{&machine->clock(), &recorder, source, c.signalAt};
+        CFRunLoopTimerContext context{0, &busy, nullptr, nullptr, nullptr};
+        CFRunLoopTimerRef timer =
+            CFRunLoopTimerCreate(kCFAllocatorDefault, CFAbsoluteTimeGetCurrent(), 0.005, 0, 0, BusyTimer::Fire, &context);
+        CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
+        if (c.signalFirst) CFRunLoopSourceSignal(source);
+        EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, c.seconds, true), c.result) << c.what;
+        EXPECT_EQ(busy.fires, c.fires) << c.what;
+        EXPECT_EQ(recorder.calls.size(), c.performs) << c.what << ": the source's performs";
+        CFRunLoopTimerInvalidate(timer);
+        CFRelease(timer);
+    }
+    CFRunLoopSourceInvalidate(source);
+    CFRelease(source);
 }
 
 TEST_F(MacRunLoop, StopAndWakeUpComeFromOtherThreads) {

@@ -63,6 +63,33 @@ TEST_F(SuiStringTest, OwnTextMayBeAssignedAppendedAndInserted) {
     EXPECT_EQ(Text(s), u"-cd-cd-");
 }
 
+TEST_F(SuiStringTest, MovesCarryShortAndLongTextsAlike) {
+    // Up to 16 characters live in the object, longer texts on the heap: a move must carry either
+    // into a string that held either, leave the source empty, and the result must grow as usual.
+    const char16_t* texts[] = {u"", u"Id", u"0123456789abcdef", u"0123456789abcdefg", u"a text well beyond sixteen characters"};
+    for (const char16_t* from : texts) {
+        for (const char16_t* into : texts) {
+            SCOPED_TRACE(Utf8(from) + " into " + Utf8(into));
+            SuiString source(from), target(into);
+            target = std::move(source);
+            EXPECT_EQ(Text(target), from);
+            EXPECT_EQ(Text(source), u"") << "the source is left empty";
+            SuiString built(std::move(target));
+            ASSERT_TRUE(built.Append(u"+more text after the move"));
+            EXPECT_EQ(Text(built), std::u16string(from) + u"+more text after the move");
+            EXPECT_GE(built.GetCapacity(), built.GetLength());
+        }
+    }
+    SuiString self(u"short");
+    SuiString& alias = self;
+    self = std::move(alias);
+    EXPECT_EQ(Text(self), u"short") << "a move into itself keeps the text";
+    SuiString bytes;
+    ASSERT_TRUE(bytes.Assign(u"\u4241\u4443"));  // the bytes "ABCD" in little-endian units
+    ASSERT_TRUE(bytes.AssignUtf8(reinterpret_cast<const char*>(bytes.c_str()), 4));
+    EXPECT_EQ(Text(bytes), u"ABCD") << "UTF-8 taken from the string's own short block";
+}
+
 TEST_F(SuiStringTest, ReplaceCountsNonOverlappingMatches) {
     struct Case {
         const char16_t *text, *find, *with, *expected;

@@ -1,12 +1,14 @@
 // The drop-down: items from the visible children (equal texts kept), SelectedIndex among them,
 // choices made with the keyboard through the pop-up menu, out-of-range indices, and a drop-down in
-// a disabled panel.
+// a disabled panel, and an open menu that gets its keys while a bar sweeps.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "host/mac/NSColor.h"
+#include "host/mac/NSTimer.h"
 #include "sui/mac/lib/elements/SUIDropDown.h"
+#include "sui/mac/lib/elements/SUIProgressBar.h"
 #include "sui/mac/lib/views/SNPopUpButton.h"
 #include "tests/sui/mac/ControlsFixture.h"
 
@@ -91,6 +93,34 @@ TEST_F(MacDropDown, ADropDownInADisabledPanelCannotBeOpenedOrFocused) {
     Settle();
     EXPECT_TRUE(controls.reports.empty());
     EXPECT_EQ(drop->intValueForProperty(u"SelectedIndex"), -1);
+}
+
+TEST_F(MacDropDown, AnOpenMenuGetsItsKeysWhileABarSweepsOnTheSameWindow) {
+    Picture("bar.png", StripPng({0xFF808080, 0xFF00A000}, 100, 12));
+    Show("<VerticalPanel><ProgressBar Id='bar' ProgressImageId='bar.png' ProgressRange='0' MinWidth='200' MaxWidth='200'/>"
+         "<DropDown Id='net' SelectedIndex='0'><DropDownItem>One</DropDownItem><DropDownItem>Two</DropDownItem>"
+         "<DropDownItem>Three</DropDownItem></DropDown></VerticalPanel>");
+    auto* bar = static_cast<SUIProgressBar*>(Find(u"bar"));
+    ASSERT_TRUE(bar->animationRunning());
+    // Frames as slow as the sweep: each one takes its whole interval, so a timer is due at every
+    // look of the menu's tracking loop (until the cap, which only keeps a starved loop finite).
+    int frames = 0;
+    NSTimer* slow = NSTimer::scheduledTimerWithTimeInterval(0.05, true, [&](NSTimer*) {
+        if (++frames < 100) machine->clock().Advance(50);
+    });
+    SUIDropDown* drop = Drop(u"net");
+    drop->setFocus();
+    Settle();
+    Input().Key(kKeySpace);
+    Input().Key(kKeyDown, 60);  // the bar sweeps while the menu is open
+    Input().Key(kKeyDown);
+    Input().Key(kKeyReturn);
+    Settle();
+    slow->invalidate();
+    EXPECT_EQ(drop->intValueForProperty(u"SelectedIndex"), 2);
+    EXPECT_EQ(controls.reports, (std::vector<std::string>{"controlHit: net"}));
+    EXPECT_LT(frames, 20) << "the keys came between the frames, not after the sweep let go";
+    EXPECT_GT(bar->animationFrame(), 0) << "the bar swept meanwhile";
 }
 
 }  // namespace

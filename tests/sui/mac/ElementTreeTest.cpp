@@ -117,7 +117,18 @@ TEST_F(MacElementTree, EveryNameIsRegisteredOnceAndUnknownNamesAreColouredBlocks
     EXPECT_EQ(std::u16string(Make(u"Gadget")->elementName()), u"ColoredBlock");
     EXPECT_EQ(SUILookupClass("SUINoSuchClass"), nullptr);
 
-    // A placeholder keeps what markup gives a class not built yet.
+    // Every registered name makes an element of its own class, answering that name.
+    for (const char16_t* name :
+         {u"BackgroundImage", u"Bold", u"BulletedList", u"Button", u"CheckBox", u"ColoredBlock", u"Column", u"ColumnGridPanel",
+          u"Container", u"CopyrightMark", u"DropDown", u"DropDownItem", u"Edit", u"EmDash", u"EnDash", u"GridPanel",
+          u"HorizontalLine", u"HorizontalPanel", u"HyperLink", u"Image", u"Italic", u"LineBreak", u"ListBox", u"ListBoxItem",
+          u"NoBreakSpace", u"OverlapPanel", u"PasswordEdit", u"SableDialog", u"SableWizard", u"ProgressBar", u"RadioButton",
+          u"RegisteredMark", u"RichText", u"RichTextRange", u"Row", u"RowGridPanel", u"RtfViewer", u"ScrollPanel", u"Space",
+          u"Text", u"TradeMark", u"Underline", u"VerticalLine", u"VerticalPanel", u"WebBrowser", u"Window", u"Include",
+          u"RichTextLink", u"ToolTip"})
+        EXPECT_EQ(std::u16string(Make(name)->elementName()), name) << SUIUtf8(name);
+
+    // A list box keeps what markup gives it.
     SUIBaseElement* list = Make(u"ListBox");
     list->setValueForProperty(u"3", u"SelectedIndex");
     list->addChild(Make(u"ListBoxItem"));

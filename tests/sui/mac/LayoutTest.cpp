@@ -168,4 +168,44 @@ TEST_F(MacLayout, APaddingBoundToAValueFollowsItFromRunToRun) {
 }
 
 
+TEST_F(MacLayout, PanelValuesChangedDuringARunOrBoundCountAtOnce) {
+    // The gap, alignment and fill flags are read once per run too: a change while the panel
+    // arranges, and a bound value from run to run, are what the placement uses.
+    struct Changer : SUIHorizontalPanel {
+        void arrangeChildrenInRect(NSRect rect) override {
+            setValueForProperty(u"5", u"PaddingBetweenChildren");
+            static_cast<SUIBaseElement*>(childAtIndex(1))->setValueForProperty(u"true", u"FillVertical");
+            SUIHorizontalPanel::arrangeChildrenInRect(rect);
+        }
+    };
+    auto* changer = new Changer;
+    SUIBaseElement* tall = Make(u"OverlapPanel");
+    tall->setValueForProperty(u"10", u"MinWidth");
+    tall->setValueForProperty(u"10", u"MinHeight");
+    SUIBaseElement* flat = Make(u"OverlapPanel");
+    flat->setValueForProperty(u"10", u"MinWidth");
+    changer->addChild(tall);
+    changer->addChild(flat);
+    changer->updateLayoutAll();
+    EXPECT_EQ(LayoutRectText(flat->elementRect()), "15,0 10x10") << "the new gap and fill flag place the child";
+    changer->release();
+
+    SUIBaseElement* root = Root(
+        "<HorizontalPanel PaddingBetweenChildren='~Gap'><OverlapPanel MinWidth='10' MinHeight='10'/>"
+        "<OverlapPanel Id='b' MinWidth='10' FillVertical='~Fill'/></HorizontalPanel>");
+    SUIBaseElement* b = Find(root, u"b");
+    struct {
+        const char16_t* gap;
+        const char16_t* fill;
+        const char* rect;
+    } runs[] = {{u"3", u"false", "13,10 10x0"}, {u"8", u"true", "18,0 10x10"}, {u"0", u"false", "10,10 10x0"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.rect);
+        root->setValueForBinding(suimactest::Text(run.gap), u"Gap");
+        root->setValueForBinding(suimactest::Text(run.fill), u"Fill");
+        root->updateLayoutAll();
+        EXPECT_EQ(LayoutRectText(b->elementRect()), run.rect);
+    }
+}
+
 }  // namespace

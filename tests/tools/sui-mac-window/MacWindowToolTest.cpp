@@ -133,4 +133,40 @@ TEST_F(MacWindowTool, ScriptsFindElementsByIdOrTextAndRefuseHiddenOrCoveredOnes)
     fs::current_path(home);
 }
 
+TEST_F(MacWindowTool, TheHostVetoesTextsAndConsumesKeysOfTheElementsNamed) {
+    fs::path markup = folder / "edits.sui";
+    std::ofstream(markup.string()) << "<VerticalPanel MinWidth='120'><Edit Id='name'/><Edit Id='pin'/></VerticalPanel>";
+    fs::path script = folder / "typing.txt";
+    std::ofstream(script.string()) << "type \"name\" \"ab\"\ntype \"pin\" \"cd\"\n";
+    struct {
+        const char* veto;
+        const char* consume;
+        const char* printed;
+    } cases[] = {
+        {"", "",
+         "handleFocusChanged: name YES\nhandleKeystroke:inElement: \"a\" name\ncanElement:changeTextTo: name \"a\"\n"
+         "handleKeystroke:inElement: \"b\" name\ncanElement:changeTextTo: name \"ab\"\nhandleFocusChanged: name NO\n"
+         "handleFocusChanged: pin YES\nhandleKeystroke:inElement: \"c\" pin\ncanElement:changeTextTo: pin \"c\"\n"
+         "handleKeystroke:inElement: \"d\" pin\ncanElement:changeTextTo: pin \"cd\"\n"},
+        // A vetoed change leaves the text as it was; a consumed key changes nothing and is offered no further.
+        {"name", "pin",
+         "handleFocusChanged: name YES\nhandleKeystroke:inElement: \"a\" name\ncanElement:changeTextTo: name \"a\"\n"
+         "handleKeystroke:inElement: \"b\" name\ncanElement:changeTextTo: name \"b\"\nhandleFocusChanged: name NO\n"
+         "handleFocusChanged: pin YES\nhandleKeystroke:inElement: \"c\" pin\nhandleKeystroke:inElement: \"d\" pin\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.veto);
+        MacMarkupOptions options;
+        options.file = markup.string();
+        options.input = script.string();
+        options.vetoText = c.veto;
+        options.consumeKeys = c.consume;
+        ::testing::internal::CaptureStdout();
+        MacMarkupResult result = RunMacMarkupTool(options);
+        std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(result.read) << result.error;
+        EXPECT_EQ(printed, c.printed);
+    }
+}
+
 }  // namespace

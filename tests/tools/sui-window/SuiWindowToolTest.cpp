@@ -46,9 +46,10 @@ TEST(SuiWindowScript, StepsParse) {
 TEST(SuiWindowScript, HeldKeysAndChoices) {
     std::vector<ScriptStep> steps;
     std::string error;
-    ASSERT_TRUE(suiwindow::ParseInputScript("hold ENTER 800\nhold shift+SPACE 40\nchoose \"network\" \"Home 2\"\n", steps, error))
+    ASSERT_TRUE(suiwindow::ParseInputScript("hold ENTER 800\nhold shift+SPACE 40\nchoose \"network\" \"Home 2\"\nkey KEYPAD_ENTER\n",
+                                            steps, error))
         << error;
-    ASSERT_EQ(steps.size(), 3u);
+    ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(steps[0].kind, ScriptStep::Kind::Hold);
     EXPECT_EQ(steps[0].key, 0x0D);
     EXPECT_EQ(steps[0].milliseconds, 800u);
@@ -57,6 +58,7 @@ TEST(SuiWindowScript, HeldKeysAndChoices) {
     EXPECT_EQ(steps[2].kind, ScriptStep::Kind::Choose);
     EXPECT_EQ(steps[2].name, u"network");
     EXPECT_EQ(steps[2].text, u"Home 2");
+    EXPECT_EQ(steps[3].key, 0x10D) << "the keypad's Enter: Return with the input stream's keypad bit";
     for (const char* bad : {"hold ENTER\n", "hold ENTER -5\n", "hold NOKEY 10\n", "choose \"only\"\n", "hold ENTER 10 20\n"}) {
         std::vector<ScriptStep> refused;
         EXPECT_FALSE(suiwindow::ParseInputScript(bad, refused, error)) << bad;

@@ -9,6 +9,8 @@ Written with zlib alone, every pixel either opaque or transparent:
   pictures-grey.png    16 x 8, a grey ramp with transparent corners, for tints
   pictures-frames.png  48 x 16, three frames (red, green, blue, each with a mark of its own) and a
                        "pAni" chunk declaring 3 frames of 100 ms
+  richtext-icon.png    64 x 16, a hyperlink icon strip of four states (blue, light blue, dark
+                       blue, grey), each a square with a white dot in its middle
 """
 import struct
 import zlib
@@ -82,3 +84,17 @@ save("pictures-tile.png", 16, 16, tile)
 save("pictures-frame.png", 9, 9, frame)
 save("pictures-grey.png", 16, 8, grey)
 save("pictures-frames.png", 48, 16, frames, frames=(3, 10))
+
+
+ICON_COLOURS = [(0, 0, 255), (0, 136, 255), (0, 0, 128), (128, 128, 128)]
+
+
+def icon(x, y):
+    index, inner = divmod(x, 16)
+    if 6 <= inner < 10 and 6 <= y < 10:
+        return opaque((255, 255, 255))
+    return opaque(ICON_COLOURS[index])
+
+
+save("richtext-icon.png", 64, 16, icon)
+

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "host/mac/CFDate.h"
+#include "host/mac/CFNumber.h"
+#include "host/mac/CFString.h"
+#include "host/mac/NSValue.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/posix_process.h"
 #include "sxi/mac/system/MacPaths.h"
@@ -30,8 +34,11 @@ MacSetupCallbackObject* MacSetupCallbackObject::Current() { return g_callbackObj
 
 void MacSetupCallbackObject::SetCurrent(MacSetupCallbackObject* object) { g_callbackObject.store(object); }
 
-void MacSetupCallbackObject::onNotifyForegroundThreadWithContext(int32_t code, void* data) {
-    if (notificationHandler) notificationHandler(code, data);
+void MacSetupCallbackObject::onNotifyForegroundThreadWithContext(const NSDictionary* context) {
+    auto code = dynamic_cast<const NSNumber*>(context ? context->objectForKey(CFSTR("ID")) : nullptr);
+    auto data = dynamic_cast<const NSValue*>(context ? context->objectForKey(CFSTR("Data")) : nullptr);
+    if (!code || !data) return;
+    if (notificationHandler) notificationHandler(code->intValue(), data->pointerValue());
 }
 
 void MacSetupCallbackObject::timerCallback(NSTimer*) {
@@ -78,9 +85,17 @@ int32_t MacSetupThread::NotifyForegroundThread(int32_t code, void* data) {
     if (aborted_) return kAborted;
     MacSetupCallbackObject* callback = MacSetupCallbackObject::Current();
     if (!callback) return kUnexpected;
-    // Delivered from the main thread's run loop; the data stays the setup thread's, which waits.
+    // The context is immutable and travels to the main thread's run loop, which delivers it; the
+    // data stays the setup thread's, which waits.
+    const void* keys[] = {CFSTR("ID"), CFSTR("Data")};
+    const void* values[] = {NSNumber::numberWithInt(code), NSValue::valueWithPointer(data)};
+    // Held by the perform until it has run or is dropped undelivered, as the argument of a perform is.
+    std::shared_ptr<const NSDictionary> context(
+        CFDictionaryCreate(kCFAllocatorDefault, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
+                           &kCFTypeDictionaryValueCallBacks),
+        [](const NSDictionary* dictionary) { dictionary->release(); });
     performSelectorOnMainThread(
-        callback, [callback, code, data] { callback->onNotifyForegroundThreadWithContext(code, data); }, false);
+        callback, [callback, context] { callback->onNotifyForegroundThreadWithContext(context.get()); }, false);
     const OSStatus waited = MPWaitOnSemaphore(semaphore_, kDurationForever);
     if (waited == noErr) return 0;
     if (waited == kMPInvalidIDErr || waited == kMPDeletedErr || waited == kMacSetupTaskStopped ||

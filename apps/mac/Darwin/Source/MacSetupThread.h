@@ -1,10 +1,10 @@
 #pragma once
 // The Mac binding of the setup thread. DoSetup runs on a MacSetupBackgroundThread (the SUI
-// framework's BackgroundThread); a notification is performed on the main thread without waiting,
-// where the callback object hands it to the engine, and the setup thread then blocks on a
-// Multiprocessing semaphore (maximum 1, initially 0) until the page completes it. Cancel, back and
-// suppress-cancel are counts changed by atomic adds from either thread. Sleep serves the setup
-// thread's own run loop for the time, on the machine's clock.
+// framework's BackgroundThread); a notification (a dictionary {"ID": code, "Data": pointer}) is
+// performed on the main thread without waiting, where the callback object hands it to the engine,
+// and the setup thread then blocks on a Multiprocessing semaphore (maximum 1, initially 0) until
+// the page completes it. Cancel, back and suppress-cancel are counts changed by atomic adds from
+// either thread. Sleep serves the setup thread's own run loop for the time, on the machine's clock.
 //
 // MacSetupCallbackObject is the main thread's target: notification delivery (to the handler the
 // application sets, Setup::HandleNotification in the program), the progress timer and the
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "host/mac/CFDictionary.h"
 #include "host/mac/Multiprocessing.h"
 #include "host/mac/NSAssertionHandler.h"
 #include "host/mac/NSTimer.h"
@@ -27,8 +28,9 @@ public:
     static MacSetupCallbackObject* Current();
     static void SetCurrent(MacSetupCallbackObject* object);
 
-    // Main thread: hands the notification to the handler.
-    void onNotifyForegroundThreadWithContext(int32_t code, void* data);
+    // Main thread: hands the notification of the context {"ID": the code as a number, "Data": the
+    // data pointer as a value} to the handler.
+    void onNotifyForegroundThreadWithContext(const NSDictionary* context);
     // Main thread, every 100 ms while the progress animator's timer runs.
     void timerCallback(NSTimer* timer);
 

@@ -554,3 +554,9 @@ NSColor* SUIBaseElement::textColor() {
     const char16_t* name = isTrueDisabled() ? u"DisabledTextColor" : highlighted_ ? u"HighlightedTextColor" : u"TextColor";
     return SUIAs<NSColor>(valueForProperty(name));
 }
+
+std::vector<std::u16string> SUIBaseElement::loadedPropertyNames() const {
+    std::vector<std::u16string> names;
+    for (const auto& [name, loaded] : loaded_) names.push_back(name);
+    return names;
+}

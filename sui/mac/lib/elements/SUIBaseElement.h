@@ -90,6 +90,8 @@ public:
     NSObject* loadedPropertyWithName(const char16_t* name);
     void invalidateLoadedProperty(const char16_t* name);
     void invalidateAllLoadedProperties();
+    // The names of the properties resolved so far (a value found or a miss), for the inspector.
+    std::vector<std::u16string> loadedPropertyNames() const;
     bool parentChainIncludesValue(NSObject* value, const char16_t* name);
     // The enumerated value's name.
     std::u16string stringValueForEnumProperty(const char16_t* name);
@@ -167,6 +169,9 @@ public:
     virtual Padding layoutPadding() { return {}; }
     NSSize minContentSize();
     NSSize maxContentSize();
+    // FillHorizontal and FillVertical, which a panel reads of each child several times a run.
+    bool fillsHorizontally();
+    bool fillsVertically();
     NSRect borderRectFromElementSize(NSSize size);
     NSRect contentRectFromBorderSize(NSSize size);
     NSRect layoutRectFromBorderSize(NSSize size);
@@ -258,6 +263,10 @@ protected:
     ~SUIBaseElement() override;
     void setParent(SUIBaseElement* parent);
     std::vector<SUIBaseElement*> ElementChildren() const;
+    // A subclass's own number property read once per whole-tree run, kept in `slot` under one of
+    // these bits as the paddings are.
+    enum : unsigned { kKnownSubclassValue1 = 1u << 16, kKnownSubclassValue2 = 1u << 17 };
+    int LayoutIntValue(unsigned known, int& slot, const char16_t* name);
 
 private:
     NSObject* loadPropertyWithName(const char16_t* name);
@@ -330,8 +339,9 @@ private:
     SUIRef<SUIObjectCache> layoutCache_;
     bool viewFramesPending_ = false;  // measured in a whole-tree run, views not yet moved
 
-    // The paddings, content limits, Collapsed and LayoutDirection, read once per whole-tree run
-    // instead of at every rectangle computed and every child visited: kept only while the run's cache is enabled, dropped with any change of a loaded
+    // The paddings, content limits, Collapsed, LayoutDirection, the fill flags and the subclasses'
+    // values, read once per whole-tree run instead of at every rectangle computed and every child
+    // visited: kept only while the run's cache is enabled, dropped with any change of a loaded
     // value, and never when a read went through a binding or did not give a number (those are
     // read again every time, as before).
     bool LayoutValuesCacheable() const { return layoutCache_ && layoutCache_->enabled(); }
@@ -343,6 +353,8 @@ private:
         kKnownMaxSize = 8,
         kKnownCollapsed = 16,
         kKnownLayoutDirection = 32,
+        kKnownFillHorizontal = 64,
+        kKnownFillVertical = 128,
     };
     // The value `read` gives, kept in `slot` under `known` as the paddings are.
     template <class Value, class Read>
@@ -351,6 +363,7 @@ private:
     unsigned knownLayoutValues_ = 0;
     bool collapsed_ = false;
     int layoutDirection_ = 0;
+    bool fillsHorizontally_ = false, fillsVertically_ = false;
     unsigned volatileReads_ = 0;  // reads of a binding or of a value that is not a number so far
     Padding outerPadding_, innerPadding_;
     NSSize minContentSize_{}, maxContentSize_{};

@@ -73,6 +73,18 @@ bool SUIBaseElement::isCollapsed() {
     return LayoutValue(kKnownCollapsed, collapsed_, [this] { return boolValueForProperty(u"Collapsed"); });
 }
 
+bool SUIBaseElement::fillsHorizontally() {
+    return LayoutValue(kKnownFillHorizontal, fillsHorizontally_, [this] { return boolValueForProperty(u"FillHorizontal"); });
+}
+
+bool SUIBaseElement::fillsVertically() {
+    return LayoutValue(kKnownFillVertical, fillsVertically_, [this] { return boolValueForProperty(u"FillVertical"); });
+}
+
+int SUIBaseElement::LayoutIntValue(unsigned known, int& slot, const char16_t* name) {
+    return LayoutValue(known, slot, [this, name] { return intValueForProperty(name); });
+}
+
 int SUIBaseElement::LayoutDirection() {
     return LayoutValue(kKnownLayoutDirection, layoutDirection_, [this] { return intValueForProperty(u"LayoutDirection"); });
 }

@@ -18,6 +18,8 @@
 #include "sui/mac/lib/elements/SUIProgressBar.h"
 #include "sui/mac/lib/elements/SUIButton.h"
 #include "sui/mac/lib/elements/SUIComplexButton.h"
+#include "sui/mac/lib/elements/SUIRichText.h"
+#include "sui/mac/lib/elements/SUIHyperLink.h"
 #include "sui/mac/lib/elements/SUIEdit.h"
 #include "sui/mac/lib/elements/SUIDropDown.h"
 #include "sui/mac/lib/elements/SUIListBox.h"
@@ -25,42 +27,16 @@
 namespace {
 
 template <const char16_t* Name>
-SUIBaseElement* MakePlaceholder() {
-    return new SUIPlaceholderElement(Name);
-}
-
-// The single-child layout element (and Include, which is one).
-template <const char16_t* Name>
-SUIBaseElement* MakeSingleChild() {
-    return new SUIPlaceholderElement(Name, false, 1);
-}
-
-// Rich text keeps its glyphs as children, in their places among its ranges.
-template <const char16_t* Name>
-SUIBaseElement* MakeGlyphKeeper() {
-    return new SUIPlaceholderElement(Name, false, 0x7FFFFFFF, true);
-}
-
-template <const char16_t* Name>
 SUIBaseElement* MakeGlyph() {
     return new SUICharacterElement(Name, GlyphText(Name));
 }
 
-#define PLACEHOLDER(cls, name)                    \
-    constexpr char16_t k##cls[] = u"" #name;      \
-    const SUIElementClass kClass##cls{#cls, k##cls, &MakePlaceholder<k##cls>};
-#define SINGLE(cls, name)                         \
-    constexpr char16_t k##cls[] = u"" #name;      \
-    const SUIElementClass kClass##cls{#cls, k##cls, &MakeSingleChild<k##cls>};
-#define GLYPH_KEEPER(cls, name)                \
-    constexpr char16_t k##cls[] = u"" #name;      \
-    const SUIElementClass kClass##cls{#cls, k##cls, &MakeGlyphKeeper<k##cls>};
 #define GLYPH(cls, name)                          \
     constexpr char16_t k##cls[] = u"" #name;      \
     const SUIElementClass kClass##cls{#cls, k##cls, &MakeGlyph<k##cls>};
 
 const SUIElementClass kClassSUIBackgroundImage{"SUIBackgroundImage", u"BackgroundImage", [] { return static_cast<SUIBaseElement*>(new SUIBackgroundImage); }};
-PLACEHOLDER(SUIBold, Bold)
+const SUIElementClass kClassSUIBold{"SUIBold", u"Bold", [] { return static_cast<SUIBaseElement*>(new SUIBold); }};
 const SUIElementClass kClassSUIBulletedList{"SUIBulletedList", u"BulletedList", [] { return static_cast<SUIBaseElement*>(new SUIBulletedList); }};
 const SUIElementClass kClassSUIButton{"SUIButton", u"Button", [] { return static_cast<SUIBaseElement*>(new SUIButton); }};
 const SUIElementClass kClassSUICheckBox{"SUICheckBox", u"CheckBox", [] { return static_cast<SUIBaseElement*>(new SUICheckBox); }};
@@ -77,9 +53,9 @@ GLYPH(SUIEnDash, EnDash)
 const SUIElementClass kClassSUIGridPanel{"SUIGridPanel", u"GridPanel", [] { return static_cast<SUIBaseElement*>(new SUIGridPanel); }};
 const SUIElementClass kClassSUIHorizontalLine{"SUIHorizontalLine", u"HorizontalLine", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalLine); }};
 const SUIElementClass kClassSUIHorizontalPanel{"SUIHorizontalPanel", u"HorizontalPanel", [] { return static_cast<SUIBaseElement*>(new SUIHorizontalPanel); }};
-PLACEHOLDER(SUIHyperLink, HyperLink)
+const SUIElementClass kClassSUIHyperLink{"SUIHyperLink", u"HyperLink", [] { return static_cast<SUIBaseElement*>(new SUIHyperLink); }};
 const SUIElementClass kClassSUIImage{"SUIImage", u"Image", [] { return static_cast<SUIBaseElement*>(new SUIImage); }};
-PLACEHOLDER(SUIItalic, Italic)
+const SUIElementClass kClassSUIItalic{"SUIItalic", u"Italic", [] { return static_cast<SUIBaseElement*>(new SUIItalic); }};
 GLYPH(SUILineBreak, LineBreak)
 const SUIElementClass kClassSUIListBox{"SUIListBox", u"ListBox", [] { return static_cast<SUIBaseElement*>(new SUIListBox); }};
 const SUIElementClass kClassSUIListBoxItem{"SUIListBoxItem", u"ListBoxItem", [] { return static_cast<SUIBaseElement*>(new SUIListBoxItem); }};
@@ -91,8 +67,8 @@ const SUIElementClass kClassSUISableWizard{"SUISableWizard", u"SableWizard", [] 
 const SUIElementClass kClassSUIProgressBar{"SUIProgressBar", u"ProgressBar", [] { return static_cast<SUIBaseElement*>(new SUIProgressBar); }};
 const SUIElementClass kClassSUIRadioButton{"SUIRadioButton", u"RadioButton", [] { return static_cast<SUIBaseElement*>(new SUIRadioButton); }};
 GLYPH(SUIRegisteredMark, RegisteredMark)
-GLYPH_KEEPER(SUIRichText, RichText)
-PLACEHOLDER(SUIRichTextRange, RichTextRange)
+const SUIElementClass kClassSUIRichText{"SUIRichText", u"RichText", [] { return static_cast<SUIBaseElement*>(new SUIRichText); }};
+const SUIElementClass kClassSUIRichTextRange{"SUIRichTextRange", u"RichTextRange", [] { return static_cast<SUIBaseElement*>(new SUIRichTextRange); }};
 const SUIElementClass kClassSUIRow{"SUIRow", u"Row", [] { return static_cast<SUIBaseElement*>(new SUIRow); }};
 const SUIElementClass kClassSUIRowGridPanel{"SUIRowGridPanel", u"RowGridPanel", [] { return static_cast<SUIBaseElement*>(new SUIRowGridPanel); }};
 const SUIElementClass kClassSUIRtfViewer{"SUIRtfViewer", u"RtfViewer", [] { return static_cast<SUIBaseElement*>(new SUIRtfViewer); }};
@@ -100,20 +76,17 @@ const SUIElementClass kClassSUIScrollPanel{"SUIScrollPanel", u"ScrollPanel", [] 
 GLYPH(SUISpace, Space)
 const SUIElementClass kClassSUIText{"SUIText", u"Text", [] { return static_cast<SUIBaseElement*>(new SUIText); }};
 GLYPH(SUITradeMark, TradeMark)
-PLACEHOLDER(SUIUnderline, Underline)
+const SUIElementClass kClassSUIUnderline{"SUIUnderline", u"Underline", [] { return static_cast<SUIBaseElement*>(new SUIUnderline); }};
 const SUIElementClass kClassSUIVerticalLine{"SUIVerticalLine", u"VerticalLine", [] { return static_cast<SUIBaseElement*>(new SUIVerticalLine); }};
 const SUIElementClass kClassSUIVerticalPanel{"SUIVerticalPanel", u"VerticalPanel", [] { return static_cast<SUIBaseElement*>(new SUIVerticalPanel); }};
 const SUIElementClass kClassSUIWebBrowser{"SUIWebBrowser", u"WebBrowser", [] { return static_cast<SUIBaseElement*>(new SUIWebBrowser); }};
 const SUIElementClass kClassSUIWindow{"SUIWindow", u"Window", [] { return static_cast<SUIBaseElement*>(new SUIWindow); }};
 const SUIElementClass kClassSUIInclude{"SUIInclude", u"Include", [] { return static_cast<SUIBaseElement*>(new SUIInclude); }};
-PLACEHOLDER(SUIRichTextLink, RichTextLink)
+const SUIElementClass kClassSUIRichTextLink{"SUIRichTextLink", u"RichTextLink", [] { return static_cast<SUIBaseElement*>(new SUIRichTextLink); }};
 
 constexpr char16_t kToolTip[] = u"ToolTip";
-const SUIElementClass kClassSUIToolTip{"SUIToolTip", kToolTip, [] { return static_cast<SUIBaseElement*>(new SUIPlaceholderElement(kToolTip, true)); }};
+const SUIElementClass kClassSUIToolTip{"SUIToolTip", kToolTip, [] { return static_cast<SUIBaseElement*>(new SUIToolTip); }};
 
-#undef PLACEHOLDER
-#undef SINGLE
-#undef GLYPH_KEEPER
 #undef GLYPH
 
 const SUIElementClass* const kClasses[] = {

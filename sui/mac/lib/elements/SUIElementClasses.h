@@ -1,10 +1,7 @@
 #pragma once
 // The element classes of the Mac framework as the registry knows them: a class by name, with the
-// markup element name it answers and how to make one. The classes this part of the framework
-// builds are the glyph elements and the stacking panels; every other registered name is a
-// placeholder of its class, an element that keeps any property, its text and its children (shown
-// by a plain view, measured as nothing), so that screens read whole before
-// their classes are built. A ToolTip is held by its parent as its tooltip.
+// markup element name it answers and how to make one; every registered name has its own class. A
+// ToolTip is held by its parent as its tooltip.
 #include <string>
 
 #include "sui/mac/lib/elements/SUIBaseElement.h"
@@ -20,22 +17,12 @@ const SUIElementClass* SUILookupClass(const char* className);
 // The class an unregistered element name gets: a ColoredBlock.
 const SUIElementClass& SUIUnknownClass();
 
-// An element of a class not built yet: any property, text and children are kept.
-class SUIPlaceholderElement : public SUIBaseElement {
+// "ToolTip": held by its parent as its tooltip (its text, or what it holds, is what the tip shows).
+class SUIToolTip : public SUIBaseElement {
 public:
-    explicit SUIPlaceholderElement(const char16_t* name, bool toolTip = false, int maxChildren = 0x7FFFFFFF,
-                                   bool keepsGlyphs = false)
-        : name_(name), toolTip_(toolTip), maxChildren_(maxChildren), keepsGlyphs_(keepsGlyphs) {}
-    const char16_t* elementName() const override { return name_; }
-    int maxChildren() const override { return maxChildren_; }
-    bool IsToolTip() const override { return toolTip_; }
-    bool wantsCharacterElementsAsChildren() const override { return keepsGlyphs_; }
-
-private:
-    const char16_t* name_;
-    bool toolTip_;
-    int maxChildren_;
-    bool keepsGlyphs_;
+    const char16_t* elementName() const override { return u"ToolTip"; }
+    int maxChildren() const override { return 0x7FFFFFFF; }
+    bool IsToolTip() const override { return true; }
 };
 
 // A glyph element: its text goes into its parent's text.

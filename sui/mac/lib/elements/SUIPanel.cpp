@@ -8,8 +8,8 @@ NSSize SUIPanel::desiredContentSizeWithMax(NSSize) {
     for (SUIBaseElement* child : ElementChildren()) {
         if (!includeChildInLayout(child)) continue;
         layout = addChildSizeToLayoutSize(child->elementSize(), layout);
-        if (child->boolValueForProperty(u"FillHorizontal")) ++childrenFillingHoriz_;
-        if (child->boolValueForProperty(u"FillVertical")) ++childrenFillingVert_;
+        if (child->fillsHorizontally()) ++childrenFillingHoriz_;
+        if (child->fillsVertically()) ++childrenFillingVert_;
     }
     childLayoutSize_ = layout;
     Padding p = layoutPadding(), inner = innerPadding();
@@ -30,8 +30,8 @@ NSSize SUIPanel::fillExtraSpaceInLayout(NSSize available) {
     for (SUIBaseElement* child : ElementChildren()) {
         if (!includeChildInLayout(child)) continue;
         NSSize size = child->elementSize();
-        if (child->boolValueForProperty(u"FillHorizontal")) size.width = distributeExtraWidth() ? size.width + extraWidth : width;
-        if (child->boolValueForProperty(u"FillVertical")) size.height = distributeExtraHeight() ? size.height + extraHeight : height;
+        if (child->fillsHorizontally()) size.width = distributeExtraWidth() ? size.width + extraWidth : width;
+        if (child->fillsVertically()) size.height = distributeExtraHeight() ? size.height + extraHeight : height;
         placeChildWithFrame(child, NSMakeRect(0, 0, size.width, size.height), true);
     }
     return NSMakeSize(width, height);
@@ -59,7 +59,7 @@ NSSize SUIHorizontalPanel::subtractChildSizeFromLayoutSize(NSSize child, NSSize 
 }
 
 NSPoint SUIHorizontalPanel::getOriginForNextChildOfSize(NSSize size, NSRect& block) {
-    NSRect row = applyVerticalAlignment(intValueForProperty(u"VerticalAlignment"), NSMakeRect(0, 0, size.width, size.height), block);
+    NSRect row = applyVerticalAlignment(LayoutIntValue(kKnownSubclassValue2, alignment_, u"VerticalAlignment"), NSMakeRect(0, 0, size.width, size.height), block);
     NSPoint origin = NSMakePoint(block.origin.x, row.origin.y);
     block.origin.x += size.width + Gap();
     block.size.width -= size.width + Gap();
@@ -79,7 +79,7 @@ NSSize SUIVerticalPanel::subtractChildSizeFromLayoutSize(NSSize child, NSSize la
 
 NSPoint SUIVerticalPanel::getOriginForNextChildOfSize(NSSize size, NSRect& block) {
     NSRect column =
-        applyHorizontalAlignment(intValueForProperty(u"HorizontalAlignment"), NSMakeRect(0, 0, size.width, size.height), block);
+        applyHorizontalAlignment(LayoutIntValue(kKnownSubclassValue2, alignment_, u"HorizontalAlignment"), NSMakeRect(0, 0, size.width, size.height), block);
     NSPoint origin = NSMakePoint(column.origin.x, block.origin.y + block.size.height - size.height);
     block.size.height -= size.height + Gap();
     return origin;

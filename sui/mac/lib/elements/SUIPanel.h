@@ -31,9 +31,12 @@ public:
     }
 
 protected:
-    CGFloat Gap() { return intValueForProperty(u"PaddingBetweenChildren"); }
+    CGFloat Gap() { return LayoutIntValue(kKnownSubclassValue1, gap_, u"PaddingBetweenChildren"); }
+    // The alignment of children across the panel's direction, read as the gap is.
+    int alignment_ = 0;
 
 private:
+    int gap_ = 0;
     NSSize childLayoutSize_{};
     int childrenFillingHoriz_ = 0;
     int childrenFillingVert_ = 0;

@@ -15,13 +15,15 @@ bool SUITextLookupInProgress = false;
 SUIBaseElement::ViewFactory SUIText::viewClass() const { return &MakeSNTextView; }
 
 void SUIText::ConfigureTextView(SNTextView* view) {
-    view->setAttributedString(SUIAttributedTextOf(this));
+    view->setAttributedString(attributedText());
     view->setVerticalAlignment(intValueForProperty(u"VerticalAlignment"));
     view->setHorizontalAlignment(intValueForProperty(u"HorizontalAlignment"));
     view->setLayoutDirection(intValueForProperty(u"LayoutDirection"));
     view->setMaxLines(SUIAs<NSNumber>(valueForProperty(u"MaxLines")));
     view->setMinLines(SUIAs<NSNumber>(valueForProperty(u"MinLines")));
 }
+
+NSAttributedString* SUIText::attributedText() { return SUIAttributedTextOf(this); }
 
 void SUIText::updateView(NSView* view) {
     SUIBaseElement::updateView(view);

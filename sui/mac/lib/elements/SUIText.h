@@ -18,6 +18,8 @@ public:
     NSSize desiredContentSizeWithMax(NSSize size) override;
     using SUIBaseElement::valueForProperty;
     NSObject* valueForProperty(const char16_t* name, bool useGlobalDefault) override;
+    // What the view shows: the element's text in its text attributes (autoreleased).
+    virtual NSAttributedString* attributedText();
 
 private:
     // Gives the view the element's text, alignments, direction and line limits.

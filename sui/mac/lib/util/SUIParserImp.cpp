@@ -214,7 +214,22 @@ void SUIParserImp::Bind(MarkupReader& reader, void* element, const char16_t* nam
 
 void SUIParserImp::AddText(MarkupReader&, void* element, const char16_t* text) {
     Finish(element);
-    if (Open* open = OpenOf(element)) open->element->addText(text);
+    Open* open = OpenOf(element);
+    // An element that keeps its runs as children (rich text) gets each piece of text as a run of
+    // its own, in its place among the other children.
+    if (open && open->element->wantsCharacterElementsAsChildren() && open->element->embeddedTextEquivalent()) {
+        std::u16string piece = text;
+        if (localizer_)
+            if (NSString* localized = localizer_->localizeString(ParserImpMakeString(piece.c_str()))) piece = localized->Units();
+        SUIRef<SUIBaseElement> run = SUIRef<SUIBaseElement>::Adopt(static_cast<SUIBaseElement*>(createElement(open->element->embeddedTextEquivalent())));
+        if (run) {
+            run->setValueForProperty(piece.c_str(), u"Text");
+            open->element->addChild(run.get());
+        }
+        Note(element, "text " + SUIQuoted(text));
+        return;
+    }
+    if (open) open->element->addText(text);
     Note(element, "text " + SUIQuoted(text));
 }
 
@@ -227,6 +242,17 @@ void SUIParserImp::EndElement(MarkupReader& reader, void* element, void* parent)
     if (localizer_) {
         std::u16string text = child->text();
         if (NSString* localized = localizer_->localizeString(ParserImpMakeString(text.c_str()))) child->setText(localized->Units());
+    }
+    // Rich text given by its Text attribute alone: that text is its one run.
+    if (child->wantsCharacterElementsAsChildren() && child->embeddedTextEquivalent() && child->childCount() == 0) {
+        std::u16string own = child->stringValueForProperty(u"Text");
+        if (!own.empty()) {
+            SUIRef<SUIBaseElement> run = SUIRef<SUIBaseElement>::Adopt(static_cast<SUIBaseElement*>(createElement(child->embeddedTextEquivalent())));
+            if (run) {
+                run->setValueForProperty(own.c_str(), u"Text");
+                child->addChild(run.get());
+            }
+        }
     }
     // An element whose text stands for a child of its own (a check box's Text) gets that child.
     if (const char16_t* equivalent = child->embeddedTextEquivalent(); equivalent && child->childCount() == 0 && !child->TextContent().empty()) {

@@ -138,7 +138,9 @@ TEST_F(MacSCPreferences, AnotherProcessWaitsForTheLockUntilTheFirstSessionGoes) 
     request.path = "/usr/libexec/second";
     uint32_t pid = 0;
     ASSERT_EQ(processes().Spawn(own(), request, pid), 0);
-    for (int i = 0; i < 5000 && processes().Asleep() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Real time, generous for a loaded machine, nothing when the other program is quick.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (processes().Asleep() < 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GE(processes().Asleep(), 1);
     EXPECT_FALSE(locked);
     SCPreferences copy = *first;
