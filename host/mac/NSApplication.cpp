@@ -40,24 +40,34 @@ void NSApplication::sendEvent(NSEvent* event) {
     if (event && event->window()) event->window()->sendEvent(event);
 }
 
-void NSApplication::beginSheet(NSWindow* sheet, NSWindow* window) {
-    if (!sheet || !window || window->attachedSheet_ == sheet) return;
+void NSApplication::beginSheet(NSWindow* sheet, NSWindow* window, SheetEndHandler didEnd) {
+    if (!sheet || !window || sheet == window || window->attachedSheet_ == sheet) return;
     if (window->attachedSheet_) endSheet(window->attachedSheet_);
     if (sheet->sheetParent_) endSheet(sheet);
     sheet->retain();
     window->attachedSheet_ = sheet;
     sheet->sheetParent_ = window;
+    if (didEnd) sheetEnds_.emplace_back(sheet, std::move(didEnd));
     NSRect parent = window->frame(), own = sheet->frame();
     CGFloat contentTop = parent.origin.y + window->contentRectForFrameRect(parent).size.height;
     sheet->setFrameOrigin(NSMakePoint(parent.origin.x + (parent.size.width - own.size.width) / 2, contentTop - own.size.height));
+    if (sheet->level() < window->level()) sheet->setLevel(window->level());
     sheet->makeKeyAndOrderFront();
 }
 
-void NSApplication::endSheet(NSWindow* sheet) {
+void NSApplication::endSheet(NSWindow* sheet, NSInteger returnCode) {
     NSWindow* window = sheet ? sheet->sheetParent_ : nullptr;
     if (!window) return;
     window->attachedSheet_ = nullptr;
     sheet->sheetParent_ = nullptr;
     sheet->orderOut();
+    SheetEndHandler didEnd;
+    for (auto it = sheetEnds_.begin(); it != sheetEnds_.end(); ++it) {
+        if (it->first != sheet) continue;
+        didEnd = std::move(it->second);
+        sheetEnds_.erase(it);
+        break;
+    }
+    if (didEnd) didEnd(sheet, returnCode);
     sheet->release();
 }

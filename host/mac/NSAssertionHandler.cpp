@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "host/mac/NSException.h"
+#include "host/mac/NSThread.h"
 #include "host/mac/world.h"
 
 namespace {
@@ -25,6 +26,11 @@ thread_local ThreadHandler t_handler;
 }  // namespace
 
 NSAssertionHandler* NSAssertionHandler::currentHandler() {
+    // A handler the program put in its thread's dictionary takes the failures, as on the platform.
+    if (NSThread* thread = hostmac::KnownCurrentThread()) {
+        const NSObject* entry = thread->threadDictionary()->objectForKey(CFSTR("NSAssertionHandler"));
+        if (auto* handler = dynamic_cast<NSAssertionHandler*>(const_cast<NSObject*>(entry))) return handler;
+    }
     if (!t_handler.handler) t_handler.handler = new NSAssertionHandler;
     return t_handler.handler;
 }

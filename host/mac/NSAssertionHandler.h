@@ -1,7 +1,7 @@
 #pragma once
 // NSAssertionHandler: where assertion failures go. Each thread has a current handler (made on
-// first use); a program may put its own in its place, as the platform's thread dictionary entry
-// "NSAssertionHandler" does.
+// first use); a program puts its own in place through the thread dictionary's entry
+// "NSAssertionHandler" (which wins while it holds a handler), or setCurrentHandler.
 // Kept from the platform: handleFailureInMethod:object:file:lineNumber:description: hands the
 // failure to the handler, whose default raises NSInternalInconsistencyException with the
 // description; a handler of the program's own may do anything else (log and go on).

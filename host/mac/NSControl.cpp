@@ -16,8 +16,11 @@ constexpr CGFloat kCellTextInset = 2;
 bool NSPerformAction(SEL action, NSObject* target, NSObject* sender) {
     if (!action || !target) return false;
     target->retain();  // the action may drop the last other reference to its target
+    struct Held {
+        NSObject* target;
+        ~Held() { target->release(); }  // also when the action ends the process (a Quit)
+    } held{target};
     (target->*action)(sender);
-    target->release();
     return true;
 }
 

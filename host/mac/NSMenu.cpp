@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/mac/CGContext.h"
+#include "host/mac/NSApplication.h"
 #include "host/mac/ControlText.h"
 #include "host/mac/NSColor.h"
 #include "host/mac/NSEvent.h"
@@ -154,6 +155,7 @@ NSMenuItem::NSMenuItem(CFStringRef title, SEL action, CFStringRef keyEquivalent)
     : title_(MenuRetained(title)), keyEquivalent_(MenuRetained(keyEquivalent)), action_(action) {}
 
 NSMenuItem::~NSMenuItem() {
+    setSubmenu(nullptr);
     title_->release();
     keyEquivalent_->release();
 }
@@ -200,6 +202,7 @@ void NSMenu::insertItem(NSMenuItem* item, NSInteger index) {
     index = std::clamp<NSInteger>(index, 0, numberOfItems());
     item->retain();
     item->SetMenu(this);
+    if (item->submenu()) item->submenu()->SetSupermenu(this);
     items_.insert(items_.begin() + index, item);
     if (itemAdded_) itemAdded_(item);
 }
@@ -302,4 +305,64 @@ NSMenuItem* NSMenu::Track(NSMenuItem* item, NSPoint location, NSView* view, CGFl
     for (NSMenuItem* row : tracking.rows) row->release();
     release();
     return chosen;
+}
+
+void NSMenuItem::setSubmenu(NSMenu* submenu) {
+    if (submenu) submenu->retain();
+    if (submenu_) {
+        submenu_->SetSupermenu(nullptr);
+        submenu_->release();
+    }
+    submenu_ = submenu;
+    if (submenu_) submenu_->SetSupermenu(menu_);
+}
+
+NSMenuItem* NSMenuItem::separatorItem() {
+    auto* item = new NSMenuItem(nullptr, nullptr, nullptr);
+    item->separator_ = true;
+    item->enabled_ = false;
+    return static_cast<NSMenuItem*>(item->autorelease());
+}
+
+NSMenuItem* NSMenu::itemWithTag(NSInteger tag) const {
+    NSInteger index = indexOfItemWithTag(tag);
+    return index < 0 ? nullptr : items_[static_cast<size_t>(index)];
+}
+
+NSInteger NSMenu::indexOfItemWithTag(NSInteger tag) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i]->tag() == tag) return static_cast<NSInteger>(i);
+    return -1;
+}
+
+void NSMenu::setTitle(CFStringRef title) {
+    CFStringRef retained = MenuRetained(title);
+    title_->release();
+    title_ = retained;
+}
+
+bool NSMenu::performKeyEquivalent(NSEvent* event) {
+    if (!event || event->type() != NSKeyDown || !event->charactersIgnoringModifiers()) return false;
+    constexpr NSUInteger kMenuModifiers = NSShiftKeyMask | NSControlKeyMask | NSAlternateKeyMask | NSCommandKeyMask;
+    NSUInteger flags = event->modifierFlags() & kMenuModifiers;
+    std::u16string key = event->charactersIgnoringModifiers()->Units();
+    for (char16_t& unit : key)
+        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+    std::vector<NSMenuItem*> items = items_;
+    for (NSMenuItem* item : items) {
+        if (item->submenu() && item->submenu()->performKeyEquivalent(event)) return true;
+        const std::u16string& equivalent = item->keyEquivalent()->Units();
+        if (equivalent.empty() || item->isSeparatorItem() || !item->isEnabled() || item->isHidden()) continue;
+        std::u16string wanted = equivalent;
+        NSUInteger mask = item->keyEquivalentModifierMask() & kMenuModifiers;
+        // An upper-case equivalent asks for Shift.
+        if (wanted.size() == 1 && wanted[0] >= u'A' && wanted[0] <= u'Z') {
+            wanted[0] = static_cast<char16_t>(wanted[0] - u'A' + u'a');
+            mask |= NSShiftKeyMask;
+        }
+        if (wanted != key || mask != flags) continue;
+        NSApplication::sharedApplication()->sendAction(item->action(), item->target(), item);
+        return true;
+    }
+    return false;
 }

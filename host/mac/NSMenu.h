@@ -13,8 +13,13 @@
 // skipped); Escape, or a press outside the menu, closes it with no choice; the release of the press
 // that opened the menu, without a move, leaves it open. The chosen item's action goes to its target.
 // cancelTracking closes an open menu with no choice.
-// Not kept: submenus, separators' drawing details, key-equivalent dispatch through menus, the main
-// menu bar, type-to-select, scrolling of menus taller than the screen, attributed titles.
+// The main menu (NSApplication's setMainMenu): items may hold submenus (a submenu's supermenu is
+// the menu of the item holding it); separatorItem makes a disabled item that isSeparatorItem;
+// itemWithTag and indexOfItemWithTag answer the first item of that tag; performKeyEquivalent finds,
+// in the menu and its submenus, the enabled item whose key equivalent and modifier mask (Command by
+// default) match a key-down and sends its action through NSApplication's sendAction (a nil target:
+// the first responder chain).
+// Not kept: separators' drawing details, the main menu bar's drawing and tracking, type-to-select, scrolling of menus taller than the screen, attributed titles.
 #include "host/mac/types.h"
 
 #include <functional>
@@ -48,6 +53,15 @@ public:
     NSInteger tag() const { return tag_; }
     void setTag(NSInteger tag) { tag_ = tag; }
     NSMenu* menu() const { return menu_; }
+    // The submenu (retained); nil for none.
+    NSMenu* submenu() const { return submenu_; }
+    void setSubmenu(NSMenu* submenu);
+    bool hasSubmenu() const { return submenu_ != nullptr; }
+    // +separatorItem: autoreleased.
+    static NSMenuItem* separatorItem();
+    bool isSeparatorItem() const { return separator_; }
+    NSUInteger keyEquivalentModifierMask() const { return keyMask_; }
+    void setKeyEquivalentModifierMask(NSUInteger mask) { keyMask_ = mask; }
 
     // For NSMenu.
     void SetMenu(NSMenu* menu) { menu_ = menu; }
@@ -65,6 +79,9 @@ private:
     NSInteger state_ = NSOffState;
     NSInteger tag_ = 0;
     NSMenu* menu_ = nullptr;  // not retained: the menu retains the item
+    NSMenu* submenu_ = nullptr;  // retained
+    bool separator_ = false;
+    NSUInteger keyMask_ = 1u << 20;  // Command
 };
 
 class NSMenu : public NSObject {
@@ -79,6 +96,14 @@ public:
     NSInteger indexOfItem(const NSMenuItem* item) const;
     NSInteger indexOfItemWithTitle(CFStringRef title) const;
     NSMenuItem* itemWithTitle(CFStringRef title) const;
+    NSMenuItem* itemWithTag(NSInteger tag) const;
+    NSInteger indexOfItemWithTag(NSInteger tag) const;
+    void setTitle(CFStringRef title);
+    // The menu whose item holds this one as its submenu (nil for none).
+    NSMenu* supermenu() const { return supermenu_; }
+    void SetSupermenu(NSMenu* menu) { supermenu_ = menu; }
+    // YES when an item of this menu or a submenu took the key-down.
+    bool performKeyEquivalent(class NSEvent* event);
     // Retains the item; an index past the end appends; an item of another menu is refused.
     void addItem(NSMenuItem* item);
     void insertItem(NSMenuItem* item, NSInteger index);
@@ -115,6 +140,7 @@ private:
     class NSWindow* trackingWindow_ = nullptr;
     bool cancelled_ = false;
     std::function<void(NSMenuItem*)> itemAdded_;
+    NSMenu* supermenu_ = nullptr;  // not retained
 };
 
 // The level of pop-up menus' windows.

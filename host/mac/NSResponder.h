@@ -46,6 +46,13 @@ public:
     virtual void keyUp(NSEvent* event) { if (next_) next_->keyUp(event); }
     virtual void flagsChanged(NSEvent* event) { if (next_) next_->flagsChanged(event); }
 
+    // -tryToPerform:with: for an action sent to the first responder: YES when this responder took
+    // it (NSApplication's sendAction walks the chain itself, so the default only answers NO).
+    virtual bool tryToPerform(void (NSObject::*action)(NSObject* sender), NSObject* sender) {
+        (void)action;
+        (void)sender;
+        return false;
+    }
     virtual bool performKeyEquivalent(NSEvent* event) {
         (void)event;
         return false;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "host/mac/NSThread.h"
@@ -22,6 +23,8 @@ namespace {
 
 // The modes of the calling thread's nested runs, innermost last.
 thread_local std::vector<CFStringRef> modeStack;
+// A ProcessExit raised in a callout, held until CFRunLoop has returned.
+thread_local std::optional<hostmac::ProcessExit> heldExit;
 
 CFStringRef ModeNow() { return modeStack.empty() ? NSDefaultRunLoopMode : modeStack.back(); }
 
@@ -97,8 +100,9 @@ struct PerformQueue {
                 next = std::move(*it);
                 due.erase(it);
             }
-            next.call();
+            hostmac::RunCallout(next.call);
             Drop(next);
+            if (heldExit) return;
         }
     }
 
@@ -223,6 +227,29 @@ namespace hostmac {
 
 void AttachRunLoopPerforms() { AttachedQueue(); }
 
+void RunCallout(const std::function<void()>& callout) {
+    if (heldExit) return;
+    try {
+        callout();
+    } catch (const ProcessExit& exit) {
+        heldExit = exit;
+        CFRunLoopStop(CFRunLoopGetCurrent());
+    }
+}
+
+bool ExitPending() { return heldExit.has_value(); }
+
+ScopedRunLoopMode::ScopedRunLoopMode(CFStringRef mode) {
+    std::shared_ptr<PerformQueue> queue = AttachedQueue();
+    modeStack.push_back(mode);
+    queue->ResumeIn(mode);
+}
+
+ScopedRunLoopMode::~ScopedRunLoopMode() {
+    modeStack.pop_back();
+    AttachedQueue()->ResumeIn(ModeNow());
+}
+
 }  // namespace hostmac
 
 NSRunLoop* NSRunLoop::currentRunLoop() {
@@ -243,6 +270,11 @@ bool NSRunLoop::runModeBeforeDate(CFStringRef mode, CFTimeInterval seconds) {
     // otherwise the run ends with the first source handled, as the platform's does.
     SInt32 result = CFRunLoopRunInMode(kCFRunLoopDefaultMode, seconds, seconds > 0);
     modeStack.pop_back();
+    if (heldExit) {
+        hostmac::ProcessExit exit = *heldExit;
+        heldExit.reset();
+        throw exit;
+    }
     queue->ResumeIn(ModeNow());
     return result != kCFRunLoopRunFinished;
 }

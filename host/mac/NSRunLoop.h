@@ -50,6 +50,29 @@ void cancelPreviousPerformRequestsWithTarget(const NSObject* target);
 
 namespace hostmac {
 
+// How the stand-in ends the program's process from inside the application (NSApplication's
+// terminate): thrown past every frame of the program to its process entry, which ends with
+// `status`. Raised inside a run-loop callout of the stand-in (performs, timers, input), it is held
+// while CFRunLoop returns (the loop is stopped, and further callouts of the thread do nothing) and
+// raised again by the thread's innermost runModeBeforeDate.
+struct ProcessExit {
+    int status = 0;
+};
+// Runs a callout of the stand-in as above.
+void RunCallout(const std::function<void()>& callout);
+// A ProcessExit is held for the calling thread.
+bool ExitPending();
+
+// A loop of runs in one mode (a modal session): the thread counts as in that mode between the runs
+// too, so that performs of the outer mode wait quietly until the session ends.
+class ScopedRunLoopMode {
+public:
+    explicit ScopedRunLoopMode(CFStringRef mode);
+    ~ScopedRunLoopMode();
+    ScopedRunLoopMode(const ScopedRunLoopMode&) = delete;
+    ScopedRunLoopMode& operator=(const ScopedRunLoopMode&) = delete;
+};
+
 // The calling thread's run loop starts delivering its performs (NSApplication and NSRunLoop do this
 // on first use); performs posted to a thread before that wait for it.
 void AttachRunLoopPerforms();

@@ -71,6 +71,13 @@ struct NSThreadTable {
         return threads[id] = new NSThread(isMain, id);
     }
 
+    // The calling thread's object when it has one already (nothing is adopted).
+    NSThread* Known() {
+        std::lock_guard lock(mutex);
+        auto it = threads.find(std::this_thread::get_id());
+        return it == threads.end() ? nullptr : it->second;
+    }
+
     // An adopted thread ends.
     void Forget(std::thread::id id) {
         NSThread* thread = nullptr;
@@ -144,6 +151,8 @@ void NSThread::detachNewThreadSelector(std::function<void(NSObject*, NSObject*)>
 }
 
 NSThread* NSThread::currentThread() { return Table().Current(); }
+
+NSThread* hostmac::KnownCurrentThread() { return Table().Known(); }
 
 NSThread* NSThread::mainThread() {
     NSThreadTable& table = Table();

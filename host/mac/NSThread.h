@@ -40,3 +40,8 @@ private:
     std::thread::id id_;
     NSMutableDictionary* dictionary_;
 };
+
+namespace hostmac {
+// The calling thread's object when the thread has one already, without adopting it (nil else).
+NSThread* KnownCurrentThread();
+}  // namespace hostmac

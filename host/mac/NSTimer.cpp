@@ -1,5 +1,7 @@
 #include "host/mac/NSTimer.h"
 
+#include "host/mac/NSRunLoop.h"
+
 NSTimer* NSTimer::scheduledTimerWithTimeInterval(CFTimeInterval seconds, bool repeats, Block block) {
     if (seconds <= 0) seconds = 0.0001;
     auto* made = new NSTimer(seconds, repeats, std::move(block));
@@ -21,7 +23,7 @@ NSTimer::~NSTimer() {
 void NSTimer::Fire(CFRunLoopTimerRef, void* info) {
     auto* timer = static_cast<NSTimer*>(info);
     timer->retain();
-    if (timer->block_) timer->block_(timer);
+    if (timer->block_) hostmac::RunCallout([timer] { timer->block_(timer); });
     if (!timer->repeats_) timer->invalidate();
     timer->release();
 }

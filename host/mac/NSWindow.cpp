@@ -1,5 +1,8 @@
 #include "host/mac/NSWindow.h"
 
+#include "host/mac/NSApplication.h"
+#include "host/mac/NSMenu.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -459,6 +462,10 @@ void NSWindow::PointerAt(NSPoint base, bool inside, CFTimeInterval timestamp) {
 
 void NSWindow::sendEvent(NSEvent* event) {
     retain();
+    struct Held {
+        NSWindow* window;
+        ~Held() { window->release(); }  // also when an event ends the process (a menu's Quit)
+    } held{this};
     NSPoint base = event->locationInWindow();
     switch (event->type()) {
     case NSLeftMouseDown:
@@ -512,7 +519,10 @@ void NSWindow::sendEvent(NSEvent* event) {
         if (NSView* hit = contentView_ ? contentView_->hitTest(base) : nullptr) hit->scrollWheel(event);
         break;
     case NSKeyDown:
-        if (!performKeyEquivalent(event) && firstResponder_) firstResponder_->keyDown(event);
+        if (performKeyEquivalent(event)) break;
+        // What the window's views leave, the main menu may take (Command-Q...).
+        if (NSMenu* menu = NSApplication::sharedApplication()->mainMenu(); menu && menu->performKeyEquivalent(event)) break;
+        if (firstResponder_) firstResponder_->keyDown(event);
         break;
     case NSKeyUp:
         if (firstResponder_) firstResponder_->keyUp(event);
@@ -522,7 +532,6 @@ void NSWindow::sendEvent(NSEvent* event) {
         break;
     default: break;
     }
-    release();
 }
 
 void NSWindow::keyDown(NSEvent* event) {

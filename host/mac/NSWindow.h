@@ -27,9 +27,10 @@
 // owners; cursor rectangles set the cursor while the pointer is inside them.
 // The stand-in's own: every window keeps the surface its views last drew (hostmac::WindowSurface
 // in WindowServer.h); the views of a window draw into it through the current NSGraphicsContext.
-// Sheets only as far as NSApplication's beginSheet and endSheet keep them: attachedSheet answers
-// the sheet shown on the window (retained while attached).
-// Not kept: sheet animation and modality, child windows, miniaturizing and zooming (the buttons are drawn only), live
+// Sheets as NSApplication's beginSheet and endSheet keep them: attachedSheet answers the sheet
+// shown on the window (retained while attached), sheetParent the window a sheet is attached to;
+// a window under a visible sheet takes no input (WindowServer.h).
+// Not kept: sheet animation, child windows, miniaturizing and zooming (the buttons are drawn only), live
 // resizing by dragging, the window's shadow, backing scale factors, window numbers.
 // Failure switch: "NSWindow" makes initWithContentRect answer nil.
 #include "host/mac/types.h"
@@ -135,6 +136,8 @@ public:
     bool makeFirstResponder(NSResponder* responder);
     // The sheet NSApplication's beginSheet attached to the window, or nil.
     NSWindow* attachedSheet() const { return attachedSheet_; }
+    NSWindow* sheetParent() const { return sheetParent_; }
+    bool isSheet() const { return sheetParent_ != nullptr; }
     void recalculateKeyViewLoop();
     void selectNextKeyView();
     void selectPreviousKeyView();
@@ -143,6 +146,7 @@ public:
     NSWindowDelegate* delegate() const { return delegate_; }
     void performClose();
     void close();
+
     void setReleasedWhenClosed(bool released) { releasedWhenClosed_ = released; }
     bool isReleasedWhenClosed() const { return releasedWhenClosed_; }
 

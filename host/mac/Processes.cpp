@@ -1,6 +1,10 @@
 #include "host/mac/Processes.h"
 
 #include <algorithm>
+#include <mutex>
+
+#include "host/mac/CFNumber.h"
+#include "host/mac/NSBundle.h"
 
 #include "host/mac/world.h"
 
@@ -78,4 +82,72 @@ OSStatus GetProcessBundleLocation(const ProcessSerialNumber* serial, FSRef* loca
     if (!where.exists) return fnfErr;
     hostmac::MakeRef(where, location);
     return noErr;
+}
+
+const CFStringRef kCFBundleIdentifierKey = CFSTR("CFBundleIdentifier");
+
+namespace {
+
+struct FrontProcessTable {
+    std::mutex mutex;
+    std::vector<uint32_t> raised;
+};
+
+}  // namespace
+
+OSErr GetCurrentProcess(ProcessSerialNumber* serial) {
+    if (!serial) return paramErr;
+    *serial = ProcessSerialNumber{0, hostmac::CurrentMachine().State<sim::Processes>().CurrentId() + kSerialBase};
+    return noErr;
+}
+
+OSErr GetFrontProcess(ProcessSerialNumber* serial) {
+    if (!serial) return paramErr;
+    FrontProcessTable& table = hostmac::CurrentMachine().State<FrontProcessTable>();
+    std::lock_guard lock(table.mutex);
+    uint32_t front = table.raised.empty() ? hostmac::CurrentMachine().State<sim::Processes>().OwnId() : table.raised.back();
+    *serial = ProcessSerialNumber{0, front + kSerialBase};
+    return noErr;
+}
+
+OSErr SetFrontProcess(const ProcessSerialNumber* serial) {
+    if (auto status = hostmac::InjectedStatus("SetFrontProcess")) return static_cast<OSErr>(*status);
+    auto process = ProcessOf(serial);
+    if (!process) return procNotFound;
+    FrontProcessTable& table = hostmac::CurrentMachine().State<FrontProcessTable>();
+    std::lock_guard lock(table.mutex);
+    table.raised.push_back(process->id);
+    return noErr;
+}
+
+OSErr SameProcess(const ProcessSerialNumber* a, const ProcessSerialNumber* b, Boolean* result) {
+    if (!result) return paramErr;
+    auto first = ProcessOf(a);
+    auto second = ProcessOf(b);
+    if (!first || !second) return procNotFound;
+    *result = first->id == second->id;
+    return noErr;
+}
+
+CFDictionaryRef ProcessInformationCopyDictionary(const ProcessSerialNumber* serial, UInt32) {
+    auto process = ProcessOf(serial);
+    if (!process) return nullptr;
+    NSMutableDictionary* info = NSMutableDictionary::dictionary();
+    std::string location = Location(process->path);
+    info->setObject(NSString::stringWithUTF8String(location.c_str()), CFSTR("BundlePath"));
+    info->setObject(NSNumber::numberWithInt(static_cast<int>(process->id)), CFSTR("pid"));
+    if (location != process->path) {
+        if (NSBundle* bundle = NSBundle::bundleWithPath(NSString::stringWithUTF8String(location.c_str()))) {
+            const NSObject* identifier = bundle->infoDictionary() ? bundle->infoDictionary()->objectForKey(kCFBundleIdentifierKey) : nullptr;
+            if (identifier) info->setObject(identifier, kCFBundleIdentifierKey);
+        }
+    }
+    info->retain();
+    return info;
+}
+
+std::vector<uint32_t> hostmac::FrontProcesses() {
+    FrontProcessTable& table = CurrentMachine().State<FrontProcessTable>();
+    std::lock_guard lock(table.mutex);
+    return table.raised;
 }

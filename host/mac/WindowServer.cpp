@@ -1,5 +1,7 @@
 #include "host/mac/WindowServer.h"
 
+#include "host/mac/NSApplication.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -356,7 +358,7 @@ void RouteMouse(InputRouting& routing, const sim::InputEvent& event) {
         } else if (NSWindow* key = KeyWindow(); key && key->acceptsMouseMovedEvents() && key->isVisible()) {
             // As on the platform, moves go to the key window when it asks for them, wherever the pointer is.
             key->sendEvent(NSEvent::mouseEventWithType(NSMouseMoved, key->convertScreenToBase(screen), flags, Timestamp(), key, 0));
-        } else if (NSWindow* window = WindowAtScreenPoint(screen)) {
+        } else if (NSWindow* window = WindowAtScreenPoint(screen); window && AcceptsInput(window)) {
             window->sendEvent(NSEvent::mouseEventWithType(NSMouseMoved, window->convertScreenToBase(screen), flags, Timestamp(),
                                                           window, 0));
         }
@@ -377,6 +379,10 @@ void RouteMouse(InputRouting& routing, const sim::InputEvent& event) {
         routing.lastPressButton = event.button;
         NSWindow* window = WindowAtScreenPoint(screen);
         if (!window) return;
+        if (!AcceptsInput(window)) {  // a modal window elsewhere, or a sheet over this one
+            NoteRefusedEvent();
+            return;
+        }
         window->retain();
         NSPoint base = window->convertScreenToBase(screen);
         if (event.button == sim::MouseButton::Left && !window->isKeyWindow() && window->canBecomeKeyWindow())
@@ -406,7 +412,7 @@ void RouteWheel(InputRouting& routing, const sim::InputEvent& event) {
     sim::CursorPoint at = routing.stream.Cursor();
     NSPoint screen = ScreenPoint(at.x, at.y);
     NSWindow* window = WindowAtScreenPoint(screen);
-    if (!window) return;
+    if (!window || !AcceptsInput(window)) return;
     window->sendEvent(NSEvent::mouseEventWithType(NSScrollWheel, window->convertScreenToBase(screen), ModifierFlags(routing.keys),
                                                   Timestamp(), window, 0, event.wheelDelta / 120.0));
 }
@@ -414,6 +420,10 @@ void RouteWheel(InputRouting& routing, const sim::InputEvent& event) {
 void RouteKey(InputRouting& routing, const sim::InputEvent& event) {
     using Kind = sim::InputEvent::Kind;
     NSWindow* window = routing.grab ? routing.grab : KeyWindow();
+    if (window && !routing.grab && !AcceptsInput(window)) {
+        if (event.kind != Kind::KeyUp) NoteRefusedEvent();
+        return;
+    }
     sim::CursorPoint at = routing.stream.Cursor();
     NSPoint screen = ScreenPoint(at.x, at.y);
     NSPoint base = window ? window->convertScreenToBase(screen) : screen;
@@ -474,15 +484,22 @@ bool RouteStep(InputRouting& routing) {
     if (routing.stream.Front()) routing.Wake();
     // The events made here are autoreleased; each routed event gets a pool of its own.
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
-    RouteOne(routing, *front);
+    try {
+        RouteOne(routing, *front);
+    } catch (...) {  // the application ending the process from an event (a menu's Quit)
+        pool->drain();
+        throw;
+    }
     pool->drain();
     return true;
 }
 
 void PerformInput(void* info) {
     auto* routing = static_cast<InputRouting*>(info);
+    if (ExitPending()) return;
     // One event per look, so that what it set off (drawing, performs, a nested loop) comes first.
-    RouteStep(*routing);
+    RunCallout([routing] { RouteStep(*routing); });
+    if (ExitPending()) return;
     if (routing->present) routing->present();
     if (routing->stream.Front()) routing->Wake();
 }

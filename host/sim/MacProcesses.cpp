@@ -448,6 +448,7 @@ int MacProcesses::Spawn(uint32_t parent, const SpawnRequest& request, uint32_t& 
         Record record;
         record.facts = facts;
         record.facts.environment = request.environment;
+        if (!request.cwd.empty()) record.facts.cwd = request.cwd;
         if (request.effectiveRoot) record.facts.euid = record.facts.egid = 0;
         record.parent = parent;
         record.descriptors = std::move(table);

@@ -3,7 +3,7 @@
 //                  "users": [{"name", "uid", "gid", "fullName", "home", "shell", "administrator"}],
 //                  "groups": [{"name", "gid", "members": ["anna"]}]}
 //   "macProcess": {"executablePath", "uid", "euid", "gid", "egid", "umask": "022", "cwd",
-//                  "environment": {"NAME": "value" | null}}   (the program itself)
+//                  "environment": {"NAME": "value" | null}, "debuggerAttached": true}   (the program itself)
 //   "macVolumes": {"Stick": {"host": "relative/or/absolute/host/folder", "bsdName": "disk2s1"}}
 //   "macFiles":   {"/path": "text" | {"text" | "hostFile" | "plist": {...JSON...} | "folder": true |
 //                  "link": "target", "mode": "0644", "owner": "anna" | 501, "group": "staff" | 20,
@@ -113,6 +113,7 @@ void LoadMacProcess(Machine& machine, const json& section, const ScenarioContext
     if (auto egid = section.find("egid"); egid != section.end()) facts.egid = GroupId(identity, *egid);
     if (auto umask = section.find("umask"); umask != section.end()) facts.umask = Mode(*umask) & 0777;
     if (auto cwd = section.find("cwd"); cwd != section.end()) facts.cwd = cwd->get<std::string>();
+    if (auto traced = section.find("debuggerAttached"); traced != section.end()) facts.traced = traced->get<bool>();
     if (auto environment = section.find("environment"); environment != section.end()) {
         RequireObject(*environment, "environment");
         for (auto& [name, value] : environment->items()) {

@@ -4,6 +4,9 @@
 
 #include "host/mac/NSAssertionHandler.h"
 #include "host/mac/NSException.h"
+#include "host/mac/NSThread.h"
+
+#include <future>
 #include "tests/host/mac/MacTest.h"
 
 namespace {
@@ -43,6 +46,28 @@ TEST_F(MacAssertions, TheDefaultHandlerRaisesAndAProgramsHandlerMayGoOn) {
     EXPECT_EQ(records[0].line, 12);
     EXPECT_EQ(records[1].description, "false");
     pool->drain();
+}
+
+TEST_F(MacAssertions, TheThreadDictionarysEntryTakesTheFailuresOfItsThread) {
+    auto* handler = new IgnoringHandler;
+    NSMutableDictionary* dictionary = NSThread::currentThread()->threadDictionary();
+    dictionary->setObject(handler, CFSTR("NSAssertionHandler"));
+    EXPECT_EQ(NSAssertionHandler::currentHandler(), handler);
+    NSAssertionHandler::currentHandler()->handleFailureInMethod("m", nullptr, "f", 1, CFSTR("main"));
+    // Another thread with its own entry; one without keeps the default.
+    std::promise<bool> ownTaken;
+    NSThread::detachNewThreadSelector([&](NSObject*, NSObject*) {
+        auto* worker = new IgnoringHandler;
+        NSThread::currentThread()->threadDictionary()->setObject(worker, CFSTR("NSAssertionHandler"));
+        NSAssertionHandler::currentHandler()->handleFailureInMethod("m", nullptr, "f", 2, CFSTR("worker"));
+        ownTaken.set_value(worker->seen == 1 && handler->seen == 1);
+        worker->release();
+    }, nullptr, nullptr);
+    EXPECT_TRUE(ownTaken.get_future().get());
+    dictionary->removeObjectForKey(CFSTR("NSAssertionHandler"));
+    EXPECT_NE(NSAssertionHandler::currentHandler(), handler) << "without the entry the default is back";
+    EXPECT_EQ(handler->seen, 1);
+    handler->release();
 }
 
 }  // namespace
