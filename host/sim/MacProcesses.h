@@ -64,7 +64,7 @@ struct SpawnRequest {
     bool closeOthers = false;  // only the descriptors the actions make are passed on
     bool newSession = false;   // the child leads a session and process group of its own (setsid)
     bool effectiveRoot = false;  // the child runs with effective user and group 0 (a privileged tool)
-    std::string cwd;             // the child's current folder; empty: the parent's
+    std::string cwd{};           // the child's current folder; empty: the parent's
 };
 
 // Thrown inside a program's thread when its process has ended (killed, or the machine stopping),
