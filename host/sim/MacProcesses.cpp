@@ -595,10 +595,23 @@ std::vector<std::pair<uint32_t, std::vector<std::string>>> MacProcesses::Spawned
 }
 
 int MacProcesses::RunningPrograms() {
-    std::lock_guard lock(mutex_);
     int count = 0;
-    for (auto& [pid, record] : records_)
-        if (record.runsProgram && !record.status) ++count;
+    std::vector<uint32_t> ended;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [pid, record] : records_) {
+            if (!record.runsProgram) continue;
+            if (!record.status)
+                ++count;
+            else
+                ended.push_back(pid);
+        }
+    }
+    // The wait status is set a moment before the process table takes the exit code: a program
+    // counts as running until both have heard of its end.
+    Processes& table = machine_.State<Processes>();
+    for (uint32_t pid : ended)
+        if (auto process = table.Find(pid); process && process->running) ++count;
     return count;
 }
 
