@@ -2,6 +2,8 @@
 // Base64 form of a text, and the start of a new copy of the program with its switches.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstdint>
 #include <chrono>
 #include <string>
@@ -47,9 +49,14 @@ TEST(WinLaunchHelpers, Base64OfTheUtf8Bytes) {
 }
 
 TEST(WinLaunchHelpers, ANewCopyStartsWithItsSwitchesAndMayTakeTheForeground) {
+    // The new copy runs until the test has looked: the foreground can only be lent to a process
+    // that still runs. (Declared before the machine, which outlives the copy's thread.)
+    std::atomic<bool> released{false};
     sim::ScopedMachine machine;
-    machine->State<sim::Tools>().Register("C:\\Temp\\Corvane\\Setup.1\\Setup.exe",
-                                          [](sim::ToolRun&) { return 0u; });
+    machine->State<sim::Tools>().Register("C:\\Temp\\Corvane\\Setup.1\\Setup.exe", [&released](sim::ToolRun&) {
+        for (int i = 0; i < 10000 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0u;
+    });
     EXPECT_EQ(LaunchSetupExecutable(u"C:\\Temp\\Corvane\\Setup.1\\Setup.exe", true, Sxi::Locale(1031)), 0);
     // The new process runs on a thread of its own; its start is logged as it begins.
     std::vector<sim::ToolLogEntry> log;
@@ -61,6 +68,7 @@ TEST(WinLaunchHelpers, ANewCopyStartsWithItsSwitchesAndMayTakeTheForeground) {
     EXPECT_EQ(log.back().commandLine, "\"C:\\Temp\\Corvane\\Setup.1\\Setup.exe\" -lcid 1031 -isupdate");
     EXPECT_EQ(log.back().arguments, (std::vector<std::string>{"-lcid", "1031", "-isupdate"}));
     EXPECT_EQ(hostwin::ForegroundAllowances().size(), 1u);
+    released = true;
 
     EXPECT_EQ(LaunchUtf8(SetupCommandLine(u"C:\\x\\Setup.exe", false, Sxi::Locale(1033))),
               "\"C:\\x\\Setup.exe\" -lcid 1033");
