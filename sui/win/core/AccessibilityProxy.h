@@ -8,6 +8,7 @@
 // UI thread only: clients on other threads reach a proxy through the platform's apartment rule,
 // so the count is a plain counter. Once its element is gone (Detach) every question that needs
 // the element answers E_UNEXPECTED.
+#include <atomic>
 #include <vector>
 
 #include "host/win/oleacc.h"
@@ -80,7 +81,8 @@ protected:
     void CheckThread() const;
 
 private:
-    ULONG references_ = 1;
+    // Released from the window's thread and, once the window is gone, from a client's.
+    std::atomic<ULONG> references_{1};
     Element* element_;
     ULONG position_ = 0;
 };
