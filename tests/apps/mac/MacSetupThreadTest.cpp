@@ -2,6 +2,7 @@
 // thread's run loop, and the hand-over of a notification to the main thread and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -104,7 +105,8 @@ TEST_F(MacSetupThreading, SleepServesTheThreadsRunLoopForTheTimeOnTheMachinesClo
             EXPECT_GE(slept, static_cast<uint64_t>(c.ms)) << c.ms;
             EXPECT_LT(slept, static_cast<uint64_t>(c.ms) + 1000) << c.ms;
             EXPECT_GE(ticks, c.minTicks) << c.ms;
-            EXPECT_LE(ticks, c.maxTicks) << c.ms;
+            // A loaded machine may overshoot the sleep; the timer fires at most once per 100 ms slept.
+            EXPECT_LE(ticks, std::max<int>(c.maxTicks, static_cast<int>(slept / 100))) << c.ms;
         });
     }
     EXPECT_EQ(thread.Sleep(-1), MacSetupThread::kInvalidArgument);
