@@ -40,7 +40,9 @@ public:
         // shared: two servers left to pick the first free number could both take one and
         // remove each other's files.
         const std::string display = ":" + std::to_string(1000 + getpid() % 50000);
-        std::vector<std::string> args{"Xvfb", display, "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+        // -noreset: by default the server starts over when its last client leaves, and a connection
+        // made while it does so fails (a probe's connection closing just before the presenter's).
+        std::vector<std::string> args{"Xvfb", display, "-displayfd", fd, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
