@@ -288,7 +288,6 @@ public:
     ~BrowserControl() override {
         DestroyOwnWindow();
         events_.ReleaseAll();
-        if (site_) site_->Release();
         --State().live;
     }
 
@@ -370,19 +369,6 @@ public:
     }
 
     // IOleObject
-    HRESULT SetClientSite(IOleClientSite* site) override {
-        if (site) site->AddRef();
-        if (site_) site_->Release();
-        site_ = site;
-        return S_OK;
-    }
-    HRESULT GetClientSite(IOleClientSite** site) override {
-        if (!site) return E_POINTER;
-        *site = site_;
-        if (site_) site_->AddRef();
-        return S_OK;
-    }
-    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
     HRESULT Close(DWORD) override {
         InPlaceDeactivate();
         return S_OK;
@@ -498,7 +484,6 @@ public:
 
 private:
     std::atomic<ULONG> refs_{1};
-    IOleClientSite* site_ = nullptr;
     EventPoint events_;
     HWND window_ = nullptr;
     VARIANT_BOOL dropTarget_ = VARIANT_TRUE;

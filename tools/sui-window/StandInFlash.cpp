@@ -72,19 +72,6 @@ public:
     HRESULT put_AllowFullScreen(BSTR) override { return S_OK; }
 
     // IOleObject: in-place activation makes the window.
-    HRESULT SetClientSite(IOleClientSite* site) override {
-        if (site) site->AddRef();
-        if (site_) site_->Release();
-        site_ = site;
-        return S_OK;
-    }
-    HRESULT GetClientSite(IOleClientSite** site) override {
-        if (!site) return E_POINTER;
-        *site = site_;
-        if (site_) site_->AddRef();
-        return S_OK;
-    }
-    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
     HRESULT Close(DWORD) override { return InPlaceDeactivate(); }
     HRESULT SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
     HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
@@ -142,7 +129,6 @@ public:
 private:
     ~StandInFlash() {
         InPlaceDeactivate();
-        if (site_) site_->Release();
     }
 
     static bool RegisterWindowClass() {
@@ -179,7 +165,6 @@ private:
     }
 
     ULONG refs_ = 1;
-    IOleClientSite* site_ = nullptr;
     HWND window_ = nullptr;
     std::u16string movie_;
     LONG colour_ = 0xFFFFFF;
