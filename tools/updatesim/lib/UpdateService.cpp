@@ -8,10 +8,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "host/sim/PeImage.h"
 #include "quill/client/Struct.h"
@@ -69,6 +72,21 @@ std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entr
     }
     unlink(path);
     return bytes;
+}
+
+// Every file below the folder, in name order (so that the archive's bytes do not depend on the
+// order the host lists them in), at its path below the folder with '/' separators. A model.txt of
+// the tree gives way to the configured model's.
+void AddShippedTree(const std::string& folder, std::vector<std::pair<std::string, std::string>>& entries) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file()) names.push_back(std::filesystem::relative(it->path(), folder).generic_string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (name != "Setup.app/Contents/Resources/model.txt")
+            entries.emplace_back(name, ReadTextFile((std::filesystem::path(folder) / name).string()));
 }
 
 struct PkeyFree {
@@ -239,6 +257,11 @@ std::string UpdateService::ArchiveLocked() const {
     }
     for (const std::string& name : faults.extraEntries) entries.emplace_back(name, "unexpected entry\n");
     const std::string resources = "Setup.app/Contents/Resources/";
+    if (!config_.shippedTree.empty()) {
+        AddShippedTree(config_.shippedTree, entries);
+        entries.emplace_back(resources + "model.txt", config_.modelName + "\r\n");
+        return MakeZip(entries);
+    }
     entries.emplace_back(resources + "model.txt", config_.modelName + "\r\n");
     for (uint32_t lcid : config_.locales) {
         entries.emplace_back(resources + "lcid/" + std::to_string(lcid) + "/Strings.sus",
