@@ -1,8 +1,12 @@
 #include "apps/win/linux/ScenarioEvents.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "apps/win/WinApplication.h"
+#include "host/sim/Disk.h"
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
 #include "host/win/session.h"
@@ -26,6 +30,7 @@ const EventsPopupValue kEventsPopupValues[] = {
 };
 
 constexpr auto kEventsPoll = std::chrono::milliseconds(20);
+constexpr auto kEventsPageSettle = std::chrono::milliseconds(600);
 
 }  // namespace
 
@@ -75,6 +80,8 @@ void EntryEvents::Watch() {
             if (!due) continue;
             done_[i] = true;
             lock.unlock();
+            // The person at the computer has seen the page before it happens.
+            if (!event.atMs) std::this_thread::sleep_for(kEventsPageSettle);
             Act(event);
             lock.lock();
         }
@@ -109,11 +116,28 @@ std::vector<std::string> EntryEvents::PopupSettings() const {
     return values;
 }
 
+bool EntryEvents::SetupThreadWasLeft() const {
+    // The program's own log says so when shutting down gave up waiting for its setup thread.
+    const sim::ResolvedPath logs = machine_.disk().Resolve(machine_.Folder("commonAppData") + "\\Corvane");
+    std::error_code error;
+    if (!logs) return false;
+    for (auto it = std::filesystem::recursive_directory_iterator(logs.host, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file() || it->path().extension() != ".log") continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (text.str().find("The setup thread did not end") != std::string::npos) return true;
+    }
+    return false;
+}
+
 void EntryEvents::Report(std::ostream& out) const {
     if (events_.empty()) return;
     std::lock_guard lock(mutex_);
     for (const std::string& line : acted_) out << line << "\n";
     out << "Wi-Fi pop-up settings: " << (PopupSettings() == popupsBefore_ ? "as before the run" : "changed") << "\n";
+    out << "setup thread: " << (SetupThreadWasLeft() ? "left running" : "ended") << "\n";
 }
 
 }  // namespace setupapp

@@ -41,6 +41,7 @@ private:
     void Watch();
     void Act(const setuprun::ProgramEvent& event);
     std::vector<std::string> PopupSettings() const;
+    bool SetupThreadWasLeft() const;
 
     sim::Machine& machine_;
     std::vector<setuprun::ProgramEvent> events_;

@@ -15,3 +15,11 @@ endfunction()
 # to) and at last the folder are marked for deletion.
 setup_program_surroundings_test(update-offered
   "update service: 1 query, 1 archive, 1 signature\nrelaunch: \"C:[^\"]*\\\\Temp\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Setup\\.exe\" -lcid 1033 -isupdate\n.*\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Linked\n.*marked for deletion: C:[^\n]*\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\n$")
+# The user logs off while a step runs: the program switched the Wi-Fi pop-ups off, gives them back
+# and ends its setup thread before the session ends.
+setup_program_surroundings_test(logoff
+  "pages: [^\n]*ConnectingPage\nexit code: 0\n.*event logoff: [1-9][0-9]* windows told, Wi-Fi pop-ups switched off at the time\nWi-Fi pop-up settings: as before the run\nsetup thread: ended\n")
+# The program is told to end while a step runs: the step is cancelled and the setup thread waited
+# for before the wizard goes.
+setup_program_surroundings_test(shutdown-during-step
+  "pages: [^\n]*ConnectingPage\nexit code: 0\n.*event close: asked\nWi-Fi pop-up settings: as before the run\nsetup thread: ended\n")
