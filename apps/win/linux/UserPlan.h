@@ -9,7 +9,8 @@
 //
 // A page's answers are used in turn, one list per visit; an act names an element by its accessible
 // name: "click" and "tick" click it, "type" focuses it and types the text, "wait" pauses for that
-// many milliseconds. A page the plan does not name is left to itself.
+// many milliseconds, "select" ([drop-down name, item]) picks the item in the drop-down (PersonSelect.h).
+// A page the plan does not name is left to itself.
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -18,9 +19,9 @@
 namespace setupapp {
 
 struct UserAct {
-    std::string verb;     // click, tick, type, wait
+    std::string verb;     // click, tick, type, select, wait
     std::string element;  // the accessible name
-    std::string text;     // type: the text; wait: the milliseconds
+    std::string text;     // type: the text; select: the item; wait: the milliseconds
 };
 
 using UserPlanAnswers = std::vector<std::vector<UserAct>>;

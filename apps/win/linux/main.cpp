@@ -25,6 +25,7 @@
 
 #include "apps/win/WinApplication.h"
 #include "apps/win/WinSetup.h"
+#include "apps/win/linux/PersonSelect.h"
 #include "apps/win/linux/Surroundings.h"
 #include "apps/win/linux/UserPlan.h"
 #include "host/sim/Machine.h"
@@ -226,6 +227,13 @@ void EntryPerson(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlan
         for (const setupapp::UserAct& act : found->second[visit]) {
             if (act.verb == "wait") {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoull(act.text)));
+                continue;
+            }
+            if (std::string problem; act.verb == "select" && !setupapp::SelectInDropDown(user, *window, act.element, act.text, problem)) {
+                problems.push_back(name + ": select '" + act.element + "': " + problem);
+                EntryEndProgram(uiThread);
+                return;
+            } else if (act.verb == "select") {
                 continue;
             }
             // A field is found as editable text: its label bears the same name.

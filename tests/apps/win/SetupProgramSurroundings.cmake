@@ -23,3 +23,8 @@ setup_program_surroundings_test(logoff
 # for before the wizard goes.
 setup_program_surroundings_test(shutdown-during-step
   "pages: [^\n]*ConnectingPage\nexit code: 0\n.*event close: asked\nWi-Fi pop-up settings: as before the run\nsetup thread: ended\n")
+# German chosen in the language list: the program starts its own Setup.exe with -lcid 1031 and the
+# German instance shows its licence page (pictured in german-pages).
+setup_program_surroundings_test(german
+  "page 30 EulaPage -> [^\n]*/04-EulaPage\\.png\npages: PrepareSetupPage EulaPage PrepareSetupPage EulaPage\nexit code: 0\n.*relaunch: \"C:[^\"]*\\\\Corvane Connect Setup\\\\Setup\\.exe\" -lcid 1031\n"
+  --pages ${CMAKE_CURRENT_BINARY_DIR}/german-pages)
