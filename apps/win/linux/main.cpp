@@ -26,6 +26,7 @@
 #include "apps/win/WinApplication.h"
 #include "apps/win/WinSetup.h"
 #include "apps/win/linux/PersonSelect.h"
+#include "apps/win/linux/SecondInstance.h"
 #include "apps/win/linux/Surroundings.h"
 #include "apps/win/linux/UserPlan.h"
 #include "host/sim/Machine.h"
@@ -259,6 +260,7 @@ void EntryPerson(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlan
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--second-instance") return setupapp::RunSecondInstance(argc, argv);
     EntryOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -28,3 +28,7 @@ setup_program_surroundings_test(shutdown-during-step
 setup_program_surroundings_test(german
   "page 30 EulaPage -> [^\n]*/04-EulaPage\\.png\npages: PrepareSetupPage EulaPage PrepareSetupPage EulaPage\nexit code: 0\n.*relaunch: \"C:[^\"]*\\\\Corvane Connect Setup\\\\Setup\\.exe\" -lcid 1031\n"
   --pages ${CMAKE_CURRENT_BINARY_DIR}/german-pages)
+# Started again while the first runs (its wizard put away): the second ends with 1 after lending
+# the first the foreground and waking it; the first is back in front and the setup goes on.
+setup_program_surroundings_test(second-instance
+  "pages: [^\n]*ConfigureLanPage SuccessPage[^\n]*\nexit code: 0\nrouter cv: configured.*event instance: exit 1, the first allowed the foreground, the first woken, the first raised\n")
