@@ -1,5 +1,7 @@
 #include "apps/win/linux/SecondInstance.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +35,9 @@ namespace {
 
 // The scenario's sections that describe the computer itself; the routers, the internet and the
 // network are the first instance's to serve.
+// How long a second instance may take to find the first and end.
+constexpr std::chrono::seconds kSecondMostTime{60};
+
 const char* const kSecondMachineKeys[] = {"os",      "user",    "locale",      "computer",  "process", "timeZone",
                                           "drives",  "folders", "environment", "libraries", "failures"};
 
@@ -199,10 +204,30 @@ std::string StartSecondInstance(const nlohmann::json& machineSections, const std
     const uint32_t second = processes.Start(machine.ExecutablePath());
     std::string exitText = "?";
     bool allowed = false, woken = false;
-    FILE* in = fdopen(pipeEnds[0], "r");
-    char line[512];
-    while (in && std::fgets(line, sizeof line, in)) {
-        const std::string text(line);
+    // A second instance that does not end (it took the program's place, say) is ended from here.
+    const auto deadline = std::chrono::steady_clock::now() + kSecondMostTime;
+    std::string pending;
+    bool timedOut = false;
+    auto nextLine = [&](std::string& text) {
+        for (;;) {
+            if (const size_t end = pending.find('\n'); end != std::string::npos) {
+                text = pending.substr(0, end + 1);
+                pending.erase(0, end + 1);
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{pipeEnds[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                timedOut = true;
+                return false;
+            }
+            char bytes[512];
+            const ssize_t got = read(pipeEnds[0], bytes, sizeof bytes);
+            if (got <= 0) return false;
+            pending.append(bytes, static_cast<size_t>(got));
+        }
+    };
+    for (std::string text; nextLine(text);) {
         if (text == "allow\n") {
             allowed = true;
         } else if (text == "show\n") {
@@ -215,7 +240,8 @@ std::string StartSecondInstance(const nlohmann::json& machineSections, const std
             exitText = text.substr(5, text.size() - 6);
         }
     }
-    if (in) std::fclose(in);
+    close(pipeEnds[0]);
+    if (timedOut) kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     processes.End(second, WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status)) : 1u);
@@ -229,6 +255,7 @@ std::string StartSecondInstance(const nlohmann::json& machineSections, const std
         });
         if (!raised) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (timedOut) return "event instance: did not end within " + std::to_string(kSecondMostTime.count()) + " s";
     return "event instance: exit " + exitText + (allowed ? ", the first allowed the foreground" : "") +
            (woken ? ", the first woken" : "") + (raised ? ", the first raised" : ", the first not raised");
 }
