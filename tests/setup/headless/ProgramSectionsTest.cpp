@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProgramSectionMistake{"UnknownUpdateKey", R"({"updateService": {"offer": "2.0.0.7", "mirror": true}})", "mirror"},
         ProgramSectionMistake{"OfferNotAVersion", R"({"updateService": {"offer": "2.0"}})", "updateService.offer"},
+        ProgramSectionMistake{"OfferWithATrailingDot", R"({"updateService": {"offer": "2.0.0.7."}})", "updateService.offer"},
         ProgramSectionMistake{"OfferPartTooLarge", R"({"updateService": {"offer": "2.0.0.70000"}})", "updateService.offer"},
         ProgramSectionMistake{"FaultsNotAList", R"({"updateService": {"faults": "truncate"}})", "updateService.faults"},
         ProgramSectionMistake{"EventWithoutTrigger", R"({"events": [{"do": "logoff"}]})", "events[0]"},
