@@ -50,10 +50,17 @@ CorvaneConnectWizard* CorvaneConnectWizard::initWithFrame(CFURLRef frame, CFURLR
 
 CorvaneConnectWizard::~CorvaneConnectWizard() {
     cancelPreviousPerformRequestsWithTarget(this);
-    if (windowElement_) {
-        if (NSWindow* shown = window()) shown->orderOut();
-        windowElement_->autorelease();
-    }
+    if (NSWindow* shown = window()) shown->orderOut();
+    ReleaseOwnWindow();
+    if (windowElement_) windowElement_->autorelease();
+}
+
+void CorvaneConnectWizard::ReleaseOwnWindow() {
+    if (!ownWindow_) return;
+    ownWindow_->setDelegate(nullptr);
+    if (SUIBaseElement* root = WizardBase(windowElement_)) root->removeViewFromParent();
+    ownWindow_->release();
+    ownWindow_ = nullptr;
 }
 
 SUIElement* CorvaneConnectWizard::loadContent(CFURLRef content, SUIParser* parser) {
@@ -143,8 +150,37 @@ void CorvaneConnectWizard::showPaneWithId(const std::u16string& id) {
 void CorvaneConnectWizard::hideAllPanes() { showPaneWithId(std::u16string()); }
 
 NSWindow* CorvaneConnectWizard::window() const {
+    if (ownWindow_) return ownWindow_;
     SUIBaseElement* root = WizardBase(windowElement_);
-    return root ? root->window() : nullptr;
+    return root && root->isWindow() ? root->window() : nullptr;
+}
+
+void CorvaneConnectWizard::FitOwnWindow() {
+    SUIBaseElement* root = WizardBase(windowElement_);
+    if (!root || root->isWindow()) return;
+    NSSize size = root->elementSize();
+    size.width = std::max<CGFloat>(1, size.width);
+    size.height = std::max<CGFloat>(1, size.height);
+    if (!ownWindow_) {
+        ownWindow_ = NSWindow::initWithContentRect(NSMakeRect(0, 0, size.width, size.height),
+                                                   NSTitledWindowMask | NSClosableWindowMask | NSMiniaturizableWindowMask,
+                                                   NSBackingStoreBuffered, true);
+        if (!ownWindow_) return;
+        ownWindow_->setReleasedWhenClosed(false);
+        ownWindow_->setDelegate(this);
+        ownWindow_->contentView()->addSubview(root->view());
+    } else {
+        const NSSize shown = ownWindow_->contentRectForFrameRect(ownWindow_->frame()).size;
+        if (shown.width != size.width || shown.height != size.height) ownWindow_->setContentSize(size);
+    }
+    const std::u16string title = root->stringValueForProperty(u"Title");
+    CFStringRef current = ownWindow_->title();
+    if (!current || current->Units() != title)
+        ownWindow_->setTitle(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(title.data()), title.size()));
+}
+
+bool CorvaneConnectWizard::windowShouldClose(NSWindow*) {
+    return windowElement_ ? windowElementShouldClose(windowElement_) : true;
 }
 
 void CorvaneConnectWizard::RunLayoutNow() {
@@ -154,13 +190,14 @@ void CorvaneConnectWizard::RunLayoutNow() {
     if (SUIBaseElement* root = WizardBase(windowElement_)) {
         ++layoutPasses_;
         root->updateLayoutAll();
+        FitOwnWindow();
     }
 }
 
 void CorvaneConnectWizard::OrderFront() {
     SUIBaseElement* root = WizardBase(windowElement_);
-    NSWindow* shown = root ? root->window() : nullptr;
-    if (!shown) return;
+    NSWindow* shown = window();
+    if (!root || !shown) return;
     const bool wasVisible = shown->isVisible();
     shown->makeKeyAndOrderFront();
     if (!wasVisible) root->viewWillBeInstalled();
@@ -188,6 +225,7 @@ void CorvaneConnectWizard::invalidate() {
     cancelPreviousPerformRequestsWithTarget(this);
     suiUpdateRunLoops_.clear();
     if (NSWindow* shown = window()) shown->orderOut();
+    ReleaseOwnWindow();
     if (windowElement_) windowElement_->release();
     windowElement_ = nullptr;
     contentPanel_ = nullptr;
@@ -210,4 +248,5 @@ void CorvaneConnectWizard::updateSUINow() {
     if (!root) return;
     ++layoutPasses_;
     root->updateLayoutAll();
+    FitOwnWindow();
 }

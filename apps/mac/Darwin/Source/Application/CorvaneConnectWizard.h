@@ -6,19 +6,23 @@
 // defines from the global properties, and finds markup, images and resource files with the
 // program's lookup. Layout requests coalesce: any number in one turn of a run loop give one
 // updateLayoutAll, on the run loop that asked (so also inside a sheet's modal loop).
+// A frame whose root is a Window element shows in that element's window; any other root (the
+// shared frame of both programs is a plain container) is shown in a titled window the wizard makes,
+// sized to the root after each layout pass and titled by the root's "Title"; a click on its close
+// box asks the root's host, as a Window element's would.
 #include <vector>
 
 #include "host/mac/CFURL.h"
 #include "host/mac/NSObject.h"
+#include "host/mac/NSWindow.h"
 #include "sui/mac/lib/public/SUIElement.h"
 #include "sui/mac/lib/public/SUIHost.h"
 
 class NSArray;
 class NSRunLoop;
-class NSWindow;
 class SUIParser;
 
-class CorvaneConnectWizard : public NSObject, public SUIHost {
+class CorvaneConnectWizard : public NSObject, public SUIHost, public NSWindowDelegate {
 public:
     // A new wizard (one reference): the frame loaded, the content's pages and buttons moved into
     // it, and each additional file's OverlapPanel children added to the content panel. `additional`
@@ -61,6 +65,9 @@ public:
     CFURLRef imageByName(const NSString* name, bool isFile) override;
     NSArray* resourcesURLs() override;
 
+    // The close box of the window the wizard made.
+    bool windowShouldClose(NSWindow* sender) override;
+
     // How many layout passes ran (for tests and tools).
     int LayoutPassCount() const { return layoutPasses_; }
 
@@ -70,6 +77,9 @@ protected:
 
 private:
     void RunLayoutNow();
+    // After a layout pass: the own window made (once the root has views) or fitted to the root.
+    void FitOwnWindow();
+    void ReleaseOwnWindow();
     void OrderFront();
     void ShowPane(SUIElement* pane);
     void HidePane(SUIElement* pane);
@@ -78,6 +88,7 @@ private:
     SUIElement* contentPanel_ = nullptr;   // not retained
     SUIElement* buttonsPanel_ = nullptr;   // not retained
     std::vector<NSRunLoop*> suiUpdateRunLoops_;
+    NSWindow* ownWindow_ = nullptr;  // retained; for a root that is no Window element
     int layoutPasses_ = 0;
 };
 

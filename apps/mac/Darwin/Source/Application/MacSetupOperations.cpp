@@ -9,6 +9,7 @@
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/SetupLog.h"
 #include "setup/router/Hotspot.h"
+#include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/public/SUIParser.h"
 #include "sui/mac/lib/util/SUIRef.h"
 
