@@ -49,7 +49,7 @@ protected:
     }
     ~MacAppWorld() override {
         setup.reset();
-        if (suiStarted) SUIUninitialize();
+        for (; suiStarts > 0; --suiStarts) SUIUninitialize();
         pool->drain();
         hostmac::SetMainNib(nullptr);
         NSApplication* app = NSApplication::sharedApplication();
@@ -61,9 +61,10 @@ protected:
     TestMacSetup& Open(Sxi::Locale locale = Sxi::Locale::EnglishUS()) {
         setup = std::make_unique<TestMacSetup>(argc, argv);
         setup->SetLocale(locale);
+        setup->SetLog(Sxi::LogFile::CreateInLogsFolder("Corvane", "Corvane Connect Setup", "setup", 2));
         setup->InstallAssertionHandler();
         SUIInitialize();
-        suiStarted = true;
+        ++suiStarts;
         setup->Initialize();
         Turn();
         return *setup;
@@ -109,7 +110,7 @@ protected:
     int argc = 1;
     char** argv = argvStore;
     std::unique_ptr<TestMacSetup> setup;
-    bool suiStarted = false;
+    int suiStarts = 0;
     NSAutoreleasePool* pool = nullptr;
 };
 
