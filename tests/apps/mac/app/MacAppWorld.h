@@ -33,6 +33,9 @@ class TestMacSetup : public MacSetup {
 public:
     using MacSetup::MacSetup;
     using ApplicationBase::SetLocale;
+    // The relaunch is noted, not made.
+    void RelaunchForLanguage(Sxi::Locale locale) override { relaunches.push_back(locale.Lcid()); }
+    std::vector<uint32_t> relaunches;
 };
 
 class MacAppWorld : public daemontest::DaemonWorld {
