@@ -247,6 +247,28 @@ TEST_F(MacSetupOperations, HotspotsAreListedWithBulletsAndAnIndexOutsideTheListI
     EXPECT_EQ(app.GetSelectedHotspotIndex(), -1);
 }
 
+TEST_F(MacSetupOperations, TheProgressTimerAdvancesTheBarOnlyWhileWorking) {
+    macapptest::TestMacSetup& app = Open();
+    app.Progress().Start(0, 100, 10, "Configuring");
+    ASSERT_TRUE(app.Progress().IsTimerRunning());
+    auto passTime = [&](uint64_t ms) {
+        for (uint64_t passed = 0; passed < ms; passed += 100) {
+            machine->clock().Advance(100);
+            Turn();
+        }
+    };
+    app.SetBooleanProperty("Working", false);
+    passTime(1000);
+    EXPECT_EQ(app.Progress().CurrentPosition(), 0);
+    app.SetBooleanProperty("Working", true);
+    passTime(1000);
+    const int32_t moved = app.Progress().CurrentPosition();
+    EXPECT_GT(moved, 0);
+    app.SetStringProperty("Working", "TRUE");  // only "true" counts
+    passTime(1000);
+    EXPECT_EQ(app.Progress().CurrentPosition(), moved);
+}
+
 TEST_F(MacSetupOperations, ErrorDetailsShowTheCodeOnlyForAFailure) {
     macapptest::TestMacSetup& app = Open();
     struct Case {

@@ -6,6 +6,7 @@
 
 #include "apps/mac/Darwin/Source/DaemonClient.h"
 #include "host/mac/CaptiveNetwork.h"
+#include "host/mac/NSException.h"
 #include "host/mac/NSLog.h"
 #include "host/sim/MacAuthorization.h"
 #include "setup/engine/Setup.h"
@@ -36,13 +37,17 @@ protected:
         int returned = -2;       // main's result when it returned
         std::vector<std::string> pages;
         bool acted = false;
+        NSException* raised = nullptr;  // an exception that passed through main
     };
 
     // Runs main; once the wizard's window is up (the first turn of the loop), `act` runs with the
     // application object. An act that leaves the program running stops the loop after it.
     Outcome Run(const std::function<void(MacSetup&)>& act, std::vector<std::string> arguments = {}) {
         Outcome outcome;
-        MacSetup::SetPageObserver([&outcome](MacSetup&, int32_t page) { outcome.pages.push_back(U8(Setup::GetPageName(page))); });
+        MacSetup::SetPageObserver([&outcome, this](MacSetup&, int32_t page) {
+            outcome.pages.push_back(U8(Setup::GetPageName(page)));
+            if (raiseOnFirstPage) NSException::exceptionWithName(CFSTR("CorvaneTestException"), CFSTR("the wizard broke"))->raise();
+        });
         target = NSMutableArray::array()->retain();
         performSelectorAfterDelay(
             target,
@@ -67,6 +72,8 @@ protected:
         } catch (const hostmac::ProcessExit& exit) {
             outcome.ended = true;
             EXPECT_EQ(exit.status, 0);
+        } catch (NSException* exception) {
+            outcome.raised = exception;
         }
         MacSetup::SetPageObserver(nullptr);
         Settle();
@@ -81,10 +88,16 @@ protected:
         for (const std::string& line : hostmac::MachineLog()) text += line + "\n";
         return text;
     }
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
     size_t Prompts() { return machine->State<sim::MacAuthorization>().Prompts().size(); }
 
     NSObject* target = nullptr;
     std::string logPath;
+    bool raiseOnFirstPage = false;
     static constexpr const char* kDaemonJob = "/Library/LaunchDaemons/com.corvane.corvaneconnect.daemon.plist";
 };
 
@@ -191,6 +204,21 @@ TEST_F(SetupMacRun, ARefusedCloseKeepsTheProgramRunning) {
     EXPECT_FALSE(outcome.ended);
     EXPECT_EQ(outcome.returned, 0);
     EXPECT_TRUE(DaemonGone()) << "the daemon still goes when main ends";
+}
+
+TEST_F(SetupMacRun, AnExceptionIsLoggedWithItsCallStackAndRaisedAgain) {
+    // Raised while the delegate launches the wizard (its first page shown).
+    raiseOnFirstPage = true;
+    const Outcome outcome = Run([](MacSetup&) {});
+    ASSERT_NE(outcome.raised, nullptr);
+    EXPECT_EQ(hostmac::Utf8(outcome.raised->reason()), "the wizard broke");
+    outcome.raised->release();
+    EXPECT_EQ(MacSetup::Running(), nullptr) << "main deleted the application object";
+    const std::string log = NSLogText();
+    EXPECT_NE(log.find("Exception Reason: the wizard broke"), std::string::npos) << log;
+    EXPECT_NE(log.find("Exception UserInfo:"), std::string::npos);
+    EXPECT_EQ(Count(log, "Exception Return Addy:"), 2u);
+    EXPECT_TRUE(DaemonGone()) << "the application object's end removed the daemon";
 }
 
 }  // namespace
