@@ -8,6 +8,9 @@
 #include "host/mac/CaptiveNetwork.h"
 #include "host/mac/NSException.h"
 #include "host/mac/NSLog.h"
+#include "host/mac/Processes.h"
+#include "sxi/core/Guid.h"
+#include "sxi/core/NamedMutex.h"
 #include "host/sim/MacAuthorization.h"
 #include "setup/engine/Setup.h"
 #include "setup/router/AdapterRestoreRecord.h"
@@ -204,6 +207,36 @@ TEST_F(SetupMacRun, ARefusedCloseKeepsTheProgramRunning) {
     EXPECT_FALSE(outcome.ended);
     EXPECT_EQ(outcome.returned, 0);
     EXPECT_TRUE(DaemonGone()) << "the daemon still goes when main ends";
+}
+
+TEST_F(SetupMacRun, ASecondCopyBringsTheFirstToTheFrontAndEndsWithOne) {
+    // The first copy runs from the same bundle (until its input ends) and holds the instance mutex.
+    processes().Install("/Applications/Setup.app/Contents/MacOS/Setup", [](sim::ProgramContext& context) {
+        context.ReadAll(0);
+        return 0;
+    });
+    const uint32_t own = machine->State<sim::Processes>().OwnId();
+    int input[2] = {-1, -1};
+    ASSERT_EQ(processes().MakePipe(own, input), 0);
+    uint32_t first = 0;
+    sim::SpawnRequest request;
+    request.path = "/Applications/Setup.app/Contents/MacOS/Setup";
+    request.actions = {{sim::SpawnFileAction::Kind::Dup2, input[0], 0}};
+    request.closeOthers = true;
+    ASSERT_EQ(processes().Spawn(own, request, first), 0);
+    processes().Close(own, input[0]);
+    Sxi::SystemMutex held(Sxi::Guid::Parse("720FB1FF-9101-4CFE-A7AE-E1421B05918A"));
+    ASSERT_TRUE(held.TryCreate());
+
+    const Outcome outcome = Run([](MacSetup&) {});
+    EXPECT_EQ(outcome.returned, 1);
+    EXPECT_FALSE(outcome.acted);
+    EXPECT_TRUE(outcome.pages.empty());
+    EXPECT_EQ(hostmac::FrontProcesses(), std::vector<uint32_t>{first});
+    EXPECT_EQ(Prompts(), 0u);
+    held.Unlock();
+    processes().Close(own, input[1]);
+    EXPECT_TRUE(WaitReally([&] { return processes().StateOf(first) != sim::MacProcesses::State::Running; }));
 }
 
 TEST_F(SetupMacRun, AnExceptionIsLoggedWithItsCallStackAndRaisedAgain) {
