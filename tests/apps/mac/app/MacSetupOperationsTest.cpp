@@ -276,6 +276,7 @@ TEST_F(MacSetupOperations, ErrorDetailsShowTheCodeOnlyForAFailure) {
         std::string shown;
     } cases[] = {{0, ""}, {static_cast<int32_t>(0x82BF0101u), "0x82BF0101"}, {static_cast<int32_t>(0x80004005u), "0x80004005"}};
     for (const Case& c : cases) {
+        DismissNextPrompt();
         app.ShowErrorDetails(c.code);
         EXPECT_EQ(Binding("ErrorCode"), c.shown);
         EXPECT_EQ(Binding("ErrorDescription"), U8(ErrorCodeName(c.code)));

@@ -198,8 +198,9 @@ TEST_F(SetupMacRun, ADaemonThatAnswersAlreadyIsAdoptedAndRemovedAtTheEnd) {
 TEST_F(SetupMacRun, ARefusedCloseKeepsTheProgramRunning) {
     bool stillRunning = false;
     const Outcome outcome = Run([&](MacSetup& app) {
-        // The licence page's close asks first; the prompt, not confirmed, refuses it.
+        // On a page that works the close asks first; the prompt, left unanswered, refuses it.
         app.ShowPage(SetupPage::Connecting);
+        DismissNextPrompt();
         app.QuitUi();
         stillRunning = MacSetup::Running() == &app;
     });
