@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "host/mac/CGEvent.h"
 #include "host/mac/NSWorkspace.h"
+#include "host/sim/InputStream.h"
 #include "host/sim/Machine.h"
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/Setup.h"
@@ -285,6 +287,20 @@ TEST_F(MacSetupOperations, ErrorDetailsShowTheCodeOnlyForAFailure) {
                                  "WanIpAddress"})
             EXPECT_EQ(Binding(name), "") << name;
     }
+}
+
+TEST_F(MacSetupOperations, DismissingAPopupPostsAMoveWhereThePointerIs) {
+    machine->State<sim::InputStream>().SetCursor({120, 80});
+    macapptest::TestMacSetup& app = Open();
+    const size_t before = hostmac::PostedEvents().size();
+    app.DismissPopup();  // no sheet runs: only the move
+    const std::vector<hostmac::PostedEvent> posted = hostmac::PostedEvents();
+    ASSERT_EQ(posted.size(), before + 1);
+    EXPECT_EQ(posted.back().type, kCGEventMouseMoved);
+    EXPECT_EQ(posted.back().tap, kCGHIDEventTap);
+    EXPECT_EQ(posted.back().sourceState, kCGEventSourceStateCombinedSessionState);
+    EXPECT_EQ(posted.back().location.x, 120);
+    EXPECT_EQ(posted.back().location.y, 80);
 }
 
 TEST_F(MacSetupOperations, SupportedSystemsAreLate105And106And107And108) {

@@ -130,6 +130,10 @@ TEST_F(SetupMacRun, AnAdministratorOnLionGetsTheDaemonForTheRunAndQuittingUndoes
     EXPECT_FALSE(disk().ReadFile(kDaemonJob).has_value()) << Logs();
     EXPECT_EQ(MacSetup::Running(), nullptr);
     EXPECT_EQ(NSApplication::sharedApplication()->windows().size(), 0u);
+    // The quit the shut-down itself sends again is accepted without asking the page again.
+    const std::string log = Logs();
+    EXPECT_EQ(Count(log, "HandleSetupClose from page 'EulaPage'"), 1u) << log;
+    EXPECT_EQ(Count(log, "Beginning shutdown..."), 1u);
 }
 
 TEST_F(SetupMacRun, AStandardUserIsToldToAskAnAdministratorAndNothingIsInstalled) {
