@@ -326,10 +326,16 @@ TEST_F(MacSetupOperations, TheBrowserGetsBlanksAsPercent20AndDocumentsOpenWithTh
     app.LaunchWebBrowser("not a url at all");  // unparsable: nothing opens
     app.OpenPdf("/Users/anna/guide.pdf", "");
     app.LaunchOsUpdate();
+    app.OpenEula();  // not there yet: only logged
+    const std::string eula = U8(app.GetEulaFile());
+    disk().WriteFile(eula, "<html/>");
+    app.OpenEula();
     std::vector<std::string> seen;
     for (const hostmac::WorkspaceRequest& request : hostmac::WorkspaceRequests()) seen.push_back(request.call + " " + request.text);
     EXPECT_EQ(seen, (std::vector<std::string>{"openURL: http://corvane.example/support%20page/a%20b", "openFile: /Users/anna/guide.pdf",
-                                              "openFile: /System/Library/CoreServices/Software Update.app"}));
+                                              "openFile: /System/Library/CoreServices/Software Update.app", "openFile: " + eula}));
+    EXPECT_NE(ProgramLog().find("Eula document not found at " + eula), std::string::npos);
+    EXPECT_NE(ProgramLog().find("Opening Eula document at " + eula + "..."), std::string::npos);
 }
 
 }  // namespace

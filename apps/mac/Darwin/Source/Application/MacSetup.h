@@ -87,6 +87,9 @@ public:
     Sxi::String GetLocalizedString(const Sxi::String& id) override;
     void LaunchWebBrowser(const Sxi::String& url) override;
     void OpenPdf(const Sxi::String& path, const Sxi::String& destination) override;
+    // The licence documents open as files with their default application, not as addresses.
+    void OpenEula() override;
+    void OpenAdditionalLicense() override;
     // Starts the unpacked update's bundle in the folder (its body lives in MacRelaunch.cpp).
     void RelaunchUpdate(const Sxi::String& updateFolder) override;
     void SetGlobalBoolProperty(const Sxi::String& name, bool value) override { SetBooleanProperty(name, value); }
