@@ -2,6 +2,7 @@
 // the wizard launched by the delegate, the ways the process ends, and what the end leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "apps/mac/Darwin/Source/DaemonClient.h"
@@ -119,6 +120,9 @@ TEST_F(SetupMacRun, AnAdministratorOnLionGetsTheDaemonForTheRunAndQuittingUndoes
     EXPECT_TRUE(outcome.ended) << "a quit on the licence page is accepted and ends the process";
     EXPECT_EQ(outcome.pages, (std::vector<std::string>{"PrepareSetupPage", "EulaPage"}));
     EXPECT_EQ(Prompts(), 1u);
+    const std::vector<uint32_t> front = hostmac::FrontProcesses();
+    EXPECT_NE(std::find(front.begin(), front.end(), machine->State<sim::Processes>().OwnId()), front.end())
+        << "the program comes to the front with its window";
     EXPECT_TRUE(installedDuringRun);
     EXPECT_FALSE(autosaveDuringRun);
     EXPECT_EQ(startupError, 0);
@@ -200,17 +204,25 @@ TEST_F(SetupMacRun, ADaemonThatAnswersAlreadyIsAdoptedAndRemovedAtTheEnd) {
 }
 
 TEST_F(SetupMacRun, ARefusedCloseKeepsTheProgramRunning) {
-    bool stillRunning = false;
+    bool runningAfterQuit = false, runningAfterCloseBox = false, windowShown = false;
     const Outcome outcome = Run([&](MacSetup& app) {
         // On a page that works the close asks first; the prompt, left unanswered, refuses it.
         app.ShowPage(SetupPage::Connecting);
         DismissNextPrompt();
         app.QuitUi();
-        stillRunning = MacSetup::Running() == &app;
+        runningAfterQuit = MacSetup::Running() == &app;
+        // The window's close box asks the same question.
+        DismissNextPrompt();
+        app.Wizard()->window()->performClose();
+        runningAfterCloseBox = MacSetup::Running() == &app;
+        windowShown = app.Wizard()->window()->isVisible();
     });
-    EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(runningAfterQuit);
+    EXPECT_TRUE(runningAfterCloseBox);
+    EXPECT_TRUE(windowShown);
     EXPECT_FALSE(outcome.ended);
     EXPECT_EQ(outcome.returned, 0);
+    EXPECT_EQ(Count(Logs(), "HandleSetupClose cancelled from page 'ConnectingPage'"), 2u) << Logs();
     EXPECT_TRUE(DaemonGone()) << "the daemon still goes when main ends";
 }
 
