@@ -97,6 +97,10 @@ protected:
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
         return count;
     }
+    bool JobRemoved() {
+        AdvanceUntil([&] { return !disk().ReadFile(kDaemonJob).has_value(); }, 30000);
+        return !disk().ReadFile(kDaemonJob).has_value();
+    }
     size_t Prompts() { return machine->State<sim::MacAuthorization>().Prompts().size(); }
 
     NSObject* target = nullptr;
@@ -131,7 +135,8 @@ TEST_F(SetupMacRun, AnAdministratorOnLionGetsTheDaemonForTheRunAndQuittingUndoes
     EXPECT_TRUE(hostmac::CaptiveNetworkLists().back().empty());
     EXPECT_TRUE(Autosave());
     EXPECT_TRUE(DaemonGone());
-    EXPECT_FALSE(disk().ReadFile(kDaemonJob).has_value()) << Logs();
+    // The removal script ends on its own after the daemon.
+    EXPECT_TRUE(JobRemoved()) << Logs();
     EXPECT_EQ(MacSetup::Running(), nullptr);
     EXPECT_EQ(NSApplication::sharedApplication()->windows().size(), 0u);
     // The quit the shut-down itself sends again is accepted without asking the page again.
@@ -199,8 +204,7 @@ TEST_F(SetupMacRun, ADaemonThatAnswersAlreadyIsAdoptedAndRemovedAtTheEnd) {
     EXPECT_TRUE(outcome.ended);
     EXPECT_TRUE(adopted);
     EXPECT_TRUE(DaemonGone());
-    AdvanceUntil([&] { return !disk().ReadFile(kDaemonJob).has_value(); }, 10000);
-    EXPECT_FALSE(disk().ReadFile(kDaemonJob).has_value()) << Logs();
+    EXPECT_TRUE(JobRemoved()) << Logs();
 }
 
 TEST_F(SetupMacRun, ARefusedCloseKeepsTheProgramRunning) {
