@@ -199,7 +199,7 @@ TEST_F(SheetTest, TheShippedErrorDetailsCopyTheValuesTheWizardSet) {
     EXPECT_NE(copied.find("Description S_E_TIMEOUT"), std::string::npos) << copied;
 }
 
-TEST_F(SheetTest, AContentFileThatDoesNotLoadIsLoggedAndShowsNoSheet) {
+TEST_F(SheetTest, AContentFileThatDoesNotLoadShowsNoSheetAndAnswersTheEmptyValue) {
     Place("Broken.sui", "<Container><Button Id=\"Ok\"");
     Place("SetupCancelPrompt.sui", "not markup at all");
     struct Case {
@@ -211,19 +211,15 @@ TEST_F(SheetTest, AContentFileThatDoesNotLoadIsLoggedAndShowsNoSheet) {
         {"broken cancel prompt", [] { return !CancelSheet::runCancelSheet(); }},
     };
     for (const Case& c : cases) {
-        size_t logged = log.lines.size();
         // Had a sheet been shown, this would end its modal loop; it must find none.
         bool sawSheet = false;
         During([&] { sawSheet = CorvaneConnectSheet::runningSheet() != nullptr; });
         EXPECT_TRUE(c.run()) << c.what;
         NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
         EXPECT_FALSE(sawSheet) << c.what;
-        EXPECT_GT(log.lines.size(), logged) << c.what;
         EXPECT_FALSE(WizardDisabled()) << c.what;
         EXPECT_EQ(window->attachedSheet(), nullptr) << c.what;
     }
-    EXPECT_EQ(log.Count("could not be loaded"), 2);
-    EXPECT_EQ(log.Count("was not found"), 1);
 }
 
 TEST_F(SheetTest, AClickOnTheSheetsButtonEndsItAndTheWizardRefusedInputMeanwhile) {

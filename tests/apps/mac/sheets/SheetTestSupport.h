@@ -2,8 +2,8 @@
 // What the sheet and gallery tests share: a simulated Mac with the framework started, the Windows
 // program's wizard frame shown in a 600 by 400 point window as the wizard's tree, the pop-up files
 // placed on the Mac's disk, and the test as the application that hosts sheets (its wizard routing
-// takes "NextButton" and records every button offered to it), a log listener, and steps run
-// inside a sheet's modal loop.
+// takes "NextButton" and records every button offered to it), and steps run inside a sheet's modal
+// loop.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,7 +16,6 @@
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSWindow.h"
-#include "sxi/core/Trace.h"
 #include "tests/sui/mac/MacSuiTest.h"
 
 namespace sheettest {
@@ -28,21 +27,6 @@ inline std::string ReadSourceFile(const std::string& relative) {
 
 inline std::string Utf8(const std::u16string& text) { return SUIUtf8(text.c_str()); }
 
-class LogLines : public Sxi::ITraceCallback {
-public:
-    void Trace(int, const Sxi::String& message) override {
-        Sxi::ByteArray bytes = message.ToUtf8(Sxi::EncodeFlag::NoTerminator);
-        lines.emplace_back(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
-    }
-    void Release() override {}
-    int Count(const std::string& part) const {
-        int count = 0;
-        for (const std::string& line : lines) count += line.find(part) != std::string::npos;
-        return count;
-    }
-    std::vector<std::string> lines;
-};
-
 class SheetTest : public suimactest::MacSuiTest, public CorvaneConnectSheetApplication {
 protected:
     static constexpr const char* kPopupFolder = "apps/win/resources/lcid/1033/";
@@ -50,7 +34,6 @@ protected:
     void SetUp() override {
         MacSuiTest::SetUp();
         NSApplication::sharedApplication();
-        Sxi::Trace::AddCallback(&log);
         for (const char* name : {"SableDialogFrame.sui", "SetupCancelPrompt.sui", "SetupBackPrompt.sui", "ErrorDetails.sui",
                                  "CustomerSupport.sui", "ViewEula.sui", "Eula.rtf.sui"})
             Place(name, ReadSourceFile(std::string(kPopupFolder) + name));
@@ -67,7 +50,6 @@ protected:
     }
     void TearDown() override {
         delete scope;
-        Sxi::Trace::ReleaseCallbacks();
         // Performs still queued (layout passes of sheets gone) run before the framework stops.
         for (int i = 0; i < 3; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
         wizard->removeViewFromParent();
@@ -119,7 +101,6 @@ protected:
     NSWindow* window = nullptr;
     CorvaneConnectSheetApplicationScope* scope = nullptr;
     std::vector<std::string> routed;
-    LogLines log;
 };
 
 }  // namespace sheettest

@@ -10,7 +10,7 @@
 #include "host/mac/Processes.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/util/SUIRef.h"
-#include "sxi/core/Trace.h"
+#include "setup/engine/SetupLog.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
                                       {u"VerticalAlignment", u"Center"},
                                       {u"BackgroundColor", u"Clear"}});
     if (!sheetElement_) {
-        Sxi::Trace(0, "The sheet's frame could not be made");
+        SetupLog(0, "The sheet's frame could not be made");
         release();
         return nullptr;
     }
@@ -151,7 +151,7 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
     SUIRef<SUIElement> loaded(content ? parser_->loadFile(content) : nullptr);
     if (!loaded) {
         // Without its content the sheet has no control that could close it: it is never shown.
-        Sxi::Trace(0, "Sheet content '%1' could not be loaded; the sheet is not shown", SheetUrlPath(content));
+        SetupLog(0, "Sheet content '%1' could not be loaded; the sheet is not shown", SheetUrlPath(content));
         release();
         return nullptr;
     }
@@ -195,7 +195,7 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
 CorvaneConnectSheet* CorvaneConnectSheet::initWithContentFileName(const Sxi::String& name) {
     CorvaneConnectSheetApplication* application = CorvaneConnectSheetApplicationScope::Current();
     if (!application) {
-        Sxi::Trace(0, "Sheet '%1' asked for with no application to host it", name);
+        SetupLog(0, "Sheet '%1' asked for with no application to host it", name);
         release();
         return nullptr;
     }
@@ -203,7 +203,7 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContentFileName(const Sxi::Str
     CFURLRef frame = application->SheetResource(Sxi::String(u"SableDialogFrame"), Sxi::String(u"sui"));
     CFURLRef background = application->SheetResource(Sxi::String(u"popup.background"), Sxi::String(u"png"));
     if (!content) {
-        Sxi::Trace(0, "Sheet content '%1' was not found; the sheet is not shown", name);
+        SetupLog(0, "Sheet content '%1' was not found; the sheet is not shown", name);
         release();
         return nullptr;
     }
@@ -298,7 +298,7 @@ void CorvaneConnectSheet::start() {
     if (GetCurrentProcess(&self) == noErr) SetFrontProcess(&self);
     if (loaded_ || !panel_) return;
     NSWindow* parent = SheetWindowOfTree(disableElement_);
-    Sxi::Trace(2, "disableElement root window: %1", parent ? SheetDescription(parent, "NSWindow").c_str() : "(null)");
+    SetupLog(2, "disableElement root window: %1", parent ? SheetDescription(parent, "NSWindow").c_str() : "(null)");
     // Whoever drops the last reference while the modal loop runs (the gallery moving on) must not
     // pull the sheet from under it.
     SUIRef<CorvaneConnectSheet> keep(this);
@@ -318,7 +318,7 @@ void CorvaneConnectSheet::end() {
 }
 
 void CorvaneConnectSheet::sheetDidEnd() {
-    Sxi::Trace(2, "%1 in %2 did end", SheetDescription(panel_, "CorvaneConnectSheetPanel").c_str(),
+    SetupLog(2, "%1 in %2 did end", SheetDescription(panel_, "CorvaneConnectSheetPanel").c_str(),
                SheetDescription(this, "CorvaneConnectSheet").c_str());
 }
 
