@@ -44,7 +44,9 @@ mode_t RelaunchNodeMode(const String& path) {
     return posix::lstat(Sxi::MacOsX::Chars(system), &info) == 0 ? info.st_mode : 0;
 }
 
-bool RelaunchIsRealFolder(const String& path) { return S_ISDIR(RelaunchNodeMode(path)); }
+bool RelaunchIsRealFolder(const String& path) {
+    return S_ISDIR(RelaunchNodeMode(path));
+}
 
 Sxi::ByteArray RelaunchFileDigest(const String& path) {
     const Sxi::ByteArray bytes = Sxi::File::ReadAll(path);
@@ -221,8 +223,9 @@ void MacSetup::RelaunchForLanguage(Sxi::Locale locale) {
     ReleaseInstanceMutex();
     const Sxi::Locale valid = Sxi::Locale::FromLcid(locale.Lcid());
     const uint32_t lcid = valid.IsNull() ? GetLocale().Lcid() : valid.Lcid();
-    Sxi::Io::Task task(Sxi::FileSystem::ExecutablePath(),
-                       macrelaunch::LanguageArguments(IsUpdate(), showAllScreens, screenshotAllScreens, IsVerbose(), lcid));
+    Sxi::Io::Task task(
+        Sxi::FileSystem::ExecutablePath(),
+        macrelaunch::LanguageArguments(IsUpdate(), showAllScreens, screenshotAllScreens, IsVerbose(), lcid));
     if (task.Start() == 0) {
         // The daemon stays this process's: it goes on running and removes it at its exit.
         SetupLog(LogError, "Failed to relaunch '%1'!", task.Program());
