@@ -48,6 +48,14 @@ bool RelaunchIsRealFolder(const String& path) {
     return S_ISDIR(RelaunchNodeMode(path));
 }
 
+// A plain file whose folders from `top` down are real folders: nothing on the way leads elsewhere.
+bool RelaunchIsPlainFileBelow(const String& file, const String& top) {
+    if (!S_ISREG(RelaunchNodeMode(file))) return false;
+    for (String at = Sxi::Path::Directory(file); at.Length() > top.Length(); at = Sxi::Path::Directory(at))
+        if (!RelaunchIsRealFolder(at)) return false;
+    return true;
+}
+
 Sxi::ByteArray RelaunchFileDigest(const String& path) {
     const Sxi::ByteArray bytes = Sxi::File::ReadAll(path);
     if (bytes.IsNull()) return {};
@@ -145,7 +153,9 @@ bool SetUpdateProgramModes(const Sxi::Array<String>& folders) {
             return false;
         }
         for (const String& file : ListFolder(folder, true)) {
-            if (!S_ISREG(RelaunchNodeMode(file))) {
+            // chmod follows links: a link, or a linked folder on the way, would lend its mode to
+            // whatever it points to.
+            if (!RelaunchIsPlainFileBelow(file, folder)) {
                 SetupLog(LogError, "Software update refused: \"%1\" is not a plain file.", file);
                 return false;
             }
@@ -177,7 +187,7 @@ bool UpdateFilesUnchanged(const UnpackedUpdate* update, const Sxi::Array<String>
         }
         for (const String& file : ListFolder(folder, true)) {
             const auto found = recorded.find(file);
-            if (found == recorded.end() || !S_ISREG(RelaunchNodeMode(file))) {
+            if (found == recorded.end() || !RelaunchIsPlainFileBelow(file, folder)) {
                 SetupLog(LogError, "Software update refused: \"%1\" is not a file of the update.", file);
                 return false;
             }
