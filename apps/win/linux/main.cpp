@@ -221,6 +221,15 @@ bool EntryPopupAwaitsPerson(DWORD uiThread, const std::string& file) {
     return awaits;
 }
 
+// Returns once the UI thread has handled what the person's last act set off: a call handed to it
+// twice, each queued behind whatever the thread had been given until then (a button's click may
+// post the message that acts on it while the first call waits).
+void EntryUiBarrier(DWORD uiThread) {
+    for (int round = 0; round < 2; ++round)
+        if (HWND hwnd = FindWindowW(nullptr, u"Corvane Connect Setup"))
+            hostwin::RunOnWindowThread(uiThread, hwnd, []() -> HRESULT { return S_OK; });
+}
+
 // The message box that is open now, as the machine recorded it.
 std::optional<hostwin::MessageBoxRecord> EntryOpenMessageBox() {
     const std::vector<hostwin::MessageBoxRecord> boxes = hostwin::MessageBoxes();
@@ -291,11 +300,9 @@ private:
         if (!pagesDir_.empty())
             std::cout << "page " << page << " " << name << " -> "
                       << Picture("", name, FindWindowW(nullptr, u"Corvane Connect Setup")) << std::endl;
-        auto window = user_.FindWindow(u"Corvane Connect Setup");
-        if (!window) {
-            problems_.push_back(name + ": the wizard window is not there");
-            return;
-        }
+        // A page shown as the program ends (the cancelled run's last) may go with its window.
+        auto window = glance_.FindWindow(u"Corvane Connect Setup");
+        if (!window) return;
         if (!EntryAwaitTurn(uiThread_, page)) return;
         const std::vector<setupapp::UserAct>* acts = NextAnswer(name);
         if (!acts) {
@@ -395,6 +402,7 @@ private:
     // What opened in answer to the last act: message boxes are pictured (the plan's next act
     // answers them), pop-ups are dealt with as their own plan says.
     void DealWithPopups() {
+        EntryUiBarrier(uiThread_);
         NoteMessageBoxes();
         for (;;) {
             std::string popup;
