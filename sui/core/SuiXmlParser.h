@@ -60,6 +60,9 @@ protected:
     bool Parse(const void* bytes, size_t length, bool utf16 = false);
     bool IsRootStarted() const { return rootStarted_; }
     bool IsRunning() const { return reader_ != nullptr; }
+    // A reader that does not look at its end tags' names says so, and then gets "" for them: the
+    // names of the open elements are then not kept.
+    void SetEndNamesWanted(bool wanted) { endNamesWanted_ = wanted; }
 
 private:
     friend struct SuiXmlHandlers;
@@ -82,6 +85,7 @@ private:
     bool rootStarted_ = false;
     bool error_ = false;
     bool outOfMemory_ = false;
+    bool endNamesWanted_ = true;
     SuiString errorText_;
 };
 

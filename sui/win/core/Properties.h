@@ -12,6 +12,7 @@
 #include "sui/core/SuiResult.h"
 #include "sui/core/SuiString.h"
 #include "sui/core/SuiText.h"
+#include "sui/win/core/SmallObjectPool.h"
 
 // A growable array of name pointers (the descriptors' static texts, not copies).
 class NameList {
@@ -37,7 +38,8 @@ class BindingList;
 class Element;
 class IExpressionContext;
 
-class ObjectWithProperties {
+// Markup makes these by the thousand: their blocks come from the small-object pool.
+class ObjectWithProperties : public PooledObject {
 public:
     ObjectWithProperties() = default;
     ObjectWithProperties(const ObjectWithProperties&) = delete;
@@ -90,7 +92,7 @@ public:
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
             const Slot& slot = slots_[at];
             if (!slot.name) return -1;
-            if (slot.hash == hash && StringsEqual(slot.name, name)) return slot.row;
+            if (slot.hash == hash && NamesEqual(slot.name, name)) return slot.row;
         }
     }
     static uint32_t Hash(const WCHAR* name) {
@@ -100,6 +102,12 @@ public:
     }
 
 private:
+    // A hash that matched is nearly always the name: compared here, without a call.
+    static bool NamesEqual(const WCHAR* a, const WCHAR* b) {
+        for (; *a == *b; ++a, ++b)
+            if (!*a) return true;
+        return false;
+    }
     struct Slot {
         const WCHAR* name;  // null: empty slot
         uint32_t hash;
