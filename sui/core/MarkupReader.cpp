@@ -244,7 +244,12 @@ void MarkupReader::StartUiElement(const char16_t* name, const char16_t** attribu
     }
     if (!root_) root_ = element;
     // From here the element is the builder's (held by its parent, or the root): never dropped here.
-    stack_.push_back(Entry{element, parent, tags_.size(), true});
+    // Filled in place: an entry built aside and copied in costs a stalled copy on every element.
+    Entry& entry = stack_.emplace_back();
+    entry.element = element;
+    entry.parent = parent;
+    entry.tagStart = tags_.size();
+    entry.counted = true;
     ++reads.openElements;
     tags_.append(name);
     tags_.push_back(0);
@@ -363,6 +368,22 @@ void MarkupReader::OnCharacterData(const char16_t* text, int length) {
     const size_t used = static_cast<size_t>(out - base);
     pending.resize(used);
     if (used > start) endsWithGlyph_ = false;
+}
+
+bool MarkupReader::IgnoresText(const char* utf8, int length) {
+    if (skipDepth_ > 0) return true;
+    // Text in a glyph, resource or Property element is a problem even when it is white space.
+    if (kind_ == Kind::Glyph || kind_ == Kind::Resource || kind_ == Kind::Property) return false;
+    if (stack_.empty()) return true;
+    const AsciiSpaces& isSpace = MarkupSpaces();
+    if (!pendingText_.empty() && !isSpace(pendingText_.back())) return false;
+    // ASCII bytes are the characters themselves; any other byte is part of a character that is
+    // not ASCII, which OnCharacterData judges.
+    for (int i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80 || !isSpace(byte)) return false;
+    }
+    return true;
 }
 
 void MarkupReader::Flush() {

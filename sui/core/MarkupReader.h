@@ -104,6 +104,8 @@ protected:
     // The tag of an element that ends is on the reader's own stack: the name is not looked at.
     void OnEndElement(const char16_t* name) override;
     void OnCharacterData(const char16_t* text, int length) override;
+    // White space where it adds nothing (the indentation between tags), and text being skipped.
+    bool IgnoresText(const char* utf8, int length) override;
     void OnProcessingInstruction(const char16_t* target, const char16_t** attributes) override;
     bool ReadPastProblem(const char16_t* positioned) override;
 

@@ -173,6 +173,7 @@ struct SuiXmlHandlers {
     }
     static void Characters(void* user, const XML_Char* text, int length) {
         Guard(user, [&](SuiXmlParserBase* parser) {
+            if (parser->IgnoresText(text, length)) return;
             const size_t used = AppendUtf8AsUtf16(text, length, parser->text_, 0);
             parser->OnCharacterData(parser->text_.data(), static_cast<int>(used - 1));
         });

@@ -95,10 +95,17 @@ public:
             if (slot.hash == hash && NamesEqual(slot.name, name)) return slot.row;
         }
     }
+    // The length and four of the units: names of one table that agree in all of them are rare,
+    // and then the comparison tells them apart. (A hash over every unit waits on a multiply per
+    // unit.)
     static uint32_t Hash(const WCHAR* name) {
-        uint32_t hash = 2166136261u;
-        for (; *name; ++name) hash = (hash ^ static_cast<uint32_t>(*name)) * 16777619u;
-        return hash;
+        size_t length = 0;
+        while (name[length]) ++length;
+        if (length == 0) return 0;
+        const uint32_t mixed = static_cast<uint32_t>(length) * 0x9E3779B1u ^ static_cast<uint32_t>(name[0]) << 16 ^
+                               static_cast<uint32_t>(name[length - 1]) << 8 ^ static_cast<uint32_t>(name[length / 2]) * 31u ^
+                               static_cast<uint32_t>(name[length / 3]) << 20;
+        return (mixed ^ mixed >> 15) * 0x2C1B3C6Du;
     }
 
 private:

@@ -39,6 +39,25 @@ public:
     static void FreeUnsizedPooled(void* block) noexcept;
 };
 
+// An allocator for standard containers of the tree (a panel's children): their blocks from the pool.
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    T* allocate(size_t count) {
+        if (count > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        if (void* block = SmallObjectPool::Allocate(count * sizeof(T))) return static_cast<T*>(block);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* block, size_t count) noexcept { SmallObjectPool::Free(block, count * sizeof(T)); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
+    template <class U>
+    bool operator!=(const PoolAllocator<U>&) const noexcept { return false; }
+};
+
 // Derive from it to take blocks from the pool. Sized deletes only: a class with a virtual
 // destructor passes the object's own size.
 class PooledObject {
