@@ -42,11 +42,19 @@ struct AsciiSpaces {
     AsciiSpaces() {
         for (char16_t c = 0; c < 128; ++c) space[c] = IsWhitespaceChar(c);
     }
+    bool operator()(char16_t c) const { return c < 128 ? space[c] : IsWhitespaceChar(c); }
 };
 
-inline bool IsSpace(char16_t c) {
+const AsciiSpaces& MarkupSpaces() {
     static const AsciiSpaces ascii;
-    return c < 128 ? ascii.space[c] : IsWhitespaceChar(c);
+    return ascii;
+}
+
+inline bool IsSpace(char16_t c) { return MarkupSpaces()(c); }
+
+// Names in a namespace begin with the namespace's text; the first unit settles most names.
+inline bool InNamespace(const char16_t* name, const char16_t* space) {
+    return name[0] == space[0] && PrefixMatches(name, space);
 }
 
 }  // namespace
@@ -152,7 +160,7 @@ void MarkupReader::OnStartElement(const char16_t* name, const char16_t** attribu
         return;
     }
     if (IsResourceElementName(name)) return StartResource(name, attributes);
-    if (PrefixMatches(name, kSuiExpressionsNamespace)) return StartPropertyDeclaration(name, attributes);
+    if (InNamespace(name, kSuiExpressionsNamespace)) return StartPropertyDeclaration(name, attributes);
     if (const char16_t* glyph = GlyphText(name)) return StartGlyph(name, glyph, attributes);
     StartUiElement(name, attributes);
 }
@@ -236,7 +244,12 @@ void MarkupReader::StartUiElement(const char16_t* name, const char16_t** attribu
     }
     if (!root_) root_ = element;
     // From here the element is the builder's (held by its parent, or the root): never dropped here.
-    stack_.push_back(Entry{element, parent, tags_.size(), true});
+    // Filled in place: an entry built aside and copied in costs a stalled copy on every element.
+    Entry& entry = stack_.emplace_back();
+    entry.element = element;
+    entry.parent = parent;
+    entry.tagStart = tags_.size();
+    entry.counted = true;
     ++reads.openElements;
     tags_.append(name);
     tags_.push_back(0);
@@ -272,7 +285,7 @@ void MarkupReader::ApplyAttributes(void* element, const char16_t** attributes) {
     for (int i = 0; attributes[i] && !HasError(); i += 2) {
         const char16_t* name = attributes[i];
         const char16_t* value = attributes[i + 1];
-        if (PrefixMatches(name, kSuiAnnotationsNamespace)) {
+        if (InNamespace(name, kSuiAnnotationsNamespace)) {
             const char16_t* local = name + TextLength(kSuiAnnotationsNamespace);
             if (StringsEqual(local, u"Note")) {
                 builder_.Annotate(*this, element, nullptr, value);
@@ -324,20 +337,53 @@ void MarkupReader::OnCharacterData(const char16_t* text, int length) {
         if (!leafTextReported_ && Problem(refused)) leafTextReported_ = true;
         return;
     }
-    if (stack_.empty()) return;
+    if (stack_.empty() || length <= 0) return;
+    // Written in place into room made at once; a run of white space becomes one space, none at
+    // the start of the text.
+    const AsciiSpaces& isSpace = MarkupSpaces();
     std::u16string& pending = pendingText_;
-    pending.reserve(pending.size() + static_cast<size_t>(length));
-    bool added = false;
-    for (int i = 0; i < length; ++i) {
-        char16_t c = text[i];
-        if (IsSpace(c)) {
-            if (pending.empty() || IsSpace(pending.back())) continue;
-            c = u' ';
-        }
-        pending.push_back(c);
-        added = true;
+    const char16_t* p = text;
+    const char16_t* const end = text + length;
+    bool afterSpace = pending.empty() || isSpace(pending.back());
+    // White space where a space is already (the indentation between tags) adds nothing.
+    if (afterSpace) {
+        while (p < end && isSpace(*p)) ++p;
+        if (p == end) return;
     }
-    if (added) endsWithGlyph_ = false;
+    const size_t start = pending.size();
+    pending.resize(start + static_cast<size_t>(end - p));
+    char16_t* const base = pending.data();
+    char16_t* out = base + start;
+    for (; p < end; ++p) {
+        const char16_t c = *p;
+        if (isSpace(c)) {
+            if (afterSpace) continue;
+            *out++ = u' ';
+            afterSpace = true;
+        } else {
+            *out++ = c;
+            afterSpace = false;
+        }
+    }
+    const size_t used = static_cast<size_t>(out - base);
+    pending.resize(used);
+    if (used > start) endsWithGlyph_ = false;
+}
+
+bool MarkupReader::IgnoresText(const char* utf8, int length) {
+    if (skipDepth_ > 0) return true;
+    // Text in a glyph, resource or Property element is a problem even when it is white space.
+    if (kind_ == Kind::Glyph || kind_ == Kind::Resource || kind_ == Kind::Property) return false;
+    if (stack_.empty()) return true;
+    const AsciiSpaces& isSpace = MarkupSpaces();
+    if (!pendingText_.empty() && !isSpace(pendingText_.back())) return false;
+    // ASCII bytes are the characters themselves; any other byte is part of a character that is
+    // not ASCII, which OnCharacterData judges.
+    for (int i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80 || !isSpace(byte)) return false;
+    }
+    return true;
 }
 
 void MarkupReader::Flush() {

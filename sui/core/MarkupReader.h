@@ -78,7 +78,7 @@ public:
     static constexpr int kMaxIncludes = 256;
     static constexpr int kMaxDefaultsApplications = 10000;
 
-    explicit MarkupReader(MarkupBuilder& builder) : builder_(builder) {}
+    explicit MarkupReader(MarkupBuilder& builder) : builder_(builder) { SetEndNamesWanted(false); }
 
     // Reads a document (UTF-16LE text with `utf16`) into `parent` (null: a document on its own).
     // `documentKey` names the document on the thread's chain (null for text of no document).
@@ -101,8 +101,11 @@ public:
 
 protected:
     void OnStartElement(const char16_t* name, const char16_t** attributes) override;
+    // The tag of an element that ends is on the reader's own stack: the name is not looked at.
     void OnEndElement(const char16_t* name) override;
     void OnCharacterData(const char16_t* text, int length) override;
+    // White space where it adds nothing (the indentation between tags), and text being skipped.
+    bool IgnoresText(const char* utf8, int length) override;
     void OnProcessingInstruction(const char16_t* target, const char16_t** attributes) override;
     bool ReadPastProblem(const char16_t* positioned) override;
 

@@ -48,20 +48,34 @@ namespace {
 // `length` -1 up to the terminator. Answers the units used now.
 size_t AppendUtf8AsUtf16(const char* text, int length, std::vector<char16_t>& out, size_t used) {
     const size_t count = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-    // Never more units than bytes, and the terminator.
-    if (out.size() < used + count + 1) out.resize(std::max(used + count + 1, 2 * out.size()));
+    // Never more units than bytes, and the terminator (and room for a whole block of eight).
+    if (out.size() < used + count + 8) out.resize(std::max(used + count + 8, 2 * out.size()));
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + count;
     char16_t* q = out.data() + used;
     while (p < end) {
 #if defined(__SSE2__)
-        // Eight ASCII bytes at a time, the common case of markup.
-        if (end - p >= 8) {
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-            if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
+        // Sixteen or eight ASCII bytes at a time, the common case of markup; a tail of fewer is
+        // read as the last eight bytes of the text when they are all ASCII (the bytes before the
+        // tail are then ASCII too, so their units are where the first ones went).
+        if (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(bytes) == 0) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-                p += 8;
-                q += 8;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+                p += 16;
+                q += 16;
+                continue;
+            }
+        }
+        if (end - p >= 8 || (count >= 8 && q - (out.data() + used) >= 8 - (end - p))) {
+            const unsigned char* from = end - p >= 8 ? p : end - 8;
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+            if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
+                char16_t* to = q - (p - from);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                p = from + 8;
+                q = to + 8;
                 continue;
             }
         }
@@ -131,14 +145,21 @@ struct SuiXmlHandlers {
     static void Start(void* user, const XML_Char* name, const XML_Char** attributes) {
         Guard(user, [&](SuiXmlParserBase* parser) {
             const size_t nameUsed = Convert(parser, name, attributes);
-            parser->openNameStarts_.push_back(parser->openNames_.size());
-            parser->openNames_.insert(parser->openNames_.end(), parser->text_.data(), parser->text_.data() + nameUsed);
+            if (parser->endNamesWanted_) {
+                parser->openNameStarts_.push_back(parser->openNames_.size());
+                parser->openNames_.insert(parser->openNames_.end(), parser->text_.data(),
+                                          parser->text_.data() + nameUsed);
+            }
             parser->OnStartElement(parser->text_.data(), parser->pointers_.data());
             parser->rootStarted_ = true;
         });
     }
     static void End(void* user, const XML_Char* name) {
         Guard(user, [&](SuiXmlParserBase* parser) {
+            if (!parser->endNamesWanted_) {
+                parser->OnEndElement(u"");
+                return;
+            }
             if (parser->openNameStarts_.empty()) {  // not reached: every end has its start
                 Convert(parser, name, nullptr);
                 parser->OnEndElement(parser->text_.data());
@@ -152,6 +173,7 @@ struct SuiXmlHandlers {
     }
     static void Characters(void* user, const XML_Char* text, int length) {
         Guard(user, [&](SuiXmlParserBase* parser) {
+            if (parser->IgnoresText(text, length)) return;
             const size_t used = AppendUtf8AsUtf16(text, length, parser->text_, 0);
             parser->OnCharacterData(parser->text_.data(), static_cast<int>(used - 1));
         });

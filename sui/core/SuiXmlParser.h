@@ -51,6 +51,9 @@ protected:
     virtual void OnCharacterData(const char16_t* text, int length) = 0;
     // Instructions with a target beginning "Sui" other than "Sui" itself; the default ignores them.
     virtual void OnProcessingInstruction(const char16_t* target, const char16_t** attributes);
+    // Asked before character data is converted (expat's UTF-8): true when the reader would do
+    // nothing with it, so that it is not converted; by default every text is handed on.
+    virtual bool IgnoresText(const char* /*utf8*/, int /*length*/) { return false; }
     // Asked for each problem with its positioned text: true reads past it.
     virtual bool ReadPastProblem(const char16_t* /*positioned*/) { return false; }
 
@@ -60,6 +63,9 @@ protected:
     bool Parse(const void* bytes, size_t length, bool utf16 = false);
     bool IsRootStarted() const { return rootStarted_; }
     bool IsRunning() const { return reader_ != nullptr; }
+    // A reader that does not look at its end tags' names says so, and then gets "" for them: the
+    // names of the open elements are then not kept.
+    void SetEndNamesWanted(bool wanted) { endNamesWanted_ = wanted; }
 
 private:
     friend struct SuiXmlHandlers;
@@ -82,6 +88,7 @@ private:
     bool rootStarted_ = false;
     bool error_ = false;
     bool outOfMemory_ = false;
+    bool endNamesWanted_ = true;
     SuiString errorText_;
 };
 
