@@ -14,6 +14,7 @@
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
+#include "apps/mac/Darwin/Source/Application/MacPrompts.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSObject.h"
@@ -33,6 +34,9 @@ class TestMacSetup : public MacSetup {
 public:
     using MacSetup::MacSetup;
     using ApplicationBase::SetLocale;
+    // The relaunch is noted, not made.
+    void RelaunchForLanguage(Sxi::Locale locale) override { relaunches.push_back(locale.Lcid()); }
+    std::vector<uint32_t> relaunches;
 };
 
 class MacAppWorld : public daemontest::DaemonWorld {
@@ -49,7 +53,7 @@ protected:
     }
     ~MacAppWorld() override {
         setup.reset();
-        if (suiStarted) SUIUninitialize();
+        for (; suiStarts > 0; --suiStarts) SUIUninitialize();
         pool->drain();
         hostmac::SetMainNib(nullptr);
         NSApplication* app = NSApplication::sharedApplication();
@@ -61,12 +65,18 @@ protected:
     TestMacSetup& Open(Sxi::Locale locale = Sxi::Locale::EnglishUS()) {
         setup = std::make_unique<TestMacSetup>(argc, argv);
         setup->SetLocale(locale);
+        setup->SetLog(Sxi::LogFile::CreateInLogsFolder("Corvane", "Corvane Connect Setup", "setup", 2));
         setup->InstallAssertionHandler();
         SUIInitialize();
-        suiStarted = true;
+        ++suiStarts;
         setup->Initialize();
         Turn();
         return *setup;
+    }
+    // A prompt shown before the loop next turns ends there unanswered (the sheet's modal loop turns
+    // it too): the tests run no person.
+    static void DismissNextPrompt() {
+        performSelectorAfterDelay(nullptr, [] { MacAbortRunningSheet(); }, 0, {NSRunLoopCommonModes});
     }
     // One turn of the main run loop: the layout passes asked for run.
     static void Turn() { NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0); }
@@ -109,7 +119,7 @@ protected:
     int argc = 1;
     char** argv = argvStore;
     std::unique_ptr<TestMacSetup> setup;
-    bool suiStarted = false;
+    int suiStarts = 0;
     NSAutoreleasePool* pool = nullptr;
 };
 

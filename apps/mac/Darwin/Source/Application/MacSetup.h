@@ -109,7 +109,7 @@ public:
     // The bundle's "Contents/Daemon" folder.
     Sxi::String GetDaemonFolder() const;
     // Starts the program again in that language (its body lives in MacRelaunch.cpp).
-    void RelaunchForLanguage(Sxi::Locale locale);
+    virtual void RelaunchForLanguage(Sxi::Locale locale);
 
     // The callback object becomes the calling (main) thread's assertion handler: the failures of
     // Cocoa and the framework are ignored and the failing call goes on.
@@ -131,8 +131,9 @@ public:
     // The gallery flags a relaunch passes on; nothing in the program sets them.
     bool showAllScreens = false;
     bool screenshotAllScreens = false;
-    // The debug values read from "debug.plist" (set before Execute to read more).
-    std::vector<Sxi::String> debugValueNames{Sxi::String("RedirDomainOverride")};
+    // The names of the values read from "debug.plist", for every MacSetup of the process: only
+    // "RedirDomainOverride" unless a tool adds more before main (a simulated internet's check host).
+    static std::vector<Sxi::String>& DebugValueNames();
     // A tool's view of the run (the Linux entry prints and pictures each page): called on the main
     // thread after every page change with the page's index. Empty: none.
     using PageObserver = std::function<void(MacSetup& setup, int32_t pageIndex)>;
