@@ -33,6 +33,9 @@ class TestMacSetup : public MacSetup {
 public:
     using MacSetup::MacSetup;
     using ApplicationBase::SetLocale;
+    // The relaunch is noted, not made.
+    void RelaunchForLanguage(Sxi::Locale locale) override { relaunches.push_back(locale.Lcid()); }
+    std::vector<uint32_t> relaunches;
 };
 
 class MacAppWorld : public daemontest::DaemonWorld {
@@ -49,7 +52,7 @@ protected:
     }
     ~MacAppWorld() override {
         setup.reset();
-        if (suiStarted) SUIUninitialize();
+        for (; suiStarts > 0; --suiStarts) SUIUninitialize();
         pool->drain();
         hostmac::SetMainNib(nullptr);
         NSApplication* app = NSApplication::sharedApplication();
@@ -61,9 +64,10 @@ protected:
     TestMacSetup& Open(Sxi::Locale locale = Sxi::Locale::EnglishUS()) {
         setup = std::make_unique<TestMacSetup>(argc, argv);
         setup->SetLocale(locale);
+        setup->SetLog(Sxi::LogFile::CreateInLogsFolder("Corvane", "Corvane Connect Setup", "setup", 2));
         setup->InstallAssertionHandler();
         SUIInitialize();
-        suiStarted = true;
+        ++suiStarts;
         setup->Initialize();
         Turn();
         return *setup;
@@ -109,7 +113,7 @@ protected:
     int argc = 1;
     char** argv = argvStore;
     std::unique_ptr<TestMacSetup> setup;
-    bool suiStarted = false;
+    int suiStarts = 0;
     NSAutoreleasePool* pool = nullptr;
 };
 

@@ -109,7 +109,7 @@ public:
     // The bundle's "Contents/Daemon" folder.
     Sxi::String GetDaemonFolder() const;
     // Starts the program again in that language (its body lives in MacRelaunch.cpp).
-    void RelaunchForLanguage(Sxi::Locale locale);
+    virtual void RelaunchForLanguage(Sxi::Locale locale);
 
     // The callback object becomes the calling (main) thread's assertion handler: the failures of
     // Cocoa and the framework are ignored and the failing call goes on.
