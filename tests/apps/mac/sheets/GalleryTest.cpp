@@ -26,7 +26,7 @@ using Gallery = CorvaneConnectShowAllScreensController;
 
 constexpr const char* kGalleryPage = R"(<VerticalPanel>
   <VerticalPanel Id="FirstPane"><Text Id="FirstText" Text="First"/><VerticalPanel Id="Slot"/></VerticalPanel>
-  <VerticalPanel Id="SecondPane"><Text Id="SecondText" Text="Second"/></VerticalPanel>
+  <VerticalPanel Id="SecondPane"><Text Id="SecondText">Second</Text></VerticalPanel>
   <Button Id="NextButton" Text="Next"/>
 </VerticalPanel>)";
 
@@ -222,9 +222,9 @@ TEST_F(GalleryTest, PseudoLocalizationStretchesEachRunOfLettersAndDigits) {
 TEST_F(GalleryTest, ShownPagesAreStretchedAndAChangeOfModeShowsTheStateAgain) {
     Gallery& g = Make();
     g.loadItem(u"Page", u"Two");
-    EXPECT_EQ(Units8(Root()->findElementWithId(u"SecondText")->stringValueForProperty(u"Text")), "Second");
+    EXPECT_EQ(Units8(Root()->findElementWithId(u"SecondText")->text()), "Second");
     g.setPseudoLocalized(Gallery::kPseudoTwice);
-    EXPECT_EQ(Units8(Root()->findElementWithId(u"SecondText")->stringValueForProperty(u"Text")), "Second######");
+    EXPECT_EQ(Units8(Root()->findElementWithId(u"SecondText")->text()), "Second######");
     EXPECT_EQ(Shown(), "SecondPane");
 }
 
@@ -246,7 +246,8 @@ TEST_F(GalleryTest, TheShippedDescriptionShowsEveryStateOfEveryPageAndPopup) {
     size_t expected = 0;
     for (const auto& [item, states] : g.pagesDictionary()) expected += states.size();
     std::set<std::string> pages;
-    for (SUIElement* pane : Find(u"DialogContent")->children()) pages.insert(Units8(pane->elementId()));
+    for (SUIElement* pane : Wizard().contentPanel()->children()) pages.insert(Units8(pane->elementId()));
+    EXPECT_EQ(pages.size(), 31u);
     // Every page of the wizard is some state's pane.
     std::set<std::string> covered;
     for (const std::u16string& item : g.itemNames()) covered.insert(Units8(item));

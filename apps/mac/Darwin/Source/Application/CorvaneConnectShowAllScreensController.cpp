@@ -224,7 +224,11 @@ void CorvaneConnectShowAllScreensController::loadItem(const std::u16string& item
     if (hasCurrentPage_)
         wizard_->showPaneWithId(currentPage_);
     wizard_->updateSUINow();
-    wizard_->showWindow();
+    // Centred the first time only: later states keep the window where it was.
+    if (!hasCurrentItem_)
+        wizard_->showWindowCentered();
+    else
+        wizard_->showWindow();
     // Current before the sheet's modal loop: a state shown from inside it is the current one after.
     currentItem_ = item;
     currentState_ = state;

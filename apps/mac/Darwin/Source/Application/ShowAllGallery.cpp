@@ -80,8 +80,11 @@ bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPn
         return false;
     }
     NSMutableArray* resources = NSMutableArray::array();
+    // The theme files; the bundle keeps the Windows program's theme under its own name ("src").
     for (const char* name : {"Setup", "SableBase"}) {
-        CFURLRef url = ShowAllGalleryUrl(macsetup::FindResourceFile(environment.resources, environment.locale, name, "prc"));
+        Sxi::String path = macsetup::FindResourceFile(environment.resources, environment.locale, name, "prc");
+        if (path.IsEmpty()) path = macsetup::FindResourceFile(environment.resources, environment.locale, name, "src");
+        CFURLRef url = ShowAllGalleryUrl(path);
         if (!url) break;
         resources->addObject(url);
     }
