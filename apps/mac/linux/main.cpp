@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,8 @@
 #include "sxi/core/System.h"
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/setup-run/mac/MacScenarioRun.h"
+
+#include <nlohmann/json.hpp>
 #if SETUP_MAC_PRESENTER
 #include "host/mac/present.h"
 #endif
@@ -85,6 +88,36 @@ std::string EntryReadFile(const std::string& path) {
 std::string EntryUtf8(const Sxi::String& text) {
     const Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
+}
+
+// The scenario file: setup-run's sections, plus what only the program's run checks, taken out
+// first: "expect": {"routerState": {"ID": ["TEXT", ...]}}, texts the router's final state must hold
+// (as `ssid "Fernweh"`, what the person typed).
+using EntryRouterTexts = std::map<std::string, std::vector<std::string>>;
+
+setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts) {
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(EntryReadFile(path));
+    } catch (const nlohmann::json::parse_error& error) {
+        throw setuprun::BadScenario(std::string("not JSON: ") + error.what());
+    }
+    if (document.is_object() && document.contains("expect") && document["expect"].is_object()) {
+        nlohmann::json& expect = document["expect"];
+        if (auto state = expect.find("routerState"); state != expect.end()) {
+            if (!state->is_object()) throw setuprun::BadScenario("expect.routerState: is {\"ID\": [\"TEXT\", ...]}");
+            for (const auto& [id, texts] : state->items()) {
+                if (!texts.is_array()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
+                for (const auto& text : texts) {
+                    if (!text.is_string()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
+                    routerTexts[id].push_back(text.get<std::string>());
+                }
+            }
+            expect.erase(state);
+        }
+    }
+    const std::filesystem::path file(path);
+    return setuprun::ParseScenario(document.dump(), file.stem().string(), file.parent_path());
 }
 
 // The page names the wizard knows.
@@ -206,10 +239,11 @@ int main(int argc, char** argv) {
     }
 
     setuprun::Scenario scenario;
+    EntryRouterTexts routerTexts;
     setuprun::MacScenarioMachine loaded;
     setupmac::MacUserPlan plan;
     try {
-        scenario = setuprun::LoadScenario(options.scenario);
+        scenario = EntryLoadScenario(options.scenario, routerTexts);
         loaded = setuprun::LoadMacMachine(scenario);
         if (!options.user.empty()) {
             plan = setupmac::ParseMacUserPlan(EntryReadFile(options.user));
@@ -319,6 +353,10 @@ int main(int argc, char** argv) {
     for (const std::string& path : seen.logPaths)
         if (logs.insert(path).second) logText += machine->State<sim::MacDisk>().ReadFile(path).value_or("");
     setuprun::CollectMacReport(*machine, scenario, logText, startMs, report);
+    for (const setuprun::RouterReport& router : report.run.routers)
+        for (const std::string& text : routerTexts[router.id])
+            if (router.state.find(text) == std::string::npos)
+                report.run.mismatches.push_back("router " + router.id + ": expected its state to hold " + text);
     std::cout << setuprun::FormatMacReport(report);
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
     int result = report.ExitCode();
