@@ -75,6 +75,18 @@ SUIElement* CorvaneConnectWizard::loadContent(CFURLRef content, SUIParser* parse
     if (contentPanel_) {
         contentPanel_->setValueForProperty(u"true", u"FillVertical");
         contentPanel_->setValueForProperty(u"true", u"FillHorizontal");
+        // A frame whose content area takes a single child (the shared frame's Container) gets one
+        // overlap panel there to hold the panes.
+        SUIBaseElement* area = WizardBase(contentPanel_);
+        if (area && area->maxChildren() == 1) {
+            SUIRef<SUIElement> panes = SUIRef<SUIElement>::Adopt(parser->createElement(u"OverlapPanel"));
+            if (panes) {
+                panes->setValueForProperty(u"true", u"FillVertical");
+                panes->setValueForProperty(u"true", u"FillHorizontal");
+                area->addChild(panes.get());
+                contentPanel_ = panes.get();
+            }
+        }
     }
     buttonsPanel_ = windowElement_ ? windowElement_->findElementWithId(u"DialogButtons") : nullptr;
     if (!root) return nullptr;

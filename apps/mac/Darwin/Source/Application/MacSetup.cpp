@@ -51,7 +51,9 @@ MacSetup::~MacSetup() {
     KillTimer(0);
     if (MacSetupCallbackObject::Current() == callback_) MacSetupCallbackObject::SetCurrent(nullptr);
     if (callback_) {
-        // A thread dictionary still naming the object as its handler lets go of it with the thread.
+        // The main thread's assertions no longer come to the object that goes.
+        NSMutableDictionary* threadValues = NSThread::currentThread()->threadDictionary();
+        if (threadValues->Find(CFSTR("NSAssertionHandler")) == callback_) threadValues->removeObjectForKey(CFSTR("NSAssertionHandler"));
         callback_->notificationHandler = nullptr;
         callback_->timerHandler = nullptr;
         callback_->release();
@@ -97,11 +99,15 @@ bool MacSetup::IsVerbose() const { return Log().Level() >= 3; }
 
 int32_t MacSetup::RunUi() {
     if (!sxiStarted_) return 1;
-    NSThread::currentThread()->threadDictionary()->setObject(callback_, CFSTR("NSAssertionHandler"));
+    InstallAssertionHandler();
     if (!EnsureDaemonInstalled()) return 1;
     std::vector<const char*> arguments(argv_, argv_ + argc_);
     arguments.push_back(nullptr);
     return NSApplicationMain(argc_, arguments.data());
+}
+
+void MacSetup::InstallAssertionHandler() {
+    NSThread::currentThread()->threadDictionary()->setObject(callback_, CFSTR("NSAssertionHandler"));
 }
 
 bool MacSetup::EnsureDaemonInstalled() {

@@ -109,8 +109,11 @@ public:
     // The bundle's "Contents/Daemon" folder.
     Sxi::String GetDaemonFolder() const;
     // Starts the program again in that language (its body lives in MacRelaunch.cpp).
-    void RelaunchForLanguage(Sxi::Locale locale);
+    virtual void RelaunchForLanguage(Sxi::Locale locale);
 
+    // The callback object becomes the calling (main) thread's assertion handler: the failures of
+    // Cocoa and the framework are ignored and the failing call goes on.
+    void InstallAssertionHandler();
     // The daemon's installation (when the system is supported and the user an administrator),
     // then SUIInitialize; false when the authorization was cancelled.
     bool EnsureDaemonInstalled();
