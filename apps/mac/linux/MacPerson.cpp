@@ -1,6 +1,8 @@
 #include "apps/mac/linux/MacPerson.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +12,8 @@
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "apps/mac/Darwin/Source/MacResources.h"
+#include "apps/mac/Darwin/Source/MacSetupThread.h"
+#include "host/mac/NSApplication.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSWindow.h"
 #include "host/mac/ScreenCoordinates.h"
@@ -41,8 +45,8 @@ constexpr std::chrono::seconds kPersonHangAfter{180};
 // The sheets the program shows, by file.
 const char* const kPersonSheetFiles[] = {"SetupCancelPrompt.sui", "SetupBackPrompt.sui", "ViewEula.sui", "ErrorDetails.sui",
                                          "CustomerSupport.sui"};
-// Keys: End, Backspace (virtual-key numbers).
-constexpr int kPersonKeyEnd = 0x23, kPersonKeyBackspace = 0x08;
+// Keys: Command, A, Backspace (virtual-key numbers).
+constexpr int kPersonKeyCommand = 0x5B, kPersonKeyA = 0x41, kPersonKeyBackspace = 0x08;
 
 std::string PersonUtf8(const Sxi::String& text) {
     const Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
@@ -109,6 +113,7 @@ struct MacPerson::State {
     std::map<std::string, int> visits;
     int pictures = 0;
     MacSetup* app = nullptr;     // the start whose log was noted
+    std::vector<MacSetupThread*> setupThreads;  // of the start that runs
 
     struct Visit {
         int32_t page = -1;
@@ -156,6 +161,8 @@ struct MacPerson::State {
             app = running;
             report.logPaths.push_back(PersonUtf8(running->Log().Path()));
         }
+        if (auto* thread = dynamic_cast<MacSetupThread*>(running->GetSetupThread()))
+            if (std::find(setupThreads.begin(), setupThreads.end(), thread) == setupThreads.end()) setupThreads.push_back(thread);
         CorvaneConnectWizard* wizard = running->Wizard();
         if (!wizard || !wizard->rootElement()) return;
         if (gaveUp && ++ticksSinceGivingUp > 2000) {
@@ -177,14 +184,20 @@ struct MacPerson::State {
             return;
         }
         sheetSeen = nullptr;
+        // A tick inside another's picture or act (their input turns the run loop) only answers sheets.
         if (pageActing || sheetActing || visit.page < 0) return;
+        pageActing = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{pageActing};
         const uint64_t now = PersonNowMs();
         if (!visit.pictured) {
             if (now - visit.shownAt < kPersonPictureAfterMs) return;
             visit.pictured = true;
             PicturePage(*wizard);
+            return;
         }
-        if (std::getenv("SETUPMAC_DEBUG")) std::cerr << "tick page " << visit.page << " current " << running->GetCurrentPageIndex() << " working " << running->GetBooleanProperty(Sxi::String("Working")) << "\n";
         if (looksOnly || !AwaitsPerson(*running)) {
             if (!looksOnly && !gaveUp && std::chrono::steady_clock::now() - lastChange > kPersonHangAfter) {
                 Problem("the program did not move on for " + std::to_string(kPersonHangAfter.count()) + " seconds");
@@ -194,13 +207,9 @@ struct MacPerson::State {
         if (visit.answered && now - visit.answeredAt < kPersonAnswerAgainMs) return;
         if (gaveUp) return;
         visit.answered = true;
-        pageActing = true;
-        struct Done {
-            bool& flag;
-            ~Done() { flag = false; }
-        } done{pageActing};
+        const int32_t answering = visit.page;
         AnswerPage(*running, *wizard);
-        visit.answeredAt = PersonNowMs();
+        if (visit.page == answering) visit.answeredAt = PersonNowMs();
     }
 
     bool AwaitsPerson(MacSetup& running) {
@@ -209,7 +218,10 @@ struct MacPerson::State {
 
     void PicturePage(CorvaneConnectWizard& wizard) {
         if (pagesDir.empty()) return;
+        const Visit pictured = visit;
         scripted::MacScriptedUser(static_cast<SUIBaseElement*>(wizard.rootElement())).Settle();
+        // A page that went meanwhile is not pictured; the one shown now is, in its turn.
+        if (visit.page != pictured.page || visit.shownAt != pictured.shownAt) return;
         const std::string name = PersonUtf8(Setup::GetPageName(visit.page));
         const std::string path = NextPicture(name);
         std::cout << "page " << visit.page << " " << name << " -> " << path << std::endl;
@@ -326,11 +338,14 @@ struct MacPerson::State {
                 done = list && row < list->children().size() &&
                        user.Choose(element, static_cast<SUIBaseElement*>(list->children()[row])->text());
             } else if (act.verb == "type") {
-                done = user.Click(element);
+                done = ClickField(user, element);
                 if (done) {
-                    // A person clears what the field proposes and types their own.
-                    input.Key(kPersonKeyEnd);
-                    for (int i = 0; i < 64; ++i) input.Key(kPersonKeyBackspace);
+                    // A person clears what the field proposes (Command-A, Delete) and types their own.
+                    input.KeyDown(kPersonKeyCommand);
+                    input.Key(kPersonKeyA);
+                    input.KeyUp(kPersonKeyCommand);
+                    input.Key(kPersonKeyBackspace);
+                    user.Settle();
                     input.Type(PersonWide(act.text));
                     user.Settle();
                 }
@@ -342,6 +357,18 @@ struct MacPerson::State {
                 return;
             }
         }
+    }
+
+    // A person clicks into a field where its text begins (a field may be narrower than its place
+    // on the page, whose middle is then empty).
+    bool ClickField(scripted::MacScriptedUser& user, const std::u16string& name) {
+        if (!user.MoveTo(name)) return false;
+        SUIBaseElement* field = user.Find(name);
+        const sim::DisplayRect rect = user.ScreenRect(field);
+        const int32_t x = rect.left + std::min<int32_t>(6, (rect.right - rect.left) / 2), y = (rect.top + rect.bottom) / 2;
+        hostmac::CurrentMachine().State<sim::InputStream>().Click(x, y, sim::MouseButton::Left, 501);
+        user.Settle();
+        return true;
     }
 
     // The wizard window's close button, in its title bar (the left-most of its buttons).
@@ -381,6 +408,18 @@ void MacPerson::Begin() {
     if (!state_->target) state_->target = new PersonTarget();
     MacSetup::SetPageObserver([state = state_](MacSetup& setup, int32_t page) { state->PageShown(setup, page); });
     state_->Schedule();
+}
+
+bool MacPerson::StopProgramThreads() {
+    for (MacSetupThread* thread : state_->setupThreads) thread->Abort();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool finished = false;
+    while (!(finished = std::all_of(state_->setupThreads.begin(), state_->setupThreads.end(),
+                                    [](MacSetupThread* thread) { return thread->IsFinished(); })) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    state_->setupThreads.clear();
+    return finished;
 }
 
 void MacPerson::End() {

@@ -37,6 +37,9 @@ public:
     // Begins watching the program about to start on the calling (main) thread; End stops it.
     void Begin();
     void End();
+    // A start of the program has ended: its setup threads, which a process's end would take with
+    // it, are stopped (their waits end); false when one is still running after a while.
+    bool StopProgramThreads();
     const MacPersonReport& Report() const { return report_; }
 
 private:

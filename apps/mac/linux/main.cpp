@@ -13,6 +13,7 @@
 // exit 1 on a difference, 2 for a bad scenario, plan, bundle or command line, or a plan that could
 // not be acted out; otherwise as setup-run --mac.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +33,7 @@
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSLog.h"
 #include "host/mac/NSMenu.h"
+#include "host/mac/NSObject.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSThread.h"
 #include "host/sim/Display.h"
@@ -58,10 +60,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: SetupMac --scenario FILE [--user PLAN] [--pages DIR] [--present] [-- MAC SWITCHES]\n"
+    "usage: SetupMac --scenario FILE [--user PLAN] [--pages DIR] [--present] [--log FILE] [-- MAC SWITCHES]\n"
     "Runs the Mac program on the scenario's simulated Mac (setup-run's Mac scenarios). --user: a plan\n"
     "of what the person does on each page and sheet (by element Id or shown text); --pages: print each\n"
-    "page and sheet shown and write its picture into DIR; --present: mirror the windows on X11 (DISPLAY).\n"
+    "page and sheet shown and write its picture into DIR; --present: mirror the windows on X11 (DISPLAY);\n"
+    "--log: write the program's log (every start's) to FILE.\n"
     "Without a plan the person accepts the licence and presses Next (with --present, you do).\n"
     "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\"; 2 for a bad scenario,\n"
     "plan or command line, or a plan that cannot be acted out; otherwise as setup-run --mac.\n";
@@ -73,6 +76,7 @@ struct EntryOptions {
     std::string scenario;
     std::string user;
     std::string pages;
+    std::string log;
     bool present = false;
     std::vector<std::string> switches;
 };
@@ -185,11 +189,17 @@ int EntryRunProgram(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    // A process that ends inside its application loop leaves main's pool undrained: this one takes
+    // what it holds while the machine still lives, as the process's end would drop it.
+    NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+    int status = 0;
     try {
-        return SetupMacMain(static_cast<int>(words.size()), argv.data()) & 0xFF;
+        status = SetupMacMain(static_cast<int>(words.size()), argv.data()) & 0xFF;
     } catch (const hostmac::ProcessExit& exit) {
-        return exit.status & 0xFF;
+        status = exit.status & 0xFF;
     }
+    pool->drain();
+    return status;
 }
 
 // What a new process would start without: the process-wide memories of the one before.
@@ -222,8 +232,11 @@ int main(int argc, char** argv) {
             for (++i; i < argc; ++i) options.switches.push_back(argv[i]);
             break;
         }
-        if ((arg == "--scenario" || arg == "--user" || arg == "--pages") && i + 1 < argc) {
-            (arg == "--scenario" ? options.scenario : arg == "--user" ? options.user : options.pages) = argv[++i];
+        if ((arg == "--scenario" || arg == "--user" || arg == "--pages" || arg == "--log") && i + 1 < argc) {
+            (arg == "--scenario" ? options.scenario
+             : arg == "--user"   ? options.user
+             : arg == "--pages"  ? options.pages
+                                 : options.log) = argv[++i];
             continue;
         }
         if (arg == "--present") {
@@ -288,14 +301,19 @@ int main(int argc, char** argv) {
     }
     routersim::RouterWorld& world = machine->State<routersim::RouterWorld>();
     const sim::MacUser& user = machine->State<sim::MacIdentity>().Console();
-    // The check and the metrics go to the simulated internet (a developer's override).
-    if (routersim::InternetServer* internet = world.Internet())
+    if (routersim::InternetServer* internet = world.Internet()) {
+        // The metrics go to the simulated internet (a developer's override the program reads).
         machine->State<sim::MacDisk>().WriteFile(
             "/Users/" + machine->user.name + "/Library/Application Support/Corvane/Corvane Connect Setup/debug.plist",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>RedirDomainOverride</key>"
-            "<string>" + internet->Host() + "</string><key>InternetCheckHostOverride</key><string>" + internet->Host() +
-                "</string></dict></plist>\n",
+            "<string>" + internet->Host() + "</string></dict></plist>\n",
             {0644, user.uid, user.gid});
+        // The internet check asks the maker's host by name, which the Mac program's settings never
+        // point elsewhere: the simulated internet stands for every outside host as the HTTP proxy
+        // curl takes from the environment; routers and services on loopback are reached directly.
+        setenv("http_proxy", ("http://" + internet->Host()).c_str(), 1);
+        setenv("no_proxy", "127.0.0.0/8,localhost", 1);
+    }
     {
         const std::string model = std::string(setupmac::kMacResourcesPath) + "/model.txt";
         machine->State<sim::MacDisk>().WriteFile(model, scenario.model, {0644, user.uid, user.gid});
@@ -323,8 +341,10 @@ int main(int argc, char** argv) {
     person.Begin();
     std::vector<std::string> arguments{setupmac::kMacExecutablePath};
     arguments.insert(arguments.end(), options.switches.begin(), options.switches.end());
+    bool threadsEnded = true;
     for (int start = 0; start < kMostStarts; ++start) {
         const int status = EntryRunProgram(arguments);
+        threadsEnded = person.StopProgramThreads() && threadsEnded;
         if (start == 0) report.exitCode = status;
         std::cout << "start " << start + 1 << ":";
         for (size_t i = 1; i < arguments.size(); ++i) std::cout << " " << arguments[i];
@@ -358,12 +378,20 @@ int main(int argc, char** argv) {
             if (router.state.find(text) == std::string::npos)
                 report.run.mismatches.push_back("router " + router.id + ": expected its state to hold " + text);
     std::cout << setuprun::FormatMacReport(report);
+    if (!options.log.empty()) {
+        std::ofstream log(options.log, std::ios::binary);
+        for (const std::string& line : report.run.log) log << line << "\n";
+        if (!log) std::cerr << "SetupMac: cannot write " << options.log << "\n";
+    }
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
     int result = report.ExitCode();
     // The plan could not be acted out (an element it names is not there, or cannot take the act).
     for (const std::string& problem : seen.problems) {
-        std::cout << "user: " << problem << "\n";
+        std::cout << "user could not act: " << problem << "\n";
         result = 2;
     }
+    std::cout.flush();
+    // A setup thread that would not stop ends with the process, as the system ends it.
+    if (!threadsEnded) std::_Exit(result);
     return result;
 }
