@@ -115,8 +115,12 @@ public:
 private:
     // Acts on a language chosen in "LocaleList": relaunch in that language and shut down.
     void ApplyLanguageChoice();
-    // A choice made with the list closed (arrow keys, the wheel) waits until the focus leaves it.
+    // A language chosen in "LocaleList" waits until the open list closes on it or the focus leaves
+    // the list; while the open list is watched, a timer asks whether it has closed.
+    static constexpr UINT_PTR kLanguageListTimerId = 2;
+    static constexpr int32_t kLanguageListWatchMs = 50;
     bool languageChoicePending_ = false;
+    bool languageListWatched_ = false;
     Popup* shownPopup_ = nullptr;
     // The window's Escape action while no pop-up is up (Escape belongs to a shown pop-up).
     int32_t savedEscapeAction_ = 2;

@@ -15,9 +15,9 @@ UserAct UserPlanAct(const nlohmann::json& act, const std::string& where) {
         if (!value.is_string())
             throw BadPlan(where + ": '" + verb + "' takes " + (verb == "answer" ? "a button's label" : "an element's name"));
         parsed.element = value.get<std::string>();
-    } else if (verb == "type") {
+    } else if (verb == "type" || verb == "select") {
         if (!value.is_array() || value.size() != 2 || !value[0].is_string() || !value[1].is_string())
-            throw BadPlan(where + ": 'type' takes [element name, text]");
+            throw BadPlan(where + ": '" + verb + "' takes [element name, " + (verb == "type" ? "text]" : "item]"));
         parsed.element = value[0].get<std::string>();
         parsed.text = value[1].get<std::string>();
     } else if (verb == "wait") {

@@ -28,6 +28,8 @@
 #include "apps/win/Popup.h"
 #include "apps/win/WinApplication.h"
 #include "apps/win/WinSetup.h"
+#include "apps/win/linux/PersonSelect.h"
+#include "apps/win/linux/SecondInstance.h"
 #include "apps/win/linux/Surroundings.h"
 #include "apps/win/linux/DesktopReport.h"
 #include "apps/win/linux/PopupEvents.h"
@@ -366,7 +368,9 @@ private:
                 continue;
             }
             std::string failure;
-            if (act.verb == "answer") {
+            if (act.verb == "select") {
+                setupapp::SelectInDropDown(user_, window, act.element, act.text, failure);
+            } else if (act.verb == "answer") {
                 failure = Answer(act.element);
             } else {
                 // A field is found as editable text: its label bears the same name. While a pop-up
@@ -492,6 +496,7 @@ void EntryCheckPlan(const setupapp::UserPlanPages& plan) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--second-instance") return setupapp::RunSecondInstance(argc, argv);
     EntryOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

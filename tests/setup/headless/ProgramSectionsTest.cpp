@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramSectionMistake{"EventOnAnUnknownPage", R"({"events": [{"do": "logoff", "page": "LastPage"}]})", "LastPage"},
         ProgramSectionMistake{"SwitchesForALogoff", R"({"events": [{"do": "logoff", "at": 1, "switches": "-verbose"}]})",
                               "switches"},
+        // A number beyond what JSON numbers hold is refused as the text it is, not thrown past the reader.
+        ProgramSectionMistake{"NumberOutOfRange", "3e666666", "not JSON"},
         ProgramSectionMistake{"RouterKeyOnAProgramEvent", R"({"events": [{"do": "logoff", "at": 1, "router": "cv"}]})",
                               "router"}),
     [](const ::testing::TestParamInfo<ProgramSectionMistake>& info) { return std::string(info.param.name); });

@@ -228,7 +228,7 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
     json document;
     try {
         document = json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {  // a syntax error, or a number out of range
         throw BadScenario(std::string("not JSON: ") + error.what());
     }
     if (!document.is_object()) throw BadScenario("a scenario is a JSON object");
