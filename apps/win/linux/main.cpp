@@ -251,7 +251,7 @@ class EntryPersonRun {
 public:
     EntryPersonRun(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlanPages& plan, const std::string& pagesDir,
                    bool throughX, std::vector<std::string>& problems)
-        : machine_(machine), uiThread_(uiThread), plan_(plan), pagesDir_(pagesDir), problems_(problems),
+        : uiThread_(uiThread), plan_(plan), pagesDir_(pagesDir), problems_(problems),
           user_(machine, uiThread, std::chrono::seconds(20)), glance_(machine, uiThread, std::chrono::milliseconds(300)) {
         std::string error;
         if (throughX) hands_ = setupapp::XHands(user_, error);
@@ -459,7 +459,6 @@ private:
         return {};
     }
 
-    sim::Machine& machine_;
     DWORD uiThread_;
     const setupapp::UserPlanPages& plan_;
     std::string pagesDir_;
