@@ -36,13 +36,26 @@ const char16_t* NestedDocumentRefusal(const ThreadReads& reads, const char16_t* 
     return nullptr;
 }
 
+// The last character beyond ASCII asked about on this thread during a read, and the answer: a
+// glyph's character (an em dash, a no-break space) is asked about again and again at the end of the
+// text gathered. Forgotten when a read begins.
+thread_local char16_t t_lastWideChar = 0;
+thread_local bool t_lastWideCharIsSpace = false;
+
 // The platform's white space, its ASCII answers kept: text is collapsed character by character.
 struct AsciiSpaces {
     bool space[128];
     AsciiSpaces() {
         for (char16_t c = 0; c < 128; ++c) space[c] = IsWhitespaceChar(c);
     }
-    bool operator()(char16_t c) const { return c < 128 ? space[c] : IsWhitespaceChar(c); }
+    bool operator()(char16_t c) const {
+        if (c < 128) return space[c];
+        if (c != t_lastWideChar) {
+            t_lastWideCharIsSpace = IsWhitespaceChar(c);
+            t_lastWideChar = c;
+        }
+        return t_lastWideCharIsSpace;
+    }
 };
 
 const AsciiSpaces& MarkupSpaces() {
@@ -89,6 +102,7 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     skipDepth_ = 0;
     leafTextReported_ = false;
     tag_.clear();
+    t_lastWideChar = 0;
     ThreadReads& reads = t_reads;
     if (reads.active == 0) {
         reads.includes = 0;
