@@ -95,13 +95,14 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     Reset();
     stack_.clear();
     tags_.clear();
+    tagsEnd_ = 0;
     pendingText_.clear();
     endsWithGlyph_ = false;
     root_ = nullptr;
     kind_ = Kind::None;
     skipDepth_ = 0;
     leafTextReported_ = false;
-    tag_.clear();
+    KeepTag(u"");
     t_lastWideChar = 0;
     ThreadReads& reads = t_reads;
     if (reads.active == 0) {
@@ -122,6 +123,7 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
         if (parent) {
             stack_.push_back(Entry{parent, nullptr, 0, false});
             tags_.push_back(0);
+            tagsEnd_ = tags_.size();
             root_ = parent;
         }
         Parse(bytes, length, utf16);
@@ -132,7 +134,9 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     for (const Entry& entry : stack_)
         if (entry.counted) --reads.openElements;
     stack_.clear();
+    KeepTag(CurrentTag());  // the tag outlives the read's own texts
     tags_.clear();
+    tagsEnd_ = 0;
     pendingText_.clear();
     --reads.active;
     kind_ = Kind::None;
@@ -148,13 +152,19 @@ void MarkupReader::FailToBegin(const char16_t* message) {
 }
 
 bool MarkupReader::ReadPastProblem(const char16_t* positioned) {
-    return builder_.ReadPast(*this, positioned, tag_.c_str());
+    return builder_.ReadPast(*this, positioned, CurrentTag());
 }
 
 void MarkupReader::Pop() {
     if (stack_.back().counted) --t_reads.openElements;
-    tags_.resize(stack_.back().tagStart);
+    tagsEnd_ = stack_.back().tagStart;
     stack_.pop_back();
+}
+
+void MarkupReader::KeepTag(const char16_t* text) {
+    if (text != tagCopy_.c_str()) tagCopy_.assign(text);
+    tagText_ = tagCopy_.c_str();
+    tagAt_ = kNoTagAt;
 }
 
 // ---- Elements -----------------------------------------------------------------------------------
@@ -164,7 +174,17 @@ void MarkupReader::OnStartElement(const char16_t* name, const char16_t** attribu
         ++skipDepth_;
         return;
     }
-    tag_.assign(name);
+    // The name as read serves the messages of this event; after it, the element's tag on the
+    // stack does, and only a name that is not kept there is copied.
+    tagText_ = name;
+    tagAt_ = kNoTagAt;
+    const size_t depth = stack_.size();
+    DispatchStart(name, attributes);
+    if (stack_.size() > depth) tagAt_ = stack_.back().tagStart;
+    else KeepTag(name);
+}
+
+void MarkupReader::DispatchStart(const char16_t* name, const char16_t** attributes) {
     const char16_t* refused = kind_ == Kind::Glyph      ? u"Glyph elements cannot have children."
                               : kind_ == Kind::Resource ? u"Resource elements cannot have children."
                               : kind_ == Kind::Property ? u"Property elements cannot have children."
@@ -262,11 +282,13 @@ void MarkupReader::StartUiElement(const char16_t* name, const char16_t** attribu
     Entry& entry = stack_.emplace_back();
     entry.element = element;
     entry.parent = parent;
-    entry.tagStart = tags_.size();
+    tags_.resize(tagsEnd_);
+    entry.tagStart = tagsEnd_;
     entry.counted = true;
     ++reads.openElements;
     tags_.append(name);
     tags_.push_back(0);
+    tagsEnd_ = tags_.size();
     if (*specifier) {
         ApplySpecifier(element, specifier);
         if (HasError()) return;
@@ -330,7 +352,7 @@ void MarkupReader::OnEndElement(const char16_t*) {
     }
     if (stack_.empty()) return;
     const Entry entry = stack_.back();
-    tag_.assign(tags_.c_str() + entry.tagStart);
+    tagAt_ = entry.tagStart;
     Flush();
     if (HasError()) return;
     builder_.EndElement(*this, entry.element, entry.parent);
@@ -418,7 +440,8 @@ void MarkupReader::Flush() {
 
 void MarkupReader::OnProcessingInstruction(const char16_t* target, const char16_t** attributes) {
     if (skipDepth_ > 0 || !StringsEqual(target, u"Sui-Include")) return;
-    tag_.assign(u"Sui-Include");
+    tagText_ = u"Sui-Include";
+    tagAt_ = kNoTagAt;
     SuiString message;
     const char16_t* identifier = u"";
     for (int i = 0; attributes[i]; i += 2) {
