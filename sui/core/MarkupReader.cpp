@@ -36,13 +36,26 @@ const char16_t* NestedDocumentRefusal(const ThreadReads& reads, const char16_t* 
     return nullptr;
 }
 
+// The last character beyond ASCII asked about on this thread during a read, and the answer: a
+// glyph's character (an em dash, a no-break space) is asked about again and again at the end of the
+// text gathered. Forgotten when a read begins.
+thread_local char16_t t_lastWideChar = 0;
+thread_local bool t_lastWideCharIsSpace = false;
+
 // The platform's white space, its ASCII answers kept: text is collapsed character by character.
 struct AsciiSpaces {
     bool space[128];
     AsciiSpaces() {
         for (char16_t c = 0; c < 128; ++c) space[c] = IsWhitespaceChar(c);
     }
-    bool operator()(char16_t c) const { return c < 128 ? space[c] : IsWhitespaceChar(c); }
+    bool operator()(char16_t c) const {
+        if (c < 128) return space[c];
+        if (c != t_lastWideChar) {
+            t_lastWideCharIsSpace = IsWhitespaceChar(c);
+            t_lastWideChar = c;
+        }
+        return t_lastWideCharIsSpace;
+    }
 };
 
 const AsciiSpaces& MarkupSpaces() {
@@ -82,13 +95,15 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     Reset();
     stack_.clear();
     tags_.clear();
+    tagsEnd_ = 0;
     pendingText_.clear();
     endsWithGlyph_ = false;
     root_ = nullptr;
     kind_ = Kind::None;
     skipDepth_ = 0;
     leafTextReported_ = false;
-    tag_.clear();
+    KeepTag(u"");
+    t_lastWideChar = 0;
     ThreadReads& reads = t_reads;
     if (reads.active == 0) {
         reads.includes = 0;
@@ -108,6 +123,7 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
         if (parent) {
             stack_.push_back(Entry{parent, nullptr, 0, false});
             tags_.push_back(0);
+            tagsEnd_ = tags_.size();
             root_ = parent;
         }
         Parse(bytes, length, utf16);
@@ -118,7 +134,9 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     for (const Entry& entry : stack_)
         if (entry.counted) --reads.openElements;
     stack_.clear();
+    KeepTag(CurrentTag());  // the tag outlives the read's own texts
     tags_.clear();
+    tagsEnd_ = 0;
     pendingText_.clear();
     --reads.active;
     kind_ = Kind::None;
@@ -134,13 +152,19 @@ void MarkupReader::FailToBegin(const char16_t* message) {
 }
 
 bool MarkupReader::ReadPastProblem(const char16_t* positioned) {
-    return builder_.ReadPast(*this, positioned, tag_.c_str());
+    return builder_.ReadPast(*this, positioned, CurrentTag());
 }
 
 void MarkupReader::Pop() {
     if (stack_.back().counted) --t_reads.openElements;
-    tags_.resize(stack_.back().tagStart);
+    tagsEnd_ = stack_.back().tagStart;
     stack_.pop_back();
+}
+
+void MarkupReader::KeepTag(const char16_t* text) {
+    if (text != tagCopy_.c_str()) tagCopy_.assign(text);
+    tagText_ = tagCopy_.c_str();
+    tagAt_ = kNoTagAt;
 }
 
 // ---- Elements -----------------------------------------------------------------------------------
@@ -150,7 +174,17 @@ void MarkupReader::OnStartElement(const char16_t* name, const char16_t** attribu
         ++skipDepth_;
         return;
     }
-    tag_.assign(name);
+    // The name as read serves the messages of this event; after it, the element's tag on the
+    // stack does, and only a name that is not kept there is copied.
+    tagText_ = name;
+    tagAt_ = kNoTagAt;
+    const size_t depth = stack_.size();
+    DispatchStart(name, attributes);
+    if (stack_.size() > depth) tagAt_ = stack_.back().tagStart;
+    else KeepTag(name);
+}
+
+void MarkupReader::DispatchStart(const char16_t* name, const char16_t** attributes) {
     const char16_t* refused = kind_ == Kind::Glyph      ? u"Glyph elements cannot have children."
                               : kind_ == Kind::Resource ? u"Resource elements cannot have children."
                               : kind_ == Kind::Property ? u"Property elements cannot have children."
@@ -248,11 +282,13 @@ void MarkupReader::StartUiElement(const char16_t* name, const char16_t** attribu
     Entry& entry = stack_.emplace_back();
     entry.element = element;
     entry.parent = parent;
-    entry.tagStart = tags_.size();
+    tags_.resize(tagsEnd_);
+    entry.tagStart = tagsEnd_;
     entry.counted = true;
     ++reads.openElements;
     tags_.append(name);
     tags_.push_back(0);
+    tagsEnd_ = tags_.size();
     if (*specifier) {
         ApplySpecifier(element, specifier);
         if (HasError()) return;
@@ -316,7 +352,7 @@ void MarkupReader::OnEndElement(const char16_t*) {
     }
     if (stack_.empty()) return;
     const Entry entry = stack_.back();
-    tag_.assign(tags_.c_str() + entry.tagStart);
+    tagAt_ = entry.tagStart;
     Flush();
     if (HasError()) return;
     builder_.EndElement(*this, entry.element, entry.parent);
@@ -404,7 +440,8 @@ void MarkupReader::Flush() {
 
 void MarkupReader::OnProcessingInstruction(const char16_t* target, const char16_t** attributes) {
     if (skipDepth_ > 0 || !StringsEqual(target, u"Sui-Include")) return;
-    tag_.assign(u"Sui-Include");
+    tagText_ = u"Sui-Include";
+    tagAt_ = kNoTagAt;
     SuiString message;
     const char16_t* identifier = u"";
     for (int i = 0; attributes[i]; i += 2) {

@@ -73,10 +73,10 @@ private:
     void HandleVersion(const char16_t** attributes);
 
     // Expat's texts of the event being handled, as UTF-16: terminated texts one after another at
-    // the start of `text_`, with the pointer list the handlers receive; reused from event to event
-    // (the buffer only grows).
+    // the start of `text_`, with the pointer list the handlers receive and the texts' lengths in
+    // bytes; reused from event to event (the buffer only grows).
     std::vector<char16_t> text_;
-    std::vector<size_t> starts_;
+    std::vector<size_t> lengths_;
     std::vector<const char16_t*> pointers_;
     // The names of the elements open now, for their end tags: terminated texts one after another,
     // and where each begins.

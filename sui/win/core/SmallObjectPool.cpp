@@ -160,7 +160,11 @@ void* SmallObjectPool::AllocatePooled(size_t size) noexcept {
     const size_t sizeClass = PoolClassOf(size);
     PoolThreadLists& lists = t_poolLists;
     if (PoolFreeBlock* block = lists.free[sizeClass]) {
-        lists.free[sizeClass] = block->next;
+        PoolFreeBlock* next = block->next;
+        lists.free[sizeClass] = next;
+        // The next block of the size is likely asked for soon (a tree is made as it was freed):
+        // its link is fetched now rather than waited for then.
+        if (next) __builtin_prefetch(next);
         return block;
     }
     return PoolAllocateSlow(lists, sizeClass);
