@@ -1126,8 +1126,8 @@ inline __attribute__((always_inline)) bool ScanCommonNumber(const uint8_t* p, si
     uint64_t fraction = 0;
     if (*q == '.') {
         // At most 19 significant digits in all (the zeros before the first significant one of a
-        // fraction do not count).
-        // Fractions are mostly short: their first eight digits one by one, the rest in runs.
+        // fraction do not count). Fractions are mostly short: their first eight digits are taken
+        // one by one, the rest in runs.
         ++q;
         int fractionDigits = ReadShortDigitRun<8>(q, &fraction);
         if (fractionDigits == 8) {
