@@ -1103,10 +1103,10 @@ inline __attribute__((always_inline)) int ReadDigitRun(const uint8_t* q, uint64_
     return count;
 }
 
-// Bytes from a number's first byte within which a common number ends, its terminator included: a
-// sign, at most 19 integer digits, a point, at most 19 fraction digits, the exponent's letter, sign
-// and at most four digits.
-const size_t kCommonNumberRoom = 48;
+// Bytes from a number's first byte that ScanCommonNumber may look at: a sign, 20 bytes for at most
+// 19 integer digits, a point, 28 bytes for at most 19 fraction digits (eight, then a run of 20), and
+// behind a shorter fraction the exponent's letter, sign, at most four digits and the terminator.
+const size_t kCommonNumberRoom = 64;
 
 // A common number, read without checking for the end of the chunk (the caller leaves
 // kCommonNumberRoom bytes), with the accumulation of the state machine. Answers false, having taken
@@ -1126,9 +1126,16 @@ inline __attribute__((always_inline)) bool ScanCommonNumber(const uint8_t* p, si
     uint64_t fraction = 0;
     if (*q == '.') {
         // At most 19 significant digits in all (the zeros before the first significant one of a
-        // fraction do not count).
+        // fraction do not count). Fractions are mostly short: their first eight digits are taken
+        // one by one, the rest in runs.
         ++q;
-        const int fractionDigits = ReadDigitRun(q, &fraction);
+        int fractionDigits = ReadShortDigitRun<8>(q, &fraction);
+        if (fractionDigits == 8) {
+            uint64_t more;
+            const int moreDigits = ReadDigitRun(q + 8, &more);
+            fraction = fraction * kIntegerPowers[moreDigits > 11 ? 0 : moreDigits] + more;
+            fractionDigits += moreDigits;
+        }
         if (fractionDigits == 0 || fractionDigits > 19 || (mantissa != 0 && integerDigits + fractionDigits > 19)) {
             return false;
         }
