@@ -19,6 +19,7 @@
 namespace {
 
 std::atomic<WinSetup::PageObserver> winSetupPageObserver{nullptr};
+std::atomic<WinSetup::PopupObserver> winSetupPopupObserver{nullptr};
 
 Sxi::String WinSetupIdOf(Element* element) {
     return element ? Sxi::String(element->GetId()) : Sxi::String();
@@ -163,6 +164,8 @@ void WinSetup::ObservePageShownAgain(int32_t pageIndex) {
     if (PageObserver observer = winSetupPageObserver.load()) observer(*this, pageIndex);
 }
 
+void WinSetup::SetPopupObserver(PopupObserver observer) { winSetupPopupObserver.store(observer); }
+
 void WinSetup::Next() { HandleSetupNext(); }
 void WinSetup::Back() { HandleSetupBack(); }
 
@@ -201,6 +204,7 @@ bool WinSetup::ShowPopup(Popup* popup) {
     Element* initial = popup->FindInitialFocusElement();
     if (!initial || !initial->CanInteract()) initial = this;
     initial->SetFocus();
+    if (PopupObserver observer = winSetupPopupObserver.load()) observer(*this, popup->GetMarkupFile());
     return true;
 }
 

@@ -107,6 +107,10 @@ public:
     // Tells the observer of a page shown again while it is the current one (a page asked for a
     // second time, as the key page after a wrong key): the wizard itself does not show it anew.
     void ObservePageShownAgain(int32_t pageIndex);
+    // The same for pop-ups: called on the UI thread once a pop-up is up in the window, with its
+    // markup file ("SetupCancelPrompt.sui"). Null: none.
+    using PopupObserver = void (*)(WinSetup& window, const WCHAR* markupFile);
+    static void SetPopupObserver(PopupObserver observer);
 
 private:
     // Acts on a language chosen in "LocaleList": relaunch in that language and shut down.

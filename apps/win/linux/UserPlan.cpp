@@ -11,8 +11,9 @@ UserAct UserPlanAct(const nlohmann::json& act, const std::string& where) {
     const std::string verb = act.begin().key();
     const nlohmann::json& value = act.begin().value();
     UserAct parsed{verb, {}, {}};
-    if (verb == "click" || verb == "tick") {
-        if (!value.is_string()) throw BadPlan(where + ": '" + verb + "' takes an element's name");
+    if (verb == "click" || verb == "tick" || verb == "doubleclick" || verb == "answer") {
+        if (!value.is_string())
+            throw BadPlan(where + ": '" + verb + "' takes " + (verb == "answer" ? "a button's label" : "an element's name"));
         parsed.element = value.get<std::string>();
     } else if (verb == "type" || verb == "select") {
         if (!value.is_array() || value.size() != 2 || !value[0].is_string() || !value[1].is_string())

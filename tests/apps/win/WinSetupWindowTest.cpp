@@ -81,6 +81,27 @@ TEST_F(WinSetupWindowTest, ElementOperationsFindElementsByIdAndIgnoreMissingOnes
     EXPECT_EQ(wizard->GetCurrentPageIndex(), 1) << "an index outside the pages changes nothing";
 }
 
+std::vector<std::u16string> winSetupTestPopupsSeen;
+void WinSetupTestObservePopup(WinSetup&, const WCHAR* markupFile) { winSetupTestPopupsSeen.emplace_back(markupFile); }
+
+TEST_F(WinSetupWindowTest, ThePopupObserverSeesEachPopupShownByItsMarkupFile) {
+    winSetupTestPopupsSeen.clear();
+    WinSetup::SetPopupObserver(&WinSetupTestObservePopup);
+    struct Unobserve {
+        ~Unobserve() { WinSetup::SetPopupObserver(nullptr); }
+    } unobserve;
+    SimplePopup back(u"SetupBackPrompt.sui");
+    SimplePopup refused(u"SetupCancelPrompt.sui");
+    ASSERT_TRUE(wizard->ShowPopup(&back));
+    EXPECT_FALSE(wizard->ShowPopup(&refused));
+    wizard->HidePopup();
+    ErrorDetailsPopup details(0);
+    ASSERT_TRUE(wizard->ShowPopup(&details));
+    wizard->HidePopup();
+    EXPECT_EQ(winSetupTestPopupsSeen, (std::vector<std::u16string>{u"SetupBackPrompt.sui", u"ErrorDetails.sui"}))
+        << "a refused pop-up was never shown";
+}
+
 TEST_F(WinSetupWindowTest, PromptsAreHostedOneAtATimeAndAnswerCancelWhenTheyCannotShow) {
     // The person presses Escape in the cancel prompt, then confirms the back prompt with Enter on OK.
     ASSERT_EQ(GetForegroundWindow(), wizard->GetHwnd());

@@ -1,0 +1,264 @@
+// The wizard window: its tree, its panes and its coalesced layout passes.
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
+
+#include <algorithm>
+
+#include "apps/mac/Darwin/Source/Application/MacSetup.h"
+#include "host/mac/NSRunLoop.h"
+#include "host/mac/NSScreen.h"
+#include "host/mac/NSWindow.h"
+#include "setup/engine/SetupLog.h"
+#include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "sui/mac/lib/public/SUIParser.h"
+#include "sui/mac/lib/util/SUIRef.h"
+
+namespace {
+
+SUIBaseElement* WizardBase(SUIElement* element) { return dynamic_cast<SUIBaseElement*>(element); }
+
+bool WizardIsCollapsed(SUIElement* element) { return element->boolValueForProperty(u"Collapsed"); }
+
+}  // namespace
+
+CorvaneConnectWizard* CorvaneConnectWizard::initWithFrame(CFURLRef frame, CFURLRef content,
+                                                          const std::vector<CFURLRef>* additional) {
+    auto* wizard = new CorvaneConnectWizard();
+    wizard->scheduleUpdate();
+    SUIParser* parser = SUIParser::parserWithHost(wizard);
+    if (frame) {
+        if (SUIElement* root = parser->loadFile(frame)) wizard->windowElement_ = static_cast<SUIElement*>(root->retain());
+    }
+    if (content) wizard->loadContent(content, parser);
+    if (additional) {
+        for (CFURLRef url : *additional) {
+            SUIElement* root = url ? parser->loadFile(url) : nullptr;
+            if (root && std::u16string(root->elementName()) == u"OverlapPanel") {
+                for (SUIElement* child : root->children()) {
+                    SUIRef<SUIElement> keep(child);
+                    root->removeChild(child);
+                    if (wizard->contentPanel_) wizard->contentPanel_->addChild(child);
+                }
+            } else {
+                const Sxi::String path = url ? Sxi::String::FromUtf8(url->Path().c_str()) : Sxi::String();
+                SetupLog(LogInfo, "Url '%1' was not an OverlapPanel.  Not adding to our Wizard content.", path);
+            }
+        }
+    }
+    if (wizard->windowElement_) wizard->windowElement_->clearCachedElementIds();
+    return wizard;
+}
+
+CorvaneConnectWizard::~CorvaneConnectWizard() {
+    cancelPreviousPerformRequestsWithTarget(this);
+    if (NSWindow* shown = window()) shown->orderOut();
+    ReleaseOwnWindow();
+    if (windowElement_) windowElement_->autorelease();
+}
+
+void CorvaneConnectWizard::ReleaseOwnWindow() {
+    if (!ownWindow_) return;
+    ownWindow_->setDelegate(nullptr);
+    if (SUIBaseElement* root = WizardBase(windowElement_)) root->removeViewFromParent();
+    ownWindow_->release();
+    ownWindow_ = nullptr;
+}
+
+SUIElement* CorvaneConnectWizard::loadContent(CFURLRef content, SUIParser* parser) {
+    if (windowElement_) {
+        for (const char16_t* id : {u"DialogContent", u"DialogButtons", u"PopupContainer"})
+            if (SUIElement* panel = windowElement_->findElementWithId(id)) panel->removeAllChildren();
+        windowElement_->clearCachedElementIds();
+    }
+    if (!parser) parser = SUIParser::parserWithHost(this);
+    SUIElement* root = content ? parser->loadFile(content) : nullptr;
+    contentPanel_ = windowElement_ ? windowElement_->findElementWithId(u"DialogContent") : nullptr;
+    if (contentPanel_) {
+        contentPanel_->setValueForProperty(u"true", u"FillVertical");
+        contentPanel_->setValueForProperty(u"true", u"FillHorizontal");
+        // A frame whose content area takes a single child (the shared frame's Container) gets one
+        // overlap panel there to hold the panes.
+        SUIBaseElement* area = WizardBase(contentPanel_);
+        if (area && area->maxChildren() == 1) {
+            SUIRef<SUIElement> panes = SUIRef<SUIElement>::Adopt(parser->createElement(u"OverlapPanel"));
+            if (panes) {
+                panes->setValueForProperty(u"true", u"FillVertical");
+                panes->setValueForProperty(u"true", u"FillHorizontal");
+                area->addChild(panes.get());
+                contentPanel_ = panes.get();
+            }
+        }
+    }
+    buttonsPanel_ = windowElement_ ? windowElement_->findElementWithId(u"DialogButtons") : nullptr;
+    if (!root) return nullptr;
+    if (windowElement_) {
+        for (const char16_t* name : {u"Title", u"EscapeKeyAction", u"CanClose", u"LayoutDirection"})
+            windowElement_->takePropertyFromElement(name, root);
+    }
+    for (SUIElement* child : root->children()) {
+        SUIElement* target = std::u16string(child->elementName()) == u"Button" ? buttonsPanel_ : contentPanel_;
+        SUIRef<SUIElement> keep(child);
+        root->removeChild(child);
+        // Meant for a panel the frame lacks: added nowhere.
+        if (target) target->addChild(child);
+    }
+    if (windowElement_) windowElement_->clearCachedElementIds();
+    return root;
+}
+
+SUIElement* CorvaneConnectWizard::nextButton() const {
+    return buttonsPanel_ ? buttonsPanel_->findElementWithId(u"NextButton") : nullptr;
+}
+
+SUIElement* CorvaneConnectWizard::cancelButton() const {
+    return buttonsPanel_ ? buttonsPanel_->findElementWithId(u"CancelButton") : nullptr;
+}
+
+SUIElement* CorvaneConnectWizard::findElementWithId(const char16_t* id) const {
+    return windowElement_ ? windowElement_->findElementWithId(id) : nullptr;
+}
+
+bool CorvaneConnectWizard::hasCurrentPane() const {
+    if (!contentPanel_) return false;
+    for (SUIElement* pane : contentPanel_->children())
+        if (!WizardIsCollapsed(pane)) return true;
+    return false;
+}
+
+std::u16string CorvaneConnectWizard::currentPaneId() const {
+    if (!contentPanel_) return {};
+    for (SUIElement* pane : contentPanel_->children())
+        if (!WizardIsCollapsed(pane)) return pane->elementId();
+    return {};
+}
+
+void CorvaneConnectWizard::ShowPane(SUIElement* pane) {
+    if (!WizardIsCollapsed(pane)) return;
+    pane->setValueForProperty(u"false", u"Collapsed");
+    pane->setValueForProperty(u"true", u"FillVertical");
+    pane->setValueForProperty(u"true", u"FillHorizontal");
+    if (SUIBaseElement* base = WizardBase(pane)) base->viewWillBeInstalled();
+}
+
+void CorvaneConnectWizard::HidePane(SUIElement* pane) {
+    if (WizardIsCollapsed(pane)) return;
+    pane->setValueForProperty(u"true", u"Collapsed");
+    if (SUIBaseElement* base = WizardBase(pane)) {
+        base->viewHasBeenRemoved();
+        // Its views and cached pictures wait until it is shown again.
+        base->releaseCachedObjectsInTree();
+    }
+}
+
+void CorvaneConnectWizard::showPaneWithId(const std::u16string& id) {
+    if (contentPanel_) {
+        for (SUIElement* pane : contentPanel_->children()) {
+            if (!id.empty() && pane->elementId() == id) ShowPane(pane);
+            else HidePane(pane);
+        }
+    }
+    scheduleUpdate();
+}
+
+void CorvaneConnectWizard::hideAllPanes() { showPaneWithId(std::u16string()); }
+
+NSWindow* CorvaneConnectWizard::window() const {
+    if (ownWindow_) return ownWindow_;
+    SUIBaseElement* root = WizardBase(windowElement_);
+    return root && root->isWindow() ? root->window() : nullptr;
+}
+
+void CorvaneConnectWizard::FitOwnWindow() {
+    SUIBaseElement* root = WizardBase(windowElement_);
+    if (!root || root->isWindow()) return;
+    NSSize size = root->elementSize();
+    size.width = std::max<CGFloat>(1, size.width);
+    size.height = std::max<CGFloat>(1, size.height);
+    if (!ownWindow_) {
+        ownWindow_ = NSWindow::initWithContentRect(NSMakeRect(0, 0, size.width, size.height),
+                                                   NSTitledWindowMask | NSClosableWindowMask | NSMiniaturizableWindowMask,
+                                                   NSBackingStoreBuffered, true);
+        if (!ownWindow_) return;
+        ownWindow_->setReleasedWhenClosed(false);
+        ownWindow_->setDelegate(this);
+        ownWindow_->contentView()->addSubview(root->view());
+    } else {
+        const NSSize shown = ownWindow_->contentRectForFrameRect(ownWindow_->frame()).size;
+        if (shown.width != size.width || shown.height != size.height) ownWindow_->setContentSize(size);
+    }
+    const std::u16string title = root->stringValueForProperty(u"Title");
+    CFStringRef current = ownWindow_->title();
+    if (!current || current->Units() != title)
+        ownWindow_->setTitle(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(title.data()), title.size()));
+}
+
+bool CorvaneConnectWizard::windowShouldClose(NSWindow*) {
+    return windowElement_ ? windowElementShouldClose(windowElement_) : true;
+}
+
+void CorvaneConnectWizard::RunLayoutNow() {
+    // The pass pending on any loop runs here instead.
+    if (!suiUpdateRunLoops_.empty()) cancelPreviousPerformRequestsWithTarget(this);
+    suiUpdateRunLoops_.clear();
+    if (SUIBaseElement* root = WizardBase(windowElement_)) {
+        ++layoutPasses_;
+        root->updateLayoutAll();
+        FitOwnWindow();
+    }
+}
+
+void CorvaneConnectWizard::OrderFront() {
+    SUIBaseElement* root = WizardBase(windowElement_);
+    NSWindow* shown = window();
+    if (!root || !shown) return;
+    const bool wasVisible = shown->isVisible();
+    shown->makeKeyAndOrderFront();
+    if (!wasVisible) root->viewWillBeInstalled();
+}
+
+void CorvaneConnectWizard::showWindow() {
+    RunLayoutNow();
+    OrderFront();
+}
+
+void CorvaneConnectWizard::showWindowCentered() {
+    RunLayoutNow();
+    if (NSWindow* shown = window()) {
+        if (NSScreen* screen = NSScreen::mainScreen()) {
+            const NSRect visible = screen->visibleFrame();
+            const NSRect frame = shown->frame();
+            shown->setFrameOrigin(NSMakePoint(visible.origin.x + (visible.size.width - frame.size.width) / 2,
+                                              visible.origin.y + (visible.size.height - frame.size.height) / 2));
+        }
+    }
+    OrderFront();
+}
+
+void CorvaneConnectWizard::invalidate() {
+    cancelPreviousPerformRequestsWithTarget(this);
+    suiUpdateRunLoops_.clear();
+    if (NSWindow* shown = window()) shown->orderOut();
+    ReleaseOwnWindow();
+    if (windowElement_) windowElement_->release();
+    windowElement_ = nullptr;
+    contentPanel_ = nullptr;
+    buttonsPanel_ = nullptr;
+}
+
+void CorvaneConnectWizard::scheduleUpdate() {
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    if (std::find(suiUpdateRunLoops_.begin(), suiUpdateRunLoops_.end(), loop) != suiUpdateRunLoops_.end()) return;
+    suiUpdateRunLoops_.push_back(loop);
+    // Common modes: a sheet's modal loop runs the pass as well.
+    performSelectorAfterDelay(this, [this] { updateSUINow(); }, 0, {NSRunLoopCommonModes});
+}
+
+void CorvaneConnectWizard::updateSUINow() {
+    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    suiUpdateRunLoops_.erase(std::remove(suiUpdateRunLoops_.begin(), suiUpdateRunLoops_.end(), loop),
+                             suiUpdateRunLoops_.end());
+    SUIBaseElement* root = WizardBase(windowElement_);
+    if (!root) return;
+    ++layoutPasses_;
+    root->updateLayoutAll();
+    FitOwnWindow();
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The wizard window: its element tree built from the frame markup ("SableDialogFrame.sui") with the
+// pages of the content markup ("Setup.sui") as panes of "DialogContent" and the navigation buttons
+// in "DialogButtons"; one pane shown at a time. As the tree's SUIHost it turns every user action
+// into the engine's entry points (through the running MacSetup), answers bindings no element
+// defines from the global properties, and finds markup, images and resource files with the
+// program's lookup. Layout requests coalesce: any number in one turn of a run loop give one
+// updateLayoutAll, on the run loop that asked (so also inside a sheet's modal loop).
+// A frame whose root is a Window element shows in that element's window; any other root (the
+// shared frame of both programs is a plain container) is shown in a titled window the wizard makes,
+// sized to the root after each layout pass and titled by the root's "Title"; a click on its close
+// box asks the root's host, as a Window element's would.
+#include <vector>
+
+#include "host/mac/CFURL.h"
+#include "host/mac/NSObject.h"
+#include "host/mac/NSWindow.h"
+#include "sui/mac/lib/public/SUIElement.h"
+#include "sui/mac/lib/public/SUIHost.h"
+
+class NSArray;
+class NSRunLoop;
+class SUIParser;
+
+class CorvaneConnectWizard : public NSObject, public SUIHost, public NSWindowDelegate {
+public:
+    // A new wizard (one reference): the frame loaded, the content's pages and buttons moved into
+    // it, and each additional file's OverlapPanel children added to the content panel. `additional`
+    // may be null.
+    static CorvaneConnectWizard* initWithFrame(CFURLRef frame, CFURLRef content, const std::vector<CFURLRef>* additional);
+
+    SUIElement* rootElement() const { return windowElement_; }
+    SUIElement* contentPanel() const { return contentPanel_; }
+    SUIElement* buttonsPanel() const { return buttonsPanel_; }
+    SUIElement* nextButton() const;
+    SUIElement* cancelButton() const;
+    SUIElement* findElementWithId(const char16_t* id) const;
+    // The first pane not collapsed; empty when all are (hasCurrentPane false).
+    std::u16string currentPaneId() const;
+    bool hasCurrentPane() const;
+    void showPaneWithId(const std::u16string& id);
+    void hideAllPanes();
+    // The pending layout now, centred, key and in front; showWindow does it without centring.
+    void showWindowCentered();
+    void showWindow();
+    // The window element's own window (null before its first layout, or without a frame).
+    NSWindow* window() const;
+    // Orders the window out and lets go of the tree.
+    void invalidate();
+    // Empties the frame's panels, loads the content and moves its children in; the loaded root.
+    SUIElement* loadContent(CFURLRef content, SUIParser* parser);
+    // The pending layout pass of the current run loop, at once.
+    void updateSUINow();
+
+    // --- SUIHost -----------------------------------------------------------------------------------
+    void scheduleUpdate() override;
+    bool windowElementShouldClose(SUIElement* window) override;
+    bool handleFocusChanged(SUIElement* element, bool withFocus) override;
+    bool canElementChangeTextTo(SUIElement* element, const NSString* text) override;
+    bool handleKeystroke(const NSString* keystroke, SUIElement* element) override;
+    void controlDoubleClicked(SUIElement* element) override;
+    void controlHit(SUIElement* element) override;
+    NSObject* resolveBinding(const NSString* identifier) override;
+    CFURLRef resourceFileWithName(const NSString* name) override;
+    CFURLRef imageByName(const NSString* name, bool isFile) override;
+    NSArray* resourcesURLs() override;
+
+    // The close box of the window the wizard made.
+    bool windowShouldClose(NSWindow* sender) override;
+
+    // How many layout passes ran (for tests and tools).
+    int LayoutPassCount() const { return layoutPasses_; }
+
+protected:
+    CorvaneConnectWizard() = default;
+    ~CorvaneConnectWizard() override;
+
+private:
+    void RunLayoutNow();
+    // After a layout pass: the own window made (once the root has views) or fitted to the root.
+    void FitOwnWindow();
+    void ReleaseOwnWindow();
+    void OrderFront();
+    void ShowPane(SUIElement* pane);
+    void HidePane(SUIElement* pane);
+
+    SUIElement* windowElement_ = nullptr;  // retained
+    SUIElement* contentPanel_ = nullptr;   // not retained
+    SUIElement* buttonsPanel_ = nullptr;   // not retained
+    std::vector<NSRunLoop*> suiUpdateRunLoops_;
+    NSWindow* ownWindow_ = nullptr;  // retained; for a root that is no Window element
+    int layoutPasses_ = 0;
+};
+
+// The wizard's routing of a control hit by the element's class name (check boxes, buttons and
+// links, the language list); true when handled, else logged as unhandled. The sheets offer their
+// hits here first.
+bool CorvaneConnectRouteControlHit(SUIElement* element);
+// The routing without the log line of an unhandled hit.
+bool CorvaneConnectTryControlHit(SUIElement* element);
+
+// Localizes the main menu's items by their tags from the string table.
+void LocalizeMenus();

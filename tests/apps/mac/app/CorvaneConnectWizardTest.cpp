@@ -1,0 +1,186 @@
+// The wizard window as its tree's host: the routing of control hits and double clicks to the
+// engine, the language choice, resource files by the program's lookup, and the menus localized by
+// their tags.
+#include <gtest/gtest.h>
+
+#include "host/mac/CFArray.h"
+#include "host/mac/NSMenu.h"
+#include "setup/engine/Setup.h"
+#include "sui/mac/lib/public/SUIParser.h"
+#include "sui/mac/lib/util/SUIRef.h"
+#include "tests/apps/mac/app/MacAppWorld.h"
+
+namespace {
+
+using macapptest::S;
+using macapptest::U8;
+
+class CorvaneConnectWizardTest : public macapptest::MacAppWorld {
+protected:
+    // The path of a resource URL, or "<nil>".
+    static std::string PathOf(CFURLRef url) { return url ? url->Path() : "<nil>"; }
+    std::string Resource(const char* name) { return PathOf(Wizard().resourceFileWithName(hostmac::AutoreleasedString(name))); }
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+};
+
+TEST_F(CorvaneConnectWizardTest, ControlHitsGoToTheEngineByClassAndTheRestIsLogged) {
+    Open();
+    struct Case {
+        const char16_t* id;
+        const char* engineLine;  // what the engine logs of it, or null
+        const char* unhandled;   // the wizard's line when nobody took it, or null
+    } cases[] = {
+        {u"BackButton", "HandleSetupBack from page 'PrepareSetupPage'", nullptr},
+        {u"LaunchHotspotFAQ_Cables", "HandleSetupButtonClicked clicked LaunchHotspotFAQ_Cables", nullptr},
+        // The engine hears of the box but no page before the WAN page takes it.
+        {u"SkipWanConnection", "HandleSetupCheckBoxChecked checked box SkipWanConnection(false)",
+         "<CheckBox id='SkipWanConnection'/> control was hit but not handled"},
+        {u"PppoeUsername", nullptr, "<Edit id='PppoeUsername'/> control was hit but not handled"},
+        {u"WrongRouterPasswordPassword", nullptr, "<PasswordEdit id='WrongRouterPasswordPassword'/> control was hit but not handled"},
+        {u"AvailableHotspots", nullptr, "<ListBox id='AvailableHotspots'/> control was hit but not handled"},
+    };
+    for (const Case& c : cases) {
+        SUIElement* element = Find(c.id);
+        ASSERT_NE(element, nullptr) << U8(Sxi::String::FromWide(c.id));
+        const size_t before = ProgramLog().size();
+        DismissNextPrompt();
+        Wizard().controlHit(element);
+        const std::string added = ProgramLog().substr(before);
+        if (c.engineLine) EXPECT_NE(added.find(c.engineLine), std::string::npos) << added;
+        if (c.unhandled) EXPECT_NE(added.find(c.unhandled), std::string::npos) << added;
+        if (!c.unhandled) EXPECT_EQ(added.find("control was hit but not handled"), std::string::npos) << added;
+    }
+}
+
+TEST_F(CorvaneConnectWizardTest, ChoosingAnotherLanguageRelaunchesAndTheSameOneDoesNot) {
+    macapptest::TestMacSetup& app = Open();
+    app.FillLocaleList();
+    SUIElement* list = Find(u"LocaleList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 2);
+    for (int index : {0, 1}) {
+        list->setValueForProperty(Sxi::String::Number(index).Units(), u"SelectedIndex");
+        Wizard().controlHit(list);
+    }
+    list->setValueForProperty(u"7", u"SelectedIndex");  // names no item: nothing
+    Wizard().controlHit(list);
+    EXPECT_EQ(app.relaunches, std::vector<uint32_t>{1031});
+    EXPECT_NE(ProgramLog().find("User selected lcid 1031 from previous lcid of 1033"), std::string::npos);
+    EXPECT_EQ(ProgramLog().find("<DropDown"), std::string::npos) << "the language list counts as handled";
+}
+
+TEST_F(CorvaneConnectWizardTest, ADoubleClickOnANetworkActsAsNextAndElsewhereDoesNothing) {
+    macapptest::TestMacSetup& app = Open();
+    Sxi::Array<Sxi::String> names;
+    names.Append("Corvane45678");
+    app.FillAvailableHotspots(names);
+    SUIElement* networks = Find(u"AvailableHotspots");
+    ASSERT_NE(networks, nullptr);
+    // Another list with an item, on the same page.
+    SUIParser* parser = SUIParser::parserWithHost(&Wizard());
+    SUIRef<SUIElement> other = SUIRef<SUIElement>::Adopt(parser->createElement(u"ListBox"));
+    SUIRef<SUIElement> item = SUIRef<SUIElement>::Adopt(parser->createElement(u"ListBoxItem"));
+    other->setValueForProperty(u"OtherList", u"Id");
+    other->addChild(item.get());
+    networks->parent()->addChild(other.get());
+
+    const std::string next = "HandleSetupNext from page";
+    Wizard().controlDoubleClicked(item.get());
+    Wizard().controlDoubleClicked(other.get());
+    Wizard().controlDoubleClicked(Find(u"PppoeUsername"));
+    EXPECT_EQ(Count(ProgramLog(), next), 0u);
+    Wizard().controlDoubleClicked(networks->childAtIndex(0));
+    EXPECT_EQ(Count(ProgramLog(), next), 1u);
+    Wizard().controlDoubleClicked(networks);
+    EXPECT_EQ(Count(ProgramLog(), next), 2u);
+}
+
+TEST_F(CorvaneConnectWizardTest, ResourceFilesComeFromTheLanguageThenEnglishThenImagesThenTheBundle) {
+    const std::string resources = macapptest::kResources;
+    disk().WriteFile(resources + "/lcid/1031/Both.sui", "<Text/>");
+    disk().WriteFile(resources + "/lcid/1033/Both.sui", "<Text/>");
+    disk().WriteFile(resources + "/lcid/1033/OnlyEnglish.sui", "<Text/>");
+    disk().WriteFile(resources + "/images/OnlyPicture.sui", "<Text/>");
+    disk().WriteFile(resources + "/TopOnly.sui", "<Text/>");
+    disk().WriteFile("/Users/anna/Elsewhere.sui", "<Text/>");
+    Open(Sxi::Locale::FromLcid(1031));
+    struct Case {
+        const char* name;
+        std::string found;
+    } cases[] = {
+        {"Both.sui", resources + "/lcid/1031/Both.sui"},
+        {"OnlyEnglish.sui", resources + "/lcid/1033/OnlyEnglish.sui"},
+        {"OnlyPicture.sui", resources + "/images/OnlyPicture.sui"},
+        {"TopOnly.sui", resources + "/TopOnly.sui"},
+        {"Nowhere.sui", "<nil>"},
+        {"file:/Users/anna/Elsewhere.sui", "/Users/anna/Elsewhere.sui"},
+        {"file:/Users/anna/Missing.sui", "<nil>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Resource(c.name), c.found) << c.name;
+
+    EXPECT_EQ(PathOf(Wizard().imageByName(CFSTR("/Users/anna/Elsewhere.sui"), true)), "/Users/anna/Elsewhere.sui");
+    EXPECT_EQ(PathOf(Wizard().imageByName(CFSTR("/Users/anna/Missing.png"), true)), "<nil>");
+    EXPECT_EQ(PathOf(Wizard().imageByName(CFSTR("Logo.png"), false)), resources + "/images/Logo.png");
+}
+
+TEST_F(CorvaneConnectWizardTest, TheParsersResourceFilesAreSetupThenSableBaseUpToTheFirstMissing) {
+    const std::string resources = macapptest::kResources;
+    Open();
+    EXPECT_EQ(CFArrayGetCount(Wizard().resourcesURLs()), 0);
+    disk().WriteFile(resources + "/SableBase.prc", "<Defaults/>");
+    EXPECT_EQ(CFArrayGetCount(Wizard().resourcesURLs()), 0) << "the list ends at the missing Setup.prc";
+    disk().WriteFile(resources + "/Setup.prc", "<Defaults/>");
+    NSArray* urls = Wizard().resourcesURLs();
+    ASSERT_EQ(CFArrayGetCount(urls), 2);
+    EXPECT_EQ(PathOf(static_cast<CFURLRef>(CFArrayGetValueAtIndex(urls, 0))), resources + "/Setup.prc");
+    EXPECT_EQ(PathOf(static_cast<CFURLRef>(CFArrayGetValueAtIndex(urls, 1))), resources + "/SableBase.prc");
+}
+
+TEST_F(CorvaneConnectWizardTest, MenusAreTitledByTagFromTheStringTable) {
+    // The string table gains the menu texts (the copy text empty).
+    const std::string table = std::string(macapptest::kResources) + "/lcid/1033/Strings.sus";
+    std::string text = disk().ReadFile(table).value_or("");
+    const size_t end = text.rfind("</LocalizableStrings>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end,
+                "<LocalizableString RcFileId='IDS_MACMENU_ABOUT' BaseText='About @@Title@@'/>\n"
+                "<LocalizableString RcFileId='IDS_MACMENU_QUITAPP' BaseText='Quit @@Title@@ (@@Title@@)'/>\n"
+                "<LocalizableString RcFileId='IDS_MACMENU_COPY' BaseText=''/>\n"
+                "<LocalizableString RcFileId='IDS_MACMENU_SPECIALCHARACTERS' BaseText='Emoji &amp; Symbols'/>\n");
+    disk().WriteFile(table, text);
+    NSApplication* application = NSApplication::sharedApplication();
+    NSMenu* menu = MakeCorvaneConnectMainMenu();
+    NSMenu* edit = menu->itemAtIndex(1)->submenu();
+    edit->addItemWithTitle(CFSTR("Bad Tag"), nullptr, CFSTR(""))->setTag(12);
+    edit->addItemWithTitle(CFSTR("Untagged"), nullptr, CFSTR(""));
+    application->setMainMenu(menu);
+    menu->release();
+
+    Open();  // the wizard's screens are loaded: the menus first
+    auto title = [&](int submenu, NSInteger tag, const char* fallback) {
+        NSMenu* items = application->mainMenu()->itemAtIndex(submenu)->submenu();
+        NSMenuItem* item = tag ? items->itemWithTag(tag) : items->itemWithTitle(hostmac::ConstantString(fallback));
+        return item ? hostmac::Utf8(item->title()) : "<none>";
+    };
+    EXPECT_EQ(title(0, 1, nullptr), "About Corvane Connect Setup");
+    EXPECT_EQ(title(0, 5, nullptr), "Quit Corvane Connect Setup (Corvane Connect Setup)");
+    EXPECT_EQ(title(0, 2, nullptr), "Hide Setup");  // no text: the nib's title stays
+    EXPECT_EQ(title(1, 7, nullptr), "Copy");        // an empty text as well
+    EXPECT_EQ(title(1, 12, nullptr), "Bad Tag");
+    EXPECT_EQ(title(1, 0, "Emoji & Symbols"), "Emoji & Symbols");  // known by its action
+    EXPECT_EQ(application->mainMenu()->itemAtIndex(1)->title(), CFSTR("Edit")) << "top-level items are not visited";
+
+    const std::string log = ProgramLog();
+    for (const char* line : {"Localizing menus.", "Bad tag value 12 in menu definition, menu item Bad Tag",
+                             "No string ID 0 for menu item Untagged",
+                             "Missing or empty localized menu text for id 7, menu item Copy",
+                             "Missing or empty localized menu text for id 2, menu item Hide Setup"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("menu item Special"), std::string::npos);
+}
+
+}  // namespace

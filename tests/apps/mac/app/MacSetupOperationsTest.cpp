@@ -1,0 +1,341 @@
+// MacSetup as the wizard's platform over the shipped screens: element access by id, the global
+// properties, pages, the language and hotspot lists, the error details' properties and the
+// application services.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "host/mac/CGEvent.h"
+#include "host/mac/NSWorkspace.h"
+#include "host/sim/InputStream.h"
+#include "host/sim/Machine.h"
+#include "setup/engine/ErrorCodes.h"
+#include "setup/engine/Setup.h"
+#include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "sxi/core/System.h"
+#include "tests/apps/mac/app/MacAppWorld.h"
+
+namespace {
+
+using macapptest::S;
+using macapptest::U8;
+
+class MacSetupOperations : public macapptest::MacAppWorld {
+protected:
+    std::string Binding(const char* name) {
+        NSObject* value = setup->BindingValue(name);
+        return value ? hostmac::Utf8(static_cast<const NSString*>(value)) : "<none>";
+    }
+};
+
+TEST_F(MacSetupOperations, TheBundleGivesTheResourcesAndTheWizardShowsTheFirstPage) {
+    macapptest::TestMacSetup& app = Open();
+    EXPECT_EQ(U8(app.GetResourcesPath()), macapptest::kResources);
+    EXPECT_EQ(U8(app.GetDaemonFolder()), std::string(macapptest::kBundle) + "/Contents/Daemon");
+    EXPECT_EQ(app.GetCurrentPageIndex(), SetupPage::PrepareSetup);
+    ASSERT_NE(Wizard().window(), nullptr);
+    EXPECT_TRUE(Wizard().window()->isVisible());
+    EXPECT_EQ(hostmac::Utf8(Wizard().window()->title()), "Corvane Connect Setup");
+    // The content's buttons went to the button row, its pages to the content panel.
+    ASSERT_NE(Wizard().nextButton(), nullptr);
+    EXPECT_EQ(Wizard().nextButton()->parent(), Wizard().buttonsPanel());
+    EXPECT_EQ(Find(u"EulaPage")->parent(), Wizard().contentPanel());
+}
+
+TEST_F(MacSetupOperations, ElementOperationsActOnTheElementOfTheIdAndLeaveMissingOnesAlone) {
+    macapptest::TestMacSetup& app = Open();
+    SUIElement* edit = Find(u"PppoeUsername");
+    ASSERT_NE(edit, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(const Sxi::String& id)> act;
+        std::function<bool()> done;
+    } cases[] = {
+        {"disable", [&](const Sxi::String& id) { app.SetElementDisabled(id, true); }, [&] { return edit->boolValueForProperty(u"Disabled"); }},
+        {"enable", [&](const Sxi::String& id) { app.SetElementDisabled(id, false); }, [&] { return !edit->boolValueForProperty(u"Disabled"); }},
+        {"hide", [&](const Sxi::String& id) { app.SetElementVisible(id, false); }, [&] { return !edit->boolValueForProperty(u"Visible"); }},
+        {"show", [&](const Sxi::String& id) { app.SetElementVisible(id, true); }, [&] { return edit->boolValueForProperty(u"Visible"); }},
+        {"text", [&](const Sxi::String& id) { app.SetElementText(id, "Ann Example"); },
+         [&] { return edit->stringValueForProperty(u"Text") == u"Ann Example"; }},
+        {"check", [&](const Sxi::String& id) { app.SetCheckBoxChecked(id, true); }, [&] { return edit->boolValueForProperty(u"Checked"); }},
+        {"radio", [&](const Sxi::String& id) { app.SetRadioButtonChecked(id, false); }, [&] { return !edit->boolValueForProperty(u"Checked"); }},
+    };
+    for (const Case& c : cases) {
+        c.act("PppoeUsername");
+        EXPECT_TRUE(c.done()) << c.what;
+        c.act("NoSuchElement");  // nothing to change, nothing breaks
+    }
+    app.SetElementText("PppoeUsername", "ann@example.net");
+    EXPECT_EQ(U8(app.GetElementText("PppoeUsername")), "ann@example.net");
+    app.SetCheckBoxChecked("SkipWanConnection", true);
+    EXPECT_TRUE(app.IsCheckBoxChecked("SkipWanConnection"));
+    EXPECT_TRUE(app.IsRadioButtonChecked("SkipWanConnection"));
+    app.SetElementVisible("SkipWanConnection", true);
+    EXPECT_TRUE(app.IsElementVisible("SkipWanConnection"));
+
+    // Getters of a missing element answer false and empty.
+    EXPECT_FALSE(app.IsElementVisible("NoSuchElement"));
+    EXPECT_FALSE(app.IsCheckBoxChecked("NoSuchElement"));
+    EXPECT_EQ(U8(app.GetElementText("NoSuchElement")), "");
+    // Only the plain edit counts as one: not the password edit, not a check box.
+    EXPECT_TRUE(app.IsEditElement("PppoeUsername"));
+    EXPECT_FALSE(app.IsEditElement("WrongRouterPasswordPassword"));
+    EXPECT_FALSE(app.IsEditElement("SkipWanConnection"));
+    EXPECT_FALSE(app.IsEditElement("NoSuchElement"));
+
+    // An element's own binding, read back through the element.
+    app.SetElementProperty("PppoeUsername", "IsValid", true);
+    NSObject* bound = Find(u"PppoeUsername")->valueForBinding(u"IsValid");
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(hostmac::Utf8(static_cast<const NSString*>(bound)), "true");
+}
+
+TEST_F(MacSetupOperations, FocusGoesOnlyToTheNextAndCancelButtons) {
+    macapptest::TestMacSetup& app = Open();
+    app.ShowPage(SetupPage::PppoeCredentials);
+    Turn();
+    auto* edit = dynamic_cast<SUIBaseElement*>(Find(u"PppoeUsername"));
+    ASSERT_NE(edit, nullptr);
+    NSResponder* before = Wizard().window()->firstResponder();
+    app.SetFocus("PppoeUsername");  // not one of the two: nothing
+    Turn();
+    EXPECT_EQ(Wizard().window()->firstResponder(), before);
+    app.SetFocus("NextButton");
+    Turn();
+    EXPECT_TRUE(dynamic_cast<SUIBaseElement*>(Wizard().nextButton())->isFocused());
+    app.SetFocus("CancelButton");
+    Turn();
+    EXPECT_TRUE(dynamic_cast<SUIBaseElement*>(Wizard().cancelButton())->isFocused());
+    EXPECT_FALSE(edit->isFocused());
+}
+
+TEST_F(MacSetupOperations, GlobalPropertiesAreTextsAndOnlyLowerCaseTrueReadsTrue) {
+    macapptest::TestMacSetup& app = Open();
+    app.SetNumberProperty("Percent", -42);
+    EXPECT_EQ(Binding("Percent"), "-42");
+    app.SetBooleanProperty("Working", true);
+    EXPECT_EQ(Binding("Working"), "true");
+    struct Case {
+        const char* stored;
+        bool reads;
+    } cases[] = {{"true", true}, {"TRUE", false}, {"True", false}, {"1", false}, {"false", false}, {"", false}};
+    for (const Case& c : cases) {
+        app.SetStringProperty("Flag", c.stored);
+        EXPECT_EQ(app.GetBooleanProperty("Flag"), c.reads) << c.stored;
+    }
+    EXPECT_FALSE(app.GetBooleanProperty("NeverSet"));
+    // The wizard answers bindings no element defines from them.
+    NSObject* resolved = Wizard().resolveBinding(CFSTR("Percent"));
+    ASSERT_NE(resolved, nullptr);
+    EXPECT_EQ(hostmac::Utf8(static_cast<const NSString*>(resolved)), "-42");
+    EXPECT_EQ(Wizard().resolveBinding(CFSTR("NeverSet")), nullptr);
+}
+
+TEST_F(MacSetupOperations, ManyChangesInOneTurnGiveOneLayoutPass) {
+    macapptest::TestMacSetup& app = Open();
+    const int before = Wizard().LayoutPassCount();
+    for (int i = 0; i < 5; ++i) {
+        app.SetElementText("PppoeUsername", S("user" + std::to_string(i)));
+        app.SetNumberProperty("Percent", i);
+    }
+    EXPECT_EQ(Wizard().LayoutPassCount(), before) << "nothing runs before the loop turns";
+    Turn();
+    EXPECT_EQ(Wizard().LayoutPassCount(), before + 1);
+    Turn();
+    EXPECT_EQ(Wizard().LayoutPassCount(), before + 1) << "no pass without a request";
+}
+
+TEST_F(MacSetupOperations, PanesShowOneAtATimeAndPageChangesAreLogged) {
+    macapptest::TestMacSetup& app = Open();
+    app.ShowPage(SetupPage::Eula);
+    Turn();
+    EXPECT_EQ(app.GetCurrentPageIndex(), SetupPage::Eula);
+    EXPECT_FALSE(Find(u"EulaPage")->boolValueForProperty(u"Collapsed"));
+    EXPECT_TRUE(Find(u"PrepareSetupPage")->boolValueForProperty(u"Collapsed"));
+    EXPECT_NE(ProgramLog().find("Transitioning from page 'PrepareSetupPage' to page 'EulaPage'"), std::string::npos);
+
+    // Showing the shown pane again changes nothing: its views stay those it has.
+    auto* pane = dynamic_cast<SUIBaseElement*>(Find(u"EulaPage"));
+    NSView* view = pane->outermostView();
+    ASSERT_NE(view, nullptr);
+    Wizard().showPaneWithId(u"EulaPage");
+    Turn();
+    EXPECT_EQ(pane->outermostView(), view);
+
+    Wizard().hideAllPanes();
+    EXPECT_FALSE(Wizard().hasCurrentPane());
+    EXPECT_TRUE(Wizard().currentPaneId().empty());
+    EXPECT_EQ(app.GetCurrentPageIndex(), -1);
+}
+
+TEST_F(MacSetupOperations, TheLanguageListOffersTheBundlesLanguagesAndSelectsTheCurrentOne) {
+    for (uint32_t current : {1033u, 1031u, 1036u}) {
+        macapptest::TestMacSetup& app = Open(Sxi::Locale::FromLcid(current));
+        app.ShowPage(SetupPage::Eula);
+        app.FillLocaleList();
+        SUIElement* list = Find(u"LocaleList");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->childCount(), 2) << current;
+        int expected = 0;  // a language the bundle lacks (French) leaves the first one selected
+        std::vector<int> lcids;
+        for (int i = 0; i < 2; ++i) {
+            SUIElement* item = list->childAtIndex(static_cast<size_t>(i));
+            lcids.push_back(item->intValueForProperty(u"Lcid"));
+            if (static_cast<uint32_t>(lcids.back()) == current) expected = i;
+            EXPECT_NE(U8(Sxi::String::FromWide(item->stringValueForProperty(u"Text").c_str())).find(" - "), std::string::npos);
+        }
+        std::sort(lcids.begin(), lcids.end());
+        EXPECT_EQ(lcids, (std::vector<int>{1031, 1033}));
+        EXPECT_EQ(list->intValueForProperty(u"SelectedIndex"), expected) << current;
+        EXPECT_FALSE(list->boolValueForProperty(u"Collapsed"));
+        setup.reset();
+    }
+}
+
+TEST_F(MacSetupOperations, OneLanguageCollapsesTheListWithItsOnlyItemSelected) {
+    const sim::MacPath german = disk().Resolve(std::string(macapptest::kResources) + "/lcid/1031", sim::MacCredentials{}, sim::Follow::Last);
+    ASSERT_TRUE(german.exists);
+    std::filesystem::remove_all(german.host);
+    macapptest::TestMacSetup& app = Open();
+    app.FillLocaleList();
+    ASSERT_NE(Find(u"LocaleList"), nullptr);
+    EXPECT_EQ(Find(u"LocaleList")->childCount(), 1);
+    EXPECT_TRUE(Find(u"LocaleList")->boolValueForProperty(u"Collapsed"));
+    EXPECT_EQ(Find(u"LocaleList")->intValueForProperty(u"SelectedIndex"), 0);
+}
+
+TEST_F(MacSetupOperations, TheSelectedLanguageIsTheChosenItemsAndASelectionOutsideTheListIsNone) {
+    macapptest::TestMacSetup& app = Open();
+    app.FillLocaleList();
+    SUIElement* list = Find(u"LocaleList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 2);
+    const uint32_t second = static_cast<uint32_t>(list->childAtIndex(1)->intValueForProperty(u"Lcid"));
+    struct Case {
+        const char16_t* selectedIndex;
+        uint32_t lcid;
+    } cases[] = {{u"1", second}, {u"2", 1033}, {u"-1", 1033}, {u"99", 1033}};  // none selected: en_US
+    for (const Case& c : cases) {
+        list->setValueForProperty(c.selectedIndex, u"SelectedIndex");
+        EXPECT_EQ(app.GetSelectedLcid().Lcid(), c.lcid) << U8(Sxi::String::FromWide(c.selectedIndex));
+    }
+}
+
+TEST_F(MacSetupOperations, HotspotsAreListedWithBulletsAndAnIndexOutsideTheListIsNoSelection) {
+    macapptest::TestMacSetup& app = Open();
+    app.ShowPage(SetupPage::MultipleFactoryResetHotspotsFound);
+    Sxi::Array<Sxi::String> names;
+    names.Append("Corvane45678");
+    names.Append("Corvane11111");
+    app.FillAvailableHotspots(names);
+    SUIElement* list = Find(u"AvailableHotspots");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(U8(Sxi::String::FromWide(list->childAtIndex(1)->stringValueForProperty(u"Text").c_str())),
+              "\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF\u25CFCorvane11111");
+    EXPECT_EQ(list->intValueForProperty(u"SelectedIndex"), 0);
+    EXPECT_EQ(app.GetSelectedHotspotIndex(), 0);
+    list->setValueForProperty(u"1", u"SelectedIndex");
+    EXPECT_EQ(app.GetSelectedHotspotIndex(), 1);
+    list->setValueForProperty(u"2", u"SelectedIndex");
+    EXPECT_EQ(app.GetSelectedHotspotIndex(), -1);
+
+    // Filled again with nothing: an empty list whose "0" names no network.
+    app.FillAvailableHotspots(Sxi::Array<Sxi::String>());
+    EXPECT_EQ(list->childCount(), 0);
+    EXPECT_EQ(U8(Sxi::String::FromWide(list->stringValueForProperty(u"SelectedIndex").c_str())) + "|" +
+                  std::to_string(list->intValueForProperty(u"SelectedIndex")),
+              "|0");
+    EXPECT_EQ(app.GetSelectedHotspotIndex(), -1);
+}
+
+TEST_F(MacSetupOperations, TheProgressTimerAdvancesTheBarOnlyWhileWorking) {
+    macapptest::TestMacSetup& app = Open();
+    app.Progress().Start(0, 100, 10, "Configuring");
+    ASSERT_TRUE(app.Progress().IsTimerRunning());
+    auto passTime = [&](uint64_t ms) {
+        for (uint64_t passed = 0; passed < ms; passed += 100) {
+            machine->clock().Advance(100);
+            Turn();
+        }
+    };
+    app.SetBooleanProperty("Working", false);
+    passTime(1000);
+    EXPECT_EQ(app.Progress().CurrentPosition(), 0);
+    app.SetBooleanProperty("Working", true);
+    passTime(1000);
+    const int32_t moved = app.Progress().CurrentPosition();
+    EXPECT_GT(moved, 0);
+    app.SetStringProperty("Working", "TRUE");  // only "true" counts
+    passTime(1000);
+    EXPECT_EQ(app.Progress().CurrentPosition(), moved);
+}
+
+TEST_F(MacSetupOperations, ErrorDetailsShowTheCodeOnlyForAFailure) {
+    macapptest::TestMacSetup& app = Open();
+    struct Case {
+        int32_t code;
+        std::string shown;
+    } cases[] = {{0, ""}, {static_cast<int32_t>(0x82BF0101u), "0x82BF0101"}, {static_cast<int32_t>(0x80004005u), "0x80004005"}};
+    for (const Case& c : cases) {
+        DismissNextPrompt();
+        app.ShowErrorDetails(c.code);
+        EXPECT_EQ(Binding("ErrorCode"), c.shown);
+        EXPECT_EQ(Binding("ErrorDescription"), U8(ErrorCodeName(c.code)));
+        // No router met yet: its details are empty.
+        for (const char* name : {"FirmwareVersion", "ModelDescription", "SerialNumber", "ComputerIpAddress", "LanIpAddress",
+                                 "WanIpAddress"})
+            EXPECT_EQ(Binding(name), "") << name;
+    }
+}
+
+TEST_F(MacSetupOperations, DismissingAPopupPostsAMoveWhereThePointerIs) {
+    machine->State<sim::InputStream>().SetCursor({120, 80});
+    macapptest::TestMacSetup& app = Open();
+    const size_t before = hostmac::PostedEvents().size();
+    app.DismissPopup();  // no sheet runs: only the move
+    const std::vector<hostmac::PostedEvent> posted = hostmac::PostedEvents();
+    ASSERT_EQ(posted.size(), before + 1);
+    EXPECT_EQ(posted.back().type, kCGEventMouseMoved);
+    EXPECT_EQ(posted.back().tap, kCGHIDEventTap);
+    EXPECT_EQ(posted.back().sourceState, kCGEventSourceStateCombinedSessionState);
+    EXPECT_EQ(posted.back().location.x, 120);
+    EXPECT_EQ(posted.back().location.y, 80);
+}
+
+TEST_F(MacSetupOperations, SupportedSystemsAreLate105And106And107And108) {
+    macapptest::TestMacSetup& app = Open();
+    struct Case {
+        uint32_t minor, bugFix;
+        bool supported;
+    } cases[] = {{4, 11, false}, {5, 7, false}, {5, 8, true}, {5, 9, true}, {6, 1, false}, {6, 2, true},
+                 {6, 8, true},   {7, 0, true},  {8, 5, true},  {9, 0, false}, {10, 2, false}};
+    for (const Case& c : cases) {
+        machine->os.minor = c.minor;
+        machine->os.build = c.bugFix;
+        Sxi::System::ResetCachedFacts();
+        EXPECT_EQ(app.IsOsSupported(), c.supported) << "10." << c.minor << "." << c.bugFix;
+    }
+}
+
+TEST_F(MacSetupOperations, TheBrowserGetsBlanksAsPercent20AndDocumentsOpenWithTheWorkspace) {
+    disk().WriteFile("/Users/anna/guide.pdf", "%PDF-1.4\n");
+    disk().CreateFolder("/System/Library/CoreServices/Software Update.app");
+    macapptest::TestMacSetup& app = Open();
+    app.LaunchWebBrowser("http://corvane.example/support page/a b");
+    app.LaunchWebBrowser("not a url at all");  // unparsable: nothing opens
+    app.OpenPdf("/Users/anna/guide.pdf", "");
+    app.LaunchOsUpdate();
+    app.OpenEula();  // not there yet: only logged
+    const std::string eula = U8(app.GetEulaFile());
+    disk().WriteFile(eula, "<html/>");
+    app.OpenEula();
+    std::vector<std::string> seen;
+    for (const hostmac::WorkspaceRequest& request : hostmac::WorkspaceRequests()) seen.push_back(request.call + " " + request.text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"openURL: http://corvane.example/support%20page/a%20b", "openFile: /Users/anna/guide.pdf",
+                                              "openFile: /System/Library/CoreServices/Software Update.app", "openFile: " + eula}));
+    EXPECT_NE(ProgramLog().find("Eula document not found at " + eula), std::string::npos);
+    EXPECT_NE(ProgramLog().find("Opening Eula document at " + eula + "..."), std::string::npos);
+}
+
+}  // namespace
