@@ -35,7 +35,8 @@ UserPlanPages ParseUserPlan(const std::string& json) {
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // A syntax error, or a number out of range (out_of_range, not parse_error).
         throw BadPlan(std::string("not JSON: ") + error.what());
     }
     if (!document.is_object()) throw BadPlan("a plan is an object of pages");

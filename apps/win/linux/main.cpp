@@ -131,7 +131,8 @@ setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& 
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(EntryReadFile(path));
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // A syntax error, or a number out of range (out_of_range, not parse_error).
         throw setuprun::BadScenario(std::string("not JSON: ") + error.what());
     }
     if (document.is_object() && document.contains("expect") && document["expect"].is_object()) {

@@ -57,6 +57,8 @@ TEST(EntryPlan, PlansThatCannotBeActedOutNameWhatIsWrong) {
         }
     }
     EXPECT_THROW(setupapp::ParseUserPlan("{"), setupapp::BadPlan);
+    EXPECT_THROW(setupapp::ParseUserPlan(R"({"EulaPage": [[{"wait": 1e99999}]]})"), setupapp::BadPlan)
+        << "a number beyond range is no plan either";
 }
 
 TEST(EntryMessageBoxAnswer, TabsFromTheDefaultButtonThenEnterPressTheNamedButton) {
