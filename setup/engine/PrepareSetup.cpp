@@ -11,6 +11,7 @@
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SoftwareUpdate.h"
 #include "setup/engine/UpdateFiles.h"
+#include "setup/engine/UpdateProgram.h"
 #include "sxi/core/Crc32.h"
 #include "sxi/core/Random.h"
 #include "sxi/core/FileSignature.h"
@@ -26,8 +27,6 @@ namespace {
 using Sxi::String;
 
 const char kQueryUrl[] = "https://{redirdomain}/redir/update/ferrel/quenbar/?bt={bt}";
-// The program of an update, which the application starts from its folder.
-const char kProgramName[] = "Setup.exe";
 // Random bytes in the name of an update's folder.
 constexpr int32_t kFolderNameRandomBytes = 16;
 
@@ -151,7 +150,8 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
         const int32_t stop = CheckCancelOrBack(*setupThread_);
         return fail(stop ? stop : S_E_UPDATE_DOWNLOAD_FAILED);
     }
-    if (!Sxi::FileSystem::DeleteAtRestart(archive)) {
+    const UpdateProgram platform = PlatformUpdateProgram();
+    if (platform.deleteArchiveAtRestart && !Sxi::FileSystem::DeleteAtRestart(archive)) {
         SetupLog(LogError, "Software update download \"%1\" could not be scheduled for deletion at the next restart.",
                  archive);
         return fail(S_E_UPDATE_DOWNLOAD_FAILED);
@@ -164,6 +164,8 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
         SetupLog(LogError, "Downloaded software update \"%1\" could not be read.", archive);
         return fail(S_E_UPDATE_DOWNLOAD_FAILED);
     }
+    // Without a deletion at the next restart the file goes now: nothing reads it again.
+    if (!platform.deleteArchiveAtRestart) temp.DeleteFile(archive);
     if (Sxi::Crc32::OfBytes(bytes) != expectedCrc_) {
         SetupLog(LogError, "Downloaded software update failed CRC check.");
         return fail(S_E_UPDATE_CRC_FAILED);
@@ -194,13 +196,15 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
     }
     auto unpacked = std::make_shared<UnpackedUpdate>(folder, files);
     // Only a newer program is started: an older one offered (or replayed) would undo fixes.
-    const String program = Sxi::Path::Combine(folder, String(kProgramName));
-    if (!unpacked->Holds(String(kProgramName))) {
-        SetupLog(LogError, "Downloaded software update holds no \"%1\".", kProgramName);
-        return fail(S_E_UPDATE_EXTRACT_FAILED);
+    for (const String& required : platform.requiredFiles) {
+        if (!unpacked->Holds(required)) {
+            SetupLog(LogError, "Downloaded software update holds no \"%1\".", required);
+            return fail(S_E_UPDATE_EXTRACT_FAILED);
+        }
     }
-    const Sxi::Version offered = Sxi::Version::FileVersion(program);
-    const Sxi::Version running = Sxi::Version::OfExecutable();
+    const String program = Sxi::Path::Combine(folder, platform.program);
+    const Sxi::Version offered = platform.versionOf(program);
+    const Sxi::Version running = platform.runningVersion();
     if (!(running < offered)) {
         SetupLog(LogError, "Downloaded software update is not newer than the running version (%1 <= %2).", offered,
                  running);
@@ -208,6 +212,7 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
     }
     SetupLog(LogInfo, "Downloaded software update was successfully unzipped to \"%1\".", folder);
     update_ = unpacked;
+    RememberUnpackedUpdate(unpacked);
     return 0;
 }
 

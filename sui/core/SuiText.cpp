@@ -43,15 +43,6 @@ bool HasClass(char16_t c, uint32_t cls) {
 
 }  // namespace
 
-bool StringsEqual(const char16_t* a, const char16_t* b) {
-    if (a == b) return true;
-    if (!a) a = u"";
-    if (!b) b = u"";
-    for (; *a == *b; ++a, ++b)
-        if (*a == 0) return true;
-    return false;
-}
-
 bool StringsEqualNoCase(const char16_t* a, const char16_t* b) {
     if (a == b) return true;
     if (IsNullOrEmpty(a) || IsNullOrEmpty(b)) return IsNullOrEmpty(a) && IsNullOrEmpty(b);

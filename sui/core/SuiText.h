@@ -5,7 +5,16 @@
 #include <cstdint>
 
 
-bool StringsEqual(const char16_t* a, const char16_t* b);
+// Inline: the markup reader and the property tables compare names by the thousand, most of them
+// differing in their first unit.
+inline bool StringsEqual(const char16_t* a, const char16_t* b) {
+    if (a == b) return true;
+    if (!a) a = u"";
+    if (!b) b = u"";
+    for (; *a == *b; ++a, ++b)
+        if (*a == 0) return true;
+    return false;
+}
 bool StringsEqualNoCase(const char16_t* a, const char16_t* b);
 // 0 for the same pointer or two null-or-empty texts; a null-or-empty text sorts first; otherwise
 // the C runtime's collation (-1, 0 or 1).

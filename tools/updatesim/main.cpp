@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,13 @@ const char kUsage[] =
     "                       the development key of tools/updatesim/keys, for development only)\n"
     "  --offer VERSION      the version offered (default 2.0.0.7)\n"
     "  --model NAME         the model named in the archive's model.txt (default CVR1900)\n"
+    "  --platform P         windows (Setup.exe, the default) or mac (the bundle Setup.app)\n"
+    "  --bundle DIR         mac: the bundle's content (DIR/Contents/...) to offer, its Info.plist given the\n"
+    "                       offered version (default: a small made-up bundle); symbolic links are left out\n"
     "  --files-url URL      base of the offered address (default: this server)\n"
     "  --fault F            no-update, no-checksum, bad-crc, wrong-key, truncate, status=N, delay=MS,\n"
     "                       redirect-http, http-uri, older, entry=NAME, no-setup-exe, oversize, malformed,\n"
-    "                       md5-signature\n"
+    "                       md5-signature, symlink=NAME\n"
     "                       (repeatable)\n"
     "  --verbose            one line per request on standard error\n";
 
@@ -82,6 +87,13 @@ int main(int argc, char** argv) {
             config.offerVersion = value;
         } else if (option == "--model") {
             config.modelName = value;
+        } else if (option == "--platform") {
+            if (!updatesim::ParsePlatform(value, &config.platform)) {
+                fprintf(stderr, "updatesim: --platform takes windows or mac, not '%s'\n", value.c_str());
+                return 64;
+            }
+        } else if (option == "--bundle") {
+            config.bundleFolder = value;
         } else if (option == "--files-url") {
             config.filesBaseUrl = value;
         } else if (option == "--fault") {
@@ -97,6 +109,15 @@ int main(int argc, char** argv) {
     if (identity.certificatePem.empty() != identity.keyPem.empty()) {
         fprintf(stderr, "updatesim: --cert and --key go together\n");
         return 64;
+    }
+    if (!config.bundleFolder.empty() && config.platform != updatesim::Platform::Mac) {
+        fprintf(stderr, "updatesim: --bundle goes with --platform mac\n");
+        return 64;
+    }
+    std::error_code folderError;
+    if (!config.bundleFolder.empty() && !std::filesystem::is_directory(config.bundleFolder, folderError)) {
+        fprintf(stderr, "updatesim: cannot read the bundle folder '%s'\n", config.bundleFolder.c_str());
+        return 66;
     }
     if (!simtool::IsSimulatedAddress(address)) {
         fprintf(stderr, "updatesim: the simulated internet listens on loopback addresses from 127.1.0.0 on, not %s\n",

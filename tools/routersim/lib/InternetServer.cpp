@@ -169,6 +169,12 @@ bool InternetServer::Start() {
         InternetRequest record;
         record.method = request.method;
         record.path = request.path;
+        // Through a proxy the target names the host as well ("http://host/path"): every outside host
+        // is this one, so only its path counts.
+        if (record.path.rfind("http://", 0) == 0) {
+            const size_t slash = record.path.find('/', 7);
+            record.path = slash == std::string::npos ? "/" : record.path.substr(slash);
+        }
         size_t question = request.target.find('?');
         if (question != std::string::npos) record.query = request.target.substr(question + 1);
         for (const auto& header : request.headers) record.headers.emplace_back(header.first, header.second);

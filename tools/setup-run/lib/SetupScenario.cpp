@@ -96,11 +96,74 @@ void LoadUser(const json& section, Scenario& scenario) {
     if (!machineUser.empty()) scenario.machine["user"] = machineUser;
 }
 
+// The Windows program's own events: a second start, a log-off, an order to end.
+bool IsProgramEvent(const json& entry) {
+    if (!entry.is_object()) return false;
+    auto what = entry.find("do");
+    return what != entry.end() && what->is_string() &&
+           (*what == "instance" || *what == "logoff" || *what == "close");
+}
+
+void LoadProgramEvent(const json& entry, const std::string& where, Scenario& scenario) {
+    OnlyKeys(entry, where, {"at", "page", "do", "switches"});
+    ProgramEvent event;
+    event.what = entry.at("do").get<std::string>();
+    if (entry.contains("at") == entry.contains("page")) Bad(where, "has either \"at\" or \"page\"");
+    if (auto v = entry.find("at"); v != entry.end()) event.atMs = static_cast<uint64_t>(Count(*v, where + ".at", 86400000));
+    if (auto v = entry.find("page"); v != entry.end()) {
+        event.page = Text(*v, where + ".page");
+        PageIndex(event.page, where + ".page");
+    }
+    if (auto v = entry.find("switches"); v != entry.end()) {
+        if (event.what != "instance") Bad(where, "only \"instance\" takes \"switches\"");
+        event.switches = Text(*v, where + ".switches");
+    }
+    scenario.programEvents.push_back(event);
+}
+
+// A file version: four numbers of 0 to 65535, with dots between them.
+bool IsFileVersionText(const std::string& text) {
+    if (std::count(text.begin(), text.end(), '.') != 3) return false;
+    std::stringstream numbers(text);
+    std::string part;
+    for (int i = 0; i < 4; ++i) {
+        std::getline(numbers, part, '.');
+        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoul(part) > 65535)
+            return false;
+    }
+    return true;
+}
+
+void LoadUpdateService(const json& section, Scenario& scenario) {
+    OnlyKeys(section, "updateService", {"offer", "faults", "junction"});
+    UpdateServiceSettings settings;
+    if (auto v = section.find("offer"); v != section.end()) {
+        if (v->is_null()) {
+            settings.offer.reset();
+        } else {
+            settings.offer = Text(*v, "updateService.offer");
+            if (!IsFileVersionText(*settings.offer))
+                Bad("updateService.offer", "is a version of four numbers (\"2.0.0.7\") or null");
+        }
+    }
+    if (auto v = section.find("faults"); v != section.end()) {
+        if (!v->is_array()) Bad("updateService.faults", "is a list of texts");
+        for (const json& fault : *v) settings.faults.push_back(Text(fault, "updateService.faults"));
+    }
+    if (auto v = section.find("junction"); v != section.end()) settings.junction = Text(*v, "updateService.junction");
+    scenario.updateService = settings;
+}
+
 void LoadEvents(const json& section, Scenario& scenario) {
     if (!section.is_array()) Bad("events", "must be a list");
     for (size_t i = 0; i < section.size(); ++i) {
         const std::string where = "events[" + std::to_string(i) + "]";
         const json& spec = section[i];
+        if (IsProgramEvent(spec)) {
+            LoadProgramEvent(spec, where, scenario);
+            continue;
+        }
         OnlyKeys(spec, where, {"at", "after", "count", "do", "router", "ms"});
         RunEvent event;
         if (spec.contains("at") == spec.contains("after")) Bad(where, "has either \"at\" or \"after\"");
@@ -110,7 +173,7 @@ void LoadEvents(const json& section, Scenario& scenario) {
         if (!spec.contains("do")) Bad(where, "needs \"do\"");
         event.what = Text(spec.at("do"), where + ".do");
         if (event.what != "restart" && event.what != "drop-wifi" && event.what != "unplug-wan" && event.what != "plug-wan")
-            Bad(where + ".do", "is restart, drop-wifi, unplug-wan or plug-wan");
+            Bad(where + ".do", "is restart, drop-wifi, unplug-wan, plug-wan, instance, logoff or close");
         if (!spec.contains("router")) Bad(where, "needs \"router\"");
         event.router = Text(spec.at("router"), where + ".router");
         if (auto v = spec.find("ms"); v != spec.end()) event.durationMs = static_cast<uint32_t>(Count(*v, where + ".ms", 86400000));
@@ -171,7 +234,7 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
     json document;
     try {
         document = json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {  // a syntax error, or a number out of range
         throw BadScenario(std::string("not JSON: ") + error.what());
     }
     if (!document.is_object()) throw BadScenario("a scenario is a JSON object");
@@ -189,6 +252,8 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
         } else if (key == "model") {
             scenario.model = Text(value, "model");
             if (scenario.model.empty() || scenario.model.size() > 32) Bad("model", "a model name has 1 to 32 characters");
+        } else if (key == "updateService") {
+            LoadUpdateService(value, scenario);
         } else if (key == "waitsFor") {
             scenario.waitsFor = Text(value, "waitsFor");
         } else {

@@ -102,7 +102,7 @@ int32_t PageByName(const std::string& name) {
     MacBad("crashAt", "no page is named '" + name + "'");
 }
 
-std::vector<bool> AutosaveStates() {
+std::vector<bool> MacAutosaveStatesNow() {
     std::vector<bool> states;
     for (const Sxi::Networking::WirelessIpAdapter& adapter : Sxi::Networking::WirelessIpAdapter::EnumerateWirelessAdapters())
         states.push_back(adapter.IsAutosaveEnabled());
@@ -230,41 +230,29 @@ private:
 
 }  // namespace
 
-int MacRunReport::ExitCode() const {
-    if (!run.mismatches.empty() && run.waitsFor.empty()) return 1;
-    if (exitCode != 0 && !expect.exitCode) return 1;
-    if (expect.exitCode) return 0;
-    return run.hung || run.errorPage || run.result != 0 ? 1 : 0;
-}
-
-MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options) {
-    MacRunReport report;
-    report.run.scenario = scenario.name;
-    report.run.waitsFor = scenario.waitsFor;
+MacScenarioMachine LoadMacMachine(const Scenario& scenario) {
+    MacScenarioMachine loaded;
     json sections = scenario.machine;
     std::string base = "mac107-wifi";
-    std::optional<int32_t> crashPage;
     if (auto v = sections.find("base"); v != sections.end()) {
         if (!v->is_string()) MacBad("base", "names a shipped machine");
         base = v->get<std::string>();
         sections.erase("base");
     }
-    std::string crashWord;
-    int crashCount = 0;
     if (auto v = sections.find("crashAt"); v != sections.end()) {
         if (v->is_string()) {
-            crashPage = PageByName(v->get<std::string>());
+            loaded.crashPage = PageByName(v->get<std::string>());
         } else if (v->is_object() && v->contains("command") && (*v)["command"].is_string()) {
-            crashWord = (*v)["command"].get<std::string>();
-            crashCount = v->value("count", 1);
-            if (crashCount < 1 || crashCount > 1000) MacBad("crashAt", "count is 1 to 1000");
+            loaded.crashWord = (*v)["command"].get<std::string>();
+            loaded.crashCount = v->value("count", 1);
+            if (loaded.crashCount < 1 || loaded.crashCount > 1000) MacBad("crashAt", "count is 1 to 1000");
         } else {
             MacBad("crashAt", "names a page, or is {\"command\": WORD, \"count\": N}");
         }
         sections.erase("crashAt");
     }
     if (auto v = sections.find("expectMac"); v != sections.end()) {
-        report.expect = LoadMacExpect(*v);
+        loaded.expect = LoadMacExpect(*v);
         sections.erase("expectMac");
     }
 
@@ -281,11 +269,34 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
         else
             machineSections[key] = value;
     }
+    loaded.sections = std::move(machineSections);
+    loaded.folder = baseFile.parent_path();
+    return loaded;
+}
+
+std::vector<bool> MacAutosaveStates() { return MacAutosaveStatesNow(); }
+
+int MacRunReport::ExitCode() const {
+    if (!run.mismatches.empty() && run.waitsFor.empty()) return 1;
+    if (exitCode != 0 && !expect.exitCode) return 1;
+    if (expect.exitCode) return 0;
+    return run.hung || run.errorPage || run.result != 0 ? 1 : 0;
+}
+
+MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options) {
+    MacRunReport report;
+    report.run.scenario = scenario.name;
+    report.run.waitsFor = scenario.waitsFor;
+    MacScenarioMachine loaded = LoadMacMachine(scenario);
+    report.expect = loaded.expect;
+    const std::optional<int32_t> crashPage = loaded.crashPage;
+    const std::string crashWord = loaded.crashWord;
+    const int crashCount = loaded.crashCount;
     auto machine = std::make_shared<sim::Machine>();
     sim::ScopedMachine scoped(machine);
     NSThread::currentThread();  // the run's thread is the program's main thread
     try {
-        sim::ApplyScenario(*machine, machineSections, sim::ScenarioContext{baseFile.parent_path()});
+        sim::ApplyScenario(*machine, loaded.sections, sim::ScenarioContext{loaded.folder});
     } catch (const sim::ScenarioError& error) {
         throw BadScenario(error.what());
     }
@@ -318,7 +329,7 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
             crashing = std::make_unique<CrashingCommands>(services.Commands(), crashWord, crashCount);
             PrivilegedAdapterCommands::Install(crashing.get());
         }
-        if (first) report.autosaveBefore = AutosaveStates();
+        if (first) report.autosaveBefore = MacAutosaveStatesNow();
         MacHeadlessApplication app(client, kBundleResources);
         MacSetupPlatform::Instance().createShortcut = [] {
             macsetup::CreateMacShortcut(macsetup::CurrentShortcutPlaces(Sxi::String(kBundleResources)));
@@ -385,7 +396,7 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
     };
     runOnce(true);
     if (report.crashed) runOnce(false);
-    report.autosaveAfter = AutosaveStates();
+    report.autosaveAfter = MacAutosaveStatesNow();
     // The uninstall finishes after its reply, in a session of its own: let the machine's programs end.
     sim::MacProcesses& processes = machine->State<sim::MacProcesses>();
     for (int i = 0; i < 3000 && processes.RunningPrograms() != 0; ++i) {
@@ -393,7 +404,15 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    for (const sim::MacAuthorizationPrompt& prompt : machine->State<sim::MacAuthorization>().Prompts())
+    CollectMacReport(*machine, scenario, logText, startMs, report);
+    return report;
+}
+
+void CollectMacReport(sim::Machine& machine, const Scenario& scenario, const std::string& logText, uint64_t startMs,
+                      MacRunReport& report) {
+    sim::MacDisk& disk = machine.State<sim::MacDisk>();
+    routersim::RouterWorld& world = machine.State<routersim::RouterWorld>();
+    for (const sim::MacAuthorizationPrompt& prompt : machine.State<sim::MacAuthorization>().Prompts())
         report.prompts.push_back(prompt.user + ": " + prompt.tool);
     std::string text = logText;
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
@@ -405,11 +424,11 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
     report.captiveLists = hostmac::CaptiveNetworkLists();
     {
         const sim::MacPath desktop =
-            disk.Resolve("/Users/" + machine->user.name + "/Desktop", sim::MacCredentials{0, 0, {0}}, sim::Follow::Last);
+            disk.Resolve("/Users/" + machine.user.name + "/Desktop", sim::MacCredentials{0, 0, {0}}, sim::Follow::Last);
         if (desktop.exists) report.run.desktopFiles = disk.Entries(desktop.host);
         std::sort(report.run.desktopFiles.begin(), report.run.desktopFiles.end());
     }
-    sim::MacLaunchd& launchd = machine->State<sim::MacLaunchd>();
+    sim::MacLaunchd& launchd = machine.State<sim::MacLaunchd>();
     report.jobGone = !launchd.Job(kDaemonLabel).has_value();
     report.processGone = launchd.RunningPid(kDaemonLabel) == 0;
     report.socketGone = !disk.Resolve(kDaemonSocketPath, sim::MacCredentials{0, 0, {0}}, sim::Follow::Last).exists;
@@ -418,7 +437,7 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
     });
 
     report.run.resultName = report.run.result == 0 ? "S_OK" : Utf8(ErrorCodeName(report.run.result));
-    report.run.machineMs = machine->clock().TickCountMs() - startMs;
+    report.run.machineMs = machine.clock().TickCountMs() - startMs;
     for (const std::string& id : world.Ids()) {
         routersim::Router& simulated = *world.FindRouter(id);
         report.run.routers.push_back({id, world.FindServer(id)->StateText(), simulated.ChangesFromFactory().empty(), {}});
@@ -470,7 +489,6 @@ MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options)
             if (command.rfind("HEARTBEAT", 0) != 0) words.push_back(command.substr(0, command.find(' ')));
         if (words != *mac.commands) differs("daemon commands", MacJoin(*mac.commands), MacJoin(words));
     }
-    return report;
 }
 
 std::string FormatMacReport(const MacRunReport& report) {

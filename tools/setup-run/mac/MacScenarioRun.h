@@ -10,12 +10,17 @@
 // just before it sends the N-th daemon command WORD, without its shut-down, and the next start
 // follows on the same machine) and "expectMac" (below).
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/setup-run/lib/ScenarioRun.h"
 #include "tools/setup-run/lib/SetupScenario.h"
+
+namespace sim {
+class Machine;
+}
 
 namespace setuprun {
 
@@ -42,6 +47,29 @@ struct MacRunReport {
     MacExpectations expect;
     int ExitCode() const;
 };
+
+// The machine of a Mac scenario: the shipped base with the scenario's sections over it (for
+// sim::ApplyScenario, relative to `folder`), and the keys only Mac runs read, taken out.
+struct MacScenarioMachine {
+    nlohmann::json sections;
+    std::filesystem::path folder;
+    std::optional<int32_t> crashPage;  // "crashAt": a page
+    std::string crashWord;             // "crashAt": a daemon command word and its count
+    int crashCount = 0;
+    MacExpectations expect;
+};
+// BadScenario names the section at fault.
+MacScenarioMachine LoadMacMachine(const Scenario& scenario);
+
+// What a finished run left on the machine, into the report: the authorization prompts, the daemon
+// commands of the program's log (`logText`), the captive-network lists, the daemon's job, socket,
+// files and process, the desktop, the routers and the machine time since `startMs`; then the
+// scenario's "expect" and "expectMac" against the report (its pages, result, exit code and
+// autosave states are the caller's).
+void CollectMacReport(sim::Machine& machine, const Scenario& scenario, const std::string& logText, uint64_t startMs,
+                      MacRunReport& report);
+// The Wi-Fi adapters' autosave, in the order of the adapters.
+std::vector<bool> MacAutosaveStates();
 
 // Runs the scenario (BadScenario for a section that cannot be loaded).
 MacRunReport RunMacScenario(const Scenario& scenario, const RunOptions& options = RunOptions());

@@ -1,6 +1,5 @@
 #include "tools/updatesim/lib/UpdateService.h"
 
-#include <minizip/zip.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -8,16 +7,21 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "host/sim/PeImage.h"
 #include "quill/client/Struct.h"
 #include "quill/generated/UpdateService.h"
 #include "quill/runtime/ReplyReader.h"
+#include "tools/updatesim/lib/ArchiveZip.h"
 #include "tools/updatesim/lib/Certificates.h"
+#include "tools/updatesim/lib/MacBundle.h"
 
 namespace updatesim {
 
@@ -45,30 +49,13 @@ std::string ExecutableImage(const std::string& version) {
     return sim::MakeExecutableImage(sim::MakeVersionResource({n[0], n[1], n[2], n[3]}));
 }
 
-// A zip archive of the entries, in order, with a fixed date so that the same content always gives
-// the same bytes (and the same CRC-32 in every reply). Built in a temporary host file.
-std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    char path[] = "/tmp/updatesim-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) return {};
-    close(fd);
-    std::string bytes;
-    if (zipFile zip = zipOpen64(path, APPEND_STATUS_CREATE)) {
-        bool ok = true;
-        for (const auto& [name, content] : entries) {
-            zip_fileinfo info{};
-            info.tmz_date = {0, 0, 12, 1, 4, 2012};  // 2012-05-01 12:00:00
-            ok = ok && zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                           Z_DEFAULT_COMPRESSION) == ZIP_OK;
-            ok = ok && (content.empty() || zipWriteInFileInZip(zip, content.data(),
-                                                               static_cast<unsigned>(content.size())) == ZIP_OK);
-            ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
-        }
-        ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-        if (ok) bytes = ReadTextFile(path);
-    }
-    unlink(path);
-    return bytes;
+// Every file below the folder (a shipped program tree), at its path below the folder, in name order;
+// a model.txt of the tree gives way to the configured model's.
+void AddShippedTree(const std::string& folder, std::vector<ArchiveEntry>& entries) {
+    std::vector<ArchiveEntry> tree;
+    ReadFolderEntries(folder, tree);
+    for (ArchiveEntry& entry : tree)
+        if (entry.name != "Setup.app/Contents/Resources/model.txt") entries.push_back(std::move(entry));
 }
 
 struct PkeyFree {
@@ -147,6 +134,17 @@ const QUILL_Member* FindRequest(const QUILL_Member* envelope) {
 
 }  // namespace
 
+bool ParsePlatform(const std::string& text, Platform* platform) {
+    if (text == "windows") {
+        *platform = Platform::Windows;
+    } else if (text == "mac") {
+        *platform = Platform::Mac;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool ApplyFault(Faults& faults, const std::string& text, std::string* error) {
     auto fail = [&](const std::string& message) {
         if (error) *error = message;
@@ -184,6 +182,11 @@ bool ApplyFault(Faults& faults, const std::string& text, std::string* error) {
     if (name == "entry") {
         if (value.empty()) return fail("entry needs a name");
         faults.extraEntries.push_back(value);
+        return true;
+    }
+    if (name == "symlink") {
+        if (value.empty()) return fail("symlink needs a name");
+        faults.linkEntries.push_back(value);
         return true;
     }
     return fail("unknown fault '" + text + "'");
@@ -230,22 +233,53 @@ std::string UpdateService::Archive() const {
 
 std::string UpdateService::ArchiveLocked() const {
     const Faults& faults = config_.faults;
-    std::vector<std::pair<std::string, std::string>> entries;
+    if (config_.platform == Platform::Mac) return MacArchiveLocked();
+    std::vector<ArchiveEntry> entries;
     if (!faults.noSetupExe) {
         // "older" offers a program no newer than the one that asked (or than 1.0.0.0).
         std::string version = config_.offerVersion;
         if (faults.older) version = lastReportedVersion_.empty() ? "1.0.0.0" : lastReportedVersion_;
-        entries.emplace_back("Setup.exe", ExecutableImage(version));
+        entries.push_back({"Setup.exe", ExecutableImage(version)});
     }
-    for (const std::string& name : faults.extraEntries) entries.emplace_back(name, "unexpected entry\n");
+    for (const std::string& name : faults.extraEntries) entries.push_back({name, "unexpected entry\n"});
+    for (const std::string& name : faults.linkEntries) entries.push_back({name, "/bin/sh", kSymbolicLinkMode | 0777});
     const std::string resources = "Setup.app/Contents/Resources/";
-    entries.emplace_back(resources + "model.txt", config_.modelName + "\r\n");
+    if (!config_.shippedTree.empty()) {
+        AddShippedTree(config_.shippedTree, entries);
+        entries.push_back({resources + "model.txt", config_.modelName + "\r\n"});
+        return MakeZip(entries);
+    }
+    entries.push_back({resources + "model.txt", config_.modelName + "\r\n"});
     for (uint32_t lcid : config_.locales) {
-        entries.emplace_back(resources + "lcid/" + std::to_string(lcid) + "/Strings.sus",
-                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<LocalizableStrings Lcid=\"" +
-                                 std::to_string(lcid) + "\"/>\n");
+        entries.push_back({resources + "lcid/" + std::to_string(lcid) + "/Strings.sus",
+                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<LocalizableStrings Lcid=\"" +
+                               std::to_string(lcid) + "\"/>\n"});
     }
     return MakeZip(entries);
+}
+
+std::string UpdateService::MacArchiveLocked() const {
+    const Faults& faults = config_.faults;
+    MacBundleOptions options;
+    options.version = config_.offerVersion;
+    if (faults.older) options.version = lastReportedVersion_.empty() ? "1.0.0.0" : lastReportedVersion_;
+    options.folder = config_.bundleFolder;
+    options.modelName = config_.modelName;
+    options.locales = config_.locales;
+    options.withoutExecutable = faults.noSetupExe;
+    // A real bundle is large and every query, download and signature asks for the archive: it is
+    // made again only when what goes into it changed.
+    std::string key = options.version + (options.withoutExecutable ? "|-" : "|+");
+    for (const std::string& name : faults.extraEntries) key += "|e:" + name;
+    for (const std::string& name : faults.linkEntries) key += "|l:" + name;
+    if (key == macArchiveKey_ && !macArchive_.empty()) return macArchive_;
+    std::vector<ArchiveEntry> entries = MacBundleEntries(options);
+    for (const std::string& name : faults.extraEntries)
+        entries.push_back({name, "unexpected entry\n", kRegularFileMode | 0644});
+    for (const std::string& name : faults.linkEntries) entries.push_back({name, "/bin/sh", kSymbolicLinkMode | 0777});
+    macArchive_ = MakeZip(entries);
+    macArchiveKey_ = key;
+    return macArchive_;
 }
 
 std::string UpdateService::Signature() const {

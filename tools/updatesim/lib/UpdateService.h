@@ -2,7 +2,8 @@
 // The software-update service's side without sockets: the SOAP query GetSoftwareByTypeRequest (the
 // reply offers the configured version with the archive's address and CRC-32), the archive made on
 // the fly (Setup.exe as a simulated executable image carrying the offered file version, and the
-// resources folder beside it), its detached SHA-256-with-RSA signature, and the request log. The
+// resources folder beside it; for the Mac the bundle "Setup.app", whose Info.plist carries the
+// offered version), its detached SHA-256-with-RSA signature, and the request log. The
 // offered address carries a query ("?sig=<token>"), as a download network's signed address does;
 // the store ignores it.
 //
@@ -17,6 +18,9 @@
 //                  (no length announced)
 //   malformed      the query's reply is broken XML
 //   md5-signature  the right key signs, but with MD5 (the form the program no longer accepts)
+//   symlink=NAME   one more entry of that name, a symbolic link (to "/bin/sh")
+// For the Mac archive "no-setup-exe" leaves out the bundle's executable (Contents/MacOS/Setup) and
+// "older" writes the older version into its Info.plist.
 // "clear" removes every fault.
 #include <cstdint>
 #include <functional>
@@ -51,7 +55,13 @@ struct Faults {
     int status = 0;
     int delayMilliseconds = 0;
     std::vector<std::string> extraEntries;
+    std::vector<std::string> linkEntries;
 };
+
+// Which program the archive holds.
+enum class Platform { Windows, Mac };
+// "windows" or "mac"; false for any other text.
+bool ParsePlatform(const std::string& text, Platform* platform);
 
 // Applies one fault text to the set; false with a message for an unknown or malformed text.
 bool ApplyFault(Faults& faults, const std::string& text, std::string* error);
@@ -62,6 +72,9 @@ struct ServiceConfig {
     std::string modelName = "CVR1900";
     // The resources' language folders.
     std::vector<uint32_t> locales{1033, 1031};
+    // A host folder whose files the archive holds beside Setup.exe, at their paths below it (a
+    // program's whole shipped tree); empty: the small stand-in resources. Read with each archive.
+    std::string shippedTree;
     // PKCS #1 PEM of the RSA key that signs the archive (empty: the development key).
     std::string signingKeyPem;
     // Base of the offer's address ("https://host:port"); empty: the serving server's own.
@@ -72,6 +85,13 @@ struct ServiceConfig {
     // client whose limit was lowered gets a smaller stream, which still only ends past its limit.
     uint64_t oversizeBytes = kOversizeBytes;
     Faults faults;
+    // Windows: Setup.exe; Mac: the bundle "Setup.app".
+    Platform platform = Platform::Windows;
+    // Mac: a host folder holding the bundle's content (its "Contents" folder) that the archive
+    // carries as "Setup.app", its Info.plist given the offered version; symbolic links in it are
+    // left out. Empty: a small bundle made up here (Info.plist, MacOS/Setup, the Daemon files
+    // SetupDaemon, InstallTool and daemoninstaller.sh, and the Resources).
+    std::string bundleFolder;
 };
 
 struct Reply {
@@ -131,11 +151,15 @@ public:
 private:
     void Record(RequestRecord record);
     std::string ArchiveLocked() const;
+    std::string MacArchiveLocked() const;
 
     mutable std::mutex mutex_;
     ServiceConfig config_;
     std::string lastReportedVersion_;
     std::vector<RequestRecord> requests_;
+    // The Mac archive last made, and what it was made of.
+    mutable std::string macArchiveKey_;
+    mutable std::string macArchive_;
     std::function<void(const RequestRecord&)> listener_;
 };
 

@@ -2,12 +2,16 @@
 // the wizard launched by the delegate, the ways the process ends, and what the end leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "apps/mac/Darwin/Source/DaemonClient.h"
 #include "host/mac/CaptiveNetwork.h"
 #include "host/mac/NSException.h"
 #include "host/mac/NSLog.h"
+#include "host/mac/Processes.h"
+#include "sxi/core/Guid.h"
+#include "sxi/core/NamedMutex.h"
 #include "host/sim/MacAuthorization.h"
 #include "setup/engine/Setup.h"
 #include "setup/router/AdapterRestoreRecord.h"
@@ -93,6 +97,15 @@ protected:
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
         return count;
     }
+    // The removal script runs on after the daemon has gone; a loaded machine may take long in real
+    // time to run its steps, so machine time is given a second at a time until a real deadline.
+    bool JobRemoved() {
+        const auto removed = [&] { return !disk().ReadFile(kDaemonJob).has_value(); };
+        return WaitReally([&] {
+            AdvanceUntil(removed, 1000);
+            return removed();
+        });
+    }
     size_t Prompts() { return machine->State<sim::MacAuthorization>().Prompts().size(); }
 
     NSObject* target = nullptr;
@@ -116,6 +129,9 @@ TEST_F(SetupMacRun, AnAdministratorOnLionGetsTheDaemonForTheRunAndQuittingUndoes
     EXPECT_TRUE(outcome.ended) << "a quit on the licence page is accepted and ends the process";
     EXPECT_EQ(outcome.pages, (std::vector<std::string>{"PrepareSetupPage", "EulaPage"}));
     EXPECT_EQ(Prompts(), 1u);
+    const std::vector<uint32_t> front = hostmac::FrontProcesses();
+    EXPECT_NE(std::find(front.begin(), front.end(), machine->State<sim::Processes>().OwnId()), front.end())
+        << "the program comes to the front with its window";
     EXPECT_TRUE(installedDuringRun);
     EXPECT_FALSE(autosaveDuringRun);
     EXPECT_EQ(startupError, 0);
@@ -124,9 +140,14 @@ TEST_F(SetupMacRun, AnAdministratorOnLionGetsTheDaemonForTheRunAndQuittingUndoes
     EXPECT_TRUE(hostmac::CaptiveNetworkLists().back().empty());
     EXPECT_TRUE(Autosave());
     EXPECT_TRUE(DaemonGone());
-    EXPECT_FALSE(disk().ReadFile(kDaemonJob).has_value()) << Logs();
+    // The removal script ends on its own after the daemon.
+    EXPECT_TRUE(JobRemoved()) << Logs();
     EXPECT_EQ(MacSetup::Running(), nullptr);
     EXPECT_EQ(NSApplication::sharedApplication()->windows().size(), 0u);
+    // The quit the shut-down itself sends again is accepted without asking the page again.
+    const std::string log = Logs();
+    EXPECT_EQ(Count(log, "HandleSetupClose from page 'EulaPage'"), 1u) << log;
+    EXPECT_EQ(Count(log, "Beginning shutdown..."), 1u);
 }
 
 TEST_F(SetupMacRun, AStandardUserIsToldToAskAnAdministratorAndNothingIsInstalled) {
@@ -188,22 +209,60 @@ TEST_F(SetupMacRun, ADaemonThatAnswersAlreadyIsAdoptedAndRemovedAtTheEnd) {
     EXPECT_TRUE(outcome.ended);
     EXPECT_TRUE(adopted);
     EXPECT_TRUE(DaemonGone());
-    AdvanceUntil([&] { return !disk().ReadFile(kDaemonJob).has_value(); }, 10000);
-    EXPECT_FALSE(disk().ReadFile(kDaemonJob).has_value()) << Logs();
+    EXPECT_TRUE(JobRemoved()) << Logs();
 }
 
 TEST_F(SetupMacRun, ARefusedCloseKeepsTheProgramRunning) {
-    bool stillRunning = false;
+    bool runningAfterQuit = false, runningAfterCloseBox = false, windowShown = false;
     const Outcome outcome = Run([&](MacSetup& app) {
-        // The licence page's close asks first; the prompt, not confirmed, refuses it.
+        // On a page that works the close asks first; the prompt, left unanswered, refuses it.
         app.ShowPage(SetupPage::Connecting);
+        DismissNextPrompt();
         app.QuitUi();
-        stillRunning = MacSetup::Running() == &app;
+        runningAfterQuit = MacSetup::Running() == &app;
+        // The window's close box asks the same question.
+        DismissNextPrompt();
+        app.Wizard()->window()->performClose();
+        runningAfterCloseBox = MacSetup::Running() == &app;
+        windowShown = app.Wizard()->window()->isVisible();
     });
-    EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(runningAfterQuit);
+    EXPECT_TRUE(runningAfterCloseBox);
+    EXPECT_TRUE(windowShown);
     EXPECT_FALSE(outcome.ended);
     EXPECT_EQ(outcome.returned, 0);
+    EXPECT_EQ(Count(Logs(), "HandleSetupClose cancelled from page 'ConnectingPage'"), 2u) << Logs();
     EXPECT_TRUE(DaemonGone()) << "the daemon still goes when main ends";
+}
+
+TEST_F(SetupMacRun, ASecondCopyBringsTheFirstToTheFrontAndEndsWithOne) {
+    // The first copy runs from the same bundle (until its input ends) and holds the instance mutex.
+    processes().Install("/Applications/Setup.app/Contents/MacOS/Setup", [](sim::ProgramContext& context) {
+        context.ReadAll(0);
+        return 0;
+    });
+    const uint32_t own = machine->State<sim::Processes>().OwnId();
+    int input[2] = {-1, -1};
+    ASSERT_EQ(processes().MakePipe(own, input), 0);
+    uint32_t first = 0;
+    sim::SpawnRequest request;
+    request.path = "/Applications/Setup.app/Contents/MacOS/Setup";
+    request.actions = {{sim::SpawnFileAction::Kind::Dup2, input[0], 0}};
+    request.closeOthers = true;
+    ASSERT_EQ(processes().Spawn(own, request, first), 0);
+    processes().Close(own, input[0]);
+    Sxi::SystemMutex held(Sxi::Guid::Parse("720FB1FF-9101-4CFE-A7AE-E1421B05918A"));
+    ASSERT_TRUE(held.TryCreate());
+
+    const Outcome outcome = Run([](MacSetup&) {});
+    EXPECT_EQ(outcome.returned, 1);
+    EXPECT_FALSE(outcome.acted);
+    EXPECT_TRUE(outcome.pages.empty());
+    EXPECT_EQ(hostmac::FrontProcesses(), std::vector<uint32_t>{first});
+    EXPECT_EQ(Prompts(), 0u);
+    held.Unlock();
+    processes().Close(own, input[1]);
+    EXPECT_TRUE(WaitReally([&] { return processes().StateOf(first) != sim::MacProcesses::State::Running; }));
 }
 
 TEST_F(SetupMacRun, AnExceptionIsLoggedWithItsCallStackAndRaisedAgain) {

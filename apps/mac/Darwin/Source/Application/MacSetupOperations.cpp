@@ -5,6 +5,8 @@
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "host/mac/CGEvent.h"
 #include "host/mac/NSEvent.h"
+#include "host/mac/NSRunLoop.h"
+#include "host/mac/NSThread.h"
 #include "host/mac/Processes.h"
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/SetupLog.h"
@@ -102,6 +104,14 @@ bool MacSetup::IsEditElement(const Sxi::String& elementId) {
 // --- Global properties -----------------------------------------------------------------------------
 
 void MacSetup::StoreBinding(const Sxi::String& name, const Sxi::String& value) {
+    // The setup thread names the network it chose as well: the dictionary and the layout it asks
+    // for belong to the main thread, so the write is made there.
+    if (!NSThread::isMainThread()) {
+        performSelectorOnMainThread(nullptr, [name, value] {
+            if (MacSetup* setup = Running()) setup->StoreBinding(name, value);
+        }, false);
+        return;
+    }
     NSObject* text = value.ToCFString()->retain();
     auto [it, added] = bindings_.emplace(name, text);
     if (!added) {

@@ -1,0 +1,17 @@
+#pragma once
+// The main menu of the bundle ("MainMenu.xml" in Contents/Resources), as the application's main nib
+// would make it: nested <menu title> and <item title tag action key modifiers> with <separator/>s.
+// The actions are the standard ones the application answers ("terminate:", "hide:",
+// "hideOtherApplications:", "unhideAllApplications:", "orderFrontStandardAboutPanel:",
+// "orderFrontCharacterPalette:"); the edit actions ("cut:", "copy:", ...) are answered by the text
+// field being edited through its own key equivalents, so their items carry no action here.
+#include <string>
+
+class NSMenu;
+
+namespace setupmac {
+
+// The menu (one reference, the caller's), or null with `error` saying what is wrong.
+NSMenu* LoadMainMenu(const std::string& xml, std::string& error);
+
+}  // namespace setupmac

@@ -1,0 +1,52 @@
+#pragma once
+// The person in front of the simulated Mac while the program runs: on the main thread, from a
+// perform the run loop repeats in every mode (so also inside a sheet's modal loop), it watches the
+// wizard's pages and sheets, pictures each once it is idle (--pages), and acts out the plan's next
+// answer for a page only once the page waits for them (shown, and the setup not working), for a sheet
+// as soon as it runs. A page the plan leaves alone gets the Next button (the licence accepted
+// first), a sheet it leaves alone its Cancel button, unless the plan is empty: then the person only
+// looks (a person at the X11 window acts instead). An act that cannot be done is a problem: the
+// person gives up, answers every sheet with its confirming button and quits the program.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "apps/mac/linux/MacUserPlan.h"
+
+namespace setupmac {
+
+struct MacPersonReport {
+    std::vector<std::string> pages;     // each page shown, by name, in order (a page shown again at once counts once)
+    std::vector<std::string> sheets;    // each sheet shown, by its file (or "sheet" when none matched)
+    std::vector<std::string> acts;      // "Page: click NextButton" (typed texts are never kept)
+    std::vector<std::string> problems;  // acts that could not be done
+    std::vector<std::string> logPaths;  // each start's log file
+    bool errorPage = false;
+    int32_t errorCode = 0;              // the error page's code
+};
+
+class MacPerson {
+public:
+    MacPerson(MacUserPlan plan, std::string pagesDir);
+    ~MacPerson();
+    MacPerson(const MacPerson&) = delete;
+    MacPerson& operator=(const MacPerson&) = delete;
+
+    // With an empty plan the person only looks (a person at the X11 window acts instead).
+    void LookOnlyWithoutPlan(bool on) { looksOnly_ = on; }
+    // Begins watching the program about to start on the calling (main) thread; End stops it.
+    void Begin();
+    void End();
+    // A start of the program has ended: its setup threads, which a process's end would take with
+    // it, are stopped (their waits end); false when one is still running after a while.
+    bool StopProgramThreads();
+    const MacPersonReport& Report() const { return report_; }
+
+private:
+    struct State;
+    State* state_;
+    MacPersonReport report_;
+    bool looksOnly_ = false;
+};
+
+}  // namespace setupmac

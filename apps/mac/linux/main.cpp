@@ -1,0 +1,397 @@
+// SetupMac on Linux: the Mac program on a simulated Mac.
+//
+//   SetupMac --scenario FILE [--user PLAN] [--pages DIR] [--present] [-- MAC SWITCHES]
+//
+// builds the Mac of a setup-run scenario (a shipped Mac machine named by "base", with the
+// scenario's sections over it: adapters, air, routers, internet, "authorization", ...), installs the
+// build's Setup.app in "/Applications" and runs the program's main as the machine's own process
+// with the switches. A start of the bundle's executable while it runs (a relaunch) is recorded and
+// run as the next start once the program has ended. With --user a scripted person acts on each
+// page and sheet from the plan (apps/mac/linux/MacUserPlan.h); with --pages each page and sheet
+// shown is printed and pictured into DIR; with --present the windows are mirrored on X11. At the
+// end it prints what setup-run --mac prints and checks the scenario's "expect" and "expectMac":
+// exit 1 on a difference, 2 for a bad scenario, plan, bundle or command line, or a plan that could
+// not be acted out; otherwise as setup-run --mac.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
+#include "apps/mac/Darwin/Source/Application/MacSetup.h"
+#include "apps/mac/linux/MacBundleInstall.h"
+#include "apps/mac/linux/MacMainMenu.h"
+#include "apps/mac/linux/MacPerson.h"
+#include "apps/mac/linux/MacUserPlan.h"
+#include "host/mac/NSApplication.h"
+#include "host/mac/NSLog.h"
+#include "host/mac/NSMenu.h"
+#include "host/mac/NSObject.h"
+#include "host/mac/NSRunLoop.h"
+#include "host/mac/NSThread.h"
+#include "host/sim/Display.h"
+#include "host/sim/MacDisk.h"
+#include "host/sim/MacIdentity.h"
+#include "host/sim/MacProcesses.h"
+#include "host/sim/Machine.h"
+#include "host/sim/Scenario.h"
+#include "setup/engine/Setup.h"
+#include "setup/router/AdapterRestoreRecord.h"
+#include "setup/router/AutosaveSuspension.h"
+#include "setup/router/CorvaneConnectWifiAdapter.h"
+#include "setup/router/Hotspot.h"
+#include "sxi/core/Library.h"
+#include "sxi/core/System.h"
+#include "tools/routersim/world/RouterWorld.h"
+#include "tools/setup-run/mac/MacScenarioRun.h"
+
+#include <nlohmann/json.hpp>
+#if SETUP_MAC_PRESENTER
+#include "host/mac/present.h"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: SetupMac --scenario FILE [--user PLAN] [--pages DIR] [--present] [--log FILE] [-- MAC SWITCHES]\n"
+    "Runs the Mac program on the scenario's simulated Mac (setup-run's Mac scenarios). --user: a plan\n"
+    "of what the person does on each page and sheet (by element Id or shown text); --pages: print each\n"
+    "page and sheet shown and write its picture into DIR; --present: mirror the windows on X11 (DISPLAY);\n"
+    "--log: write the program's log (every start's) to FILE.\n"
+    "Without a plan the person accepts the licence and presses Next (with --present, you do).\n"
+    "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\"; 2 for a bad scenario,\n"
+    "plan or command line, or a plan that cannot be acted out; otherwise as setup-run --mac.\n";
+
+// How many starts of the program one run follows (the first and its relaunches).
+constexpr int kMostStarts = 4;
+
+struct EntryOptions {
+    std::string scenario;
+    std::string user;
+    std::string pages;
+    std::string log;
+    bool present = false;
+    std::vector<std::string> switches;
+};
+
+std::string EntryReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string EntryUtf8(const Sxi::String& text) {
+    const Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
+}
+
+// The scenario file: setup-run's sections, plus what only the program's run checks, taken out
+// first: "expect": {"routerState": {"ID": ["TEXT", ...]}}, texts the router's final state must hold
+// (as `ssid "Fernweh"`, what the person typed).
+using EntryRouterTexts = std::map<std::string, std::vector<std::string>>;
+
+setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts) {
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(EntryReadFile(path));
+    } catch (const nlohmann::json::parse_error& error) {
+        throw setuprun::BadScenario(std::string("not JSON: ") + error.what());
+    }
+    if (document.is_object() && document.contains("expect") && document["expect"].is_object()) {
+        nlohmann::json& expect = document["expect"];
+        if (auto state = expect.find("routerState"); state != expect.end()) {
+            if (!state->is_object()) throw setuprun::BadScenario("expect.routerState: is {\"ID\": [\"TEXT\", ...]}");
+            for (const auto& [id, texts] : state->items()) {
+                if (!texts.is_array()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
+                for (const auto& text : texts) {
+                    if (!text.is_string()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
+                    routerTexts[id].push_back(text.get<std::string>());
+                }
+            }
+            expect.erase(state);
+        }
+    }
+    const std::filesystem::path file(path);
+    return setuprun::ParseScenario(document.dump(), file.stem().string(), file.parent_path());
+}
+
+// The page names the wizard knows.
+std::set<std::string> EntryPageNames() {
+    std::set<std::string> names;
+    for (int32_t page = 0; page < SetupPage::Count; ++page) names.insert(EntryUtf8(Setup::GetPageName(page)));
+    return names;
+}
+
+// A scenario's own user (the headless plan, by page and element Id) as the person's plan: what
+// setup-run --mac --pages acts out.
+setupmac::MacUserPlan EntryPlanFromScenario(const headless::UserPlan& user) {
+    setupmac::MacUserPlan plan;
+    for (const auto& [page, answers] : user.answers) {
+        std::vector<std::vector<setupmac::MacUserAct>> visits;
+        for (const headless::UserAnswer& answer : answers) {
+            std::vector<setupmac::MacUserAct> acts;
+            bool closed = false;
+            for (const headless::UserAct& act : answer) {
+                switch (act.kind) {
+                case headless::UserAct::Type: acts.push_back({"type", act.element, act.text}); break;
+                case headless::UserAct::Tick: acts.push_back({"tick", act.element, {}}); break;
+                case headless::UserAct::Untick: acts.push_back({"click", act.element, {}}); break;
+                case headless::UserAct::Select: acts.push_back({"selectrow", "AvailableHotspots", std::to_string(act.row)}); break;
+                case headless::UserAct::Next: acts.push_back({"click", "NextButton", {}}), closed = true; break;
+                case headless::UserAct::Back: acts.push_back({"click", "BackButton", {}}), closed = true; break;
+                case headless::UserAct::Cancel: acts.push_back({"click", "CancelButton", {}}), closed = true; break;
+                }
+            }
+            if (!closed) acts.push_back({"click", "NextButton", {}});
+            visits.push_back(std::move(acts));
+        }
+        plan[EntryUtf8(Setup::GetPageName(page))] = std::move(visits);
+    }
+    return plan;
+}
+
+// The starts of the bundle's executable the program asked for (relaunches), run after it ends.
+struct EntryLaunches {
+    std::mutex mutex;
+    std::vector<std::vector<std::string>> pending;
+};
+
+// The main nib: the delegate, and the main menu of the bundle's MainMenu.xml (the program's own
+// English menu when that cannot be read, with a line in the system log).
+void EntryLoadMainNib(NSApplication* application) {
+    LoadCorvaneConnectMainNib(application);
+    sim::MacDisk& disk = sim::Machine::Current().State<sim::MacDisk>();
+    const std::optional<std::string> xml = disk.ReadFile(std::string(setupmac::kMacResourcesPath) + "/MainMenu.xml");
+    std::string error = "MainMenu.xml is missing";
+    NSMenu* menu = xml ? setupmac::LoadMainMenu(*xml, error) : nullptr;
+    if (!menu) {
+        CFStringRef reason = hostmac::MakeString(error);
+        NSLog(CFSTR("Unable to load the main menu from MainMenu.xml: %@"), reason);
+        CFRelease(reason);
+        return;
+    }
+    application->setMainMenu(menu);
+    menu->release();
+}
+
+// Runs one start of the program as the machine's own process; its exit status.
+int EntryRunProgram(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // A process that ends inside its application loop leaves main's pool undrained: this one takes
+    // what it holds while the machine still lives, as the process's end would drop it.
+    NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+    int status = 0;
+    try {
+        status = SetupMacMain(static_cast<int>(words.size()), argv.data()) & 0xFF;
+    } catch (const hostmac::ProcessExit& exit) {
+        status = exit.status & 0xFF;
+    }
+    pool->drain();
+    return status;
+}
+
+// What a new process would start without: the process-wide memories of the one before.
+void EntryForgetProcess() {
+    Sxi::System::ResetCachedFacts();
+    Hotspot::Instance().Reset();
+    ForgetCaptiveNetworkSsidsForTesting();
+    ForgetSuspendedAutosaveForTesting();
+    SetAdapterRestoreRecordFile(Sxi::String());
+}
+
+std::vector<bool> EntryAutosaveStates() {
+    const bool started = Sxi::Initialize();
+    std::vector<bool> states = setuprun::MacAutosaveStates();
+    if (started) Sxi::Uninitialize();
+    return states;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    EntryOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--") {
+            for (++i; i < argc; ++i) options.switches.push_back(argv[i]);
+            break;
+        }
+        if ((arg == "--scenario" || arg == "--user" || arg == "--pages" || arg == "--log") && i + 1 < argc) {
+            (arg == "--scenario" ? options.scenario
+             : arg == "--user"   ? options.user
+             : arg == "--pages"  ? options.pages
+                                 : options.log) = argv[++i];
+            continue;
+        }
+        if (arg == "--present") {
+            options.present = true;
+            continue;
+        }
+        std::cerr << "SetupMac: unknown argument '" << arg << "'\n" << kUsage;
+        return 2;
+    }
+    if (options.scenario.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    setuprun::Scenario scenario;
+    EntryRouterTexts routerTexts;
+    setuprun::MacScenarioMachine loaded;
+    setupmac::MacUserPlan plan;
+    try {
+        scenario = EntryLoadScenario(options.scenario, routerTexts);
+        loaded = setuprun::LoadMacMachine(scenario);
+        if (!options.user.empty()) {
+            plan = setupmac::ParseMacUserPlan(EntryReadFile(options.user));
+            const std::set<std::string> pages = EntryPageNames();
+            for (const auto& [key, answers] : plan)
+                if (!setupmac::IsSheetKey(key) && !pages.count(key)) throw setupmac::BadMacPlan("'" + key + "' names no page");
+        } else {
+            plan = EntryPlanFromScenario(scenario.user);
+        }
+        if (loaded.crashPage || !loaded.crashWord.empty())
+            throw setuprun::BadScenario("section 'crashAt': only headless runs end the program there");
+    } catch (const std::exception& error) {
+        std::cerr << "SetupMac: " << error.what() << "\n";
+        return 2;
+    }
+    if (!options.pages.empty()) std::filesystem::create_directories(options.pages);
+
+    auto machine = std::make_shared<sim::Machine>();
+    sim::ScopedMachine scoped(machine);
+    NSThread::currentThread();  // the entry's thread is the program's main thread
+    try {
+        sim::ApplyScenario(*machine, loaded.sections, sim::ScenarioContext{loaded.folder});
+    } catch (const sim::ScenarioError& error) {
+        std::cerr << "SetupMac: " << error.what() << "\n";
+        return 2;
+    }
+    // Time runs faster than a person's, so that joins and reboots pass quickly.
+    machine->clock().RunFaster(20);
+    if (options.present) machine->State<sim::Display>().Change([](sim::DisplaySettings& display) { display.presenter = "x11"; });
+
+    // The bundle, its executable standing for every start of the program the program asks for.
+    auto launches = std::make_shared<EntryLaunches>();
+    try {
+        setupmac::InstallMacBundle(*machine, SETUP_MAC_BUNDLE, [launches](sim::ProgramContext& context) {
+            std::lock_guard lock(launches->mutex);
+            launches->pending.push_back(context.arguments());
+            return 0;
+        });
+    } catch (const setupmac::BadBundle& error) {
+        std::cerr << "SetupMac: " << error.what() << "\n";
+        return 2;
+    }
+    routersim::RouterWorld& world = machine->State<routersim::RouterWorld>();
+    const sim::MacUser& user = machine->State<sim::MacIdentity>().Console();
+    if (routersim::InternetServer* internet = world.Internet()) {
+        // The metrics go to the simulated internet (a developer's override the program reads).
+        machine->State<sim::MacDisk>().WriteFile(
+            "/Users/" + machine->user.name + "/Library/Application Support/Corvane/Corvane Connect Setup/debug.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>RedirDomainOverride</key>"
+            "<string>" + internet->Host() + "</string></dict></plist>\n",
+            {0644, user.uid, user.gid});
+        // The internet check asks the maker's host by name, which the Mac program's settings never
+        // point elsewhere: the simulated internet stands for every outside host as the HTTP proxy
+        // curl takes from the environment; routers and services on loopback are reached directly.
+        setenv("http_proxy", ("http://" + internet->Host()).c_str(), 1);
+        setenv("no_proxy", "127.0.0.0/8,localhost", 1);
+    }
+    {
+        const std::string model = std::string(setupmac::kMacResourcesPath) + "/model.txt";
+        machine->State<sim::MacDisk>().WriteFile(model, scenario.model, {0644, user.uid, user.gid});
+    }
+    hostmac::SetMainNib(&EntryLoadMainNib);
+
+    setuprun::MacRunReport report;
+    report.run.scenario = scenario.name;
+    report.run.waitsFor = scenario.waitsFor;
+    report.expect = loaded.expect;
+    report.autosaveBefore = EntryAutosaveStates();
+    const uint64_t startMs = machine->clock().TickCountMs();
+
+#if SETUP_MAC_PRESENTER
+    std::shared_ptr<void> presenter;
+    if (options.present) {
+        NSApplication::sharedApplication();
+        presenter = hostmac::StartPresenter();
+    }
+#else
+    if (options.present) std::cerr << "SetupMac: built without the X11 presenter: headless\n";
+#endif
+    setupmac::MacPerson person(plan, options.pages);
+    person.LookOnlyWithoutPlan(options.present && options.user.empty());
+    person.Begin();
+    std::vector<std::string> arguments{setupmac::kMacExecutablePath};
+    arguments.insert(arguments.end(), options.switches.begin(), options.switches.end());
+    bool threadsEnded = true;
+    for (int start = 0; start < kMostStarts; ++start) {
+        const int status = EntryRunProgram(arguments);
+        threadsEnded = person.StopProgramThreads() && threadsEnded;
+        if (start == 0) report.exitCode = status;
+        std::cout << "start " << start + 1 << ":";
+        for (size_t i = 1; i < arguments.size(); ++i) std::cout << " " << arguments[i];
+        std::cout << " -> exit " << status << std::endl;
+        EntryForgetProcess();
+        std::lock_guard lock(launches->mutex);
+        if (launches->pending.empty()) break;
+        arguments = launches->pending.front();
+        launches->pending.erase(launches->pending.begin());
+    }
+    person.End();
+    hostmac::SetMainNib(nullptr);
+
+    // The daemon's uninstallation finishes after its reply: let the machine's programs end.
+    sim::MacProcesses& processes = machine->State<sim::MacProcesses>();
+    for (int i = 0; i < 3000 && processes.RunningPrograms() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    report.autosaveAfter = EntryAutosaveStates();
+
+    const setupmac::MacPersonReport& seen = person.Report();
+    report.run.pages = seen.pages;
+    report.run.errorPage = seen.errorPage;
+    report.run.result = seen.errorPage ? seen.errorCode : 0;
+    report.run.acts = seen.acts;
+    std::string logText;
+    std::set<std::string> logs;
+    for (const std::string& path : seen.logPaths)
+        if (logs.insert(path).second) logText += machine->State<sim::MacDisk>().ReadFile(path).value_or("");
+    setuprun::CollectMacReport(*machine, scenario, logText, startMs, report);
+    for (const setuprun::RouterReport& router : report.run.routers)
+        for (const std::string& text : routerTexts[router.id])
+            if (router.state.find(text) == std::string::npos)
+                report.run.mismatches.push_back("router " + router.id + ": expected its state to hold " + text);
+    std::cout << setuprun::FormatMacReport(report);
+    if (!options.log.empty()) {
+        std::ofstream log(options.log, std::ios::binary);
+        for (const std::string& line : report.run.log) log << line << "\n";
+        if (!log) std::cerr << "SetupMac: cannot write " << options.log << "\n";
+    }
+    for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
+    int result = report.ExitCode();
+    // The plan could not be acted out (an element it names is not there, or cannot take the act).
+    for (const std::string& problem : seen.problems) {
+        std::cout << "user could not act: " << problem << "\n";
+        result = 2;
+    }
+    std::cout.flush();
+    // A setup thread that would not stop ends with the process, as the system ends it.
+    if (!threadsEnded) std::_Exit(result);
+    return result;
+}

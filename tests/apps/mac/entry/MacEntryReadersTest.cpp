@@ -1,0 +1,135 @@
+// The readers of SetupMac's Linux entry: the person's plan and the bundle's main menu.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "apps/mac/linux/MacMainMenu.h"
+#include "apps/mac/linux/MacUserPlan.h"
+#include "host/mac/NSApplication.h"
+#include "host/mac/NSMenu.h"
+#include "host/mac/NSObject.h"
+#include "host/sim/MacProcesses.h"
+#include "host/sim/Machine.h"
+
+namespace {
+
+TEST(MacUserPlanReader, ReadsPagesAndSheetsWithEveryVerb) {
+    const setupmac::MacUserPlan plan = setupmac::ParseMacUserPlan(R"({
+        "_": "a note",
+        "ConfigureLanPage": [[{"type": ["ConfigureLanSsid", "Fernweh"]}, {"select": ["LocaleList", "Deutsch"]},
+                              {"tick": "AcceptedEula"}, {"wait": 250}, {"close": []}, {"click": "NextButton"}]],
+        "SetupCancelPrompt.sui": [[{"click": "Cancel"}], [{"click": "Ok"}]]})");
+    ASSERT_EQ(plan.size(), 2u);
+    const auto& acts = plan.at("ConfigureLanPage").at(0);
+    ASSERT_EQ(acts.size(), 6u);
+    EXPECT_EQ(acts[0].verb, "type");
+    EXPECT_EQ(acts[0].element, "ConfigureLanSsid");
+    EXPECT_EQ(acts[0].text, "Fernweh");
+    EXPECT_EQ(acts[1].text, "Deutsch");
+    EXPECT_EQ(acts[3].text, "250");
+    EXPECT_EQ(acts[4].verb, "close");
+    EXPECT_EQ(plan.at("SetupCancelPrompt.sui").size(), 2u);
+    EXPECT_TRUE(setupmac::IsSheetKey("SetupCancelPrompt.sui"));
+    EXPECT_FALSE(setupmac::IsSheetKey(".sui"));
+    EXPECT_FALSE(setupmac::IsSheetKey("EulaPage"));
+}
+
+TEST(MacUserPlanReader, RefusesWhatItCannotActOutNamingTheKey) {
+    struct Case {
+        const char* json;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"[1]", "an object of pages"},
+        {"{\"EulaPage\": {}}", "EulaPage: a list of answers"},
+        {"{\"EulaPage\": [{}]}", "EulaPage: each answer is a list of acts"},
+        {"{\"EulaPage\": [[{\"click\": \"A\", \"tick\": \"B\"}]]}", "one verb"},
+        {"{\"EulaPage\": [[{\"press\": \"A\"}]]}", "unknown act 'press'"},
+        {"{\"EulaPage\": [[{\"click\": \"\"}]]}", "'click' takes"},
+        {"{\"EulaPage\": [[{\"type\": [\"A\"]}]]}", "'type' takes [element, text]"},
+        {"{\"EulaPage\": [[{\"wait\": -5}]]}", "'wait' takes milliseconds"},
+        {"{\"EulaPage\": [[{\"wait\": 6000000}]]}", "'wait' takes milliseconds"},
+        {"{\"EulaPage\": [[{\"close\": \"now\"}]]}", "'close' takes []"},
+        {"{\"\": []}", "a key names"},
+        {"{\"EulaPage\": [[", "not JSON"},
+    };
+    for (const Case& c : cases) {
+        try {
+            setupmac::ParseMacUserPlan(c.json);
+            ADD_FAILURE() << c.json << " was read";
+        } catch (const setupmac::BadMacPlan& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << c.json << ": " << error.what();
+        }
+    }
+}
+
+class MacMainMenuReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        machine->State<sim::MacProcesses>();  // a Mac
+        pool = NSAutoreleasePool::alloc()->init();
+    }
+    void TearDown() override { pool->drain(); }
+
+    static std::string ShippedMenu() {
+        std::ifstream in(std::string(SXI_SOURCE_DIR) + "/apps/mac/bundle/MainMenu.xml", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    sim::ScopedMachine machine;
+    NSAutoreleasePool* pool = nullptr;
+};
+
+TEST_F(MacMainMenuReader, TheShippedMenuCarriesEveryStandardTagOnce) {
+    std::string error;
+    NSMenu* menu = setupmac::LoadMainMenu(ShippedMenu(), error);
+    ASSERT_NE(menu, nullptr) << error;
+    std::map<NSInteger, int> tags;
+    NSMenuItem* palette = nullptr;
+    NSMenuItem* quit = nullptr;
+    for (NSMenuItem* top : menu->itemArray()) {
+        ASSERT_NE(top->submenu(), nullptr);
+        for (NSMenuItem* item : top->submenu()->itemArray()) {
+            if (item->isSeparatorItem()) continue;
+            ++tags[item->tag()];
+            if (item->action() == sel(&NSApplication::orderFrontCharacterPalette)) palette = item;
+            if (item->tag() == 5) quit = item;
+        }
+    }
+    for (NSInteger tag = 1; tag <= 10; ++tag) EXPECT_EQ(tags[tag], 1) << "tag " << tag;
+    // Special Characters is known by its action, untagged.
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->tag(), 0);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->action(), sel(&NSApplication::terminateAction));
+    EXPECT_EQ(hostmac::Utf8(quit->keyEquivalent()), "q");
+    menu->release();
+}
+
+TEST_F(MacMainMenuReader, ABrokenMenuIsRefusedWithItsReason) {
+    struct Case {
+        const char* xml;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"<menu><item title='A'", ""},
+        {"<items/>", "not a <menu>"},
+        {"<menu><item title='A' action='fly:'/></menu>", "unknown action 'fly:'"},
+        {"<menu><item title='A' tag='x'/></menu>", "the tag 'x' is no number"},
+        {"<menu><item title='A' key='a' modifiers='hyper'/></menu>", "unknown modifiers 'hyper'"},
+        {"<menu><button/></menu>", "unexpected <button>"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        NSMenu* menu = setupmac::LoadMainMenu(c.xml, error);
+        EXPECT_EQ(menu, nullptr) << c.xml;
+        if (menu) menu->release();
+        EXPECT_FALSE(error.empty()) << c.xml;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.xml << ": " << error;
+    }
+}
+
+}  // namespace
