@@ -118,13 +118,16 @@ void MutableExpressionNode::CompactListeners() {
 }
 
 bool MutableExpressionNode::AddListener(IExpressionListener* listener) {
-    if (!listener || FindListener(listener) != kNoSlot) return false;
+    if (!listener) return false;
     try {
-        listeners_.push_back(listener);
         if (!listenerSlots_.empty()) {
-            listenerSlots_.Set(listener, listeners_.size() - 1);
-        } else if (listeners_.size() >= kIndexedListeners) {
-            CompactListeners();  // builds the table
+            // One probe finds a listener that is there already or makes its entry.
+            if (!listenerSlots_.Insert(listener, listeners_.size())) return false;
+            listeners_.push_back(listener);
+        } else {
+            if (FindListener(listener) != kNoSlot) return false;
+            listeners_.push_back(listener);
+            if (listeners_.size() >= kIndexedListeners) CompactListeners();  // builds the table
         }
     } catch (const std::bad_alloc&) {
         if (!listeners_.empty() && listeners_.back() == listener) listeners_.pop_back();
@@ -138,10 +141,9 @@ bool MutableExpressionNode::AddListener(IExpressionListener* listener) {
 }
 
 bool MutableExpressionNode::RemoveListener(IExpressionListener* listener) {
-    const size_t slot = FindListener(listener);
+    const size_t slot = listenerSlots_.empty() ? FindListener(listener) : listenerSlots_.Take(listener);
     if (slot == kNoSlot) return false;
     listeners_[slot] = nullptr;
-    if (!listenerSlots_.empty()) listenerSlots_.Erase(listener);
     --liveListeners_;
     // Trailing holes go at once; the others once they are the larger part.
     while (!listeners_.empty() && !listeners_.back()) listeners_.pop_back();

@@ -12,6 +12,21 @@ size_t PointerSlotTable::Find(const void* key) const {
     }
 }
 
+bool PointerSlotTable::Insert(const void* key, size_t slot) {
+    if (!key) return false;
+    if (2 * (count_ + 1) > entries_.size()) Rehash(entries_.empty() ? 32 : 2 * entries_.size());
+    const size_t mask = entries_.size() - 1;
+    for (size_t at = Home(key);; at = (at + 1) & mask) {
+        Entry& entry = entries_[at];
+        if (entry.key == key) return false;
+        if (!entry.key) {
+            entry = Entry{key, slot};
+            ++count_;
+            return true;
+        }
+    }
+}
+
 void PointerSlotTable::Set(const void* key, size_t slot) {
     if (!key) return;
     // At most half full, so that probes stay short and a free entry always ends them.
@@ -31,14 +46,15 @@ void PointerSlotTable::Set(const void* key, size_t slot) {
     }
 }
 
-bool PointerSlotTable::Erase(const void* key) {
-    if (count_ == 0 || !key) return false;
+size_t PointerSlotTable::Take(const void* key) {
+    if (count_ == 0 || !key) return kMissing;
     const size_t mask = entries_.size() - 1;
     size_t at = Home(key);
     while (entries_[at].key != key) {
-        if (!entries_[at].key) return false;
+        if (!entries_[at].key) return kMissing;
         at = (at + 1) & mask;
     }
+    const size_t slot = entries_[at].slot;
     // Entries after the hole whose probe passed through it move back into it.
     size_t hole = at;
     for (size_t next = (hole + 1) & mask; entries_[next].key; next = (next + 1) & mask) {
@@ -51,7 +67,7 @@ bool PointerSlotTable::Erase(const void* key) {
     }
     entries_[hole] = Entry{nullptr, 0};
     --count_;
-    return true;
+    return slot;
 }
 
 void PointerSlotTable::Reserve(size_t count) {

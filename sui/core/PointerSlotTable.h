@@ -18,8 +18,13 @@ public:
     // Sets the key's slot (added when missing). Throws std::bad_alloc when the table cannot grow;
     // the table is unchanged then.
     void Set(const void* key, size_t slot);
+    // Adds the key with its slot unless it is there (false then, the table unchanged); throws
+    // std::bad_alloc like Set.
+    bool Insert(const void* key, size_t slot);
+    // Removes the key and answers its slot, or kMissing when it was not there.
+    size_t Take(const void* key);
     // False when the key was not there.
-    bool Erase(const void* key);
+    bool Erase(const void* key) { return Take(key) != kMissing; }
     // Room for `count` keys at once (throws std::bad_alloc like Set).
     void Reserve(size_t count);
     // Empties the table and gives its block back.

@@ -130,12 +130,6 @@ bool AllPass(const char16_t* text, int count, bool (*test)(char16_t)) {
 bool IsLatin1Text(const char16_t* text, int count) { return AllPass(text, count, IsLatin1Char); }
 bool IsAsciiText(const char16_t* text, int count) { return AllPass(text, count, IsAsciiChar); }
 
-bool PrefixMatches(const char16_t* text, const char16_t* prefix) {
-    for (; *prefix; ++prefix, ++text)
-        if (*text != *prefix) return false;
-    return true;
-}
-
 bool StartsWith(const char16_t* text, const char16_t* prefix) {
     if (IsNullOrEmpty(prefix)) return true;
     if (IsNullOrEmpty(text)) return false;

@@ -45,8 +45,13 @@ bool IsAsciiChar(char16_t c);
 bool IsLatin1Text(const char16_t* text, int count);
 bool IsAsciiText(const char16_t* text, int count);
 
-// Case-sensitive comparison of the prefix's characters; no null checks.
-bool PrefixMatches(const char16_t* text, const char16_t* prefix);
+// Case-sensitive comparison of the prefix's characters; no null checks. Inline: the readers test
+// names against constant namespaces, which the compiler then compares unit by unit in place.
+inline bool PrefixMatches(const char16_t* text, const char16_t* prefix) {
+    for (; *prefix; ++prefix, ++text)
+        if (*text != *prefix) return false;
+    return true;
+}
 bool StartsWith(const char16_t* text, const char16_t* prefix);
 bool StartsWithNoCase(const char16_t* text, const char16_t* prefix);
 bool EndsWith(const char16_t* text, const char16_t* suffix);

@@ -49,31 +49,37 @@ namespace {
 char16_t* ConvertUtf8(const char* text, size_t count, char16_t* q) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + count;
+#if defined(__SSE2__)
     char16_t* const first = q;
+    // Short texts (most names) go unit by unit without asking for blocks at every step.
+    const bool blocks = count >= 8;
+#endif
     while (p < end) {
 #if defined(__SSE2__)
-        // Sixteen or eight ASCII bytes at a time, the common case of markup; a tail of fewer is
-        // read as the last eight bytes of the text when they are all ASCII (the bytes before the
-        // tail are then ASCII too, so their units are where the first ones went).
-        if (end - p >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(bytes) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-                p += 16;
-                q += 16;
-                continue;
+        if (blocks) {
+            // Sixteen or eight ASCII bytes at a time, the common case of markup; a tail of fewer is
+            // read as the last eight bytes of the text when they are all ASCII (the bytes before the
+            // tail are then ASCII too, so their units are where the first ones went).
+            if (end - p >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (_mm_movemask_epi8(bytes) == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+                    p += 16;
+                    q += 16;
+                    continue;
+                }
             }
-        }
-        if (end - p >= 8 || (count >= 8 && q - first >= 8 - (end - p))) {
-            const unsigned char* from = end - p >= 8 ? p : end - 8;
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
-            if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
-                char16_t* to = q - (p - from);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-                p = from + 8;
-                q = to + 8;
-                continue;
+            if (end - p >= 8 || q - first >= 8 - (end - p)) {
+                const unsigned char* from = end - p >= 8 ? p : end - 8;
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+                if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
+                    char16_t* to = q - (p - from);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                    p = from + 8;
+                    q = to + 8;
+                    continue;
+                }
             }
         }
 #endif

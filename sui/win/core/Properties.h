@@ -83,17 +83,13 @@ public:
     PropertyNameIndex(const PropertyNameIndex&) = delete;
     PropertyNameIndex& operator=(const PropertyNameIndex&) = delete;
     ~PropertyNameIndex() { delete[] slots_; }
-    // The row of the name, or -1.
+    // The row of the name, or -1. The test of the first units is inline: it answers most misses
+    // (a class's table asked before its base's) without a call.
     int Find(const WCHAR* name) const {
         if (!name) name = u"";
         const unsigned bit = StartBit(name);
         if (!((starts_[bit >> 6] >> (bit & 63)) & 1)) return -1;
-        const uint32_t hash = Hash(name);
-        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            const Slot& slot = slots_[at];
-            if (!slot.name) return -1;
-            if (slot.hash == hash && NamesEqual(slot.name, name)) return slot.row;
-        }
+        return FindHashed(name);
     }
     // The length and four of the units: names of one table that agree in all of them are rare,
     // and then the comparison tells them apart. (A hash over every unit waits on a multiply per
@@ -109,6 +105,7 @@ public:
     }
 
 private:
+    int FindHashed(const WCHAR* name) const;
     // A hash that matched is nearly always the name: compared here, without a call.
     static bool NamesEqual(const WCHAR* a, const WCHAR* b) {
         for (; *a == *b; ++a, ++b)

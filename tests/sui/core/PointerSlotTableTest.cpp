@@ -24,11 +24,16 @@ TEST(PointerSlotTable, AgreesWithAMapThroughGrowthAndErasure) {
         const void* key = keys[random() % keys.size()];
         // Mostly sets while small, mostly erasures later, so that the table fills and drains.
         const bool set = (step / 8000) % 2 == 0 ? random() % 4 != 0 : random() % 4 == 0;
-        if (set) {
+        auto found = model.find(key);
+        if (set && step % 2 == 0) {
             table.Set(key, static_cast<size_t>(step));
             model[key] = static_cast<size_t>(step);
+        } else if (set) {
+            EXPECT_EQ(table.Insert(key, static_cast<size_t>(step)), found == model.end()) << "step " << step;
+            model.emplace(key, static_cast<size_t>(step));  // kept when there
         } else {
-            EXPECT_EQ(table.Erase(key), model.erase(key) == 1) << "step " << step;
+            EXPECT_EQ(table.Take(key), found == model.end() ? PointerSlotTable::kMissing : found->second) << "step " << step;
+            if (found != model.end()) model.erase(found);
         }
         ASSERT_EQ(table.size(), model.size()) << "step " << step;
         if (step % 97 == 0) {
