@@ -69,10 +69,10 @@ std::string PersonDecodeXml(std::string text) {
 
 // The texts of a sheet file's text elements: what tells one sheet from another on the screen.
 std::vector<std::string> PersonSheetTexts(const std::string& markup) {
-    static const std::regex kText(R"re(<Text[.\w]*\s[^>]*?\bText="([^"]*)")re");
+    static const std::regex kText(R"re(<Text[.\w]*\s[^>]*?\bText=(["'])(.*?)\1)re");
     std::vector<std::string> texts;
     for (auto it = std::sregex_iterator(markup.begin(), markup.end(), kText); it != std::sregex_iterator(); ++it)
-        texts.push_back(PersonDecodeXml((*it)[1].str()));
+        texts.push_back(PersonDecodeXml((*it)[2].str()));
     return texts;
 }
 

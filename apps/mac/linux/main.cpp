@@ -56,6 +56,12 @@
 #if SETUP_MAC_PRESENTER
 #include "host/mac/present.h"
 #endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define SETUP_MAC_ENTRY_LSAN 1
+#endif
+#endif
 
 namespace {
 
@@ -192,6 +198,11 @@ int EntryRunProgram(const std::vector<std::string>& arguments) {
     // A process that ends inside its application loop leaves main's pool undrained: this one takes
     // what it holds while the machine still lives, as the process's end would drop it.
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+#ifdef SETUP_MAC_ENTRY_LSAN
+    // What the program's process holds when it ends inside its loop (a relaunch unwinds through
+    // the element that asked for it) is the system's to take back, not a leak of this entry.
+    __lsan::ScopedDisabler processMemory;
+#endif
     int status = 0;
     try {
         status = SetupMacMain(static_cast<int>(words.size()), argv.data()) & 0xFF;
@@ -295,7 +306,19 @@ int main(int argc, char** argv) {
             launches->pending.push_back(context.arguments());
             return 0;
         });
+        // A scenario's own files inside the bundle (a planted broken copy) take the place of the
+        // shipped ones.
+        if (auto files = loaded.sections.find("macFiles"); files != loaded.sections.end() && files->is_object()) {
+            nlohmann::json planted = nlohmann::json::object();
+            for (const auto& [path, file] : files->items())
+                if (path.rfind(std::string(setupmac::kMacBundlePath) + "/", 0) == 0) planted[path] = file;
+            if (!planted.empty())
+                sim::ApplyScenario(*machine, nlohmann::json{{"macFiles", planted}}, sim::ScenarioContext{loaded.folder});
+        }
     } catch (const setupmac::BadBundle& error) {
+        std::cerr << "SetupMac: " << error.what() << "\n";
+        return 2;
+    } catch (const sim::ScenarioError& error) {
         std::cerr << "SetupMac: " << error.what() << "\n";
         return 2;
     }
