@@ -28,6 +28,7 @@
 #include "sui/win/core/ResourceParser.h"
 #include "sui/win/core/StringTables.h"
 #include "sui/win/core/SuiRuntime.h"
+#include "sxi/core/FileSignature.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Locale.h"
 #include "sxi/core/Path.h"
@@ -127,6 +128,13 @@ std::shared_ptr<SettingsKey> WinApplication::OpenSettingsKey(const Sxi::String& 
 
 std::shared_ptr<SettingsKey> WinApplication::OpenClassesKey(const Sxi::String& path) {
     return std::make_shared<WinRegistrySettings>(HKEY_CLASSES_ROOT, path);
+}
+
+Sxi::ByteArray WinApplication::GetUpdateSigningPublicKey() {
+    const Sxi::ByteArray built = ApplicationBase::GetUpdateSigningPublicKey();
+    if (!built.IsNull()) return built;
+    const Sxi::String pem = ReadDebugKeyString(kSigningKeyValue);
+    return pem.IsEmpty() ? Sxi::ByteArray() : Sxi::Crypto::PublicKeyFromPemText(pem);
 }
 
 UINT WinApplication::GetShowYourselfMessage() {

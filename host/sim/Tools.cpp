@@ -80,9 +80,22 @@ void Tools::Register(std::string_view path, ToolProgram program) {
     programs_[Key(path)] = std::move(program);
 }
 
+void Tools::RegisterByFileName(std::string_view fileName, ToolProgram program) {
+    std::lock_guard lock(mutex_);
+    byFileName_[AsciiUpper(fileName)] = std::move(program);
+}
+
+const ToolProgram* Tools::FindLocked(std::string_view path) const {
+    if (auto it = programs_.find(Key(path)); it != programs_.end()) return &it->second;
+    const std::string_view fileName = path.substr(path.find_last_of('\\') == std::string_view::npos ? 0 : path.find_last_of('\\') + 1);
+    if (auto it = byFileName_.find(AsciiUpper(fileName)); it != byFileName_.end() && machine_.disk().Exists(path))
+        return &it->second;
+    return nullptr;
+}
+
 bool Tools::IsProgram(std::string_view path) const {
     std::lock_guard lock(mutex_);
-    return programs_.count(Key(path)) != 0;
+    return FindLocked(path) != nullptr;
 }
 
 void Tools::SetBehaviour(std::string_view fileName, ToolBehaviour behaviour) {
@@ -96,7 +109,7 @@ uint32_t Tools::Run(ToolRun& run) {
     {
         std::lock_guard lock(mutex_);
         log_.push_back(ToolLogEntry{run.path, run.commandLine, run.arguments});
-        if (auto it = programs_.find(Key(run.path)); it != programs_.end()) program = it->second;
+        if (const ToolProgram* found = FindLocked(run.path)) program = *found;
         std::string fileName = run.path.substr(run.path.find_last_of('\\') + 1);
         if (auto it = behaviours_.find(AsciiUpper(fileName)); it != behaviours_.end()) behaviour = it->second;
     }

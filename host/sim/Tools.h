@@ -71,6 +71,9 @@ public:
 
     // A program at a machine path (its stub file is written when missing).
     void Register(std::string_view path, ToolProgram program);
+    // A program for every file of that name ("Setup.exe") that has none of its own, wherever it
+    // lies (a program unpacked into a folder nobody knew beforehand); the file must exist.
+    void RegisterByFileName(std::string_view fileName, ToolProgram program);
     bool IsProgram(std::string_view path) const;
     // How the tool of this file name ("netsh.exe") behaves from now on.
     void SetBehaviour(std::string_view fileName, ToolBehaviour behaviour);
@@ -83,10 +86,14 @@ public:
 
 private:
     std::string Key(std::string_view path) const;
+    // The program of a path (its own, else its file name's, when the file exists); null when none.
+    // Called with the lock held.
+    const ToolProgram* FindLocked(std::string_view path) const;
 
     Machine& machine_;
     mutable std::mutex mutex_;
     std::map<std::string, ToolProgram> programs_;       // by upper-case full path
+    std::map<std::string, ToolProgram> byFileName_;     // by upper-case file name
     std::map<std::string, ToolBehaviour> behaviours_;   // by upper-case file name
     std::vector<ToolLogEntry> log_;
 };

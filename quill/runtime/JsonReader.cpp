@@ -1,5 +1,6 @@
 #include "quill/runtime/JsonReader.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -465,6 +466,12 @@ const uint64_t kIntegerPowers[20] = {1ULL,
                                      1000000000000000000ULL,
                                      10000000000000000000ULL};
 
+// How many decimal digits a non-zero integer has.
+inline int DecimalDigits(uint64_t m) {
+    const int guess = ((64 - std::countl_zero(m)) * 1233) >> 12;  // the bits times log10(2), or one less
+    return guess + (m >= kIntegerPowers[guess] ? 1 : 0);
+}
+
 // Powers of ten that a double holds exactly.
 const double kExactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -510,7 +517,6 @@ __attribute__((noinline)) double NearestDouble(uint64_t mantissa, int64_t expone
 // the sign, whether a non-zero digit was dropped, and (when the scanner read it directly) the integer part.
 struct NumberParts {
     uint64_t mantissa;
-    int significant;
     int64_t exponent;
     bool negative;
     bool lost;
@@ -540,7 +546,7 @@ inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const Num
         lost = lost || parts.fractionNonZero;
     } else if (m != 0 && exponent != 0) {
         if (exponent > 0) {
-            int64_t room = 19 - parts.significant;
+            int64_t room = 19 - DecimalDigits(m);
             int64_t k = exponent < room ? exponent : room;
             if (k > 0) m *= kIntegerPowers[k];
             overflow = exponent > k;
@@ -599,7 +605,6 @@ inline __attribute__((always_inline)) bool EmitNumberParts(JsonReader* r, const 
 bool EmitNumber(JsonReader* r) {
     NumberParts parts;
     parts.mantissa = r->mantissa;
-    parts.significant = r->significantDigits;
     parts.exponent = r->exponentAdjust + ((r->flags & NUMBER_EXPONENT_NEGATIVE) ? -int64_t{r->exponent}
                                                                                : int64_t{r->exponent});
     parts.negative = r->flags & NUMBER_NEGATIVE;
@@ -615,7 +620,7 @@ bool EmitNumber(JsonReader* r) {
         memcpy(end, r->token, r->tokenLength);
         end += r->tokenLength;
         if (r->keptDigitsCut) *end++ = '1';  // stands for the non-zero digits beyond
-        const int64_t exponent = parts.exponent - static_cast<int64_t>(end - digits) + parts.significant;
+        const int64_t exponent = parts.exponent - static_cast<int64_t>(end - digits) + r->significantDigits;
         const double value = NearestDouble(digits, static_cast<size_t>(end - digits), exponent);
         r->numberDouble = parts.negative ? -value : value;
     }
@@ -1036,7 +1041,6 @@ inline __attribute__((always_inline)) bool ScanNumber(const uint8_t* p, size_t i
     // Non-zero digits beyond the 19 kept: the state machine keeps them for the double.
     if (lost) return false;
     parts->mantissa = mantissa;
-    parts->significant = significant;
     parts->exponent = adjust + ((flags & NUMBER_EXPONENT_NEGATIVE) ? -int64_t{exponent} : int64_t{exponent});
     parts->negative = flags & NUMBER_NEGATIVE;
     parts->lost = lost;
@@ -1050,9 +1054,53 @@ inline __attribute__((always_inline)) bool ScanNumber(const uint8_t* p, size_t i
     return true;
 }
 
+// Up to N digits from q into value (value × 10 + digit each), fully unrolled: every count ends on a
+// path of its own, so the position after the digits is known from the branches taken, not computed
+// from the bytes (the next loads need not wait for it).
+template <int N>
+inline __attribute__((always_inline)) int ReadShortDigitRun(const uint8_t* q, uint64_t* value) {
+    uint64_t m = *value;
+    int count = 0;
+#pragma GCC unroll 19
+    for (; count < N; ++count) {
+        const unsigned digit = q[count] - '0';
+        if (digit > 9) break;
+        m = m * 10 + digit;
+    }
+    *value = m;
+    return count;
+}
+
+// The run of digits at q, at most 19 of them, as a number; answers their count, or 20 when there
+// are more. Runs of eight are taken at once.
+inline __attribute__((always_inline)) int ReadDigitRun(const uint8_t* q, uint64_t* value) {
+    uint64_t m = 0;
+    int count;
+#ifdef JSON_EIGHT_DIGITS
+    uint32_t eight;
+    if (EightDigits(q, &eight)) {
+        m = eight;
+        if (EightDigits(q + 8, &eight)) {
+            m = m * 100000000 + eight;
+            count = 16 + ReadShortDigitRun<3>(q + 16, &m);
+            if (count == 19 && IsDigitByte(q[19])) count = 20;
+        } else {
+            count = 8 + ReadShortDigitRun<7>(q + 8, &m);
+        }
+    } else {
+        count = ReadShortDigitRun<7>(q, &m);
+    }
+#else
+    count = ReadShortDigitRun<19>(q, &m);
+    if (count == 19 && IsDigitByte(q[19])) count = 20;
+#endif
+    *value = m;
+    return count;
+}
+
 // Bytes from a number's first byte within which a common number ends, its terminator included: a
-// sign, at most 19 significant digits, at most eight zeros before the first of them, a point and an
-// exponent of at most four digits.
+// sign, at most 19 integer digits, a point, at most 19 fraction digits, the exponent's letter, sign
+// and at most four digits.
 const size_t kCommonNumberRoom = 48;
 
 // A common number, read without checking for the end of the chunk (the caller leaves
@@ -1063,78 +1111,47 @@ inline __attribute__((always_inline)) bool ScanCommonNumber(const uint8_t* p, si
     const uint8_t* q = p + i;
     const bool negative = *q == '-';
     q += negative;
-    uint64_t mantissa = 0;
-    int significant = 0;
-    if (*q == '0') {
-        ++q;
-        if (IsDigitByte(*q)) return false;
-    } else {
-        if (!IsDigitByte(*q)) return false;
-        const uint8_t* first = q;
-#ifdef JSON_EIGHT_DIGITS
-        uint32_t eight;
-        if (EightDigits(q, &eight)) {
-            mantissa = eight;
-            q += 8;
-            if (EightDigits(q, &eight)) {
-                mantissa = mantissa * 100000000 + eight;
-                q += 8;
-            }
-        }
-#endif
-        for (const uint8_t* limit = first + 19; q < limit; ++q) {
-            const unsigned digit = *q - '0';
-            if (digit > 9) break;
-            mantissa = mantissa * 10 + digit;
-        }
-        if (IsDigitByte(*q)) return false;  // more than 19 digits
-        significant = static_cast<int>(q - first);
-    }
+    // The integer part: at most 19 digits, no leading zero.
+    uint64_t mantissa;
+    const int integerDigits = ReadDigitRun(q, &mantissa);
+    if (integerDigits == 0 || integerDigits > 19 || (*q == '0' && integerDigits > 1)) return false;
+    q += integerDigits;
     const uint64_t integerPart = mantissa;
     int64_t adjust = 0;
-    unsigned fractionDigits = 0;  // their OR: not zero when one of them is
+    uint64_t fraction = 0;
     if (*q == '.') {
+        // At most 19 significant digits in all (the zeros before the first significant one of a
+        // fraction do not count).
         ++q;
-        if (!IsDigitByte(*q)) return false;
-        if (significant == 0) {
-            const uint8_t* first = q;
-            while (*q == '0' && q - first < 8) ++q;
-            if (*q == '0') return false;  // more leading zeros
-            adjust -= q - first;
+        const int fractionDigits = ReadDigitRun(q, &fraction);
+        if (fractionDigits == 0 || fractionDigits > 19 || (mantissa != 0 && integerDigits + fractionDigits > 19)) {
+            return false;
         }
-        const uint8_t* first = q;
-        const uint8_t* limit = q + (19 - significant);
-        for (; q < limit; ++q) {
-            const unsigned digit = *q - '0';
-            if (digit > 9) break;
-            fractionDigits |= digit;
-            mantissa = mantissa * 10 + digit;
-        }
-        if (IsDigitByte(*q)) return false;  // more than 19 significant digits
-        significant += static_cast<int>(q - first);
-        adjust -= q - first;
+        mantissa = mantissa * kIntegerPowers[fractionDigits] + fraction;
+        q += fractionDigits;
+        adjust = -fractionDigits;
     }
     bool integerKnown = true;
     if ((*q | 0x20) == 'e') {
         ++q;
         const bool exponentNegative = *q == '-';
         q += *q == '-' || *q == '+';
-        if (!IsDigitByte(*q)) return false;
-        int32_t exponent = *q++ - '0';
-        for (int count = 1; count < 4 && IsDigitByte(*q); ++count) exponent = exponent * 10 + (*q++ - '0');
+        uint64_t exponent = 0;
+        const int exponentDigits = ReadShortDigitRun<4>(q, &exponent);
+        if (exponentDigits == 0) return false;
+        q += exponentDigits;
         if (IsDigitByte(*q)) return false;
-        adjust += exponentNegative ? -exponent : exponent;
+        adjust += exponentNegative ? -static_cast<int64_t>(exponent) : static_cast<int64_t>(exponent);
         integerKnown = false;
     }
     // A terminator of 0x80 or above is left to the byte decoder (see ScanNumber).
     if (*q >= 0x80) return false;
     parts->mantissa = mantissa;
-    parts->significant = significant;
     parts->exponent = adjust;
     parts->negative = negative;
     parts->lost = false;
     parts->integerKnown = integerKnown;
-    parts->fractionNonZero = fractionDigits != 0;
+    parts->fractionNonZero = fraction != 0;
     parts->integerPart = integerPart;
     *end = static_cast<size_t>(q - p);
     return true;

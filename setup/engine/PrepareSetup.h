@@ -5,8 +5,9 @@
 // same bytes into a new folder of an unguessable name in the temporary folder and hands the
 // unpacked update on, with the digest of each of its files; the runner checks the files again and
 // holds them, the run ends with S_E_UPDATE_DOWNLOADED and the UI starts the new program from
-// there. A program started as an update skips the check, and without a signing key no update is
-// looked for. Every failure of the update is logged and the run goes on with the running program;
+// there. Which program the update must hold and how its version is read is the platform's
+// (UpdateProgram.h). A program started as an update skips the check, and without a signing key no
+// update is looked for. Every failure of the update is logged and the run goes on with the running program;
 // a cancel or back during the download ends the download.
 #include <cstdint>
 #include <memory>

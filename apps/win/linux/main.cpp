@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 
 #include "apps/win/WinApplication.h"
 #include "apps/win/WinSetup.h"
+#include "apps/win/linux/Surroundings.h"
 #include "apps/win/linux/UserPlan.h"
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
@@ -78,6 +80,7 @@ void EntryObservePage(WinSetup& wizard, int32_t page) {
     pageEvents.pending.push_back(page);
     pageEvents.shown.push_back(page);
     pageEvents.changed.notify_all();
+    setupapp::EntrySurroundings::PageShown(page);
 }
 
 std::string EntryUtf8(const Sxi::String& text) { return hostwin::ToUtf8(std::u16string_view(text.Units(), static_cast<size_t>(text.Length()))); }
@@ -298,13 +301,21 @@ int main(int argc, char** argv) {
                                                   "Software\\Corvane\\Corvane Connect Setup Debug", "RedirDomainOverride",
                                                   internet->Host());
     EntryPutResources(*machine, scenario.model);
+    // The update service, the instances the program starts of itself, the program's events.
+    std::optional<setupapp::EntrySurroundings> surroundings;
+    try {
+        surroundings.emplace(*machine, scenario, SETUP_SHIPPED_TREE);
+    } catch (const std::exception& error) {
+        std::cerr << "Setup: " << error.what() << "\n";
+        return 2;
+    }
 
     WinSetup::SetPageObserver(&EntryObservePage);
     std::vector<std::string> problems;
     std::thread person(EntryPerson, std::ref(*machine), GetCurrentThreadId(), std::cref(plan), options.pages, std::ref(problems));
     // WinMain's command line holds the switches only, as the system hands it over.
     std::u16string commandLine = hostwin::FromUtf8(options.switches.empty() ? options.switches : options.switches.substr(1));
-    const int exitCode = WinMain(nullptr, nullptr, commandLine.data(), 1);
+    const int exitCode = surroundings->Run(commandLine);
     {
         std::lock_guard lock(pageEvents.mutex);
         pageEvents.ended = true;
@@ -346,5 +357,6 @@ int main(int argc, char** argv) {
         std::cout << "user: " << problem << "\n";
         result = 2;
     }
+    surroundings->Report(std::cout);
     return result;
 }

@@ -145,4 +145,23 @@ TEST_F(SimTools, BehavioursLogAndRegisteredPrograms) {
     EXPECT_EQ(log[0].arguments, (Words{"interface", "ip", "set", "address", "Local Area Connection", "dhcp"}));
 }
 
+// A program by file name runs for any existing file of that name, wherever it was put; a path's
+// own program comes first, and a name with no file behind it is no program.
+TEST(SimToolsByFileName, RunForExistingFilesOfThatNameOnly) {
+    sim::ScopedMachine machine;
+    sim::Tools& tools = machine->State<sim::Tools>();
+    tools.RegisterByFileName("Setup.exe", [](sim::ToolRun&) -> uint32_t { return 7; });
+    tools.Register("C:\\Own\\Setup.exe", [](sim::ToolRun&) -> uint32_t { return 3; });
+    machine->disk().WriteFile("C:\\Temp\\Corvane\\u.1f\\SETUP.EXE", "image");
+    EXPECT_TRUE(tools.IsProgram("C:\\Temp\\Corvane\\u.1f\\setup.exe"));
+    EXPECT_FALSE(tools.IsProgram("C:\\Temp\\Elsewhere\\Setup.exe"));
+    EXPECT_FALSE(tools.IsProgram("C:\\Temp\\Corvane\\u.1f\\Other.exe"));
+    auto run = [&](const std::string& path) {
+        sim::ToolRun tool{*machine, path, "\"" + path + "\"", {}, [](int, std::string_view) { return true; }, [] {}};
+        return tools.Run(tool);
+    };
+    EXPECT_EQ(run("C:\\Temp\\Corvane\\u.1f\\Setup.exe"), 7u);
+    EXPECT_EQ(run("C:\\Own\\Setup.exe"), 3u);
+}
+
 }  // namespace

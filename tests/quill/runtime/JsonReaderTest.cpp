@@ -214,6 +214,42 @@ TEST(ReaderNumbers, RoomAfterTheTokenChangesNothing) {
               "end_array\naccepted");
 }
 
+// Every shape around the whole-token reader's limits (runs of digits of eight and sixteen, 19
+// significant digits, four exponent digits, zeros in front of a fraction), in one array with room:
+// read whole, each number meets the fast paths; byte by byte, the state machine.
+TEST(ReaderNumbers, EveryShapeReadsAsByteByByte) {
+    const auto digits = [](size_t count, char first) {
+        std::string text;
+        for (size_t k = 0; k < count; ++k) text += static_cast<char>(k == 0 ? first : '0' + (k * 7 + 3) % 10);
+        return text;
+    };
+    std::string document = "[0";
+    for (const char* sign : {"", "-"}) {
+        for (size_t integer : {1, 2, 7, 8, 9, 15, 16, 17, 19, 20}) {
+            for (const std::string& whole : {digits(integer, '9'), std::string(integer == 1 ? "0" : "1")}) {
+                for (size_t fraction : {0, 1, 3, 7, 8, 9, 11, 16, 17, 19, 20}) {
+                    for (const std::string& part : {digits(fraction, '5'), std::string(fraction > 0 ? fraction - 1 : 0, '0') + "7",
+                                                    std::string(fraction, '0')}) {
+                        for (const char* exponent : {"", "e5", "E-7", "e+17", "e0022", "e-0400", "e12345"}) {
+                            document += std::string(",") + sign + whole + (fraction ? "." + part : "") + exponent;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    document += "]" + std::string(64, ' ');
+    const std::string bytewise = JsonTranscript(document, 1);
+    const std::string whole = JsonTranscript(document);
+    EXPECT_EQ(bytewise.substr(bytewise.size() - 8), "accepted");
+    // The first line that differs, rather than the whole transcripts.
+    size_t at = 0;
+    while (at < whole.size() && at < bytewise.size() && whole[at] == bytewise[at]) ++at;
+    const size_t line = whole.rfind('\n', at) == std::string::npos ? 0 : whole.rfind('\n', at) + 1;
+    EXPECT_EQ(whole.substr(line, whole.find('\n', at) - line), bytewise.substr(line, bytewise.find('\n', at) - line))
+        << "after " << whole.substr(line > 200 ? line - 200 : 0, line > 200 ? 200 : line);
+}
+
 // ---- Lifecycle, guards and hooks ----
 
 struct Probe {

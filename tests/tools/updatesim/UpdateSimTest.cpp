@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "quill/client/Client.h"
@@ -260,6 +263,39 @@ TEST_F(UpdateSimTest, TheControlInterface) {
     updatesim::Faults faults;
     for (const char* bad : {"status=99", "status=abc", "delay=-1", "entry=", "older=1", "nothing"})
         EXPECT_FALSE(updatesim::ApplyFault(faults, bad, &error)) << bad;
+}
+
+// With a shipped tree the archive carries every file of it at its place beside Setup.exe, as
+// Info-ZIP unpacks it, with the configured model's model.txt in place of the tree's own; it is
+// signed like any other.
+TEST(UpdateSimShippedTree, TheArchiveHoldsTheWholeTree) {
+    const std::filesystem::path tree = std::filesystem::path(testing::TempDir()) / "updatesim-shipped-tree";
+    std::filesystem::remove_all(tree);
+    const std::string resources = "Setup.app/Contents/Resources/";
+    for (const auto& [name, text] : std::map<std::string, std::string>{{resources + "lcid/1031/Setup.sui", "<Sui/>"},
+                                                                        {resources + "model.txt", "OTHER\r\n"},
+                                                                        {"Documentation/Help/1033/FAQ.html", "<p>faq</p>"}}) {
+        std::filesystem::create_directories((tree / name).parent_path());
+        std::ofstream(tree / name, std::ios::binary) << text;
+    }
+    updatesim::ServiceConfig config;
+    config.shippedTree = tree.string();
+    config.modelName = "CVR2400";
+    updatesim::UpdateService service(config);
+    const std::string archive = service.Archive();
+    TempFile zip(archive, ".zip");
+    const std::string listing = RunCommand("unzip -Z1 '" + zip.Path() + "' 2>&1");
+    EXPECT_EQ(listing, "Setup.exe\nDocumentation/Help/1033/FAQ.html\n" + resources + "lcid/1031/Setup.sui\n" + resources +
+                           "model.txt\n");
+    EXPECT_EQ(RunCommand("unzip -p '" + zip.Path() + "' " + resources + "lcid/1031/Setup.sui"), "<Sui/>");
+    EXPECT_EQ(RunCommand("unzip -p '" + zip.Path() + "' " + resources + "model.txt"), "CVR2400\r\n");
+    TempFile data(archive), sig(service.Signature()), key(updatesim::DevelopmentSigningPublicKeyPem(), ".pem");
+    int status = -1;
+    RunCommand("openssl dgst -sha256 -verify '" + key.Path() + "' -signature '" + sig.Path() + "' '" + data.Path() +
+                   "' >/dev/null 2>&1",
+               &status);
+    EXPECT_EQ(status, 0);
+    std::filesystem::remove_all(tree);
 }
 
 }  // namespace

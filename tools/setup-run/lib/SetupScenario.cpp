@@ -96,11 +96,68 @@ void LoadUser(const json& section, Scenario& scenario) {
     if (!machineUser.empty()) scenario.machine["user"] = machineUser;
 }
 
+// The Windows program's own events: a second start, a log-off, an order to end.
+bool IsProgramEvent(const json& spec) {
+    if (!spec.is_object()) return false;
+    auto what = spec.find("do");
+    return what != spec.end() && what->is_string() &&
+           (*what == "instance" || *what == "logoff" || *what == "close");
+}
+
+void LoadProgramEvent(const json& spec, const std::string& where, Scenario& scenario) {
+    OnlyKeys(spec, where, {"at", "page", "do", "switches"});
+    ProgramEvent event;
+    event.what = spec.at("do").get<std::string>();
+    if (spec.contains("at") == spec.contains("page")) Bad(where, "has either \"at\" or \"page\"");
+    if (auto v = spec.find("at"); v != spec.end()) event.atMs = static_cast<uint64_t>(Count(*v, where + ".at", 86400000));
+    if (auto v = spec.find("page"); v != spec.end()) {
+        event.page = Text(*v, where + ".page");
+        PageIndex(event.page, where + ".page");
+    }
+    if (auto v = spec.find("switches"); v != spec.end()) {
+        if (event.what != "instance") Bad(where, "only \"instance\" takes \"switches\"");
+        event.switches = Text(*v, where + ".switches");
+    }
+    scenario.programEvents.push_back(event);
+}
+
+void LoadUpdateService(const json& section, Scenario& scenario) {
+    OnlyKeys(section, "updateService", {"offer", "faults", "junction"});
+    UpdateServiceSpec spec;
+    if (auto v = section.find("offer"); v != section.end()) {
+        if (v->is_null()) {
+            spec.offer.reset();
+        } else {
+            spec.offer = Text(*v, "updateService.offer");
+            int parts = 0;
+            std::stringstream numbers(*spec.offer);
+            std::string part;
+            while (std::getline(numbers, part, '.')) {
+                if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos ||
+                    std::stoul(part) > 65535)
+                    parts = 99;
+                ++parts;
+            }
+            if (parts != 4) Bad("updateService.offer", "is a version of four numbers (\"2.0.0.7\") or null");
+        }
+    }
+    if (auto v = section.find("faults"); v != section.end()) {
+        if (!v->is_array()) Bad("updateService.faults", "is a list of texts");
+        for (const json& fault : *v) spec.faults.push_back(Text(fault, "updateService.faults"));
+    }
+    if (auto v = section.find("junction"); v != section.end()) spec.junction = Text(*v, "updateService.junction");
+    scenario.updateService = spec;
+}
+
 void LoadEvents(const json& section, Scenario& scenario) {
     if (!section.is_array()) Bad("events", "must be a list");
     for (size_t i = 0; i < section.size(); ++i) {
         const std::string where = "events[" + std::to_string(i) + "]";
         const json& spec = section[i];
+        if (IsProgramEvent(spec)) {
+            LoadProgramEvent(spec, where, scenario);
+            continue;
+        }
         OnlyKeys(spec, where, {"at", "after", "count", "do", "router", "ms"});
         RunEvent event;
         if (spec.contains("at") == spec.contains("after")) Bad(where, "has either \"at\" or \"after\"");
@@ -110,7 +167,7 @@ void LoadEvents(const json& section, Scenario& scenario) {
         if (!spec.contains("do")) Bad(where, "needs \"do\"");
         event.what = Text(spec.at("do"), where + ".do");
         if (event.what != "restart" && event.what != "drop-wifi" && event.what != "unplug-wan" && event.what != "plug-wan")
-            Bad(where + ".do", "is restart, drop-wifi, unplug-wan or plug-wan");
+            Bad(where + ".do", "is restart, drop-wifi, unplug-wan, plug-wan, instance, logoff or close");
         if (!spec.contains("router")) Bad(where, "needs \"router\"");
         event.router = Text(spec.at("router"), where + ".router");
         if (auto v = spec.find("ms"); v != spec.end()) event.durationMs = static_cast<uint32_t>(Count(*v, where + ".ms", 86400000));
@@ -189,6 +246,8 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
         } else if (key == "model") {
             scenario.model = Text(value, "model");
             if (scenario.model.empty() || scenario.model.size() > 32) Bad("model", "a model name has 1 to 32 characters");
+        } else if (key == "updateService") {
+            LoadUpdateService(value, scenario);
         } else if (key == "waitsFor") {
             scenario.waitsFor = Text(value, "waitsFor");
         } else {

@@ -19,6 +19,15 @@
 //   - "expect": {"result": "S_OK", "pages": ["EulaPage", ...], "routers": {"cv": "factory" |
 //     "configured"}, "browser": ["https://..."], "completeEvents": 1, "internetConnected": true,
 //     "settingsFile": "matches" | "missing" | "kept", "desktop": ["Corvane Skyport.lnk", ...]};
+//   - "updateService" (the Windows program's entry only; a headless run leaves it alone): the
+//     software-update service the program asks, {"offer": "2.0.0.7" | null, "faults": ["delay=200",
+//     ...], "junction": "C:\\Users\\Public"}: the version offered (null: none), the service's
+//     faults as its simulator names them, and a folder a junction inside the unpacked update leads
+//     to (planted before the update runs);
+//   - among "events", the Windows program's own (its entry acts them out; a headless run leaves
+//     them alone): {"do": "instance", "switches": "-lcid 1031"} (the program started a second
+//     time while it runs), {"do": "logoff"} (the user logs off), {"do": "close"} (the program is
+//     told to end), each {"at": MS} or {"page": "PAGE"} (once that page is shown);
 //   - "waitsFor": what the scenario needs that the program does not do yet; such a scenario is
 //     reported as waiting and not run.
 // Keys starting with '_' or '$' are comments.
@@ -51,6 +60,21 @@ struct RunEvent {
     uint32_t durationMs = 0;     // drop-wifi
 };
 
+// One of the Windows program's own events: at a time of the run or once a page is shown.
+struct ProgramEvent {
+    std::string what;            // instance, logoff, close
+    std::optional<uint64_t> atMs;
+    std::string page;            // or: once this page is shown
+    std::string switches;        // instance: the second start's command line
+};
+
+// The software-update service the Windows program asks (its entry runs the simulator).
+struct UpdateServiceSpec {
+    std::optional<std::string> offer = "2.0.0.7";  // nullopt: nothing offered
+    std::vector<std::string> faults;
+    std::string junction;  // a folder a junction planted in the unpacked update leads to
+};
+
 struct Expectations {
     std::optional<std::string> result;
     std::optional<std::vector<std::string>> pages;
@@ -69,6 +93,8 @@ struct Scenario {
     std::string model = "CVR1900";
     headless::UserPlan user;
     std::vector<RunEvent> events;
+    std::vector<ProgramEvent> programEvents;
+    std::optional<UpdateServiceSpec> updateService;
     Expectations expect;
     std::string waitsFor;
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tools/updatesim/lib/Certificates.h"
@@ -48,6 +49,31 @@ std::string MakeZip(const std::vector<ArchiveEntry>& entries) {
     }
     unlink(path);
     return bytes;
+}
+
+// Regular files below the folder, by name; symbolic links (to files or folders) are not followed
+// and not taken. False when the folder cannot be read.
+bool ReadFolderEntries(const std::filesystem::path& folder, std::vector<ArchiveEntry>& entries) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return false;
+    std::filesystem::recursive_directory_iterator it(folder, error), end;
+    if (error) return false;
+    for (; it != end; it.increment(error)) {
+        if (error) return false;
+        const std::filesystem::file_status status = it->symlink_status(error);
+        if (error) return false;
+        if (std::filesystem::is_symlink(status)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!std::filesystem::is_regular_file(status)) continue;
+        entries.push_back({std::filesystem::relative(it->path(), folder, error).generic_string(),
+                           ReadTextFile(it->path().string())});
+        if (error) return false;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.name < b.name; });
+    return true;
 }
 
 }  // namespace updatesim

@@ -66,31 +66,6 @@ std::vector<ArchiveEntry> MadeUpMacBundle(const MacBundleOptions& options) {
     return entries;
 }
 
-// Regular files below the folder, by name; symbolic links (to files or folders) are not followed
-// and not taken. False when the folder cannot be read.
-bool ReadMacBundleFolder(const std::filesystem::path& folder, std::vector<ArchiveEntry>& entries) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) return false;
-    std::filesystem::recursive_directory_iterator it(folder, error), end;
-    if (error) return false;
-    for (; it != end; it.increment(error)) {
-        if (error) return false;
-        const std::filesystem::file_status status = it->symlink_status(error);
-        if (error) return false;
-        if (std::filesystem::is_symlink(status)) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (!std::filesystem::is_regular_file(status)) continue;
-        entries.push_back({std::filesystem::relative(it->path(), folder, error).generic_string(),
-                           ReadTextFile(it->path().string())});
-        if (error) return false;
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.name < b.name; });
-    return true;
-}
-
 }  // namespace
 
 std::string InfoPlistWithVersion(const std::string& plist, const std::string& version) {
@@ -103,7 +78,7 @@ std::vector<ArchiveEntry> MacBundleEntries(const MacBundleOptions& options) {
     std::vector<ArchiveEntry> content;
     if (options.folder.empty()) {
         content = MadeUpMacBundle(options);
-    } else if (!ReadMacBundleFolder(options.folder, content)) {
+    } else if (!ReadFolderEntries(options.folder, content)) {
         return {};
     }
     std::string plist = MacBundleDefaultInfoPlist();

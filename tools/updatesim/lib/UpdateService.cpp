@@ -7,10 +7,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "host/sim/PeImage.h"
 #include "quill/client/Struct.h"
@@ -44,6 +47,15 @@ std::vector<uint16_t> VersionNumbers(const std::string& text) {
 std::string ExecutableImage(const std::string& version) {
     std::vector<uint16_t> n = VersionNumbers(version);
     return sim::MakeExecutableImage(sim::MakeVersionResource({n[0], n[1], n[2], n[3]}));
+}
+
+// Every file below the folder (a shipped program tree), at its path below the folder, in name order;
+// a model.txt of the tree gives way to the configured model's.
+void AddShippedTree(const std::string& folder, std::vector<ArchiveEntry>& entries) {
+    std::vector<ArchiveEntry> tree;
+    ReadFolderEntries(folder, tree);
+    for (ArchiveEntry& entry : tree)
+        if (entry.name != "Setup.app/Contents/Resources/model.txt") entries.push_back(std::move(entry));
 }
 
 struct PkeyFree {
@@ -232,6 +244,11 @@ std::string UpdateService::ArchiveLocked() const {
     for (const std::string& name : faults.extraEntries) entries.push_back({name, "unexpected entry\n"});
     for (const std::string& name : faults.linkEntries) entries.push_back({name, "/bin/sh", kSymbolicLinkMode | 0777});
     const std::string resources = "Setup.app/Contents/Resources/";
+    if (!config_.shippedTree.empty()) {
+        AddShippedTree(config_.shippedTree, entries);
+        entries.push_back({resources + "model.txt", config_.modelName + "\r\n"});
+        return MakeZip(entries);
+    }
     entries.push_back({resources + "model.txt", config_.modelName + "\r\n"});
     for (uint32_t lcid : config_.locales) {
         entries.push_back({resources + "lcid/" + std::to_string(lcid) + "/Strings.sus",

@@ -72,6 +72,9 @@ struct ServiceConfig {
     std::string modelName = "CVR1900";
     // The resources' language folders.
     std::vector<uint32_t> locales{1033, 1031};
+    // A host folder whose files the archive holds beside Setup.exe, at their paths below it (a
+    // program's whole shipped tree); empty: the small stand-in resources. Read with each archive.
+    std::string shippedTree;
     // PKCS #1 PEM of the RSA key that signs the archive (empty: the development key).
     std::string signingKeyPem;
     // Base of the offer's address ("https://host:port"); empty: the serving server's own.

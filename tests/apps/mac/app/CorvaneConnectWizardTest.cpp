@@ -47,6 +47,7 @@ TEST_F(CorvaneConnectWizardTest, ControlHitsGoToTheEngineByClassAndTheRestIsLogg
         SUIElement* element = Find(c.id);
         ASSERT_NE(element, nullptr) << U8(Sxi::String::FromWide(c.id));
         const size_t before = ProgramLog().size();
+        DismissNextPrompt();
         Wizard().controlHit(element);
         const std::string added = ProgramLog().substr(before);
         if (c.engineLine) EXPECT_NE(added.find(c.engineLine), std::string::npos) << added;

@@ -14,6 +14,7 @@
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
+#include "apps/mac/Darwin/Source/Application/MacPrompts.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSObject.h"
@@ -71,6 +72,11 @@ protected:
         setup->Initialize();
         Turn();
         return *setup;
+    }
+    // A prompt shown before the loop next turns ends there unanswered (the sheet's modal loop turns
+    // it too): the tests run no person.
+    static void DismissNextPrompt() {
+        performSelectorAfterDelay(nullptr, [] { MacAbortRunningSheet(); }, 0, {NSRunLoopCommonModes});
     }
     // One turn of the main run loop: the layout passes asked for run.
     static void Turn() { NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0); }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "host/mac/CGEvent.h"
 #include "host/mac/NSWorkspace.h"
+#include "host/sim/InputStream.h"
 #include "host/sim/Machine.h"
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/Setup.h"
@@ -247,6 +249,28 @@ TEST_F(MacSetupOperations, HotspotsAreListedWithBulletsAndAnIndexOutsideTheListI
     EXPECT_EQ(app.GetSelectedHotspotIndex(), -1);
 }
 
+TEST_F(MacSetupOperations, TheProgressTimerAdvancesTheBarOnlyWhileWorking) {
+    macapptest::TestMacSetup& app = Open();
+    app.Progress().Start(0, 100, 10, "Configuring");
+    ASSERT_TRUE(app.Progress().IsTimerRunning());
+    auto passTime = [&](uint64_t ms) {
+        for (uint64_t passed = 0; passed < ms; passed += 100) {
+            machine->clock().Advance(100);
+            Turn();
+        }
+    };
+    app.SetBooleanProperty("Working", false);
+    passTime(1000);
+    EXPECT_EQ(app.Progress().CurrentPosition(), 0);
+    app.SetBooleanProperty("Working", true);
+    passTime(1000);
+    const int32_t moved = app.Progress().CurrentPosition();
+    EXPECT_GT(moved, 0);
+    app.SetStringProperty("Working", "TRUE");  // only "true" counts
+    passTime(1000);
+    EXPECT_EQ(app.Progress().CurrentPosition(), moved);
+}
+
 TEST_F(MacSetupOperations, ErrorDetailsShowTheCodeOnlyForAFailure) {
     macapptest::TestMacSetup& app = Open();
     struct Case {
@@ -254,6 +278,7 @@ TEST_F(MacSetupOperations, ErrorDetailsShowTheCodeOnlyForAFailure) {
         std::string shown;
     } cases[] = {{0, ""}, {static_cast<int32_t>(0x82BF0101u), "0x82BF0101"}, {static_cast<int32_t>(0x80004005u), "0x80004005"}};
     for (const Case& c : cases) {
+        DismissNextPrompt();
         app.ShowErrorDetails(c.code);
         EXPECT_EQ(Binding("ErrorCode"), c.shown);
         EXPECT_EQ(Binding("ErrorDescription"), U8(ErrorCodeName(c.code)));
@@ -262,6 +287,20 @@ TEST_F(MacSetupOperations, ErrorDetailsShowTheCodeOnlyForAFailure) {
                                  "WanIpAddress"})
             EXPECT_EQ(Binding(name), "") << name;
     }
+}
+
+TEST_F(MacSetupOperations, DismissingAPopupPostsAMoveWhereThePointerIs) {
+    machine->State<sim::InputStream>().SetCursor({120, 80});
+    macapptest::TestMacSetup& app = Open();
+    const size_t before = hostmac::PostedEvents().size();
+    app.DismissPopup();  // no sheet runs: only the move
+    const std::vector<hostmac::PostedEvent> posted = hostmac::PostedEvents();
+    ASSERT_EQ(posted.size(), before + 1);
+    EXPECT_EQ(posted.back().type, kCGEventMouseMoved);
+    EXPECT_EQ(posted.back().tap, kCGHIDEventTap);
+    EXPECT_EQ(posted.back().sourceState, kCGEventSourceStateCombinedSessionState);
+    EXPECT_EQ(posted.back().location.x, 120);
+    EXPECT_EQ(posted.back().location.y, 80);
 }
 
 TEST_F(MacSetupOperations, SupportedSystemsAreLate105And106And107And108) {
@@ -287,10 +326,16 @@ TEST_F(MacSetupOperations, TheBrowserGetsBlanksAsPercent20AndDocumentsOpenWithTh
     app.LaunchWebBrowser("not a url at all");  // unparsable: nothing opens
     app.OpenPdf("/Users/anna/guide.pdf", "");
     app.LaunchOsUpdate();
+    app.OpenEula();  // not there yet: only logged
+    const std::string eula = U8(app.GetEulaFile());
+    disk().WriteFile(eula, "<html/>");
+    app.OpenEula();
     std::vector<std::string> seen;
     for (const hostmac::WorkspaceRequest& request : hostmac::WorkspaceRequests()) seen.push_back(request.call + " " + request.text);
     EXPECT_EQ(seen, (std::vector<std::string>{"openURL: http://corvane.example/support%20page/a%20b", "openFile: /Users/anna/guide.pdf",
-                                              "openFile: /System/Library/CoreServices/Software Update.app"}));
+                                              "openFile: /System/Library/CoreServices/Software Update.app", "openFile: " + eula}));
+    EXPECT_NE(ProgramLog().find("Eula document not found at " + eula), std::string::npos);
+    EXPECT_NE(ProgramLog().find("Opening Eula document at " + eula + "..."), std::string::npos);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // the wizard launched by the delegate, the ways the process ends, and what the end leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "apps/mac/Darwin/Source/DaemonClient.h"
 #include "host/mac/CaptiveNetwork.h"
+#include "host/mac/NSException.h"
 #include "host/mac/NSLog.h"
+#include "host/mac/Processes.h"
+#include "sxi/core/Guid.h"
+#include "sxi/core/NamedMutex.h"
 #include "host/sim/MacAuthorization.h"
 #include "setup/engine/Setup.h"
 #include "setup/router/AdapterRestoreRecord.h"
@@ -36,13 +41,17 @@ protected:
         int returned = -2;       // main's result when it returned
         std::vector<std::string> pages;
         bool acted = false;
+        NSException* raised = nullptr;  // an exception that passed through main
     };
 
     // Runs main; once the wizard's window is up (the first turn of the loop), `act` runs with the
     // application object. An act that leaves the program running stops the loop after it.
     Outcome Run(const std::function<void(MacSetup&)>& act, std::vector<std::string> arguments = {}) {
         Outcome outcome;
-        MacSetup::SetPageObserver([&outcome](MacSetup&, int32_t page) { outcome.pages.push_back(U8(Setup::GetPageName(page))); });
+        MacSetup::SetPageObserver([&outcome, this](MacSetup&, int32_t page) {
+            outcome.pages.push_back(U8(Setup::GetPageName(page)));
+            if (raiseOnFirstPage) NSException::exceptionWithName(CFSTR("CorvaneTestException"), CFSTR("the wizard broke"))->raise();
+        });
         target = NSMutableArray::array()->retain();
         performSelectorAfterDelay(
             target,
@@ -67,6 +76,8 @@ protected:
         } catch (const hostmac::ProcessExit& exit) {
             outcome.ended = true;
             EXPECT_EQ(exit.status, 0);
+        } catch (NSException* exception) {
+            outcome.raised = exception;
         }
         MacSetup::SetPageObserver(nullptr);
         Settle();
@@ -81,10 +92,20 @@ protected:
         for (const std::string& line : hostmac::MachineLog()) text += line + "\n";
         return text;
     }
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+    bool JobRemoved() {
+        AdvanceUntil([&] { return !disk().ReadFile(kDaemonJob).has_value(); }, 30000);
+        return !disk().ReadFile(kDaemonJob).has_value();
+    }
     size_t Prompts() { return machine->State<sim::MacAuthorization>().Prompts().size(); }
 
     NSObject* target = nullptr;
     std::string logPath;
+    bool raiseOnFirstPage = false;
     static constexpr const char* kDaemonJob = "/Library/LaunchDaemons/com.corvane.corvaneconnect.daemon.plist";
 };
 
@@ -103,6 +124,9 @@ TEST_F(SetupMacRun, AnAdministratorOnLionGetsTheDaemonForTheRunAndQuittingUndoes
     EXPECT_TRUE(outcome.ended) << "a quit on the licence page is accepted and ends the process";
     EXPECT_EQ(outcome.pages, (std::vector<std::string>{"PrepareSetupPage", "EulaPage"}));
     EXPECT_EQ(Prompts(), 1u);
+    const std::vector<uint32_t> front = hostmac::FrontProcesses();
+    EXPECT_NE(std::find(front.begin(), front.end(), machine->State<sim::Processes>().OwnId()), front.end())
+        << "the program comes to the front with its window";
     EXPECT_TRUE(installedDuringRun);
     EXPECT_FALSE(autosaveDuringRun);
     EXPECT_EQ(startupError, 0);
@@ -111,9 +135,14 @@ TEST_F(SetupMacRun, AnAdministratorOnLionGetsTheDaemonForTheRunAndQuittingUndoes
     EXPECT_TRUE(hostmac::CaptiveNetworkLists().back().empty());
     EXPECT_TRUE(Autosave());
     EXPECT_TRUE(DaemonGone());
-    EXPECT_FALSE(disk().ReadFile(kDaemonJob).has_value()) << Logs();
+    // The removal script ends on its own after the daemon.
+    EXPECT_TRUE(JobRemoved()) << Logs();
     EXPECT_EQ(MacSetup::Running(), nullptr);
     EXPECT_EQ(NSApplication::sharedApplication()->windows().size(), 0u);
+    // The quit the shut-down itself sends again is accepted without asking the page again.
+    const std::string log = Logs();
+    EXPECT_EQ(Count(log, "HandleSetupClose from page 'EulaPage'"), 1u) << log;
+    EXPECT_EQ(Count(log, "Beginning shutdown..."), 1u);
 }
 
 TEST_F(SetupMacRun, AStandardUserIsToldToAskAnAdministratorAndNothingIsInstalled) {
@@ -175,22 +204,75 @@ TEST_F(SetupMacRun, ADaemonThatAnswersAlreadyIsAdoptedAndRemovedAtTheEnd) {
     EXPECT_TRUE(outcome.ended);
     EXPECT_TRUE(adopted);
     EXPECT_TRUE(DaemonGone());
-    AdvanceUntil([&] { return !disk().ReadFile(kDaemonJob).has_value(); }, 10000);
-    EXPECT_FALSE(disk().ReadFile(kDaemonJob).has_value()) << Logs();
+    EXPECT_TRUE(JobRemoved()) << Logs();
 }
 
 TEST_F(SetupMacRun, ARefusedCloseKeepsTheProgramRunning) {
-    bool stillRunning = false;
+    bool runningAfterQuit = false, runningAfterCloseBox = false, windowShown = false;
     const Outcome outcome = Run([&](MacSetup& app) {
-        // The licence page's close asks first; the prompt, not confirmed, refuses it.
+        // On a page that works the close asks first; the prompt, left unanswered, refuses it.
         app.ShowPage(SetupPage::Connecting);
+        DismissNextPrompt();
         app.QuitUi();
-        stillRunning = MacSetup::Running() == &app;
+        runningAfterQuit = MacSetup::Running() == &app;
+        // The window's close box asks the same question.
+        DismissNextPrompt();
+        app.Wizard()->window()->performClose();
+        runningAfterCloseBox = MacSetup::Running() == &app;
+        windowShown = app.Wizard()->window()->isVisible();
     });
-    EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(runningAfterQuit);
+    EXPECT_TRUE(runningAfterCloseBox);
+    EXPECT_TRUE(windowShown);
     EXPECT_FALSE(outcome.ended);
     EXPECT_EQ(outcome.returned, 0);
+    EXPECT_EQ(Count(Logs(), "HandleSetupClose cancelled from page 'ConnectingPage'"), 2u) << Logs();
     EXPECT_TRUE(DaemonGone()) << "the daemon still goes when main ends";
+}
+
+TEST_F(SetupMacRun, ASecondCopyBringsTheFirstToTheFrontAndEndsWithOne) {
+    // The first copy runs from the same bundle (until its input ends) and holds the instance mutex.
+    processes().Install("/Applications/Setup.app/Contents/MacOS/Setup", [](sim::ProgramContext& context) {
+        context.ReadAll(0);
+        return 0;
+    });
+    const uint32_t own = machine->State<sim::Processes>().OwnId();
+    int input[2] = {-1, -1};
+    ASSERT_EQ(processes().MakePipe(own, input), 0);
+    uint32_t first = 0;
+    sim::SpawnRequest request;
+    request.path = "/Applications/Setup.app/Contents/MacOS/Setup";
+    request.actions = {{sim::SpawnFileAction::Kind::Dup2, input[0], 0}};
+    request.closeOthers = true;
+    ASSERT_EQ(processes().Spawn(own, request, first), 0);
+    processes().Close(own, input[0]);
+    Sxi::SystemMutex held(Sxi::Guid::Parse("720FB1FF-9101-4CFE-A7AE-E1421B05918A"));
+    ASSERT_TRUE(held.TryCreate());
+
+    const Outcome outcome = Run([](MacSetup&) {});
+    EXPECT_EQ(outcome.returned, 1);
+    EXPECT_FALSE(outcome.acted);
+    EXPECT_TRUE(outcome.pages.empty());
+    EXPECT_EQ(hostmac::FrontProcesses(), std::vector<uint32_t>{first});
+    EXPECT_EQ(Prompts(), 0u);
+    held.Unlock();
+    processes().Close(own, input[1]);
+    EXPECT_TRUE(WaitReally([&] { return processes().StateOf(first) != sim::MacProcesses::State::Running; }));
+}
+
+TEST_F(SetupMacRun, AnExceptionIsLoggedWithItsCallStackAndRaisedAgain) {
+    // Raised while the delegate launches the wizard (its first page shown).
+    raiseOnFirstPage = true;
+    const Outcome outcome = Run([](MacSetup&) {});
+    ASSERT_NE(outcome.raised, nullptr);
+    EXPECT_EQ(hostmac::Utf8(outcome.raised->reason()), "the wizard broke");
+    outcome.raised->release();
+    EXPECT_EQ(MacSetup::Running(), nullptr) << "main deleted the application object";
+    const std::string log = NSLogText();
+    EXPECT_NE(log.find("Exception Reason: the wizard broke"), std::string::npos) << log;
+    EXPECT_NE(log.find("Exception UserInfo:"), std::string::npos);
+    EXPECT_EQ(Count(log, "Exception Return Addy:"), 2u);
+    EXPECT_TRUE(DaemonGone()) << "the application object's end removed the daemon";
 }
 
 }  // namespace

@@ -238,8 +238,8 @@ TEST_F(MacRelaunch, TheUpdateStartsOnlyOnceTheOldDaemonIsGone) {
     const std::vector<std::string> order = {"Dequarantine task exited with code 0",
                                             "Launching setup executable: " + kRelaunchNewBundle + "/Contents/MacOS/Setup",
                                             "UNINSTALL",
-                                            // asked until it no longer answers
-                                            "Failed to call connect on socket after 3 tries!",
+                                            // asked until it no longer answers (refused, or cut off as it goes)
+                                            "Command is: HEARTBEAT", "[Error]",
                                             "The daemon is gone; the update installs its own."};
     size_t at = 0;
     for (const std::string& line : order) {

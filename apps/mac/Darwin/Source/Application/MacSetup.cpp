@@ -76,6 +76,11 @@ MacSetup::~MacSetup() {
     daemon_.reset();
 }
 
+std::vector<Sxi::String>& MacSetup::DebugValueNames() {
+    static std::vector<Sxi::String> names{Sxi::String("RedirDomainOverride")};
+    return names;
+}
+
 MacSetup* MacSetup::Running() { return dynamic_cast<MacSetup*>(ApplicationBase::Instance()); }
 
 void MacSetup::SetPageObserver(PageObserver observer) { MacSetupPageObserver() = std::move(observer); }
@@ -146,7 +151,7 @@ void MacSetup::LoadStores() {
     if (storesLoaded_) return;
     storesLoaded_ = true;
     stores_ = macsetup::LoadSettingsPlists(UserAppFolder());
-    stores_.debug = std::make_shared<macsetup::MacDebugStore>(UserAppFolder(), debugValueNames);
+    stores_.debug = std::make_shared<macsetup::MacDebugStore>(UserAppFolder(), DebugValueNames());
 }
 
 std::shared_ptr<SettingsKey> MacSetup::OpenSettingsKey(const Sxi::String& path) {

@@ -87,6 +87,9 @@ public:
     Sxi::String GetLocalizedString(const Sxi::String& id) override;
     void LaunchWebBrowser(const Sxi::String& url) override;
     void OpenPdf(const Sxi::String& path, const Sxi::String& destination) override;
+    // The licence documents open as files with their default application, not as addresses.
+    void OpenEula() override;
+    void OpenAdditionalLicense() override;
     // Starts the unpacked update's bundle in the folder (its body lives in MacRelaunch.cpp).
     void RelaunchUpdate(const Sxi::String& updateFolder) override;
     void SetGlobalBoolProperty(const Sxi::String& name, bool value) override { SetBooleanProperty(name, value); }
@@ -131,8 +134,9 @@ public:
     // The gallery flags a relaunch passes on; nothing in the program sets them.
     bool showAllScreens = false;
     bool screenshotAllScreens = false;
-    // The debug values read from "debug.plist" (set before Execute to read more).
-    std::vector<Sxi::String> debugValueNames{Sxi::String("RedirDomainOverride")};
+    // The names of the values read from "debug.plist", for every MacSetup of the process: only
+    // "RedirDomainOverride" unless a tool adds more before main (a simulated internet's check host).
+    static std::vector<Sxi::String>& DebugValueNames();
     // A tool's view of the run (the Linux entry prints and pictures each page): called on the main
     // thread after every page change with the page's index. Empty: none.
     using PageObserver = std::function<void(MacSetup& setup, int32_t pageIndex)>;

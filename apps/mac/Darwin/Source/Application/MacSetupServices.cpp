@@ -8,6 +8,8 @@
 #include "host/mac/NSWorkspace.h"
 #include "host/mac/Processes.h"
 #include "sui/mac/lib/util/SUIRef.h"
+#include "setup/engine/SetupLog.h"
+#include "sxi/core/File.h"
 #include "sxi/core/System.h"
 
 namespace {
@@ -61,6 +63,26 @@ void MacSetup::LaunchWebBrowser(const Sxi::String& url) {
 }
 
 void MacSetup::OpenPdf(const Sxi::String& path, const Sxi::String&) {
+    NSWorkspace::sharedWorkspace()->openFile(path.ToCFString());
+}
+
+void MacSetup::OpenEula() {
+    const Sxi::String path = GetEulaFile();
+    if (!Sxi::File::Exists(path)) {
+        SetupLog(LogError, "Eula document not found at %1", path);
+        return;
+    }
+    SetupLog(LogInfo, "Opening Eula document at %1...", path);
+    NSWorkspace::sharedWorkspace()->openFile(path.ToCFString());
+}
+
+void MacSetup::OpenAdditionalLicense() {
+    const Sxi::String path = GetAdditionalLicenseFile();
+    if (!Sxi::File::Exists(path)) {
+        SetupLog(LogError, "Additional license document not found at %1", path);
+        return;
+    }
+    SetupLog(LogInfo, "Opening additional license document at %1...", path);
     NSWorkspace::sharedWorkspace()->openFile(path.ToCFString());
 }
 

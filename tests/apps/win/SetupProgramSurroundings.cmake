@@ -1,0 +1,25 @@
+# The program starting itself again and the events around it, each a scenario and its person in
+# apps/win/scenarios, run in a network namespace of their own (routers on port 80, the update
+# service on 443). The scenario's "expect" decides the exit code; the report lines are checked here.
+function(setup_program_surroundings_test name pass)
+  add_test(NAME setup-program.${name}
+    COMMAND unshare -rn bash -c "ip link set lo up && exec \"$@\"" --
+            $<TARGET_FILE:Setup> --scenario ${PROJECT_SOURCE_DIR}/apps/win/scenarios/${name}.json
+            --user ${PROJECT_SOURCE_DIR}/apps/win/scenarios/${name}.user.json ${ARGN})
+  set_tests_properties(setup-program.${name} PROPERTIES LABELS win TIMEOUT 300
+    PASS_REGULAR_EXPRESSION "${pass}"
+    FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |keep\\.txt")
+endfunction()
+# The update: one query, the signed archive and its signature fetched, the unpacked Setup.exe
+# started with -isupdate; its folder's content, the planted junction itself (never what it leads
+# to) and at last the folder are marked for deletion.
+setup_program_surroundings_test(update-offered
+  "update service: 1 query, 1 archive, 1 signature\nrelaunch: \"C:[^\"]*\\\\Temp\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Setup\\.exe\" -lcid 1033 -isupdate\n.*\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Linked\n.*marked for deletion: C:[^\n]*\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\n$")
+# The user logs off while a step runs: the program switched the Wi-Fi pop-ups off, gives them back
+# and ends its setup thread before the session ends.
+setup_program_surroundings_test(logoff
+  "pages: [^\n]*ConnectingPage\nexit code: 0\n.*event logoff: [1-9][0-9]* windows told, Wi-Fi pop-ups switched off at the time\nWi-Fi pop-up settings: as before the run\nsetup thread: ended\n")
+# The program is told to end while a step runs: the step is cancelled and the setup thread waited
+# for before the wizard goes.
+setup_program_surroundings_test(shutdown-during-step
+  "pages: [^\n]*ConnectingPage\nexit code: 0\n.*event close: asked\nWi-Fi pop-up settings: as before the run\nsetup thread: ended\n")
