@@ -54,6 +54,7 @@ private:
 
 class CorvaneConnectSheet : public NSObject, public SUIHost {
 public:
+    CorvaneConnectSheet() = default;
     // [[Kind alloc] init...]: `new Kind` followed by one of these; the caller holds one reference.
     // Builds the tree and the panel (template, background, element to disable and parser may be
     // nil; without a parser one of the sheet's own is used). Answers this, or null (and releases
@@ -98,7 +99,6 @@ public:
     NSArray* resourcesURLs() override;
 
 protected:
-    CorvaneConnectSheet() = default;
     ~CorvaneConnectSheet() override;
 
     void start();

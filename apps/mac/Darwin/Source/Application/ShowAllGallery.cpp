@@ -1,0 +1,137 @@
+#include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectSheet.h"
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectShowAllScreensController.h"
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
+#include "apps/mac/Darwin/Source/MacResources.h"
+#include "host/mac/CFArray.h"
+#include "host/mac/NSRunLoop.h"
+#include "host/mac/NSWindow.h"
+#include "sui/mac/lib/util/SUIRef.h"
+
+namespace {
+
+std::string ShowAllGalleryFileName(int index, const std::u16string& item, const std::u16string& state) {
+    auto clean = [](const std::u16string& name) {
+        std::string text;
+        for (char16_t unit : name) {
+            bool kept = (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') ||
+                        unit == u'.' || unit == u'-' || unit == u'_';
+            text += kept ? static_cast<char>(unit) : '_';
+        }
+        return text;
+    };
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", index);
+    return std::string(number) + "-" + clean(item) + "-" + clean(state) + ".png";
+}
+
+CFURLRef ShowAllGalleryUrl(const Sxi::String& path) {
+    if (path.IsEmpty()) return nullptr;
+    CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.ToCFString(), kCFURLPOSIXPathStyle, false);
+    return url ? static_cast<CFURLRef>(url->autorelease()) : nullptr;
+}
+
+// Lets the run loop run what is due (layout passes asked for).
+void ShowAllGalleryTurns() {
+    for (int i = 0; i < 3; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
+}
+
+// One state's picture.
+struct ShowAllGalleryStep {
+    bool active = true;
+    bool taken = false;
+};
+
+bool ShowAllGalleryWrite(const ShowAllPngWriter& writer, NSWindow* wizard, NSWindow* sheet, const std::string& path,
+                         ShowAllGalleryRun& run) {
+    if (wizard) wizard->display();
+    if (sheet) sheet->display();
+    bool ok = writer && writer(wizard, sheet, path);
+    (ok ? run.written : run.failed).push_back(path);
+    return ok;
+}
+
+}  // namespace
+
+int ShowAllPseudoModeForFactor(const std::string& factor) {
+    std::string text = factor;
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    if (text == "1" || text == "none") return CorvaneConnectShowAllScreensController::kPseudoNone;
+    if (text == "random") return CorvaneConnectShowAllScreensController::kPseudoRandom;
+    if (text == "1.5") return CorvaneConnectShowAllScreensController::kPseudoOneAndAHalf;
+    if (text == "2") return CorvaneConnectShowAllScreensController::kPseudoTwice;
+    if (text == "3") return CorvaneConnectShowAllScreensController::kPseudoThrice;
+    return -1;
+}
+
+bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPngWriter& writer, ShowAllGalleryRun& run,
+                      std::string& error) {
+    NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+    ShowAllEnvironment environment = ShowAllEnvironment::OfRunningProgram();
+    CFURLRef description = ShowAllGalleryUrl(macsetup::FindResourceFile(environment.resources, environment.locale,
+                                                                        Sxi::String("ShowAll"), Sxi::String("xml")));
+    if (!description) {
+        error = "the bundle has no ShowAll.xml";
+        pool->drain();
+        return false;
+    }
+    NSMutableArray* resources = NSMutableArray::array();
+    // The theme files; the bundle keeps the Windows program's theme under its own name ("src").
+    for (const char* name : {"Setup", "SableBase"}) {
+        Sxi::String path = macsetup::FindResourceFile(environment.resources, environment.locale, name, "prc");
+        if (path.IsEmpty()) path = macsetup::FindResourceFile(environment.resources, environment.locale, name, "src");
+        CFURLRef url = ShowAllGalleryUrl(path);
+        if (!url) break;
+        resources->addObject(url);
+    }
+    SUIRef<CorvaneConnectShowAllScreensController> gallery = SUIRef<CorvaneConnectShowAllScreensController>::Adopt(
+        CorvaneConnectShowAllScreensController::initWithURL(description, resources, std::move(environment)));
+    if (!gallery) {
+        error = "ShowAll.xml could not be read";
+        pool->drain();
+        return false;
+    }
+    gallery->setPseudoLocalized(pseudoMode);
+    int index = 0;
+    for (const std::u16string& item : gallery->itemNames()) {
+        for (const std::u16string& state : gallery->pagesDictionary().at(item)) {
+            std::string path = outDir + "/" + ShowAllGalleryFileName(++index, item, state);
+            auto step = std::make_shared<ShowAllGalleryStep>();
+            CorvaneConnectShowAllScreensController* shown = gallery.get();
+            // Queued before the state is shown: the first turn of a pop-up's modal loop. The picture
+            // is taken one turn later, after the layout passes the state asked for.
+            performSelectorAfterDelay(
+                shown,
+                [shown, step, path, &writer, &run] {
+                    CorvaneConnectSheet* sheet = shown->cachedSheet();
+                    if (!step->active || !sheet || !sheet->isLoaded()) return;
+                    performSelectorAfterDelay(
+                        shown,
+                        [shown, step, path, &writer, &run] {
+                            CorvaneConnectSheet* current = shown->cachedSheet();
+                            if (!step->active || !current || !current->isLoaded()) return;
+                            step->taken = true;
+                            ShowAllGalleryWrite(writer, shown->window(), current->window(), path, run);
+                            current->abortSheet();
+                        },
+                        0, {kCFRunLoopCommonModes});
+                },
+                0, {kCFRunLoopCommonModes});
+            gallery->loadItem(item, state);
+            ++run.states;
+            step->active = false;
+            if (step->taken) continue;
+            ShowAllGalleryTurns();
+            if (CorvaneConnectWizard* wizard = gallery->wizard()) wizard->updateSUINow();
+            ShowAllGalleryWrite(writer, gallery->window(), nullptr, path, run);
+        }
+    }
+    cancelPreviousPerformRequestsWithTarget(gallery.get());
+    gallery.Reset();
+    pool->drain();
+    return true;
+}

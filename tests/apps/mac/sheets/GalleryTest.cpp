@@ -1,0 +1,284 @@
+// The screen gallery inside the program on its own machine: the navigation index and its log
+// lines, a state's pane, settings and sub-screens, a missing container left out, pop-up states as
+// sheets, the pseudo-localization, and the shipped "ShowAll.xml" stepped through whole, one PNG
+// per state.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <set>
+
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectSheet.h"
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectShowAllScreensController.h"
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
+#include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
+#include "host/mac/NSAssertionHandler.h"
+#include "host/mac/WindowServer.h"
+#include "tests/apps/mac/app/MacAppWorld.h"
+
+namespace {
+
+using Gallery = CorvaneConnectShowAllScreensController;
+
+constexpr const char* kGalleryPage = R"(<VerticalPanel>
+  <VerticalPanel Id="FirstPane"><Text Id="FirstText" Text="First"/><VerticalPanel Id="Slot"/></VerticalPanel>
+  <VerticalPanel Id="SecondPane"><Text Id="SecondText">Second</Text></VerticalPanel>
+  <Button Id="NextButton" Text="Next"/>
+</VerticalPanel>)";
+
+constexpr const char* kGalleryDescription = R"(<ShowAllScreens>
+  <StringTableEntry Name="NextText" StringTableId="IDS_NEXT"/>
+  <StringTableEntry Name="Unknown" StringTableId="IDS_NO_SUCH_STRING"/>
+  <SetExpression Name="FromTheRoot" StringValue="root"/>
+  <Item Name="Bare" ResourceId="GalleryPage.sui"/>
+  <Item Name="Page" ResourceId="GalleryPage.sui">
+    <SetExpression Name="FromTheItem" NumberValue="7"/>
+    <State Name="Two"><SetPage PageId="SecondPane"/><SetPage PageId="FirstPane"/></State>
+    <State Name="Empty"/>
+    <State Name="Values">
+      <SetPage PageId="SecondPane"/>
+      <SetExpression Name="Greeting" BooleanValue="true" StringValue="from the string"/>
+      <SetExpression Name="Flag" BooleanValue="true"/>
+      <SetExpression Name="Label" StringTableValue="NextText"/>
+      <SetExpression Name="Nothing"/>
+      <SetProperty TargetId="FirstText" Property="Text" Value="Changed"/>
+      <SetProperty TargetId="Missing" Property="Text" Value="x"/>
+    </State>
+    <State Name="Slots">
+      <SetPage PageId="FirstPane"/>
+      <AddSubItem SubItem="GallerySub.sui" ContainerId="NoSuchSlot"/>
+      <AddSubItem SubItem="GallerySub.sui" ContainerId="Slot"/>
+    </State>
+    <State Name="Popup">
+      <SetPage PageId="FirstPane"/>
+      <AddSubItem SubItem="SetupBackPrompt.sui" ContainerId="PopupContainer"/>
+    </State>
+  </Item>
+  <SubItem ResourceId="GallerySub.sui">
+    <SetExpression Name="SubItemOwn" StringValue="sub"/>
+  </SubItem>
+  <SubItem ResourceId="SetupBackPrompt.sui">
+    <State Name="Popup"><SetExpression Name="InThePopup" StringValue="yes"/></State>
+  </SubItem>
+</ShowAllScreens>)";
+
+std::string Units8(const std::u16string& text) { return macapptest::U8(Sxi::String(text.c_str(), static_cast<int32_t>(text.size()))); }
+
+std::string BindingText(SUIElement* element, const char16_t* name) {
+    auto* value = dynamic_cast<NSString*>(element->valueForBinding(name));
+    return value ? value->UTF8String() : "<nil>";
+}
+
+class GalleryTest : public macapptest::MacAppWorld {
+protected:
+    void SetUp() override {
+        Place("GalleryPage.sui", kGalleryPage);
+        Place("GallerySub.sui", R"(<Text Id="SubText" Text="Sub"/>)");
+        Place("Gallery.xml", kGalleryDescription);
+        Open();
+        setup->SetLog(Sxi::LogFile::Create(macapptest::S("/Users/anna/Library/Logs/GalleryTest"), "Corvane",
+                                           "Corvane Connect Setup", "setup", 2));
+    }
+    void TearDown() override { gallery.Reset(); }
+
+    void Place(const std::string& name, const std::string& bytes) {
+        disk().WriteFile(std::string(macapptest::kResources) + "/" + name, bytes, {0644, 501, 20});
+    }
+    Gallery& Make(const char* description = "Gallery.xml") {
+        CFStringRef path = hostmac::MakeString(std::string(macapptest::kResources) + "/" + description);
+        CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path, kCFURLPOSIXPathStyle, false);
+        CFRelease(path);
+        gallery = SUIRef<Gallery>::Adopt(Gallery::initWithURL(url, nullptr, ShowAllEnvironment::OfRunningProgram()));
+        CFRelease(url);
+        EXPECT_TRUE(gallery);
+        return *gallery.get();
+    }
+    std::vector<std::string> Assertions() {
+        std::vector<std::string> texts;
+        for (const hostmac::AssertionRecord& record : hostmac::RecordedAssertions())
+            if (record.file == "Darwin/Source/CorvaneConnectShowAllScreensController") texts.push_back(record.description);
+        return texts;
+    }
+    SUIElement* Root() { return gallery->SUI(); }
+    std::string Shown() { return gallery->wizard()->hasCurrentPane() ? Units8(gallery->wizard()->currentPaneId()) : "<none>"; }
+
+    SUIRef<Gallery> gallery;
+};
+
+TEST_F(GalleryTest, TheIndexListsEveryItemsStatesAndLogsStatesThatLookWrong) {
+    Gallery& g = Make();
+    EXPECT_EQ(g.itemNames(), (std::vector<std::u16string>{u"Bare", u"Page"}));
+    EXPECT_EQ(g.pagesDictionary().at(u"Bare"), (std::vector<std::u16string>{u"Bare"})) << "an item without states is its own state";
+    EXPECT_EQ(g.pagesDictionary().at(u"Page"), (std::vector<std::u16string>{u"Two", u"Empty", u"Values", u"Slots", u"Popup"}));
+    EXPECT_EQ(Units8(g.stringTableDictionary().at(u"NextText")), "&Next");
+    EXPECT_EQ(g.stringTableDictionary().count(u"Unknown"), 0u);
+    std::string log = ProgramLog();
+    EXPECT_NE(log.find("with multiple SetPage nodes. Set name - Two"), std::string::npos) << log;
+    EXPECT_NE(log.find("with no apparent content.  ShowAllScreensController may need to be updated. State name - Empty"),
+              std::string::npos);
+}
+
+TEST_F(GalleryTest, AStateShowsItsPaneAndTheFirstOfTwoSetPages) {
+    Gallery& g = Make();
+    g.loadItem(u"Page", u"Two");
+    EXPECT_EQ(Shown(), "SecondPane");
+    EXPECT_EQ(Units8(Root()->stringValueForProperty(u"Title")), "Test: Page / Two");
+    EXPECT_NE(ProgramLog().find("Multiple matches for navigated xpath './SetPage/@PageId'"), std::string::npos);
+    EXPECT_TRUE(g.window() && g.window()->isVisible());
+
+    // An item without states: its page, and no pane chosen.
+    g.loadItem(u"Bare", u"Bare");
+    EXPECT_FALSE(g.hasCurrentPage());
+    EXPECT_NE(Root()->findElementWithId(u"FirstPane"), nullptr);
+    EXPECT_NE(ProgramLog().find("No matches for navigated xpath '//Item[@Name='Bare']/State[@Name='Bare']'"), std::string::npos);
+}
+
+TEST_F(GalleryTest, SettingsComeFromTheRootTheItemAndTheState) {
+    Gallery& g = Make();
+    g.loadItem(u"Page", u"Values");
+    EXPECT_EQ(BindingText(Root(), u"Greeting"), "from the string") << "StringValue comes before BooleanValue";
+    EXPECT_EQ(BindingText(Root(), u"Flag"), "true");
+    EXPECT_EQ(BindingText(Root(), u"Label"), "&Next");
+    EXPECT_EQ(BindingText(Root(), u"FromTheRoot"), "root");
+    EXPECT_EQ(BindingText(Root(), u"FromTheItem"), "7");
+    EXPECT_EQ(BindingText(Root(), u"Nothing"), "<nil>");
+    EXPECT_EQ(Units8(Root()->findElementWithId(u"FirstText")->stringValueForProperty(u"Text")), "Changed");
+    EXPECT_NE(ProgramLog().find("Target element could not be found: 'Missing'"), std::string::npos);
+    EXPECT_EQ(Assertions(), (std::vector<std::string>{"Value not found for expression: 'Nothing'"}));
+}
+
+TEST_F(GalleryTest, ASubScreenWhoseContainerIsMissingIsLeftOutAndTheStateStillShows) {
+    Gallery& g = Make();
+    g.loadItem(u"Page", u"Slots");
+    EXPECT_EQ(Assertions(), (std::vector<std::string>{"Could not find container element NoSuchSlot"}));
+    SUIElement* slot = Root()->findElementWithId(u"Slot");
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(slot->childCount(), 1);
+    EXPECT_EQ(Units8(slot->childAtIndex(0)->elementId()), "SubText");
+    EXPECT_EQ(BindingText(Root(), u"SubItemOwn"), "sub") << "the sub-screen's own settings";
+    EXPECT_EQ(Shown(), "FirstPane");
+}
+
+TEST_F(GalleryTest, APopupStateRunsItsSheetUntilTheGalleryMovesOn) {
+    Gallery& g = Make();
+    bool hiddenByHit = false, stillRunning = false;
+    std::string inPopup;
+    performSelectorAfterDelay(NSApplication::sharedApplication(), [&] {
+        CorvaneConnectSheet* sheet = g.cachedSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->window()->isVisible());
+        EXPECT_EQ(sheet->window()->sheetParent(), g.window());
+        inPopup = BindingText(sheet->rootElement(), u"InThePopup");
+        // A hit in the pop-up hides it; the loop goes on until the gallery moves on.
+        SUIElement* ok = sheet->rootElement()->findElementWithId(u"Ok");
+        ok->host()->controlHit(ok);
+        hiddenByHit = !sheet->window()->isVisible();
+        stillRunning = sheet->isLoaded();
+        g.loadItem(u"Page", u"Two");  // from inside the loop, as the gallery's menu would
+    }, 0, {kCFRunLoopCommonModes});
+    g.loadItem(u"Page", u"Popup");
+    EXPECT_EQ(inPopup, "yes");
+    EXPECT_TRUE(hiddenByHit);
+    EXPECT_TRUE(stillRunning);
+    EXPECT_EQ(g.cachedSheet(), nullptr);
+    EXPECT_EQ(Units8(g.currentState()), "Two") << "the state shown last is the current one";
+    EXPECT_EQ(g.window()->attachedSheet(), nullptr);
+}
+
+TEST_F(GalleryTest, PseudoLocalizationStretchesEachRunOfLettersAndDigits) {
+    Gallery& g = Make();
+    struct Case {
+        int mode;
+        std::u16string text, expected;
+    } cases[] = {
+        {Gallery::kPseudoTwice, u"Hello, World", u"Hello#####, World#####"},
+        {Gallery::kPseudoTwice, u" ab", u"# ab##"},  // the empty run before a leading blank becomes one "#"
+        {Gallery::kPseudoNone, u" ab, cd", u" ab, cd"},
+        {Gallery::kPseudoOneAndAHalf, u"abc d", u"abc# d"},  // 4.5 and 1.5 truncated
+        {Gallery::kPseudoThrice, u"ok!", u"ok####!"},
+        {Gallery::kPseudoTwice, u"", u"#"},
+    };
+    for (const Case& c : cases) {
+        g.setPseudoLocalized(c.mode);
+        EXPECT_EQ(Units8(g.PseudoLocalize(c.text)), Units8(c.expected)) << c.mode << " " << Units8(c.text);
+    }
+    g.setPseudoLocalized(2);
+    EXPECT_EQ(Units8(g.PseudoLocalize(u"same")), "same");
+    EXPECT_EQ(Assertions(), (std::vector<std::string>{"Unhandled pseudo-localization mode\n"}));
+    g.setPseudoLocalized(Gallery::kPseudoRandom);
+    std::u16string stretched = g.PseudoLocalize(u"word");
+    EXPECT_EQ(stretched.substr(0, 4), u"word");
+    EXPECT_LE(stretched.size(), 16u);
+
+    EXPECT_EQ(Units8(Gallery::stringFromString(u"abcdef", 0.5)), "abc");
+    EXPECT_EQ(Units8(Gallery::stringFromString(u"ab", 0.1)), "a");
+    EXPECT_EQ(Units8(Gallery::stringFromString(u"ab", 2.6)), "ab###");
+}
+
+TEST_F(GalleryTest, ShownPagesAreStretchedAndAChangeOfModeShowsTheStateAgain) {
+    Gallery& g = Make();
+    g.loadItem(u"Page", u"Two");
+    EXPECT_EQ(Units8(Root()->findElementWithId(u"SecondText")->text()), "Second");
+    g.setPseudoLocalized(Gallery::kPseudoTwice);
+    EXPECT_EQ(Units8(Root()->findElementWithId(u"SecondText")->text()), "Second######");
+    EXPECT_EQ(Shown(), "SecondPane");
+}
+
+TEST_F(GalleryTest, PseudoFactorsOfTheCommandLine) {
+    EXPECT_EQ(ShowAllPseudoModeForFactor("2"), Gallery::kPseudoTwice);
+    EXPECT_EQ(ShowAllPseudoModeForFactor("2.0"), Gallery::kPseudoTwice);
+    EXPECT_EQ(ShowAllPseudoModeForFactor("1.5"), Gallery::kPseudoOneAndAHalf);
+    EXPECT_EQ(ShowAllPseudoModeForFactor("3"), Gallery::kPseudoThrice);
+    EXPECT_EQ(ShowAllPseudoModeForFactor("random"), Gallery::kPseudoRandom);
+    EXPECT_EQ(ShowAllPseudoModeForFactor("1"), Gallery::kPseudoNone);
+    EXPECT_EQ(ShowAllPseudoModeForFactor("7"), -1);
+    EXPECT_EQ(ShowAllPseudoModeForFactor(""), -1);
+}
+
+TEST_F(GalleryTest, TheShippedDescriptionShowsEveryStateOfEveryPageAndPopup) {
+    std::ifstream in(std::string(SXI_SOURCE_DIR) + "/apps/mac/Resources/ShowAll.xml", std::ios::binary);
+    Place("ShowAll.xml", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    Gallery& g = Make("ShowAll.xml");
+    size_t expected = 0;
+    for (const auto& [item, states] : g.pagesDictionary()) expected += states.size();
+    std::set<std::string> pages;
+    for (SUIElement* pane : Wizard().contentPanel()->children()) pages.insert(Units8(pane->elementId()));
+    EXPECT_EQ(pages.size(), 31u);
+    // Every page of the wizard is some state's pane.
+    std::set<std::string> covered;
+    for (const std::u16string& item : g.itemNames()) covered.insert(Units8(item));
+    for (const std::string& page : pages) EXPECT_TRUE(covered.count(page)) << page << " has no item";
+    gallery.Reset();
+
+    const std::string out = testing::TempDir() + "/mac-gallery-" + std::to_string(getpid());
+    std::filesystem::create_directories(out);
+    int sheets = 0;
+    ShowAllGalleryRun run;
+    std::string error;
+    ASSERT_TRUE(RunScreenGallery(out, Gallery::kPseudoNone,
+                                 [&](NSWindow* wizard, NSWindow* sheet, const std::string& path) {
+                                     if (sheet) {
+                                         ++sheets;
+                                         EXPECT_TRUE(sheet->isVisible());
+                                         EXPECT_EQ(sheet->sheetParent(), wizard);
+                                     }
+                                     return hostmac::WriteWindowPng(wizard, path);
+                                 },
+                                 run, error))
+        << error;
+    EXPECT_EQ(static_cast<size_t>(run.states), expected);
+    EXPECT_EQ(run.written.size(), expected);
+    EXPECT_TRUE(run.failed.empty());
+    EXPECT_EQ(sheets, 6) << "four pop-ups and the error details twice";
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) files += entry.path().extension() == ".png" && entry.file_size() > 0;
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(run.written.front(), out + "/001-PrepareSetupPage-Starting.png");
+    std::filesystem::remove_all(out);
+}
+
+}  // namespace
