@@ -164,6 +164,8 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
         SetupLog(LogError, "Downloaded software update \"%1\" could not be read.", archive);
         return fail(S_E_UPDATE_DOWNLOAD_FAILED);
     }
+    // Without a deletion at the next restart the file goes now: nothing reads it again.
+    if (!platform.deleteArchiveAtRestart) temp.DeleteFile(archive);
     if (Sxi::Crc32::OfBytes(bytes) != expectedCrc_) {
         SetupLog(LogError, "Downloaded software update failed CRC check.");
         return fail(S_E_UPDATE_CRC_FAILED);

@@ -25,7 +25,7 @@ struct UpdateProgram {
     Sxi::Version (*versionOf)(const Sxi::String& path) = nullptr;
     Sxi::Version (*runningVersion)() = nullptr;
     // Whether the downloaded archive is scheduled for deletion at the next restart. Windows keeps
-    // such a list; the Mac has none, and empties its per-user temporary folder by itself.
+    // such a list; the Mac has none, so there the archive is deleted as soon as it has been read.
     bool deleteArchiveAtRestart = true;
 };
 

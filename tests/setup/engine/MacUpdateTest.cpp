@@ -133,6 +133,8 @@ TEST_F(MacUpdate, ANewerBundleIsUnpackedCheckedAndStarted) {
     ASSERT_TRUE(update) << "kept for the check right before the start";
     EXPECT_TRUE(update->Holds("Setup.app/Contents/MacOS/Setup"));
     EXPECT_FALSE(UnpackedUpdateIn("/private/tmp/Corvane"));
+    const std::string archive = folder.substr(0, folder.rfind('/')) + "/Setup-2.0.0.7.zip";
+    EXPECT_FALSE(platform::ReadMachineFile(*machine, archive)) << "no list of deletions at restart: gone once read";
 }
 
 // Every refusal: the run goes on with the running program and nothing is started.

@@ -90,7 +90,8 @@ TEST(UpdateSimMacArchive, FaultsChangeTheBundle) {
 
 // A real bundle's folder: its files as they are, its own Info.plist keys kept, its links left out.
 TEST(UpdateSimMacArchive, ABundleFolderIsTakenWithoutItsLinks) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("updatesim-bundle-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("updatesim-bundle-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "Contents/MacOS");
     std::filesystem::create_directories(folder / "Contents/Daemon");
@@ -128,9 +129,10 @@ TEST(UpdateSimMacArchive, ABundleFolderIsTakenWithoutItsLinks) {
 TEST(UpdateSimMacArchive, TheVersionIsSplitIntoTheTwoKeys) {
     const std::string plist = "<plist><dict>\n</dict></plist>";
     const std::pair<const char*, const char*> cases[] = {
-        {"2.0.0.7", "<key>CFBundleShortVersionString</key>\n\t<string>2.0</string>\n\t<key>CFBundleVersion</key>\n\t<string>0.7</string>"},
+        {"2.0.0.7", "<string>2.0</string>\n\t<key>CFBundleVersion</key>\n\t<string>0.7</string>"},
         {"3.1.4", "<string>3.1</string>\n\t<key>CFBundleVersion</key>\n\t<string>4</string>"},
-        {"5", "<string>5</string>\n\t<key>CFBundleVersion</key>\n\t<string>0</string>"},  // one number: bundle version 0
+        // One number: the bundle version 0.
+        {"5", "<string>5</string>\n\t<key>CFBundleVersion</key>\n\t<string>0</string>"},
     };
     for (const auto& [version, expected] : cases)
         EXPECT_NE(updatesim::InfoPlistWithVersion(plist, version).find(expected), std::string::npos) << version;

@@ -267,11 +267,19 @@ std::string UpdateService::MacArchiveLocked() const {
     options.modelName = config_.modelName;
     options.locales = config_.locales;
     options.withoutExecutable = faults.noSetupExe;
+    // A real bundle is large and every query, download and signature asks for the archive: it is
+    // made again only when what goes into it changed.
+    std::string key = options.version + (options.withoutExecutable ? "|-" : "|+");
+    for (const std::string& name : faults.extraEntries) key += "|e:" + name;
+    for (const std::string& name : faults.linkEntries) key += "|l:" + name;
+    if (key == macArchiveKey_ && !macArchive_.empty()) return macArchive_;
     std::vector<ArchiveEntry> entries = MacBundleEntries(options);
     for (const std::string& name : faults.extraEntries)
         entries.push_back({name, "unexpected entry\n", kRegularFileMode | 0644});
     for (const std::string& name : faults.linkEntries) entries.push_back({name, "/bin/sh", kSymbolicLinkMode | 0777});
-    return MakeZip(entries);
+    macArchive_ = MakeZip(entries);
+    macArchiveKey_ = key;
+    return macArchive_;
 }
 
 std::string UpdateService::Signature() const {

@@ -157,6 +157,9 @@ private:
     ServiceConfig config_;
     std::string lastReportedVersion_;
     std::vector<RequestRecord> requests_;
+    // The Mac archive last made, and what it was made of.
+    mutable std::string macArchiveKey_;
+    mutable std::string macArchive_;
     std::function<void(const RequestRecord&)> listener_;
 };
 

@@ -291,6 +291,20 @@ TEST_F(MacRelaunch, AnUpdateThatChangedOrIsNotKnownIsNotStarted) {
     }
 }
 
+// chmod follows links: a folder linked into the update must not lend the update's mode to files
+// elsewhere.
+TEST_F(MacRelaunch, ALinkedFolderDoesNotGiveItsFilesTheUpdatesMode) {
+    Unpack();
+    const std::string secret = "/Users/Shared/Private/secret.txt";
+    disk().WriteFile(secret, "private", {0600, 501, 20});
+    disk().CreateLink(kRelaunchNewBundle + "/Contents/Daemon/more", "/Users/Shared/Private");
+    RelaunchMacSetup& app = Make("", Sxi::Locale(1033));
+    app.RelaunchUpdate(S(kRelaunchUpdate));
+    EXPECT_EQ(disk().Node(secret)->mode & 07777, 0600u);
+    EXPECT_TRUE(SetupLaunches().empty());
+    EXPECT_NE(Log().find("/Contents/Daemon/more\" is not a plain file."), std::string::npos) << Log();
+}
+
 TEST(MacRelaunchArguments, InTheirOrder) {
     auto texts = [](const Sxi::Array<Sxi::String>& arguments) {
         std::string joined;

@@ -44,7 +44,17 @@ mode_t RelaunchNodeMode(const String& path) {
     return posix::lstat(Sxi::MacOsX::Chars(system), &info) == 0 ? info.st_mode : 0;
 }
 
-bool RelaunchIsRealFolder(const String& path) { return S_ISDIR(RelaunchNodeMode(path)); }
+bool RelaunchIsRealFolder(const String& path) {
+    return S_ISDIR(RelaunchNodeMode(path));
+}
+
+// A plain file whose folders from `top` down are real folders: nothing on the way leads elsewhere.
+bool RelaunchIsPlainFileBelow(const String& file, const String& top) {
+    if (!S_ISREG(RelaunchNodeMode(file))) return false;
+    for (String at = Sxi::Path::Directory(file); at.Length() > top.Length(); at = Sxi::Path::Directory(at))
+        if (!RelaunchIsRealFolder(at)) return false;
+    return true;
+}
 
 Sxi::ByteArray RelaunchFileDigest(const String& path) {
     const Sxi::ByteArray bytes = Sxi::File::ReadAll(path);
@@ -143,7 +153,9 @@ bool SetUpdateProgramModes(const Sxi::Array<String>& folders) {
             return false;
         }
         for (const String& file : ListFolder(folder, true)) {
-            if (!S_ISREG(RelaunchNodeMode(file))) {
+            // chmod follows links: a link, or a linked folder on the way, would lend its mode to
+            // whatever it points to.
+            if (!RelaunchIsPlainFileBelow(file, folder)) {
                 SetupLog(LogError, "Software update refused: \"%1\" is not a plain file.", file);
                 return false;
             }
@@ -175,7 +187,7 @@ bool UpdateFilesUnchanged(const UnpackedUpdate* update, const Sxi::Array<String>
         }
         for (const String& file : ListFolder(folder, true)) {
             const auto found = recorded.find(file);
-            if (found == recorded.end() || !S_ISREG(RelaunchNodeMode(file))) {
+            if (found == recorded.end() || !RelaunchIsPlainFileBelow(file, folder)) {
                 SetupLog(LogError, "Software update refused: \"%1\" is not a file of the update.", file);
                 return false;
             }
@@ -221,8 +233,9 @@ void MacSetup::RelaunchForLanguage(Sxi::Locale locale) {
     ReleaseInstanceMutex();
     const Sxi::Locale valid = Sxi::Locale::FromLcid(locale.Lcid());
     const uint32_t lcid = valid.IsNull() ? GetLocale().Lcid() : valid.Lcid();
-    Sxi::Io::Task task(Sxi::FileSystem::ExecutablePath(),
-                       macrelaunch::LanguageArguments(IsUpdate(), showAllScreens, screenshotAllScreens, IsVerbose(), lcid));
+    Sxi::Io::Task task(
+        Sxi::FileSystem::ExecutablePath(),
+        macrelaunch::LanguageArguments(IsUpdate(), showAllScreens, screenshotAllScreens, IsVerbose(), lcid));
     if (task.Start() == 0) {
         // The daemon stays this process's: it goes on running and removes it at its exit.
         SetupLog(LogError, "Failed to relaunch '%1'!", task.Program());
