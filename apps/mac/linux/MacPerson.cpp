@@ -11,6 +11,7 @@
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
+#include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 #include "apps/mac/Darwin/Source/MacResources.h"
 #include "apps/mac/Darwin/Source/MacSetupThread.h"
 #include "host/mac/NSApplication.h"
@@ -107,6 +108,9 @@ struct MacPerson::State {
     std::string pagesDir;
     MacPersonReport& report;
     bool looksOnly = false;
+    std::string galleryFolder;  // the gallery instead of a plan
+    int galleryMode = 0;
+    bool galleryDone = false;
 
     bool watching = false;
     NSObject* target = nullptr;  // the key of the person's performs
@@ -206,10 +210,33 @@ struct MacPerson::State {
         }
         if (visit.answered && now - visit.answeredAt < kPersonAnswerAgainMs) return;
         if (gaveUp) return;
+        if (!galleryFolder.empty()) {
+            if (visit.page == SetupPage::Eula && !galleryDone) RunGallery();
+            return;
+        }
         visit.answered = true;
         const int32_t answering = visit.page;
         AnswerPage(*running, *wizard);
         if (visit.page == answering) visit.answeredAt = PersonNowMs();
+    }
+
+    void RunGallery() {
+        galleryDone = true;
+        ShowAllGalleryRun run;
+        std::string error;
+        const bool ran = RunScreenGallery(galleryFolder, galleryMode,
+                                          [](NSWindow* wizard, NSWindow* sheet, const std::string& path) {
+                                              // A pop-up's state: the screen, where the sheet lies over the wizard.
+                                              return sheet ? hostmac::WriteScreenPng(path) : hostmac::WriteWindowPng(wizard, path);
+                                          },
+                                          run, error);
+        report.galleryStates = run.states;
+        report.galleryPictures = run.written;
+        if (!ran) report.galleryError = error;
+        for (const std::string& failed : run.failed) report.problems.push_back("gallery: could not write " + failed);
+        performSelectorAfterDelay(target, [] {
+            if (MacSetup* running = MacSetup::Running()) running->Shutdown();
+        }, 0, {NSRunLoopCommonModes});
     }
 
     bool AwaitsPerson(MacSetup& running) {
@@ -405,6 +432,8 @@ MacPerson::~MacPerson() {
 void MacPerson::Begin() {
     state_->watching = true;
     state_->looksOnly = state_->plan.empty() && looksOnly_;
+    state_->galleryFolder = galleryFolder_;
+    state_->galleryMode = galleryMode_;
     if (!state_->target) state_->target = new PersonTarget();
     MacSetup::SetPageObserver([state = state_](MacSetup& setup, int32_t page) { state->PageShown(setup, page); });
     state_->Schedule();

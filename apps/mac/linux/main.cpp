@@ -26,6 +26,7 @@
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
+#include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 #include "apps/mac/linux/MacBundleInstall.h"
 #include "apps/mac/linux/MacMainMenu.h"
 #include "apps/mac/linux/MacPerson.h"
@@ -66,11 +67,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: SetupMac --scenario FILE [--user PLAN] [--pages DIR] [--present] [--log FILE] [-- MAC SWITCHES]\n"
+    "usage: SetupMac --scenario FILE [--user PLAN] [--pages DIR] [--present] [--log FILE]\n"
+    "                [--gallery DIR [--pseudo none|random|1.5|2|3]] [-- MAC SWITCHES]\n"
     "Runs the Mac program on the scenario's simulated Mac (setup-run's Mac scenarios). --user: a plan\n"
     "of what the person does on each page and sheet (by element Id or shown text); --pages: print each\n"
     "page and sheet shown and write its picture into DIR; --present: mirror the windows on X11 (DISPLAY);\n"
-    "--log: write the program's log (every start's) to FILE.\n"
+    "--log: write the program's log (every start's) to FILE. --gallery: picture every page state of the\n"
+    "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), then quit.\n"
     "Without a plan the person accepts the licence and presses Next (with --present, you do).\n"
     "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\"; 2 for a bad scenario,\n"
     "plan or command line, or a plan that cannot be acted out; otherwise as setup-run --mac.\n";
@@ -83,6 +86,8 @@ struct EntryOptions {
     std::string user;
     std::string pages;
     std::string log;
+    std::string gallery;
+    std::string pseudo = "none";
     bool present = false;
     std::vector<std::string> switches;
 };
@@ -243,11 +248,15 @@ int main(int argc, char** argv) {
             for (++i; i < argc; ++i) options.switches.push_back(argv[i]);
             break;
         }
-        if ((arg == "--scenario" || arg == "--user" || arg == "--pages" || arg == "--log") && i + 1 < argc) {
-            (arg == "--scenario" ? options.scenario
-             : arg == "--user"   ? options.user
-             : arg == "--pages"  ? options.pages
-                                 : options.log) = argv[++i];
+        if ((arg == "--scenario" || arg == "--user" || arg == "--pages" || arg == "--log" || arg == "--gallery" ||
+             arg == "--pseudo") &&
+            i + 1 < argc) {
+            (arg == "--scenario"  ? options.scenario
+             : arg == "--user"    ? options.user
+             : arg == "--pages"   ? options.pages
+             : arg == "--gallery" ? options.gallery
+             : arg == "--pseudo"  ? options.pseudo
+                                  : options.log) = argv[++i];
             continue;
         }
         if (arg == "--present") {
@@ -259,6 +268,11 @@ int main(int argc, char** argv) {
     }
     if (options.scenario.empty()) {
         std::cerr << kUsage;
+        return 2;
+    }
+    const int pseudoMode = ShowAllPseudoModeForFactor(options.pseudo);
+    if (pseudoMode < 0 || (!options.gallery.empty() && !options.user.empty())) {
+        std::cerr << "SetupMac: --pseudo takes none, random, 1.5, 2 or 3; --gallery takes no --user\n" << kUsage;
         return 2;
     }
 
@@ -361,6 +375,10 @@ int main(int argc, char** argv) {
 #endif
     setupmac::MacPerson person(plan, options.pages);
     person.LookOnlyWithoutPlan(options.present && options.user.empty());
+    if (!options.gallery.empty()) {
+        std::filesystem::create_directories(options.gallery);
+        person.Gallery(options.gallery, pseudoMode);
+    }
     person.Begin();
     std::vector<std::string> arguments{setupmac::kMacExecutablePath};
     arguments.insert(arguments.end(), options.switches.begin(), options.switches.end());
@@ -400,6 +418,7 @@ int main(int argc, char** argv) {
         for (const std::string& text : routerTexts[router.id])
             if (router.state.find(text) == std::string::npos)
                 report.run.mismatches.push_back("router " + router.id + ": expected its state to hold " + text);
+    int result = report.ExitCode();
     std::cout << setuprun::FormatMacReport(report);
     if (!options.log.empty()) {
         std::ofstream log(options.log, std::ios::binary);
@@ -407,7 +426,14 @@ int main(int argc, char** argv) {
         if (!log) std::cerr << "SetupMac: cannot write " << options.log << "\n";
     }
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
-    int result = report.ExitCode();
+    if (!options.gallery.empty()) {
+        for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
+        std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";
+        if (seen.galleryStates < 0 || !seen.galleryError.empty()) {
+            std::cout << "gallery could not run: " << (seen.galleryError.empty() ? "the licence page never waited" : seen.galleryError) << "\n";
+            result = 2;
+        }
+    }
     // The plan could not be acted out (an element it names is not there, or cannot take the act).
     for (const std::string& problem : seen.problems) {
         std::cout << "user could not act: " << problem << "\n";
