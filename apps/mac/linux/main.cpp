@@ -12,7 +12,9 @@
 // end it prints what setup-run --mac prints and checks the scenario's "expect" and "expectMac":
 // exit 1 on a difference, 2 for a bad scenario, plan, bundle or command line, or a plan that could
 // not be acted out; otherwise as setup-run --mac.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,18 +39,22 @@
 #include "host/mac/NSObject.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSThread.h"
+#include "host/mac/Processes.h"
 #include "host/sim/Display.h"
 #include "host/sim/MacDisk.h"
 #include "host/sim/MacIdentity.h"
 #include "host/sim/MacProcesses.h"
 #include "host/sim/Machine.h"
+#include "host/sim/Processes.h"
 #include "host/sim/Scenario.h"
 #include "setup/engine/Setup.h"
 #include "setup/router/AdapterRestoreRecord.h"
 #include "setup/router/AutosaveSuspension.h"
 #include "setup/router/CorvaneConnectWifiAdapter.h"
 #include "setup/router/Hotspot.h"
+#include "sxi/core/Guid.h"
 #include "sxi/core/Library.h"
+#include "sxi/core/NamedMutex.h"
 #include "sxi/core/System.h"
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/setup-run/mac/MacScenarioRun.h"
@@ -110,12 +116,21 @@ std::string EntryUtf8(const Sxi::String& text) {
 // (as `ssid "Fernweh"`, what the person typed).
 using EntryRouterTexts = std::map<std::string, std::vector<std::string>>;
 
-setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts) {
+// "instance": "second" (taken out as well): a copy of the program already runs when this one
+// starts; it holds the single-instance mutex until this one has ended.
+setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts, bool& secondInstance) {
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(EntryReadFile(path));
     } catch (const nlohmann::json::parse_error& error) {
         throw setuprun::BadScenario(std::string("not JSON: ") + error.what());
+    }
+    if (document.is_object()) {
+        if (auto instance = document.find("instance"); instance != document.end()) {
+            if (*instance != "second") throw setuprun::BadScenario("section 'instance': is \"second\"");
+            secondInstance = true;
+            document.erase(instance);
+        }
     }
     if (document.is_object() && document.contains("expect") && document["expect"].is_object()) {
         nlohmann::json& expect = document["expect"];
@@ -173,8 +188,31 @@ setupmac::MacUserPlan EntryPlanFromScenario(const headless::UserPlan& user) {
 // The starts of the bundle's executable the program asked for (relaunches), run after it ends.
 struct EntryLaunches {
     std::mutex mutex;
+    std::condition_variable changed;
     std::vector<std::vector<std::string>> pending;
+    bool otherStarted = false;
+    bool otherHolds = false;
+    std::atomic<bool> otherMayEnd{false};
 };
+
+// The copy of the program that runs already ("instance": "second"): a process of the bundle's
+// executable that holds the single-instance mutex until the entry lets it go.
+constexpr const char* kEntryOtherInstanceSwitch = "-psn_0_4242";
+constexpr const char* kEntryInstanceGuid = "720FB1FF-9101-4CFE-A7AE-E1421B05918A";
+
+int EntryOtherInstance(sim::ProgramContext& context, EntryLaunches& launches) {
+    Sxi::SystemMutex mutex(Sxi::Guid::Parse(Sxi::String(kEntryInstanceGuid)));
+    const bool held = mutex.TryCreate();
+    {
+        std::lock_guard lock(launches.mutex);
+        launches.otherHolds = held;
+        launches.otherStarted = true;
+    }
+    launches.changed.notify_all();
+    while (!launches.otherMayEnd.load()) context.Sleep(50);
+    if (held) mutex.Unlock();
+    return 0;
+}
 
 // The main nib: the delegate, and the main menu of the bundle's MainMenu.xml (the program's own
 // English menu when that cannot be read, with a line in the system log).
@@ -278,10 +316,11 @@ int main(int argc, char** argv) {
 
     setuprun::Scenario scenario;
     EntryRouterTexts routerTexts;
+    bool secondInstance = false;
     setuprun::MacScenarioMachine loaded;
     setupmac::MacUserPlan plan;
     try {
-        scenario = EntryLoadScenario(options.scenario, routerTexts);
+        scenario = EntryLoadScenario(options.scenario, routerTexts, secondInstance);
         loaded = setuprun::LoadMacMachine(scenario);
         if (!options.user.empty()) {
             plan = setupmac::ParseMacUserPlan(EntryReadFile(options.user));
@@ -316,6 +355,8 @@ int main(int argc, char** argv) {
     auto launches = std::make_shared<EntryLaunches>();
     try {
         setupmac::InstallMacBundle(*machine, SETUP_MAC_BUNDLE, [launches](sim::ProgramContext& context) {
+            if (context.arguments().size() == 2 && context.arguments()[1] == kEntryOtherInstanceSwitch)
+                return EntryOtherInstance(context, *launches);
             std::lock_guard lock(launches->mutex);
             launches->pending.push_back(context.arguments());
             return 0;
@@ -373,6 +414,21 @@ int main(int argc, char** argv) {
 #else
     if (options.present) std::cerr << "SetupMac: built without the X11 presenter: headless\n";
 #endif
+    uint32_t otherPid = 0;
+    if (secondInstance) {
+        sim::SpawnRequest request;
+        request.path = setupmac::kMacExecutablePath;
+        request.arguments = {setupmac::kMacExecutablePath, kEntryOtherInstanceSwitch};
+        sim::MacProcesses& processes = machine->State<sim::MacProcesses>();
+        std::unique_lock lock(launches->mutex);
+        if (processes.Spawn(machine->State<sim::Processes>().OwnId(), request, otherPid) != 0 ||
+            !launches->changed.wait_for(lock, std::chrono::seconds(20), [&] { return launches->otherStarted; }) ||
+            !launches->otherHolds) {
+            std::cerr << "SetupMac: the program's other copy could not be started\n";
+            return 2;
+        }
+        std::cout << "another copy of the program runs (process " << otherPid << ")" << std::endl;
+    }
     setupmac::MacPerson person(plan, options.pages);
     person.LookOnlyWithoutPlan(options.present && options.user.empty());
     if (!options.gallery.empty()) {
@@ -398,6 +454,11 @@ int main(int argc, char** argv) {
     }
     person.End();
     hostmac::SetMainNib(nullptr);
+    if (otherPid) {
+        for (uint32_t front : hostmac::FrontProcesses())
+            if (front == otherPid) std::cout << "the other copy was brought to the front" << std::endl;
+        launches->otherMayEnd = true;
+    }
 
     // The daemon's uninstallation finishes after its reply: let the machine's programs end.
     sim::MacProcesses& processes = machine->State<sim::MacProcesses>();
