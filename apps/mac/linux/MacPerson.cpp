@@ -68,13 +68,22 @@ std::string PersonDecodeXml(std::string text) {
     return text;
 }
 
-// The texts of a sheet file's text elements: what tells one sheet from another on the screen.
-std::vector<std::string> PersonSheetTexts(const std::string& markup) {
+// What tells one sheet from another on the screen: the texts of its file's text elements, or, for
+// a file without any, the Ids of its elements.
+std::vector<std::string> PersonSheetMarks(const std::string& markup, bool& byId) {
     static const std::regex kText(R"re(<Text[.\w]*\s[^>]*?\bText=(["'])(.*?)\1)re");
-    std::vector<std::string> texts;
-    for (auto it = std::sregex_iterator(markup.begin(), markup.end(), kText); it != std::sregex_iterator(); ++it)
-        texts.push_back(PersonDecodeXml((*it)[2].str()));
-    return texts;
+    static const std::regex kId(R"re(\bId=(["'])(.*?)\1)re");
+    std::vector<std::string> marks;
+    for (const std::regex* pattern : {&kText, &kId}) {
+        for (auto it = std::sregex_iterator(markup.begin(), markup.end(), *pattern); it != std::sregex_iterator(); ++it) {
+            // A bound value ("~Name") or a resource ("@...") shows something else.
+            const std::string mark = PersonDecodeXml((*it)[2].str());
+            if (!mark.empty() && mark[0] != '~' && mark[0] != '@') marks.push_back(mark);
+        }
+        byId = pattern == &kId;
+        if (!marks.empty()) break;
+    }
+    return marks;
 }
 
 // The key of the person's performs.
@@ -271,10 +280,13 @@ struct MacPerson::State {
             if (path.IsEmpty()) continue;
             const std::optional<std::string> markup = disk.ReadFile(PersonUtf8(path));
             if (!markup) continue;
-            const std::vector<std::string> texts = PersonSheetTexts(*markup);
-            if (texts.empty()) continue;
+            bool byId = false;
+            const std::vector<std::string> marks = PersonSheetMarks(*markup, byId);
+            if (marks.empty()) continue;
             bool all = true;
-            for (const std::string& text : texts) all = all && user.Find(PersonWide(text)) != nullptr;
+            for (const std::string& mark : marks)
+                all = all && (byId ? sheet.root->findElementWithId(PersonWide(mark).c_str()) != nullptr
+                                   : user.Find(PersonWide(mark)) != nullptr);
             if (all) return file;
         }
         return "sheet";

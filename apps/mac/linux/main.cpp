@@ -37,6 +37,7 @@
 #include "host/mac/NSLog.h"
 #include "host/mac/NSMenu.h"
 #include "host/mac/NSObject.h"
+#include "host/mac/NSPasteboard.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSThread.h"
 #include "host/mac/Processes.h"
@@ -487,6 +488,9 @@ int main(int argc, char** argv) {
         if (!log) std::cerr << "SetupMac: cannot write " << options.log << "\n";
     }
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
+    // What the person copied (the error details).
+    if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
+        std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
     if (!options.gallery.empty()) {
         for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
         std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";
