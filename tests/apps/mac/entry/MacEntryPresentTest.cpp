@@ -23,6 +23,13 @@ std::string MacEntryPresentRun(const testsupport::VirtualXServer& server, const 
 }
 
 TEST(SetupMacPresented, TheScriptedRunEndsAsHeadlessWithItsWindowsOnX11) {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    // The whole program (its daemon, routers and setup thread) runs here in the address-sanitizer
+    // build; the thread-sanitizer phase keeps to the code the test programs run themselves.
+    GTEST_SKIP() << "the whole program's run is the address-sanitizer build's";
+#endif
+#endif
     if (!testsupport::VirtualXServer::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     if (std::system("unshare -rn true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no network namespace can be made here";
     testsupport::VirtualXServer server;
