@@ -122,9 +122,14 @@ void Popup::EndModal(int32_t result) {
     endRequested_ = true;
 }
 
-SimplePopup::SimplePopup(const WCHAR* markupFile) { loaded_ = LoadContentFromResource(markupFile); }
+bool Popup::LoadMarkup(const WCHAR* markupFile) {
+    markupFile_ = SuiString(markupFile);
+    return LoadContentFromResource(markupFile);
+}
 
-CustomerSupportPopup::CustomerSupportPopup() { loaded_ = LoadContentFromResource(u"CustomerSupport.sui"); }
+SimplePopup::SimplePopup(const WCHAR* markupFile) { loaded_ = LoadMarkup(markupFile); }
+
+CustomerSupportPopup::CustomerSupportPopup() { loaded_ = LoadMarkup(u"CustomerSupport.sui"); }
 
 SuiString CustomerSupportPopup::FaqTopicOfId(const WCHAR* id) {
     SuiString text(id);
@@ -173,7 +178,7 @@ ErrorDetailsPopup::ErrorDetailsPopup(int32_t errorCode) {
         default: break;
     }
     SetExpressionPropertyString(u"WanType", wanType);
-    loaded_ = LoadContentFromResource(u"ErrorDetails.sui");
+    loaded_ = LoadMarkup(u"ErrorDetails.sui");
 }
 
 bool ErrorDetailsPopup::OnButtonClicked(Element* source) {

@@ -33,8 +33,15 @@ public:
     void EndModal(int32_t result);
     bool IsShown() const { return owner_ != nullptr; }
     int32_t GetResult() const { return result_; }
+    // The markup file the content came from ("SetupCancelPrompt.sui"); empty for none.
+    const WCHAR* GetMarkupFile() const { return markupFile_.c_str(); }
+
+protected:
+    // Loads the content from a markup file and remembers its name.
+    bool LoadMarkup(const WCHAR* markupFile);
 
 private:
+    SuiString markupFile_;
     WinSetup* owner_ = nullptr;
     int32_t result_ = 1;
     bool started_ = false;

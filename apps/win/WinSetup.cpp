@@ -19,6 +19,7 @@
 namespace {
 
 std::atomic<WinSetup::PageObserver> winSetupPageObserver{nullptr};
+std::atomic<WinSetup::PopupObserver> winSetupPopupObserver{nullptr};
 
 Sxi::String WinSetupIdOf(Element* element) {
     return element ? Sxi::String(element->GetId()) : Sxi::String();
@@ -78,18 +79,23 @@ bool WinSetup::OnListBoxItemActivated(Element* source) {
 bool WinSetup::OnDropDownSelectionChanged(Element* source) {
     if (!source || !source->HasId(u"LocaleList") || !localeListFilled_) return false;
     DropDown* list = source->As<DropDown>();
-    // A choice in the open list closes it: that is the user's decision. A change with the list
-    // closed (each arrow key, the wheel) is only a step on the way.
-    if (list && list->IsListOpen()) {
-        ApplyLanguageChoice();
-    } else {
-        languageChoicePending_ = true;
+    // Every change is only a step on the way (an arrow key or the wheel, in the open list or the
+    // closed one) until the user decides: the open list closes on it (Enter, a click on a row) or
+    // the focus leaves the list. A change in the open list is watched until the list closes.
+    languageChoicePending_ = true;
+    if (list && list->IsListOpen() && !languageListWatched_) {
+        languageListWatched_ = true;
+        StartTimer(kLanguageListTimerId, kLanguageListWatchMs);
     }
     return false;
 }
 
 void WinSetup::ApplyLanguageChoice() {
     languageChoicePending_ = false;
+    if (languageListWatched_) {
+        languageListWatched_ = false;
+        KillTimer(kLanguageListTimerId);
+    }
     DropDown* list = FindDropDown(u"LocaleList");
     DropDownItem* item = list ? list->GetSelectedItem() : nullptr;
     const int32_t lcid = item ? item->GetExpressionPropertyNumber(u"LCID", 0) : 0;
@@ -133,6 +139,17 @@ bool WinSetup::OnClosing(int) { return HandleSetupClose(); }
 
 void WinSetup::OnTimer(UINT_PTR timerId) {
     if (timerId == 1 && GetExpressionPropertyBoolean(u"Working", false)) Progress().Tick();
+    if (timerId == kLanguageListTimerId && languageListWatched_) {
+        DropDown* list = FindDropDown(u"LocaleList");
+        if (list && list->IsListOpen()) return;
+        // The list closed on what it shows (a choice committed, or closed where the arrows left it).
+        if (languageChoicePending_) {
+            ApplyLanguageChoice();
+        } else {
+            languageListWatched_ = false;
+            KillTimer(kLanguageListTimerId);
+        }
+    }
 }
 
 int WinSetup::OnPageShown() {
@@ -146,6 +163,8 @@ void WinSetup::SetPageObserver(PageObserver observer) { winSetupPageObserver.sto
 void WinSetup::ObservePageShownAgain(int32_t pageIndex) {
     if (PageObserver observer = winSetupPageObserver.load()) observer(*this, pageIndex);
 }
+
+void WinSetup::SetPopupObserver(PopupObserver observer) { winSetupPopupObserver.store(observer); }
 
 void WinSetup::Next() { HandleSetupNext(); }
 void WinSetup::Back() { HandleSetupBack(); }
@@ -185,6 +204,7 @@ bool WinSetup::ShowPopup(Popup* popup) {
     Element* initial = popup->FindInitialFocusElement();
     if (!initial || !initial->CanInteract()) initial = this;
     initial->SetFocus();
+    if (PopupObserver observer = winSetupPopupObserver.load()) observer(*this, popup->GetMarkupFile());
     return true;
 }
 

@@ -107,12 +107,20 @@ public:
     // Tells the observer of a page shown again while it is the current one (a page asked for a
     // second time, as the key page after a wrong key): the wizard itself does not show it anew.
     void ObservePageShownAgain(int32_t pageIndex);
+    // The same for pop-ups: called on the UI thread once a pop-up is up in the window, with its
+    // markup file ("SetupCancelPrompt.sui"). Null: none.
+    using PopupObserver = void (*)(WinSetup& window, const WCHAR* markupFile);
+    static void SetPopupObserver(PopupObserver observer);
 
 private:
     // Acts on a language chosen in "LocaleList": relaunch in that language and shut down.
     void ApplyLanguageChoice();
-    // A choice made with the list closed (arrow keys, the wheel) waits until the focus leaves it.
+    // A language chosen in "LocaleList" waits until the open list closes on it or the focus leaves
+    // the list; while the open list is watched, a timer asks whether it has closed.
+    static constexpr UINT_PTR kLanguageListTimerId = 2;
+    static constexpr int32_t kLanguageListWatchMs = 50;
     bool languageChoicePending_ = false;
+    bool languageListWatched_ = false;
     Popup* shownPopup_ = nullptr;
     // The window's Escape action while no pop-up is up (Escape belongs to a shown pop-up).
     int32_t savedEscapeAction_ = 2;

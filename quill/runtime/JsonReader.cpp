@@ -478,6 +478,8 @@ const double kExactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 
 
 const uint64_t kExactMantissaLimit = uint64_t{1} << 53;
 
+const double kSigns[2] = {1.0, -1.0};
+
 // The double nearest to digits × 10^exponent (the digits a decimal integer without a sign, at most
 // 830 of them). Out of the double's range it is infinity or zero.
 double NearestDouble(const char* digits, size_t count, int64_t exponent) {
@@ -561,12 +563,15 @@ inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const Num
             m = 0;
         }
     }
-    overflow = overflow || (negative ? m > uint64_t{INT64_MAX} + 1 : m > uint64_t{INT64_MAX});
+    // Without branches on the sign: a negative integer reaches one further (INT64_MIN), and
+    // (m ^ -1) + 1 is 0 - m.
+    const uint64_t signMask = 0 - uint64_t{negative};
+    overflow = overflow || m > uint64_t{INT64_MAX} + uint64_t{negative};
     if (overflow) {
-        values.integer = negative ? INT64_MIN : INT64_MAX;
+        values.integer = static_cast<int64_t>(uint64_t{INT64_MAX} + uint64_t{negative});
         values.flags = JSON_NUMBER_INEXACT | JSON_NUMBER_OVERFLOW;
     } else {
-        values.integer = negative ? static_cast<int64_t>(0 - m) : static_cast<int64_t>(m);
+        values.integer = static_cast<int64_t>((m ^ signMask) - signMask);
         values.flags = lost ? JSON_NUMBER_INEXACT : 0;
     }
     // The double: the mantissa times a power of ten; one exact operation when both fit a double
@@ -584,7 +589,7 @@ inline __attribute__((always_inline)) NumberValues ComputeNumberValues(const Num
             value = NearestDouble(dm, exponent);
         }
     }
-    values.value = negative ? -value : value;
+    values.value = value * kSigns[negative];  // exact, and zero becomes -0 for a minus sign
     return values;
 }
 
@@ -1098,10 +1103,10 @@ inline __attribute__((always_inline)) int ReadDigitRun(const uint8_t* q, uint64_
     return count;
 }
 
-// Bytes from a number's first byte within which a common number ends, its terminator included: a
-// sign, at most 19 integer digits, a point, at most 19 fraction digits, the exponent's letter, sign
-// and at most four digits.
-const size_t kCommonNumberRoom = 48;
+// Bytes from a number's first byte that ScanCommonNumber may look at: a sign, 20 bytes for at most
+// 19 integer digits, a point, 28 bytes for at most 19 fraction digits (eight, then a run of 20), and
+// behind a shorter fraction the exponent's letter, sign, at most four digits and the terminator.
+const size_t kCommonNumberRoom = 64;
 
 // A common number, read without checking for the end of the chunk (the caller leaves
 // kCommonNumberRoom bytes), with the accumulation of the state machine. Answers false, having taken
@@ -1121,9 +1126,16 @@ inline __attribute__((always_inline)) bool ScanCommonNumber(const uint8_t* p, si
     uint64_t fraction = 0;
     if (*q == '.') {
         // At most 19 significant digits in all (the zeros before the first significant one of a
-        // fraction do not count).
+        // fraction do not count). Fractions are mostly short: their first eight digits are taken
+        // one by one, the rest in runs.
         ++q;
-        const int fractionDigits = ReadDigitRun(q, &fraction);
+        int fractionDigits = ReadShortDigitRun<8>(q, &fraction);
+        if (fractionDigits == 8) {
+            uint64_t more;
+            const int moreDigits = ReadDigitRun(q + 8, &more);
+            fraction = fraction * kIntegerPowers[moreDigits > 11 ? 0 : moreDigits] + more;
+            fractionDigits += moreDigits;
+        }
         if (fractionDigits == 0 || fractionDigits > 19 || (mantissa != 0 && integerDigits + fractionDigits > 19)) {
             return false;
         }

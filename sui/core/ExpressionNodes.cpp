@@ -104,33 +104,34 @@ constexpr size_t kIndexedListeners = 16;
 
 size_t MutableExpressionNode::FindListener(IExpressionListener* listener) const {
     if (!listener) return kNoSlot;
-    if (!listenerSlots_.empty()) {
-        auto found = listenerSlots_.find(listener);
-        return found == listenerSlots_.end() ? kNoSlot : found->second;
-    }
+    if (!listenerSlots_.empty()) return listenerSlots_.Find(listener);
     auto found = std::find(listeners_.begin(), listeners_.end(), listener);
     return found == listeners_.end() ? kNoSlot : static_cast<size_t>(found - listeners_.begin());
 }
 
 void MutableExpressionNode::CompactListeners() {
     std::erase(listeners_, nullptr);
-    listenerSlots_.clear();
+    listenerSlots_.Clear();
     if (listeners_.size() < kIndexedListeners) return;
-    for (size_t i = 0; i < listeners_.size(); ++i) listenerSlots_.emplace(listeners_[i], i);
+    listenerSlots_.Reserve(listeners_.size());
+    for (size_t i = 0; i < listeners_.size(); ++i) listenerSlots_.Set(listeners_[i], i);
 }
 
 bool MutableExpressionNode::AddListener(IExpressionListener* listener) {
-    if (!listener || FindListener(listener) != kNoSlot) return false;
+    if (!listener) return false;
     try {
-        listeners_.push_back(listener);
         if (!listenerSlots_.empty()) {
-            listenerSlots_.emplace(listener, listeners_.size() - 1);
-        } else if (listeners_.size() >= kIndexedListeners) {
-            CompactListeners();  // builds the table
+            // One probe finds a listener that is there already or makes its entry.
+            if (!listenerSlots_.Insert(listener, listeners_.size())) return false;
+            listeners_.push_back(listener);
+        } else {
+            if (FindListener(listener) != kNoSlot) return false;
+            listeners_.push_back(listener);
+            if (listeners_.size() >= kIndexedListeners) CompactListeners();  // builds the table
         }
     } catch (const std::bad_alloc&) {
         if (!listeners_.empty() && listeners_.back() == listener) listeners_.pop_back();
-        listenerSlots_.clear();  // searched again until the next compaction
+        listenerSlots_.Clear();  // searched again until the next compaction
         return false;
     }
     ++liveListeners_;
@@ -140,10 +141,9 @@ bool MutableExpressionNode::AddListener(IExpressionListener* listener) {
 }
 
 bool MutableExpressionNode::RemoveListener(IExpressionListener* listener) {
-    const size_t slot = FindListener(listener);
+    const size_t slot = listenerSlots_.empty() ? FindListener(listener) : listenerSlots_.Take(listener);
     if (slot == kNoSlot) return false;
     listeners_[slot] = nullptr;
-    if (!listenerSlots_.empty()) listenerSlots_.erase(listener);
     --liveListeners_;
     // Trailing holes go at once; the others once they are the larger part.
     while (!listeners_.empty() && !listeners_.back()) listeners_.pop_back();
@@ -151,7 +151,7 @@ bool MutableExpressionNode::RemoveListener(IExpressionListener* listener) {
         try {
             CompactListeners();
         } catch (const std::bad_alloc&) {
-            listenerSlots_.clear();  // searched until the next compaction
+            listenerSlots_.Clear();  // searched until the next compaction
         }
     }
     ++listenerChanges_;

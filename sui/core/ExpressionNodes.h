@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include <unordered_map>
 #include <vector>
 
 #include "sui/core/ExpressionValue.h"
+#include "sui/core/PointerSlotTable.h"
 #include "sui/core/SuiString.h"
 
 class ExpressionNode;
@@ -138,7 +138,7 @@ private:
     std::vector<IExpressionListener*> listeners_;
     size_t liveListeners_ = 0;
     // The slots of the listeners, kept once the list is long enough for a search to cost.
-    std::unordered_map<IExpressionListener*, size_t> listenerSlots_;
+    PointerSlotTable listenerSlots_;
     uint32_t listenerChanges_ = 0;
 };
 

@@ -36,17 +36,38 @@ const char16_t* NestedDocumentRefusal(const ThreadReads& reads, const char16_t* 
     return nullptr;
 }
 
+// The last character beyond ASCII asked about on this thread during a read, and the answer: a
+// glyph's character (an em dash, a no-break space) is asked about again and again at the end of the
+// text gathered. Forgotten when a read begins.
+thread_local char16_t t_lastWideChar = 0;
+thread_local bool t_lastWideCharIsSpace = false;
+
 // The platform's white space, its ASCII answers kept: text is collapsed character by character.
 struct AsciiSpaces {
     bool space[128];
     AsciiSpaces() {
         for (char16_t c = 0; c < 128; ++c) space[c] = IsWhitespaceChar(c);
     }
+    bool operator()(char16_t c) const {
+        if (c < 128) return space[c];
+        if (c != t_lastWideChar) {
+            t_lastWideCharIsSpace = IsWhitespaceChar(c);
+            t_lastWideChar = c;
+        }
+        return t_lastWideCharIsSpace;
+    }
 };
 
-inline bool IsSpace(char16_t c) {
+const AsciiSpaces& MarkupSpaces() {
     static const AsciiSpaces ascii;
-    return c < 128 ? ascii.space[c] : IsWhitespaceChar(c);
+    return ascii;
+}
+
+inline bool IsSpace(char16_t c) { return MarkupSpaces()(c); }
+
+// Names in a namespace begin with the namespace's text; the first unit settles most names.
+inline bool InNamespace(const char16_t* name, const char16_t* space) {
+    return name[0] == space[0] && PrefixMatches(name, space);
 }
 
 }  // namespace
@@ -74,13 +95,15 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     Reset();
     stack_.clear();
     tags_.clear();
+    tagsEnd_ = 0;
     pendingText_.clear();
     endsWithGlyph_ = false;
     root_ = nullptr;
     kind_ = Kind::None;
     skipDepth_ = 0;
     leafTextReported_ = false;
-    tag_.clear();
+    KeepTag(u"");
+    t_lastWideChar = 0;
     ThreadReads& reads = t_reads;
     if (reads.active == 0) {
         reads.includes = 0;
@@ -100,6 +123,7 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
         if (parent) {
             stack_.push_back(Entry{parent, nullptr, 0, false});
             tags_.push_back(0);
+            tagsEnd_ = tags_.size();
             root_ = parent;
         }
         Parse(bytes, length, utf16);
@@ -110,7 +134,9 @@ bool MarkupReader::Read(const void* bytes, size_t length, bool utf16, void* pare
     for (const Entry& entry : stack_)
         if (entry.counted) --reads.openElements;
     stack_.clear();
+    KeepTag(CurrentTag());  // the tag outlives the read's own texts
     tags_.clear();
+    tagsEnd_ = 0;
     pendingText_.clear();
     --reads.active;
     kind_ = Kind::None;
@@ -126,13 +152,19 @@ void MarkupReader::FailToBegin(const char16_t* message) {
 }
 
 bool MarkupReader::ReadPastProblem(const char16_t* positioned) {
-    return builder_.ReadPast(*this, positioned, tag_.c_str());
+    return builder_.ReadPast(*this, positioned, CurrentTag());
 }
 
 void MarkupReader::Pop() {
     if (stack_.back().counted) --t_reads.openElements;
-    tags_.resize(stack_.back().tagStart);
+    tagsEnd_ = stack_.back().tagStart;
     stack_.pop_back();
+}
+
+void MarkupReader::KeepTag(const char16_t* text) {
+    if (text != tagCopy_.c_str()) tagCopy_.assign(text);
+    tagText_ = tagCopy_.c_str();
+    tagAt_ = kNoTagAt;
 }
 
 // ---- Elements -----------------------------------------------------------------------------------
@@ -142,7 +174,17 @@ void MarkupReader::OnStartElement(const char16_t* name, const char16_t** attribu
         ++skipDepth_;
         return;
     }
-    tag_.assign(name);
+    // The name as read serves the messages of this event; after it, the element's tag on the
+    // stack does, and only a name that is not kept there is copied.
+    tagText_ = name;
+    tagAt_ = kNoTagAt;
+    const size_t depth = stack_.size();
+    DispatchStart(name, attributes);
+    if (stack_.size() > depth) tagAt_ = stack_.back().tagStart;
+    else KeepTag(name);
+}
+
+void MarkupReader::DispatchStart(const char16_t* name, const char16_t** attributes) {
     const char16_t* refused = kind_ == Kind::Glyph      ? u"Glyph elements cannot have children."
                               : kind_ == Kind::Resource ? u"Resource elements cannot have children."
                               : kind_ == Kind::Property ? u"Property elements cannot have children."
@@ -152,7 +194,7 @@ void MarkupReader::OnStartElement(const char16_t* name, const char16_t** attribu
         return;
     }
     if (IsResourceElementName(name)) return StartResource(name, attributes);
-    if (PrefixMatches(name, kSuiExpressionsNamespace)) return StartPropertyDeclaration(name, attributes);
+    if (InNamespace(name, kSuiExpressionsNamespace)) return StartPropertyDeclaration(name, attributes);
     if (const char16_t* glyph = GlyphText(name)) return StartGlyph(name, glyph, attributes);
     StartUiElement(name, attributes);
 }
@@ -236,10 +278,17 @@ void MarkupReader::StartUiElement(const char16_t* name, const char16_t** attribu
     }
     if (!root_) root_ = element;
     // From here the element is the builder's (held by its parent, or the root): never dropped here.
-    stack_.push_back(Entry{element, parent, tags_.size(), true});
+    // Filled in place: an entry built aside and copied in costs a stalled copy on every element.
+    Entry& entry = stack_.emplace_back();
+    entry.element = element;
+    entry.parent = parent;
+    tags_.resize(tagsEnd_);
+    entry.tagStart = tagsEnd_;
+    entry.counted = true;
     ++reads.openElements;
     tags_.append(name);
     tags_.push_back(0);
+    tagsEnd_ = tags_.size();
     if (*specifier) {
         ApplySpecifier(element, specifier);
         if (HasError()) return;
@@ -272,7 +321,7 @@ void MarkupReader::ApplyAttributes(void* element, const char16_t** attributes) {
     for (int i = 0; attributes[i] && !HasError(); i += 2) {
         const char16_t* name = attributes[i];
         const char16_t* value = attributes[i + 1];
-        if (PrefixMatches(name, kSuiAnnotationsNamespace)) {
+        if (InNamespace(name, kSuiAnnotationsNamespace)) {
             const char16_t* local = name + TextLength(kSuiAnnotationsNamespace);
             if (StringsEqual(local, u"Note")) {
                 builder_.Annotate(*this, element, nullptr, value);
@@ -303,7 +352,7 @@ void MarkupReader::OnEndElement(const char16_t*) {
     }
     if (stack_.empty()) return;
     const Entry entry = stack_.back();
-    tag_.assign(tags_.c_str() + entry.tagStart);
+    tagAt_ = entry.tagStart;
     Flush();
     if (HasError()) return;
     builder_.EndElement(*this, entry.element, entry.parent);
@@ -324,20 +373,53 @@ void MarkupReader::OnCharacterData(const char16_t* text, int length) {
         if (!leafTextReported_ && Problem(refused)) leafTextReported_ = true;
         return;
     }
-    if (stack_.empty()) return;
+    if (stack_.empty() || length <= 0) return;
+    // Written in place into room made at once; a run of white space becomes one space, none at
+    // the start of the text.
+    const AsciiSpaces& isSpace = MarkupSpaces();
     std::u16string& pending = pendingText_;
-    pending.reserve(pending.size() + static_cast<size_t>(length));
-    bool added = false;
-    for (int i = 0; i < length; ++i) {
-        char16_t c = text[i];
-        if (IsSpace(c)) {
-            if (pending.empty() || IsSpace(pending.back())) continue;
-            c = u' ';
-        }
-        pending.push_back(c);
-        added = true;
+    const char16_t* p = text;
+    const char16_t* const end = text + length;
+    bool afterSpace = pending.empty() || isSpace(pending.back());
+    // White space where a space is already (the indentation between tags) adds nothing.
+    if (afterSpace) {
+        while (p < end && isSpace(*p)) ++p;
+        if (p == end) return;
     }
-    if (added) endsWithGlyph_ = false;
+    const size_t start = pending.size();
+    pending.resize(start + static_cast<size_t>(end - p));
+    char16_t* const base = pending.data();
+    char16_t* out = base + start;
+    for (; p < end; ++p) {
+        const char16_t c = *p;
+        if (isSpace(c)) {
+            if (afterSpace) continue;
+            *out++ = u' ';
+            afterSpace = true;
+        } else {
+            *out++ = c;
+            afterSpace = false;
+        }
+    }
+    const size_t used = static_cast<size_t>(out - base);
+    pending.resize(used);
+    if (used > start) endsWithGlyph_ = false;
+}
+
+bool MarkupReader::IgnoresText(const char* utf8, int length) {
+    if (skipDepth_ > 0) return true;
+    // Text in a glyph, resource or Property element is a problem even when it is white space.
+    if (kind_ == Kind::Glyph || kind_ == Kind::Resource || kind_ == Kind::Property) return false;
+    if (stack_.empty()) return true;
+    const AsciiSpaces& isSpace = MarkupSpaces();
+    if (!pendingText_.empty() && !isSpace(pendingText_.back())) return false;
+    // ASCII bytes are the characters themselves; any other byte is part of a character that is
+    // not ASCII, which OnCharacterData judges.
+    for (int i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80 || !isSpace(byte)) return false;
+    }
+    return true;
 }
 
 void MarkupReader::Flush() {
@@ -358,7 +440,8 @@ void MarkupReader::Flush() {
 
 void MarkupReader::OnProcessingInstruction(const char16_t* target, const char16_t** attributes) {
     if (skipDepth_ > 0 || !StringsEqual(target, u"Sui-Include")) return;
-    tag_.assign(u"Sui-Include");
+    tagText_ = u"Sui-Include";
+    tagAt_ = kNoTagAt;
     SuiString message;
     const char16_t* identifier = u"";
     for (int i = 0; attributes[i]; i += 2) {

@@ -78,7 +78,7 @@ public:
     static constexpr int kMaxIncludes = 256;
     static constexpr int kMaxDefaultsApplications = 10000;
 
-    explicit MarkupReader(MarkupBuilder& builder) : builder_(builder) {}
+    explicit MarkupReader(MarkupBuilder& builder) : builder_(builder) { SetEndNamesWanted(false); }
 
     // Reads a document (UTF-16LE text with `utf16`) into `parent` (null: a document on its own).
     // `documentKey` names the document on the thread's chain (null for text of no document).
@@ -93,7 +93,7 @@ public:
     void* CurrentElement() const { return stack_.empty() ? nullptr : stack_.back().element; }
     using SuiXmlParserBase::IsRootStarted;
     // The tag whose event is being handled (the last one read), for messages.
-    const char16_t* CurrentTag() const { return tag_.c_str(); }
+    const char16_t* CurrentTag() const { return tagAt_ != kNoTagAt ? tags_.c_str() + tagAt_ : tagText_; }
 
     // The Defaults applications the current outermost read of this thread may still make; null
     // when no read runs on it.
@@ -101,8 +101,11 @@ public:
 
 protected:
     void OnStartElement(const char16_t* name, const char16_t** attributes) override;
+    // The tag of an element that ends is on the reader's own stack: the name is not looked at.
     void OnEndElement(const char16_t* name) override;
     void OnCharacterData(const char16_t* text, int length) override;
+    // White space where it adds nothing (the indentation between tags), and text being skipped.
+    bool IgnoresText(const char* utf8, int length) override;
     void OnProcessingInstruction(const char16_t* target, const char16_t** attributes) override;
     bool ReadPastProblem(const char16_t* positioned) override;
 
@@ -124,14 +127,19 @@ private:
     // Hands the text gathered for the innermost element to the builder.
     void Flush();
     void Include(void* current, const char16_t* identifier);
+    void DispatchStart(const char16_t* name, const char16_t** attributes);
+    // The tag for messages becomes a copy of the text (which may not outlive the event).
+    void KeepTag(const char16_t* text);
     // Leaves out the element just started and everything in it.
     void Skip() { skipDepth_ = 1; }
     void Pop();
 
     MarkupBuilder& builder_;
     std::vector<Entry> stack_;
-    // The tags of the open elements, each terminated, innermost last.
+    // The tags of the open elements, each terminated, innermost last, up to tagsEnd_; an ended
+    // element's tag stays readable beyond it until the next tag is written there.
     std::u16string tags_;
+    size_t tagsEnd_ = 0;
     // The text gathered for the innermost element (only it gathers: its parent's text went to the
     // builder when it started), and whether it ends with a glyph's characters.
     std::u16string pendingText_;
@@ -145,8 +153,13 @@ private:
     int skipDepth_ = 0;
     // Text inside a glyph, resource or Property element is one problem, however expat splits it.
     bool leafTextReported_ = false;
-    // The tag whose event is being handled, for the problems read past.
-    std::u16string tag_;
+    // The tag whose event is being handled, for the problems read past: the name as read while
+    // its start is handled, then an element's tag in tags_ (at tagAt_), or a copy of a leaf
+    // element's name; nothing is copied for the elements of the tree.
+    static constexpr size_t kNoTagAt = static_cast<size_t>(-1);
+    const char16_t* tagText_ = u"";
+    size_t tagAt_ = kNoTagAt;
+    std::u16string tagCopy_;
 };
 
 // The text a glyph element stands for, or null for a name that is no glyph.

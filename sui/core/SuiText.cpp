@@ -43,15 +43,6 @@ bool HasClass(char16_t c, uint32_t cls) {
 
 }  // namespace
 
-bool StringsEqual(const char16_t* a, const char16_t* b) {
-    if (a == b) return true;
-    if (!a) a = u"";
-    if (!b) b = u"";
-    for (; *a == *b; ++a, ++b)
-        if (*a == 0) return true;
-    return false;
-}
-
 bool StringsEqualNoCase(const char16_t* a, const char16_t* b) {
     if (a == b) return true;
     if (IsNullOrEmpty(a) || IsNullOrEmpty(b)) return IsNullOrEmpty(a) && IsNullOrEmpty(b);
@@ -138,12 +129,6 @@ bool AllPass(const char16_t* text, int count, bool (*test)(char16_t)) {
 
 bool IsLatin1Text(const char16_t* text, int count) { return AllPass(text, count, IsLatin1Char); }
 bool IsAsciiText(const char16_t* text, int count) { return AllPass(text, count, IsAsciiChar); }
-
-bool PrefixMatches(const char16_t* text, const char16_t* prefix) {
-    for (; *prefix; ++prefix, ++text)
-        if (*text != *prefix) return false;
-    return true;
-}
 
 bool StartsWith(const char16_t* text, const char16_t* prefix) {
     if (IsNullOrEmpty(prefix)) return true;

@@ -5,7 +5,16 @@
 #include <cstdint>
 
 
-bool StringsEqual(const char16_t* a, const char16_t* b);
+// Inline: the markup reader and the property tables compare names by the thousand, most of them
+// differing in their first unit.
+inline bool StringsEqual(const char16_t* a, const char16_t* b) {
+    if (a == b) return true;
+    if (!a) a = u"";
+    if (!b) b = u"";
+    for (; *a == *b; ++a, ++b)
+        if (*a == 0) return true;
+    return false;
+}
 bool StringsEqualNoCase(const char16_t* a, const char16_t* b);
 // 0 for the same pointer or two null-or-empty texts; a null-or-empty text sorts first; otherwise
 // the C runtime's collation (-1, 0 or 1).
@@ -36,8 +45,13 @@ bool IsAsciiChar(char16_t c);
 bool IsLatin1Text(const char16_t* text, int count);
 bool IsAsciiText(const char16_t* text, int count);
 
-// Case-sensitive comparison of the prefix's characters; no null checks.
-bool PrefixMatches(const char16_t* text, const char16_t* prefix);
+// Case-sensitive comparison of the prefix's characters; no null checks. Inline: the readers test
+// names against constant namespaces, which the compiler then compares unit by unit in place.
+inline bool PrefixMatches(const char16_t* text, const char16_t* prefix) {
+    for (; *prefix; ++prefix, ++text)
+        if (*text != *prefix) return false;
+    return true;
+}
 bool StartsWith(const char16_t* text, const char16_t* prefix);
 bool StartsWithNoCase(const char16_t* text, const char16_t* prefix);
 bool EndsWith(const char16_t* text, const char16_t* suffix);

@@ -43,26 +43,43 @@ bool IsPseudoNameChar(char16_t c) {
 
 namespace {
 
-// Appends expat's UTF-8 (well-formed: expat checked the document and hands out UTF-8 whatever the
-// document's encoding) as UTF-16 and a terminator at `used` in `out`, which grows as needed;
-// `length` -1 up to the terminator. Answers the units used now.
-size_t AppendUtf8AsUtf16(const char* text, int length, std::vector<char16_t>& out, size_t used) {
-    const size_t count = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-    // Never more units than bytes, and the terminator.
-    if (out.size() < used + count + 1) out.resize(std::max(used + count + 1, 2 * out.size()));
+// Converts `count` bytes of expat's UTF-8 (well-formed: expat checked the document and hands out
+// UTF-8 whatever the document's encoding) to UTF-16 and a terminator at `q`, which has room for
+// count + 1 units (never more units than bytes); answers where the next text may go.
+char16_t* ConvertUtf8(const char* text, size_t count, char16_t* q) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + count;
-    char16_t* q = out.data() + used;
+#if defined(__SSE2__)
+    char16_t* const first = q;
+    // Short texts (most names) go unit by unit without asking for blocks at every step.
+    const bool blocks = count >= 8;
+#endif
     while (p < end) {
 #if defined(__SSE2__)
-        // Eight ASCII bytes at a time, the common case of markup.
-        if (end - p >= 8) {
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-            if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-                p += 8;
-                q += 8;
-                continue;
+        if (blocks) {
+            // Sixteen or eight ASCII bytes at a time, the common case of markup; a tail of fewer is
+            // read as the last eight bytes of the text when they are all ASCII (the bytes before the
+            // tail are then ASCII too, so their units are where the first ones went).
+            if (end - p >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (_mm_movemask_epi8(bytes) == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+                    p += 16;
+                    q += 16;
+                    continue;
+                }
+            }
+            if (end - p >= 8 || q - first >= 8 - (end - p)) {
+                const unsigned char* from = end - p >= 8 ? p : end - 8;
+                const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+                if ((_mm_movemask_epi8(bytes) & 0xFF) == 0) {
+                    char16_t* to = q - (p - from);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+                    p = from + 8;
+                    q = to + 8;
+                    continue;
+                }
             }
         }
 #endif
@@ -90,7 +107,13 @@ size_t AppendUtf8AsUtf16(const char* text, int length, std::vector<char16_t>& ou
         }
     }
     *q++ = 0;
-    return static_cast<size_t>(q - out.data());
+    return q;
+}
+
+// The same appended at `used` in `out`, which grows as needed; answers the units used now.
+size_t AppendUtf8AsUtf16(const char* text, size_t count, std::vector<char16_t>& out, size_t used) {
+    if (out.size() < used + count + 1) out.resize(std::max(used + count + 1, 2 * out.size()));
+    return static_cast<size_t>(ConvertUtf8(text, count, out.data() + used) - out.data());
 }
 
 }  // namespace
@@ -111,17 +134,25 @@ struct SuiXmlHandlers {
     }
 
     // Expat's texts into the parser's scratch: the first at text_.data(), the others through
-    // pointers_ (null-terminated).
+    // pointers_ (null-terminated). Their lengths first, so that the room is made once.
     static size_t Convert(SuiXmlParserBase* parser, const XML_Char* first, const XML_Char** more) {
-        size_t used = AppendUtf8AsUtf16(first, -1, parser->text_, 0);
-        const size_t firstUsed = used;
-        parser->starts_.clear();
+        std::vector<size_t>& lengths = parser->lengths_;
+        lengths.clear();
+        const size_t firstLength = std::strlen(first);
+        size_t total = firstLength + 1;
         for (int i = 0; more && more[i]; ++i) {
-            parser->starts_.push_back(used);
-            used = AppendUtf8AsUtf16(more[i], -1, parser->text_, used);
+            lengths.push_back(std::strlen(more[i]));
+            total += lengths.back() + 1;
         }
+        std::vector<char16_t>& text = parser->text_;
+        if (text.size() < total) text.resize(std::max(total, 2 * text.size()));
+        char16_t* q = ConvertUtf8(first, firstLength, text.data());
+        const size_t firstUsed = static_cast<size_t>(q - text.data());
         parser->pointers_.clear();
-        for (size_t start : parser->starts_) parser->pointers_.push_back(parser->text_.data() + start);
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            parser->pointers_.push_back(q);
+            q = ConvertUtf8(more[i], lengths[i], q);
+        }
         parser->pointers_.push_back(nullptr);
         return firstUsed;
     }
@@ -131,14 +162,21 @@ struct SuiXmlHandlers {
     static void Start(void* user, const XML_Char* name, const XML_Char** attributes) {
         Guard(user, [&](SuiXmlParserBase* parser) {
             const size_t nameUsed = Convert(parser, name, attributes);
-            parser->openNameStarts_.push_back(parser->openNames_.size());
-            parser->openNames_.insert(parser->openNames_.end(), parser->text_.data(), parser->text_.data() + nameUsed);
+            if (parser->endNamesWanted_) {
+                parser->openNameStarts_.push_back(parser->openNames_.size());
+                parser->openNames_.insert(parser->openNames_.end(), parser->text_.data(),
+                                          parser->text_.data() + nameUsed);
+            }
             parser->OnStartElement(parser->text_.data(), parser->pointers_.data());
             parser->rootStarted_ = true;
         });
     }
     static void End(void* user, const XML_Char* name) {
         Guard(user, [&](SuiXmlParserBase* parser) {
+            if (!parser->endNamesWanted_) {
+                parser->OnEndElement(u"");
+                return;
+            }
             if (parser->openNameStarts_.empty()) {  // not reached: every end has its start
                 Convert(parser, name, nullptr);
                 parser->OnEndElement(parser->text_.data());
@@ -152,7 +190,8 @@ struct SuiXmlHandlers {
     }
     static void Characters(void* user, const XML_Char* text, int length) {
         Guard(user, [&](SuiXmlParserBase* parser) {
-            const size_t used = AppendUtf8AsUtf16(text, length, parser->text_, 0);
+            if (parser->IgnoresText(text, length)) return;
+            const size_t used = AppendUtf8AsUtf16(text, static_cast<size_t>(length), parser->text_, 0);
             parser->OnCharacterData(parser->text_.data(), static_cast<int>(used - 1));
         });
     }

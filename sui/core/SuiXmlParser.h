@@ -51,6 +51,9 @@ protected:
     virtual void OnCharacterData(const char16_t* text, int length) = 0;
     // Instructions with a target beginning "Sui" other than "Sui" itself; the default ignores them.
     virtual void OnProcessingInstruction(const char16_t* target, const char16_t** attributes);
+    // Asked before character data is converted (expat's UTF-8): true when the reader would do
+    // nothing with it, so that it is not converted; by default every text is handed on.
+    virtual bool IgnoresText(const char* /*utf8*/, int /*length*/) { return false; }
     // Asked for each problem with its positioned text: true reads past it.
     virtual bool ReadPastProblem(const char16_t* /*positioned*/) { return false; }
 
@@ -60,6 +63,9 @@ protected:
     bool Parse(const void* bytes, size_t length, bool utf16 = false);
     bool IsRootStarted() const { return rootStarted_; }
     bool IsRunning() const { return reader_ != nullptr; }
+    // A reader that does not look at its end tags' names says so, and then gets "" for them: the
+    // names of the open elements are then not kept.
+    void SetEndNamesWanted(bool wanted) { endNamesWanted_ = wanted; }
 
 private:
     friend struct SuiXmlHandlers;
@@ -67,10 +73,10 @@ private:
     void HandleVersion(const char16_t** attributes);
 
     // Expat's texts of the event being handled, as UTF-16: terminated texts one after another at
-    // the start of `text_`, with the pointer list the handlers receive; reused from event to event
-    // (the buffer only grows).
+    // the start of `text_`, with the pointer list the handlers receive and the texts' lengths in
+    // bytes; reused from event to event (the buffer only grows).
     std::vector<char16_t> text_;
-    std::vector<size_t> starts_;
+    std::vector<size_t> lengths_;
     std::vector<const char16_t*> pointers_;
     // The names of the elements open now, for their end tags: terminated texts one after another,
     // and where each begins.
@@ -82,6 +88,7 @@ private:
     bool rootStarted_ = false;
     bool error_ = false;
     bool outOfMemory_ = false;
+    bool endNamesWanted_ = true;
     SuiString errorText_;
 };
 

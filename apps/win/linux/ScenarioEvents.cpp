@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "apps/win/WinApplication.h"
+#include "apps/win/linux/SecondInstance.h"
 #include "host/sim/Disk.h"
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
@@ -34,14 +35,8 @@ constexpr auto kEventsPageSettle = std::chrono::milliseconds(600);
 
 }  // namespace
 
-EntryEvents::EntryEvents(sim::Machine& machine, std::vector<setuprun::ProgramEvent> events)
-    : machine_(machine), events_(std::move(events)), done_(events_.size(), false) {
-    for (size_t i = 0; i < events_.size(); ++i)
-        if (events_[i].what == "instance")
-            // Each instance of the program is a process of its own with its own library state; two
-            // running at once cannot share this one process.
-            throw setuprun::BadScenario("section 'events[" + std::to_string(i) +
-                                        "]': a second instance while the first runs is not acted out by this entry");
+EntryEvents::EntryEvents(sim::Machine& machine, std::vector<setuprun::ProgramEvent> events, nlohmann::json machineSections)
+    : machine_(machine), events_(std::move(events)), machineSections_(std::move(machineSections)), done_(events_.size(), false) {
     popupsBefore_ = PopupSettings();
     startMs_ = machine.clock().TickCountMs();
     if (!events_.empty()) thread_ = std::thread(&EntryEvents::Watch, this);
@@ -96,6 +91,8 @@ void EntryEvents::Act(const setuprun::ProgramEvent& event) {
         const bool switchedOff = PopupSettings() != popupsBefore_;
         line = "event logoff: " + std::to_string(hostwin::LogOffSession()) + " windows told, Wi-Fi pop-ups " +
                (switchedOff ? "switched off" : "as before") + " at the time";
+    } else if (event.what == "instance") {
+        line = StartSecondInstance(machineSections_, event.switches);
     } else if (event.what == "close") {
         HWND listener = FindWindowW(WinApplication::kListenerClass, nullptr);
         line = std::string("event close: ") + (listener && PostMessageW(listener, WM_CLOSE, 0, 0) ? "asked" : "no program");

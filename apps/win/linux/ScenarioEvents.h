@@ -1,8 +1,9 @@
 #pragma once
 // The Windows program's own events of a scenario, acted out while it runs: the user logs off
-// ("logoff": every top-level window is asked and told the session ends) or the program is told to
-// end ("close": WM_CLOSE to its listener window, as the system asks a program to end), each at a
-// time of the run on the machine's clock or once a page is shown.
+// ("logoff": every top-level window is asked and told the session ends), the program is told to
+// end ("close": WM_CLOSE to its listener window, as the system asks a program to end), or it is
+// started a second time ("instance", SecondInstance.h), each at a time of the run on the machine's
+// clock or once a page is shown.
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -22,8 +23,8 @@ namespace setupapp {
 
 class EntryEvents {
 public:
-    // setuprun::BadScenario for an event this entry cannot act out.
-    EntryEvents(sim::Machine& machine, std::vector<setuprun::ProgramEvent> events);
+    // `machineSections`: the scenario's computer, which a second instance is started on.
+    EntryEvents(sim::Machine& machine, std::vector<setuprun::ProgramEvent> events, nlohmann::json machineSections);
     ~EntryEvents();
     EntryEvents(const EntryEvents&) = delete;
     EntryEvents& operator=(const EntryEvents&) = delete;
@@ -45,6 +46,7 @@ private:
 
     sim::Machine& machine_;
     std::vector<setuprun::ProgramEvent> events_;
+    nlohmann::json machineSections_;
     std::vector<bool> done_;
     std::vector<std::string> pagesShown_;
     std::vector<std::string> acted_;

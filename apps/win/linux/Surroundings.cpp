@@ -25,7 +25,7 @@ std::string SurroundingsFolderOf(const std::string& path) {
 }  // namespace
 
 EntrySurroundings::EntrySurroundings(sim::Machine& machine, const setuprun::Scenario& scenario, const std::string& shippedTree)
-    : instances_(machine), events_(machine, scenario.programEvents) {
+    : instances_(machine), events_(machine, scenario.programEvents, scenario.machine) {
     if (scenario.updateService) updates_.emplace(machine, *scenario.updateService, shippedTree, scenario.model);
     surroundingsEvents.store(&events_);
 }

@@ -23,20 +23,20 @@ constexpr int kUpdateHttpsPort = 443;
 
 }  // namespace
 
-EntryUpdateService::EntryUpdateService(sim::Machine& machine, const setuprun::UpdateServiceSpec& spec,
+EntryUpdateService::EntryUpdateService(sim::Machine& machine, const setuprun::UpdateServiceSettings& settings,
                                        const std::string& shippedTree, const std::string& model)
-    : machine_(machine), spec_(spec) {
+    : machine_(machine), settings_(settings) {
     const std::string installed = machine.ExecutablePath();
     installedFolder_ = installed.substr(0, installed.find_last_of('\\'));
     updatesim::ServiceConfig config;
     config.modelName = model;
     config.shippedTree = shippedTree;
     config.signingKeyPem = updatesim::DevelopmentSigningKeyPem();
-    if (spec.offer) config.offerVersion = *spec.offer;
+    if (settings.offer) config.offerVersion = *settings.offer;
     std::string error;
-    if (!spec.offer && !updatesim::ApplyFault(config.faults, "no-update", &error))
+    if (!settings.offer && !updatesim::ApplyFault(config.faults, "no-update", &error))
         throw std::runtime_error("update service: " + error);
-    for (const std::string& fault : spec.faults)
+    for (const std::string& fault : settings.faults)
         if (!updatesim::ApplyFault(config.faults, fault, &error))
             throw setuprun::BadScenario("section 'updateService.faults': " + error);
     service_ = std::make_unique<updatesim::UpdateService>(config);
@@ -68,13 +68,13 @@ EntryUpdateService::~EntryUpdateService() {
 
 void EntryUpdateService::PrepareUnpackedUpdate(const std::string& programFolder) {
     // Only the first unpacked update gets one; the program's own folder never does.
-    if (spec_.junction.empty() || junctionPlanted_ || programFolder == installedFolder_) return;
+    if (settings_.junction.empty() || junctionPlanted_ || programFolder == installedFolder_) return;
     junctionPlanted_ = true;
     // The folder the junction leads to holds a file of the computer's own, which must outlive the
     // update's clean-up.
-    if (!machine_.disk().Exists(spec_.junction + "\\keep.txt"))
-        machine_.disk().WriteFile(spec_.junction + "\\keep.txt", "the computer's own file\r\n");
-    machine_.disk().CreateJunction(programFolder + "\\Linked", spec_.junction);
+    if (!machine_.disk().Exists(settings_.junction + "\\keep.txt"))
+        machine_.disk().WriteFile(settings_.junction + "\\keep.txt", "the computer's own file\r\n");
+    machine_.disk().CreateJunction(programFolder + "\\Linked", settings_.junction);
 }
 
 void EntryUpdateService::Report(std::ostream& out) const {

@@ -25,7 +25,7 @@ public:
     // Starts the service; setuprun::BadScenario for a fault the simulator does not know, and
     // std::runtime_error when it cannot listen. `shippedTree` is what the offered archive holds
     // beside its Setup.exe.
-    EntryUpdateService(sim::Machine& machine, const setuprun::UpdateServiceSpec& spec, const std::string& shippedTree,
+    EntryUpdateService(sim::Machine& machine, const setuprun::UpdateServiceSettings& settings, const std::string& shippedTree,
                        const std::string& model);
     ~EntryUpdateService();
     EntryUpdateService(const EntryUpdateService&) = delete;
@@ -39,7 +39,7 @@ public:
 
 private:
     sim::Machine& machine_;
-    setuprun::UpdateServiceSpec spec_;
+    setuprun::UpdateServiceSettings settings_;
     std::unique_ptr<updatesim::UpdateService> service_;
     std::unique_ptr<updatesim::UpdateServer> server_;
     std::string installedFolder_;

@@ -11,12 +11,13 @@ UserAct UserPlanAct(const nlohmann::json& act, const std::string& where) {
     const std::string verb = act.begin().key();
     const nlohmann::json& value = act.begin().value();
     UserAct parsed{verb, {}, {}};
-    if (verb == "click" || verb == "tick") {
-        if (!value.is_string()) throw BadPlan(where + ": '" + verb + "' takes an element's name");
+    if (verb == "click" || verb == "tick" || verb == "doubleclick" || verb == "answer") {
+        if (!value.is_string())
+            throw BadPlan(where + ": '" + verb + "' takes " + (verb == "answer" ? "a button's label" : "an element's name"));
         parsed.element = value.get<std::string>();
-    } else if (verb == "type") {
+    } else if (verb == "type" || verb == "select") {
         if (!value.is_array() || value.size() != 2 || !value[0].is_string() || !value[1].is_string())
-            throw BadPlan(where + ": 'type' takes [element name, text]");
+            throw BadPlan(where + ": '" + verb + "' takes [element name, " + (verb == "type" ? "text]" : "item]"));
         parsed.element = value[0].get<std::string>();
         parsed.text = value[1].get<std::string>();
     } else if (verb == "wait") {
@@ -34,7 +35,8 @@ UserPlanPages ParseUserPlan(const std::string& json) {
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // A syntax error, or a number out of range (out_of_range, not parse_error).
         throw BadPlan(std::string("not JSON: ") + error.what());
     }
     if (!document.is_object()) throw BadPlan("a plan is an object of pages");

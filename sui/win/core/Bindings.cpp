@@ -2,6 +2,9 @@
 #include "sui/win/core/Bindings.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -47,48 +50,67 @@ bool Binding::Reresolve(IExpressionContext* context) {
 // ---- BindingList --------------------------------------------------------------------------------
 
 BindingList::~BindingList() {
-    std::vector<Binding*> bindings;
-    bindings.swap(bindings_);
-    for (Binding* binding : bindings) delete binding;
+    // Deleting a binding may reach this list again (its owner's setter): the list is emptied first.
+    Binding** items = items_;
+    const int count = count_;
+    items_ = inline_;
+    count_ = 0;
+    capacity_ = kInlineBindings;
+    Binding* inlineCopy[kInlineBindings];
+    if (items == inline_) {
+        std::copy(inline_, inline_ + count, inlineCopy);
+        items = inlineCopy;
+    }
+    for (int i = 0; i < count; ++i) delete items[i];
+    if (items != inlineCopy) std::free(items);
 }
 
-Binding* BindingList::GetAt(int index) const {
-    return index >= 0 && index < GetCount() ? bindings_[static_cast<size_t>(index)] : nullptr;
-}
+Binding* BindingList::GetAt(int index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
 
 Binding* BindingList::Find(const WCHAR* propertyName) const {
-    for (Binding* binding : bindings_)
-        if (binding->GetPropertyName().Equals(propertyName)) return binding;
+    for (int i = 0; i < count_; ++i)
+        if (items_[i]->GetPropertyName().Equals(propertyName)) return items_[i];
     return nullptr;
 }
 
+bool BindingList::Grow() {
+    if (capacity_ > INT32_MAX / 2 / static_cast<int>(sizeof(Binding*))) return false;
+    const int capacity = 2 * capacity_;
+    auto* grown = static_cast<Binding**>(std::malloc(static_cast<size_t>(capacity) * sizeof(Binding*)));
+    if (!grown) return false;
+    std::copy(items_, items_ + count_, grown);
+    if (items_ != inline_) std::free(items_);
+    items_ = grown;
+    capacity_ = capacity;
+    return true;
+}
+
 bool BindingList::Append(Binding* binding) {
-    try {
-        bindings_.push_back(binding);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    if (count_ == capacity_ && !Grow()) return false;
+    items_[count_++] = binding;
     return true;
 }
 
 bool BindingList::Remove(Binding* binding) {
-    auto found = std::find(bindings_.begin(), bindings_.end(), binding);
-    if (found == bindings_.end()) return false;
-    bindings_.erase(found);
+    Binding** end = items_ + count_;
+    Binding** found = std::find(items_, end, binding);
+    if (found == end) return false;
+    std::copy(found + 1, end, found);
+    --count_;
     return true;
 }
 
 void BindingList::Update(IExpressionContext* context, const WCHAR* name) {
     bool anyStale = false;
     // By index: a delivery may change the list.
-    for (size_t i = 0; i < bindings_.size(); ++i) {
-        Binding* binding = bindings_[i];
+    for (int i = 0; i < count_; ++i) {
+        Binding* binding = items_[i];
         if (!IsNullOrEmpty(name) && !binding->GetExpression()->DependsOnProperty(name)) continue;
         anyStale |= binding->Reresolve(context);
     }
     if (!anyStale) return;
-    for (size_t i = 0; i < bindings_.size(); ++i)
-        if (bindings_[i]->IsStale()) bindings_[i]->Deliver();
+    for (int i = 0; i < count_; ++i)
+        if (items_[i]->IsStale()) items_[i]->Deliver();
 }
 
 // ---- BindProperty -------------------------------------------------------------------------------

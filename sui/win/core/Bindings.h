@@ -11,7 +11,7 @@
 #include "sui/core/SuiString.h"
 #include "sui/win/core/Properties.h"
 
-class Binding final : public IExpressionListener {
+class Binding final : public IExpressionListener, public PooledObject {
 public:
     // Starts listening to the expression (a null expression is refused by BindProperty).
     Binding(ObjectWithProperties* owner, const WCHAR* propertyName, ExpressionNodePtr expression);
@@ -44,7 +44,7 @@ private:
 };
 
 // The bindings of one object, in the order they were made; deletes them when it goes.
-class BindingList {
+class BindingList : public PooledObject {
 public:
     explicit BindingList(ObjectWithProperties* owner) : owner_(owner) {}
     BindingList(const BindingList&) = delete;
@@ -52,7 +52,7 @@ public:
     ~BindingList();
 
     ObjectWithProperties* GetOwner() const { return owner_; }
-    int GetCount() const { return static_cast<int>(bindings_.size()); }
+    int GetCount() const { return count_; }
     Binding* GetAt(int index) const;
     Binding* Find(const WCHAR* propertyName) const;
     // False without memory (the binding is not kept then).
@@ -64,6 +64,14 @@ public:
     void Update(IExpressionContext* context, const WCHAR* name);
 
 private:
+    bool Grow();
+
     ObjectWithProperties* owner_;
-    std::vector<Binding*> bindings_;
+    // Most objects bind one or two properties: those live in the list itself, more in a block
+    // of their own.
+    static constexpr int kInlineBindings = 2;
+    Binding* inline_[kInlineBindings] = {};
+    Binding** items_ = inline_;
+    int count_ = 0;
+    int capacity_ = kInlineBindings;
 };

@@ -92,7 +92,7 @@ private:
 };
 
 // An ordered list of owned resources.
-class ResourceScope {
+class ResourceScope : public PooledObject {
 public:
     ResourceScope();
     ResourceScope(const ResourceScope&) = delete;

@@ -1,5 +1,6 @@
 #include "sui/win/core/ElementTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -21,6 +22,10 @@ struct Registration {
 using Registry = std::vector<std::unique_ptr<Registration>>;
 
 Registry* g_registry = nullptr;
+// The first units (below 128) of every name ever registered: a name whose first unit has no bit is
+// none of them, answered without visiting the records (markup asks for names the registry lacks
+// too). Never cleared: a stale bit only costs a search.
+uint64_t g_registeredFirstUnits[2] = {0, 0};
 
 // Made on first use; torn down with the runtime.
 Registry* GetRegistry(bool create) { return create ? ObtainFrameworkSingleton(g_registry) : g_registry; }
@@ -28,6 +33,7 @@ Registry* GetRegistry(bool create) { return create ? ObtainFrameworkSingleton(g_
 const Registration* Find(const WCHAR* name) {
     if (!g_registry) return nullptr;
     const WCHAR first = name ? name[0] : 0;
+    if (first < 128 && !((g_registeredFirstUnits[first >> 6] >> (first & 63)) & 1)) return nullptr;
     for (const auto& record : *g_registry)
         if (record->name.c_str()[0] == first && StringsEqual(record->name.c_str(), name)) return record.get();
     return nullptr;
@@ -44,6 +50,7 @@ bool RegisterElementType(const WCHAR* name, int typeId, ElementFactory factory, 
     record->typeId = typeId;
     record->factory = factory;
     record->topLevel = topLevel;
+    if (name[0] < 128) g_registeredFirstUnits[name[0] >> 6] |= uint64_t{1} << (name[0] & 63);
     try {
         registry->push_back(std::move(record));
     } catch (const std::bad_alloc&) {

@@ -6,8 +6,9 @@
 
 #include "sui/core/SuiString.h"
 #include "sui/win/core/Color.h"
+#include "sui/win/core/SmallObjectPool.h"
 
-class FontDescription {
+class FontDescription : public PooledObject {
 public:
     enum Bits : uint32_t {
         kFace = 1,

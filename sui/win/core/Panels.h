@@ -8,6 +8,7 @@
 
 #include "sui/core/EnumTables.h"
 #include "sui/win/core/Element.h"
+#include "sui/win/core/SmallObjectPool.h"
 
 class Panel : public Element {
     SUI_DECLARE_ELEMENT_TYPE()
@@ -125,7 +126,7 @@ public:
     virtual int InsertChild(Element* child, int index);
 
 private:
-    std::vector<Element*> children_;
+    std::vector<Element*, PoolAllocator<Element*>> children_;
 };
 
 // Children share the panel's area; which one shows is up to their Visible and Collapsed settings.

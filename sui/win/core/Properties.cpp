@@ -11,6 +11,15 @@
 
 NameList::~NameList() { std::free(items_); }
 
+int PropertyNameIndex::FindHashed(const WCHAR* name) const {
+    const uint32_t hash = Hash(name);
+    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        const Slot& slot = slots_[at];
+        if (!slot.name) return -1;
+        if (slot.hash == hash && NamesEqual(slot.name, name)) return slot.row;
+    }
+}
+
 PropertyNameIndex* PropertyNameIndex::Make(const WCHAR* const* names, size_t count) {
     auto* index = new (std::nothrow) PropertyNameIndex;
     if (!index) return nullptr;

@@ -12,6 +12,7 @@
 #include "sui/core/SuiResult.h"
 #include "sui/core/SuiString.h"
 #include "sui/core/SuiText.h"
+#include "sui/win/core/SmallObjectPool.h"
 
 // A growable array of name pointers (the descriptors' static texts, not copies).
 class NameList {
@@ -37,7 +38,8 @@ class BindingList;
 class Element;
 class IExpressionContext;
 
-class ObjectWithProperties {
+// Markup makes these by the thousand: their blocks come from the small-object pool.
+class ObjectWithProperties : public PooledObject {
 public:
     ObjectWithProperties() = default;
     ObjectWithProperties(const ObjectWithProperties&) = delete;
@@ -81,25 +83,35 @@ public:
     PropertyNameIndex(const PropertyNameIndex&) = delete;
     PropertyNameIndex& operator=(const PropertyNameIndex&) = delete;
     ~PropertyNameIndex() { delete[] slots_; }
-    // The row of the name, or -1.
+    // The row of the name, or -1. The test of the first units is inline: it answers most misses
+    // (a class's table asked before its base's) without a call.
     int Find(const WCHAR* name) const {
         if (!name) name = u"";
         const unsigned bit = StartBit(name);
         if (!((starts_[bit >> 6] >> (bit & 63)) & 1)) return -1;
-        const uint32_t hash = Hash(name);
-        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            const Slot& slot = slots_[at];
-            if (!slot.name) return -1;
-            if (slot.hash == hash && StringsEqual(slot.name, name)) return slot.row;
-        }
+        return FindHashed(name);
     }
+    // The length and four of the units: names of one table that agree in all of them are rare,
+    // and then the comparison tells them apart. (A hash over every unit waits on a multiply per
+    // unit.)
     static uint32_t Hash(const WCHAR* name) {
-        uint32_t hash = 2166136261u;
-        for (; *name; ++name) hash = (hash ^ static_cast<uint32_t>(*name)) * 16777619u;
-        return hash;
+        size_t length = 0;
+        while (name[length]) ++length;
+        if (length == 0) return 0;
+        const uint32_t mixed = static_cast<uint32_t>(length) * 0x9E3779B1u ^ static_cast<uint32_t>(name[0]) << 16 ^
+                               static_cast<uint32_t>(name[length - 1]) << 8 ^ static_cast<uint32_t>(name[length / 2]) * 31u ^
+                               static_cast<uint32_t>(name[length / 3]) << 20;
+        return (mixed ^ mixed >> 15) * 0x2C1B3C6Du;
     }
 
 private:
+    int FindHashed(const WCHAR* name) const;
+    // A hash that matched is nearly always the name: compared here, without a call.
+    static bool NamesEqual(const WCHAR* a, const WCHAR* b) {
+        for (; *a == *b; ++a, ++b)
+            if (!*a) return true;
+        return false;
+    }
     struct Slot {
         const WCHAR* name;  // null: empty slot
         uint32_t hash;

@@ -389,6 +389,24 @@ void DropDown::Paint(HDC dc, const Rect* clip, int) {
     if (focused && ShouldShowFocusRects(GetHostHwnd())) DrawFocusRectangle(dc, text);
 }
 
+void DropDown::GetAccessibleName(SuiString& name) {
+    name.Empty();
+    Element* parent = GetParent();
+    if (!parent) return;
+    for (int i = parent->IndexOfChild(this) - 1; i >= 0; --i) {
+        Element* sibling = parent->GetChild(i);
+        if (!sibling || !sibling->IsAccessibleObject() || sibling->GetAccessibleRole() != 41) continue;  // static text
+        SuiString label;
+        sibling->GetAccessibleName(label);
+        // A label's access-key marks are not part of the name.
+        for (const WCHAR* text = label.c_str(); *text; ++text) {
+            if (*text == u'&' && text[1]) ++text;
+            name.Append(text, 1);
+        }
+        return;
+    }
+}
+
 void DropDown::GetAccessibleValue(SuiString& value) {
     if (!value.Assign(items_.GetSelectedText())) value.Empty();
 }

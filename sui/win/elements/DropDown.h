@@ -37,6 +37,9 @@ public:
     bool WantsEnterKey(ModifierKeys) override { return IsListOpen(); }
     bool WantsEscapeKey(ModifierKeys) override { return IsListOpen(); }
     bool IsAccessibleObject() override { return true; }
+    // Named by the static text that comes before it among its siblings (its label), as the
+    // system names a combo box that has no name of its own.
+    void GetAccessibleName(SuiString& name) override;
     void GetAccessibleValue(SuiString& value) override;
     int GetAccessibleRole() override { return 46; }  // combo box
     int GetAccessibleState() override;

@@ -23,3 +23,26 @@ setup_program_surroundings_test(logoff
 # for before the wizard goes.
 setup_program_surroundings_test(shutdown-during-step
   "pages: [^\n]*ConnectingPage\nexit code: 0\n.*event close: asked\nWi-Fi pop-up settings: as before the run\nsetup thread: ended\n")
+# German chosen in the language list: the program starts its own Setup.exe with -lcid 1031 and the
+# German instance shows its licence page (pictured in german-pages).
+setup_program_surroundings_test(german
+  "page 30 EulaPage -> [^\n]*/04-EulaPage\\.png\npages: PrepareSetupPage EulaPage PrepareSetupPage EulaPage\nexit code: 0\n.*relaunch: \"C:[^\"]*\\\\Corvane Connect Setup\\\\Setup\\.exe\" -lcid 1031\n"
+  --pages ${CMAKE_CURRENT_BINARY_DIR}/german-pages)
+# Started again while the first runs (its wizard put away): the second ends with 1 after lending
+# the first the foreground and waking it; the first is back in front and the setup goes on.
+setup_program_surroundings_test(second-instance
+  "pages: [^\n]*ConfigureLanPage SuccessPage[^\n]*\nexit code: 0\nrouter cv: configured.*event instance: exit 1, the first allowed the foreground, the first woken, the first raised\n")
+# Nothing newer offered: one query and the run goes on. An archive signed with another key: fetched,
+# refused by its signature, and the run goes on with the running program. Neither starts anything.
+setup_program_surroundings_test(update-none
+  "EulaPage PrepareSetupPage WiringInstructionsPage[^\n]* SuccessPage\nexit code: 0\nrouter cv: configured.*update service: 1 query, 0 archive, 0 signature\n")
+setup_program_surroundings_test(update-wrong-key
+  "DownloadingUpdatePage WiringInstructionsPage[^\n]* SuccessPage\nexit code: 0\nrouter cv: configured.*update service: 1 query, 1 archive, 1 signature\n")
+set_tests_properties(setup-program.update-none setup-program.update-wrong-key PROPERTIES
+  FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |\nrelaunch: |\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+")
+
+# The entry's relaunch mechanics on their own: the start recorded, held and run as the next instance.
+sxi_test(test_setup_entry_instances
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/linux/NextInstanceTest.cpp ${PROJECT_SOURCE_DIR}/apps/win/linux/NextInstance.cpp
+  DEPS host_win host_sim
+  LABELS win)

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "apps/win/Popup.h"
+#include "host/sim/Registry.h"
 #include "host/win/wide.h"
+#include "setup/engine/UpdateSigningKey.h"
+#include "sxi/core/FileSignature.h"
 #include "host/win/foregroundrights.h"
 #include "host/win/messagebox.h"
 #include "host/win/registry.h"
@@ -125,6 +130,24 @@ TEST_F(WinApplicationTest, ASecondInstanceWakesTheFirstThroughItsListenerWindow)
             woken = true;
     EXPECT_TRUE(woken);
     app->DestroyEventListenerWindow();
+}
+
+// A development build has no signing key of its own and takes the one its machine's debug settings
+// hold; without that value every update is refused. (A build configured with a key never asks.)
+TEST_F(WinApplicationTest, AKeylessBuildTakesTheSigningKeyFromTheDebugSettings) {
+    if (!ConfiguredUpdateSigningPublicKey().IsNull()) GTEST_SKIP() << "this build was configured with a signing key";
+    EXPECT_TRUE(app->GetUpdateSigningPublicKey().IsNull());
+    std::ifstream in(std::string(SXI_SOURCE_DIR) + "/tools/updatesim/keys/update-signing-public.pem", std::ios::binary);
+    std::ostringstream pem;
+    pem << in.rdbuf();
+    ASSERT_FALSE(pem.str().empty());
+    machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
+                                              "Software\\Corvane\\Corvane Connect Setup Debug",
+                                              WinApplication::kSigningKeyValue, pem.str());
+    wintest::TestApplication fresh;  // the settings are read as the program opens them
+    const Sxi::ByteArray key = fresh.GetUpdateSigningPublicKey();
+    EXPECT_FALSE(key.IsNull());
+    EXPECT_TRUE(key == Sxi::Crypto::PublicKeyFromPemText(Sxi::String::FromUtf8(pem.str().c_str())));
 }
 
 }  // namespace

@@ -81,6 +81,27 @@ TEST_F(WinSetupWindowTest, ElementOperationsFindElementsByIdAndIgnoreMissingOnes
     EXPECT_EQ(wizard->GetCurrentPageIndex(), 1) << "an index outside the pages changes nothing";
 }
 
+std::vector<std::u16string> winSetupTestPopupsSeen;
+void WinSetupTestObservePopup(WinSetup&, const WCHAR* markupFile) { winSetupTestPopupsSeen.emplace_back(markupFile); }
+
+TEST_F(WinSetupWindowTest, ThePopupObserverSeesEachPopupShownByItsMarkupFile) {
+    winSetupTestPopupsSeen.clear();
+    WinSetup::SetPopupObserver(&WinSetupTestObservePopup);
+    struct Unobserve {
+        ~Unobserve() { WinSetup::SetPopupObserver(nullptr); }
+    } unobserve;
+    SimplePopup back(u"SetupBackPrompt.sui");
+    SimplePopup refused(u"SetupCancelPrompt.sui");
+    ASSERT_TRUE(wizard->ShowPopup(&back));
+    EXPECT_FALSE(wizard->ShowPopup(&refused));
+    wizard->HidePopup();
+    ErrorDetailsPopup details(0);
+    ASSERT_TRUE(wizard->ShowPopup(&details));
+    wizard->HidePopup();
+    EXPECT_EQ(winSetupTestPopupsSeen, (std::vector<std::u16string>{u"SetupBackPrompt.sui", u"ErrorDetails.sui"}))
+        << "a refused pop-up was never shown";
+}
+
 TEST_F(WinSetupWindowTest, PromptsAreHostedOneAtATimeAndAnswerCancelWhenTheyCannotShow) {
     // The person presses Escape in the cancel prompt, then confirms the back prompt with Enter on OK.
     ASSERT_EQ(GetForegroundWindow(), wizard->GetHwnd());
@@ -153,6 +174,39 @@ TEST_F(WinSetupWindowTest, ALanguageChoiceActsWhenTheListClosesOnItOrLosesTheFoc
     EXPECT_FALSE(app->IsShutdownStarted());
     // The focus moves on: the choice counts.
     wizard->SetFocus("NetworkName");
+    Pump();
+    EXPECT_TRUE(app->IsShutdownStarted());
+    for (int i = 0; i < 200 && machine->State<sim::Tools>().Log().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto started = machine->State<sim::Tools>().Log();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"-lcid", "1031"}));
+}
+
+// In the open list the arrows select at once, but each is only a step: nothing starts until the
+// list closes on the language (Enter), however long it stays open.
+TEST_F(WinSetupWindowTest, ArrowsInTheOpenLanguageListWaitForTheListToClose) {
+    machine->clock().UseManual(/*advanceOnSleep=*/true);  // the list slides open
+    WriteResource("lcid\\1031\\Strings.sus", "");
+    machine->State<sim::Tools>().Register("C:\\Program Files\\Corvane\\Corvane Connect Setup\\Setup.exe",
+                                          [](sim::ToolRun&) { return 0u; });
+    wizard->FillLocaleList();
+    DropDown* list = wizard->FindDropDown(u"LocaleList");
+    ASSERT_NE(list, nullptr);
+    wizard->SetFocus("LocaleList");
+    list->OpenList();
+    Pump();
+    ASSERT_TRUE(list->IsListOpen());
+    for (UINT key : {VK_HOME, VK_END, VK_HOME}) {
+        list->OnKeyDown(key, ModifierKeys{}, list);
+        machine->clock().Advance(200);
+        Pump();
+        EXPECT_FALSE(app->IsShutdownStarted()) << "an arrow in the open list is no choice";
+    }
+    EXPECT_EQ(wizard->GetSelectedLcid().Lcid(), 1031u) << "Deutsch sorts first";
+    list->OnKeyDown(VK_RETURN, ModifierKeys{}, list);
+    EXPECT_FALSE(list->IsListOpen());
+    machine->clock().Advance(200);
     Pump();
     EXPECT_TRUE(app->IsShutdownStarted());
     for (int i = 0; i < 200 && machine->State<sim::Tools>().Log().empty(); ++i)

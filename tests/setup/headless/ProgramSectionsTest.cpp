@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProgramSectionMistake{"UnknownUpdateKey", R"({"updateService": {"offer": "2.0.0.7", "mirror": true}})", "mirror"},
         ProgramSectionMistake{"OfferNotAVersion", R"({"updateService": {"offer": "2.0"}})", "updateService.offer"},
+        ProgramSectionMistake{"OfferWithATrailingDot", R"({"updateService": {"offer": "2.0.0.7."}})", "updateService.offer"},
         ProgramSectionMistake{"OfferPartTooLarge", R"({"updateService": {"offer": "2.0.0.70000"}})", "updateService.offer"},
         ProgramSectionMistake{"FaultsNotAList", R"({"updateService": {"faults": "truncate"}})", "updateService.faults"},
         ProgramSectionMistake{"EventWithoutTrigger", R"({"events": [{"do": "logoff"}]})", "events[0]"},
@@ -74,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramSectionMistake{"EventOnAnUnknownPage", R"({"events": [{"do": "logoff", "page": "LastPage"}]})", "LastPage"},
         ProgramSectionMistake{"SwitchesForALogoff", R"({"events": [{"do": "logoff", "at": 1, "switches": "-verbose"}]})",
                               "switches"},
+        // A number beyond what JSON numbers hold is refused as the text it is, not thrown past the reader.
+        ProgramSectionMistake{"NumberOutOfRange", "3e666666", "not JSON"},
         ProgramSectionMistake{"RouterKeyOnAProgramEvent", R"({"events": [{"do": "logoff", "at": 1, "router": "cv"}]})",
                               "router"}),
     [](const ::testing::TestParamInfo<ProgramSectionMistake>& info) { return std::string(info.param.name); });

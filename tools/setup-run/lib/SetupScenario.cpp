@@ -97,56 +97,62 @@ void LoadUser(const json& section, Scenario& scenario) {
 }
 
 // The Windows program's own events: a second start, a log-off, an order to end.
-bool IsProgramEvent(const json& spec) {
-    if (!spec.is_object()) return false;
-    auto what = spec.find("do");
-    return what != spec.end() && what->is_string() &&
+bool IsProgramEvent(const json& entry) {
+    if (!entry.is_object()) return false;
+    auto what = entry.find("do");
+    return what != entry.end() && what->is_string() &&
            (*what == "instance" || *what == "logoff" || *what == "close");
 }
 
-void LoadProgramEvent(const json& spec, const std::string& where, Scenario& scenario) {
-    OnlyKeys(spec, where, {"at", "page", "do", "switches"});
+void LoadProgramEvent(const json& entry, const std::string& where, Scenario& scenario) {
+    OnlyKeys(entry, where, {"at", "page", "do", "switches"});
     ProgramEvent event;
-    event.what = spec.at("do").get<std::string>();
-    if (spec.contains("at") == spec.contains("page")) Bad(where, "has either \"at\" or \"page\"");
-    if (auto v = spec.find("at"); v != spec.end()) event.atMs = static_cast<uint64_t>(Count(*v, where + ".at", 86400000));
-    if (auto v = spec.find("page"); v != spec.end()) {
+    event.what = entry.at("do").get<std::string>();
+    if (entry.contains("at") == entry.contains("page")) Bad(where, "has either \"at\" or \"page\"");
+    if (auto v = entry.find("at"); v != entry.end()) event.atMs = static_cast<uint64_t>(Count(*v, where + ".at", 86400000));
+    if (auto v = entry.find("page"); v != entry.end()) {
         event.page = Text(*v, where + ".page");
         PageIndex(event.page, where + ".page");
     }
-    if (auto v = spec.find("switches"); v != spec.end()) {
+    if (auto v = entry.find("switches"); v != entry.end()) {
         if (event.what != "instance") Bad(where, "only \"instance\" takes \"switches\"");
         event.switches = Text(*v, where + ".switches");
     }
     scenario.programEvents.push_back(event);
 }
 
+// A file version: four numbers of 0 to 65535, with dots between them.
+bool IsFileVersionText(const std::string& text) {
+    if (std::count(text.begin(), text.end(), '.') != 3) return false;
+    std::stringstream numbers(text);
+    std::string part;
+    for (int i = 0; i < 4; ++i) {
+        std::getline(numbers, part, '.');
+        if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoul(part) > 65535)
+            return false;
+    }
+    return true;
+}
+
 void LoadUpdateService(const json& section, Scenario& scenario) {
     OnlyKeys(section, "updateService", {"offer", "faults", "junction"});
-    UpdateServiceSpec spec;
+    UpdateServiceSettings settings;
     if (auto v = section.find("offer"); v != section.end()) {
         if (v->is_null()) {
-            spec.offer.reset();
+            settings.offer.reset();
         } else {
-            spec.offer = Text(*v, "updateService.offer");
-            int parts = 0;
-            std::stringstream numbers(*spec.offer);
-            std::string part;
-            while (std::getline(numbers, part, '.')) {
-                if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos ||
-                    std::stoul(part) > 65535)
-                    parts = 99;
-                ++parts;
-            }
-            if (parts != 4) Bad("updateService.offer", "is a version of four numbers (\"2.0.0.7\") or null");
+            settings.offer = Text(*v, "updateService.offer");
+            if (!IsFileVersionText(*settings.offer))
+                Bad("updateService.offer", "is a version of four numbers (\"2.0.0.7\") or null");
         }
     }
     if (auto v = section.find("faults"); v != section.end()) {
         if (!v->is_array()) Bad("updateService.faults", "is a list of texts");
-        for (const json& fault : *v) spec.faults.push_back(Text(fault, "updateService.faults"));
+        for (const json& fault : *v) settings.faults.push_back(Text(fault, "updateService.faults"));
     }
-    if (auto v = section.find("junction"); v != section.end()) spec.junction = Text(*v, "updateService.junction");
-    scenario.updateService = spec;
+    if (auto v = section.find("junction"); v != section.end()) settings.junction = Text(*v, "updateService.junction");
+    scenario.updateService = settings;
 }
 
 void LoadEvents(const json& section, Scenario& scenario) {
@@ -228,7 +234,7 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
     json document;
     try {
         document = json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {  // a syntax error, or a number out of range
         throw BadScenario(std::string("not JSON: ") + error.what());
     }
     if (!document.is_object()) throw BadScenario("a scenario is a JSON object");

@@ -69,7 +69,7 @@ struct ProgramEvent {
 };
 
 // The software-update service the Windows program asks (its entry runs the simulator).
-struct UpdateServiceSpec {
+struct UpdateServiceSettings {
     std::optional<std::string> offer = "2.0.0.7";  // nullopt: nothing offered
     std::vector<std::string> faults;
     std::string junction;  // a folder a junction planted in the unpacked update leads to
@@ -94,7 +94,7 @@ struct Scenario {
     headless::UserPlan user;
     std::vector<RunEvent> events;
     std::vector<ProgramEvent> programEvents;
-    std::optional<UpdateServiceSpec> updateService;
+    std::optional<UpdateServiceSettings> updateService;
     Expectations expect;
     std::string waitsFor;
 };

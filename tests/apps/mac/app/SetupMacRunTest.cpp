@@ -97,9 +97,14 @@ protected:
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
         return count;
     }
+    // The removal script runs on after the daemon has gone; a loaded machine may take long in real
+    // time to run its steps, so machine time is given a second at a time until a real deadline.
     bool JobRemoved() {
-        AdvanceUntil([&] { return !disk().ReadFile(kDaemonJob).has_value(); }, 30000);
-        return !disk().ReadFile(kDaemonJob).has_value();
+        const auto removed = [&] { return !disk().ReadFile(kDaemonJob).has_value(); };
+        return WaitReally([&] {
+            AdvanceUntil(removed, 1000);
+            return removed();
+        });
     }
     size_t Prompts() { return machine->State<sim::MacAuthorization>().Prompts().size(); }
 

@@ -85,6 +85,31 @@ TEST_F(BindingTest, ABindReplacesTheOldOneAndAnEmptyTextRemovesIt) {
     EXPECT_EQ(Bindings(probe), 0);
 }
 
+TEST_F(BindingTest, ManyBindingsOfOneElementKeepTheirOrderThroughRemovals) {
+    // More bindings than the list holds in itself: it grows, and removals from the front, the
+    // middle and the back keep the others in the order they were made, each still delivering.
+    Panel panel;
+    const char16_t* names[] = {u"PaddingLeft", u"PaddingTop", u"PaddingRight", u"PaddingBottom", u"MinWidth", u"MinHeight"};
+    for (const char16_t* name : names) ASSERT_EQ(BindProperty(&panel, name, u"Size", &panel, nullptr), 0);
+    ASSERT_EQ(Bindings(panel), 6);
+    UnbindProperty(&panel, u"PaddingTop");
+    UnbindProperty(&panel, u"PaddingLeft");
+    UnbindProperty(&panel, u"MinHeight");
+    BindingList& list = *panel.GetBindingList();
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(suitest::U16Text(list.GetAt(0)->GetPropertyName()), u"PaddingRight");
+    EXPECT_EQ(suitest::U16Text(list.GetAt(1)->GetPropertyName()), u"PaddingBottom");
+    EXPECT_EQ(suitest::U16Text(list.GetAt(2)->GetPropertyName()), u"MinWidth");
+    EXPECT_EQ(list.GetAt(3), nullptr);
+    global().SetNumber(u"Size", 7);
+    EXPECT_EQ(panel.GetPaddingRight(), 7);
+    EXPECT_EQ(panel.GetMinWidth(), 7);
+    EXPECT_EQ(panel.GetPaddingLeft(), 0) << "unbound";
+    ASSERT_EQ(BindProperty(&panel, u"PaddingLeft", u"Size + 1", &panel, nullptr), 0);
+    EXPECT_EQ(suitest::U16Text(list.GetAt(3)->GetPropertyName()), u"PaddingLeft");
+    EXPECT_EQ(panel.GetPaddingLeft(), 8);
+}
+
 TEST_F(BindingTest, NamesResolveThroughAncestorsAndMoveWhenDeclaredCloser) {
     Container outer;
     auto& inner = *new Container;

@@ -146,6 +146,37 @@ TEST_F(ElementParserTest, AttributesInDocumentOrderWithTildeEscapes) {
     EXPECT_EQ(ErrorOf("<Container Visible='false' Visible2='x'/>"), u"Line 1, character 0: The property does not exist.");
 }
 
+TEST_F(ElementParserTest, ValuesConvertWhereverTheirWideCharactersFall) {
+    // ASCII runs convert in blocks of sixteen and eight, and a short tail as the text's last eight
+    // bytes: a character of two, three or four bytes at every place of values of every length
+    // around those sizes must come out whole, with the ASCII around it.
+    struct Wide {
+        const char* utf8;
+        std::u16string utf16;
+    } wides[] = {{"\xC3\xA9", u"\u00E9"}, {"\xE2\x82\xAC", u"\u20AC"}, {"\xF0\x9F\x98\x80", u"\U0001F600"}};
+    for (const Wide& wide : wides) {
+        for (size_t length = 1; length <= 34; ++length) {
+            for (size_t at = 0; at <= length; ++at) {
+                std::string value;
+                std::u16string expected;
+                for (size_t i = 0; i <= length; ++i) {
+                    if (i == at) {
+                        value += wide.utf8;
+                        expected += wide.utf16;
+                    }
+                    if (i < length) {
+                        value += static_cast<char>('a' + i % 26);
+                        expected += static_cast<char16_t>(u'a' + i % 26);
+                    }
+                }
+                auto root = Parse(("<Container Id='" + value + "'/>").c_str());
+                ASSERT_TRUE(root);
+                ASSERT_EQ(U16Text(SuiString(root->GetId())), expected) << value;
+            }
+        }
+    }
+}
+
 TEST_F(ElementParserTest, DefaultsSpecifiersAreCheckedSegmentBySegment) {
     EXPECT_EQ(ErrorOf("<Container./>"), u"") << "an empty specifier is none";
     EXPECT_EQ(ErrorOf("<Container.Big.Bold/>"), u"") << "unknown Defaults are skipped";

@@ -231,4 +231,18 @@ TEST_F(DropDownTest, AnEmptyDropDownMeasuresOneLineAndDoesNotOpen) {
     EXPECT_FALSE(drop->IsListOpen());
 }
 
+// A screen reader names the list by the label before it (its access-key mark dropped); a list with
+// only other elements before it has no name.
+TEST_F(DropDownTest, TheLabelBeforeItNamesIt) {
+    window = std::make_unique<DropWindow>();
+    ASSERT_TRUE(window->LoadContentFromText(uR"(<VerticalPanel>
+        <Text Text="&amp;Language"/><Button Id="Go" Text="Go"/><DropDown Id="Labelled"/>
+        <VerticalPanel><DropDown Id="Alone"/></VerticalPanel></VerticalPanel>)"));
+    SuiString name;
+    window->FindDropDown(u"Labelled")->GetAccessibleName(name);
+    EXPECT_EQ(suitest::U16Text(name), u"Language");
+    window->FindDropDown(u"Alone")->GetAccessibleName(name);
+    EXPECT_EQ(suitest::U16Text(name), u"");
+}
+
 }  // namespace
