@@ -145,3 +145,43 @@ TEST_F(MacBindings, BindingsMayBeMadeAndParsedOnSeveralThreads) {
 
 }  // namespace
 }  // namespace suimactest
+
+namespace suimactest {
+namespace {
+
+// A flag stored as the text "false" (how the wizard keeps its global properties) is false, so its
+// negation shows a Container bound with "~!Flag"; other texts keep their meaning as text.
+TEST_F(MacBindings, TheTextsTrueAndFalseAreBooleans) {
+    TableDelegate delegate;
+    delegate.values[u"Off"] = SUIRef<NSObject>(Text(u"false"));
+    delegate.values[u"On"] = SUIRef<NSObject>(Text(u"true"));
+    delegate.values[u"Word"] = SUIRef<NSObject>(Text(u"False"));
+    struct Case {
+        const char16_t* expression;
+        const char* text;
+    };
+    const Case cases[] = {
+        {u"~!Off", "true"},        {u"~!On", "false"},         {u"~Off", "false"},
+        {u"~On and !Off", "true"}, {u"~Off ? 1 : 2", "2"},     {u"~Concat(On, '/', Off)", "true/false"},
+        {u"~!Word", "false"},      {u"~Word.GetLength()", "5"},
+    };
+    for (const Case& c : cases) {
+        SUIRef<SUIBinding> binding = SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(c.expression, &delegate));
+        EXPECT_EQ(Evaluate(binding.get()), c.text) << SUIUtf8(c.expression);
+    }
+
+    host.names[u"IsPopupShowing"] = SUIRef<NSObject>(Text(u"false"));
+    SUIBaseElement* root = Load("Frame.sui",
+                                "<?Sui Version=\"1\"?>\n<Container><Container Id=\"DialogContent\" Visible=\"~!IsPopupShowing\">"
+                                "<CheckBox Id=\"AcceptedEula\"/></Container></Container>");
+    ASSERT_NE(root, nullptr);
+    auto* content = static_cast<SUIBaseElement*>(root->children()[0]);
+    EXPECT_TRUE(content->isVisible());
+    host.names[u"IsPopupShowing"] = SUIRef<NSObject>(Text(u"true"));
+    root->validateLoadedBindingsInTree();
+    EXPECT_FALSE(content->isVisible());
+    EXPECT_TRUE(seen.problems.empty());
+}
+
+}  // namespace
+}  // namespace suimactest

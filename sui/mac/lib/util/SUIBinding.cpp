@@ -62,7 +62,13 @@ void SUIBinding::RefreshLeaves() {
         NSObject* value = delegate_ ? delegate_->resolveBinding(leaf->GetName().c_str()) : nullptr;
         if (auto* text = SUIAs<NSString>(value)) {
             const std::u16string& units = text->Units();
-            leaf->SetString(units.data(), static_cast<int>(units.size()));
+            // Global properties and boolean element properties are stored as the texts "true" and
+            // "false"; on the Mac only the exact text "true" is true, so "!NextButtonEnabled" of
+            // "false" must be true. The shared language would take any non-empty text as true.
+            if (units == u"true" || units == u"false")
+                leaf->SetBoolean(units == u"true");
+            else
+                leaf->SetString(units.data(), static_cast<int>(units.size()));
         } else if (auto* boolean = SUIAs<CFBooleanObject>(value)) {
             leaf->SetBoolean(boolean->Value());
         } else if (auto* number = SUIAs<NSNumber>(value)) {

@@ -3,7 +3,8 @@
 // evaluated whenever the owning element reads the property. The binding parses its text once
 // (parsing, and letting a parsed tree go, take one process-wide lock, as bindings may be made and
 // released off the main thread and the shared registries are not locked) into a context of its own, whose names are its leaves; before each
-// evaluation every leaf takes the value its delegate resolves (an NSString, an NSNumber holding a
+// evaluation every leaf takes the value its delegate resolves (an NSString, the exact texts "true"
+// and "false" as booleans, an NSNumber holding a
 // 32-bit integer, else not-a-number, a CFBoolean, or nil for undefined). Evaluation is the main
 // thread's.
 //

@@ -93,6 +93,7 @@ TEST_F(MacSetupOperations, ElementOperationsActOnTheElementOfTheIdAndLeaveMissin
 TEST_F(MacSetupOperations, FocusGoesOnlyToTheNextAndCancelButtons) {
     macapptest::TestMacSetup& app = Open();
     app.ShowPage(SetupPage::PppoeCredentials);
+    app.SetCancelButtonEnabled(true);  // as the running setup has it; a disabled button takes no focus
     Turn();
     auto* edit = dynamic_cast<SUIBaseElement*>(Find(u"PppoeUsername"));
     ASSERT_NE(edit, nullptr);
