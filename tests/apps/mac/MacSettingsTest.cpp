@@ -3,11 +3,14 @@
 
 #include "tests/apps/mac/MacAppTestSupport.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "setup/engine/UpdateSigningKey.h"
 #include "setup/mac/MacMetricValues.h"
+#include "sxi/core/FileSignature.h"
 #include "apps/mac/Darwin/Source/MacSettings.h"
 #include "apps/mac/Darwin/Source/MacShortcut.h"
 #include "host/mac/NSWorkspace.h"
@@ -97,6 +100,28 @@ TEST_F(MacSettings, TheDebugListGivesOnlyTheRedirectHostReadAnewAtEachUse) {
         EXPECT_TRUE(stores.debug->ReadString("SimulateSerialNumber").IsEmpty()) << "only the redirect host is read";
         EXPECT_FALSE(stores.debug->WriteString("SimulateSerialNumber", "1"));
     }
+}
+
+// A build without a signing key takes the development key of the debug list, read at each use; a
+// text that is no key, or none, leaves the update check off.
+TEST_F(MacSettings, TheDebugListGivesTheSigningKeyOfABuildWithoutOne) {
+    if (!ConfiguredUpdateSigningPublicKey().IsNull()) GTEST_SKIP() << "this build was configured with a signing key";
+    std::ifstream in(SXI_DEVELOPMENT_UPDATE_SIGNING_PUBLIC_KEY);
+    std::stringstream pem;
+    pem << in.rdbuf();
+    ASSERT_FALSE(pem.str().empty());
+    const Sxi::ByteArray expected = Sxi::Crypto::PublicKeyFromPemText(Sxi::String::FromUtf8(pem.str().c_str()));
+    ASSERT_FALSE(expected.IsNull());
+    const std::string debug = std::string(kAppFolder) + "/debug.plist";
+    EXPECT_TRUE(macsetup::GetMacUpdateSigningPublicKey(kAppFolder).IsNull()) << "no list";
+    Put(debug, Plist("<key>UpdateSigningPublicKey</key><string>" + pem.str() + "</string>"));
+    const Sxi::ByteArray key = macsetup::GetMacUpdateSigningPublicKey(kAppFolder);
+    ASSERT_EQ(key.Size(), expected.Size());
+    EXPECT_EQ(std::memcmp(key.Data(), expected.Data(), static_cast<size_t>(key.Size())), 0);
+    Put(debug, Plist("<key>UpdateSigningPublicKey</key><string>not a key</string>"));
+    EXPECT_TRUE(macsetup::GetMacUpdateSigningPublicKey(kAppFolder).IsNull());
+    EXPECT_TRUE(macsetup::LoadSettingsPlists(kAppFolder).debug->ReadString("UpdateSigningPublicKey").IsEmpty())
+        << "the program's debug store still reads only its own names";
 }
 
 TEST_F(MacSettings, MetricsVersionNamesFollowTheRelease) {

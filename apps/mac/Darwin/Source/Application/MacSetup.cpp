@@ -147,6 +147,8 @@ void MacSetup::KillTimer(int32_t) {
 
 Sxi::String MacSetup::UserAppFolder() const { return macsetup::GetUserAppFolder(); }
 
+Sxi::ByteArray MacSetup::GetUpdateSigningPublicKey() { return macsetup::GetMacUpdateSigningPublicKey(UserAppFolder()); }
+
 void MacSetup::LoadStores() {
     if (storesLoaded_) return;
     storesLoaded_ = true;
