@@ -32,6 +32,7 @@
 #include "apps/mac/linux/MacBundleInstall.h"
 #include "apps/mac/linux/MacMainMenu.h"
 #include "apps/mac/linux/MacPerson.h"
+#include "apps/mac/linux/MacUpdateService.h"
 #include "apps/mac/linux/MacUserPlan.h"
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSLog.h"
@@ -39,6 +40,7 @@
 #include "host/mac/NSObject.h"
 #include "host/mac/NSPasteboard.h"
 #include "host/mac/NSRunLoop.h"
+#include "host/mac/NSTask.h"
 #include "host/mac/NSThread.h"
 #include "host/mac/Processes.h"
 #include "host/sim/Display.h"
@@ -393,6 +395,21 @@ int main(int argc, char** argv) {
         setenv("http_proxy", ("http://" + internet->Host()).c_str(), 1);
         setenv("no_proxy", "127.0.0.0/8,localhost", 1);
     }
+    // The scenario's update service, served in this process.
+    std::unique_ptr<setupmac::MacUpdateService> updates;
+    if (scenario.updateService) {
+        try {
+            updates = std::make_unique<setupmac::MacUpdateService>(
+                *machine, *scenario.updateService, SETUP_MAC_BUNDLE, scenario.model,
+                "/Users/" + machine->user.name + "/Library/Application Support/Corvane/Corvane Connect Setup/debug.plist");
+        } catch (const setuprun::BadScenario& error) {
+            std::cerr << "SetupMac: " << error.what() << "\n";
+            return 2;
+        } catch (const std::exception& error) {
+            std::cerr << "SetupMac: " << error.what() << "\n";
+            return 1;
+        }
+    }
     {
         const std::string model = std::string(setupmac::kMacResourcesPath) + "/model.txt";
         machine->State<sim::MacDisk>().WriteFile(model, scenario.model, {0644, user.uid, user.gid});
@@ -486,6 +503,15 @@ int main(int argc, char** argv) {
         std::ofstream log(options.log, std::ios::binary);
         for (const std::string& line : report.run.log) log << line << "\n";
         if (!log) std::cerr << "SetupMac: cannot write " << options.log << "\n";
+    }
+    if (updates) {
+        updates->Report(std::cout);
+        // The program's task starts: the dequarantine and the relaunch.
+        for (const hostmac::TaskLaunch& task : hostmac::LaunchedTasks()) {
+            std::cout << "task: " << task.path;
+            for (const std::string& argument : task.arguments) std::cout << " " << argument;
+            std::cout << " (in " << task.directory << ")" << (task.started ? "" : " not started") << "\n";
+        }
     }
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
     // What the person copied (the error details).

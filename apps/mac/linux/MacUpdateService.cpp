@@ -1,0 +1,113 @@
+#include "apps/mac/linux/MacUpdateService.h"
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "apps/mac/linux/MacBundleInstall.h"
+
+#include "host/sim/MacDisk.h"
+#include "host/sim/MacIdentity.h"
+#include "host/sim/MacLayout.h"
+#include "host/sim/MacProcesses.h"
+#include "host/sim/Machine.h"
+#include "host/sim/TrustedRoots.h"
+#include "quill/client/ConnectRedirects.h"
+#include "tools/routersim/lib/InternetServer.h"
+#include "tools/routersim/world/RouterWorld.h"
+#include "tools/updatesim/lib/Certificates.h"
+#include "tools/updatesim/lib/UpdateServer.h"
+#include "tools/updatesim/lib/UpdateService.h"
+
+namespace setupmac {
+
+MacUpdateService::MacUpdateService(sim::Machine& machine, const setuprun::UpdateServiceSettings& settings,
+                                   const std::string& bundleFolder, const std::string& model, const std::string& debugPlist)
+    : machine_(machine) {
+    routersim::InternetServer* internet = machine.State<routersim::RouterWorld>().Internet();
+    if (!internet) throw setuprun::BadScenario("section 'updateService': needs an internet to share its address with");
+    updatesim::ServiceConfig config;
+    config.platform = updatesim::Platform::Mac;
+    config.bundleFolder = bundleFolder;
+    config.modelName = model;
+    config.signingKeyPem = updatesim::DevelopmentSigningKeyPem();
+    if (settings.offer) config.offerVersion = *settings.offer;
+    std::string error;
+    if (!settings.offer && !updatesim::ApplyFault(config.faults, "no-update", &error))
+        throw std::runtime_error("update service: " + error);
+    for (const std::string& fault : settings.faults)
+        if (!updatesim::ApplyFault(config.faults, fault, &error))
+            throw setuprun::BadScenario("section 'updateService.faults': " + error);
+    if (!settings.junction.empty()) throw setuprun::BadScenario("section 'updateService.junction': Windows only");
+    service_ = std::make_unique<updatesim::UpdateService>(config);
+    server_ = std::make_unique<updatesim::UpdateServer>(*service_);
+    // The program asks https://{redirect domain}/ for updates and http://{redirect domain}/ for its
+    // metrics: the debug list names the internet's bare address, and when the internet or the
+    // service could not have the usual ports, connections to them go where they are served.
+    const std::string address = internet->Address();
+    if (!server_->Start(address, 443) && !server_->Start(address, 0))
+        throw std::runtime_error("update service: cannot listen on " + address);
+    const std::string host = internet->Host();
+    const size_t colon = host.find(':');
+    const int internetPort = colon == std::string::npos ? 80 : std::stoi(host.substr(colon + 1));
+    if (!QUILL_ConnectRedirects_Set(address, 80, internetPort) || !QUILL_ConnectRedirects_Set(address, 443, server_->Port()))
+        throw std::runtime_error("update service: cannot serve " + address + " on ports 80 and 443");
+    machine.State<sim::TrustedRoots>().AddPem(updatesim::DevelopmentAuthority().certificatePem);
+    const sim::MacUser& user = machine.State<sim::MacIdentity>().Console();
+    machine.State<sim::MacDisk>().WriteFile(
+        debugPlist,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>RedirDomainOverride</key><string>" +
+            address + "</string><key>UpdateSigningPublicKey</key><string>" +
+            updatesim::DevelopmentSigningPublicKeyPem() + "</string></dict></plist>\n",
+        {0644, user.uid, user.gid});
+    tempFolder_ = sim::MacUserTempFolder(machine, user) + "/Corvane";
+    binder_ = std::thread([this] {
+        while (!stop_.load()) {
+            BindUnpackedUpdates();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+void MacUpdateService::BindUnpackedUpdates() {
+    sim::MacDisk& disk = machine_.State<sim::MacDisk>();
+    const sim::MacPath folder = disk.Resolve(tempFolder_, sim::MacCredentials{}, sim::Follow::NotLast);
+    if (!folder.exists) return;
+    for (const std::string& name : disk.Entries(folder.host)) {
+        const std::string bundle = tempFolder_ + "/" + name + "/Setup.app/Contents";
+        if (bound_.count(bundle)) continue;
+        const std::string daemon = std::string(kMacBundlePath) + "/Contents/Daemon";
+        // The executable last: once it is bound the update is complete for the relaunch.
+        if (!disk.Resolve(bundle + "/MacOS/Setup", sim::MacCredentials{}, sim::Follow::NotLast).exists) continue;
+        sim::MacProcesses& processes = machine_.State<sim::MacProcesses>();
+        processes.CopyBinding(daemon + "/InstallTool", bundle + "/Daemon/InstallTool");
+        processes.CopyBinding(daemon + "/SetupDaemon", bundle + "/Daemon/SetupDaemon");
+        if (processes.CopyBinding(kMacExecutablePath, bundle + "/MacOS/Setup")) bound_.insert(bundle);
+    }
+}
+
+MacUpdateService::~MacUpdateService() {
+    stop_ = true;
+    if (binder_.joinable()) binder_.join();
+    QUILL_ConnectRedirects_Clear();
+    if (server_) server_->Stop();
+}
+
+void MacUpdateService::Report(std::ostream& out) const {
+    out << "update service: " << service_->Count("query") << " query, " << service_->Count("archive") << " archive, "
+        << service_->Count("signature") << " signature\n";
+    // The unpacked updates' programs: what may run as root must not be writable by the group.
+    sim::MacDisk& disk = machine_.State<sim::MacDisk>();
+    for (const std::string& bundle : bound_) {
+        out << "update files:";
+        for (const char* file : {"MacOS/Setup", "Daemon/InstallTool", "Daemon/SetupDaemon", "Daemon/daemoninstaller.sh"}) {
+            const sim::MacPath path = disk.Resolve(bundle + "/" + file, sim::MacCredentials{}, sim::Follow::NotLast);
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", path.exists ? path.node.mode & 07777 : 0);
+            out << " " << file << " " << (path.exists ? mode : "gone");
+        }
+        out << "\n";
+    }
+}
+
+}  // namespace setupmac
