@@ -15,6 +15,7 @@
 #include "quill/client/ConnectRedirects.h"
 #include "tools/routersim/lib/InternetServer.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/setup-run/lib/UpdateServiceConfig.h"
 #include "tools/updatesim/lib/Certificates.h"
 #include "tools/updatesim/lib/UpdateServer.h"
 #include "tools/updatesim/lib/UpdateService.h"
@@ -26,18 +27,9 @@ MacUpdateService::MacUpdateService(sim::Machine& machine, const setuprun::Update
     : machine_(machine) {
     routersim::InternetServer* internet = machine.State<routersim::RouterWorld>().Internet();
     if (!internet) throw setuprun::BadScenario("section 'updateService': needs an internet to share its address with");
-    updatesim::ServiceConfig config;
+    updatesim::ServiceConfig config = setuprun::UpdateServiceConfigFor(settings, model);
     config.platform = updatesim::Platform::Mac;
     config.bundleFolder = bundleFolder;
-    config.modelName = model;
-    config.signingKeyPem = updatesim::DevelopmentSigningKeyPem();
-    if (settings.offer) config.offerVersion = *settings.offer;
-    std::string error;
-    if (!settings.offer && !updatesim::ApplyFault(config.faults, "no-update", &error))
-        throw std::runtime_error("update service: " + error);
-    for (const std::string& fault : settings.faults)
-        if (!updatesim::ApplyFault(config.faults, fault, &error))
-            throw setuprun::BadScenario("section 'updateService.faults': " + error);
     if (!settings.junction.empty()) throw setuprun::BadScenario("section 'updateService.junction': Windows only");
     service_ = std::make_unique<updatesim::UpdateService>(config);
     server_ = std::make_unique<updatesim::UpdateServer>(*service_);

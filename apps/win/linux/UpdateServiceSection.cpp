@@ -9,6 +9,7 @@
 #include "quill/client/ConnectRedirects.h"
 #include "tools/routersim/lib/InternetServer.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/setup-run/lib/UpdateServiceConfig.h"
 #include "tools/updatesim/lib/Certificates.h"
 #include "tools/updatesim/lib/UpdateServer.h"
 #include "tools/updatesim/lib/UpdateService.h"
@@ -29,17 +30,8 @@ EntryUpdateService::EntryUpdateService(sim::Machine& machine, const setuprun::Up
     : machine_(machine), settings_(settings) {
     const std::string installed = machine.ExecutablePath();
     installedFolder_ = installed.substr(0, installed.find_last_of('\\'));
-    updatesim::ServiceConfig config;
-    config.modelName = model;
+    updatesim::ServiceConfig config = setuprun::UpdateServiceConfigFor(settings, model);
     config.shippedTree = shippedTree;
-    config.signingKeyPem = updatesim::DevelopmentSigningKeyPem();
-    if (settings.offer) config.offerVersion = *settings.offer;
-    std::string error;
-    if (!settings.offer && !updatesim::ApplyFault(config.faults, "no-update", &error))
-        throw std::runtime_error("update service: " + error);
-    for (const std::string& fault : settings.faults)
-        if (!updatesim::ApplyFault(config.faults, fault, &error))
-            throw setuprun::BadScenario("section 'updateService.faults': " + error);
     service_ = std::make_unique<updatesim::UpdateService>(config);
     server_ = std::make_unique<updatesim::UpdateServer>(*service_);
 
