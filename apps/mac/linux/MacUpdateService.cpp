@@ -65,6 +65,7 @@ void MacUpdateService::BindUnpackedUpdates() {
     sim::MacDisk& disk = machine_.State<sim::MacDisk>();
     const sim::MacPath folder = disk.Resolve(tempFolder_, sim::MacCredentials{}, sim::Follow::NotLast);
     if (!folder.exists) return;
+    std::lock_guard lock(boundMutex_);
     for (const std::string& name : disk.Entries(folder.host)) {
         const std::string bundle = tempFolder_ + "/" + name + "/Setup.app/Contents";
         if (bound_.count(bundle)) continue;
@@ -90,6 +91,7 @@ void MacUpdateService::Report(std::ostream& out) const {
         << service_->Count("signature") << " signature\n";
     // The unpacked updates' programs: what may run as root must not be writable by the group.
     sim::MacDisk& disk = machine_.State<sim::MacDisk>();
+    std::lock_guard lock(boundMutex_);
     for (const std::string& bundle : bound_) {
         out << "update files:";
         for (const char* file : {"MacOS/Setup", "Daemon/InstallTool", "Daemon/SetupDaemon", "Daemon/daemoninstaller.sh"}) {

@@ -7,6 +7,7 @@
 // a key of its own reads it there).
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <ostream>
@@ -47,6 +48,7 @@ private:
 
     sim::Machine& machine_;
     std::string tempFolder_;
+    mutable std::mutex boundMutex_;
     std::set<std::string> bound_;
     std::atomic<bool> stop_{false};
     std::thread binder_;
