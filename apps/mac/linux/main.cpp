@@ -458,6 +458,9 @@ int main(int argc, char** argv) {
     arguments.insert(arguments.end(), options.switches.begin(), options.switches.end());
     bool threadsEnded = true;
     for (int start = 0; start < kMostStarts; ++start) {
+        // Each start is the program the relaunch named (an unpacked update runs from its own
+        // bundle, whose daemon it installs).
+        if (!arguments.empty() && arguments[0].rfind('/', 0) == 0) machine->State<sim::Processes>().SetOwnPath(arguments[0]);
         const int status = EntryRunProgram(arguments);
         threadsEnded = person.StopProgramThreads() && threadsEnded;
         if (start == 0) report.exitCode = status;
