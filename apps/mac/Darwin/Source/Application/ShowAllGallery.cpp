@@ -6,6 +6,7 @@
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectSheet.h"
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectShowAllScreensController.h"
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectWizardTheme.h"
 #include "apps/mac/Darwin/Source/MacResources.h"
 #include "host/mac/CFArray.h"
 #include "host/mac/NSRunLoop.h"
@@ -79,15 +80,7 @@ bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPn
         pool->drain();
         return false;
     }
-    NSMutableArray* resources = NSMutableArray::array();
-    // The theme files; the bundle keeps the Windows program's theme under its own name ("src").
-    for (const char* name : {"Setup", "SableBase"}) {
-        Sxi::String path = macsetup::FindResourceFile(environment.resources, environment.locale, name, "prc");
-        if (path.IsEmpty()) path = macsetup::FindResourceFile(environment.resources, environment.locale, name, "src");
-        CFURLRef url = ShowAllGalleryUrl(path);
-        if (!url) break;
-        resources->addObject(url);
-    }
+    NSArray* resources = CorvaneConnectThemeResourceURLs(environment.resources, environment.locale);
     SUIRef<CorvaneConnectShowAllScreensController> gallery = SUIRef<CorvaneConnectShowAllScreensController>::Adopt(
         CorvaneConnectShowAllScreensController::initWithURL(description, resources, std::move(environment)));
     if (!gallery) {
