@@ -163,6 +163,25 @@ TEST_F(CorvaneConnectWizardTest, ThePagesTakeTheShippedThemesLooks) {
     EXPECT_EQ(pageTitle->floatValueForProperty(u"FontSize"), 14.0f);
 }
 
+TEST_F(CorvaneConnectWizardTest, TheHeaderShowsTheContentsTitleAndIconAndButtonsDrawNoAccessKeyMarkers) {
+    Open();
+    EXPECT_EQ(Prop(u"DialogTitle", u"Text"), "Corvane Connect Setup");
+    EXPECT_EQ(Prop(u"DialogIcon", u"ImageId"), "Logo.png");
+    // The label keeps its marker ("&Next" from the shared screens); the caption drawn has none.
+    EXPECT_EQ(Prop(u"NextButton", u"Text"), "&Next");
+    std::function<std::vector<std::string>(SUIElement*)> captions = [&](SUIElement* element) {
+        std::vector<std::string> texts;
+        for (SUIElement* child : element->children()) {
+            if (std::u16string(child->elementName()) == u"Text")
+                texts.push_back(U8(Sxi::String::FromWide(child->stringValueForProperty(u"Text").c_str())));
+            for (const std::string& inner : captions(child)) texts.push_back(inner);
+        }
+        return texts;
+    };
+    ASSERT_NE(Find(u"NextButton"), nullptr);
+    EXPECT_EQ(captions(Find(u"NextButton")), std::vector<std::string>{"Next"});
+}
+
 TEST_F(CorvaneConnectWizardTest, TheWindowTakesTheMarkupsSizeAndGrowsForAPageButDoesNotShrink) {
     Open();
     auto shown = [&] {

@@ -26,6 +26,13 @@ NSSize WizardPreferredSize(SUIElement* element) {
                       std::max<CGFloat>(0, element->floatValueForProperty(u"PreferredHeight")));
 }
 
+void WizardFillHeader(SUIElement* frame, const char16_t* partId, const char16_t* property, SUIElement* content,
+                      const char16_t* contentProperty) {
+    SUIElement* part = frame->findElementWithId(partId);
+    const std::u16string value = content->stringValueForProperty(contentProperty);
+    if (part && !value.empty()) part->setValueForProperty(value.c_str(), property);
+}
+
 NSSize WizardLarger(NSSize a, NSSize b) { return NSMakeSize(std::max(a.width, b.width), std::max(a.height, b.height)); }
 
 void WizardSetLength(SUIElement* element, const char16_t* name, CGFloat value) {
@@ -118,6 +125,9 @@ SUIElement* CorvaneConnectWizard::loadContent(CFURLRef content, SUIParser* parse
     if (windowElement_) {
         for (const char16_t* name : {u"Title", u"EscapeKeyAction", u"CanClose", u"LayoutDirection"})
             windowElement_->takePropertyFromElement(name, root);
+        // The shared frame's header shows the title and the icon the content names for it.
+        WizardFillHeader(windowElement_, u"DialogTitle", u"Text", root, u"SableDialogTitle");
+        WizardFillHeader(windowElement_, u"DialogIcon", u"ImageId", root, u"SableDialogIconId");
     }
     for (SUIElement* child : root->children()) {
         SUIElement* target = std::u16string(child->elementName()) == u"Button" ? buttonsPanel_ : contentPanel_;
