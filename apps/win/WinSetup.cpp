@@ -197,6 +197,9 @@ bool WinSetup::ShowPopup(Popup* popup) {
     savedEscapeAction_ = GetEscapeKeyAction();
     SetEscapeKeyAction(0);
     main->SetDisabled(true);
+    // The page's fields are windows of their own and stay above anything drawn over them, so they
+    // would cover the pop-up: the page area is hidden while the pop-up is up.
+    SetVisibleById(u"DialogContent", false);
     layer->SetCollapsed(false);
     SetIsPopupShowing(true);
     // The pop-up's first focus, or the window (a pop-up just shown may not take the focus before
@@ -216,6 +219,7 @@ void WinSetup::HidePopup() {
     if (!main || !layer || !holder) return;
     if (!holder->RemoveChild(0)) return;
     layer->SetCollapsed(true);
+    SetVisibleById(u"DialogContent", true);
     main->SetDisabled(false);
     SetEscapeKeyAction(savedEscapeAction_);
     SetIsPopupShowing(false);

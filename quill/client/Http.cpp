@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quill/client/Client.h"
+#include "quill/client/ConnectRedirects.h"
 #include "quill/client/Redact.h"
 #include "quill/runtime/Buffer.h"
 #include "quill/runtime/Log.h"
@@ -227,6 +228,10 @@ int QUILL_Http_Reset(QUILL_HttpRequest* request) {
     if (code != CURLE_OK) {
         return LogSetoptFailure(code, "curl_easy_setopt(%p, CURLOPT_DEBUGFUNCTION) failed with error %d ('%s')\n",
                                 handle);
+    }
+    code = static_cast<CURLcode>(QUILL_ConnectRedirects_Apply(handle));
+    if (code != CURLE_OK) {
+        return LogSetoptFailure(code, "curl_easy_setopt(%p, CURLOPT_CONNECT_TO) failed with error %d ('%s')\n", handle);
     }
     return QUILL_CLIENT_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "quill/client/ConnectRedirects.h"
 #include "setup/engine/ApplicationBase.h"
 #include "setup/engine/SetupLog.h"
 #include "setup/engine/SetupRouter.h"
@@ -75,6 +76,7 @@ bool ProbeInternetOnce() {
         set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         set(CURLOPT_TIMEOUT, kInternetProbeTimeoutSeconds);
         set(CURLOPT_ERRORBUFFER, errorText);
+        if (code == CURLE_OK) code = static_cast<CURLcode>(QUILL_ConnectRedirects_Apply(handle));
         if (code == CURLE_OK) {
             code = curl_easy_perform(handle);
             if (code != CURLE_OK && code != CURLE_WRITE_ERROR) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "quill/client/ConnectRedirects.h"
 #include "setup/engine/Metrics.h"
 #include "setup/engine/SetupLog.h"
 #include "sxi/core/ByteArray.h"
@@ -50,6 +51,7 @@ bool SendMetricsHttp(const Sxi::String& url, int32_t timeoutMs) {
         set(CURLOPT_HTTPGET, 1L);
         set(CURLOPT_WRITEFUNCTION, &DiscardBody);
         set(CURLOPT_WRITEDATA, static_cast<void*>(&received));
+        if (code == CURLE_OK) code = static_cast<CURLcode>(QUILL_ConnectRedirects_Apply(handle));
         if (code == CURLE_OK) {
             code = curl_easy_perform(handle);
             // A body cut off still completes the request.

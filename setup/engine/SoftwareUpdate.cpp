@@ -6,6 +6,7 @@
 #include <string>
 
 #include "quill/client/Client.h"
+#include "quill/client/ConnectRedirects.h"
 #include "quill/client/CurlTransfer.h"
 #include "quill/client/Http.h"
 #include "quill/generated/UpdateService.h"
@@ -134,6 +135,7 @@ Outcome Get(const String& url, const Sxi::ByteArray& trustedRoots, Transfer& tra
     set(CURLOPT_XFERINFODATA, static_cast<void*>(&transfer));
     set(CURLOPT_HTTPHEADER, headers);
     set(CURLOPT_ERRORBUFFER, errorText);
+    if (code == CURLE_OK) code = static_cast<CURLcode>(QUILL_ConnectRedirects_Apply(handle));
     if (code == CURLE_OK) {
         code = curl_easy_perform(handle);
         outcome.performed = true;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: setup-run [--mac] SCENARIO.json [--log FILE] [--requests]\n";
+const char kUsage[] = "usage: setup-run [--mac [--pages DIR]] SCENARIO.json [--log FILE] [--requests]\n";
 
 const char kHelp[] =
     "Runs the setup wizard headless on the simulated computer a scenario describes, from the\n"
@@ -27,6 +27,8 @@ const char kHelp[] =
     "  --mac         runs the scenario on a simulated Mac (so does a scenario with a \"base\" Mac\n"
     "                machine or an \"os\" of kind \"mac\"): the program setup-run-mac beside this one,\n"
     "                with the Mac program's daemon, prompts and property lists in its report\n"
+    "  --pages DIR   (with --mac) runs the scenario in the Mac program's windows instead (SetupMac,\n"
+    "                its person acting out the scenario's \"user\") and writes each page's picture\n"
     "\n"
     "Exit codes:\n"
     "  0  the run succeeded (and met the scenario's \"expect\")\n"
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
             logFile = argv[++i];
         } else if (argument == "--requests") {
             requests = true;
-        } else if (argument == "--mac") {
+        } else if (argument == "--mac" || argument == "--pages") {
+            // Pages are pictures of the program's windows: the Mac program's, for now.
             return RunOnTheMac(argv);
         } else if (argument == "--help" || argument == "-h") {
             std::cout << kUsage << "\n" << kHelp;

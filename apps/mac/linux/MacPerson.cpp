@@ -11,6 +11,7 @@
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
+#include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 #include "apps/mac/Darwin/Source/MacResources.h"
 #include "apps/mac/Darwin/Source/MacSetupThread.h"
 #include "host/mac/NSApplication.h"
@@ -67,13 +68,22 @@ std::string PersonDecodeXml(std::string text) {
     return text;
 }
 
-// The texts of a sheet file's text elements: what tells one sheet from another on the screen.
-std::vector<std::string> PersonSheetTexts(const std::string& markup) {
-    static const std::regex kText(R"re(<Text[.\w]*\s[^>]*?\bText="([^"]*)")re");
-    std::vector<std::string> texts;
-    for (auto it = std::sregex_iterator(markup.begin(), markup.end(), kText); it != std::sregex_iterator(); ++it)
-        texts.push_back(PersonDecodeXml((*it)[1].str()));
-    return texts;
+// What tells one sheet from another on the screen: the texts of its file's text elements, or, for
+// a file without any, the Ids of its elements.
+std::vector<std::string> PersonSheetMarks(const std::string& markup, bool& byId) {
+    static const std::regex kText(R"re(<Text[.\w]*\s[^>]*?\bText=(["'])(.*?)\1)re");
+    static const std::regex kId(R"re(\bId=(["'])(.*?)\1)re");
+    std::vector<std::string> marks;
+    for (const std::regex* pattern : {&kText, &kId}) {
+        for (auto it = std::sregex_iterator(markup.begin(), markup.end(), *pattern); it != std::sregex_iterator(); ++it) {
+            // A bound value ("~Name") or a resource ("@...") shows something else.
+            const std::string mark = PersonDecodeXml((*it)[2].str());
+            if (!mark.empty() && mark[0] != '~' && mark[0] != '@') marks.push_back(mark);
+        }
+        byId = pattern == &kId;
+        if (!marks.empty()) break;
+    }
+    return marks;
 }
 
 // The key of the person's performs.
@@ -107,6 +117,9 @@ struct MacPerson::State {
     std::string pagesDir;
     MacPersonReport& report;
     bool looksOnly = false;
+    std::string galleryFolder;  // the gallery instead of a plan
+    int galleryMode = 0;
+    bool galleryDone = false;
 
     bool watching = false;
     NSObject* target = nullptr;  // the key of the person's performs
@@ -206,10 +219,33 @@ struct MacPerson::State {
         }
         if (visit.answered && now - visit.answeredAt < kPersonAnswerAgainMs) return;
         if (gaveUp) return;
+        if (!galleryFolder.empty()) {
+            if (visit.page == SetupPage::Eula && !galleryDone) RunGallery();
+            return;
+        }
         visit.answered = true;
         const int32_t answering = visit.page;
         AnswerPage(*running, *wizard);
         if (visit.page == answering) visit.answeredAt = PersonNowMs();
+    }
+
+    void RunGallery() {
+        galleryDone = true;
+        ShowAllGalleryRun run;
+        std::string error;
+        const bool ran = RunScreenGallery(galleryFolder, galleryMode,
+                                          [](NSWindow* wizard, NSWindow* sheet, const std::string& path) {
+                                              // A pop-up's state: the screen, where the sheet lies over the wizard.
+                                              return sheet ? hostmac::WriteScreenPng(path) : hostmac::WriteWindowPng(wizard, path);
+                                          },
+                                          run, error);
+        report.galleryStates = run.states;
+        report.galleryPictures = run.written;
+        if (!ran) report.galleryError = error;
+        for (const std::string& failed : run.failed) report.problems.push_back("gallery: could not write " + failed);
+        performSelectorAfterDelay(target, [] {
+            if (MacSetup* running = MacSetup::Running()) running->Shutdown();
+        }, 0, {NSRunLoopCommonModes});
     }
 
     bool AwaitsPerson(MacSetup& running) {
@@ -244,10 +280,13 @@ struct MacPerson::State {
             if (path.IsEmpty()) continue;
             const std::optional<std::string> markup = disk.ReadFile(PersonUtf8(path));
             if (!markup) continue;
-            const std::vector<std::string> texts = PersonSheetTexts(*markup);
-            if (texts.empty()) continue;
+            bool byId = false;
+            const std::vector<std::string> marks = PersonSheetMarks(*markup, byId);
+            if (marks.empty()) continue;
             bool all = true;
-            for (const std::string& text : texts) all = all && user.Find(PersonWide(text)) != nullptr;
+            for (const std::string& mark : marks)
+                all = all && (byId ? sheet.root->findElementWithId(PersonWide(mark).c_str()) != nullptr
+                                   : user.Find(PersonWide(mark)) != nullptr);
             if (all) return file;
         }
         return "sheet";
@@ -405,6 +444,8 @@ MacPerson::~MacPerson() {
 void MacPerson::Begin() {
     state_->watching = true;
     state_->looksOnly = state_->plan.empty() && looksOnly_;
+    state_->galleryFolder = galleryFolder_;
+    state_->galleryMode = galleryMode_;
     if (!state_->target) state_->target = new PersonTarget();
     MacSetup::SetPageObserver([state = state_](MacSetup& setup, int32_t page) { state->PageShown(setup, page); });
     state_->Schedule();

@@ -23,6 +23,10 @@ struct MacPersonReport {
     std::vector<std::string> logPaths;  // each start's log file
     bool errorPage = false;
     int32_t errorCode = 0;              // the error page's code
+    // The screen gallery (Gallery): each picture written, the states shown, and why it could not run.
+    std::vector<std::string> galleryPictures;
+    int galleryStates = -1;
+    std::string galleryError;
 };
 
 class MacPerson {
@@ -34,6 +38,13 @@ public:
 
     // With an empty plan the person only looks (a person at the X11 window acts instead).
     void LookOnlyWithoutPlan(bool on) { looksOnly_ = on; }
+    // Instead of acting out a plan, the person steps through the screen gallery once the licence
+    // page waits (every state of the bundle's "ShowAll.xml" pictured into `folder`, pseudo-localized
+    // by `pseudoMode`) and then quits the program.
+    void Gallery(std::string folder, int pseudoMode) {
+        galleryFolder_ = std::move(folder);
+        galleryMode_ = pseudoMode;
+    }
     // Begins watching the program about to start on the calling (main) thread; End stops it.
     void Begin();
     void End();
@@ -47,6 +58,8 @@ private:
     State* state_;
     MacPersonReport report_;
     bool looksOnly_ = false;
+    std::string galleryFolder_;
+    int galleryMode_ = 0;
 };
 
 }  // namespace setupmac

@@ -12,7 +12,9 @@
 // end it prints what setup-run --mac prints and checks the scenario's "expect" and "expectMac":
 // exit 1 on a difference, 2 for a bad scenario, plan, bundle or command line, or a plan that could
 // not be acted out; otherwise as setup-run --mac.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
+#include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 #include "apps/mac/linux/MacBundleInstall.h"
 #include "apps/mac/linux/MacMainMenu.h"
 #include "apps/mac/linux/MacPerson.h"
@@ -34,20 +37,25 @@
 #include "host/mac/NSLog.h"
 #include "host/mac/NSMenu.h"
 #include "host/mac/NSObject.h"
+#include "host/mac/NSPasteboard.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSThread.h"
+#include "host/mac/Processes.h"
 #include "host/sim/Display.h"
 #include "host/sim/MacDisk.h"
 #include "host/sim/MacIdentity.h"
 #include "host/sim/MacProcesses.h"
 #include "host/sim/Machine.h"
+#include "host/sim/Processes.h"
 #include "host/sim/Scenario.h"
 #include "setup/engine/Setup.h"
 #include "setup/router/AdapterRestoreRecord.h"
 #include "setup/router/AutosaveSuspension.h"
 #include "setup/router/CorvaneConnectWifiAdapter.h"
 #include "setup/router/Hotspot.h"
+#include "sxi/core/Guid.h"
 #include "sxi/core/Library.h"
+#include "sxi/core/NamedMutex.h"
 #include "sxi/core/System.h"
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/setup-run/mac/MacScenarioRun.h"
@@ -56,15 +64,23 @@
 #if SETUP_MAC_PRESENTER
 #include "host/mac/present.h"
 #endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define SETUP_MAC_ENTRY_LSAN 1
+#endif
+#endif
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: SetupMac --scenario FILE [--user PLAN] [--pages DIR] [--present] [--log FILE] [-- MAC SWITCHES]\n"
+    "usage: SetupMac --scenario FILE [--user PLAN] [--pages DIR] [--present] [--log FILE]\n"
+    "                [--gallery DIR [--pseudo none|random|1.5|2|3]] [-- MAC SWITCHES]\n"
     "Runs the Mac program on the scenario's simulated Mac (setup-run's Mac scenarios). --user: a plan\n"
     "of what the person does on each page and sheet (by element Id or shown text); --pages: print each\n"
     "page and sheet shown and write its picture into DIR; --present: mirror the windows on X11 (DISPLAY);\n"
-    "--log: write the program's log (every start's) to FILE.\n"
+    "--log: write the program's log (every start's) to FILE. --gallery: picture every page state of the\n"
+    "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), then quit.\n"
     "Without a plan the person accepts the licence and presses Next (with --present, you do).\n"
     "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\"; 2 for a bad scenario,\n"
     "plan or command line, or a plan that cannot be acted out; otherwise as setup-run --mac.\n";
@@ -77,6 +93,8 @@ struct EntryOptions {
     std::string user;
     std::string pages;
     std::string log;
+    std::string gallery;
+    std::string pseudo = "none";
     bool present = false;
     std::vector<std::string> switches;
 };
@@ -99,12 +117,21 @@ std::string EntryUtf8(const Sxi::String& text) {
 // (as `ssid "Fernweh"`, what the person typed).
 using EntryRouterTexts = std::map<std::string, std::vector<std::string>>;
 
-setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts) {
+// "instance": "second" (taken out as well): a copy of the program already runs when this one
+// starts; it holds the single-instance mutex until this one has ended.
+setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts, bool& secondInstance) {
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(EntryReadFile(path));
     } catch (const nlohmann::json::parse_error& error) {
         throw setuprun::BadScenario(std::string("not JSON: ") + error.what());
+    }
+    if (document.is_object()) {
+        if (auto instance = document.find("instance"); instance != document.end()) {
+            if (*instance != "second") throw setuprun::BadScenario("section 'instance': is \"second\"");
+            secondInstance = true;
+            document.erase(instance);
+        }
     }
     if (document.is_object() && document.contains("expect") && document["expect"].is_object()) {
         nlohmann::json& expect = document["expect"];
@@ -162,8 +189,31 @@ setupmac::MacUserPlan EntryPlanFromScenario(const headless::UserPlan& user) {
 // The starts of the bundle's executable the program asked for (relaunches), run after it ends.
 struct EntryLaunches {
     std::mutex mutex;
+    std::condition_variable changed;
     std::vector<std::vector<std::string>> pending;
+    bool otherStarted = false;
+    bool otherHolds = false;
+    std::atomic<bool> otherMayEnd{false};
 };
+
+// The copy of the program that runs already ("instance": "second"): a process of the bundle's
+// executable that holds the single-instance mutex until the entry lets it go.
+constexpr const char* kEntryOtherInstanceSwitch = "-psn_0_4242";
+constexpr const char* kEntryInstanceGuid = "720FB1FF-9101-4CFE-A7AE-E1421B05918A";
+
+int EntryOtherInstance(sim::ProgramContext& context, EntryLaunches& launches) {
+    Sxi::SystemMutex mutex(Sxi::Guid::Parse(Sxi::String(kEntryInstanceGuid)));
+    const bool held = mutex.TryCreate();
+    {
+        std::lock_guard lock(launches.mutex);
+        launches.otherHolds = held;
+        launches.otherStarted = true;
+    }
+    launches.changed.notify_all();
+    while (!launches.otherMayEnd.load()) context.Sleep(50);
+    if (held) mutex.Unlock();
+    return 0;
+}
 
 // The main nib: the delegate, and the main menu of the bundle's MainMenu.xml (the program's own
 // English menu when that cannot be read, with a line in the system log).
@@ -192,6 +242,11 @@ int EntryRunProgram(const std::vector<std::string>& arguments) {
     // A process that ends inside its application loop leaves main's pool undrained: this one takes
     // what it holds while the machine still lives, as the process's end would drop it.
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
+#ifdef SETUP_MAC_ENTRY_LSAN
+    // What the program's process holds when it ends inside its loop (a relaunch unwinds through
+    // the element that asked for it) is the system's to take back, not a leak of this entry.
+    __lsan::ScopedDisabler processMemory;
+#endif
     int status = 0;
     try {
         status = SetupMacMain(static_cast<int>(words.size()), argv.data()) & 0xFF;
@@ -232,11 +287,15 @@ int main(int argc, char** argv) {
             for (++i; i < argc; ++i) options.switches.push_back(argv[i]);
             break;
         }
-        if ((arg == "--scenario" || arg == "--user" || arg == "--pages" || arg == "--log") && i + 1 < argc) {
-            (arg == "--scenario" ? options.scenario
-             : arg == "--user"   ? options.user
-             : arg == "--pages"  ? options.pages
-                                 : options.log) = argv[++i];
+        if ((arg == "--scenario" || arg == "--user" || arg == "--pages" || arg == "--log" || arg == "--gallery" ||
+             arg == "--pseudo") &&
+            i + 1 < argc) {
+            (arg == "--scenario"  ? options.scenario
+             : arg == "--user"    ? options.user
+             : arg == "--pages"   ? options.pages
+             : arg == "--gallery" ? options.gallery
+             : arg == "--pseudo"  ? options.pseudo
+                                  : options.log) = argv[++i];
             continue;
         }
         if (arg == "--present") {
@@ -250,13 +309,19 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
+    const int pseudoMode = ShowAllPseudoModeForFactor(options.pseudo);
+    if (pseudoMode < 0 || (!options.gallery.empty() && !options.user.empty())) {
+        std::cerr << "SetupMac: --pseudo takes none, random, 1.5, 2 or 3; --gallery takes no --user\n" << kUsage;
+        return 2;
+    }
 
     setuprun::Scenario scenario;
     EntryRouterTexts routerTexts;
+    bool secondInstance = false;
     setuprun::MacScenarioMachine loaded;
     setupmac::MacUserPlan plan;
     try {
-        scenario = EntryLoadScenario(options.scenario, routerTexts);
+        scenario = EntryLoadScenario(options.scenario, routerTexts, secondInstance);
         loaded = setuprun::LoadMacMachine(scenario);
         if (!options.user.empty()) {
             plan = setupmac::ParseMacUserPlan(EntryReadFile(options.user));
@@ -291,11 +356,25 @@ int main(int argc, char** argv) {
     auto launches = std::make_shared<EntryLaunches>();
     try {
         setupmac::InstallMacBundle(*machine, SETUP_MAC_BUNDLE, [launches](sim::ProgramContext& context) {
+            if (context.arguments().size() == 2 && context.arguments()[1] == kEntryOtherInstanceSwitch)
+                return EntryOtherInstance(context, *launches);
             std::lock_guard lock(launches->mutex);
             launches->pending.push_back(context.arguments());
             return 0;
         });
+        // A scenario's own files inside the bundle (a planted broken copy) take the place of the
+        // shipped ones.
+        if (auto files = loaded.sections.find("macFiles"); files != loaded.sections.end() && files->is_object()) {
+            nlohmann::json planted = nlohmann::json::object();
+            for (const auto& [path, file] : files->items())
+                if (path.rfind(std::string(setupmac::kMacBundlePath) + "/", 0) == 0) planted[path] = file;
+            if (!planted.empty())
+                sim::ApplyScenario(*machine, nlohmann::json{{"macFiles", planted}}, sim::ScenarioContext{loaded.folder});
+        }
     } catch (const setupmac::BadBundle& error) {
+        std::cerr << "SetupMac: " << error.what() << "\n";
+        return 2;
+    } catch (const sim::ScenarioError& error) {
         std::cerr << "SetupMac: " << error.what() << "\n";
         return 2;
     }
@@ -336,8 +415,27 @@ int main(int argc, char** argv) {
 #else
     if (options.present) std::cerr << "SetupMac: built without the X11 presenter: headless\n";
 #endif
+    uint32_t otherPid = 0;
+    if (secondInstance) {
+        sim::SpawnRequest request;
+        request.path = setupmac::kMacExecutablePath;
+        request.arguments = {setupmac::kMacExecutablePath, kEntryOtherInstanceSwitch};
+        sim::MacProcesses& processes = machine->State<sim::MacProcesses>();
+        std::unique_lock lock(launches->mutex);
+        if (processes.Spawn(machine->State<sim::Processes>().OwnId(), request, otherPid) != 0 ||
+            !launches->changed.wait_for(lock, std::chrono::seconds(20), [&] { return launches->otherStarted; }) ||
+            !launches->otherHolds) {
+            std::cerr << "SetupMac: the program's other copy could not be started\n";
+            return 2;
+        }
+        std::cout << "another copy of the program runs (process " << otherPid << ")" << std::endl;
+    }
     setupmac::MacPerson person(plan, options.pages);
     person.LookOnlyWithoutPlan(options.present && options.user.empty());
+    if (!options.gallery.empty()) {
+        std::filesystem::create_directories(options.gallery);
+        person.Gallery(options.gallery, pseudoMode);
+    }
     person.Begin();
     std::vector<std::string> arguments{setupmac::kMacExecutablePath};
     arguments.insert(arguments.end(), options.switches.begin(), options.switches.end());
@@ -357,6 +455,11 @@ int main(int argc, char** argv) {
     }
     person.End();
     hostmac::SetMainNib(nullptr);
+    if (otherPid) {
+        for (uint32_t front : hostmac::FrontProcesses())
+            if (front == otherPid) std::cout << "the other copy was brought to the front" << std::endl;
+        launches->otherMayEnd = true;
+    }
 
     // The daemon's uninstallation finishes after its reply: let the machine's programs end.
     sim::MacProcesses& processes = machine->State<sim::MacProcesses>();
@@ -377,6 +480,7 @@ int main(int argc, char** argv) {
         for (const std::string& text : routerTexts[router.id])
             if (router.state.find(text) == std::string::npos)
                 report.run.mismatches.push_back("router " + router.id + ": expected its state to hold " + text);
+    int result = report.ExitCode();
     std::cout << setuprun::FormatMacReport(report);
     if (!options.log.empty()) {
         std::ofstream log(options.log, std::ios::binary);
@@ -384,7 +488,17 @@ int main(int argc, char** argv) {
         if (!log) std::cerr << "SetupMac: cannot write " << options.log << "\n";
     }
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
-    int result = report.ExitCode();
+    // What the person copied (the error details).
+    if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
+        std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
+    if (!options.gallery.empty()) {
+        for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
+        std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";
+        if (seen.galleryStates < 0 || !seen.galleryError.empty()) {
+            std::cout << "gallery could not run: " << (seen.galleryError.empty() ? "the licence page never waited" : seen.galleryError) << "\n";
+            result = 2;
+        }
+    }
     // The plan could not be acted out (an element it names is not there, or cannot take the act).
     for (const std::string& problem : seen.problems) {
         std::cout << "user could not act: " << problem << "\n";

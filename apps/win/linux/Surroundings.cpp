@@ -24,9 +24,11 @@ std::string SurroundingsFolderOf(const std::string& path) {
 
 }  // namespace
 
-EntrySurroundings::EntrySurroundings(sim::Machine& machine, const setuprun::Scenario& scenario, const std::string& shippedTree)
+EntrySurroundings::EntrySurroundings(sim::Machine& machine, const setuprun::Scenario& scenario, const std::string& shippedTree,
+                                     bool freePorts)
     : instances_(machine), events_(machine, scenario.programEvents, scenario.machine) {
-    if (scenario.updateService) updates_.emplace(machine, *scenario.updateService, shippedTree, scenario.model);
+    if (scenario.updateService)
+        updates_.emplace(machine, *scenario.updateService, shippedTree, scenario.model, freePorts);
     surroundingsEvents.store(&events_);
 }
 

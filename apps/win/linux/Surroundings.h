@@ -23,8 +23,9 @@ namespace setupapp {
 class EntrySurroundings {
 public:
     // setuprun::BadScenario for a section it cannot act out (exit 2); std::runtime_error when the
-    // update service cannot start.
-    EntrySurroundings(sim::Machine& machine, const setuprun::Scenario& scenario, const std::string& shippedTree);
+    // update service cannot start. `freePorts`: the world listens on free ports (FreePorts.h).
+    EntrySurroundings(sim::Machine& machine, const setuprun::Scenario& scenario, const std::string& shippedTree,
+                      bool freePorts);
     ~EntrySurroundings();
     EntrySurroundings(const EntrySurroundings&) = delete;
     EntrySurroundings& operator=(const EntrySurroundings&) = delete;

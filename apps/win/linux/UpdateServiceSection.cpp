@@ -6,6 +6,7 @@
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
 #include "host/sim/TrustedRoots.h"
+#include "quill/client/ConnectRedirects.h"
 #include "tools/routersim/lib/InternetServer.h"
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/updatesim/lib/Certificates.h"
@@ -24,7 +25,7 @@ constexpr int kUpdateHttpsPort = 443;
 }  // namespace
 
 EntryUpdateService::EntryUpdateService(sim::Machine& machine, const setuprun::UpdateServiceSettings& settings,
-                                       const std::string& shippedTree, const std::string& model)
+                                       const std::string& shippedTree, const std::string& model, bool freePorts)
     : machine_(machine), settings_(settings) {
     const std::string installed = machine.ExecutablePath();
     installedFolder_ = installed.substr(0, installed.find_last_of('\\'));
@@ -42,17 +43,21 @@ EntryUpdateService::EntryUpdateService(sim::Machine& machine, const setuprun::Up
     service_ = std::make_unique<updatesim::UpdateService>(config);
     server_ = std::make_unique<updatesim::UpdateServer>(*service_);
 
-    // The query goes to https://{redirect domain}/: the internet's address when it listens on the
-    // usual port (the metrics keep it, over http), else an address of the service's own.
+    // The query goes to https://{redirect domain}/: the internet's address when the program is
+    // pointed at it as on the usual port (the metrics keep it, over http), else an address of the
+    // service's own.
     auto& registry = machine.State<sim::Registry>();
     routersim::InternetServer* internet = machine.State<routersim::RouterWorld>().Internet();
-    const bool shareInternet = internet && internet->Host().find(':') == std::string::npos;
+    const bool shareInternet = internet && (freePorts || internet->Host().find(':') == std::string::npos);
     const std::string address = shareInternet ? internet->Address() : kUpdateOwnAddress;
     if (!server_->Start(address, kUpdateHttpsPort) && !server_->Start(address, 0))
         throw std::runtime_error("update service: cannot listen on " + address);
     if (!internet) {
         registry.SetString(sim::Registry::Root::LocalMachine, kUpdateDebugKeyPath, "RedirDomainOverride",
                            server_->RedirDomain());
+    } else if (shareInternet && freePorts) {
+        // The program asks port 443 of the internet's address, served where the service listens.
+        QUILL_ConnectRedirects_Set(address, kUpdateHttpsPort, server_->Port());
     } else if (!shareInternet || server_->Port() != kUpdateHttpsPort) {
         // One redirect domain cannot name two ports: the program's query will not reach the service.
         throw std::runtime_error("update service: needs port 443 beside the internet on port 80 (run under unshare -rn)");

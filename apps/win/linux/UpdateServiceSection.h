@@ -24,9 +24,10 @@ class EntryUpdateService {
 public:
     // Starts the service; setuprun::BadScenario for a fault the simulator does not know, and
     // std::runtime_error when it cannot listen. `shippedTree` is what the offered archive holds
-    // beside its Setup.exe.
+    // beside its Setup.exe. `freePorts`: the world serves its addresses on free ports (FreePorts.h),
+    // and so does the service, announced as the internet address's port 443.
     EntryUpdateService(sim::Machine& machine, const setuprun::UpdateServiceSettings& settings, const std::string& shippedTree,
-                       const std::string& model);
+                       const std::string& model, bool freePorts);
     ~EntryUpdateService();
     EntryUpdateService(const EntryUpdateService&) = delete;
     EntryUpdateService& operator=(const EntryUpdateService&) = delete;

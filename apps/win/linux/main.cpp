@@ -32,6 +32,7 @@
 #include "apps/win/linux/SecondInstance.h"
 #include "apps/win/linux/Surroundings.h"
 #include "apps/win/linux/DesktopReport.h"
+#include "apps/win/linux/FreePorts.h"
 #include "apps/win/linux/PopupEvents.h"
 #include "apps/win/linux/Present.h"
 #include "apps/win/linux/UserPlan.h"
@@ -538,6 +539,14 @@ int main(int argc, char** argv) {
     }
     if (!options.pages.empty()) std::filesystem::create_directories(options.pages);
 
+    // Without the privilege to serve the usual web ports (outside a network namespace of its own),
+    // the world serves its addresses on free ports and the program is told where (FreePorts.h).
+    const bool freePorts = !setupapp::EntryWebPortsInReach(setupapp::EntryProbeAddress(scenario.machine));
+    if (freePorts) {
+        routersim::RouterWorld::OverrideScenarioPort(0);
+        std::cerr << "Setup: ports 80 and 443 are out of reach: the routers, the internet and the update service "
+                     "listen on free ports\n";
+    }
     sim::ScopedMachine machine;
     try {
         sim::ApplyScenario(*machine, scenario.machine, sim::ScenarioContext{scenario.folder});
@@ -545,6 +554,7 @@ int main(int argc, char** argv) {
         std::cerr << "Setup: " << error.what() << "\n";
         return 2;
     }
+    if (freePorts) setupapp::EntryRedirectWorldPorts(*machine);
     // Time runs faster than a person's, so that reboots and joins pass quickly; for a person at
     // the display it runs as theirs does.
     if (options.present && options.user.empty()) machine->clock().UseRealTime();
@@ -553,12 +563,12 @@ int main(int argc, char** argv) {
     if (routersim::InternetServer* internet = world.Internet())
         machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
                                                   "Software\\Corvane\\Corvane Connect Setup Debug", "RedirDomainOverride",
-                                                  internet->Host());
+                                                  freePorts ? internet->Address() : internet->Host());
     EntryPutResources(*machine, scenario.model);
     // The update service, the instances the program starts of itself, the program's events.
     std::optional<setupapp::EntrySurroundings> surroundings;
     try {
-        surroundings.emplace(*machine, scenario, SETUP_SHIPPED_TREE);
+        surroundings.emplace(*machine, scenario, SETUP_SHIPPED_TREE, freePorts);
     } catch (const std::exception& error) {
         std::cerr << "Setup: " << error.what() << "\n";
         return 2;

@@ -10,6 +10,7 @@
 
 #include "apps/win/Popup.h"
 #include "apps/win/WinSetup.h"
+#include "host/win/user.position.h"
 #include "sui/win/elements/DropDown.h"
 #include "sui/win/elements/Edit.h"
 #include "sui/win/elements/ListBox.h"
@@ -93,6 +94,38 @@ TEST_F(ShippedResourcesTest, EveryPopUpLoadsWithItsButtons) {
     EXPECT_NE(details.FindElementWithId(u"DetailsGrid"), nullptr);
     EXPECT_NE(details.FindElementAs<Button>(u"CopyDetails"), nullptr);
     EXPECT_NE(hostwin::ToUtf8(std::u16string(details.DetailsText().c_str())).find("0x82BF0104"), std::string::npos);
+}
+
+// The page's fields are windows of their own, which stay on top of whatever the wizard draws over
+// them: while a pop-up is up they must be hidden, or they cover its text.
+TEST_F(ShippedResourcesTest, ThePageFieldsAreHiddenWhileAPopUpIsShown) {
+    WinSetup wizard;
+    wizard.Initialize();
+    wizard.Window::Create(nullptr, false, true);
+    ASSERT_NE(wizard.GetHwnd(), nullptr);
+    auto pump = [] {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    };
+    pump();
+    wizard.ShowPage(SetupPage::ConfigureLan);
+    pump();
+    Edit* field = wizard.FindEdit(u"ConfigureLanSsid");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetHwnd(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(field->GetHwnd()));
+
+    SimplePopup prompt(u"SetupCancelPrompt.sui");
+    ASSERT_TRUE(wizard.ShowPopup(&prompt));
+    pump();
+    EXPECT_FALSE(IsWindowVisible(field->GetHwnd()));
+    wizard.HidePopup();
+    pump();
+    EXPECT_TRUE(IsWindowVisible(field->GetHwnd())) << "the page's fields come back with the page";
+    EXPECT_TRUE(wizard.StopSetupThread());
 }
 
 }  // namespace

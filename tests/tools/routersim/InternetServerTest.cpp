@@ -196,3 +196,29 @@ TEST(InternetServer, MetricsAnswerNames) {
 }
 
 }  // namespace
+
+// A client that takes the simulated internet as its HTTP proxy asks for any outside host by name:
+// the host in the target is left out, its path answers as the server's own.
+TEST(InternetServer, StandsForEveryHostAsAProxy) {
+    routersim::InternetServer internet(TestConfig("127.1.255.9"));
+    ASSERT_TRUE(internet.Start()) << internet.BindError();
+    for (const char* path : {"/", "/elsewhere"}) {
+        Fetched fetched;
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, (std::string("http://connectcheck.example.invalid") + path).c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXY, internet.Url().c_str());
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetched);
+        fetched.code = curl_easy_perform(curl);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &fetched.status);
+        curl_easy_cleanup(curl);
+        EXPECT_EQ(fetched.code, CURLE_OK) << path;
+        EXPECT_EQ(fetched.status, std::string(path) == "/" ? 200 : 404) << path;
+    }
+    std::vector<routersim::InternetRequest> log = internet.Requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].path, "/");
+    EXPECT_EQ(log[1].path, "/elsewhere");
+}
