@@ -211,7 +211,14 @@ void SUIBaseElement::updateElementSizeWithMax(NSSize offered) {
     NSSize limit{content.size.width > maximum.width ? maximum.width : content.size.width,
                  std::min(maximum.height, content.size.height)};
     Padding p = layoutPadding();
-    beginUpdatingChildSizesWithMax(NSMakeSize(limit.width - p.left - p.right, limit.height - p.top - p.bottom));
+    // A maximum that binds caps the border, which the result is taken as; the children have that
+    // less the inner padding, or they would reach out of the content area (a wrapping text in a
+    // box of limited width).
+    const Padding inner = innerPadding();
+    NSSize offer{limit.width - p.left - p.right, limit.height - p.top - p.bottom};
+    if (maximum.width < content.size.width) offer.width = std::max<CGFloat>(0, offer.width - inner.left - inner.right);
+    if (maximum.height < content.size.height) offer.height = std::max<CGFloat>(0, offer.height - inner.top - inner.bottom);
+    beginUpdatingChildSizesWithMax(offer);
     for (SUIBaseElement* child : childEnumeratorForMeasurement()) {
         if (child->isCollapsed()) continue;  // keeps its previous size
         child->updateElementSizeWithMax(maxLayoutSizeForNextChild());

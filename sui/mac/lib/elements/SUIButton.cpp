@@ -20,6 +20,21 @@ NSView* ButtonMakeView(NSRect frame) { return new SNControlView(frame); }
 
 const char16_t* const kButtonInnerPaddings[] = {u"InnerPaddingTop", u"InnerPaddingBottom", u"InnerPaddingLeft", u"InnerPaddingRight"};
 
+// The caption drawn for a label: the screens are shared with the Windows program, whose labels
+// mark an access key with "&" ("&Next", "&&" for an ampersand); the Mac has no access keys, so the
+// markers are dropped rather than drawn.
+std::u16string ButtonCaption(const std::u16string& label) {
+    std::u16string caption;
+    caption.reserve(label.size());
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == u'&') {
+            if (++i == label.size()) break;
+        }
+        caption += label[i];
+    }
+    return caption;
+}
+
 void ButtonSetVisible(SUIBaseElement* element, bool visible) {
     if (element && element->boolValueForProperty(u"Visible") != visible) element->setValueForProperty(visible ? u"true" : u"false", u"Visible");
 }
@@ -85,7 +100,7 @@ void SUIButton::initializeView(NSView* view) {
     m_bgImage->setValueForProperty(u"NineGrid", u"HorizontalStretchMode");
     m_bgImage->setValueForProperty(u"NineGrid", u"VerticalStretchMode");
     m_bgImage->setValueForProperty(boolValueForProperty(u"HideBackground") ? u"false" : u"true", u"Visible");
-    m_txt->setValueForProperty(text().c_str(), u"Text", false);
+    m_txt->setValueForProperty(ButtonCaption(text()).c_str(), u"Text", false);
     for (SUIBaseElement* column : {m_txtView.get(), m_childView.get()}) {
         column->setValueForProperty(u"true", u"FillVertical");
         column->setValueForProperty(u"true", u"FillHorizontal");
@@ -246,7 +261,7 @@ void SUIButton::redraw() {
         ButtonSetVisible(m_txt.get(), false);
     } else {
         ButtonSetVisible(m_txt.get(), true);
-        std::u16string caption = text();
+        std::u16string caption = ButtonCaption(text());
         if (m_txt->stringValueForProperty(u"Text") != caption) m_txt->setValueForProperty(caption.c_str(), u"Text", false);
     }
     NSView* outer = outerContentView();

@@ -3,6 +3,8 @@
 // their tags.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/mac/CFArray.h"
 #include "host/mac/NSMenu.h"
 #include "setup/engine/Setup.h"
@@ -127,17 +129,78 @@ TEST_F(CorvaneConnectWizardTest, ResourceFilesComeFromTheLanguageThenEnglishThen
     EXPECT_EQ(PathOf(Wizard().imageByName(CFSTR("Logo.png"), false)), resources + "/images/Logo.png");
 }
 
-TEST_F(CorvaneConnectWizardTest, TheParsersResourceFilesAreSetupThenSableBaseUpToTheFirstMissing) {
+TEST_F(CorvaneConnectWizardTest, TheThemeFilesAreSetupThenSableBaseAsPrcElseSrcUpToTheFirstMissing) {
     const std::string resources = macapptest::kResources;
     Open();
-    EXPECT_EQ(CFArrayGetCount(Wizard().resourcesURLs()), 0);
-    disk().WriteFile(resources + "/SableBase.prc", "<Defaults/>");
-    EXPECT_EQ(CFArrayGetCount(Wizard().resourcesURLs()), 0) << "the list ends at the missing Setup.prc";
-    disk().WriteFile(resources + "/Setup.prc", "<Defaults/>");
-    NSArray* urls = Wizard().resourcesURLs();
-    ASSERT_EQ(CFArrayGetCount(urls), 2);
-    EXPECT_EQ(PathOf(static_cast<CFURLRef>(CFArrayGetValueAtIndex(urls, 0))), resources + "/Setup.prc");
-    EXPECT_EQ(PathOf(static_cast<CFURLRef>(CFArrayGetValueAtIndex(urls, 1))), resources + "/SableBase.prc");
+    auto themes = [&] {
+        std::vector<std::string> paths;
+        NSArray* urls = Wizard().resourcesURLs();
+        for (CFIndex i = 0; i < CFArrayGetCount(urls); ++i) paths.push_back(PathOf(static_cast<CFURLRef>(CFArrayGetValueAtIndex(urls, i))));
+        return paths;
+    };
+    // The bundle ships the Windows program's theme under its own extension.
+    EXPECT_EQ(themes(), (std::vector<std::string>{resources + "/Setup.src"}));
+    disk().WriteFile(resources + "/SableBase.src", "<Resources/>");
+    EXPECT_EQ(themes(), (std::vector<std::string>{resources + "/Setup.src", resources + "/SableBase.src"}));
+    disk().WriteFile(resources + "/Setup.prc", "<Resources/>");
+    EXPECT_EQ(themes(), (std::vector<std::string>{resources + "/Setup.prc", resources + "/SableBase.src"})) << "prc comes first";
+    for (const char* name : {"/Setup.prc", "/Setup.src"}) ASSERT_EQ(disk().Unlink(resources + name, sim::MacCredentials{}), 0);
+    EXPECT_TRUE(themes().empty()) << "the list ends at the missing Setup";
+}
+
+TEST_F(CorvaneConnectWizardTest, ThePagesTakeTheShippedThemesLooks) {
+    Open();
+    // The first page's title, styled "Text.PageTitle" by the theme.
+    std::function<SUIElement*(SUIElement*)> title = [&](SUIElement* element) -> SUIElement* {
+        if (std::u16string(element->elementName()) == u"Text" && element->stringValueForProperty(u"Text") == u"Getting ready")
+            return element;
+        for (SUIElement* child : element->children())
+            if (SUIElement* found = title(child)) return found;
+        return nullptr;
+    };
+    SUIElement* pageTitle = title(Wizard().rootElement());
+    ASSERT_NE(pageTitle, nullptr);
+    EXPECT_EQ(pageTitle->floatValueForProperty(u"FontSize"), 14.0f);
+}
+
+TEST_F(CorvaneConnectWizardTest, TheHeaderShowsTheContentsTitleAndIconAndButtonsDrawNoAccessKeyMarkers) {
+    Open();
+    EXPECT_EQ(Prop(u"DialogTitle", u"Text"), "Corvane Connect Setup");
+    EXPECT_EQ(Prop(u"DialogIcon", u"ImageId"), "Logo.png");
+    // The label keeps its marker ("&Next" from the shared screens); the caption drawn has none.
+    EXPECT_EQ(Prop(u"NextButton", u"Text"), "&Next");
+    std::function<std::vector<std::string>(SUIElement*)> captions = [&](SUIElement* element) {
+        std::vector<std::string> texts;
+        for (SUIElement* child : element->children()) {
+            if (std::u16string(child->elementName()) == u"Text")
+                texts.push_back(U8(Sxi::String::FromWide(child->stringValueForProperty(u"Text").c_str())));
+            for (const std::string& inner : captions(child)) texts.push_back(inner);
+        }
+        return texts;
+    };
+    ASSERT_NE(Find(u"NextButton"), nullptr);
+    EXPECT_EQ(captions(Find(u"NextButton")), std::vector<std::string>{"Next"});
+}
+
+TEST_F(CorvaneConnectWizardTest, TheWindowTakesTheMarkupsSizeAndGrowsForAPageButDoesNotShrink) {
+    Open();
+    auto shown = [&] {
+        NSWindow* window = Wizard().window();
+        return window ? window->contentRectForFrameRect(window->frame()).size : NSMakeSize(0, 0);
+    };
+    // The shared wizard asks for 640 by 480; its first page needs less.
+    EXPECT_EQ(shown().width, 640);
+    EXPECT_EQ(shown().height, 480);
+    SUIElement* pane = Find(Wizard().currentPaneId().c_str());
+    ASSERT_NE(pane, nullptr);
+    pane->setValueForProperty(u"900", u"MinHeight");
+    Turn();
+    EXPECT_GT(shown().height, 900);
+    const CGFloat grown = shown().height;
+    pane->setValueForProperty(u"0", u"MinHeight");
+    Turn();
+    EXPECT_EQ(shown().height, grown) << "a page that needs less keeps the window's size";
+    EXPECT_EQ(shown().width, 640);
 }
 
 TEST_F(CorvaneConnectWizardTest, MenusAreTitledByTagFromTheStringTable) {

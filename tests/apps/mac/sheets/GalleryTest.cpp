@@ -273,6 +273,7 @@ TEST_F(GalleryTest, TheShippedDescriptionShowsEveryStateOfEveryPageAndPopup) {
     EXPECT_EQ(static_cast<size_t>(run.states), expected);
     EXPECT_EQ(run.written.size(), expected);
     EXPECT_TRUE(run.failed.empty());
+    EXPECT_TRUE(run.clipped.empty()) << "every pop-up fits its sheet; cut off: " << testing::PrintToString(run.clipped);
     EXPECT_EQ(sheets, 6) << "four pop-ups and the error details twice";
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(out)) files += entry.path().extension() == ".png" && entry.file_size() > 0;

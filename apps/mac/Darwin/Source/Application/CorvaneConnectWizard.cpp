@@ -2,6 +2,8 @@
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "host/mac/NSRunLoop.h"
@@ -18,6 +20,28 @@ SUIBaseElement* WizardBase(SUIElement* element) { return dynamic_cast<SUIBaseEle
 
 bool WizardIsCollapsed(SUIElement* element) { return element->boolValueForProperty(u"Collapsed"); }
 
+NSSize WizardPreferredSize(SUIElement* element) {
+    if (!element) return NSMakeSize(0, 0);
+    return NSMakeSize(std::max<CGFloat>(0, element->floatValueForProperty(u"PreferredWidth")),
+                      std::max<CGFloat>(0, element->floatValueForProperty(u"PreferredHeight")));
+}
+
+void WizardFillHeader(SUIElement* frame, const char16_t* partId, const char16_t* property, SUIElement* content,
+                      const char16_t* contentProperty) {
+    SUIElement* part = frame->findElementWithId(partId);
+    const std::u16string value = content->stringValueForProperty(contentProperty);
+    if (part && !value.empty()) part->setValueForProperty(value.c_str(), property);
+}
+
+NSSize WizardLarger(NSSize a, NSSize b) { return NSMakeSize(std::max(a.width, b.width), std::max(a.height, b.height)); }
+
+void WizardSetLength(SUIElement* element, const char16_t* name, CGFloat value) {
+    const int length = static_cast<int>(std::ceil(value));
+    if (element->intValueForProperty(name) == length) return;
+    const std::string text = std::to_string(length);
+    element->setValueForProperty(std::u16string(text.begin(), text.end()).c_str(), name);
+}
+
 }  // namespace
 
 CorvaneConnectWizard* CorvaneConnectWizard::initWithFrame(CFURLRef frame, CFURLRef content,
@@ -27,6 +51,11 @@ CorvaneConnectWizard* CorvaneConnectWizard::initWithFrame(CFURLRef frame, CFURLR
     SUIParser* parser = SUIParser::parserWithHost(wizard);
     if (frame) {
         if (SUIElement* root = parser->loadFile(frame)) wizard->windowElement_ = static_cast<SUIElement*>(root->retain());
+    }
+    if (wizard->windowElement_) {
+        wizard->frameMinSize_ = NSMakeSize(wizard->windowElement_->floatValueForProperty(u"MinWidth"),
+                                           wizard->windowElement_->floatValueForProperty(u"MinHeight"));
+        wizard->preferredSize_ = WizardPreferredSize(wizard->windowElement_);
     }
     if (content) wizard->loadContent(content, parser);
     if (additional) {
@@ -89,10 +118,16 @@ SUIElement* CorvaneConnectWizard::loadContent(CFURLRef content, SUIParser* parse
         }
     }
     buttonsPanel_ = windowElement_ ? windowElement_->findElementWithId(u"DialogButtons") : nullptr;
+    // New content: the window's size starts again from what the frame and this content ask for.
+    preferredSize_ = WizardLarger(WizardPreferredSize(windowElement_), WizardPreferredSize(root));
+    heldSize_ = NSMakeSize(0, 0);
     if (!root) return nullptr;
     if (windowElement_) {
         for (const char16_t* name : {u"Title", u"EscapeKeyAction", u"CanClose", u"LayoutDirection"})
             windowElement_->takePropertyFromElement(name, root);
+        // The shared frame's header shows the title and the icon the content names for it.
+        WizardFillHeader(windowElement_, u"DialogTitle", u"Text", root, u"SableDialogTitle");
+        WizardFillHeader(windowElement_, u"DialogIcon", u"ImageId", root, u"SableDialogIconId");
     }
     for (SUIElement* child : root->children()) {
         SUIElement* target = std::u16string(child->elementName()) == u"Button" ? buttonsPanel_ : contentPanel_;
@@ -195,15 +230,35 @@ bool CorvaneConnectWizard::windowShouldClose(NSWindow*) {
     return windowElement_ ? windowElementShouldClose(windowElement_) : true;
 }
 
+void CorvaneConnectWizard::HoldRootSize() {
+    if (!windowElement_) return;
+    const NSSize least = WizardLarger(frameMinSize_, WizardLarger(preferredSize_, heldSize_));
+    // Set just before a pass, which takes it: no pass of its own.
+    holdingSize_ = true;
+    WizardSetLength(windowElement_, u"MinWidth", least.width);
+    WizardSetLength(windowElement_, u"MinHeight", least.height);
+    holdingSize_ = false;
+}
+
+void CorvaneConnectWizard::KeepRootSize() {
+    if (SUIBaseElement* root = WizardBase(windowElement_)) heldSize_ = WizardLarger(heldSize_, root->borderRect().size);
+}
+
+void CorvaneConnectWizard::LayOutRoot() {
+    SUIBaseElement* root = WizardBase(windowElement_);
+    if (!root) return;
+    ++layoutPasses_;
+    root->updateLayoutAll();
+    KeepRootSize();
+    FitOwnWindow();
+}
+
 void CorvaneConnectWizard::RunLayoutNow() {
+    HoldRootSize();
     // The pass pending on any loop runs here instead.
     if (!suiUpdateRunLoops_.empty()) cancelPreviousPerformRequestsWithTarget(this);
     suiUpdateRunLoops_.clear();
-    if (SUIBaseElement* root = WizardBase(windowElement_)) {
-        ++layoutPasses_;
-        root->updateLayoutAll();
-        FitOwnWindow();
-    }
+    LayOutRoot();
 }
 
 void CorvaneConnectWizard::OrderFront() {
@@ -245,6 +300,7 @@ void CorvaneConnectWizard::invalidate() {
 }
 
 void CorvaneConnectWizard::scheduleUpdate() {
+    if (holdingSize_) return;
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     if (std::find(suiUpdateRunLoops_.begin(), suiUpdateRunLoops_.end(), loop) != suiUpdateRunLoops_.end()) return;
     suiUpdateRunLoops_.push_back(loop);
@@ -253,12 +309,9 @@ void CorvaneConnectWizard::scheduleUpdate() {
 }
 
 void CorvaneConnectWizard::updateSUINow() {
+    HoldRootSize();
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     suiUpdateRunLoops_.erase(std::remove(suiUpdateRunLoops_.begin(), suiUpdateRunLoops_.end(), loop),
                              suiUpdateRunLoops_.end());
-    SUIBaseElement* root = WizardBase(windowElement_);
-    if (!root) return;
-    ++layoutPasses_;
-    root->updateLayoutAll();
-    FitOwnWindow();
+    LayOutRoot();
 }

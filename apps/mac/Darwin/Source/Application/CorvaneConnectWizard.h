@@ -10,6 +10,10 @@
 // shared frame of both programs is a plain container) is shown in a titled window the wizard makes,
 // sized to the root after each layout pass and titled by the root's "Title"; a click on its close
 // box asks the root's host, as a Window element's would.
+// The window takes the size the markup asks for: the root is laid out at least as large as the
+// frame's or the content's "PreferredWidth" and "PreferredHeight" (the shared wizard asks for
+// 640 by 480), grows when a page needs more and does not shrink again while the content stays, so
+// the sheets, which are limited to the window's size, have the room the pages were made for.
 #include <vector>
 
 #include "host/mac/CFURL.h"
@@ -77,6 +81,11 @@ protected:
 
 private:
     void RunLayoutNow();
+    // Before a layout pass: the root's least size (MinWidth, MinHeight) made the preferred size or
+    // the size it already had, whichever is larger. After it: the size it took is kept.
+    void HoldRootSize();
+    void KeepRootSize();
+    void LayOutRoot();
     // After a layout pass: the own window made (once the root has views) or fitted to the root.
     void FitOwnWindow();
     void ReleaseOwnWindow();
@@ -90,6 +99,10 @@ private:
     std::vector<NSRunLoop*> suiUpdateRunLoops_;
     NSWindow* ownWindow_ = nullptr;  // retained; for a root that is no Window element
     int layoutPasses_ = 0;
+    NSSize frameMinSize_{0, 0};   // the frame root's own MinWidth and MinHeight
+    NSSize preferredSize_{0, 0};  // the larger of the frame's and the content's preferred sizes
+    NSSize heldSize_{0, 0};       // the largest border size the root was laid out at
+    bool holdingSize_ = false;    // while HoldRootSize sets the least size
 };
 
 // The wizard's routing of a control hit by the element's class name (check boxes, buttons and

@@ -1,6 +1,7 @@
 // The wizard as its tree's host: user actions to the engine's entry points, bindings from the
 // global properties, resource files by the program's lookup; and the routing of control hits.
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectWizardTheme.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "host/mac/CFArray.h"
 #include "host/mac/NSApplication.h"
@@ -128,11 +129,6 @@ CFURLRef CorvaneConnectWizard::imageByName(const NSString* name, bool isFile) {
 }
 
 NSArray* CorvaneConnectWizard::resourcesURLs() {
-    NSMutableArray* urls = NSMutableArray::array();
-    for (const char* name : {"Setup", "SableBase"}) {
-        CFURLRef url = WizardHostFileUrl(WizardHostFind(name, "prc"));
-        if (!url) break;
-        urls->addObject(url);
-    }
-    return urls;
+    MacSetup* setup = MacSetup::Running();
+    return setup ? CorvaneConnectThemeResourceURLs(setup->GetResourcesPath(), setup->GetLocale()) : NSMutableArray::array();
 }

@@ -6,10 +6,12 @@
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectSheet.h"
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectShowAllScreensController.h"
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
+#include "apps/mac/Darwin/Source/Application/CorvaneConnectWizardTheme.h"
 #include "apps/mac/Darwin/Source/MacResources.h"
 #include "host/mac/CFArray.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSWindow.h"
+#include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/util/SUIRef.h"
 
 namespace {
@@ -55,6 +57,32 @@ bool ShowAllGalleryWrite(const ShowAllPngWriter& writer, NSWindow* wizard, NSWin
     return ok;
 }
 
+// The first shown element that reaches out of its parent's bounds (by more than rounding), as
+// "<Class id='Id'/>"; empty when everything fits. A grid's row and column groups are not laid out
+// (no size): their cells are placed in the grid, so they are held to the grid's bounds.
+std::string ShowAllGalleryOverflow(SUIBaseElement* element, NSSize bounds) {
+    const NSSize own = element->elementSize();
+    if (own.width > 0 || own.height > 0) bounds = own;
+    for (SUIElement* each : element->children()) {
+        auto* child = dynamic_cast<SUIBaseElement*>(each);
+        if (!child || child->isCollapsed() || !child->boolValueForProperty(u"Visible")) continue;
+        const NSRect frame = child->elementRect();
+        const bool out = frame.origin.x < -1 || frame.origin.y < -1 || NSMaxX(frame) > bounds.width + 1 ||
+                         NSMaxY(frame) > bounds.height + 1;
+        if (out) {
+            auto ascii = [](const std::u16string& name) {
+                std::string text;
+                for (char16_t unit : name) text += unit < 0x80 ? static_cast<char>(unit) : '?';
+                return text;
+            };
+            return "<" + ascii(child->elementName()) + " id='" + ascii(child->elementId()) + "'/>";
+        }
+        std::string inner = ShowAllGalleryOverflow(child, bounds);
+        if (!inner.empty()) return inner;
+    }
+    return {};
+}
+
 }  // namespace
 
 int ShowAllPseudoModeForFactor(const std::string& factor) {
@@ -79,15 +107,7 @@ bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPn
         pool->drain();
         return false;
     }
-    NSMutableArray* resources = NSMutableArray::array();
-    // The theme files; the bundle keeps the Windows program's theme under its own name ("src").
-    for (const char* name : {"Setup", "SableBase"}) {
-        Sxi::String path = macsetup::FindResourceFile(environment.resources, environment.locale, name, "prc");
-        if (path.IsEmpty()) path = macsetup::FindResourceFile(environment.resources, environment.locale, name, "src");
-        CFURLRef url = ShowAllGalleryUrl(path);
-        if (!url) break;
-        resources->addObject(url);
-    }
+    NSArray* resources = CorvaneConnectThemeResourceURLs(environment.resources, environment.locale);
     SUIRef<CorvaneConnectShowAllScreensController> gallery = SUIRef<CorvaneConnectShowAllScreensController>::Adopt(
         CorvaneConnectShowAllScreensController::initWithURL(description, resources, std::move(environment)));
     if (!gallery) {
@@ -115,6 +135,10 @@ bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPn
                             CorvaneConnectSheet* current = shown->cachedSheet();
                             if (!step->active || !current || !current->isLoaded()) return;
                             step->taken = true;
+                            if (auto* root = dynamic_cast<SUIBaseElement*>(current->rootElement())) {
+                                const std::string overflow = ShowAllGalleryOverflow(root, root->elementSize());
+                                if (!overflow.empty()) run.clipped.push_back(path + ": " + overflow);
+                            }
                             ShowAllGalleryWrite(writer, shown->window(), current->window(), path, run);
                             current->abortSheet();
                         },

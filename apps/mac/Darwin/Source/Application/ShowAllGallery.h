@@ -18,6 +18,9 @@ struct ShowAllGalleryRun {
     int states = 0;                    // the states shown
     std::vector<std::string> written;  // the files written, in order
     std::vector<std::string> failed;   // the files the writer refused
+    // The pop-up states whose sheet cuts some of its content off (an element reaching out of the
+    // element that holds it), each as its picture's path and the first such element.
+    std::vector<std::string> clipped;
 };
 
 // The pseudo-localization mode of a factor: "1" or "none" 0, "random" 1, "1.5" 3, "2" 4, "3" 5
