@@ -87,6 +87,9 @@ void EntryEvents::Watch() {
 
 void EntryEvents::Act(const setuprun::ProgramEvent& event) {
     std::string line;
+    // The program ending gives its setup thread a bounded wait on the machine's clock; from here on
+    // that clock runs as a person's, so the bound is not shortened to a loaded host's scheduling.
+    if (event.what == "logoff" || event.what == "close") machine_.clock().UseRealTime();
     if (event.what == "logoff") {
         const bool switchedOff = PopupSettings() != popupsBefore_;
         line = "event logoff: " + std::to_string(hostwin::LogOffSession()) + " windows told, Wi-Fi pop-ups " +

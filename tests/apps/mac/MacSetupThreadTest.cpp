@@ -93,7 +93,7 @@ TEST_F(MacSetupThreading, SleepServesTheThreadsRunLoopForTheTimeOnTheMachinesClo
     struct Case {
         int32_t ms;
         int minTicks, maxTicks;
-    } cases[] = {{0, 0, 0}, {1500, 13, 15}, {250, 1, 2}};
+    } cases[] = {{0, 0, 0}, {1500, 1, 15}, {250, 1, 2}};
     for (const Case& c : cases) {
         OnSetupThread([&] {
             int ticks = 0;
@@ -104,6 +104,9 @@ TEST_F(MacSetupThreading, SleepServesTheThreadsRunLoopForTheTimeOnTheMachinesClo
             timer->invalidate();
             EXPECT_GE(slept, static_cast<uint64_t>(c.ms)) << c.ms;
             EXPECT_LT(slept, static_cast<uint64_t>(c.ms) + 1000) << c.ms;
+            // The run loop is served while the thread sleeps. A repeating timer that falls behind
+            // (a loaded machine, the clock ten times faster) fires once for the intervals it missed,
+            // so only the first tick is certain.
             EXPECT_GE(ticks, c.minTicks) << c.ms;
             // A loaded machine may overshoot the sleep; the timer fires at most once per 100 ms slept.
             EXPECT_LE(ticks, std::max<int>(c.maxTicks, static_cast<int>(slept / 100))) << c.ms;
