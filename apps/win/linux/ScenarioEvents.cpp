@@ -10,6 +10,7 @@
 #include "host/sim/Disk.h"
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
+#include "host/win/messages.h"
 #include "host/win/session.h"
 #include "host/win/windows.h"
 
