@@ -29,6 +29,7 @@
 #include "apps/win/WinApplication.h"
 #include "apps/win/WinSetup.h"
 #include "apps/win/linux/PersonSelect.h"
+#include "apps/win/linux/PersonWatch.h"
 #include "apps/win/linux/SecondInstance.h"
 #include "apps/win/linux/Surroundings.h"
 #include "apps/win/linux/DesktopReport.h"
@@ -93,6 +94,10 @@ struct PageEvents {
     bool ended = false;
 };
 PageEvents pageEvents;
+
+// Every wait of the person is bounded: far longer than any step takes on a loaded machine, far
+// shorter than the test's timeout.
+setupapp::PersonWatch personWatch(std::chrono::seconds(120));
 
 void EntryObservePage(WinSetup& wizard, int32_t page) {
     std::lock_guard lock(pageEvents.mutex);
@@ -203,6 +208,7 @@ void EntryEndProgram(DWORD uiThread) {
 
 // Until the page waits for the person (true) or a later page has been shown (false).
 bool EntryAwaitTurn(DWORD uiThread, int32_t page) {
+    personWatch.Waiting("page " + EntryUtf8(Setup::GetPageName(page)) + " to wait for the person (not Working)");
     for (;;) {
         {
             std::lock_guard lock(pageEvents.mutex);
@@ -231,6 +237,7 @@ bool EntryPopupAwaitsPerson(DWORD uiThread, const std::string& file) {
 // twice, each queued behind whatever the thread had been given until then (a button's click may
 // post the message that acts on it while the first call waits).
 void EntryUiBarrier(DWORD uiThread) {
+    personWatch.Waiting("the UI thread to handle the last act");
     for (int round = 0; round < 2; ++round)
         if (HWND hwnd = FindWindowW(nullptr, u"Corvane Connect Setup"))
             hostwin::RunOnWindowThread(uiThread, hwnd, []() -> HRESULT { return S_OK; });
@@ -262,9 +269,12 @@ public:
     }
 
     void Run() {
+        bool idle = false;
         while (!stopped_) {
             EntryShown next;
             {
+                if (!idle) personWatch.Waiting("the next page or pop-up, or the program's end");
+                idle = true;
                 std::unique_lock lock(pageEvents.mutex);
                 pageEvents.changed.wait_for(lock, std::chrono::milliseconds(100),
                                             [] { return pageEvents.ended || !pageEvents.pending.empty(); });
@@ -274,6 +284,8 @@ public:
                     // A message box nobody's act opened (or one left open) waits for the person too.
                     NoteMessageBoxes();
                     if (!plan_.empty() && EntryOpenMessageBox()) {
+                        idle = false;
+                        personWatch.Waiting("a message box to take Enter");
                         hands_->Press(VK_RETURN);
                         hands_->Settle();
                     }
@@ -282,6 +294,7 @@ public:
                 next = pageEvents.pending.front();
                 pageEvents.pending.pop_front();
             }
+            idle = false;
             if (next.page >= 0) HandlePage(next.page);
             else HandlePopup(next.popup);
         }
@@ -300,6 +313,7 @@ private:
 
     void HandlePage(int32_t page) {
         const std::string name = EntryUtf8(Setup::GetPageName(page));
+        personWatch.Waiting("page " + name + " to be laid out and painted");
         // The page has been made visible; its first layout and paint follow from the UI thread's loop.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         user_.WaitIdle();
@@ -315,17 +329,20 @@ private:
             // A page the plan leaves alone gets the wizard's Next button, whatever it reads on that
             // page; an unavailable one is not pressed.
             if (!plan_.empty())
-                for (const char16_t* next : {u"Next", u"Continue", u"Open Corvane Skyport", u"Close"})
+                for (const char16_t* next : {u"Next", u"Continue", u"Open Corvane Skyport", u"Close"}) {
+                    personWatch.Waiting("page " + name + ": its button '" + hostwin::ToUtf8(std::u16string_view(next)) + "'");
                     if (auto button = glance_.Find(*window, next, 0); button && ClickElement(*button)) {
                         DealWithPopups();
                         break;
                     }
+                }
             return;
         }
         Act(name, *window, *acts);
     }
 
     void HandlePopup(const std::string& file) {
+        personWatch.Waiting("pop-up " + file + " to be laid out and painted");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         user_.WaitIdle();
         const std::string stem = file.substr(0, file.rfind(".sui"));
@@ -338,6 +355,7 @@ private:
         const std::vector<setupapp::UserAct>* acts = NextAnswer(file);
         if (!acts) {
             if (!plan_.empty()) {
+                personWatch.Waiting("pop-up " + file + " to take Escape");
                 hands_->Press(VK_ESCAPE);
                 hands_->Settle();
             }
@@ -365,6 +383,7 @@ private:
     void Act(const std::string& where, const scripted::Accessible& window, const std::vector<setupapp::UserAct>& acts) {
         for (const setupapp::UserAct& act : acts) {
             if (stopped_) return;
+            personWatch.Waiting(where + ": " + act.verb + " '" + act.element + "'");
             if (act.verb == "wait") {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoull(act.text)));
                 continue;
@@ -583,6 +602,7 @@ int main(int argc, char** argv) {
         presenter = setupapp::StartPresenting(*machine, error);
         if (!presenter) std::cerr << "Setup: --present: " << error << "; running headless\n";
     }
+    std::optional<setupapp::PersonWatcher> watcher(std::in_place, personWatch);
     std::thread person(EntryPerson, std::ref(*machine), GetCurrentThreadId(), std::cref(plan), options.pages,
                        options.present && presenter != nullptr, std::ref(problems));
     // WinMain's command line holds the switches only, as the system hands it over.
@@ -594,6 +614,7 @@ int main(int argc, char** argv) {
         pageEvents.changed.notify_all();
     }
     person.join();
+    watcher.reset();
     WinSetup::SetPageObserver(nullptr);
     WinSetup::SetPopupObserver(nullptr);
     presenter.reset();
