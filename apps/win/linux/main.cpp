@@ -99,6 +99,9 @@ PageEvents pageEvents;
 // shorter than the test's timeout.
 setupapp::PersonWatch personWatch(std::chrono::seconds(120));
 
+// How much faster than a person's the machine's time runs while a plan acts.
+constexpr double kEntryClockPace = 20;
+
 void EntryObservePage(WinSetup& wizard, int32_t page) {
     std::lock_guard lock(pageEvents.mutex);
     pageEvents.wizard = &wizard;
@@ -260,7 +263,7 @@ class EntryPersonRun {
 public:
     EntryPersonRun(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlanPages& plan, const std::string& pagesDir,
                    bool throughX, std::vector<std::string>& problems)
-        : uiThread_(uiThread), plan_(plan), pagesDir_(pagesDir), problems_(problems),
+        : machine_(machine), uiThread_(uiThread), plan_(plan), pagesDir_(pagesDir), problems_(problems),
           user_(machine, uiThread, std::chrono::seconds(20)), glance_(machine, uiThread, std::chrono::milliseconds(300)) {
         std::string error;
         if (throughX) hands_ = setupapp::XHands(user_, error);
@@ -287,7 +290,7 @@ public:
                         idle = false;
                         personWatch.Waiting("a message box to take Enter");
                         hands_->Press(VK_RETURN);
-                        hands_->Settle();
+                        Settle();
                     }
                     continue;
                 }
@@ -357,7 +360,7 @@ private:
             if (!plan_.empty()) {
                 personWatch.Waiting("pop-up " + file + " to take Escape");
                 hands_->Press(VK_ESCAPE);
-                hands_->Settle();
+                Settle();
             }
             return;
         }
@@ -372,11 +375,25 @@ private:
         return &found->second[visit];
     }
 
+    // Until the machine has taken the person's last input. Input a loaded machine did not take
+    // within the hands' own time is still on its way, and the next act must not overtake it: a
+    // click meant for the page would land on the pop-up the last one opens, or the other way round.
+    // The person's watch bounds the wait; a program that has ended takes nothing more.
+    void Settle() {
+        while (!hands_->Settle()) {
+            {
+                std::lock_guard lock(pageEvents.mutex);
+                if (pageEvents.ended) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     bool ClickElement(const scripted::Accessible& element) {
         std::optional<POINT> at = user_.ClickPoint(element);
         if (!at) return false;
         hands_->Click(*at);
-        hands_->Settle();
+        Settle();
         return true;
     }
 
@@ -409,11 +426,18 @@ private:
                     hands_->Press(VK_BACK, 64);
                     hands_->Type(hostwin::FromUtf8(act.text));
                 } else if (act.verb == "doubleclick") {
+                    // The two presses make a double click by the machine's clock, which runs
+                    // faster than the person's: a loaded machine could take them too far apart
+                    // by its time, and the person would wait for what never comes. The clock
+                    // keeps the person's pace while they press.
+                    machine_.clock().RunFaster(1);
                     hands_->DoubleClick(*at);
+                    Settle();
+                    machine_.clock().RunFaster(kEntryClockPace);
                 } else {
                     hands_->Click(*at);
                 }
-                if (failure.empty()) hands_->Settle();
+                if (failure.empty()) Settle();
             }
             if (!failure.empty()) {
                 problems_.push_back(where + ": " + act.verb + " '" + act.element + "': " + failure);
@@ -476,10 +500,11 @@ private:
         }
         hands_->Press(VK_TAB, *tabs);
         hands_->Press(VK_RETURN);
-        hands_->Settle();
+        Settle();
         return {};
     }
 
+    sim::Machine& machine_;
     DWORD uiThread_;
     const setupapp::UserPlanPages& plan_;
     std::string pagesDir_;
@@ -577,7 +602,7 @@ int main(int argc, char** argv) {
     // Time runs faster than a person's, so that reboots and joins pass quickly; for a person at
     // the display it runs as theirs does.
     if (options.present && options.user.empty()) machine->clock().UseRealTime();
-    else machine->clock().RunFaster(20);
+    else machine->clock().RunFaster(kEntryClockPace);
     routersim::RouterWorld& world = machine->State<routersim::RouterWorld>();
     if (routersim::InternetServer* internet = world.Internet())
         machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
