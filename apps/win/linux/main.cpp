@@ -29,6 +29,7 @@
 #include "apps/win/WinApplication.h"
 #include "apps/win/WinSetup.h"
 #include "apps/win/linux/PersonSelect.h"
+#include "apps/win/linux/PersonWatch.h"
 #include "apps/win/linux/SecondInstance.h"
 #include "apps/win/linux/Surroundings.h"
 #include "apps/win/linux/DesktopReport.h"
@@ -93,6 +94,13 @@ struct PageEvents {
     bool ended = false;
 };
 PageEvents pageEvents;
+
+// Every wait of the person is bounded: far longer than any step takes on a loaded machine, far
+// shorter than the test's timeout.
+setupapp::PersonWatch personWatch(std::chrono::seconds(120));
+
+// How much faster than a person's the machine's time runs while a plan acts.
+constexpr double kEntryClockPace = 20;
 
 void EntryObservePage(WinSetup& wizard, int32_t page) {
     std::lock_guard lock(pageEvents.mutex);
@@ -203,6 +211,7 @@ void EntryEndProgram(DWORD uiThread) {
 
 // Until the page waits for the person (true) or a later page has been shown (false).
 bool EntryAwaitTurn(DWORD uiThread, int32_t page) {
+    personWatch.Waiting("page " + EntryUtf8(Setup::GetPageName(page)) + " to wait for the person (not Working)");
     for (;;) {
         {
             std::lock_guard lock(pageEvents.mutex);
@@ -231,6 +240,7 @@ bool EntryPopupAwaitsPerson(DWORD uiThread, const std::string& file) {
 // twice, each queued behind whatever the thread had been given until then (a button's click may
 // post the message that acts on it while the first call waits).
 void EntryUiBarrier(DWORD uiThread) {
+    personWatch.Waiting("the UI thread to handle the last act");
     for (int round = 0; round < 2; ++round)
         if (HWND hwnd = FindWindowW(nullptr, u"Corvane Connect Setup"))
             hostwin::RunOnWindowThread(uiThread, hwnd, []() -> HRESULT { return S_OK; });
@@ -253,7 +263,7 @@ class EntryPersonRun {
 public:
     EntryPersonRun(sim::Machine& machine, DWORD uiThread, const setupapp::UserPlanPages& plan, const std::string& pagesDir,
                    bool throughX, std::vector<std::string>& problems)
-        : uiThread_(uiThread), plan_(plan), pagesDir_(pagesDir), problems_(problems),
+        : machine_(machine), uiThread_(uiThread), plan_(plan), pagesDir_(pagesDir), problems_(problems),
           user_(machine, uiThread, std::chrono::seconds(20)), glance_(machine, uiThread, std::chrono::milliseconds(300)) {
         std::string error;
         if (throughX) hands_ = setupapp::XHands(user_, error);
@@ -262,9 +272,12 @@ public:
     }
 
     void Run() {
+        bool idle = false;
         while (!stopped_) {
             EntryShown next;
             {
+                if (!idle) personWatch.Waiting("the next page or pop-up, or the program's end");
+                idle = true;
                 std::unique_lock lock(pageEvents.mutex);
                 pageEvents.changed.wait_for(lock, std::chrono::milliseconds(100),
                                             [] { return pageEvents.ended || !pageEvents.pending.empty(); });
@@ -274,14 +287,17 @@ public:
                     // A message box nobody's act opened (or one left open) waits for the person too.
                     NoteMessageBoxes();
                     if (!plan_.empty() && EntryOpenMessageBox()) {
+                        idle = false;
+                        personWatch.Waiting("a message box to take Enter");
                         hands_->Press(VK_RETURN);
-                        hands_->Settle();
+                        Settle();
                     }
                     continue;
                 }
                 next = pageEvents.pending.front();
                 pageEvents.pending.pop_front();
             }
+            idle = false;
             if (next.page >= 0) HandlePage(next.page);
             else HandlePopup(next.popup);
         }
@@ -300,6 +316,7 @@ private:
 
     void HandlePage(int32_t page) {
         const std::string name = EntryUtf8(Setup::GetPageName(page));
+        personWatch.Waiting("page " + name + " to be laid out and painted");
         // The page has been made visible; its first layout and paint follow from the UI thread's loop.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         user_.WaitIdle();
@@ -315,17 +332,20 @@ private:
             // A page the plan leaves alone gets the wizard's Next button, whatever it reads on that
             // page; an unavailable one is not pressed.
             if (!plan_.empty())
-                for (const char16_t* next : {u"Next", u"Continue", u"Open Corvane Skyport", u"Close"})
+                for (const char16_t* next : {u"Next", u"Continue", u"Open Corvane Skyport", u"Close"}) {
+                    personWatch.Waiting("page " + name + ": its button '" + hostwin::ToUtf8(std::u16string_view(next)) + "'");
                     if (auto button = glance_.Find(*window, next, 0); button && ClickElement(*button)) {
                         DealWithPopups();
                         break;
                     }
+                }
             return;
         }
         Act(name, *window, *acts);
     }
 
     void HandlePopup(const std::string& file) {
+        personWatch.Waiting("pop-up " + file + " to be laid out and painted");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         user_.WaitIdle();
         const std::string stem = file.substr(0, file.rfind(".sui"));
@@ -338,8 +358,9 @@ private:
         const std::vector<setupapp::UserAct>* acts = NextAnswer(file);
         if (!acts) {
             if (!plan_.empty()) {
+                personWatch.Waiting("pop-up " + file + " to take Escape");
                 hands_->Press(VK_ESCAPE);
-                hands_->Settle();
+                Settle();
             }
             return;
         }
@@ -354,17 +375,32 @@ private:
         return &found->second[visit];
     }
 
+    // Until the machine has taken the person's last input. Input a loaded machine did not take
+    // within the hands' own time is still on its way, and the next act must not overtake it: a
+    // click meant for the page would land on the pop-up the last one opens, or the other way round.
+    // The person's watch bounds the wait; a program that has ended takes nothing more.
+    void Settle() {
+        while (!hands_->Settle()) {
+            {
+                std::lock_guard lock(pageEvents.mutex);
+                if (pageEvents.ended) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     bool ClickElement(const scripted::Accessible& element) {
         std::optional<POINT> at = user_.ClickPoint(element);
         if (!at) return false;
         hands_->Click(*at);
-        hands_->Settle();
+        Settle();
         return true;
     }
 
     void Act(const std::string& where, const scripted::Accessible& window, const std::vector<setupapp::UserAct>& acts) {
         for (const setupapp::UserAct& act : acts) {
             if (stopped_) return;
+            personWatch.Waiting(where + ": " + act.verb + " '" + act.element + "'");
             if (act.verb == "wait") {
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoull(act.text)));
                 continue;
@@ -390,11 +426,18 @@ private:
                     hands_->Press(VK_BACK, 64);
                     hands_->Type(hostwin::FromUtf8(act.text));
                 } else if (act.verb == "doubleclick") {
+                    // The two presses make a double click by the machine's clock, which runs
+                    // faster than the person's: a loaded machine could take them too far apart
+                    // by its time, and the person would wait for what never comes. The clock
+                    // keeps the person's pace while they press.
+                    machine_.clock().RunFaster(1);
                     hands_->DoubleClick(*at);
+                    Settle();
+                    machine_.clock().RunFaster(kEntryClockPace);
                 } else {
                     hands_->Click(*at);
                 }
-                if (failure.empty()) hands_->Settle();
+                if (failure.empty()) Settle();
             }
             if (!failure.empty()) {
                 problems_.push_back(where + ": " + act.verb + " '" + act.element + "': " + failure);
@@ -457,10 +500,11 @@ private:
         }
         hands_->Press(VK_TAB, *tabs);
         hands_->Press(VK_RETURN);
-        hands_->Settle();
+        Settle();
         return {};
     }
 
+    sim::Machine& machine_;
     DWORD uiThread_;
     const setupapp::UserPlanPages& plan_;
     std::string pagesDir_;
@@ -558,7 +602,7 @@ int main(int argc, char** argv) {
     // Time runs faster than a person's, so that reboots and joins pass quickly; for a person at
     // the display it runs as theirs does.
     if (options.present && options.user.empty()) machine->clock().UseRealTime();
-    else machine->clock().RunFaster(20);
+    else machine->clock().RunFaster(kEntryClockPace);
     routersim::RouterWorld& world = machine->State<routersim::RouterWorld>();
     if (routersim::InternetServer* internet = world.Internet())
         machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
@@ -583,6 +627,7 @@ int main(int argc, char** argv) {
         presenter = setupapp::StartPresenting(*machine, error);
         if (!presenter) std::cerr << "Setup: --present: " << error << "; running headless\n";
     }
+    std::optional<setupapp::PersonWatcher> watcher(std::in_place, personWatch);
     std::thread person(EntryPerson, std::ref(*machine), GetCurrentThreadId(), std::cref(plan), options.pages,
                        options.present && presenter != nullptr, std::ref(problems));
     // WinMain's command line holds the switches only, as the system hands it over.
@@ -594,6 +639,7 @@ int main(int argc, char** argv) {
         pageEvents.changed.notify_all();
     }
     person.join();
+    watcher.reset();
     WinSetup::SetPageObserver(nullptr);
     WinSetup::SetPopupObserver(nullptr);
     presenter.reset();
