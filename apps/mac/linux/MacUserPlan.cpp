@@ -41,7 +41,7 @@ MacUserPlan ParseMacUserPlan(const std::string& json) {
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(json);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {  // a syntax error, or a number out of range
         throw BadMacPlan(std::string("not JSON: ") + error.what());
     }
     if (!document.is_object()) throw BadMacPlan("a plan is an object of pages and sheets");

@@ -117,17 +117,12 @@ std::string EntryUtf8(const Sxi::String& text) {
 // The scenario file: setup-run's sections, plus what only the program's run checks, taken out
 // first: "expect": {"routerState": {"ID": ["TEXT", ...]}}, texts the router's final state must hold
 // (as `ssid "Fernweh"`, what the person typed).
-using EntryRouterTexts = std::map<std::string, std::vector<std::string>>;
+using EntryRouterTexts = setuprun::ExpectedRouterTexts;
 
 // "instance": "second" (taken out as well): a copy of the program already runs when this one
 // starts; it holds the single-instance mutex until this one has ended.
 setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts, bool& secondInstance) {
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(EntryReadFile(path));
-    } catch (const nlohmann::json::parse_error& error) {
-        throw setuprun::BadScenario(std::string("not JSON: ") + error.what());
-    }
+    nlohmann::json document = setuprun::ReadScenarioDocument(path);
     if (document.is_object()) {
         if (auto instance = document.find("instance"); instance != document.end()) {
             if (*instance != "second") throw setuprun::BadScenario("section 'instance': is \"second\"");
@@ -135,20 +130,7 @@ setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& 
             document.erase(instance);
         }
     }
-    if (document.is_object() && document.contains("expect") && document["expect"].is_object()) {
-        nlohmann::json& expect = document["expect"];
-        if (auto state = expect.find("routerState"); state != expect.end()) {
-            if (!state->is_object()) throw setuprun::BadScenario("expect.routerState: is {\"ID\": [\"TEXT\", ...]}");
-            for (const auto& [id, texts] : state->items()) {
-                if (!texts.is_array()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
-                for (const auto& text : texts) {
-                    if (!text.is_string()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
-                    routerTexts[id].push_back(text.get<std::string>());
-                }
-            }
-            expect.erase(state);
-        }
-    }
+    routerTexts = setuprun::TakeExpectedRouterTexts(document);
     const std::filesystem::path file(path);
     return setuprun::ParseScenario(document.dump(), file.stem().string(), file.parent_path());
 }

@@ -133,31 +133,12 @@ std::string EntryReadFile(const std::string& path) {
 // The scenario file: setup-run's sections, plus what only the program's run checks, taken out
 // first: "expect": {"routerState": {"ID": ["TEXT", ...]}}, texts the router's final state must hold
 // (as `ssid "Fernweh"`, what the person typed).
-using EntryRouterTexts = std::map<std::string, std::vector<std::string>>;
+using EntryRouterTexts = setuprun::ExpectedRouterTexts;
 
 setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts,
                                      setupapp::DesktopExpect& desktop) {
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(EntryReadFile(path));
-    } catch (const nlohmann::json::exception& error) {
-        // A syntax error, or a number out of range (out_of_range, not parse_error).
-        throw setuprun::BadScenario(std::string("not JSON: ") + error.what());
-    }
-    if (document.is_object() && document.contains("expect") && document["expect"].is_object()) {
-        nlohmann::json& expect = document["expect"];
-        if (auto state = expect.find("routerState"); state != expect.end()) {
-            if (!state->is_object()) throw setuprun::BadScenario("expect.routerState: is {\"ID\": [\"TEXT\", ...]}");
-            for (const auto& [id, texts] : state->items()) {
-                if (!texts.is_array()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
-                for (const auto& text : texts) {
-                    if (!text.is_string()) throw setuprun::BadScenario("expect.routerState." + id + ": is a list of texts");
-                    routerTexts[id].push_back(text.get<std::string>());
-                }
-            }
-            expect.erase(state);
-        }
-    }
+    nlohmann::json document = setuprun::ReadScenarioDocument(path);
+    routerTexts = setuprun::TakeExpectedRouterTexts(document);
     try {
         desktop = setupapp::TakeDesktopExpect(document);
     } catch (const std::runtime_error& error) {

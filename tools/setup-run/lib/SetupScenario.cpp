@@ -263,12 +263,46 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
     return scenario;
 }
 
-Scenario LoadScenario(const std::filesystem::path& file) {
+namespace {
+
+std::string ScenarioFileText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw BadScenario("cannot read " + file.string());
     std::stringstream text;
     text << in.rdbuf();
-    return ParseScenario(text.str(), file.stem().string(), file.parent_path());
+    return text.str();
+}
+
+}  // namespace
+
+Scenario LoadScenario(const std::filesystem::path& file) {
+    return ParseScenario(ScenarioFileText(file), file.stem().string(), file.parent_path());
+}
+
+json ReadScenarioDocument(const std::filesystem::path& file) {
+    try {
+        return json::parse(ScenarioFileText(file));
+    } catch (const json::exception& error) {  // a syntax error, or a number out of range
+        throw BadScenario(std::string("not JSON: ") + error.what());
+    }
+}
+
+ExpectedRouterTexts TakeExpectedRouterTexts(json& document) {
+    ExpectedRouterTexts texts;
+    if (!document.is_object() || !document.contains("expect") || !document["expect"].is_object()) return texts;
+    json& expect = document["expect"];
+    auto state = expect.find("routerState");
+    if (state == expect.end()) return texts;
+    if (!state->is_object()) Bad("expect.routerState", "is {\"ID\": [\"TEXT\", ...]}");
+    for (const auto& [id, list] : state->items()) {
+        if (!list.is_array()) Bad("expect.routerState." + id, "is a list of texts");
+        for (const auto& text : list) {
+            if (!text.is_string()) Bad("expect.routerState." + id, "is a list of texts");
+            texts[id].push_back(text.get<std::string>());
+        }
+    }
+    expect.erase(state);
+    return texts;
 }
 
 }  // namespace setuprun

@@ -53,6 +53,7 @@ TEST(MacUserPlanReader, RefusesWhatItCannotActOutNamingTheKey) {
         {"{\"EulaPage\": [[{\"close\": \"now\"}]]}", "'close' takes []"},
         {"{\"\": []}", "a key names"},
         {"{\"EulaPage\": [[", "not JSON"},
+        {"{\"EulaPage\": [[{\"wait\": 1e400}]]}", "not JSON"},  // a number beyond any type
     };
     for (const Case& c : cases) {
         try {
