@@ -37,6 +37,7 @@
 #include "apps/win/linux/PopupEvents.h"
 #include "apps/win/linux/Present.h"
 #include "apps/win/linux/UserPlan.h"
+#include "host/sim/InputStream.h"
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
 #include "host/sim/Scenario.h"
@@ -220,8 +221,24 @@ bool EntryPopupAwaitsPerson(DWORD uiThread, const std::string& file) {
 // Returns once the UI thread has handled what the person's last act set off: a call handed to it
 // twice, each queued behind whatever the thread had been given until then (a button's click may
 // post the message that acts on it while the first call waits).
-void EntryUiBarrier(DWORD uiThread) {
+void EntryUiBarrier(sim::Machine& machine, DWORD uiThread) {
     personWatch.Waiting("the UI thread to handle the last act");
+    // The window thread reads posted and sent messages before input, so a round trip alone may
+    // come back before the last click is even dispatched. A move to where the pointer already is
+    // queues behind that click: once it is taken, the click has been handled, or has opened the
+    // pop-up whose own loop took the move.
+    sim::InputStream& input = machine.State<sim::InputStream>();
+    const sim::CursorPoint at = input.Cursor();
+    input.MoveTo(at.x, at.y);
+    // Bounded: a move nothing takes (no window under the pointer) must not stop the person.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!input.Idle() && std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard lock(pageEvents.mutex);
+            if (pageEvents.ended) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     for (int round = 0; round < 2; ++round)
         if (HWND hwnd = FindWindowW(nullptr, u"Corvane Connect Setup"))
             hostwin::RunOnWindowThread(uiThread, hwnd, []() -> HRESULT { return S_OK; });
@@ -434,7 +451,7 @@ private:
     // What opened in answer to the last act: message boxes are pictured (the plan's next act
     // answers them), pop-ups are dealt with as their own plan says.
     void DealWithPopups() {
-        EntryUiBarrier(uiThread_);
+        EntryUiBarrier(machine_, uiThread_);
         NoteMessageBoxes();
         for (;;) {
             std::string popup;
