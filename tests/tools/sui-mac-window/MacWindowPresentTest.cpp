@@ -31,10 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits, in real time, for the tool or the X server; false after fifteen seconds.
+// Waits, in real time, for the tool or the X server; false after a minute (a loaded two-core
+// machine running the tool under ThreadSanitizer may take that long; a wait that is met costs
+// nothing).
 template <class Done>
 bool MacToolAwait(Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
