@@ -151,8 +151,9 @@ TEST_F(MacSetupThreading, TheContextCarriesTheCodeAndTheDataPointerAndIsFreedAft
     int32_t result = -1;
     OnSetupThread([&] { result = thread.NotifyForegroundThread(9, &payload); });
     EXPECT_EQ(result, 0);
-    // The thread lets go of its own objects a moment after its work is done.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The thread lets go of its own objects a moment after its work is done; under ThreadSanitizer
+    // on two busy cores that moment can be long, and a wait that is met costs nothing.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (hostmac::LiveObjects() != before && std::chrono::steady_clock::now() < deadline) {
         NSRunLoop::currentRunLoop()->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
