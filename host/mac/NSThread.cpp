@@ -47,13 +47,17 @@ struct NSThreadTable {
             std::lock_guard lock(adoptionMutex);
             *alive = false;
         }
+        JoinAll();
+        for (auto& [id, thread] : threads) thread->release();
+    }
+
+    void JoinAll() {
         std::vector<Started> joining;
         {
             std::lock_guard lock(mutex);
             joining.swap(started);
         }
         for (Started& run : joining) run.thread.join();
-        for (auto& [id, thread] : threads) thread->release();
     }
 
     // The calling thread's object, adopting a thread not started here (the first becomes main).
@@ -153,6 +157,8 @@ void NSThread::detachNewThreadSelector(std::function<void(NSObject*, NSObject*)>
 NSThread* NSThread::currentThread() { return Table().Current(); }
 
 NSThread* hostmac::KnownCurrentThread() { return Table().Known(); }
+
+void hostmac::JoinDetachedThreads() { Table().JoinAll(); }
 
 NSThread* NSThread::mainThread() {
     NSThreadTable& table = Table();

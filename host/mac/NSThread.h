@@ -44,4 +44,8 @@ private:
 namespace hostmac {
 // The calling thread's object when the thread has one already, without adopting it (nil else).
 NSThread* KnownCurrentThread();
+// Waits until every thread detachNewThreadSelector started on the current machine has ended, its
+// thread object and thread-local objects released: a test's way to count objects after a thread
+// whose work it saw finish.
+void JoinDetachedThreads();
 }  // namespace hostmac

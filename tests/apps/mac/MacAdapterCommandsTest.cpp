@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "host/sim/MacDisk.h"
@@ -78,19 +79,24 @@ private:
 };
 
 // The 10.7 MacBook beside the factory router, its PPPoE service enabled.
-std::filesystem::path MachineWithPppoe() {
+std::shared_ptr<sim::Machine> MachineWithPppoe() {
     std::ifstream in(sim::NamedScenarioFile("mac107-wifi"));
     nlohmann::json scenario = nlohmann::json::parse(in);
     for (auto& service : scenario["networkPreferences"]["services"])
         if (service["name"] == "PPPoE") service["enabled"] = true;
-    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "mac107-wifi-pppoe.json";
+    // One file per process: the cases of this fixture run side by side as separate processes
+    // (a share each, or one case each under ctest), and one must never read another's half-written file.
+    const std::filesystem::path file =
+        std::filesystem::path(testing::TempDir()) / ("mac107-wifi-pppoe-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << scenario.dump();
-    return file;
+    std::shared_ptr<sim::Machine> machine = sim::LoadScenarioFile(file);
+    std::filesystem::remove(file);
+    return machine;
 }
 
 class MacAdapterCommands : public ::testing::Test {
 protected:
-    MacAdapterCommands() : machine(sim::LoadScenarioFile(MachineWithPppoe())), scoped(machine) {
+    MacAdapterCommands() : machine(MachineWithPppoe()), scoped(machine) {
         machine->clock().UseManual(true);
         Sxi::System::ResetCachedFacts();
         Sxi::Initialize();

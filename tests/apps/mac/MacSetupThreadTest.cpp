@@ -50,6 +50,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         ASSERT_TRUE(done.load()) << "the setup thread never finished";
+        // Its tail too (the thread's own objects), so that counts taken next see it gone.
+        hostmac::JoinDetachedThreads();
     }
     uint64_t NowMs() { return machine->clock().TickCountMs(); }
 
@@ -151,8 +153,7 @@ TEST_F(MacSetupThreading, TheContextCarriesTheCodeAndTheDataPointerAndIsFreedAft
     int32_t result = -1;
     OnSetupThread([&] { result = thread.NotifyForegroundThread(9, &payload); });
     EXPECT_EQ(result, 0);
-    // The thread lets go of its own objects a moment after its work is done; under ThreadSanitizer
-    // on two busy cores that moment can be long, and a wait that is met costs nothing.
+    // The delivery's objects go on the main thread once it has handled the notification.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (hostmac::LiveObjects() != before && std::chrono::steady_clock::now() < deadline) {
         NSRunLoop::currentRunLoop()->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
