@@ -135,8 +135,20 @@ def hint_met():
     return c
 
 
+def progress_bar():
+    # The progress bar's skin: the empty track on the left half, the fill on the right, each drawn
+    # as a nine-grid (odd sizes, so that one middle column and row stretch and the edges stay sharp).
+    c = Canvas(14, 7)
+    for left, edge, inside in ((0, (150, 160, 180, 255), (232, 236, 244, 255)), (7, (24, 44, 100, 255), BLUE)):
+        c.rect(left, 0, left + 7, 7, edge)
+        c.rect(left + 1, 1, left + 6, 6, inside)
+        for x, y in ((left, 0), (left + 6, 0), (left, 6), (left + 6, 6)):
+            c.plot(x, y, (0, 0, 0, 0))
+    return c
+
+
 PICTURES = {"Logo.png": logo, "Router.png": router, "Modem.png": modem, "Computer.png": computer,
-            "Cable.png": cable, "Warning.png": warning, "HintMet.png": hint_met}
+            "Cable.png": cable, "Warning.png": warning, "HintMet.png": hint_met, "ProgressBar.png": progress_bar}
 
 
 def main(folder):

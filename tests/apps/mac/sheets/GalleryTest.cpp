@@ -17,6 +17,7 @@
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 #include "host/mac/NSAssertionHandler.h"
+#include "host/raster/Png.h"
 #include "host/mac/WindowServer.h"
 #include "tests/apps/mac/app/MacAppWorld.h"
 
@@ -67,6 +68,18 @@ constexpr const char* kGalleryDescription = R"(<ShowAllScreens>
 </ShowAllScreens>)";
 
 std::string Units8(const std::u16string& text) { return macapptest::U8(Sxi::String(text.c_str(), static_cast<int32_t>(text.size()))); }
+
+// The pixels of a picture in the colour of the progress bar's empty track.
+long TrackPixels(const std::string& png) {
+    std::string error;
+    std::shared_ptr<raster::Surface> picture = raster::ReadPng(png, &error);
+    EXPECT_TRUE(picture) << error;
+    if (!picture) return 0;
+    long count = 0;
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x) count += (picture->PixelAt(x, y) & 0xFFFFFF) == 0xE8ECF4;
+    return count;
+}
 
 std::string BindingText(SUIElement* element, const char16_t* name) {
     auto* value = dynamic_cast<NSString*>(element->valueForBinding(name));
@@ -279,6 +292,13 @@ TEST_F(GalleryTest, TheShippedDescriptionShowsEveryStateOfEveryPageAndPopup) {
     for (const auto& entry : std::filesystem::directory_iterator(out)) files += entry.path().extension() == ".png" && entry.file_size() > 0;
     EXPECT_EQ(files, expected);
     EXPECT_EQ(run.written.front(), out + "/001-PrepareSetupPage-Starting.png");
+    // The working pages' bar draws from the theme's skin: the empty track at the start, half of it
+    // covered by the fill half way.
+    const long emptyTrack = TrackPixels(out + "/001-PrepareSetupPage-Starting.png");
+    const long halfTrack = TrackPixels(out + "/002-PrepareSetupPage-HalfWay.png");
+    EXPECT_GT(emptyTrack, 2000);
+    EXPECT_GT(halfTrack, emptyTrack * 4 / 10);
+    EXPECT_LT(halfTrack, emptyTrack * 6 / 10);
     std::filesystem::remove_all(out);
 }
 
