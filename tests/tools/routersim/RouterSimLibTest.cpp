@@ -162,6 +162,35 @@ TEST(RouterSimRestart, ARestartLastsOnTheInjectedClock) {
     EXPECT_EQ(served.router.Requests().back().atMs, machine->clock().TickCountMs());
 }
 
+// Once a restart has begun no request is served, however soon it follows: a direct restart returns
+// with the port closed, and the request after a reply announcing one is refused.
+TEST(RouterSimRestart, NoRequestIsServedOnceARestartHasBegun) {
+    sim::ScopedMachine machine;
+    machine->clock().UseManual();
+    routersim::RouterConfig config;
+    config.rebootMilliseconds = 40000;
+    config.elapsedMs = [clock = &machine->clock()] { return clock->TickCountMs(); };
+    Served served("127.1.20.7", config);
+    ASSERT_TRUE(served.started) << served.server.BindError();
+
+    served.server.Restart(40000);
+    EXPECT_FALSE(served.server.IsOnline());
+    EXPECT_EQ(served.DeviceInfo(), QUILL_CLIENT_CONNECTION);
+    machine->clock().Advance(40000);
+    ASSERT_TRUE(served.WaitOnline(true));
+    EXPECT_EQ(served.DeviceInfo(), QUILL_CLIENT_OK);
+
+    ASSERT_TRUE(served.router.AddFault("SetRemoteSetting:side-effects=DeviceRestart", nullptr));
+    ui::SetRemoteSettingStruct input;
+    input.SetIsEnabled(true);
+    ui::SetRemoteSettingResponseStruct response;
+    int result = -2;
+    ASSERT_EQ(ui::SetRemoteSetting(&served.device, &input, &response, &result, kTimeout), QUILL_CLIENT_OK);
+    const size_t servedBefore = served.router.Requests().size();
+    EXPECT_EQ(served.DeviceInfo(), QUILL_CLIENT_CONNECTION);
+    EXPECT_EQ(served.router.Requests().size(), servedBefore) << "the router never saw it";
+}
+
 // Opens a connection that sends the start of a request and then nothing more.
 int OpenStalledConnection(const std::string& address, int port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

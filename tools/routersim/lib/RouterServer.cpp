@@ -86,6 +86,7 @@ bool RouterServer::Start(const std::string& address, int port) {
         stopping_ = false;
         wantOnline_ = true;
         restartPending_ = false;
+        restarting_ = false;
     }
     if (router_.Config().lanAddress.empty()) router_.SetLanAddress(address);
     if (!Bind()) return false;
@@ -108,6 +109,7 @@ void RouterServer::SetOnline(bool online) {
     std::unique_lock<std::mutex> lock(mutex_);
     wantOnline_ = online;
     restartPending_ = false;
+    restarting_ = false;
     ++generation_;
     wake_.notify_all();
     if (t_inHandler) return;  // the controller does it once this reply is out
@@ -121,10 +123,17 @@ void RouterServer::SetReachable(std::function<bool()> reachable) {
 
 void RouterServer::Restart(int milliseconds) {
     const uint64_t end = router_.Config().elapsedMs() + static_cast<uint64_t>(std::max(0, milliseconds));
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     restartPending_ = true;
+    restarting_ = true;
     restartEnd_ = end;
+    const uint64_t ticket = restartsBegun_;
     wake_.notify_all();
+    if (t_inHandler) return;  // the controller closes the port once this reply is out
+    // The caller goes on as if the router were down: wait until its port is closed (it may be
+    // already, by a restart still running or by going offline).
+    wake_.wait_for(lock, std::chrono::seconds(5),
+                   [this, ticket] { return stopping_ || restartsBegun_ > ticket || !online_; });
 }
 
 void RouterServer::WaitInterruptibly(int milliseconds) {
@@ -145,12 +154,15 @@ void RouterServer::Control() {
             Unbind();
             std::function<uint64_t()> clock = router_.Config().elapsedMs;
             lock.lock();
+            ++restartsBegun_;
+            wake_.notify_all();
             int generation = generation_;
             // The restart lasts on the router's clock, which a test may move by hand: look at it
             // every few milliseconds until the time has passed or the restart was cut short.
             while (!stopping_ && generation_ == generation && clock() < end) {
                 wake_.wait_for(lock, kClockPollInterval);
             }
+            if (!restartPending_) restarting_ = false;
             continue;
         }
         if (wantOnline_ != online_) {
@@ -174,11 +186,15 @@ bool RouterServer::Bind() {
     auto orla = [this](const httplib::Request& request, httplib::Response& response) {
         t_inHandler = true;
         std::function<bool()> reachable;
+        bool restarting = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             reachable = reachable_;
+            restarting = restarting_;
         }
-        if (reachable && !reachable()) {
+        // A request that slips in after a restart began, before the port is closed, finds the
+        // router as gone as one that cannot be reached.
+        if (restarting || (reachable && !reachable())) {
             // Not handled and not recorded: the request never reached the router.
             if (!ResetConnection(request)) {
                 response.status = 503;
@@ -216,6 +232,7 @@ bool RouterServer::Bind() {
             const uint64_t end = config.elapsedMs() + static_cast<uint64_t>(config.rebootMilliseconds);
             std::lock_guard<std::mutex> lock(mutex_);
             restartPending_ = true;
+            restarting_ = true;
             restartEnd_ = end;
             wake_.notify_all();
         }

@@ -59,7 +59,8 @@ public:
     void SetOnline(bool online);
     bool IsOnline() const { return online_; }
     // The router restarts now without a request: the port closes for that long on
-    // RouterConfig::elapsedMs, as after a reply announcing DeviceRestart.
+    // RouterConfig::elapsedMs, as after a reply announcing DeviceRestart. Returns once the port is
+    // closed (at once when called from a request's handler); no request is served meanwhile.
     void Restart(int milliseconds);
     // Whether the client has a path to the router now; asked on every ORLA request, outside the
     // server's lock. Without one every request is served. The control interface is always served.
@@ -93,6 +94,8 @@ private:
     bool stopping_ = false;
     bool wantOnline_ = true;
     bool restartPending_ = false;  // a restart the controller is to carry out
+    bool restarting_ = false;      // from a restart's start until its time has passed or it was cut short
+    uint64_t restartsBegun_ = 0;   // restarts whose port the controller has closed
     uint64_t restartEnd_ = 0;      // when it ends, on RouterConfig::elapsedMs
     int generation_ = 0;          // counts delay interruptions
 };
