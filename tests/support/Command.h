@@ -27,6 +27,13 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
     return output;
 }
 
+// Where each thread of a running process stands (gdb's backtraces), for the message of a test
+// whose program stopped answering; a note instead where gdb is not installed.
+inline std::string ThreadStacksOf(pid_t pid) {
+    if (RunCommand("command -v gdb").empty()) return "(no gdb here to show the program's threads)";
+    return RunCommand("timeout 60 gdb -p " + std::to_string(pid) + " -batch -ex 'thread apply all bt' 2>&1");
+}
+
 // A file under /tmp holding a text, removed again with the object. `suffix` ends the name, for
 // tools that go by it. Path() is empty when the file could not be made.
 class TempFile {

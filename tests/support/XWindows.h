@@ -9,6 +9,9 @@ inline int ViewableXWindows(Display* probe) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0, viewable = 0;
     XSync(probe, False);
+    // Held while the list is read: a window the program destroys between the listing and the
+    // question about it would be an X error, which ends the test process.
+    XGrabServer(probe);
     if (XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes{};
@@ -16,6 +19,8 @@ inline int ViewableXWindows(Display* probe) {
         }
         if (children) XFree(children);
     }
+    XUngrabServer(probe);
+    XSync(probe, False);
     return static_cast<int>(viewable);
 }
 

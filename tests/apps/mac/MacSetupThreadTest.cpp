@@ -99,10 +99,12 @@ TEST_F(MacSetupThreading, SleepServesTheThreadsRunLoopForTheTimeOnTheMachinesClo
     for (const Case& c : cases) {
         OnSetupThread([&] {
             int ticks = 0;
+            const uint64_t scheduled = NowMs();
             NSTimer* timer = NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&](NSTimer*) { ++ticks; });
             const uint64_t start = NowMs();
             EXPECT_EQ(thread.Sleep(c.ms), 0);
-            const uint64_t slept = NowMs() - start;
+            const uint64_t end = NowMs();
+            const uint64_t slept = end - start;
             timer->invalidate();
             EXPECT_GE(slept, static_cast<uint64_t>(c.ms)) << c.ms;
             EXPECT_LT(slept, static_cast<uint64_t>(c.ms) + 1000) << c.ms;
@@ -110,8 +112,9 @@ TEST_F(MacSetupThreading, SleepServesTheThreadsRunLoopForTheTimeOnTheMachinesClo
             // (a loaded machine, the clock ten times faster) fires once for the intervals it missed,
             // so only the first tick is certain.
             EXPECT_GE(ticks, c.minTicks) << c.ms;
-            // A loaded machine may overshoot the sleep; the timer fires at most once per 100 ms slept.
-            EXPECT_LE(ticks, std::max<int>(c.maxTicks, static_cast<int>(slept / 100))) << c.ms;
+            // A loaded machine may overshoot the sleep, or pass time between the timer's start and
+            // the sleep's; the timer fires at most once per 100 ms of its life.
+            EXPECT_LE(ticks, std::max<int>(c.maxTicks, static_cast<int>((end - scheduled) / 100))) << c.ms;
         });
     }
     EXPECT_EQ(thread.Sleep(-1), MacSetupThread::kInvalidArgument);

@@ -20,6 +20,7 @@
 
 #include "host/raster/Png.h"
 #include "host/raster/Surface.h"
+#include "tests/support/Command.h"
 #include "tests/support/VirtualXServer.h"
 #include "tests/support/XWindows.h"
 // After the project's headers: Xlib defines macros (None, True, Bool...) that clash with names there.
@@ -138,7 +139,9 @@ TEST_F(MacWindowPresented, AButtonClickedThroughXReportsAndThePopUpMenuIsAWindow
     EXPECT_TRUE(MacToolAwait([&] { return ViewableWindows() == 1; })) << "Escape closes the menu";
     ASSERT_EQ(server_.Run("xdotool mousemove --sync 54 71 click 1"), 0);
     int status = -1;
-    ASSERT_TRUE(MacToolAwait([&] { return (status = Ended()) >= 0; }));
+    const pid_t tool = tool_;
+    ASSERT_TRUE(MacToolAwait([&] { return (status = Ended()) >= 0; }))
+        << ViewableWindows() << " windows still shown; reports:\n" << ReadAll(reports) << testsupport::ThreadStacksOf(tool);
     EXPECT_EQ(status, 0);
 }
 
