@@ -163,7 +163,7 @@ TEST(RouterSimRestart, ARestartLastsOnTheInjectedClock) {
 }
 
 // Once a restart has begun no request is served, however soon it follows: a direct restart returns
-// with the port closed, and the request after a reply announcing one is refused.
+// with the port closed, and the request after a reply announcing one never reaches the router.
 TEST(RouterSimRestart, NoRequestIsServedOnceARestartHasBegun) {
     sim::ScopedMachine machine;
     machine->clock().UseManual();
@@ -186,8 +186,10 @@ TEST(RouterSimRestart, NoRequestIsServedOnceARestartHasBegun) {
     ui::SetRemoteSettingResponseStruct response;
     int result = -2;
     ASSERT_EQ(ui::SetRemoteSetting(&served.device, &input, &response, &result, kTimeout), QUILL_CLIENT_OK);
+    // Refused, or (accepted just before the port closed) ended without a reply.
     const size_t servedBefore = served.router.Requests().size();
-    EXPECT_EQ(served.DeviceInfo(), QUILL_CLIENT_CONNECTION);
+    const int next = served.DeviceInfo();
+    EXPECT_TRUE(next == QUILL_CLIENT_CONNECTION || next == QUILL_CLIENT_UNKNOWN) << next;
     EXPECT_EQ(served.router.Requests().size(), servedBefore) << "the router never saw it";
 }
 
