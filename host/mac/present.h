@@ -20,5 +20,7 @@ namespace hostmac {
 // Starts the presenter for the current machine, from its main thread; it runs while the answer
 // lives. Null (headless) when it is not asked for or the server cannot be reached.
 std::shared_ptr<void> StartPresenter();
+// Whether a presenter lost its server: a program that waits for a person at the display stops waiting.
+bool PresenterConnectionLost();
 
 }  // namespace hostmac

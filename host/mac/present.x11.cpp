@@ -86,4 +86,6 @@ std::shared_ptr<void> StartPresenter() {
     return hostpresent::KeepPresenting<MacPresenter>(std::move(x11), &SetPresentHook);
 }
 
+bool PresenterConnectionLost() { return hostpresent::X11Presenter::Lost(); }
+
 }  // namespace hostmac

@@ -360,7 +360,7 @@ void X11Presenter::Show(Scene scene) {
     if (!presenterConnectionLost) impl_->Show(std::move(scene));
 }
 
-bool X11Presenter::Lost() const { return presenterConnectionLost; }
+bool X11Presenter::Lost() { return presenterConnectionLost; }
 
 std::shared_ptr<X11Presenter> X11Presenter::Start(sim::Machine& machine) {
     if (machine.State<sim::Display>().Settings().presenter != "x11") return nullptr;

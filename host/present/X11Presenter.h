@@ -77,8 +77,8 @@ public:
     // Hands a scene to the presenter's thread; a scene equal to the last one changes nothing.
     // Any thread may call it.
     void Show(Scene scene);
-    // The server went away: nothing more is shown or read.
-    bool Lost() const;
+    // The server went away: nothing more is shown or read (by any presenter of the process).
+    static bool Lost();
 
 private:
     struct Impl;

@@ -137,6 +137,15 @@ bool PlayMacScript(SUIBaseElement* root, NSWindow* window, const std::string& pa
     return true;
 }
 
+// Whether the display a presented window is shown on went away.
+bool PresenterGone() {
+#if SUI_MAC_WINDOW_PRESENTER
+    return hostmac::PresenterConnectionLost();
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 void ScheduleMacLayout(SUIBaseElement* root, const MacMarkupOptions& options) {
@@ -229,8 +238,9 @@ bool FinishShownWindow(NSWindow* window, const MacMarkupOptions& options, std::s
         error = "cannot write " + options.screenPng;
         ok = false;
     }
-    // Presented, the window lives until its close button (or the script) closes it.
-    while (ok && presenter && window->isVisible())
+    // Presented, the window lives until its close button (or the script) closes it, or the display
+    // it is shown on goes away.
+    while (ok && presenter && window->isVisible() && !PresenterGone())
         if (!NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0.1))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     presenter.reset();

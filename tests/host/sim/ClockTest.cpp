@@ -84,12 +84,14 @@ TEST(SimClock, WaitUntilTimesOutOnSimulatedDeadline) {
     clock.UseManual();
     std::mutex m;
     std::condition_variable cv;
+    // Fixed before the other thread may move the clock, which a slow start of the wait could see.
+    const uint64_t deadline = clock.TickCountMs() + 300;
     std::thread advancer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         clock.Advance(300);
     });
     std::unique_lock lock(m);
-    EXPECT_FALSE(clock.WaitUntil(lock, cv, clock.TickCountMs() + 300, [] { return false; }));
+    EXPECT_FALSE(clock.WaitUntil(lock, cv, deadline, [] { return false; }));
     advancer.join();
 }
 

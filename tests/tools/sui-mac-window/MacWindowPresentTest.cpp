@@ -125,6 +125,17 @@ TEST_F(MacWindowPresented, TheWindowIsMirroredAndItsCloseButtonEndsTheTool) {
     EXPECT_TRUE(MacToolAwait([&] { return ViewableWindows() == 0; }));
 }
 
+TEST_F(MacWindowPresented, TheToolEndsWhenItsDisplayGoesAway) {
+    ASSERT_TRUE(StartTool({SXI_SOURCE_DIR "/tools/sui-mac-window/gallery/panels.sui", "--present", "--fixed-font"}));
+    ASSERT_TRUE(MacToolAwait([&] { return ViewableWindows() == 1; }));
+    XCloseDisplay(probe_);
+    probe_ = nullptr;
+    server_.Stop();
+    int status = -1;
+    EXPECT_TRUE(MacToolAwait([&] { return (status = Ended()) >= 0; })) << "no person can close its window any more";
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(MacWindowPresented, AButtonClickedThroughXReportsAndThePopUpMenuIsAWindowOfItsOwn) {
     const std::string reports = (folder_ / "reports.txt").string();
     ASSERT_TRUE(StartTool({SXI_SOURCE_DIR "/tools/sui-mac-window/gallery/controls.sui", "--present", "--fixed-font"}, reports));
