@@ -1,6 +1,8 @@
 #include "sui/win/elements/SuiElements.h"
 
+#include "sui/core/FrameworkLifetime.h"
 #include "sui/win/core/ElementTypes.h"
+#include "sui/win/core/ItemElements.h"
 #include "sui/win/core/Seams.h"
 #include "sui/win/core/SystemSettingsWatcher.h"
 #include "sui/win/core/WindowBase.h"
@@ -67,10 +69,27 @@ Element* MakeText(const WCHAR* text) {
     return element;
 }
 
+// What the registration hands the core, taken back when the framework stops: a later start that
+// registers no element classes (a check of markup alone) must not make elements of these.
+void ForgetElementSeams(void*) {
+    SetButtonServices(ButtonServices());
+    SetTextElementFactory(nullptr);
+    for (int slot = 0; slot < static_cast<int>(TextTargetSlot::Count); ++slot)
+        SetTextTarget(static_cast<TextTargetSlot>(slot), TextTarget());
+    SetImageTarget(ImageTarget());
+    SetProgressTarget(ProgressTarget());
+    SetRichTextMarkupTarget(RichTextMarkupTarget());
+    SetToolTipWindowFactory(nullptr);
+    SetToolTipWindowTypeId(nullptr);
+    SetItemListHooks(ItemListHooks());
+    SetFrameworkCacheRefreshers(FrameworkCacheRefreshers());
+}
+
 }  // namespace
 
 bool RegisterSuiElements() {
-    bool ok = true;
+    // First, so that it runs last when the framework stops, after what the classes keep.
+    bool ok = SuiAddShutdownCallback(&ForgetElementSeams, nullptr);
     ok &= RegisterElementType(u"Text", Text::StaticTypeId(), &Text::Create, false);
     ok &= RegisterElementType(u"Image", Image::StaticTypeId(), &Image::Create, false);
     ok &= RegisterElementType(u"Button", Button::StaticTypeId(), &Button::Create, false);
