@@ -84,12 +84,35 @@ public:
 
     std::condition_variable wake;
     uint64_t wakeups = 0;
+    // A stop waits for the next run when none is running, or when the run ended on a handled
+    // source first; it belongs to the program (machine) that asked for it, never to a later one on
+    // the same thread.
     bool stopRequested = false;
+    uint64_t stopMachine = 0;
     std::vector<CFRunLoopSource*> sources;  // retained
     std::vector<CFRunLoopTimer*> timers;    // retained
 };
 
 namespace {
+
+// Tells the machines apart for the run loop of a thread that outlives one (a test's thread).
+struct RunLoopMachineTag {
+    uint64_t value;
+    RunLoopMachineTag() {
+        static std::atomic<uint64_t> next{0};
+        value = ++next;
+    }
+};
+
+uint64_t CurrentMachineTag() { return hostmac::CurrentMachine().State<RunLoopMachineTag>().value; }
+
+// Whether a stop is asked of the loop by the running machine (a stale one of another is dropped);
+// the caller holds Lock().
+bool TakeStopLocked(CFRunLoop* loop, uint64_t machine) {
+    if (!loop->stopRequested) return false;
+    loop->stopRequested = false;
+    return loop->stopMachine == machine;
+}
 
 template <class Item>
 void Unlink(Item* item, CFRunLoop* loop) {
@@ -155,11 +178,9 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
     uint64_t deadline = start;
     if (seconds > 0) deadline = seconds * 1000.0 >= 1e15 ? sim::Clock::kInfinite : start + static_cast<uint64_t>(std::ceil(seconds * 1000.0));
 
+    const uint64_t machineTag = CurrentMachineTag();
     std::unique_lock lock(Lock());
-    if (loop->stopRequested) {
-        loop->stopRequested = false;
-        return kCFRunLoopRunStopped;
-    }
+    if (TakeStopLocked(loop, machineTag)) return kCFRunLoopRunStopped;
     for (;;) {
         if (!loop->HasItemsLocked()) return kCFRunLoopRunFinished;
         // A fired timer is no handled source: a busy timer must not end a run that waits for input.
@@ -211,10 +232,7 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
         }
         if (handled && returnAfterSourceHandled) return kCFRunLoopRunHandledSource;
 
-        if (loop->stopRequested) {
-            loop->stopRequested = false;
-            return kCFRunLoopRunStopped;
-        }
+        if (TakeStopLocked(loop, machineTag)) return kCFRunLoopRunStopped;
         if (!loop->HasItemsLocked()) return kCFRunLoopRunFinished;
         uint64_t tick = clock.TickCountMs();
         if (tick >= deadline) return kCFRunLoopRunTimedOut;
@@ -244,8 +262,10 @@ void CFRunLoopRun() {
 
 void CFRunLoopStop(CFRunLoopRef loop) {
     if (!loop) hostmac::Crash("CFRunLoopStop(NULL)");
+    const uint64_t machineTag = CurrentMachineTag();
     std::lock_guard lock(Lock());
     loop->stopRequested = true;
+    loop->stopMachine = machineTag;
     loop->WakeLocked();
 }
 

@@ -100,6 +100,13 @@ protected:
     bool WaitAsleep(int count) {
         return WaitReally([&] { return processes().Asleep() >= count; });
     }
+    // A program's exit code once its process has ended (launchd may see it gone a moment earlier);
+    // the platform's "still active" when it never ends.
+    uint32_t ExitCodeOf(uint32_t pid) {
+        auto code = [&] { return machine->State<sim::Processes>().Find(pid)->exitCode; };
+        WaitReally([&] { return code() != sim::Processes::kStillActive; });
+        return code();
+    }
     // Waits until the daemon process is gone.
     bool DaemonGone() {
         return WaitReally([&] { return DaemonPid() == 0; });

@@ -25,7 +25,7 @@ TEST_F(DaemonLifecycle, IdleForTheTimeOutItLeavesAndTheNextClientStartsANewOne) 
     const uint64_t more = AdvanceUntil([&] { return DaemonPid() == 0; }, 5000);
     EXPECT_LE(more, 2000u);
     ASSERT_TRUE(DaemonGone());
-    EXPECT_EQ(machine->State<sim::Processes>().Find(first)->exitCode, 0u);
+    EXPECT_EQ(ExitCodeOf(first), 0u);
     EXPECT_NE(DaemonLog().find("launch(): kevent() timed out!"), std::string::npos);
     EXPECT_TRUE(launchd().Job(kDaemonLabel));  // the job stays loaded
     EXPECT_TRUE(client->HeartBeat());
@@ -88,7 +88,7 @@ TEST_F(DaemonLifecycle, AnAcceptFailureCostsNothingAWaitFailureEndsTheInstance) 
     machine->failures().Fail("kevent", EBADF, 1);
     EXPECT_TRUE(client->HeartBeat());
     ASSERT_TRUE(AdvanceUntil([&] { return DaemonPid() != first; }, 3000) <= 3000u);
-    EXPECT_EQ(machine->State<sim::Processes>().Find(first)->exitCode, 1u);
+    EXPECT_EQ(ExitCodeOf(first), 1u);
     EXPECT_NE(DaemonLog().find("launch(): kevent() wait error!"), std::string::npos);
     EXPECT_TRUE(client->HeartBeat());
     EXPECT_NE(DaemonPid(), first);
@@ -122,7 +122,7 @@ TEST_F(DaemonLifecycle, WithoutSocketsOrAListenerTheDaemonExitsWithOne) {
         ASSERT_EQ(launchd().Start(label), "") << c.what;
         const uint32_t pid = launchd().Job(label)->pid;
         ASSERT_TRUE(ProgramsEnded()) << c.what;
-        EXPECT_EQ(machine->State<sim::Processes>().Find(pid)->exitCode, 1u) << c.what;
+        EXPECT_EQ(ExitCodeOf(pid), 1u) << c.what;
         EXPECT_NE(DaemonLog().find(c.line), std::string::npos) << c.what << DaemonLog();
     }
 }

@@ -17,10 +17,12 @@ namespace mactest {
 
 class MacTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        machine->clock().UseManual();
-        machine->clock().SetUtcFileTime(*sim::ParseUtcText("2012-05-01T10:30:00Z"));
-        processes();  // the machine becomes a Mac before anything else touches it
+    void SetUp() override { Prepare(*machine); }
+    // A machine as every Mac test starts with: a manual clock at a fixed date, a Mac from the start.
+    static void Prepare(sim::Machine& machine) {
+        machine.clock().UseManual();
+        machine.clock().SetUtcFileTime(*sim::ParseUtcText("2012-05-01T10:30:00Z"));
+        machine.State<sim::MacProcesses>();  // the machine becomes a Mac before anything else touches it
     }
     sim::MacDisk& disk() { return machine->State<sim::MacDisk>(); }
     sim::MacProcesses& processes() { return machine->State<sim::MacProcesses>(); }

@@ -182,6 +182,32 @@ TEST_F(MacRunLoop, StopAndWakeUpComeFromOtherThreads) {
     CFRelease(source);
 }
 
+// A stop made during a run that then ends on its handled source waits for the next run of the same
+// program; a later machine on the same thread (the next test's program) never inherits it.
+TEST_F(MacRunLoop, AStopLeftPendingBelongsToItsMachine) {
+    // The source's work stops the loop, as a program's reply to a question does.
+    CFRunLoopSourceContext context{};
+    context.perform = [](void*) { CFRunLoopStop(CFRunLoopGetCurrent()); };
+    CFRunLoopSourceRef source = CFRunLoopSourceCreate(kCFAllocatorDefault, 0, &context);
+    CFRunLoopRef loop = CFRunLoopGetCurrent();
+    CFRunLoopAddSource(loop, source, kCFRunLoopDefaultMode);
+    auto stopWhileHandled = [&] {
+        CFRunLoopSourceSignal(source);
+        EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, true), kCFRunLoopRunHandledSource);
+    };
+    stopWhileHandled();
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunStopped) << "the same program's next run";
+
+    stopWhileHandled();
+    {
+        sim::ScopedMachine next;
+        mactest::MacTest::Prepare(*next);
+        EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunTimedOut) << "another program's run";
+    }
+    CFRunLoopSourceInvalidate(source);
+    CFRelease(source);
+}
+
 TEST_F(MacRunLoop, EachThreadHasItsOwnRunLoop) {
     CFRunLoopRef mine = CFRunLoopGetCurrent();
     EXPECT_EQ(CFRunLoopGetCurrent(), mine);
