@@ -46,7 +46,8 @@ thread_local bool t_lastWideCharIsSpace = false;
 struct AsciiSpaces {
     // Indexed by a byte of UTF-8: the bytes from 0x80 up are never white space on their own.
     bool space[256];
-    AsciiSpaces() {
+    // Made once, out of line: the callers' common path stays short.
+    [[gnu::noinline]] AsciiSpaces() {
         for (char16_t c = 0; c < 256; ++c) space[c] = c < 128 && IsWhitespaceChar(c);
     }
     bool IsAsciiSpaceByte(unsigned char byte) const { return space[byte]; }
