@@ -44,12 +44,16 @@ thread_local bool t_lastWideCharIsSpace = false;
 
 // The platform's white space, its ASCII answers kept: text is collapsed character by character.
 struct AsciiSpaces {
-    bool space[128];
-    AsciiSpaces() {
-        for (char16_t c = 0; c < 128; ++c) space[c] = IsWhitespaceChar(c);
+    // Indexed by a byte of UTF-8: the bytes from 0x80 up are never white space on their own.
+    bool space[256];
+    // Made once, out of line: the callers' common path stays short.
+    [[gnu::noinline]] AsciiSpaces() {
+        for (char16_t c = 0; c < 256; ++c) space[c] = c < 128 && IsWhitespaceChar(c);
     }
-    bool operator()(char16_t c) const {
-        if (c < 128) return space[c];
+    bool IsAsciiSpaceByte(unsigned char byte) const { return space[byte]; }
+    bool operator()(char16_t c) const { return c < 128 ? space[c] : IsWideSpace(c); }
+    // Out of line, so that the loops over ASCII text keep their registers.
+    [[gnu::noinline]] static bool IsWideSpace(char16_t c) {
         if (c != t_lastWideChar) {
             t_lastWideCharIsSpace = IsWhitespaceChar(c);
             t_lastWideChar = c;
@@ -374,8 +378,9 @@ void MarkupReader::OnCharacterData(const char16_t* text, int length) {
         return;
     }
     if (stack_.empty() || length <= 0) return;
-    // Written in place into room made at once; a run of white space becomes one space, none at
-    // the start of the text.
+    // A run of white space becomes one space, none at the start of the text. Collapsed into a
+    // scratch buffer without a branch per character (where words end is not predictable), then
+    // appended at once.
     const AsciiSpaces& isSpace = MarkupSpaces();
     std::u16string& pending = pendingText_;
     const char16_t* p = text;
@@ -386,27 +391,24 @@ void MarkupReader::OnCharacterData(const char16_t* text, int length) {
         while (p < end && isSpace(*p)) ++p;
         if (p == end) return;
     }
-    const size_t start = pending.size();
-    pending.resize(start + static_cast<size_t>(end - p));
-    char16_t* const base = pending.data();
-    char16_t* out = base + start;
+    const size_t room = static_cast<size_t>(end - p);
+    if (collapsed_.size() < room) collapsed_.resize(std::max(room, 2 * collapsed_.size()));
+    char16_t* const base = collapsed_.data();
+    char16_t* out = base;
     for (; p < end; ++p) {
         const char16_t c = *p;
-        if (isSpace(c)) {
-            if (afterSpace) continue;
-            *out++ = u' ';
-            afterSpace = true;
-        } else {
-            *out++ = c;
-            afterSpace = false;
-        }
+        const bool space = isSpace(c);
+        *out = space ? u' ' : c;
+        out += static_cast<int>(!(space & afterSpace));
+        afterSpace = space;
     }
     const size_t used = static_cast<size_t>(out - base);
-    pending.resize(used);
-    if (used > start) endsWithGlyph_ = false;
+    if (used == 0) return;
+    pending.append(base, used);
+    endsWithGlyph_ = false;
 }
 
-bool MarkupReader::IgnoresText(const char* utf8, int length) {
+bool MarkupReader::IgnoresText(const char* utf8, int length) noexcept {
     if (skipDepth_ > 0) return true;
     // Text in a glyph, resource or Property element is a problem even when it is white space.
     if (kind_ == Kind::Glyph || kind_ == Kind::Resource || kind_ == Kind::Property) return false;
@@ -415,10 +417,8 @@ bool MarkupReader::IgnoresText(const char* utf8, int length) {
     if (!pendingText_.empty() && !isSpace(pendingText_.back())) return false;
     // ASCII bytes are the characters themselves; any other byte is part of a character that is
     // not ASCII, which OnCharacterData judges.
-    for (int i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte >= 0x80 || !isSpace(byte)) return false;
-    }
+    for (int i = 0; i < length; ++i)
+        if (!isSpace.IsAsciiSpaceByte(static_cast<unsigned char>(utf8[i]))) return false;
     return true;
 }
 

@@ -105,7 +105,7 @@ protected:
     void OnEndElement(const char16_t* name) override;
     void OnCharacterData(const char16_t* text, int length) override;
     // White space where it adds nothing (the indentation between tags), and text being skipped.
-    bool IgnoresText(const char* utf8, int length) override;
+    bool IgnoresText(const char* utf8, int length) noexcept override;
     void OnProcessingInstruction(const char16_t* target, const char16_t** attributes) override;
     bool ReadPastProblem(const char16_t* positioned) override;
 
@@ -144,6 +144,8 @@ private:
     // builder when it started), and whether it ends with a glyph's characters.
     std::u16string pendingText_;
     bool endsWithGlyph_ = false;
+    // Where a text's white space is collapsed before it joins pendingText_ (only grows).
+    std::vector<char16_t> collapsed_;
     // Reused texts: the text handed to the builder, an element's type, a defaults id.
     std::u16string flushedText_;
     std::u16string type_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -49,6 +50,38 @@ namespace {
 char16_t* ConvertUtf8(const char* text, size_t count, char16_t* q) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = p + count;
+#if defined(__SSE2__)
+    // Four to seven ASCII bytes (most names and values): the first four and the last four,
+    // overlapping, widened at once; without a loop whose end depends on the length.
+    if (count >= 4 && count < 8) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, end - 4, 4);
+        if (((head | tail) & 0x80808080u) == 0) {
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q),
+                             _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(head)), zero));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q + count - 4),
+                             _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tail)), zero));
+            q[count] = 0;
+            return q + count + 1;
+        }
+    }
+#endif
+    // Other short texts widened byte by byte without a test per byte; one that is not all ASCII is
+    // then converted again below, over the same room.
+    if (count < 8) {
+        unsigned char any = 0;
+        for (size_t i = 0; i < count; ++i) {
+            any |= p[i];
+            q[i] = p[i];
+        }
+        if (any < 0x80) {
+            q[count] = 0;
+            return q + count + 1;
+        }
+    }
 #if defined(__SSE2__)
     char16_t* const first = q;
     // Short texts (most names) go unit by unit without asking for blocks at every step.
@@ -134,26 +167,33 @@ struct SuiXmlHandlers {
     }
 
     // Expat's texts into the parser's scratch: the first at text_.data(), the others through
-    // pointers_ (null-terminated). Their lengths first, so that the room is made once.
+    // pointers_ (null-terminated). Their lengths first, so that the room is made once; the lists
+    // keep the size of the longest tag so far and are written by index.
     static size_t Convert(SuiXmlParserBase* parser, const XML_Char* first, const XML_Char** more) {
+        size_t count = 0;
+        if (more)
+            while (more[count]) ++count;
         std::vector<size_t>& lengths = parser->lengths_;
-        lengths.clear();
+        std::vector<const char16_t*>& pointers = parser->pointers_;
+        if (pointers.size() < count + 1) {
+            lengths.resize(count + 1);
+            pointers.resize(count + 1);
+        }
         const size_t firstLength = std::strlen(first);
         size_t total = firstLength + 1;
-        for (int i = 0; more && more[i]; ++i) {
-            lengths.push_back(std::strlen(more[i]));
-            total += lengths.back() + 1;
+        for (size_t i = 0; i < count; ++i) {
+            lengths[i] = std::strlen(more[i]);
+            total += lengths[i] + 1;
         }
         std::vector<char16_t>& text = parser->text_;
         if (text.size() < total) text.resize(std::max(total, 2 * text.size()));
         char16_t* q = ConvertUtf8(first, firstLength, text.data());
         const size_t firstUsed = static_cast<size_t>(q - text.data());
-        parser->pointers_.clear();
-        for (size_t i = 0; i < lengths.size(); ++i) {
-            parser->pointers_.push_back(q);
+        for (size_t i = 0; i < count; ++i) {
+            pointers[i] = q;
             q = ConvertUtf8(more[i], lengths[i], q);
         }
-        parser->pointers_.push_back(nullptr);
+        pointers[count] = nullptr;
         return firstUsed;
     }
 
@@ -189,8 +229,11 @@ struct SuiXmlHandlers {
         });
     }
     static void Characters(void* user, const XML_Char* text, int length) {
+        // Most character data between tags is indentation that the reader ignores: asked first,
+        // outside the guard (IgnoresText only looks).
+        auto* reader = static_cast<SuiXmlParserBase*>(user);
+        if (reader->error_ || reader->IgnoresText(text, length)) return;
         Guard(user, [&](SuiXmlParserBase* parser) {
-            if (parser->IgnoresText(text, length)) return;
             const size_t used = AppendUtf8AsUtf16(text, static_cast<size_t>(length), parser->text_, 0);
             parser->OnCharacterData(parser->text_.data(), static_cast<int>(used - 1));
         });

@@ -52,8 +52,9 @@ protected:
     // Instructions with a target beginning "Sui" other than "Sui" itself; the default ignores them.
     virtual void OnProcessingInstruction(const char16_t* target, const char16_t** attributes);
     // Asked before character data is converted (expat's UTF-8): true when the reader would do
-    // nothing with it, so that it is not converted; by default every text is handed on.
-    virtual bool IgnoresText(const char* /*utf8*/, int /*length*/) { return false; }
+    // nothing with it, so that it is not converted; by default every text is handed on. It only
+    // looks (no error, no exception): it is asked outside the handlers' guard.
+    virtual bool IgnoresText(const char* /*utf8*/, int /*length*/) noexcept { return false; }
     // Asked for each problem with its positioned text: true reads past it.
     virtual bool ReadPastProblem(const char16_t* /*positioned*/) { return false; }
 

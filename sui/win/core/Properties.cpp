@@ -12,11 +12,12 @@
 NameList::~NameList() { std::free(items_); }
 
 int PropertyNameIndex::FindHashed(const WCHAR* name) const {
-    const uint32_t hash = Hash(name);
+    size_t length = 0;
+    const uint32_t hash = Hash(name, length);
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
         const Slot& slot = slots_[at];
         if (!slot.name) return -1;
-        if (slot.hash == hash && NamesEqual(slot.name, name)) return slot.row;
+        if (slot.hash == hash && slot.length == length && NamesEqual(slot.name, name, length)) return slot.row;
     }
 }
 
@@ -31,14 +32,15 @@ PropertyNameIndex* PropertyNameIndex::Make(const WCHAR* const* names, size_t cou
         return nullptr;
     }
     index->mask_ = capacity - 1;
-    for (size_t i = 0; i < capacity; ++i) index->slots_[i] = Slot{nullptr, 0, -1};
+    for (size_t i = 0; i < capacity; ++i) index->slots_[i] = Slot{nullptr, 0, -1, 0};
     for (size_t row = 0; row < count; ++row) {
         const WCHAR* name = names[row] ? names[row] : u"";
         if (index->Find(name) >= 0) continue;  // a later row of the same name is never reached
-        const uint32_t hash = Hash(name);
+        size_t length = 0;
+        const uint32_t hash = Hash(name, length);
         size_t at = hash & index->mask_;
         while (index->slots_[at].name) at = (at + 1) & index->mask_;
-        index->slots_[at] = Slot{name, hash, static_cast<int>(row)};
+        index->slots_[at] = Slot{name, hash, static_cast<int>(row), length};
         const unsigned bit = StartBit(name);
         index->starts_[bit >> 6] |= uint64_t{1} << (bit & 63);
     }

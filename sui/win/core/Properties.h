@@ -94,8 +94,9 @@ public:
     // The length and four of the units: names of one table that agree in all of them are rare,
     // and then the comparison tells them apart. (A hash over every unit waits on a multiply per
     // unit.)
-    static uint32_t Hash(const WCHAR* name) {
-        size_t length = 0;
+    // `length` receives the name's length in units.
+    static uint32_t Hash(const WCHAR* name, size_t& length) {
+        length = 0;
         while (name[length]) ++length;
         if (length == 0) return 0;
         const uint32_t mixed = static_cast<uint32_t>(length) * 0x9E3779B1u ^ static_cast<uint32_t>(name[0]) << 16 ^
@@ -106,16 +107,18 @@ public:
 
 private:
     int FindHashed(const WCHAR* name) const;
-    // A hash that matched is nearly always the name: compared here, without a call.
-    static bool NamesEqual(const WCHAR* a, const WCHAR* b) {
-        for (; *a == *b; ++a, ++b)
-            if (!*a) return true;
-        return false;
+    // A hash that matched is nearly always the name, and the lengths agree: the units compared
+    // here, without a call and without looking for the terminator.
+    static bool NamesEqual(const WCHAR* a, const WCHAR* b, size_t length) {
+        for (size_t i = 0; i < length; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
     struct Slot {
         const WCHAR* name;  // null: empty slot
         uint32_t hash;
         int row;
+        size_t length;
     };
     PropertyNameIndex() = default;
     // Most lookups miss (a class's table before its base's): the first two units of every row's

@@ -175,6 +175,19 @@ TEST_F(ElementParserTest, ValuesConvertWhereverTheirWideCharactersFall) {
             }
         }
     }
+    // Texts of four to seven ASCII bytes are widened as two overlapping halves: every length
+    // around them keeps each character in its place.
+    for (size_t length = 1; length <= 18; ++length) {
+        std::string value;
+        std::u16string expected;
+        for (size_t i = 0; i < length; ++i) {
+            value += static_cast<char>('A' + i);
+            expected += static_cast<char16_t>(u'A' + i);
+        }
+        auto root = Parse(("<Container Id='" + value + "'/>").c_str());
+        ASSERT_TRUE(root);
+        ASSERT_EQ(U16Text(SuiString(root->GetId())), expected) << value;
+    }
 }
 
 TEST_F(ElementParserTest, DefaultsSpecifiersAreCheckedSegmentBySegment) {
