@@ -11,6 +11,7 @@
 #include "apps/win/Popup.h"
 #include "apps/win/WinSetup.h"
 #include "host/win/user.position.h"
+#include "host/win/wide.h"
 #include "sui/win/elements/DropDown.h"
 #include "sui/win/elements/Edit.h"
 #include "sui/win/elements/ListBox.h"

@@ -16,6 +16,7 @@
 #include "setup/win/WinBase64.h"
 #include "setup/win/WinErrors.h"
 #include "setup/win/WinLaunchSetup.h"
+#include "sxi/core/ByteArray.h"
 
 namespace {
 

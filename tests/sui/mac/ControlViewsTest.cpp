@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/mac/NSAttributedString.h"
+#include "host/mac/NSButton.h"
 #include "host/mac/NSEvent.h"
 #include "sui/mac/lib/elements/SUIControl.h"
 #include "sui/mac/lib/views/SNControlView.h"

@@ -4,6 +4,7 @@
 // and an unknown element name is a 100 x 100 block read past with one logged line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>

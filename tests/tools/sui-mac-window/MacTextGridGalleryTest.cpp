@@ -3,6 +3,7 @@
 // and the grids place their cells and draw their border lines on the pixels the rules give.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>

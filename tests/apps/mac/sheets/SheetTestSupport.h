@@ -16,6 +16,7 @@
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSWindow.h"
+#include "sxi/core/ByteArray.h"
 #include "tests/sui/mac/MacSuiTest.h"
 
 namespace sheettest {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/win/user.position.h"
 #include "host/win/wide.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/elements/ElementsTestSupport.h"
