@@ -133,21 +133,36 @@ TEST(RouterSimFactory, TheTimeZonesOnOffer) {
     EXPECT_GT(usual.timeZones.size(), 10u);
 }
 
-TEST(RouterSimRestart, ARestartLastsOnTheInjectedClock) {
-    sim::ScopedMachine machine;
-    machine->clock().UseManual();
+// A router that restarts for 40 s on the machine's clock.
+routersim::RouterConfig RestartingOn(sim::Machine& machine) {
     routersim::RouterConfig config;
     config.rebootMilliseconds = 40000;
-    config.elapsedMs = [clock = &machine->clock()] { return clock->TickCountMs(); };
-    Served served("127.1.20.3", config);
-    ASSERT_TRUE(served.started) << served.server.BindError();
+    config.elapsedMs = [clock = &machine.clock()] { return clock->TickCountMs(); };
+    return config;
+}
 
+// A change whose reply announces a restart; the client's result.
+int AnnounceRestart(Served& served) {
+    if (!served.router.AddFault("SetRemoteSetting:side-effects=DeviceRestart", nullptr)) return -1;
     ui::SetRemoteSettingStruct input;
     input.SetIsEnabled(true);
-    ASSERT_TRUE(served.router.AddFault("SetRemoteSetting:side-effects=DeviceRestart", nullptr));
     ui::SetRemoteSettingResponseStruct response;
     int result = -2;
-    ASSERT_EQ(ui::SetRemoteSetting(&served.device, &input, &response, &result, kTimeout), QUILL_CLIENT_OK);
+    return ui::SetRemoteSetting(&served.device, &input, &response, &result, kTimeout);
+}
+
+// A machine whose clock moves only when a test moves it.
+class RouterSimRestart : public ::testing::Test {
+protected:
+    void SetUp() override { machine->clock().UseManual(); }
+    sim::ScopedMachine machine;
+};
+
+TEST_F(RouterSimRestart, ARestartLastsOnTheInjectedClock) {
+    Served served("127.1.20.3", RestartingOn(*machine));
+    ASSERT_TRUE(served.started) << served.server.BindError();
+
+    ASSERT_EQ(AnnounceRestart(served), QUILL_CLIENT_OK);
     ASSERT_TRUE(served.WaitOnline(false));
 
     // Real time passing changes nothing; the machine's clock ends the restart.
@@ -164,13 +179,8 @@ TEST(RouterSimRestart, ARestartLastsOnTheInjectedClock) {
 
 // Once a restart has begun no request is served, however soon it follows: a direct restart returns
 // with the port closed, and the request after a reply announcing one never reaches the router.
-TEST(RouterSimRestart, NoRequestIsServedOnceARestartHasBegun) {
-    sim::ScopedMachine machine;
-    machine->clock().UseManual();
-    routersim::RouterConfig config;
-    config.rebootMilliseconds = 40000;
-    config.elapsedMs = [clock = &machine->clock()] { return clock->TickCountMs(); };
-    Served served("127.1.20.7", config);
+TEST_F(RouterSimRestart, NoRequestIsServedOnceARestartHasBegun) {
+    Served served("127.1.20.7", RestartingOn(*machine));
     ASSERT_TRUE(served.started) << served.server.BindError();
 
     served.server.Restart(40000);
@@ -180,12 +190,7 @@ TEST(RouterSimRestart, NoRequestIsServedOnceARestartHasBegun) {
     ASSERT_TRUE(served.WaitOnline(true));
     EXPECT_EQ(served.DeviceInfo(), QUILL_CLIENT_OK);
 
-    ASSERT_TRUE(served.router.AddFault("SetRemoteSetting:side-effects=DeviceRestart", nullptr));
-    ui::SetRemoteSettingStruct input;
-    input.SetIsEnabled(true);
-    ui::SetRemoteSettingResponseStruct response;
-    int result = -2;
-    ASSERT_EQ(ui::SetRemoteSetting(&served.device, &input, &response, &result, kTimeout), QUILL_CLIENT_OK);
+    ASSERT_EQ(AnnounceRestart(served), QUILL_CLIENT_OK);
     // Refused, or (accepted just before the port closed) ended without a reply.
     const size_t servedBefore = served.router.Requests().size();
     const int next = served.DeviceInfo();
