@@ -29,9 +29,10 @@ Result Run(const String& program, const Array<String>& arguments) {
     std::condition_variable ended;
     bool finished = false, killed = false;
     // The watch measures the machine's time but waits in real time, so that it never moves a
-    // clock that advances with sleeps.
+    // clock that advances with sleeps. Its start is taken here, before the tool runs: a watch
+    // thread that starts late must not miss time the tool has already spent.
+    const DateTime start = DateTime::Now();
     std::thread watch([&] {
-        const DateTime start = DateTime::Now();
         std::unique_lock lock(mutex);
         while (!finished) {
             if (DateTime::MillisecondsBetween(start, DateTime::Now()) >= kTimeLimitMs && task.IsRunning()) {
