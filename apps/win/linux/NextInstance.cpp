@@ -19,17 +19,20 @@ EntryInstances::EntryInstances(sim::Machine& machine) : machine_(machine) {
         // The new process lives until the instance that started it has ended, and then becomes
         // the next instance (run by Run on the program's thread).
         const uint64_t generation = generation_;
+        ++waiting_;
         changed_.wait(lock, [&] { return closing_ || released_ > generation; });
+        --waiting_;
+        changed_.notify_all();
         return 0;
     });
 }
 
 EntryInstances::~EntryInstances() {
-    {
-        std::lock_guard lock(mutex_);
-        closing_ = true;
-    }
+    std::unique_lock lock(mutex_);
+    closing_ = true;
     changed_.notify_all();
+    // The waiting processes still read this object as they wake: it goes only once they have left.
+    changed_.wait(lock, [&] { return waiting_ == 0; });
 }
 
 std::string EntryInstances::SwitchesOf(const std::string& commandLine) {

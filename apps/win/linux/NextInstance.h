@@ -56,6 +56,7 @@ private:
     // The instance that started them has ended: the waiting processes hand over.
     uint64_t released_ = 0;
     uint64_t generation_ = 0;
+    int waiting_ = 0;  // processes waiting for their turn
     bool closing_ = false;
 };
 
