@@ -63,7 +63,7 @@ bool WinSetup::OnCheckBoxChanged(Element* source) {
     return false;
 }
 
-bool WinSetup::OnEditChange(Element* source) {
+bool WinSetup::OnTextChanged(Element* source) {
     Edit* edit = source ? source->As<Edit>() : nullptr;
     if (!edit) return true;
     SuiString text;

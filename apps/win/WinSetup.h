@@ -30,7 +30,7 @@ public:
     // A key that reaches the window while a pop-up is up belongs to the pop-up (Escape ends it).
     bool OnKeyDown(UINT key, ModifierKeys modifiers, Element* source) override;
     bool OnCheckBoxChanged(Element* source) override;
-    bool OnEditChange(Element* source) override;
+    bool OnTextChanged(Element* source) override;
     bool OnListBoxItemActivated(Element* source) override;
     bool OnDropDownSelectionChanged(Element* source) override;
     void OnWindowShown() override;

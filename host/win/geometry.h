@@ -5,6 +5,8 @@
 // right is not above its left (or bottom not below its top) is empty; IntersectRect and
 // UnionRect of empty rectangles give an empty (all-zero) rectangle and FALSE; PtInRect counts the
 // left and top edges in and the right and bottom edges out.
+#include <cstdint>
+
 #include "host/win/types.h"
 
 struct RECT {
@@ -35,3 +37,20 @@ BOOL UnionRect(LPRECT result, const RECT* a, const RECT* b);
 BOOL SubtractRect(LPRECT result, const RECT* a, const RECT* b);
 BOOL OffsetRect(LPRECT rect, int dx, int dy);
 BOOL InflateRect(LPRECT rect, int dx, int dy);
+
+namespace hostwin {
+
+// The stand-in's own arithmetic for callers' coordinates, which may reach either end of the int
+// range: worked out in 64 bits and cut to int.
+constexpr int SaturateInt(int64_t value) {
+    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int>(value);
+}
+// The rectangle with each edge cut to GDI's drawing space (±2^27), which the platform's drawing
+// never leaves; sums and differences of two edges of it cannot overflow.
+constexpr RECT ClampToGdiSpace(const RECT& r) {
+    constexpr LONG kLimit = 1 << 27;
+    auto cut = [](LONG v) { return v < -kLimit ? -kLimit : v > kLimit ? kLimit : v; };
+    return RECT{cut(r.left), cut(r.top), cut(r.right), cut(r.bottom)};
+}
+
+}  // namespace hostwin

@@ -109,7 +109,7 @@ void ToolTip::Measure(Size available) {
     int64_t h = std::min<int64_t>(std::max<int64_t>(content.height, LengthToPixels(GetMinHeight())), maxHeight);
     w += frame.left + frame.right;
     h += frame.top + frame.bottom;
-    SetDesiredSize(Size{static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX)), static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX))});
+    SetDesiredSize(Size{SaturatePixels(w), SaturatePixels(h)});
 }
 
 void ToolTip::Arrange(const Rect& rect) {

@@ -14,6 +14,7 @@
 #include "host/sim/Tools.h"
 #include "host/win/user.input.h"
 #include "host/win/user.timers.h"
+#include "setup/engine/SetupSteps.h"
 #include "sui/win/elements/DropDown.h"
 #include "sui/win/elements/Edit.h"
 #include "sui/win/elements/ListBox.h"
@@ -144,6 +145,25 @@ TEST_F(WinSetupWindowTest, PromptsAreHostedOneAtATimeAndAnswerCancelWhenTheyCann
     PostMessageW(clicker, WM_USER, 0, 0);
     EXPECT_EQ(back.ShowModal(wizard), 1);
     DestroyWindow(clicker);
+}
+
+// An edit's text reaches the page controller when the edit reports its change before redrawing
+// (EN_UPDATE), once per change: the report after the redraw (EN_CHANGE) is not passed on again.
+// The LAN page shows the hint of the field whose text changed.
+TEST_F(WinSetupWindowTest, AnEditsTextReachesThePageOnItsUpdateOnly) {
+    wizard->SetCurrentController(SetupSteps::ControllerKey(SetupStep::ConfigureLan));
+    Edit* edit = wizard->FindEdit(u"ConfigureLanSsid");
+    ASSERT_NE(edit, nullptr);
+    HWND native = edit->GetHwnd();
+    ASSERT_NE(native, nullptr);
+    auto notify = [&](WORD code) {
+        SendMessageW(GetParent(native), WM_COMMAND, MAKELONG(1, code), reinterpret_cast<LPARAM>(native));
+    };
+    wizard->SetElementVisible("ConfigureLanSsidInputValidation", false);
+    notify(EN_CHANGE);
+    EXPECT_FALSE(wizard->IsElementVisible("ConfigureLanSsidInputValidation"));
+    notify(EN_UPDATE);
+    EXPECT_TRUE(wizard->IsElementVisible("ConfigureLanSsidInputValidation"));
 }
 
 TEST_F(WinSetupWindowTest, OnlyTheAwaitedNotificationIsActedOn) {
