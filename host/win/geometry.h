@@ -45,12 +45,14 @@ namespace hostwin {
 constexpr int SaturateInt(int64_t value) {
     return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int>(value);
 }
-// The rectangle with each edge cut to GDI's drawing space (±2^27), which the platform's drawing
-// never leaves; sums and differences of two edges of it cannot overflow.
+// A coordinate, or each edge of a rectangle, cut to GDI's drawing space (±2^27), which the
+// platform's drawing never leaves; sums of a few of them cannot overflow.
+constexpr int ClampToGdiSpace(int v) {
+    constexpr int kLimit = 1 << 27;
+    return v < -kLimit ? -kLimit : v > kLimit ? kLimit : v;
+}
 constexpr RECT ClampToGdiSpace(const RECT& r) {
-    constexpr LONG kLimit = 1 << 27;
-    auto cut = [](LONG v) { return v < -kLimit ? -kLimit : v > kLimit ? kLimit : v; };
-    return RECT{cut(r.left), cut(r.top), cut(r.right), cut(r.bottom)};
+    return RECT{ClampToGdiSpace(r.left), ClampToGdiSpace(r.top), ClampToGdiSpace(r.right), ClampToGdiSpace(r.bottom)};
 }
 
 }  // namespace hostwin

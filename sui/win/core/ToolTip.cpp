@@ -107,8 +107,8 @@ void ToolTip::Measure(Size available) {
     }
     int64_t w = std::min<int64_t>(std::max<int64_t>(content.width, LengthToPixels(GetMinWidth())), maxWidth);
     int64_t h = std::min<int64_t>(std::max<int64_t>(content.height, LengthToPixels(GetMinHeight())), maxHeight);
-    w += frame.left + frame.right;
-    h += frame.top + frame.bottom;
+    w += int64_t{frame.left} + frame.right;
+    h += int64_t{frame.top} + frame.bottom;
     SetDesiredSize(Size{SaturatePixels(w), SaturatePixels(h)});
 }
 

@@ -407,15 +407,15 @@ void BulletedList::Paint(HDC dc, const Rect* clip, int flags) {
         const Color disabledColor = GetDisabledBulletColor();
         const Rect border = GetBorderRect();
         const Rect inner = GetInnerPadding();
-        Rect content{border.left + inner.left, border.top + inner.top, border.right - inner.right, border.bottom - inner.bottom};
-        content.right = std::max(content.right, content.left);
-        content.bottom = std::max(content.bottom, content.top);
+        Rect content = border;
+        content.Deflate(inner);
+        content.Normalize();
         const int bulletWidth = std::max(0, bulletColumnWidth_ - LengthToPixels(bulletTextPadding_));
-        int columnLeft = content.left, columnRight = std::min(content.left + bulletWidth, content.right);
+        int columnLeft = content.left, columnRight = std::min(AddPixels(content.left, bulletWidth), content.right);
         if (IsRightToLeft()) {
-            const int mirroredLeft = border.left + border.right - columnRight;
-            columnRight = border.left + border.right - columnLeft;
-            columnLeft = mirroredLeft;
+            const Rect mirrored = MirroredWithin(Rect{columnLeft, 0, columnRight, 0}, border);
+            columnLeft = mirrored.left;
+            columnRight = mirrored.right;
         }
         BitmapRef* image = BulletImage();
         HFONT font = (!image || !format_.IsEmpty()) ? BulletFont() : nullptr;
@@ -425,7 +425,7 @@ void BulletedList::Paint(HDC dc, const Rect* clip, int flags) {
             if (!child || child->IsEffectivelyCollapsed()) continue;
             const int index = item++;
             const int top = child->GetBounds().top;
-            const Rect bullet{columnLeft, top, columnRight, std::min(top + bulletHeight_, content.bottom)};
+            const Rect bullet{columnLeft, top, columnRight, std::min(AddPixels(top, bulletHeight_), content.bottom)};
             if (clip && !bullet.Intersects(clip)) continue;
             const bool itemDisabled = child->GetDisabled();
             if (image) image->Draw(dc, bullet, kStretchNineGrid, kStretchNineGrid, itemDisabled ? kDisabledItemOpacity : 255);

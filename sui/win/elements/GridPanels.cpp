@@ -391,7 +391,8 @@ void GridPanelBase::Arrange(const Rect& rect) {
     if (!table) return;
     const Rect border = GetBorderRect();
     const Rect inner = GetInnerPadding();
-    const Size view{std::max(0, border.Width() - inner.left - inner.right), std::max(0, border.Height() - inner.top - inner.bottom)};
+    const Size view{std::max(0, SubtractPixels(border.Width(), AddPixels(inner.left, inner.right))),
+                    std::max(0, SubtractPixels(border.Height(), AddPixels(inner.top, inner.bottom)))};
     try {
         ComputeEnds(*table, rows, columns, nullptr, &view);
     } catch (const std::bad_alloc&) {

@@ -157,8 +157,9 @@ void HyperLink::DrawLink(HDC dc, const Rect& rect, bool highlighted) {
         if (hasIconStates_) state = disabled ? kIconDisabled : IsPushedLook() ? kIconPushed : hot ? kIconHot : kIconNormal;
         // Beside the first line of the label.
         const int dy = std::max(0, (lineHeight + 2 - icon.height) / 2);
-        const int x = IsRightToLeft() ? content.right - icon.width : content.left;
-        bitmap->DrawPart(dc, Rect{x, content.top + dy, x + icon.width, content.top + dy + icon.height},
+        const int x = IsRightToLeft() ? SubtractPixels(content.right, icon.width) : content.left;
+        const int y = AddPixels(content.top, dy);
+        bitmap->DrawPart(dc, Rect{x, y, AddPixels(x, icon.width), AddPixels(y, icon.height)},
                          Rect{state * icon.width, 0, (state + 1) * icon.width, icon.height}, kStretchCenter, kStretchCenter, 255);
     }
     Rect label = Normalized(Rect{AddPixels(content.left, iconRoom), content.top, content.right, content.bottom});

@@ -192,7 +192,8 @@ void ToggleButton::DrawButton(HDC dc, const Rect& rect) {
     const int lineHeight = measuring.Get() ? MeasureText(measuring.Get(), u"", font, 0, false).height + 2 : 0;
     const Size markSize = MarkSize();
     const int dy = std::max(0, (lineHeight - markSize.height) / 2);
-    Rect mark{rect.left, rect.top + dy, rect.left + markSize.width, rect.top + dy + markSize.height};
+    const int markTop = AddPixels(rect.top, dy);
+    Rect mark{rect.left, markTop, AddPixels(rect.left, markSize.width), AddPixels(markTop, markSize.height)};
     if (IsRightToLeft()) mark = MirroredWithin(mark, rect);
     DrawMark(dc, mark);
     Rect label{AddPixels(rect.left, LengthToPixels(GetMarkTextPadding()), markSize.width), rect.top, rect.right, rect.bottom};

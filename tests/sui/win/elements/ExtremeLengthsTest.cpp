@@ -114,8 +114,8 @@ TEST_F(ExtremeLengthsTest, CompositionsTakeHugeLengths) {
         u"<ScrollPanel><VerticalPanel><Text Text='a'/><Text Text='b'/></VerticalPanel></ScrollPanel>",
         u"<BulletedList><Text Text='a'/><Text Text='b'/></BulletedList>",
         u"<SpeechBubble><Text Text='a'/></SpeechBubble>",
-        u"<HorizontalSlider TickMarkFrequency='1' Maximum='10'/>",
-        u"<VerticalSlider TickMarkFrequency='1' Maximum='10'/>",
+        u"<HorizontalSlider MaxPosition='10' Position='5' PageSize='3'/>",
+        u"<VerticalSlider MaxPosition='10' Position='5' PageSize='3'/>",
         u"<MultiLineEdit Lines='3'/>",
         u"<RichText><RichTextRange Text='a'/><Bold>b</Bold></RichText>",
     };
