@@ -639,8 +639,6 @@ public:
     ToolTipKeeper& operator=(const ToolTipKeeper&) = delete;
     // Deletes the held-back tip unless it was taken.
     ~ToolTipKeeper();
-    // Whether the element's tip differs from the one it had at the start.
-    bool Replaced() const;
     // The held-back tip, handed over (null when it was not replaced or the element had none).
     ToolTip* Take();
     // Holds `previous` back when a keeper of `element` waits for it; false when none does.

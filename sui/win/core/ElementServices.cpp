@@ -165,8 +165,6 @@ ToolTipKeeper::~ToolTipKeeper() {
     delete kept_;
 }
 
-bool ToolTipKeeper::Replaced() const { return element_ && element_->GetToolTip() != original_; }
-
 ToolTip* ToolTipKeeper::Take() { return std::exchange(kept_, nullptr); }
 
 bool ToolTipKeeper::Keep(Element* element, ToolTip* previous) {
