@@ -20,6 +20,8 @@ namespace scripted {
 class MacScriptedUser {
 public:
     explicit MacScriptedUser(SUIBaseElement* root) : root_(root) {}
+    // A tree the application holds by its public interface (every element is a base element).
+    explicit MacScriptedUser(SUIElement* root) : root_(static_cast<SUIBaseElement*>(root)) {}
 
     // The element of that Id, else the first (in tree order) whose text is that text; null with
     // LastError when none is.

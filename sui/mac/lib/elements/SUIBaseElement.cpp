@@ -4,6 +4,7 @@
 
 #include "host/mac/CFNumber.h"
 #include "sui/core/SuiText.h"
+#include "sui/mac/lib/elements/SUITextAttributes.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
@@ -124,6 +125,16 @@ SUIElement* SUIBaseElement::root() {
 
 std::u16string SUIBaseElement::elementId() { return stringValueForProperty(u"Id"); }
 
+std::u16string SUIBaseElement::parentId() {
+    auto* id = parent_ ? SUIAs<NSString>(parent_->valueForProperty(u"Id", false)) : nullptr;
+    return TextOf(id);
+}
+
+NSMutableDictionary* SUIBaseElement::radioGroups() {
+    if (!radioGroups_) radioGroups_ = SUIRef<NSMutableDictionary>(NSMutableDictionary::dictionaryWithCapacity(2));
+    return radioGroups_.get();
+}
+
 std::u16string SUIBaseElement::text() {
     std::u16string own = TextOf(SUIAs<NSString>(valueForProperty(u"Text")));
     return own.empty() ? text_ : own;
@@ -134,6 +145,17 @@ SUIElement* SUIBaseElement::findDefaultButton() {
     for (const SUIRef<SUIBaseElement>& child : children_)
         if (SUIElement* found = child->findDefaultButton()) return found;
     return nullptr;
+}
+
+void SUIBaseElement::forceDefaultButton() {
+    // What Enter does: the window's default button takes the key.
+    NSView* shown = view();
+    NSWindow* target = shown ? shown->window() : nullptr;
+    if (!target) return;
+    const UniChar enter = 0x0003;
+    NSString* characters = NSString::stringWithCharacters(&enter, 1);
+    NSEvent* event = NSEvent::keyEventWithType(NSKeyDown, NSMakePoint(0, 0), 0, 0, target, characters, characters, false, 0);
+    target->keyDown(event);
 }
 
 void SUIBaseElement::clearDefaultButton() {
@@ -175,14 +197,14 @@ SUIElement* SUIBaseElement::findElementWithId(const char16_t* id, int maxDepth, 
         auto hit = cacheRoot->idCache_.find(key);
         if (hit != cacheRoot->idCache_.end()) {
             // A cached element counts only while it is still in that tree with that id.
-            SUIBaseElement* element = hit->second.get();
+            auto* element = static_cast<SUIBaseElement*>(hit->second.get());
             if (element->IsWithin(cacheRoot) && element->elementId() == key) return element;
             cacheRoot->idCache_.erase(hit);
         }
     }
     if (elementId() == key) {
         // The cache holds what it names; the root itself (or one of its parents) would hold itself.
-        if (cacheRoot && !cacheRoot->IsWithin(this)) cacheRoot->idCache_[key] = SUIRef<SUIBaseElement>(this);
+        if (cacheRoot && !cacheRoot->IsWithin(this)) cacheRoot->idCache_[key] = SUIRef<SUIElement>(this);
         return this;
     }
     if (maxDepth <= 0) return nullptr;
@@ -387,7 +409,12 @@ void SUIBaseElement::takePropertyFromElement(const char16_t* name, SUIElement* o
 }
 
 bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
-    if (StringsEqual(name, u"Visible")) return true;
+    if (StringsEqual(name, u"Visible")) {
+        // Shown or hidden at once: the element keeps its place, so no layout pass is needed.
+        ShowOrHideViews();
+        startAnimatingAll();
+        return true;
+    }
     if (StringsEqual(name, u"IsDefaultButton") && boolValueForProperty(u"IsDefaultButton")) {
         // One default button per tree.
         static_cast<SUIBaseElement*>(root())->clearDefaultButton();
@@ -397,20 +424,32 @@ bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
     return false;
 }
 
-void SUIBaseElement::invalidateLoadedProperty(const char16_t* name) {
+void SUIBaseElement::ForgetDerivedValues() {
     ForgetLayoutValues();
-    if (auto loaded = loaded_.find(std::u16string_view(name ? name : u"")); loaded != loaded_.end()) {
+    if (LayoutValuesCacheable()) layoutCache_->setObject(nullptr, SUICachedTextAttributesKey());
+}
+
+void SUIBaseElement::ForgetValues(const char16_t* name) {
+    ForgetDerivedValues();
+    if (!name) {
+        loaded_.clear();
+        ForgetRecentNames();
+        return;
+    }
+    if (auto loaded = loaded_.find(std::u16string_view(name)); loaded != loaded_.end()) {
         ForgetRecentNames();
         loaded_.erase(loaded);
     }
+}
+
+void SUIBaseElement::invalidateLoadedProperty(const char16_t* name) {
+    ForgetValues(name ? name : u"");
     if (SUIPropertyParser::propertyInherits(name))
         for (const SUIRef<SUIBaseElement>& child : children_) child->invalidateLoadedProperty(name);
 }
 
 void SUIBaseElement::invalidateAllLoadedProperties() {
-    ForgetLayoutValues();
-    ForgetRecentNames();
-    loaded_.clear();
+    ForgetValues(nullptr);
     for (const SUIRef<SUIBaseElement>& child : children_) child->invalidateAllLoadedProperties();
 }
 
@@ -494,7 +533,13 @@ bool SUIBaseElement::isTrueDisabled() {
 
 void SUIBaseElement::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
+    ForgetDerivedValues();  // the text colour follows the flag
     for (const SUIRef<SUIBaseElement>& child : children_) child->setHighlighted(highlighted);
+    // Shown at once (a selected list item's text), not at the next layout pass.
+    if (NSView* content = contentView_.get()) {
+        updateView(content);
+        content->setNeedsDisplay(true);
+    }
 }
 
 int SUIBaseElement::WeightOfName(const std::u16string& name) {
@@ -555,7 +600,7 @@ NSColor* SUIBaseElement::textColor() {
     return SUIAs<NSColor>(valueForProperty(name));
 }
 
-std::vector<std::u16string> SUIBaseElement::loadedPropertyNames() const {
+std::vector<std::u16string> SUIBaseElement::loadedPropertiesEnumerator() const {
     std::vector<std::u16string> names;
     for (const auto& [name, loaded] : loaded_) names.push_back(name);
     return names;

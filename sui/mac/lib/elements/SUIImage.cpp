@@ -88,6 +88,9 @@ std::u16string SUIImage::parseImageId() {
         }
         if (property == u"Width" || property == u"Height" || property == u"VgaColor") continue;  // icons only
         if (valueForProperty(property.c_str(), false)) continue;  // the element's own value stays
+        // A tint is an expression whose text is the colour: a name the bindings resolve
+        // (LinkColor), or a colour of its own.
+        if (property == u"TintColor" && value[0] != u'~') value.insert(0, u"~");
         SuiString error;
         if (value[0] != u'~' && !propertyParser()->TypeValue(value.c_str(), property.c_str(), &error)) {
             // A value the property cannot take (a tint naming no colour) sets nothing.

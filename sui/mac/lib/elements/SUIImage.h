@@ -6,7 +6,8 @@
 //
 // Image ids take parameters after "?": "Name=value" pairs separated by ",", read character for
 // character. A pair sets that property on the element unless the element has a value of its own
-// (markup, defaults, or an earlier parameter); TintColor is a colour text; Lighten and Darken
+// (markup, defaults, or an earlier parameter); TintColor becomes the binding "~" and the value
+// (an identifier such as LinkColor, or an expression whose text is the colour); Lighten and Darken
 // change the picture's colours; the icon parameters (Width, Height, VgaColor) do not concern
 // pictures. A pair without a name is skipped.
 //

@@ -9,7 +9,11 @@ bool SUIAllowUnderlineStyle() {
     return Gestalt(gestaltSystemVersionMinor, &minor) == noErr && minor > 4;
 }
 
+CFStringRef SUICachedTextAttributesKey() { return CFSTR("CachedTextAttributes"); }
+
 NSDictionary* SUITextAttributesOf(SUIBaseElement* element) {
+    // A text is measured and drawn several times a run: the font and colours are looked up once.
+    if (auto* cached = SUIAs<NSDictionary>(element->cachedLayoutObject(SUICachedTextAttributesKey()))) return cached;
     NSMutableDictionary* attributes = NSMutableDictionary::dictionary();
     attributes->setObject(element->font(), NSFontAttributeName);
     if (NSColor* colour = element->textColor()) attributes->setObject(colour, NSForegroundColorAttributeName);
@@ -29,6 +33,7 @@ NSDictionary* SUITextAttributesOf(SUIBaseElement* element) {
         style->setLineBreakMode(NSLineBreakByClipping);
     attributes->setObject(style, NSParagraphStyleAttributeName);
     style->release();
+    element->setCachedLayoutObject(attributes, SUICachedTextAttributesKey());
     return attributes;
 }
 

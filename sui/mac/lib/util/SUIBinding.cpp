@@ -50,7 +50,10 @@ bool SUIBinding::Parse(SuiString* error) {
         tree_ = ParseExpression(expression_.c_str(), static_cast<int>(expression_.size()), &context_, &message);
     }
     if (tree_) return true;
-    if (error) error->Assign(message);
+    if (error) {
+        error->Assign(message);  // the caller reports it, with where the binding was written
+        return false;
+    }
     Sxi::Trace(1, "Binding ~%1 does not parse: %2", SxiText(expression_),
                Sxi::String(message.c_str(), message.GetLength()));
     return false;

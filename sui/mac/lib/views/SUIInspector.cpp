@@ -394,7 +394,7 @@ void SUIInspector::updateLoadedProperties() {
     SectionParts& properties = m_sections[kProperties];
     properties.data.clear();
     if (m_element)
-        for (const std::u16string& name : m_element->loadedPropertyNames())
+        for (const std::u16string& name : m_element->loadedPropertiesEnumerator())
             properties.data[name] = InspectorDescription(m_element->valueForProperty(name.c_str()));
     properties.table->reloadData();
     properties.table->sizeToFit();
