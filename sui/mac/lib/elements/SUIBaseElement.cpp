@@ -8,19 +8,14 @@
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
 constexpr const char* kSource = "lib/elements/SUIBaseElement";
 
-NSString* MakeString(const std::u16string& text) {
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
-}
-
-std::u16string TextOf(const NSString* text) { return text ? text->Units() : std::u16string(); }
-
 std::string Utf8(const char16_t* text) {
-    NSString* s = MakeString(text ? text : u"");
+    NSString* s = SUIMakeNSString(text ? text : u"");
     return s->UTF8String();
 }
 
@@ -127,7 +122,7 @@ std::u16string SUIBaseElement::elementId() { return stringValueForProperty(u"Id"
 
 std::u16string SUIBaseElement::parentId() {
     auto* id = parent_ ? SUIAs<NSString>(parent_->valueForProperty(u"Id", false)) : nullptr;
-    return TextOf(id);
+    return SUIUnitsOf(id);
 }
 
 NSMutableDictionary* SUIBaseElement::radioGroups() {
@@ -136,7 +131,7 @@ NSMutableDictionary* SUIBaseElement::radioGroups() {
 }
 
 std::u16string SUIBaseElement::text() {
-    std::u16string own = TextOf(SUIAs<NSString>(valueForProperty(u"Text")));
+    std::u16string own = SUIUnitsOf(SUIAs<NSString>(valueForProperty(u"Text")));
     return own.empty() ? text_ : own;
 }
 
@@ -165,7 +160,7 @@ void SUIBaseElement::clearDefaultButton() {
 
 SUIBaseElement* SUIBaseElement::toolTip() {
     if (toolTip_ && !textTip_) return toolTip_.get();
-    std::u16string text = TextOf(SUIAs<NSString>(valueForProperty(u"ToolTipText")));
+    std::u16string text = SUIUnitsOf(SUIAs<NSString>(valueForProperty(u"ToolTipText")));
     if (text.empty()) {
         if (textTip_) setToolTip(nullptr);
         return toolTip_.get();
@@ -477,7 +472,7 @@ NSObject* SUIBaseElement::resolveBinding(const char16_t* identifier) {
     auto own = bindingValues_.find(identifier ? identifier : u"");
     if (own != bindingValues_.end()) return own->second.get();
     if (SUIBaseElement* parent = LookupParent()) return parent->resolveBinding(identifier);
-    return host_ ? host_->resolveBinding(MakeString(identifier ? identifier : u"")) : nullptr;
+    return host_ ? host_->resolveBinding(SUIMakeNSString(identifier ? identifier : u"")) : nullptr;
 }
 
 void SUIBaseElement::validateLoadedBindings() {
@@ -573,7 +568,7 @@ NSFont* SUIBaseElement::font() {
     std::u16string name = stringValueForProperty(u"FontName");
     std::u16string weightName = stringValueForProperty(u"FontWeight");
     float points = floatValueForProperty(u"FontSize") * 96.0f / 72.0f;
-    NSFont* font = name.empty() ? nullptr : NSFont::fontWithName(MakeString(name), points);
+    NSFont* font = name.empty() ? nullptr : NSFont::fontWithName(SUIMakeNSString(name), points);
     if (!font) font = NSFont::systemFontOfSize(points);
     NSFontManager* manager = NSFontManager::sharedFontManager();
     int wanted = WeightOfName(weightName);

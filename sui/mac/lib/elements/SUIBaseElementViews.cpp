@@ -7,6 +7,7 @@
 #include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/views/SNView.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void SUIBaseElement::updateBorderView() {
         std::u16string tip = stringValueForProperty(u"ToolTipText");
         border->setToolTip(nullptr);
         if (!tip.empty())
-            border->setToolTip(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(tip.data()), tip.size()));
+            border->setToolTip(SUIMakeNSString(tip));
         return;
     }
     if (isVirtualElement() && !isVisible()) hideChildViews();

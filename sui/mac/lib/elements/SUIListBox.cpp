@@ -4,7 +4,7 @@
 
 #include "host/mac/NSColor.h"
 #include "host/mac/NSScrollView.h"
-#include "sui/mac/lib/elements/SUIProgressBar.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 #include "sui/mac/lib/elements/SUITextAttributes.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIAssert.h"

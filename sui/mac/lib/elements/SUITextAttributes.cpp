@@ -3,6 +3,7 @@
 #include "host/mac/CFNumber.h"
 #include "host/mac/Gestalt.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 bool SUIAllowUnderlineStyle() {
     SInt32 minor = 0;
@@ -39,6 +40,6 @@ NSDictionary* SUITextAttributesOf(SUIBaseElement* element) {
 
 NSAttributedString* SUIAttributedTextOf(SUIBaseElement* element) {
     std::u16string text = element->text();
-    NSString* string = NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
+    NSString* string = SUIMakeNSString(text);
     return NSAttributedString::Make(string, SUITextAttributesOf(element));
 }

@@ -6,6 +6,7 @@
 #include "sui/core/ExpressionParser.h"
 #include "sxi/core/String.h"
 #include "sxi/core/Trace.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -111,7 +112,6 @@ bool SUIBinding::evaluationHasChanged() {
 
 std::string SUIBinding::description() {
     NSString* text = EvaluateText();
-    NSString* written = NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(expression_.data()),
-                                                       static_cast<NSUInteger>(expression_.size()));
+    NSString* written = SUIMakeNSString(expression_);
     return std::string("~") + written->UTF8String() + " (" + (text ? text->UTF8String() : "") + ")";
 }

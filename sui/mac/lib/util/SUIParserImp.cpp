@@ -9,6 +9,7 @@
 #include "sui/core/SuiXmlParser.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIBinding.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ std::map<std::u16string, const SUIElementClass*>* g_registry = nullptr;
 std::map<std::u16string, const SUIElementClass*>& Registry() {
     if (!g_registry) g_registry = new std::map<std::u16string, const SUIElementClass*>;
     return *g_registry;
-}
-
-NSString* ParserImpMakeString(const char16_t* text) {
-    const char16_t* t = text ? text : u"";
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(t), std::char_traits<char16_t>::length(t));
 }
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -256,7 +252,7 @@ void SUIParserImp::AddTextEquivalent(MarkupReader& reader, Open& open, const cha
 void SUIParserImp::Localize(SUIBaseElement* element) {
     if (!localizer_) return;
     std::u16string text = element->text();
-    if (NSString* localized = localizer_->localizeString(ParserImpMakeString(text.c_str()))) element->setText(localized->Units());
+    if (NSString* localized = localizer_->localizeString(SUIMakeNSString(text.c_str()))) element->setText(localized->Units());
 }
 
 bool SUIParserImp::AddChildOrReport(MarkupReader& reader, SUIBaseElement* owner, SUIBaseElement* child) {
@@ -343,12 +339,12 @@ void SUIParserImp::DeclareResource(MarkupReader& reader, void* element, const ch
         case MarkupResourceKind::Color:
             holder->AddMarkupResource(u"Color", key, SUIRef<NSObject>(SUIPropertyParser::globalParser()->parseColor(text)));
             break;
-        case MarkupResourceKind::String: holder->AddMarkupResource(u"String", key, SUIRef<NSObject>(ParserImpMakeString(text))); break;
+        case MarkupResourceKind::String: holder->AddMarkupResource(u"String", key, SUIRef<NSObject>(SUIMakeNSString(text))); break;
         case MarkupResourceKind::Bitmap: {
             // Kept whole (its ResourceId or Base64Data) for the images that name it ("*Name").
             NSMutableDictionary* bitmap = NSMutableDictionary::dictionary();
             for (const auto& [property, value] : raw)
-                if (property != u"Id") bitmap->setObject(ParserImpMakeString(value.c_str()), ParserImpMakeString(property.c_str()));
+                if (property != u"Id") bitmap->setObject(SUIMakeNSString(value.c_str()), SUIMakeNSString(property.c_str()));
             holder->AddMarkupResource(u"Bitmap", key, SUIRef<NSObject>(bitmap));
             break;
         }
@@ -374,7 +370,7 @@ void SUIParserImp::DeclareProperty(MarkupReader& reader, void* element, const ch
     const ExpressionValue& value = declaration.GetValue();
     NSObject* typed = nullptr;
     switch (value.GetType()) {
-        case ExpressionValueType::String: typed = ParserImpMakeString(value.GetText()); break;
+        case ExpressionValueType::String: typed = SUIMakeNSString(value.GetText()); break;
         case ExpressionValueType::Number: typed = NSNumber::numberWithInt(value.GetNumber()); break;
         case ExpressionValueType::Boolean: typed = NSNumber::numberWithBool(value.GetBoolean()); break;
         default: break;
@@ -386,7 +382,7 @@ void SUIParserImp::DeclareProperty(MarkupReader& reader, void* element, const ch
 // ---- Includes -------------------------------------------------------------------------------------
 
 SuiString SUIParserImp::DocumentKey(const char16_t* identifier) {
-    CFURLRef url = host_ ? host_->resourceFileWithName(ParserImpMakeString(identifier)) : nullptr;
+    CFURLRef url = host_ ? host_->resourceFileWithName(SUIMakeNSString(identifier)) : nullptr;
     std::string path = SUIPathOfURL(url);
     SuiString key;
     key.AssignUtf8(path.c_str());
@@ -395,7 +391,7 @@ SuiString SUIParserImp::DocumentKey(const char16_t* identifier) {
 
 bool SUIParserImp::Include(MarkupReader& reader, void* element, const char16_t* identifier, SuiString& error) {
     Finish(element);
-    CFURLRef url = host_ ? host_->resourceFileWithName(ParserImpMakeString(identifier)) : nullptr;
+    CFURLRef url = host_ ? host_->resourceFileWithName(SUIMakeNSString(identifier)) : nullptr;
     std::string path = SUIPathOfURL(url);
     std::string bytes;
     if (path.empty() || !SUIReadFile(path, bytes)) {

@@ -11,12 +11,7 @@
 #include "sui/core/SuiText.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIBinding.h"
-
-namespace {
-
-std::u16string Units(const NSString* text) { return text ? text->Units() : std::u16string(); }
-
-}  // namespace
+#include "sui/mac/lib/util/SUIStrings.h"
 
 // The file reader: every problem read past, each entry checked and kept.
 class SUIResourceFileReader : public ResourceFileReader {
@@ -63,8 +58,7 @@ protected:
                 std::u16string text;
                 for (const auto& [property, value] : raw)
                     if (property == u"Text") text = value;
-                resources_.strings_[key] = SUIRef<NSString>(
-                    NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size()));
+                resources_.strings_[key] = SUIRef<NSString>(SUIMakeNSString(text));
                 break;
             }
             case MarkupResourceKind::Bitmap: resources_.bitmaps_[key] = raw; break;
@@ -186,12 +180,12 @@ SUIDefaults* SUIResourcesImp::BuildDefaults(const std::u16string& id, const Raw&
 }
 
 NSObject* SUIResourcesImp::valueForProperty(const NSString* name, const NSString* resource) {
-    SUIDefaults* defaults = defaultsForId(Units(resource));
-    return defaults ? defaults->objectForKey(Units(name).c_str()) : nullptr;
+    SUIDefaults* defaults = defaultsForId(SUIUnitsOf(resource));
+    return defaults ? defaults->objectForKey(SUIUnitsOf(name).c_str()) : nullptr;
 }
 
 NSColor* SUIResourcesImp::colorForId(const NSString* id) {
-    auto found = colors_.find(Units(id));
+    auto found = colors_.find(SUIUnitsOf(id));
     return found == colors_.end() ? nullptr : found->second.get();
 }
 
@@ -201,7 +195,7 @@ NSString* SUIResourcesImp::StringForId(const std::u16string& id) {
 }
 
 NSObject* SUIResourcesImp::imageForId(const NSString* id) {
-    auto found = bitmaps_.find(id ? id->Units() : std::u16string());
+    auto found = bitmaps_.find(SUIUnitsOf(id));
     if (found == bitmaps_.end()) return nullptr;
     for (const auto& [property, value] : found->second) {
         if (property != u"Base64Data") continue;
