@@ -436,6 +436,7 @@ TEST_F(MacPictures, ImageIdParametersSetWhatTheElementLeavesOpen) {
         {u"a.png?TintColor=", nullptr, 255, false, 0xFF102030},  // an empty value sets nothing
         {u"a.png?=x,Opacity=7", nullptr, 7, false, 0xFF102030},
         {u"a.png?TintColor=~Tint", nullptr, 255, true, 0xFF102030},  // already an expression
+        {u"a.png?TintColor=#0000FF", nullptr, 255, true, 0xFF102030},  // a colour no expression reads
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SUIUtf8(c.id));

@@ -56,6 +56,12 @@ void SUIImage::LogPictureProblem(const std::string& what) {
     Sxi::Trace(1, "%1", Sxi::String::FromUtf8(line.c_str()));
 }
 
+bool SUIImage::ParsesAsExpression(const std::u16string& text) {
+    SUIRef<SUIBinding> binding = SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute((u"~" + text).c_str(), this));
+    SuiString error;
+    return binding->Parse(&error);
+}
+
 std::u16string SUIImage::parseImageId() {
     m_parsingImageId = true;
     m_lighten = m_darken = 0;
@@ -86,9 +92,9 @@ std::u16string SUIImage::parseImageId() {
         }
         if (property == u"Width" || property == u"Height" || property == u"VgaColor") continue;  // icons only
         if (valueForProperty(property.c_str(), false)) continue;  // the element's own value stays
-        // A tint is an expression whose text is the colour: a name the bindings resolve
-        // (LinkColor), or a colour of its own.
-        if (property == u"TintColor" && value[0] != u'~') value.insert(0, u"~");
+        // A tint is an expression whose text is the colour (TintColor=LinkColor tints by that
+        // variable); a "#RRGGBB" colour, which no expression reads, stays the colour it names.
+        if (property == u"TintColor" && value[0] != u'~' && ParsesAsExpression(value)) value.insert(0, u"~");
         SuiString error;
         if (value[0] != u'~' && !propertyParser()->TypeValue(value.c_str(), property.c_str(), &error)) {
             // A value the property cannot take (a tint naming no colour) sets nothing.
