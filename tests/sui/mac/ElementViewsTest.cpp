@@ -62,6 +62,16 @@ protected:
         root->viewWillBeInstalled();
         root->updateLayoutAll();
     }
+    // A virtual group added to the parent, holding one 10-wide panel (returned).
+    SUIBaseElement* AddVirtualGroup(SUIBaseElement* parent, VirtualGroup*& group) {
+        group = new VirtualGroup;
+        SUIBaseElement* child = Make(u"OverlapPanel");
+        child->setValueForProperty(u"10", u"MinWidth");
+        group->addChild(child);
+        parent->addChild(group);
+        group->release();
+        return child;
+    }
     NSWindow* window = nullptr;
 };
 
@@ -87,12 +97,8 @@ TEST_F(MacElementViews, BorderViewsFollowTheLayoutAndInvisibleElementsHideTheirs
 
 TEST_F(MacElementViews, AVirtualElementsChildrenLiveInTheNearestRealViewAndHideWithIt) {
     SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui", "<VerticalPanel/>"));
-    auto* group = new VirtualGroup;
-    SUIBaseElement* child = Make(u"OverlapPanel");
-    child->setValueForProperty(u"10", u"MinWidth");
-    group->addChild(child);
-    root->addChild(group);
-    group->release();
+    VirtualGroup* group = nullptr;
+    SUIBaseElement* child = AddVirtualGroup(root, group);
     Show(root);
     EXPECT_EQ(group->outermostView(), nullptr) << "no views of its own";
     EXPECT_EQ(child->borderView()->superview(), root->innerContentView());
@@ -104,12 +110,8 @@ TEST_F(MacElementViews, AVirtualElementsChildrenLiveInTheNearestRealViewAndHideW
 TEST_F(MacElementViews, ChangingVisibleShowsOrHidesTheViewsAtOnceWithoutALayoutPass) {
     SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui",
         "<VerticalPanel><OverlapPanel Id='hint' MinWidth='30' MinHeight='10'/></VerticalPanel>"));
-    auto* group = new VirtualGroup;
-    SUIBaseElement* grouped = Make(u"OverlapPanel");
-    grouped->setValueForProperty(u"10", u"MinWidth");
-    group->addChild(grouped);
-    root->addChild(group);
-    group->release();
+    VirtualGroup* group = nullptr;
+    SUIBaseElement* grouped = AddVirtualGroup(root, group);
     Show(root);
     auto* hint = static_cast<SUIBaseElement*>(root->findElementWithId(u"hint"));
     const int passes = host.layoutPasses;
