@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apps/win/Popup.h"
@@ -15,6 +17,7 @@
 #include "host/win/user.input.h"
 #include "host/win/user.timers.h"
 #include "setup/engine/SetupSteps.h"
+#include "setup/engine/SetupUI.h"
 #include "sui/win/elements/DropDown.h"
 #include "sui/win/elements/Edit.h"
 #include "sui/win/elements/ListBox.h"
@@ -147,23 +150,45 @@ TEST_F(WinSetupWindowTest, PromptsAreHostedOneAtATimeAndAnswerCancelWhenTheyCann
     DestroyWindow(clicker);
 }
 
+// The page controller that records the texts the wizard passes on.
+std::vector<std::pair<Sxi::String, Sxi::String>> g_passedTexts;
+class TextRecordingUI : public SetupUI {
+public:
+    using SetupUI::SetupUI;
+    void RegisterPages() override {}
+    bool HandleTextChanged(const Sxi::String& elementId, const Sxi::String& text) override {
+        g_passedTexts.emplace_back(elementId, text);
+        return true;
+    }
+};
+
 // An edit's text reaches the page controller when the edit reports its change before redrawing
 // (EN_UPDATE), once per change: the report after the redraw (EN_CHANGE) is not passed on again.
-// The LAN page shows the hint of the field whose text changed.
 TEST_F(WinSetupWindowTest, AnEditsTextReachesThePageOnItsUpdateOnly) {
-    wizard->SetCurrentController(SetupSteps::ControllerKey(SetupStep::ConfigureLan));
-    Edit* edit = wizard->FindEdit(u"ConfigureLanSsid");
-    ASSERT_NE(edit, nullptr);
-    HWND native = edit->GetHwnd();
+    SetupSteps::SetControllerFactory(SetupStep::Prepare,
+                                     [](::Setup* setup) -> std::unique_ptr<SetupUI> { return std::make_unique<TextRecordingUI>(setup); });
+    ASSERT_TRUE(wizard->StopSetupThread());
+    delete wizard;
+    wizard = new WinSetup;
+    wizard->Initialize();
+    SetupSteps::ResetFactories();
+    wizard->Window::Create(nullptr, false, true);
+    Pump();
+    g_passedTexts.clear();
+    using Passed = std::vector<std::pair<Sxi::String, Sxi::String>>;
+
+    wizard->SetElementText("NetworkName", "Corvane45678");
+    EXPECT_EQ(g_passedTexts, (Passed{{Sxi::String("NetworkName"), Sxi::String("Corvane45678")}})) << "once per change";
+    g_passedTexts.clear();
+    HWND native = wizard->FindEdit(u"NetworkName")->GetHwnd();
     ASSERT_NE(native, nullptr);
     auto notify = [&](WORD code) {
         SendMessageW(GetParent(native), WM_COMMAND, MAKELONG(1, code), reinterpret_cast<LPARAM>(native));
     };
-    wizard->SetElementVisible("ConfigureLanSsidInputValidation", false);
     notify(EN_CHANGE);
-    EXPECT_FALSE(wizard->IsElementVisible("ConfigureLanSsidInputValidation"));
+    EXPECT_TRUE(g_passedTexts.empty());
     notify(EN_UPDATE);
-    EXPECT_TRUE(wizard->IsElementVisible("ConfigureLanSsidInputValidation"));
+    EXPECT_EQ(g_passedTexts, (Passed{{Sxi::String("NetworkName"), Sxi::String("Corvane45678")}}));
 }
 
 TEST_F(WinSetupWindowTest, OnlyTheAwaitedNotificationIsActedOn) {

@@ -509,9 +509,9 @@ TEST_F(ElementParserTest, OneReadAppliesAtMost10000DefaultsResources) {
 }
 
 // A chain of bases is cut 64 bases below the resource an element applies, with one message naming
-// that resource, before its recursion can run a thread's stack out: a chain 10,000 deep (within
-// the 10,000 applications a read may make) is read on a thread of the 1 MiB stack a Windows
-// thread has by default.
+// that resource, before its recursion can run a thread's stack out: a chain 2,500 deep (well
+// within the 10,000 applications a read may make) is read on a thread of a 256 KiB stack, which
+// it would overflow as a 10,000-deep one overflows the 1 MiB a Windows thread has by default.
 TEST_F(ElementParserTest, ABaseChainDeeperThan64IsRefusedNamingTheResource) {
     // D0 sets MinWidth; each Dn has D(n-1) as its base; the element applies Dn.
     auto chain = [](int n) {
@@ -538,13 +538,13 @@ TEST_F(ElementParserTest, ABaseChainDeeperThan64IsRefusedNamingTheResource) {
     const struct {
         int depth;
         bool accepted;
-    } cases[] = {{64, true}, {65, false}, {9999, false}};
+    } cases[] = {{64, true}, {65, false}, {2500, false}};
     for (const auto& c : cases) {
         Read r;
         r.document = chain(c.depth);
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
-        pthread_attr_setstacksize(&attributes, 1 << 20);
+        pthread_attr_setstacksize(&attributes, 256 << 10);
         pthread_t thread;
         ASSERT_EQ(pthread_create(&thread, &attributes, read, &r), 0);
         pthread_join(thread, nullptr);

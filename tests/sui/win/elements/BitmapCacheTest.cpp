@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/raster/Png.h"
 #include "host/raster/Surface.h"
@@ -216,18 +217,20 @@ TEST_F(BitmapCacheTest, TheShieldComesAtTheSmallIconSizeFromVistaOn) {
 }
 
 // The region of the pixels at or above an alpha threshold is the union of those pixels, taken one
-// by one: on a 300 x 40 picture of scattered alphas, more runs than one region record holds; an
-// empty region when no pixel reaches the threshold; no region for an opaque GIF (kept with 24
-// bits) or a holder without a bitmap.
+// by one: on a 100 x 42 picture whose alphas alternate around 128 (2,100 runs at that threshold,
+// more than one region record takes) and scatter around the other thresholds; the whole picture
+// at threshold 0; an empty region when no pixel reaches the threshold; no region for an opaque GIF
+// (kept with 24 bits) or a holder without a bitmap.
 TEST_F(BitmapCacheTest, TheRegionFromAlphaIsTheUnionOfThePixelsAtOrAboveTheThreshold) {
-    constexpr int kWidth = 300, kHeight = 40;
+    constexpr int kWidth = 100, kHeight = 42;
     auto surface = raster::Surface::Create(raster::Format::Bgra32, kWidth, kHeight);
     uint32_t seed = 12345;
-    const uint8_t alphas[] = {0, 127, 128, 255};
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             seed = seed * 1103515245u + 12345u;
-            surface->SetPixelAt(x, y, raster::MakePixel(alphas[(seed >> 16) & 3], 0, 0, 0));
+            const bool high = (x + y) % 2 == 0, extreme = (seed >> 16) & 1;
+            const uint8_t alpha = high ? (extreme ? 255 : 128) : (extreme ? 0 : 127);
+            surface->SetPixelAt(x, y, raster::MakePixel(alpha, 0, 0, 0));
         }
     const std::vector<uint8_t> png = raster::EncodePng(*surface, raster::PngAlpha::Keep);
     PutFile("scattered.png", std::string(png.begin(), png.end()));
@@ -235,32 +238,40 @@ TEST_F(BitmapCacheTest, TheRegionFromAlphaIsTheUnionOfThePixelsAtOrAboveTheThres
     scattered.Load(u"scattered.png");
     HBITMAP bitmap = scattered.GetHandle();
     ASSERT_EQ(elementtest::FactsOf(bitmap).bitsPerPixel, 32);
-    for (int threshold : {0, 1, 128, 255}) {
+    std::vector<uint32_t> alphas;  // as the bitmap holds them
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) alphas.push_back(PixelOf(bitmap, x, y) >> 24);
+    for (uint32_t threshold : {1u, 128u, 255u}) {
         HRGN expected = CreateRectRgn(0, 0, 0, 0);
-        int runs = 0;
-        for (int y = 0; y < kHeight; ++y)
+        for (int y = 0; y < kHeight; ++y) {
+            HRGN row = CreateRectRgn(0, 0, 0, 0);
             for (int x = 0; x < kWidth; ++x) {
-                const bool in = (PixelOf(bitmap, x, y) >> 24) >= static_cast<uint32_t>(threshold);
-                if (!in) continue;
-                if (x == 0 || (PixelOf(bitmap, x - 1, y) >> 24) < static_cast<uint32_t>(threshold)) ++runs;
+                if (alphas[static_cast<size_t>(y * kWidth + x)] < threshold) continue;
                 HRGN pixel = CreateRectRgn(x, y, x + 1, y + 1);
-                CombineRgn(expected, expected, pixel, RGN_OR);
+                CombineRgn(row, row, pixel, RGN_OR);
                 DeleteObject(pixel);
             }
-        if (threshold == 128) EXPECT_GT(runs, 2000) << "more runs than one region record takes";
+            CombineRgn(expected, expected, row, RGN_OR);
+            DeleteObject(row);
+        }
         HRGN made = scattered.CreateRegionFromAlpha(static_cast<uint8_t>(threshold));
         ASSERT_NE(made, nullptr) << threshold;
         EXPECT_TRUE(EqualRgn(made, expected)) << threshold;
         DeleteObject(made);
         DeleteObject(expected);
     }
+    HRGN whole = scattered.CreateRegionFromAlpha(0);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(whole, &box), SIMPLEREGION);
+    const RECT all{0, 0, kWidth, kHeight};
+    EXPECT_TRUE(EqualRect(&box, &all));
+    DeleteObject(whole);
 
     PutFile("clear.png", elementtest::MakeBlockPng(4, 3, 0x00000000u));
     BitmapRef clear;
     clear.Load(u"clear.png");
     HRGN none = clear.CreateRegionFromAlpha(1);
     ASSERT_NE(none, nullptr);
-    RECT box{};
     EXPECT_EQ(GetRgnBox(none, &box), NULLREGION) << "no pixel reaches the threshold";
     DeleteObject(none);
 
