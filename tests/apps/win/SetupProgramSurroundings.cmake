@@ -21,10 +21,11 @@ setup_program_surroundings_test(logoff
 # for before the wizard goes.
 setup_program_surroundings_test(shutdown-during-step
   "pages: [^\n]*ConnectingPage\nexit code: 0\n.*event close: asked\nWi-Fi pop-up settings: as before the run\nsetup thread: ended\n")
-# German chosen in the language list: the program starts its own Setup.exe with -lcid 1031 and the
-# German instance shows its licence page, pictured last.
+# German chosen in the language list: the program starts its own Setup.exe with -lcid 1031, and the
+# German instance shows its pages in German; the person presses Abbrechen on the wireless settings
+# page and confirms the German cancel prompt.
 setup_program_surroundings_test(german
-  "page 30 EulaPage -> [^\n]*/[0-9]+-EulaPage\\.png\npages: PrepareSetupPage EulaPage PrepareSetupPage EulaPage\nexit code: 0\n.*relaunch: \"C:[^\"]*\\\\Corvane Connect Setup\\\\Setup\\.exe\" -lcid 1031\n")
+  "page 30 EulaPage -> [^\n]*/[0-9]+-EulaPage\\.png\n.*popup SetupCancelPrompt -> [^\n]*\n.*pages: PrepareSetupPage EulaPage PrepareSetupPage EulaPage PrepareSetupPage WiringInstructionsPage ConnectingPage ConfigureLanPage CancellingPage\nexit code: 0\n.*relaunch: \"C:[^\"]*\\\\Corvane Connect Setup\\\\Setup\\.exe\" -lcid 1031\n")
 # Started again while the first runs (its wizard put away): the second ends with 1 after lending
 # the first the foreground and waking it; the first is back in front and the setup goes on.
 setup_program_surroundings_test(second-instance

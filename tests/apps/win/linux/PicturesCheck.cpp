@@ -87,6 +87,7 @@ std::vector<std::string> CheckPictures(const std::string& folder, int& count) {
     std::set<std::string> listed;
     std::map<std::string, std::pair<std::string, std::string>> titlePixels;  // title -> (its pixels, first file)
     std::map<std::string, std::string> titleOfPixels;                        // pixels -> title
+    std::string firstSize, firstSized;
     std::string line;
     while (std::getline(manifest, line)) {
         const std::vector<std::string> fields = Split(line);
@@ -118,6 +119,13 @@ std::vector<std::string> CheckPictures(const std::string& folder, int& count) {
             continue;
         }
         if (row.kind == "messagebox") continue;
+        // Every page measures one size, so the wizard keeps one size from page to page.
+        const std::string size = std::to_string(picture->width()) + "x" + std::to_string(picture->height());
+        if (firstSize.empty()) firstSize = size, firstSized = row.file;
+        if (size != firstSize) {
+            problems.push_back(what + ": the wizard is " + size + " here but " + firstSize + " in " + firstSized);
+            continue;
+        }
         if (row.title.empty() || !Inside(row.titleBox, *picture) || !HasInk(*picture, row.titleBox)) {
             problems.push_back(what + ": its title '" + row.title + "' is not drawn where the window had it");
             continue;

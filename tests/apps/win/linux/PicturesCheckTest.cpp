@@ -21,11 +21,12 @@ struct Drawn {
     int titleShape = 1;  // 0: no title drawn
     int blackFrom = -1;
     bool blank = false;
+    int height = 30;
 };
 
 void Draw(const std::string& path, const Drawn& drawn) {
-    auto s = raster::Surface::Create(raster::Format::Bgrx32, 40, 30);
-    for (int y = 0; y < 30; ++y)
+    auto s = raster::Surface::Create(raster::Format::Bgrx32, 40, drawn.height);
+    for (int y = 0; y < drawn.height; ++y)
         for (int x = 0; x < 40; ++x) {
             raster::Pixel p = drawn.blank ? 0 : kWhite;
             if (!drawn.blank && drawn.titleShape && y >= 4 && y < 10 && x >= 4 && x < 24 && (x % (drawn.titleShape + 1)) == 0)
@@ -81,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         PicturesCase{"untitled", {{"Welcome", 0}}, "its title 'Welcome' is not drawn"},
         // The page before still on the window when the next was pictured.
         PicturesCase{"stale", {{"Welcome", 1}, {"Getting ready", 1}}, "shows the title 'Welcome' where 'Getting ready'"},
+        // A page that measures taller than the others makes the wizard grow.
+        PicturesCase{"resized", {{"Welcome", 1}, {"Getting ready", 2, -1, false, 34}}, "the wizard is 40x34 here but 40x30 in 01-Page.png"},
         PicturesCase{"redrawn", {{"Welcome", 1}, {"Welcome", 3}}, "drawn otherwise than in 01-Page.png"}),
     [](const ::testing::TestParamInfo<PicturesCase>& info) { return std::string(info.param.what); });
 
