@@ -392,10 +392,13 @@ bool MacProcesses::CopyBinding(std::string_view from, std::string_view to) {
     if (!source.exists || !target.exists || !target.node.IsFile() || ::lstat(source.host.c_str(), &sourceInfo) != 0 ||
         ::lstat(target.host.c_str(), &targetInfo) != 0)
         return false;
+    std::optional<std::string> bytes = ImageOf(target.host);
     std::lock_guard lock(mutex_);
     auto bound = programs_.find({sourceInfo.st_dev, sourceInfo.st_ino});
     if (bound == programs_.end()) return false;
     programs_[{targetInfo.st_dev, targetInfo.st_ino}] = bound->second;
+    // The copy's bytes name its program too (a copy of a copy); bytes known already stay as they are.
+    if (bytes) images_.try_emplace(*bytes, bound->second);
     return true;
 }
 

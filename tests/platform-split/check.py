@@ -37,7 +37,8 @@ Each offence is printed as "<object>: includes <header> (<rule>)", or "<object>:
 SOURCE=HEADER checks only the objects of SOURCE, compiled from a copy with '#include "HEADER"'
 planted at its top, to show that the check sees a planted include; --plant-each-platform-folder
 plants the other platform's base header so in one source of every folder of product code and of the
-stand-ins that a platform's target builds, and fails unless each one is named.
+stand-ins that a platform's target builds, and fails unless each one is named; --forget TARGET
+checks only the declarations, as if TARGET had declared none, to show that a missing one is seen.
 """
 import argparse
 import concurrent.futures
@@ -415,6 +416,7 @@ def main():
                         help="sxi-target-platforms.json: each target's declared platform and whether it is a portable variant")
     parser.add_argument("--allow", action="append", default=[], help="a Windows-folder header the Mac build may include")
     parser.add_argument("--plant", help="SOURCE=HEADER: check SOURCE's objects with HEADER included at the top")
+    parser.add_argument("--forget", help="TARGET: check only the declarations, as if TARGET had declared no platform")
     parser.add_argument("--plant-each-platform-folder", action="store_true",
                         help="plant the other platform's base header in a source of each platform folder; "
                              "fail unless every one is named")
@@ -426,6 +428,12 @@ def main():
     with open(options.targets, encoding="utf-8") as f:
         declared = {name: (item["platform"], item["portable"]) for name, item in json.load(f).items()}
     allowed = set(options.allow)
+    if options.forget:
+        declared[options.forget] = ("", False)
+        failures = declaration_offences(entries, source_dir, declared)
+        for line in failures:
+            print("platform-split: " + line)
+        return 1 if failures else 0
     if options.plant_each_platform_folder:
         unnamed = plant_each_platform_folder(entries, source_dir, build_dir, allowed, declared)
         print("platform-split: %d platform folders with a planted include went unnamed" % len(unnamed))
