@@ -232,7 +232,9 @@ int Daemon::parseAndRun(const char* received) {
         log_.Write(0, "parseAndRun(): Invalid command %1 in command string!", DaemonLoggedArgument(request.firstField));
         return ERROR_COMMAND_INVALID;
     }
-    log_.Write(2, "parseAndRun(): Decrypted command: %1", DaemonCommandLogText(request.command, request.arguments));
+    Sxi::Array<Sxi::String> shown;
+    for (const Sxi::String& argument : request.arguments) shown.Append(DaemonLoggedArgument(argument));
+    log_.Write(2, "parseAndRun(): Decrypted command: %1", DaemonCommandLogText(request.command, shown));
     return (this->*commands_[request.command])(request.arguments);
 }
 

@@ -156,7 +156,7 @@ Sxi::String DaemonCommandLogText(int32_t command, const Sxi::Array<Sxi::String>&
         if (IsDaemonKeyArgument(command, i))
             text = text + Sxi::String(argument.IsEmpty() ? " (none)" : " (hidden)");
         else
-            text = text + Sxi::String(" \"") + DaemonLoggedArgument(argument) + Sxi::String("\"");
+            text = text + Sxi::String(" \"") + argument + Sxi::String("\"");
     }
     return text;
 }

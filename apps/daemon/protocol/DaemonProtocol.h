@@ -123,6 +123,7 @@ bool IsDaemonKeyArgument(int32_t command, int32_t index);
 // that no argument makes a line long or starts a line of its own.
 constexpr int32_t kDaemonLoggedArgumentLength = 64;
 Sxi::String DaemonLoggedArgument(const Sxi::String& argument);
-// The command as a log line may show it: its word (or number) and its arguments in double quotes
-// (each as DaemonLoggedArgument shows it), a key as (hidden), or (none) when empty.
+// The command as a log line may show it: its word (or number) and its arguments in double quotes,
+// a key as (hidden), or (none) when empty. The daemon hands it arguments as DaemonLoggedArgument
+// shows them.
 Sxi::String DaemonCommandLogText(int32_t command, const Sxi::Array<Sxi::String>& arguments);
