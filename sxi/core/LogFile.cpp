@@ -77,17 +77,20 @@ String Numbered(const String& pattern, uint64_t number) {
     return pattern.Mid(0, star) + String(digits.c_str()) + pattern.Mid(star + 1);
 }
 
-// A file made new in the folder for a fresh log number, counted up while a name is taken: only a
-// file this open makes is written, never one (or a link to one) that someone put at the name, even
-// just after a look. Null when a name could not be made for another reason, or too many were
+// Whether something has the name: a file or a folder.
+bool Taken(const String& path) { return File::Exists(path) || FileSystem::IsDirectory(path); }
+
+// A file made new in the folder for a fresh log number, counted up past the names that are taken:
+// only a file this open makes is written, never one (or a link to one) that someone put at the
+// name after the look. Null when a name could not be made for another reason, or too many were
 // taken; `path` is the file's.
 File CreateFreshLog(const String& folder, const String& pattern, String& path) {
     uint64_t number = LogNumber();
     for (int tries = 0; tries < kMostLogNameTries; ++tries, ++number) {
         path = Path::Combine(folder, Numbered(pattern, number));
+        if (Taken(path)) continue;
         File file(path, File::kWriteNew);
-        if (!file.IsNull()) return file;
-        if (!File::Exists(path) && !FileSystem::IsDirectory(path)) break;
+        if (!file.IsNull() || !Taken(path)) return file;
     }
     return File();
 }
