@@ -40,7 +40,7 @@ set_tests_properties(setup-program.update-none setup-program.update-wrong-key PR
   FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |\nrelaunch: |\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+|pictures: FAILED")
 
 # The entry's relaunch mechanics on their own: the start recorded, held and run as the next instance.
-sxi_test(test_setup_entry_instances
+sxi_test(test_setup_entry_instances PLATFORM win
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/linux/NextInstanceTest.cpp ${PROJECT_SOURCE_DIR}/apps/win/linux/NextInstance.cpp
   DEPS host_win host_sim
   LABELS win)
