@@ -19,8 +19,10 @@ file(COPY ${DAEMON_SOURCE}/daemoninstaller.sh ${DAEMON_SOURCE}/com.corvane.corva
 if(NOT IS_DIRECTORY ${WIN_RESOURCES})
   message(FATAL_ERROR "the Windows resource tree ${WIN_RESOURCES} is missing")
 endif()
-file(COPY ${WIN_RESOURCES}/ DESTINATION ${contents}/Resources)
-file(COPY ${MAC_RESOURCES}/ DESTINATION ${contents}/Resources)
+# The Windows theme stays out: the Mac reads its own (Setup.prc, SableBase.prc). The Mac's pictures
+# are kept made; the script that draws them is no resource.
+file(COPY ${WIN_RESOURCES}/ DESTINATION ${contents}/Resources PATTERN "*.src" EXCLUDE)
+file(COPY ${MAC_RESOURCES}/ DESTINATION ${contents}/Resources PATTERN "*.py" EXCLUDE)
 file(COPY ${MAIN_MENU} DESTINATION ${contents}/Resources)
 
 # A bundle with links could point its installation (run as root) anywhere: none may be in it.
@@ -31,7 +33,8 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 # What the wizard cannot start without.
-foreach(required MainMenu.xml lcid/1033/SableDialogFrame.sui lcid/1033/Setup.sui lcid/1033/Strings.sus)
+foreach(required MainMenu.xml Setup.prc SableBase.prc images/button.png images/popup.background.png
+                 lcid/1033/SableDialogFrame.sui lcid/1033/Setup.sui lcid/1033/Strings.sus)
   if(NOT EXISTS ${contents}/Resources/${required})
     message(FATAL_ERROR "the bundle lacks Resources/${required}")
   endif()

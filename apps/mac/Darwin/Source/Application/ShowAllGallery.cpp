@@ -57,6 +57,12 @@ bool ShowAllGalleryWrite(const ShowAllPngWriter& writer, NSWindow* wizard, NSWin
     return ok;
 }
 
+std::string ShowAllGalleryAscii(const std::u16string& name) {
+    std::string text;
+    for (char16_t unit : name) text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    return text;
+}
+
 // The first shown element that reaches out of its parent's bounds (by more than rounding), as
 // "<Class id='Id'/>"; empty when everything fits. A grid's row and column groups are not laid out
 // (no size): their cells are placed in the grid, so they are held to the grid's bounds.
@@ -69,15 +75,21 @@ std::string ShowAllGalleryOverflow(SUIBaseElement* element, NSSize bounds) {
         const NSRect frame = child->elementRect();
         const bool out = frame.origin.x < -1 || frame.origin.y < -1 || NSMaxX(frame) > bounds.width + 1 ||
                          NSMaxY(frame) > bounds.height + 1;
-        if (out) {
-            auto ascii = [](const std::u16string& name) {
-                std::string text;
-                for (char16_t unit : name) text += unit < 0x80 ? static_cast<char>(unit) : '?';
-                return text;
-            };
-            return "<" + ascii(child->elementName()) + " id='" + ascii(child->elementId()) + "'/>";
-        }
+        if (out) return "<" + ShowAllGalleryAscii(child->elementName()) + " id='" + ShowAllGalleryAscii(child->elementId()) + "'/>";
         std::string inner = ShowAllGalleryOverflow(child, bounds);
+        if (!inner.empty()) return inner;
+    }
+    return {};
+}
+
+// The first shown element whose text reads "undefined", as "<Class id='Id'/>"; empty when none.
+std::string ShowAllGalleryUndefinedValue(SUIBaseElement* element) {
+    for (SUIElement* each : element->children()) {
+        auto* child = dynamic_cast<SUIBaseElement*>(each);
+        if (!child || child->isCollapsed() || !child->boolValueForProperty(u"Visible")) continue;
+        if (child->stringValueForProperty(u"Text") == u"undefined")
+            return "<" + ShowAllGalleryAscii(child->elementName()) + " id='" + ShowAllGalleryAscii(child->elementId()) + "'/>";
+        std::string inner = ShowAllGalleryUndefinedValue(child);
         if (!inner.empty()) return inner;
     }
     return {};
@@ -138,6 +150,8 @@ bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPn
                             if (auto* root = dynamic_cast<SUIBaseElement*>(current->rootElement())) {
                                 const std::string overflow = ShowAllGalleryOverflow(root, root->elementSize());
                                 if (!overflow.empty()) run.clipped.push_back(path + ": " + overflow);
+                                const std::string undefined = ShowAllGalleryUndefinedValue(root);
+                                if (!undefined.empty()) run.undefinedValues.push_back(path + ": " + undefined);
                             }
                             ShowAllGalleryWrite(writer, shown->window(), current->window(), path, run);
                             current->abortSheet();
