@@ -347,11 +347,13 @@ int main(int argc, char** argv) {
             return 0;
         });
         // A scenario's own files inside the bundle (a planted broken copy) take the place of the
-        // shipped ones.
+        // shipped ones; not the information property list, which the shipped machines carry for
+        // tests without a bundle (it lacks the bundle's name, which the menus show).
         if (auto files = loaded.sections.find("macFiles"); files != loaded.sections.end() && files->is_object()) {
             nlohmann::json planted = nlohmann::json::object();
+            const std::string bundle = std::string(setupmac::kMacBundlePath) + "/";
             for (const auto& [path, file] : files->items())
-                if (path.rfind(std::string(setupmac::kMacBundlePath) + "/", 0) == 0) planted[path] = file;
+                if (path.rfind(bundle, 0) == 0 && path != bundle + "Contents/Info.plist") planted[path] = file;
             if (!planted.empty())
                 sim::ApplyScenario(*machine, nlohmann::json{{"macFiles", planted}}, sim::ScenarioContext{loaded.folder});
         }
@@ -499,6 +501,23 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
+    // The menus' items as the program titled them at its last start, and any it found no text for.
+    if (NSMenu* menu = NSApplication::sharedApplication()->mainMenu()) {
+        std::cout << "menus:";
+        for (const NSMenuItem* top : menu->itemArray()) {
+            if (!top->submenu()) continue;
+            const char* separator = " ";
+            for (const NSMenuItem* item : top->submenu()->itemArray()) {
+                if (item->isSeparatorItem()) continue;
+                std::cout << separator << hostmac::Utf8(item->title());
+                separator = ", ";
+            }
+            std::cout << ";";
+        }
+        std::cout << "\n";
+    }
+    for (const std::string& line : report.run.log)
+        if (line.find("Missing or empty localized menu text") != std::string::npos) std::cout << "menu text missing: " << line << "\n";
     // What the person copied (the error details).
     if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
         std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
