@@ -1,7 +1,16 @@
 # Assembles Setup.app (see CMakeLists.txt) beside its final place and moves it there at the end, so
 # a failing step never leaves half a bundle. BUNDLE: the output folder; INFO_PLIST; WIN_RESOURCES:
 # the Windows program's Contents/Resources; MAC_RESOURCES: apps/mac/Resources; MAIN_MENU;
-# DAEMON_SOURCE: apps/daemon.
+# DAEMON_SOURCE: apps/daemon; STRINGS: sui-strings; SCREENS: the English screens
+# (apps/win/resources/lcid/1033); MASTER: the master string table.
+function(run_checked)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "${command} ended with ${result}:\n${output}${errors}")
+  endif()
+endfunction()
+
 set(work ${BUNDLE}.new)
 set(contents ${work}/Contents)
 file(REMOVE_RECURSE ${work})
@@ -22,7 +31,24 @@ endif()
 # The Windows theme stays out: the Mac reads its own (Setup.prc, SableBase.prc). The Mac's pictures
 # are kept made; the script that draws them is no resource.
 file(COPY ${WIN_RESOURCES}/ DESTINATION ${contents}/Resources PATTERN "*.src" EXCLUDE)
-file(COPY ${MAC_RESOURCES}/ DESTINATION ${contents}/Resources PATTERN "*.py" EXCLUDE)
+file(COPY ${MAC_RESOURCES}/ DESTINATION ${contents}/Resources PATTERN "*.py" EXCLUDE PATTERN "strings" EXCLUDE)
+
+# The Mac's copies of the screens that speak of the system: the Mac's texts (strings/Strings.mac.sus,
+# by the English screens' texts) put in first, then the language's texts of the master table for
+# the rest, as the Windows screens are translated.
+file(GLOB languages RELATIVE ${contents}/Resources/lcid ${contents}/Resources/lcid/*)
+foreach(lcid IN LISTS languages)
+  foreach(screen Setup.sui)
+    set(mac_screen ${work}/mac-${lcid}-${screen})
+    run_checked(${STRINGS} translate ${SCREENS}/${screen} ${MAC_RESOURCES}/strings/Strings.mac.sus --lcid ${lcid} ${mac_screen})
+    if(lcid EQUAL 1033)
+      file(RENAME ${mac_screen} ${contents}/Resources/lcid/${lcid}/${screen})
+    else()
+      run_checked(${STRINGS} translate ${mac_screen} ${MASTER} --lcid ${lcid} ${contents}/Resources/lcid/${lcid}/${screen})
+      file(REMOVE ${mac_screen})
+    endif()
+  endforeach()
+endforeach()
 file(COPY ${MAIN_MENU} DESTINATION ${contents}/Resources)
 
 # A bundle with links could point its installation (run as root) anywhere: none may be in it.

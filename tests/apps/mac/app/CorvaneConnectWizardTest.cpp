@@ -3,7 +3,10 @@
 // their tags.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "host/mac/CFArray.h"
 #include "host/mac/NSMenu.h"
@@ -183,6 +186,21 @@ TEST_F(CorvaneConnectWizardTest, TheHeaderShowsTheContentsTitleAndIconAndButtons
     };
     ASSERT_NE(Find(u"NextButton"), nullptr);
     EXPECT_EQ(captions(Find(u"NextButton")), std::vector<std::string>{"Next"});
+}
+
+// The screens shared with the Windows program ship in the Mac's words: no page of either language
+// names Windows, and the unsupported-system page names the Mac OS X releases the program accepts.
+TEST_F(CorvaneConnectWizardTest, TheBundlesScreensSpeakOfTheMacInEveryLanguage) {
+    for (const char* lcid : {"1033", "1031"}) {
+        const std::filesystem::path file =
+            std::filesystem::path(SETUP_SHIPPED_BUNDLE) / "Contents" / "Resources" / "lcid" / lcid / "Setup.sui";
+        std::ifstream in(file, std::ios::binary);
+        const std::string screens((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(screens.empty()) << file;
+        EXPECT_EQ(screens.find("Windows"), std::string::npos) << lcid;
+        EXPECT_NE(screens.find("Mac OS X 10.5.8"), std::string::npos) << lcid;
+        EXPECT_NE(screens.find("OS X 10.8"), std::string::npos) << lcid;
+    }
 }
 
 TEST_F(CorvaneConnectWizardTest, TheWindowTakesTheMarkupsSizeAndGrowsForAPageButDoesNotShrink) {
