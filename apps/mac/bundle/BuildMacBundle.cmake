@@ -3,13 +3,7 @@
 # the Windows program's Contents/Resources; MAC_RESOURCES: apps/mac/Resources; MAIN_MENU;
 # DAEMON_SOURCE: apps/daemon; STRINGS: sui-strings; SCREENS: the English screens
 # (apps/win/resources/lcid/1033); MASTER: the master string table.
-function(run_checked)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT result EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "${command} ended with ${result}:\n${output}${errors}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/RunChecked.cmake)
 
 set(work ${BUNDLE}.new)
 set(contents ${work}/Contents)

@@ -511,6 +511,9 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
+    // What the person copied (the error details).
+    if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
+        std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
     // The menus' items as the program titled them at its last start, and any it found no text for.
     if (NSMenu* menu = NSApplication::sharedApplication()->mainMenu()) {
         std::cout << "menus:";
@@ -528,9 +531,6 @@ int main(int argc, char** argv) {
     }
     for (const std::string& line : report.run.log)
         if (line.find("Missing or empty localized menu text") != std::string::npos) std::cout << "menu text missing: " << line << "\n";
-    // What the person copied (the error details).
-    if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
-        std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
     if (!options.gallery.empty()) {
         for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
         std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";
