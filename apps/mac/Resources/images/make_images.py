@@ -9,8 +9,8 @@ committed beside it, so that the bundle build only copies them.
                          pushed, disabled, default. Each slice is drawn as a nine-grid (the middle
                          column and row stretch, the corners keep their size): the rounded bezel
                          fills rows 0-22, a soft shadow row 23.
-  popup.background.png   a sheet: light grey with a darker edge, the shadow of the window's title
-                         bar along its top and rounded lower corners; 41 x 41, a nine-grid too.
+  popup.background.png   a sheet: light grey with a darker edge and the shadow of the window's
+                         title bar along its top, opaque to its corners; 41 x 41, a nine-grid too.
   popup_mac.png          the same picture under the name the screen gallery asks for.
 """
 import os
@@ -116,12 +116,12 @@ def sheet_background():
     face = (236, 236, 236)
     edge = (160, 160, 160)
     pixels = []
-    body = (0, -8, SHEET, SHEET)  # the top corners are under the window's title bar: square
+    # Opaque to the corners: the panel that shows it has no background of its own, and the window
+    # under a sheet shows through nothing.
     for y in range(SHEET):
         for x in range(SHEET):
-            outer = coverage(x, y, lambda px, py: inside_rounded(px, py, *body, 6))
-            inner = coverage(x, y, lambda px, py: inside_rounded(px, py, 1, -8, SHEET - 1, SHEET - 1, 5))
-            pixel = over(edge, outer, (0, 0, 0, 0))
+            inner = coverage(x, y, lambda px, py: inside_rounded(px, py, 1, -8, SHEET - 1, SHEET - 1, 2))
+            pixel = over(edge, 1.0, (0, 0, 0, 0))
             # The title bar's shadow falls on the sheet's top rows.
             shade = max(0.0, 1 - y / 6) * 0.22
             pixel = over(mix(face, (0, 0, 0), shade), inner, pixel)
