@@ -42,7 +42,7 @@ struct CGGState {
     bool antialias = true;
     CGBlendMode blend = kCGBlendModeNormal;
     raster::Rect clipRect;                       // device pixels
-    std::shared_ptr<const raster::Coverage> clipMask;  // over the whole surface, when not a rectangle
+    std::shared_ptr<const raster::Coverage> clipMask;  // over the clip rectangle, when not a rectangle
     double ringWidth = 0;  // fills draw a focus ring of this width instead, when not 0
     double ring[4] = {0, 0, 0, 0};
 };
@@ -182,10 +182,13 @@ public:
         if (polygons.size() == 1 && polygons[0].size() == 4 && IsPixelRectangle(polygons[0])) {
             state_.clipRect = state_.clipRect.Intersect(bounds);
         } else {
-            raster::Coverage mask = raster::Rasterize(polygons, rule, surface_->Bounds(), state_.antialias);
+            // The mask covers the clip rectangle only: nothing is drawn outside it, and a view's
+            // drawing clips to its own frame, far smaller than the window's surface.
+            state_.clipRect = state_.clipRect.Intersect(bounds);
+            raster::Coverage mask =
+                raster::Rasterize(polygons, rule, state_.clipRect.Intersect(surface_->Bounds()), state_.antialias);
             if (state_.clipMask) raster::MultiplyCoverage(mask, *state_.clipMask);
             state_.clipMask = std::make_shared<raster::Coverage>(std::move(mask));
-            state_.clipRect = state_.clipRect.Intersect(bounds);
         }
         ClearPath();
     }

@@ -7,24 +7,12 @@
 #include "host/mac/NSColor.h"
 #include "host/mac/NSFont.h"
 #include "host/mac/NSGraphicsContext.h"
-#include "host/mac/world.h"
+#include "host/mac/TextFaces.h"
 #include "host/raster/Font.h"
 #include "host/raster/Region.h"
 #include "host/raster/Surface.h"
-#include "host/sim/Display.h"
 
 namespace {
-
-// The face of a font at its point size (one pixel a point); the display's fixed font when the
-// machine asks for it, so that control layouts can be known to the pixel.
-std::shared_ptr<raster::Font> ControlFace(const NSFont* font) {
-    NSFont* fallback = font ? nullptr : NSFont::systemFontOfSize(0);
-    const NSFont& use = font ? *font : *fallback;
-    int em = std::max(1, static_cast<int>(std::lround(use.pointSize())));
-    if (hostmac::CurrentMachine().State<sim::Display>().Settings().fontMode == sim::FontMode::Fixed)
-        return raster::FixedFont(em, use.Weight() >= 9);
-    return raster::OpenFontFile(use.FaceFile(), em, false, nullptr);
-}
 
 raster::Pixel ControlTextPixel(const NSColor* colour) {
     auto byte = [](CGFloat v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
@@ -38,7 +26,7 @@ namespace hostmac {
 
 std::vector<CGFloat> ControlTextAdvances(const NSFont* font, const std::u16string& text) {
     std::vector<CGFloat> advances(text.size(), 0);
-    std::shared_ptr<raster::Font> face = ControlFace(font);
+    std::shared_ptr<raster::Font> face = hostmac::TextFace(font);
     if (!face) return advances;
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t point = text[i];
@@ -59,12 +47,12 @@ CGFloat ControlTextWidth(const NSFont* font, const std::u16string& text) {
 }
 
 CGFloat ControlLineHeight(const NSFont* font) {
-    std::shared_ptr<raster::Font> face = ControlFace(font);
+    std::shared_ptr<raster::Font> face = hostmac::TextFace(font);
     return face ? face->Metrics().Height() : 16;
 }
 
 CGFloat ControlAscent(const NSFont* font) {
-    std::shared_ptr<raster::Font> face = ControlFace(font);
+    std::shared_ptr<raster::Font> face = hostmac::TextFace(font);
     return face ? face->Metrics().ascent : 12;
 }
 
@@ -74,7 +62,7 @@ void DrawControlText(const NSFont* font, const std::u16string& text, NSPoint top
     if (!context || text.empty()) return;
     CGContextRef port = context->graphicsPort();
     std::shared_ptr<raster::Surface> surface = ContextSurface(port);
-    std::shared_ptr<raster::Font> face = ControlFace(font);
+    std::shared_ptr<raster::Font> face = hostmac::TextFace(font);
     if (!surface || !face) return;
     CGAffineTransform ctm = CGContextGetCTM(port);
     const int height = surface->height();

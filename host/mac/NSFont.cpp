@@ -6,9 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "host/mac/TextFaces.h"
+#include "host/mac/world.h"
 #include "host/raster/Font.h"
 #include "host/sim/Display.h"
-#include "host/mac/world.h"
 
 namespace {
 
@@ -85,15 +86,7 @@ NSString* NSFont::familyName() const { return hostmac::AutoreleasedString(family
 namespace {
 
 // The face's metrics at the point size (one pixel per point), null when the face cannot be read.
-std::shared_ptr<raster::Font> OpenFace(const NSFont& font) {
-    int em = std::max(1, static_cast<int>(std::lround(font.pointSize())));
-    // The display's fixed font stands in for every face, so that layouts do not hang on a font
-    // package's version.
-    if (hostmac::CurrentMachine().State<sim::Display>().Settings().fontMode == sim::FontMode::Fixed)
-        return raster::FixedFont(em, NSFontManager::sharedFontManager()->weightOfFont(&font) >= 9);
-    return raster::OpenFontFile(font.FaceFile(), em, false,
-                                nullptr);
-}
+std::shared_ptr<raster::Font> OpenFace(const NSFont& font) { return hostmac::TextFace(&font); }
 
 }  // namespace
 

@@ -8,11 +8,10 @@
 
 #include "host/mac/CFNumber.h"
 #include "host/mac/NSGraphicsContext.h"
-#include "host/mac/world.h"
+#include "host/mac/TextFaces.h"
 #include "host/raster/Font.h"
 #include "host/raster/Paint.h"
 #include "host/raster/Surface.h"
-#include "host/sim/Display.h"
 
 namespace {
 
@@ -25,14 +24,10 @@ bool TextHangs(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == 
 // fixed font too when the face file cannot be read, so that text still lays out.
 // Sizes beyond the raster core's largest face (4096 pixels) draw at that size.
 std::shared_ptr<raster::Font> TextFaceOf(const NSFont& font) {
+    if (auto face = hostmac::TextFace(&font)) return face;
     double size = font.pointSize();
     int em = std::isfinite(size) ? static_cast<int>(std::clamp(std::round(size), 1.0, 4096.0)) : 12;
-    bool bold = font.Weight() >= 9;
-    if (hostmac::CurrentMachine().State<sim::Display>().Settings().fontMode == sim::FontMode::Fixed)
-        return raster::FixedFont(em, bold);
-    std::string error;
-    if (auto face = raster::OpenFontFile(font.FaceFile(), em, false, &error)) return face;
-    return raster::FixedFont(em, bold);
+    return raster::FixedFont(em, font.Weight() >= 9);
 }
 
 NSFont* TextDefaultFont() {

@@ -1,7 +1,10 @@
 # Assembles Setup.app (see CMakeLists.txt) beside its final place and moves it there at the end, so
 # a failing step never leaves half a bundle. BUNDLE: the output folder; INFO_PLIST; WIN_RESOURCES:
 # the Windows program's Contents/Resources; MAC_RESOURCES: apps/mac/Resources; MAIN_MENU;
-# DAEMON_SOURCE: apps/daemon.
+# DAEMON_SOURCE: apps/daemon; STRINGS: sui-strings; SCREENS: the English screens
+# (apps/win/resources/lcid/1033); MASTER: the master string table.
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/RunChecked.cmake)
+
 set(work ${BUNDLE}.new)
 set(contents ${work}/Contents)
 file(REMOVE_RECURSE ${work})
@@ -19,8 +22,27 @@ file(COPY ${DAEMON_SOURCE}/daemoninstaller.sh ${DAEMON_SOURCE}/com.corvane.corva
 if(NOT IS_DIRECTORY ${WIN_RESOURCES})
   message(FATAL_ERROR "the Windows resource tree ${WIN_RESOURCES} is missing")
 endif()
-file(COPY ${WIN_RESOURCES}/ DESTINATION ${contents}/Resources)
-file(COPY ${MAC_RESOURCES}/ DESTINATION ${contents}/Resources)
+# The Windows theme stays out: the Mac reads its own (Setup.prc, SableBase.prc). The Mac's pictures
+# are kept made; the script that draws them is no resource.
+file(COPY ${WIN_RESOURCES}/ DESTINATION ${contents}/Resources PATTERN "*.src" EXCLUDE)
+file(COPY ${MAC_RESOURCES}/ DESTINATION ${contents}/Resources PATTERN "*.py" EXCLUDE PATTERN "strings" EXCLUDE)
+
+# The Mac's copies of the screens that speak of the system: the Mac's texts (strings/Strings.mac.sus,
+# by the English screens' texts) put in first, then the language's texts of the master table for
+# the rest, as the Windows screens are translated.
+file(GLOB languages RELATIVE ${contents}/Resources/lcid ${contents}/Resources/lcid/*)
+foreach(lcid IN LISTS languages)
+  foreach(screen Setup.sui)
+    set(mac_screen ${work}/mac-${lcid}-${screen})
+    run_checked(${STRINGS} translate ${SCREENS}/${screen} ${MAC_RESOURCES}/strings/Strings.mac.sus --lcid ${lcid} ${mac_screen})
+    if(lcid EQUAL 1033)
+      file(RENAME ${mac_screen} ${contents}/Resources/lcid/${lcid}/${screen})
+    else()
+      run_checked(${STRINGS} translate ${mac_screen} ${MASTER} --lcid ${lcid} ${contents}/Resources/lcid/${lcid}/${screen})
+      file(REMOVE ${mac_screen})
+    endif()
+  endforeach()
+endforeach()
 file(COPY ${MAIN_MENU} DESTINATION ${contents}/Resources)
 
 # A bundle with links could point its installation (run as root) anywhere: none may be in it.
@@ -31,7 +53,8 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 # What the wizard cannot start without.
-foreach(required MainMenu.xml lcid/1033/SableDialogFrame.sui lcid/1033/Setup.sui lcid/1033/Strings.sus)
+foreach(required MainMenu.xml Setup.prc SableBase.prc images/button.png images/popup.background.png
+                 lcid/1033/SableDialogFrame.sui lcid/1033/Setup.sui lcid/1033/Strings.sus)
   if(NOT EXISTS ${contents}/Resources/${required})
     message(FATAL_ERROR "the bundle lacks Resources/${required}")
   endif()

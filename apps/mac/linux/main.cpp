@@ -121,13 +121,22 @@ using EntryRouterTexts = setuprun::ExpectedRouterTexts;
 
 // "instance": "second" (taken out as well): a copy of the program already runs when this one
 // starts; it holds the single-instance mutex until this one has ended.
-setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts, bool& secondInstance) {
+// "firstStart": true (taken out as well): the program's first start for this user, whose folder in
+// Application Support does not exist: the entry writes no debug.plist there (the metrics then go to
+// the maker's host, for which the simulated internet stands as the proxy).
+setuprun::Scenario EntryLoadScenario(const std::string& path, EntryRouterTexts& routerTexts, bool& secondInstance,
+                                     bool& firstStart) {
     nlohmann::json document = setuprun::ReadScenarioDocument(path);
     if (document.is_object()) {
         if (auto instance = document.find("instance"); instance != document.end()) {
             if (*instance != "second") throw setuprun::BadScenario("section 'instance': is \"second\"");
             secondInstance = true;
             document.erase(instance);
+        }
+        if (auto first = document.find("firstStart"); first != document.end()) {
+            if (!first->is_boolean()) throw setuprun::BadScenario("section 'firstStart': is true or false");
+            firstStart = first->get<bool>();
+            document.erase(first);
         }
     }
     routerTexts = setuprun::TakeExpectedRouterTexts(document);
@@ -301,11 +310,11 @@ int main(int argc, char** argv) {
 
     setuprun::Scenario scenario;
     EntryRouterTexts routerTexts;
-    bool secondInstance = false;
+    bool secondInstance = false, firstStart = false;
     setuprun::MacScenarioMachine loaded;
     setupmac::MacUserPlan plan;
     try {
-        scenario = EntryLoadScenario(options.scenario, routerTexts, secondInstance);
+        scenario = EntryLoadScenario(options.scenario, routerTexts, secondInstance, firstStart);
         loaded = setuprun::LoadMacMachine(scenario);
         if (!options.user.empty()) {
             plan = setupmac::ParseMacUserPlan(EntryReadFile(options.user));
@@ -347,11 +356,13 @@ int main(int argc, char** argv) {
             return 0;
         });
         // A scenario's own files inside the bundle (a planted broken copy) take the place of the
-        // shipped ones.
+        // shipped ones; not the information property list, which the shipped machines carry for
+        // tests without a bundle (it lacks the bundle's name, which the menus show).
         if (auto files = loaded.sections.find("macFiles"); files != loaded.sections.end() && files->is_object()) {
             nlohmann::json planted = nlohmann::json::object();
+            const std::string bundle = std::string(setupmac::kMacBundlePath) + "/";
             for (const auto& [path, file] : files->items())
-                if (path.rfind(std::string(setupmac::kMacBundlePath) + "/", 0) == 0) planted[path] = file;
+                if (path.rfind(bundle, 0) == 0 && path != bundle + "Contents/Info.plist") planted[path] = file;
             if (!planted.empty())
                 sim::ApplyScenario(*machine, nlohmann::json{{"macFiles", planted}}, sim::ScenarioContext{loaded.folder});
         }
@@ -366,11 +377,12 @@ int main(int argc, char** argv) {
     const sim::MacUser& user = machine->State<sim::MacIdentity>().Console();
     if (routersim::InternetServer* internet = world.Internet()) {
         // The metrics go to the simulated internet (a developer's override the program reads).
-        machine->State<sim::MacDisk>().WriteFile(
-            "/Users/" + machine->user.name + "/Library/Application Support/Corvane/Corvane Connect Setup/debug.plist",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>RedirDomainOverride</key>"
-            "<string>" + internet->Host() + "</string></dict></plist>\n",
-            {0644, user.uid, user.gid});
+        if (!firstStart)
+            machine->State<sim::MacDisk>().WriteFile(
+                "/Users/" + machine->user.name + "/Library/Application Support/Corvane/Corvane Connect Setup/debug.plist",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>RedirDomainOverride</key>"
+                "<string>" + internet->Host() + "</string></dict></plist>\n",
+                {0644, user.uid, user.gid});
         // The internet check asks the maker's host by name, which the Mac program's settings never
         // point elsewhere: the simulated internet stands for every outside host as the HTTP proxy
         // curl takes from the environment; routers and services on loopback are reached directly.
@@ -502,6 +514,23 @@ int main(int argc, char** argv) {
     // What the person copied (the error details).
     if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
         std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
+    // The menus' items as the program titled them at its last start, and any it found no text for.
+    if (NSMenu* menu = NSApplication::sharedApplication()->mainMenu()) {
+        std::cout << "menus:";
+        for (const NSMenuItem* top : menu->itemArray()) {
+            if (!top->submenu()) continue;
+            const char* separator = " ";
+            for (const NSMenuItem* item : top->submenu()->itemArray()) {
+                if (item->isSeparatorItem()) continue;
+                std::cout << separator << hostmac::Utf8(item->title());
+                separator = ", ";
+            }
+            std::cout << ";";
+        }
+        std::cout << "\n";
+    }
+    for (const std::string& line : report.run.log)
+        if (line.find("Missing or empty localized menu text") != std::string::npos) std::cout << "menu text missing: " << line << "\n";
     if (!options.gallery.empty()) {
         for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
         std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";

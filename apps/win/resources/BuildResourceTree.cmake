@@ -3,13 +3,7 @@
 # into place at the end.
 # STRINGS: sui-strings, PYTHON: python3, SOURCE: apps/win/resources, TREE: the output folder,
 # LANGUAGES: the LCIDs (the first, 1033, is the language of the screens in SOURCE/lcid/1033).
-function(run_checked)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT result EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "${command} ended with ${result}:\n${output}${errors}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/RunChecked.cmake)
 
 set(work ${TREE}.new)
 set(resources ${work}/Setup.app/Contents/Resources)

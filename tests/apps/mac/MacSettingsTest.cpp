@@ -236,12 +236,18 @@ TEST_F(MacShortcut, AnExistingShortcutIsLeftByteIdentical) {
     EXPECT_EQ(disk().ReadFile("/Users/anna/Desktop/Corvane Skyport.webloc"), "the user's own");
 }
 
-TEST_F(MacShortcut, WithoutTheUserApplicationFolderNothingIsMade) {
+// A first start that recorded nothing has no user application folder: the shortcut step makes it,
+// as the user's, and the shortcut still reaches the Desktop and the Applications folder.
+TEST_F(MacShortcut, WithoutTheUserApplicationFolderTheFolderIsMadeAndTheShortcutIsLaidOut) {
     disk().RemoveTree("/Users/anna/Library/Application Support/Corvane", sim::MacCredentials{0, 0, {0}});
     macsetup::CreateMacShortcut(macsetup::CurrentShortcutPlaces(kResources));
-    EXPECT_FALSE(Exists("/Users/anna/Desktop/Corvane Skyport.webloc"));
-    EXPECT_FALSE(Exists("/Applications/Corvane Skyport.webloc"));
-    EXPECT_FALSE(Exists(kAppFolder));
+    EXPECT_EQ(disk().ReadFile("/Users/anna/Desktop/Corvane Skyport.webloc"), shippedWebloc);
+    EXPECT_EQ(disk().ReadFile("/Applications/Corvane Skyport.webloc"), shippedWebloc);
+    EXPECT_EQ(disk().ReadFile(std::string(kAppFolder) + "/vudo.icns"), shippedIcon);
+    for (const std::string& folder : {std::string("/Users/anna/Library/Application Support/Corvane"), std::string(kAppFolder)}) {
+        ASSERT_TRUE(IsFolder(folder)) << folder;
+        EXPECT_EQ(disk().Resolve(folder, sim::MacCredentials{0, 0, {0}}, sim::Follow::Last).node.uid, 501u) << folder;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "host/mac/CFNumber.h"
 #include "host/mac/NSGraphicsContext.h"
+#include "host/mac/TextFaces.h"
 #include "host/raster/Font.h"
 #include "host/sim/Display.h"
 #include "tests/host/mac/MacTest.h"
@@ -253,6 +254,36 @@ TEST_F(MacTextSystem, DejaVuFacesMeasureByTheirMetrics) {
     manager->lineFragmentRectForGlyphAtIndex(0, &first);
     EXPECT_TRUE(NSEqualRanges(first, NSMakeRange(0, 12)));
     EXPECT_EQ(manager->usedRectForTextContainer(container).size.width, face->Advance(U"Hello, wide"));
+}
+
+// Controls measure their titles on every layout pass: a face is opened once and kept by the machine
+// (not only while a caller holds it), in the display's mode of the moment, and goes with the machine.
+TEST_F(MacTextSystem, AFontsFaceIsKeptForTheMachinesLifeInTheDisplaysMode) {
+    NSFont* font = NSFont::fontWithName(CFSTR("Helvetica"), 12);
+    const std::weak_ptr<raster::Font> fixed = hostmac::TextFace(font);
+    ASSERT_FALSE(fixed.expired()) << "kept by the machine";
+    EXPECT_FALSE(fixed.lock()->Scalable());
+    EXPECT_EQ(hostmac::TextFace(font), fixed.lock());
+
+    sim::DisplaySettings display = machine->State<sim::Display>().Settings();
+    display.fontMode = sim::FontMode::DejaVu;
+    machine->State<sim::Display>().SetSettings(display);
+    const std::weak_ptr<raster::Font> face = hostmac::TextFace(font);
+    if (face.expired()) GTEST_SKIP() << "no DejaVu face in " << display.fontFolder;
+    EXPECT_TRUE(face.lock()->Scalable());
+    EXPECT_EQ(hostmac::TextFace(font), face.lock());
+    EXPECT_NE(hostmac::TextFace(NSFont::fontWithName(CFSTR("Helvetica-Bold"), 12)), face.lock());
+
+    std::weak_ptr<raster::Font> elsewhere;
+    {
+        auto other = std::make_shared<sim::Machine>();
+        sim::ScopedMachine scoped(other);
+        Prepare(*other);
+        elsewhere = hostmac::TextFace(NSFont::fontWithName(CFSTR("Helvetica"), 17));  // a size no other machine holds
+        ASSERT_FALSE(elsewhere.expired());
+    }
+    EXPECT_TRUE(elsewhere.expired()) << "the face went with its machine";
+    EXPECT_FALSE(face.expired());
 }
 
 }  // namespace

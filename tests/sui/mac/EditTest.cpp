@@ -161,5 +161,23 @@ TEST_F(MacEdit, ReturnClicksTheDefaultButton) {
     EXPECT_TRUE(controls.reports.empty()) << "without a default button Return clicks nothing (and never loops)";
 }
 
+// The field fills its element's view whenever the view's size changes, also when the change comes
+// after the view was updated in the same layout pass (as when a page is first shown and its
+// fields' widths are settled only then).
+TEST_F(MacEdit, TheFieldFollowsItsViewsSize) {
+    Show("<VerticalPanel><Edit Id='e' MinWidth='20' MaxWidth='20' Text='a long suggested name'/></VerticalPanel>");
+    SUIEdit* edit = Edit(u"e");
+    ASSERT_NE(edit, nullptr);
+    for (const char16_t* width : {u"260", u"120"}) {
+        edit->setValueForProperty(width, u"MinWidth");
+        edit->setValueForProperty(width, u"MaxWidth");
+        Relayout();
+        const NSRect bounds = edit->view()->bounds();
+        EXPECT_EQ(bounds.size.width, std::stof(Utf8(width)));
+        EXPECT_TRUE(NSEqualRects(edit->currentField()->frame(), bounds))
+            << Utf8(width) << ": the field is " << edit->currentField()->frame().size.width << " wide";
+    }
+}
+
 }  // namespace
 }  // namespace suimaccontrols

@@ -1,7 +1,8 @@
 // The files the Windows program reads beside Setup.exe, as the build lays them out, against what
-// the program asks of them. The ids come from the product: the "IDS_" literals of its sources and
-// the names of its result codes, the element calls of every headless setup-run scenario, the
-// engine's page-name table. The pictures of every screen are the ctest shipped-resources.
+// the program asks of them. The ids come from the product: the "IDS_" literals of its sources (the
+// Mac program's too, whose menus read the same tables) and the names of its result codes, the
+// element calls of every headless setup-run scenario, the engine's page-name table. The pictures of
+// every screen are the ctest shipped-resources.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,7 +63,7 @@ std::vector<std::string> Languages() {
 std::set<std::string> ProgramTextIds() {
     std::set<std::string> ids;
     const std::regex literal("\"(IDS_[A-Za-z0-9_]+)\"");
-    for (const char* folder : {"setup", "apps/win"}) {
+    for (const char* folder : {"setup", "apps/win", "apps/mac"}) {
         const fs::path root = fs::path(SXI_SOURCE_DIR) / folder;
         if (!fs::exists(root)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -218,7 +219,7 @@ TEST(ShippedResources, EveryLanguageAnswersEveryTextTheProgramAsksFor) {
     const std::set<std::string> ids = ProgramTextIds();
     // The button texts, the success titles and the result codes at least.
     ASSERT_GT(ids.size(), 60u);
-    for (const char* known : {"IDS_NEXT", "IDS_SUCCESS_SSID_TITLE", "IDS_S_E_WAN_CABLE_UNPLUGGED"})
+    for (const char* known : {"IDS_NEXT", "IDS_SUCCESS_SSID_TITLE", "IDS_S_E_WAN_CABLE_UNPLUGGED", "IDS_MACMENU_QUITAPP"})
         EXPECT_EQ(ids.count(known), 1u) << known;
     const std::vector<std::string> languages = Languages();
     ASSERT_EQ(languages, (std::vector<std::string>{"1031", "1033"}));

@@ -64,6 +64,11 @@ void SetCustomIconSetter(SetCustomIconFunction setter) {
 }
 
 void CreateMacShortcut(const ShortcutPlaces& places) {
+    // The icon and the shortcut are first laid out in the user application folder, which a first
+    // start that recorded nothing has not made yet: without it no shortcut would reach the Desktop.
+    if (!places.userApp.IsEmpty() && !Sxi::FileSystem::IsDirectory(places.userApp) &&
+        !Sxi::FileSystem::CreateDirectoryPath(places.userApp))
+        Sxi::Trace(0, "FinalizeSetupWorker::CreateShortcut - could not create the folder %1", places.userApp);
     const Sxi::String iconName(kShortcutIconName), shortcutName(kShortcutName);
     const Sxi::String icon = Sxi::Path::Combine(places.userApp, iconName);
     const Sxi::String shortcut = Sxi::Path::Combine(places.userApp, shortcutName);

@@ -4,9 +4,11 @@
 // "URL") on the Desktop and in the Applications folder, with the icon "vudo.icns" beside a copy in
 // the user application folder.
 //
-// Each copy is made only when its target does not exist yet, so an earlier shortcut or icon is left
-// as it is; a missing folder just leaves that copy out. The shortcut is made unlocked with mode
-// 0755 (not writable by the group).
+// The user application folder is made (with the folders above it) when it is missing: this is the
+// program's one write into it, and reading settings never makes it. Each copy is made only when its
+// target does not exist yet, so an earlier shortcut or icon is left as it is; a missing Desktop or
+// Applications folder just leaves that copy out. The shortcut is made unlocked with mode 0755 (not
+// writable by the group).
 #include <functional>
 
 #include "sxi/core/String.h"

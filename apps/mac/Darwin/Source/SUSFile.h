@@ -6,7 +6,9 @@
 //
 // Texts are prepared for the program's formatter as they are read: "<LineBreak/>" and a carriage
 // return before a line feed become a line feed, "%s" becomes "%1", and "%1".."%9" stay as stored,
-// so a translation may put its arguments in any order; any other "%" is plain text.
+// so a translation may put its arguments in any order; any other "%" is plain text: a lone one is
+// stored doubled ("100% sure" as "100%% sure", which the formatter shows as written), and "%%"
+// stays as it is.
 #include <memory>
 #include <optional>
 

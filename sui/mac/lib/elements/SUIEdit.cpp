@@ -74,6 +74,8 @@ void SUIEdit::EnsureFields() {
         field->setDelegate(this);
         field->setTarget(this);
         field->setAction(sel(&SUIEdit::controlAction));
+        // The field fills the element's view: a layout pass may size the view after updating it.
+        field->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
     };
     if (!m_secureTextField) prepare(m_secureTextField = new SNSecureTextField(NSMakeRect(0, 0, 100, 100)));
     if (!m_textField) prepare(m_textField = new SNTextField(NSMakeRect(0, 0, 100, 100)));

@@ -3,7 +3,10 @@
 // their tags.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "host/mac/CFArray.h"
 #include "host/mac/NSMenu.h"
@@ -129,7 +132,7 @@ TEST_F(CorvaneConnectWizardTest, ResourceFilesComeFromTheLanguageThenEnglishThen
     EXPECT_EQ(PathOf(Wizard().imageByName(CFSTR("Logo.png"), false)), resources + "/images/Logo.png");
 }
 
-TEST_F(CorvaneConnectWizardTest, TheThemeFilesAreSetupThenSableBaseAsPrcElseSrcUpToTheFirstMissing) {
+TEST_F(CorvaneConnectWizardTest, TheThemeFilesAreSetupThenSableBaseUpToTheFirstMissing) {
     const std::string resources = macapptest::kResources;
     Open();
     auto themes = [&] {
@@ -138,14 +141,14 @@ TEST_F(CorvaneConnectWizardTest, TheThemeFilesAreSetupThenSableBaseAsPrcElseSrcU
         for (CFIndex i = 0; i < CFArrayGetCount(urls); ++i) paths.push_back(PathOf(static_cast<CFURLRef>(CFArrayGetValueAtIndex(urls, i))));
         return paths;
     };
-    // The bundle ships the Windows program's theme under its own extension.
-    EXPECT_EQ(themes(), (std::vector<std::string>{resources + "/Setup.src"}));
-    disk().WriteFile(resources + "/SableBase.src", "<Resources/>");
-    EXPECT_EQ(themes(), (std::vector<std::string>{resources + "/Setup.src", resources + "/SableBase.src"}));
-    disk().WriteFile(resources + "/Setup.prc", "<Resources/>");
-    EXPECT_EQ(themes(), (std::vector<std::string>{resources + "/Setup.prc", resources + "/SableBase.src"})) << "prc comes first";
-    for (const char* name : {"/Setup.prc", "/Setup.src"}) ASSERT_EQ(disk().Unlink(resources + name, sim::MacCredentials{}), 0);
-    EXPECT_TRUE(themes().empty()) << "the list ends at the missing Setup";
+    // The bundle ships the Mac's own theme; a Windows theme beside it is never read.
+    EXPECT_EQ(themes(), (std::vector<std::string>{resources + "/Setup.prc", resources + "/SableBase.prc"}));
+    disk().WriteFile(resources + "/lcid/1033/SableBase.prc", "<Resources/>");
+    disk().WriteFile(resources + "/Setup.src", "<Resources/>");
+    EXPECT_EQ(themes(), (std::vector<std::string>{resources + "/Setup.prc", resources + "/lcid/1033/SableBase.prc"}))
+        << "the language's folder comes first";
+    ASSERT_EQ(disk().Unlink(resources + "/Setup.prc", sim::MacCredentials{}), 0);
+    EXPECT_TRUE(themes().empty()) << "the list ends at the missing Setup, whatever else is there";
 }
 
 TEST_F(CorvaneConnectWizardTest, ThePagesTakeTheShippedThemesLooks) {
@@ -160,7 +163,10 @@ TEST_F(CorvaneConnectWizardTest, ThePagesTakeTheShippedThemesLooks) {
     };
     SUIElement* pageTitle = title(Wizard().rootElement());
     ASSERT_NE(pageTitle, nullptr);
-    EXPECT_EQ(pageTitle->floatValueForProperty(u"FontSize"), 14.0f);
+    EXPECT_EQ(pageTitle->floatValueForProperty(u"FontSize"), 13.0f);
+    // The navigation buttons are push buttons drawn from the Mac's skin.
+    ASSERT_NE(Find(u"NextButton"), nullptr);
+    EXPECT_EQ(Prop(u"NextButton", u"BackgroundImageId"), "button.png");
 }
 
 TEST_F(CorvaneConnectWizardTest, TheHeaderShowsTheContentsTitleAndIconAndButtonsDrawNoAccessKeyMarkers) {
@@ -180,6 +186,21 @@ TEST_F(CorvaneConnectWizardTest, TheHeaderShowsTheContentsTitleAndIconAndButtons
     };
     ASSERT_NE(Find(u"NextButton"), nullptr);
     EXPECT_EQ(captions(Find(u"NextButton")), std::vector<std::string>{"Next"});
+}
+
+// The screens shared with the Windows program ship in the Mac's words: no page of either language
+// names Windows, and the unsupported-system page names the Mac OS X releases the program accepts.
+TEST_F(CorvaneConnectWizardTest, TheBundlesScreensSpeakOfTheMacInEveryLanguage) {
+    for (const char* lcid : {"1033", "1031"}) {
+        const std::filesystem::path file =
+            std::filesystem::path(SETUP_SHIPPED_BUNDLE) / "Contents" / "Resources" / "lcid" / lcid / "Setup.sui";
+        std::ifstream in(file, std::ios::binary);
+        const std::string screens((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(screens.empty()) << file;
+        EXPECT_EQ(screens.find("Windows"), std::string::npos) << lcid;
+        EXPECT_NE(screens.find("Mac OS X 10.5.8"), std::string::npos) << lcid;
+        EXPECT_NE(screens.find("OS X 10.8"), std::string::npos) << lcid;
+    }
 }
 
 TEST_F(CorvaneConnectWizardTest, TheWindowTakesTheMarkupsSizeAndGrowsForAPageButDoesNotShrink) {
@@ -204,17 +225,14 @@ TEST_F(CorvaneConnectWizardTest, TheWindowTakesTheMarkupsSizeAndGrowsForAPageBut
 }
 
 TEST_F(CorvaneConnectWizardTest, MenusAreTitledByTagFromTheStringTable) {
-    // The string table gains the menu texts (the copy text empty).
-    const std::string table = std::string(macapptest::kResources) + "/lcid/1033/Strings.sus";
-    std::string text = disk().ReadFile(table).value_or("");
-    const size_t end = text.rfind("</LocalizableStrings>");
-    ASSERT_NE(end, std::string::npos);
-    text.insert(end,
-                "<LocalizableString RcFileId='IDS_MACMENU_ABOUT' BaseText='About @@Title@@'/>\n"
-                "<LocalizableString RcFileId='IDS_MACMENU_QUITAPP' BaseText='Quit @@Title@@ (@@Title@@)'/>\n"
-                "<LocalizableString RcFileId='IDS_MACMENU_COPY' BaseText=''/>\n"
-                "<LocalizableString RcFileId='IDS_MACMENU_SPECIALCHARACTERS' BaseText='Emoji &amp; Symbols'/>\n");
-    disk().WriteFile(table, text);
+    // A string table of a few menu texts (the copy text empty, the hide text missing).
+    disk().WriteFile(std::string(macapptest::kResources) + "/lcid/1033/Strings.sus",
+                     "<LocalizableStrings>\n"
+                     "<LocalizableString RcFileId='IDS_MACMENU_ABOUT' BaseText='About @@Title@@'/>\n"
+                     "<LocalizableString RcFileId='IDS_MACMENU_QUITAPP' BaseText='Quit @@Title@@ (@@Title@@)'/>\n"
+                     "<LocalizableString RcFileId='IDS_MACMENU_COPY' BaseText=''/>\n"
+                     "<LocalizableString RcFileId='IDS_MACMENU_SPECIALCHARACTERS' BaseText='Emoji &amp; Symbols'/>\n"
+                     "</LocalizableStrings>\n");
     NSApplication* application = NSApplication::sharedApplication();
     NSMenu* menu = MakeCorvaneConnectMainMenu();
     NSMenu* edit = menu->itemAtIndex(1)->submenu();

@@ -1,7 +1,7 @@
 #pragma once
 // The Mac program's machine for its tests: the 10.7 MacBook of the daemon tests with the program's
 // bundle in /Applications/Setup.app (its information property list, the daemon's files, and the
-// shipped screens, theme, pictures and string tables as Contents/Resources), the main nib the
+// built bundle's Contents/Resources: screens, the Mac's theme, pictures, string tables), the main nib the
 // bundle loads, and a MacSetup made in process (TestMacSetup opens what the tests look at).
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ protected:
     }
 
     void PlaceResources() {
-        const std::filesystem::path tree = std::filesystem::path(SETUP_SHIPPED_TREE) / "Setup.app" / "Contents" / "Resources";
+        const std::filesystem::path tree = std::filesystem::path(SETUP_SHIPPED_BUNDLE) / "Contents" / "Resources";
         for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);

@@ -8,6 +8,8 @@
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectSheet.h"
 #include "apps/mac/Darwin/Source/Application/MacPrompts.h"
 #include "host/mac/NSPasteboard.h"
+#include "setup/engine/ErrorCodes.h"
+#include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "tests/apps/mac/app/MacAppWorld.h"
 
 namespace {
@@ -67,6 +69,33 @@ TEST_F(ProgramPrompts, TheErrorDetailsSheetCopiesWhatTheEngineSet) {
     ASSERT_NE(copied, nullptr);
     std::string text = copied->UTF8String();
     EXPECT_EQ(text.rfind("Error code 0x82BF0101\n", 0), 0u) << text;
+}
+
+// The sheet is wide enough for every code's name: the description is one line, as high as the code.
+TEST_F(ProgramPrompts, TheErrorDetailsShowTheLongestCodeNameOnOneLine) {
+    macapptest::TestMacSetup& app = Open();
+    int32_t longest = 0;
+    for (uint32_t code = 0x82BF0100u; code < 0x82BF0400u; ++code)
+        if (ErrorCodeName(static_cast<int32_t>(code)).Length() > ErrorCodeName(longest).Length()) longest = static_cast<int32_t>(code);
+    const std::u16string name(ErrorCodeName(longest).Units());
+    ASSERT_GT(name.size(), 30u);
+    NSSize description{}, code{};
+    During([&] {
+        std::function<void(SUIElement*)> measure = [&](SUIElement* element) {
+            const std::u16string text = element->stringValueForProperty(u"Text");
+            if (auto* base = dynamic_cast<SUIBaseElement*>(element); base && std::u16string(base->elementName()) == u"Text") {
+                if (text == name) description = base->elementSize();
+                if (text.rfind(u"0x", 0) == 0) code = base->elementSize();
+            }
+            for (SUIElement* child : element->children()) measure(child);
+        };
+        measure(CorvaneConnectSheet::runningSheet()->rootElement());
+        Hit(u"Cancel");
+    });
+    app.ShowErrorDetails(longest);
+    EXPECT_GT(description.width, 0) << macapptest::U8(ErrorCodeName(longest));
+    EXPECT_GT(code.height, 0);
+    EXPECT_EQ(description.height, code.height) << macapptest::U8(ErrorCodeName(longest)) << " is broken over lines";
 }
 
 TEST_F(ProgramPrompts, APlantedBrokenPromptFileIsLoggedAndShowsNoSheet) {

@@ -7,8 +7,7 @@
 NSArray* CorvaneConnectThemeResourceURLs(const Sxi::String& resources, Sxi::Locale locale) {
     NSMutableArray* urls = NSMutableArray::array();
     for (const char* name : {"Setup", "SableBase"}) {
-        Sxi::String path = macsetup::FindResourceFile(resources, locale, name, "prc");
-        if (path.IsEmpty()) path = macsetup::FindResourceFile(resources, locale, name, "src");
+        const Sxi::String path = macsetup::FindResourceFile(resources, locale, name, "prc");
         if (path.IsEmpty()) break;
         CFURLRef url = CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.ToCFString(), kCFURLPOSIXPathStyle, false);
         if (!url) break;

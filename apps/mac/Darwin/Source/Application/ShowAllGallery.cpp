@@ -57,6 +57,12 @@ bool ShowAllGalleryWrite(const ShowAllPngWriter& writer, NSWindow* wizard, NSWin
     return ok;
 }
 
+std::string ShowAllGalleryAscii(const std::u16string& name) {
+    std::string text;
+    for (char16_t unit : name) text += unit < 0x80 ? static_cast<char>(unit) : '?';
+    return text;
+}
+
 // The first shown element whose view reaches out of the view it sits in (by more than rounding),
 // as "<Class id='Id'/>"; empty when everything fits. `bounds` is the size of the view the
 // element's children are shown in. A grid's row and column groups are not laid out (no size, no
@@ -71,18 +77,23 @@ std::string ShowAllGalleryOverflow(SUIElement* element, NSSize bounds) {
             const NSRect frame = view->frame();
             const bool out = frame.origin.x < -1 || frame.origin.y < -1 || NSMaxX(frame) > bounds.width + 1 ||
                              NSMaxY(frame) > bounds.height + 1;
-            if (out) {
-                auto ascii = [](const std::u16string& name) {
-                    std::string text;
-                    for (char16_t unit : name) text += unit < 0x80 ? static_cast<char>(unit) : '?';
-                    return text;
-                };
-                return "<" + ascii(child->elementName()) + " id='" + ascii(child->elementId()) + "'/>";
-            }
+            if (out) return "<" + ShowAllGalleryAscii(child->elementName()) + " id='" + ShowAllGalleryAscii(child->elementId()) + "'/>";
             inner = size;  // the child's children are shown in its border view
         }
         std::string found = ShowAllGalleryOverflow(child, inner);
         if (!found.empty()) return found;
+    }
+    return {};
+}
+
+// The first shown element whose text reads "undefined", as "<Class id='Id'/>"; empty when none.
+std::string ShowAllGalleryUndefinedValue(SUIElement* element) {
+    for (SUIElement* child : element->children()) {
+        if (child->boolValueForProperty(u"Collapsed") || !child->boolValueForProperty(u"Visible")) continue;
+        if (child->stringValueForProperty(u"Text") == u"undefined")
+            return "<" + ShowAllGalleryAscii(child->elementName()) + " id='" + ShowAllGalleryAscii(child->elementId()) + "'/>";
+        std::string inner = ShowAllGalleryUndefinedValue(child);
+        if (!inner.empty()) return inner;
     }
     return {};
 }
@@ -142,6 +153,8 @@ bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPn
                             if (SUIElement* root = current->rootElement()) {
                                 const std::string overflow = ShowAllGalleryOverflow(root, root->borderRect().size);
                                 if (!overflow.empty()) run.clipped.push_back(path + ": " + overflow);
+                                const std::string undefined = ShowAllGalleryUndefinedValue(root);
+                                if (!undefined.empty()) run.undefinedValues.push_back(path + ": " + undefined);
                             }
                             ShowAllGalleryWrite(writer, shown->window(), current->window(), path, run);
                             current->abortSheet();

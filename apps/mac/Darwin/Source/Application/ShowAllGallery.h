@@ -21,6 +21,9 @@ struct ShowAllGalleryRun {
     // The pop-up states whose sheet cuts some of its content off (an element reaching out of the
     // element that holds it), each as its picture's path and the first such element.
     std::vector<std::string> clipped;
+    // The pop-up states that show a value their description left out (a shown text "undefined",
+    // what a binding that names no value gives), each as its picture's path and the element.
+    std::vector<std::string> undefinedValues;
 };
 
 // The pseudo-localization mode of a factor: "1" or "none" 0, "random" 1, "1.5" 3, "2" 4, "3" 5

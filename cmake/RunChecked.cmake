@@ -1,0 +1,9 @@
+# run_checked(COMMAND...): runs a tool from a build script (cmake -P) and stops the script with the
+# tool's output when it fails, so that a half-made output is never taken for a finished one.
+function(run_checked)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    string(REPLACE ";" " " command "${ARGN}")
+    message(FATAL_ERROR "${command} ended with ${result}:\n${output}${errors}")
+  endif()
+endfunction()
