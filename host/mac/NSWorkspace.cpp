@@ -83,6 +83,8 @@ BOOL NSWorkspace::openURL(const NSURL* url) {
         if (rest.substr(0, 2) != "//") return NO;
         rest.remove_prefix(2);
         if (rest.substr(0, 9) == "localhost") rest.remove_prefix(9);
+        // A place in the document ("#topic") or a query names no other file.
+        rest = rest.substr(0, rest.find_first_of("?#"));
         std::string path;
         if (rest.empty() || rest[0] != '/' || !DecodePath(rest, path) || !Exists(path)) return NO;
     } else if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto") {

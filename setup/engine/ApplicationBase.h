@@ -153,7 +153,9 @@ public:
     // A file of the UI language's folder.
     Sxi::String GetLocaleResourceFile(const Sxi::String& name) const;
     Sxi::String GetImagesFolder() const;
-    Sxi::String GetDocumentsFolder() const;
+    // The folder of the help and licence documents ("Help", "Legal"): here "Documentation" beside
+    // the program; the Mac program keeps its own in its bundle's resources folder.
+    virtual Sxi::String GetDocumentsFolder() const;
     Sxi::String GetFaqFile() const;
     Sxi::String GetEulaFile() const;
     Sxi::String GetAdditionalLicenseFile() const;

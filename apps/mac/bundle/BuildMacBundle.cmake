@@ -2,7 +2,8 @@
 # a failing step never leaves half a bundle. BUNDLE: the output folder; INFO_PLIST; WIN_RESOURCES:
 # the Windows program's Contents/Resources; MAC_RESOURCES: apps/mac/Resources; MAIN_MENU;
 # DAEMON_SOURCE: apps/daemon; STRINGS: sui-strings; SCREENS: the English screens
-# (apps/win/resources/lcid/1033); MASTER: the master string table.
+# (apps/win/resources/lcid/1033); MASTER: the master string table; DOCUMENTS: apps/mac/Documentation;
+# PYTHON and MAKE_PDF: the writer of the help PDF.
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/RunChecked.cmake)
 
 set(work ${BUNDLE}.new)
@@ -27,6 +28,11 @@ endif()
 file(COPY ${WIN_RESOURCES}/ DESTINATION ${contents}/Resources PATTERN "*.src" EXCLUDE)
 file(COPY ${MAC_RESOURCES}/ DESTINATION ${contents}/Resources PATTERN "*.py" EXCLUDE PATTERN "strings" EXCLUDE)
 
+# The Mac's own documents (help, licences) in the resources folder, where the program looks for
+# them: the Windows program's speak of Windows and stay beside Setup.exe. The help PDF is written per
+# language from the Mac's texts.
+file(COPY ${DOCUMENTS}/ DESTINATION ${contents}/Resources PATTERN "*.json" EXCLUDE)
+
 # The Mac's copies of the screens that speak of the system: the Mac's texts (strings/Strings.mac.sus,
 # by the English screens' texts) put in first, then the language's texts of the master table for
 # the rest, as the Windows screens are translated.
@@ -42,6 +48,14 @@ foreach(lcid IN LISTS languages)
       file(REMOVE ${mac_screen})
     endif()
   endforeach()
+  file(MAKE_DIRECTORY ${contents}/Resources/Help/${lcid})
+  run_checked(${PYTHON} ${MAKE_PDF} ${lcid} ${contents}/Resources/Help/${lcid}/Disable3rdPartyWireless.pdf
+              ${DOCUMENTS}/Disable3rdPartyWireless.json)
+  foreach(document Help/${lcid}/FAQ.html Legal/Eula/${lcid}/eula.html)
+    if(NOT EXISTS ${contents}/Resources/${document})
+      message(FATAL_ERROR "the bundle lacks Resources/${document}")
+    endif()
+  endforeach()
 endforeach()
 file(COPY ${MAIN_MENU} DESTINATION ${contents}/Resources)
 
@@ -54,7 +68,8 @@ foreach(entry IN LISTS entries)
 endforeach()
 # What the wizard cannot start without.
 foreach(required MainMenu.xml Setup.prc SableBase.prc images/button.png images/popup.background.png
-                 lcid/1033/SableDialogFrame.sui lcid/1033/Setup.sui lcid/1033/Strings.sus)
+                 lcid/1033/SableDialogFrame.sui lcid/1033/Setup.sui lcid/1033/Strings.sus
+                 Legal/license.notice.html)
   if(NOT EXISTS ${contents}/Resources/${required})
     message(FATAL_ERROR "the bundle lacks Resources/${required}")
   endif()

@@ -13,6 +13,7 @@
 #include "apps/mac/Darwin/Source/DaemonAdapterCommands.h"
 #include "apps/mac/Darwin/Source/MacShortcut.h"
 #include "host/mac/CaptiveNetwork.h"
+#include "host/mac/NSWorkspace.h"
 #include "host/sim/MacAuthorization.h"
 #include "host/sim/MacDisk.h"
 #include "host/sim/MacLaunchd.h"
@@ -422,6 +423,10 @@ void CollectMacReport(sim::Machine& machine, const Scenario& scenario, const std
         if (size_t at = line.find("RestoreRecordedAdapterSettings: "); at != std::string::npos)
             report.restoredAtNextStart.push_back(line.substr(at + 32));
     report.captiveLists = hostmac::CaptiveNetworkLists();
+    // What the browser was handed: the addresses the workspace opened (documents opened as files and
+    // the system's update program are no address).
+    for (const hostmac::WorkspaceRequest& request : hostmac::WorkspaceRequests())
+        if (request.call == "openURL:") report.run.browser.push_back(request.text);
     {
         const sim::MacPath desktop =
             disk.Resolve("/Users/" + machine.user.name + "/Desktop", sim::MacCredentials{0, 0, {0}}, sim::Follow::Last);
@@ -459,6 +464,8 @@ void CollectMacReport(sim::Machine& machine, const Scenario& scenario, const std
     }
     if (expect.desktop && *expect.desktop != report.run.desktopFiles)
         differs("desktop", MacJoin(*expect.desktop), MacJoin(report.run.desktopFiles));
+    if (expect.browser && *expect.browser != report.run.browser)
+        differs("browser", MacJoin(*expect.browser), MacJoin(report.run.browser));
     if (expect.internetConnected && *expect.internetConnected != report.run.internetConnected)
         differs("InternetConnected", *expect.internetConnected ? "true" : "false", report.run.internetConnected ? "true" : "false");
     const MacExpectations& mac = report.expect;
@@ -514,6 +521,7 @@ std::string FormatMacReport(const MacRunReport& report) {
         out << "router " << router.id << " (" << (router.factory ? "factory state" : "configured") << "):\n";
         for (const std::string& line : MacLines(router.state)) out << "  " << line << "\n";
     }
+    for (const std::string& url : run.browser) out << "browser: " << url << "\n";
     out << "desktop: " << (run.desktopFiles.empty() ? "(nothing)" : MacJoin(run.desktopFiles)) << "\n";
     out << "InternetConnected: " << (run.internetConnected ? "true" : "false") << "\n";
     for (const std::string& mismatch : run.mismatches)

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Writes the help document on other makers' wireless programs, one small PDF per language.
 
-make_pdf.py LCID OUTPUT: a one-page PDF 1.4 (Helvetica, WinAnsi text) with its cross-reference
-table, in the language of the LCID (1033 English, 1031 German). Standard library only.
+make_pdf.py LCID OUTPUT [TEXTS]: a one-page PDF 1.4 (Helvetica, WinAnsi text) with its
+cross-reference table, in the language of the LCID (1033 English, 1031 German). The texts are the
+Windows program's below, or those of TEXTS, a JSON object of [title, [line, ...]] by LCID (the Mac
+program's document speaks of its own system). Standard library only.
 """
+import json
 import sys
 
 TEXTS = {
@@ -35,8 +38,8 @@ def pdf_text(text):
     return data.replace(b"\\", b"\\\\").replace(b"(", b"\\(").replace(b")", b"\\)")
 
 
-def build(lcid):
-    title, lines = TEXTS[lcid]
+def build(lcid, texts=TEXTS):
+    title, lines = texts[lcid]
     content = b"BT /F1 16 Tf 72 770 Td (" + pdf_text(title) + b") Tj ET\n"
     y = 740
     for line in lines:
@@ -64,5 +67,9 @@ def build(lcid):
 
 
 if __name__ == "__main__":
+    texts = TEXTS
+    if len(sys.argv) > 3:
+        with open(sys.argv[3], encoding="utf-8") as source:
+            texts = {int(lcid): text for lcid, text in json.load(source).items()}
     with open(sys.argv[2], "wb") as output:
-        output.write(build(int(sys.argv[1])))
+        output.write(build(int(sys.argv[1]), texts))

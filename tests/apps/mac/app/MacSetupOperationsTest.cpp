@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 
 #include "host/mac/CGEvent.h"
 #include "host/mac/NSWorkspace.h"
@@ -327,8 +331,9 @@ TEST_F(MacSetupOperations, TheBrowserGetsBlanksAsPercent20AndDocumentsOpenWithTh
     app.LaunchWebBrowser("not a url at all");  // unparsable: nothing opens
     app.OpenPdf("/Users/anna/guide.pdf", "");
     app.LaunchOsUpdate();
-    app.OpenEula();  // not there yet: only logged
     const std::string eula = U8(app.GetEulaFile());
+    ASSERT_EQ(disk().Unlink(eula, sim::MacCredentials{}), 0);
+    app.OpenEula();  // not there: only logged
     disk().WriteFile(eula, "<html/>");
     app.OpenEula();
     std::vector<std::string> seen;
@@ -337,6 +342,66 @@ TEST_F(MacSetupOperations, TheBrowserGetsBlanksAsPercent20AndDocumentsOpenWithTh
                                               "openFile: /System/Library/CoreServices/Software Update.app", "openFile: " + eula}));
     EXPECT_NE(ProgramLog().find("Eula document not found at " + eula), std::string::npos);
     EXPECT_NE(ProgramLog().find("Opening Eula document at " + eula + "..."), std::string::npos);
+}
+
+// The help and licence documents are the bundle's own, found in its resources folder by the
+// program's language: the FAQ opens in the browser at its topic, the others as files.
+TEST_F(MacSetupOperations, DocumentsOpenFromTheBundlesResourcesInTheProgramsLanguage) {
+    macapptest::TestMacSetup& app = Open(Sxi::Locale::FromLcid(1031));
+    const std::string resources = macapptest::kResources;
+    app.OpenFaq("_WiFiDisabled");
+    app.OpenEula();
+    app.OpenAdditionalLicense();
+    app.OpenDisableThirdPartyWireless();
+    const std::string faqUrl = "file://" + resources + "/Help/1031/FAQ.html#_WiFiDisabled";
+    std::vector<std::string> seen;
+    for (const hostmac::WorkspaceRequest& request : hostmac::WorkspaceRequests()) seen.push_back(request.call + " " + request.text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"openURL: " + faqUrl, "openFile: " + resources + "/Legal/Eula/1031/eula.html",
+                                              "openFile: " + resources + "/Legal/license.notice.html",
+                                              "openFile: " + resources + "/Help/1031/Disable3rdPartyWireless.pdf"}));
+    const std::string log = ProgramLog();
+    EXPECT_NE(log.find("Launching FAQ at " + faqUrl + " with topic _WiFiDisabled"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found at"), std::string::npos) << log;
+}
+
+// The bundle ships the Mac's documents, in every language, with the topics its pages open, and none
+// that speaks of Windows (the Windows program's documents stay beside Setup.exe).
+TEST_F(MacSetupOperations, TheBundlesDocumentsSpeakOfTheMacInEveryLanguage) {
+    namespace fs = std::filesystem;
+    const fs::path resources = fs::path(SETUP_SHIPPED_BUNDLE) / "Contents" / "Resources";
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::vector<std::string> documents;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(SETUP_SHIPPED_BUNDLE))) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".html" && extension != ".pdf") continue;
+        const std::string relative = fs::relative(entry.path(), resources).string();
+        documents.push_back(relative);
+        const std::string text = read(entry.path());
+        EXPECT_EQ(text.find("Windows"), std::string::npos) << relative;
+    }
+    std::sort(documents.begin(), documents.end());
+    EXPECT_EQ(documents, (std::vector<std::string>{"Help/1031/Disable3rdPartyWireless.pdf", "Help/1031/FAQ.html",
+                                                   "Help/1033/Disable3rdPartyWireless.pdf", "Help/1033/FAQ.html",
+                                                   "Legal/Eula/1031/eula.html", "Legal/Eula/1033/eula.html",
+                                                   "Legal/license.notice.html"}));
+    const std::regex link("Id=['\"]LaunchHotspotFAQ_([A-Za-z0-9]+)['\"]");
+    for (const char* lcid : {"1033", "1031"}) {
+        const std::string help = read(resources / "Help" / lcid / "FAQ.html");
+        EXPECT_NE(help.find("Mac"), std::string::npos) << lcid;
+        const std::string pdf = read(resources / "Help" / lcid / "Disable3rdPartyWireless.pdf");
+        EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u) << lcid;
+        EXPECT_NE(pdf.find("Mac OS X"), std::string::npos) << lcid;
+        // A page's link opens "_X", the support sheet's "X".
+        for (const auto& [file, prefix] : {std::pair<const char*, std::string>{"Setup.sui", "_"},
+                                           std::pair<const char*, std::string>{"CustomerSupport.sui", ""}}) {
+            const std::string screen = read(resources / "lcid" / lcid / file);
+            for (std::sregex_iterator it(screen.begin(), screen.end(), link), end; it != end; ++it)
+                EXPECT_NE(help.find("id=\"" + prefix + (*it)[1].str() + "\""), std::string::npos) << lcid << " " << file << " " << (*it)[1];
+        }
+    }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ TEST_F(MacShell, OpenHandsAddressesAndExistingFilesToTheWorkspace) {
         {"mailto:help@corvane.com", true},
         {"/Users/tester/Desktop/Setup Settings.txt", true},
         {"file:///Users/tester/Desktop/Setup%20Settings.txt", true},
+        {"file:///Users/tester/Desktop/Setup%20Settings.txt#Wiring", true},  // a place in an existing file
+        {"file:///Users/tester/missing.txt#Wiring", false},
         {"/Users/tester/Desktop/missing.txt", false},
         {"file:///Users/tester/missing.txt", false},
         {"https://host/a page", false},  // no URL holds a space

@@ -107,6 +107,8 @@ public:
     Sxi::ByteArray GetUpdateSigningPublicKey() override;
     std::shared_ptr<SettingsKey> OpenClassesKey(const Sxi::String& path) override;
     Sxi::String GetResourcesFolder() const override { return GetResourcesPath(); }
+    // The help and licence documents lie in the resources folder too (Help/LCID, Legal).
+    Sxi::String GetDocumentsFolder() const override { return GetResourcesPath(); }
 
     // The main bundle's folder ("/Applications/Setup.app") and its resources folder.
     static Sxi::String GetMainBundlePath();
