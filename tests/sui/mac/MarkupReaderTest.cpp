@@ -212,6 +212,32 @@ TEST_F(MacMarkupReader, ATipIsHeldByItsParentAndTextsGoThroughTheLocalizerAtThei
     EXPECT_EQ(upper.seen, (std::vector<std::u16string>{u"tip", u"", u"next", u""}));
 }
 
+// What an element shows is translated, wherever its text was given: its content, its "Text"
+// attribute, the attribute its parent stood it for; a bound text keeps following its binding.
+TEST_F(MacMarkupReader, TheTranslationIsTheTextAnElementShows) {
+    host.names[u"Name"] = SUIRef<NSObject>(Text(u"bound value"));
+    Upper upper;
+    Place("Page.sui", Document("VerticalPanel", "",
+                               "<Text Id='content'>plain</Text><Text Id='attribute' Text='hello'/>"
+                               "<HyperLink Id='link' Text='next'/><Text Id='bound' Text='~Name'/>"));
+    parser = SUIRef<SUIParserImp>::Adopt(SUIParserImp::MakeWithHost(&host));
+    parser->setLocalizer(&upper);
+    CFURLRef url = MakeFileUrl(PathOf("Page.sui"));
+    auto* root = static_cast<SUIBaseElement*>(parser->loadFile(url));
+    CFRelease(url);
+    ASSERT_NE(root, nullptr);
+    auto shown = [&](const char16_t* id) { return SUIUtf8(root->findElementWithId(id)->stringValueForProperty(u"Text").c_str()); };
+    EXPECT_EQ(root->findElementWithId(u"content")->text(), u"PLAIN");
+    EXPECT_EQ(shown(u"attribute"), "HELLO");
+    ASSERT_EQ(root->findElementWithId(u"link")->childCount(), 1);  // its text stands as a Text child
+    EXPECT_EQ(SUIUtf8(root->findElementWithId(u"link")->childAtIndex(0)->stringValueForProperty(u"Text").c_str()), "NEXT");
+    EXPECT_EQ(shown(u"bound"), "bound value");
+    host.names[u"Name"] = SUIRef<NSObject>(Text(u"another value"));
+    static_cast<SUIBaseElement*>(root->findElementWithId(u"bound"))->validateLoadedBindings();
+    EXPECT_EQ(shown(u"bound"), "another value");
+    EXPECT_TRUE(seen.problems.empty());
+}
+
 TEST_F(MacMarkupReader, AnElementsTextThatStandsForAChildBecomesThatChildFirst) {
     host.names[u"LinkText"] = SUIRef<NSObject>(Text(u"bound"));
     SUIBaseElement* root = Load("Page.sui", Document("VerticalPanel", "",

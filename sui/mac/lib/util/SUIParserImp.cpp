@@ -252,7 +252,14 @@ void SUIParserImp::AddTextEquivalent(MarkupReader& reader, Open& open, const cha
 void SUIParserImp::Localize(SUIBaseElement* element) {
     if (!localizer_) return;
     std::u16string text = element->text();
-    if (NSString* localized = localizer_->localizeString(SUIMakeNSString(text.c_str()))) element->setText(localized->Units());
+    NSString* localized = localizer_->localizeString(SUIMakeNSString(text.c_str()));
+    if (!localized) return;
+    element->setText(localized->Units());
+    // An element shows its "Text" property before its content: a text given as that property (its
+    // attribute, or the attribute its parent stood it for) takes the translation too, or it would
+    // never be seen. A bound text stays bound; its values are the host's.
+    auto* literal = SUIAs<NSString>(element->loadedPropertyWithName(u"Text"));
+    if (literal && !SUIUnitsOf(literal).empty()) element->SetTypedValue(localized, u"Text");
 }
 
 bool SUIParserImp::AddChildOrReport(MarkupReader& reader, SUIBaseElement* owner, SUIBaseElement* child) {

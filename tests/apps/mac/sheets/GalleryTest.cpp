@@ -238,6 +238,8 @@ TEST_F(GalleryTest, ShownPagesAreStretchedAndAChangeOfModeShowsTheStateAgain) {
     EXPECT_EQ(Units8(Root()->findElementWithId(u"SecondText")->text()), "Second");
     g.setPseudoLocalized(Gallery::kPseudoTwice);
     EXPECT_EQ(Units8(Root()->findElementWithId(u"SecondText")->text()), "Second######");
+    // A text given as the attribute is stretched where it shows, as the shipped pages give theirs.
+    EXPECT_EQ(Units8(Root()->findElementWithId(u"FirstText")->stringValueForProperty(u"Text")), "First#####");
     EXPECT_EQ(Shown(), "SecondPane");
 }
 
