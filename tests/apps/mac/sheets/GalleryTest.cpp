@@ -254,6 +254,17 @@ TEST_F(GalleryTest, PseudoFactorsOfTheCommandLine) {
     EXPECT_EQ(ShowAllPseudoModeForFactor(""), -1);
 }
 
+// The shipped description titles the Next button from the program's string table, as the engine
+// does, so a German gallery shows the German word.
+TEST_F(GalleryTest, TheShippedDescriptionTitlesTheNextButtonInTheProgramsLanguage) {
+    std::ifstream in(std::string(SXI_SOURCE_DIR) + "/apps/mac/Resources/ShowAll.xml", std::ios::binary);
+    Place("ShowAll.xml", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    setup->SetLocale(Sxi::Locale::FromLcid(1031));
+    Gallery& g = Make("ShowAll.xml");
+    g.loadItem(u"ConfigureLanPage", u"Empty");
+    EXPECT_EQ(BindingText(Root(), u"NextButtonText"), "&Weiter");
+}
+
 TEST_F(GalleryTest, TheShippedDescriptionShowsEveryStateOfEveryPageAndPopup) {
     std::ifstream in(std::string(SXI_SOURCE_DIR) + "/apps/mac/Resources/ShowAll.xml", std::ios::binary);
     Place("ShowAll.xml", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
