@@ -68,6 +68,7 @@ foreach(entry IN LISTS entries)
 endforeach()
 # What the wizard cannot start without.
 foreach(required MainMenu.xml Setup.prc SableBase.prc images/button.png images/popup.background.png
+                 images/checkbox.png images/radiobutton.png
                  lcid/1033/SableDialogFrame.sui lcid/1033/Setup.sui lcid/1033/Strings.sus
                  Legal/license.notice.html)
   if(NOT EXISTS ${contents}/Resources/${required})

@@ -12,6 +12,11 @@ committed beside it, so that the bundle build only copies them.
   popup.background.png   a sheet: light grey with a darker edge and the shadow of the window's
                          title bar along its top, opaque to its corners; 41 x 41, a nine-grid too.
   popup_mac.png          the same picture under the name the screen gallery asks for.
+  checkbox.png           the check box's mark, eight 18 x 16 frames side by side: unchecked,
+                         checked, then unchecked and checked again (hover), unchecked and checked
+                         pushed, unchecked and checked disabled. The box is 14 x 14 at the frame's
+                         left; the four columns beside it are the gap to the box's text.
+  radiobutton.png        the radio button's mark, the same eight frames with a round box and a dot.
 """
 import os
 import struct
@@ -129,12 +134,79 @@ def sheet_background():
     return SHEET, SHEET, pixels
 
 
+# (top fill, bottom fill, edge, mark) of a mark's frames: off, on, off pushed, on pushed, off
+# disabled, on disabled. An "on" box is the selected blue, as the default button.
+MARK_LOOKS = {
+    "off": ((255, 255, 255), (226, 226, 226), (128, 128, 128), None),
+    "on": ((176, 208, 246), (84, 140, 222), (56, 92, 164), (20, 28, 44)),
+    "off pushed": ((210, 210, 210), (186, 186, 186), (110, 110, 110), None),
+    "on pushed": ((120, 166, 232), (58, 108, 196), (40, 70, 140), (12, 18, 30)),
+    "off disabled": ((250, 250, 250), (240, 240, 240), (196, 196, 196), None),
+    "on disabled": ((228, 236, 246), (206, 220, 240), (180, 192, 212), (150, 156, 168)),
+}
+MARK_FRAMES = ["off", "on", "off", "on", "off pushed", "on pushed", "off disabled", "on disabled"]
+MARK_W, MARK_H, BOX = 18, 16, 14
+
+
+def near_segment(px, py, a, b, width):
+    ax, ay = a
+    bx, by = b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return (px - ax - t * dx) ** 2 + (py - ay - t * dy) ** 2 <= width * width
+
+
+def mark_frame(look, round_box):
+    top, bottom, edge, mark = MARK_LOOKS[look]
+    left, upper = 0.5, (MARK_H - BOX) / 2
+    right, lower = left + BOX - 1, upper + BOX - 1
+    radius = (BOX - 1) / 2 if round_box else 3
+
+    def box(px, py, inset=0.0):
+        return inside_rounded(px, py, left + inset, upper + inset, right - inset, lower - inset, max(radius - inset, 0.5))
+
+    def tick(px, py):
+        # A check mark: a short stroke down to the right, then a long one up.
+        return near_segment(px, py, (left + 3.2, upper + 6.8), (left + 5.6, upper + 9.6), 1.1) or \
+            near_segment(px, py, (left + 5.6, upper + 9.6), (left + 10.4, upper + 2.6), 1.1)
+
+    def dot(px, py):
+        cx, cy = (left + right) / 2, (upper + lower) / 2
+        return (px - cx) ** 2 + (py - cy) ** 2 <= 2.6 ** 2
+
+    pixels = []
+    for y in range(MARK_H):
+        for x in range(MARK_W):
+            pixel = (0, 0, 0, 0)
+            pixel = over(edge, coverage(x, y, box), pixel)
+            t = min(max((y - upper) / BOX, 0), 1)
+            fill = mix(top, bottom, t)
+            if y < MARK_H // 2:
+                fill = mix(fill, (255, 255, 255), 0.2)
+            pixel = over(fill, coverage(x, y, lambda px, py: box(px, py, 1.0)), pixel)
+            if mark:
+                pixel = over(mark, coverage(x, y, dot if round_box else tick), pixel)
+            pixels.append(pixel)
+    return pixels
+
+
+def mark_strip(round_box):
+    frames = [mark_frame(look, round_box) for look in MARK_FRAMES]
+    pixels = []
+    for y in range(MARK_H):
+        for frame in frames:
+            pixels.extend(frame[y * MARK_W:(y + 1) * MARK_W])
+    return MARK_W * len(frames), MARK_H, pixels
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     save(os.path.join(folder, "button.png"), *button_strip())
     sheet = sheet_background()
     save(os.path.join(folder, "popup.background.png"), *sheet)
     save(os.path.join(folder, "popup_mac.png"), *sheet)
+    save(os.path.join(folder, "checkbox.png"), *mark_strip(False))
+    save(os.path.join(folder, "radiobutton.png"), *mark_strip(True))
 
 
 if __name__ == "__main__":

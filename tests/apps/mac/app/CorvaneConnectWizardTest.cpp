@@ -11,6 +11,7 @@
 #include "host/mac/CFArray.h"
 #include "host/mac/NSMenu.h"
 #include "setup/engine/Setup.h"
+#include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/public/SUIParser.h"
 #include "sui/mac/lib/util/SUIRef.h"
 #include "tests/apps/mac/app/MacAppWorld.h"
@@ -222,6 +223,37 @@ TEST_F(CorvaneConnectWizardTest, TheWindowTakesTheMarkupsSizeAndGrowsForAPageBut
     Turn();
     EXPECT_EQ(shown().height, grown) << "a page that needs less keeps the window's size";
     EXPECT_EQ(shown().width, 640);
+}
+
+// The page of the network's name as its controller first shows it (its hints hidden, the rows they
+// will show ready, the proposals typed in): it fits the window's size, and its fields are wide.
+TEST_F(CorvaneConnectWizardTest, TheLanPageFitsTheWindowOnItsFirstShowing) {
+    macapptest::TestMacSetup& app = Open();
+    app.ShowPage(SetupPage::ConfigureLan);
+    const char* hints[] = {"ConfigureLanSsidInputValidation", "ConfigureLanWirelessPasswordInputValidation",
+                           "ConfigureLanRouterPasswordInputValidation"};
+    for (const char* hint : hints) app.SetElementVisible(hint, false);
+    app.SetElementProperty(hints[0], "Show1To32CountInputValidation", true);
+    app.SetElementProperty(hints[1], "Show8To63CountInputValidation", true);
+    app.SetElementProperty(hints[2], "Show1To63CountInputValidation", true);
+    for (const char* hint : {hints[1], hints[2]}) {
+        app.SetElementProperty(hint, "ShowAlphabetInputValidation", true);
+        app.SetElementProperty(hint, "ShowNumbersInputValidation", true);
+    }
+    app.SetElementText("ConfigureLanSsid", "MightyCanyon");
+    app.SetElementText("ConfigureLanWirelessPassword", "ULLKkdahgN");
+    app.SetElementText("ConfigureLanRouterPassword", "B6mZVDm9qa");
+    Turn();
+    NSWindow* window = Wizard().window();
+    ASSERT_NE(window, nullptr);
+    const NSSize shown = window->contentRectForFrameRect(window->frame()).size;
+    EXPECT_EQ(shown.width, 640);
+    EXPECT_EQ(shown.height, 480);
+    for (const char16_t* field : {u"ConfigureLanSsid", u"ConfigureLanWirelessPassword", u"ConfigureLanRouterPassword"}) {
+        auto* element = static_cast<SUIBaseElement*>(Find(field));
+        ASSERT_NE(element, nullptr);
+        EXPECT_GE(element->elementSize().width, 200) << U8(Sxi::String(field));
+    }
 }
 
 TEST_F(CorvaneConnectWizardTest, MenusAreTitledByTagFromTheStringTable) {
