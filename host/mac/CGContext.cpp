@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include <pixman.h>
 
@@ -447,6 +448,14 @@ void DrawSurface(CGContextRef c, CGRect rect, const raster::Surface& picture, CG
     const int k = static_cast<int>(std::lround(std::clamp(c->state_.alpha, 0.0, 1.0) * std::clamp(fraction, 0.0, 1.0) * 255));
     const bool copy = c->state_.blend == kCGBlendModeCopy;
     auto div255 = [](int v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+    // The source column under each pixel's centre, floor((2j + 1) w / 2W), once for every row.
+    std::vector<int> columns(static_cast<size_t>(area.right - area.left));
+    for (int x = area.left; x < area.right; ++x) {
+        long long j = x - left;
+        long long sx = ((2 * j + 1) * w) / (2 * width);
+        columns[static_cast<size_t>(x - area.left)] = static_cast<int>(mirrorX ? w - 1 - sx : sx);
+    }
+    const bool unmasked = !c->state_.clipMask && k == 255;
     for (int y = area.top; y < area.bottom; ++y) {
         // The source row under the pixel's centre: floor((2i + 1) h / 2H), in integers.
         long long i = y - top;
@@ -455,12 +464,16 @@ void DrawSurface(CGContextRef c, CGRect rect, const raster::Surface& picture, CG
         uint32_t* row = reinterpret_cast<uint32_t*>(target.Row(y));
         const uint32_t* from = reinterpret_cast<const uint32_t*>(picture.Row(static_cast<int>(sy)));
         for (int x = area.left; x < area.right; ++x) {
-            long long j = x - left;
-            long long sx = ((2 * j + 1) * w) / (2 * width);
-            if (mirrorX) sx = w - 1 - sx;
+            uint32_t s = from[columns[static_cast<size_t>(x - area.left)]], d = row[x];
+            // At full strength an opaque source pixel is the result, and a clear one leaves the
+            // target as it is (unless copying): what the blend below gives, without its arithmetic.
+            if (unmasked && (s >> 24) == 0xFF) {
+                row[x] = s;
+                continue;
+            }
+            if (unmasked && s == 0 && !copy) continue;
             int m = k;
             if (c->state_.clipMask) m = div255(m * c->state_.clipMask->At(x, y));
-            uint32_t s = from[sx], d = row[x];
             uint32_t out = 0;
             int sa = div255(static_cast<int>(s >> 24) * m);
             for (int shift = 0; shift < 32; shift += 8) {

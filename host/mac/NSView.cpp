@@ -217,10 +217,16 @@ void NSView::DisplayMarked(NSRect covered) {
 
 NSRect NSView::visibleRect() const {
     if (isHiddenOrHasHiddenAncestor()) return NSRect{};
+    // Cut by each ancestor's bounds in that ancestor's own coordinates, one step up at a time, then
+    // brought back down once: every drawing pass asks each view, so no walk per ancestor.
     NSRect visible = bounds();
-    for (const NSView* ancestor = superview_; ancestor && !NSIsEmptyRect(visible); ancestor = ancestor->superview_)
-        visible = NSIntersectionRect(visible, convertRectFromView(ancestor->bounds(), ancestor));
-    return visible;
+    const NSView* at = this;
+    for (; at->superview_ && !NSIsEmptyRect(visible); at = at->superview_) {
+        visible = RectOfCorners(at->ToSuperview(visible.origin), at->ToSuperview(NSMakePoint(NSMaxX(visible), NSMaxY(visible))));
+        visible = NSIntersectionRect(visible, at->superview_->bounds());
+    }
+    if (NSIsEmptyRect(visible)) return NSRect{};
+    return at == this ? visible : convertRectFromView(visible, at);
 }
 
 NSPoint NSView::ToSuperview(NSPoint point) const {
@@ -243,17 +249,20 @@ NSPoint NSView::ToTop(NSPoint point) const {
 }
 
 NSPoint NSView::FromTop(NSPoint point) const {
-    std::vector<const NSView*> chain;
-    for (const NSView* view = this; view; view = view->superview_) chain.push_back(view);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) point = (*it)->FromSuperview(point);
-    return point;
+    // Down from the outermost view; the chain is as deep as the view tree, so recursion holds it.
+    return FromSuperview(superview_ ? superview_->FromTop(point) : point);
 }
 
 NSPoint NSView::convertPointFromView(NSPoint point, const NSView* view) const {
+    // The view itself and its superview, asked for on every drawing pass, need no walk to the top.
+    if (view == this) return point;
+    if (view && view == superview_) return FromSuperview(point);
     return FromTop(view ? view->ToTop(point) : point);
 }
 
 NSPoint NSView::convertPointToView(NSPoint point, const NSView* view) const {
+    if (view == this) return point;
+    if (view && view == superview_) return ToSuperview(point);
     NSPoint top = ToTop(point);
     return view ? view->FromTop(top) : top;
 }
