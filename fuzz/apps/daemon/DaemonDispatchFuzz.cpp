@@ -2,10 +2,14 @@
 // split at U+000B, the command's number first), enciphered as a client would send it, written to a
 // connection and read by the daemon's own reader, then dispatched to its handler, which reads its
 // arguments and acts on a simulated Mac (the 10.7 MacBook with its Wi-Fi, without routers). Each
-// input gets a fresh machine, so that no handler's change reaches the next input.
+// input starts from the shipped machine as it was: a request refused while its arguments are read
+// (or one that acts on nothing) leaves the machine as it found it, any other is followed by a fresh
+// machine, so that no handler's change reaches the next input. The daemon object lives for the
+// run, as it does between its connections.
 // Flags: bit 0 ends the text with a zero byte and junk after it (the request ends at the zero);
-// bit 1 pads the request past its longest length (refused before any dispatch); bit 2 sends it in
-// two pieces. Every request read is answered with a code the daemon knows.
+// bit 2 sends it in two pieces; the value 2 alone pads the request past its longest length (refused
+// before any dispatch; a megabyte, so kept to one input in 256). Every request read is answered
+// with a code the daemon knows.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include <string>
 
 #include "apps/daemon/Daemon.h"
+#include "apps/daemon/DaemonRequest.h"
 #include "apps/daemon/protocol/DaemonProtocol.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ShippedMachine.h"
@@ -27,12 +32,21 @@
 
 // Reaches the daemon's reader and dispatch as its launch loop would, past the check-in.
 struct DaemonRequestPathAccess {
-    static int64_t Read(Daemon& daemon, int connection) {
-        daemon.initialised_ = true;
-        daemon.buffer_.assign(Daemon::kReceiveBufferSize, 0);
-        daemon.fillCommandTable();
-        return daemon.readRequest(connection);
+    // A daemon ready to serve, as run() leaves it once checked in (its receive buffer of a megabyte
+    // made once: one per input would cost more than the request path itself).
+    static Daemon& Ready() {
+        static Daemon* daemon = [] {
+            auto* made = new Daemon;
+            made->initialised_ = true;
+            made->buffer_.assign(Daemon::kReceiveBufferSize, 0);
+            made->fillCommandTable();
+            return made;
+        }();
+        // What the last request left to do after its reply (UNINSTALL's removal) is not done.
+        daemon->afterReply_ = nullptr;
+        return *daemon;
     }
+    static int64_t Read(Daemon& daemon, int connection) { return daemon.readRequest(connection); }
     static int Dispatch(Daemon& daemon) { return daemon.parseAndRun(daemon.buffer_.data()); }
 };
 
@@ -55,6 +69,25 @@ int Connect() {
     return fd;
 }
 
+// Whether a request left the machine as it found it: refused while its arguments were read, or a
+// command that acts on nothing (HEARTBEAT; UNINSTALL's removal runs only after a reply).
+bool LeftMachineAlone(int32_t command, int code) {
+    if (command == HEARTBEAT || command == UNINSTALL) return true;
+    switch (code) {
+    case ERROR_COMMAND_INVALID:
+    case ERROR_COMMAND_PARAMETER_VALUE:
+    case ERROR_COMMAND_INVALID_NUM_PARAMS:
+    case ERROR_SXI_CREATE_ADAPTER:
+    case ERROR_ADAPTER_INVALID_ID:
+    case ERROR_PROFILE_INVALID_INFO:
+    case ERROR_PROFILE_INVALID_SSID:
+    case ERROR_SECURITY_UNSUPPORTED_AUTH:
+    case ERROR_SECURITY_UNSUPPORTED_CRYPT:
+    case ERROR_SECURITY_POPUP_SETTINGS: return true;
+    default: return false;
+    }
+}
+
 bool KnownCode(int code) {
     return std::string(DaemonResultName(code)) != "Generic system error";
 }
@@ -69,23 +102,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Sxi::ByteArray hex = cipher.EncryptToHex(text).ToUtf8(Sxi::EncodeFlag::NoTerminator);
     std::string request(reinterpret_cast<const char*>(hex.Data()), static_cast<size_t>(hex.Size()));
     if (flags & 1) request += std::string(1, '\0') + "junk after the end";
-    if (flags & 2) request.resize(static_cast<size_t>(kDaemonMaxRequestBytes) + 1, '0');
+    const bool overlong = flags == 2;
+    if (overlong) request.resize(static_cast<size_t>(kDaemonMaxRequestBytes) + 1, '0');
 
     static const fuzzsupport::ShippedSections mac = fuzzsupport::ReadShippedSections("mac107-wifi");
-    auto machine = fuzzsupport::MakeMachine(mac);
+    static std::shared_ptr<sim::Machine> machine;
+    static std::shared_ptr<sim::MacSocketFile> listener;  // the daemon's socket, made with its machine
+    static bool untouched = false;
+    if (!machine || !untouched) {
+        listener.reset();
+        machine.reset();  // the old machine's threads end before the new one's start
+        machine = fuzzsupport::MakeMachine(mac);
+        // The daemon runs as root.
+        const uint32_t pid = machine->State<sim::Processes>().OwnId();
+        sim::MacProcessFacts facts = machine->State<sim::MacProcesses>().Facts(pid);
+        facts.uid = facts.euid = facts.gid = facts.egid = 0;
+        machine->State<sim::MacProcesses>().SetFacts(pid, facts);
+    }
+    untouched = false;
     sim::ScopedMachine scoped(machine);
-    // The daemon runs as root.
+    if (!listener) Check(machine->State<sim::MacSockets>().Listen(kSocketPath, 0, 0, 0666, listener) == 0);
     const uint32_t own = machine->State<sim::Processes>().OwnId();
     sim::MacProcesses& processes = machine->State<sim::MacProcesses>();
-    sim::MacProcessFacts facts = processes.Facts(own);
-    facts.uid = facts.euid = facts.gid = facts.egid = 0;
-    processes.SetFacts(own, facts);
     Sxi::System::ResetCachedFacts();
     Sxi::Initialize();
     {
         sim::MacSockets& sockets = machine->State<sim::MacSockets>();
-        std::shared_ptr<sim::MacSocketFile> listener;
-        Check(sockets.Listen(kSocketPath, 0, 0, 0666, listener) == 0);
         const int client = Connect();
         Check(client >= 0);
         int error = 0;
@@ -98,15 +140,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         posix::send(client, request.data() + first, request.size() - first, 0);
         posix::shutdown(client, SHUT_WR);
 
-        Daemon daemon;
+        Daemon& daemon = DaemonRequestPathAccess::Ready();
         const int64_t length = DaemonRequestPathAccess::Read(daemon, connection);
-        if (flags & 2) {
+        if (overlong) {
             Check(length == -2);
+            untouched = true;
         } else {
             Check(length == static_cast<int64_t>(request.size()));
             const int code = DaemonRequestPathAccess::Dispatch(daemon);
             Check(KnownCode(code));
             Check(Sxi::String::Number(code).Length() < 16);  // the reply's room
+            untouched = LeftMachineAlone(DecodeDaemonRequest(cipher, request.data(), static_cast<int32_t>(strnlen(
+                                                                 request.data(), request.size()))).command,
+                                         code);
         }
         posix::close(connection);
         posix::close(client);
