@@ -215,7 +215,9 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT, H
     if (!context) return FALSE;
     auto canvas = gdi::CanvasOf(table, *context);
     if (!canvas) return TRUE;
-    raster::Blend(*canvas->surface, canvas->clip, raster::Rect{x + canvas->dx, y + canvas->dy, x + canvas->dx + width, y + canvas->dy + height},
+    const int left = hostwin::ClampToGdiSpace(x) + canvas->dx, top = hostwin::ClampToGdiSpace(y) + canvas->dy;
+    raster::Blend(*canvas->surface, canvas->clip,
+                  raster::Rect{left, top, left + hostwin::ClampToGdiSpace(width), top + hostwin::ClampToGdiSpace(height)},
                   *pixels, pixels->Bounds(), 255, true);
     return TRUE;
 }

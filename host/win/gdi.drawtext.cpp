@@ -1,6 +1,7 @@
 // DrawTextExW of the Windows stand-in: lines, word breaks, mnemonic prefixes, tabs, ellipses,
 // alignment and measuring.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "host/raster/Paint.h"
@@ -178,9 +179,9 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
     auto face = SelectedFont(table, *dc);
     const raster::FontMetrics& m = face->Metrics();
     const int lineHeight = m.Height();
-    const int leftMargin = params ? params->iLeftMargin * m.averageWidth : 0;
-    const int rightMargin = params ? params->iRightMargin * m.averageWidth : 0;
-    const int available = rect->right - rect->left - leftMargin - rightMargin;
+    const int leftMargin = params ? SaturateInt(int64_t{params->iLeftMargin} * m.averageWidth) : 0;
+    const int rightMargin = params ? SaturateInt(int64_t{params->iRightMargin} * m.averageWidth) : 0;
+    const int available = SaturateInt(int64_t{rect->right} - rect->left - leftMargin - rightMargin);
     Measurer measure{*face, (format & DT_EXPANDTABS) ? tabStops * m.averageWidth : 0};
     const bool singleLine = (format & DT_SINGLELINE) != 0;
     const bool ellipses = (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) != 0;
@@ -225,16 +226,17 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
         laid.push_back(Laid(line, measure, underlines, glyphs));
         widest = std::max(widest, laid.back().Width());
     }
-    const int height = static_cast<int>(laid.size()) * lineHeight;
+    const int height = SaturateInt(static_cast<int64_t>(laid.size()) * lineHeight);
     int top = rect->top;
-    if (singleLine && (format & DT_VCENTER)) top = rect->top + (rect->bottom - rect->top - height) / 2;
-    else if (singleLine && (format & DT_BOTTOM)) top = rect->bottom - height;
-    const int answer = singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? top - rect->top + height : height;
+    if (singleLine && (format & DT_VCENTER)) top = SaturateInt(rect->top + (int64_t{rect->bottom} - rect->top - height) / 2);
+    else if (singleLine && (format & DT_BOTTOM)) top = SaturateInt(int64_t{rect->bottom} - height);
+    const int answer =
+        singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? SaturateInt(int64_t{top} - rect->top + height) : height;
     if (params) params->uiLengthDrawn = static_cast<UINT>(units.size());
 
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + widest + leftMargin + rightMargin;
-        rect->bottom = rect->top + height;
+        rect->right = SaturateInt(int64_t{rect->left} + widest + leftMargin + rightMargin);
+        rect->bottom = SaturateInt(int64_t{rect->top} + height);
         return answer;
     }
     auto canvas = CanvasOf(table, *dc);
@@ -243,11 +245,12 @@ int DrawTextExW(HDC dcHandle, LPWSTR text, int count, LPRECT rect, UINT format, 
     if (!(format & DT_NOCLIP)) clip = clip.Intersect(canvas->ToSurface(*rect));
     const LOGFONTW logFont = SelectedLogFont(table, *dc);
     for (size_t i = 0; i < laid.size(); ++i) {
-        int width = laid[i].Width();
-        int x = rect->left + leftMargin;
+        const int64_t width = laid[i].Width();
+        int64_t x = int64_t{rect->left} + leftMargin;
         if (format & DT_CENTER) x += (available - width) / 2;
-        else if (format & DT_RIGHT) x = rect->right - rightMargin - width;
-        DrawTextLine(table, *dc, *canvas, *face, logFont, x, top + static_cast<int>(i) * lineHeight, laid[i], clip);
+        else if (format & DT_RIGHT) x = int64_t{rect->right} - rightMargin - width;
+        const int64_t y = top + static_cast<int64_t>(i) * lineHeight;
+        DrawTextLine(table, *dc, *canvas, *face, logFont, SaturateInt(x), SaturateInt(y), laid[i], clip);
     }
     return answer;
 }

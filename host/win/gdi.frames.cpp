@@ -90,7 +90,7 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    RECT r = *rect;
+    RECT r = hostwin::ClampToGdiSpace(*rect);
     const bool soft = flags & BF_SOFT;
     auto colours = [&](bool outer) -> std::pair<int, int> {
         if (flags & BF_MONO) return {outer ? COLOR_WINDOWFRAME : COLOR_WINDOW, outer ? COLOR_WINDOWFRAME : COLOR_WINDOW};
@@ -123,7 +123,7 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT kind, UINT state) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    RECT r = *rect;
+    RECT r = hostwin::ClampToGdiSpace(*rect);
     MarkState mark{state};
     switch (kind) {
     case DFC_BUTTON:

@@ -31,7 +31,7 @@ LOGFONTW SelectedLogFont(Table& table, Dc& dc) {
 void DrawTextLine(Table& table, Dc& dc, const Canvas& canvas, raster::Font& face, const LOGFONTW& logFont, int x,
                   int top, const TextLine& line, const raster::Region& clip) {
     const raster::FontMetrics& m = face.Metrics();
-    const int left = x + canvas.dx, cellTop = top + canvas.dy, baseline = cellTop + m.ascent;
+    const int left = ClampToGdiSpace(x) + canvas.dx, cellTop = ClampToGdiSpace(top) + canvas.dy, baseline = cellTop + m.ascent;
     const int width = line.Width();
     raster::Surface& surface = *canvas.surface;
     const raster::Pixel ink = PixelOf(table, dc, dc.state.text);

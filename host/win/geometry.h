@@ -5,6 +5,8 @@
 // right is not above its left (or bottom not below its top) is empty; IntersectRect and
 // UnionRect of empty rectangles give an empty (all-zero) rectangle and FALSE; PtInRect counts the
 // left and top edges in and the right and bottom edges out.
+#include <cstdint>
+
 #include "host/win/types.h"
 
 struct RECT {
@@ -35,3 +37,22 @@ BOOL UnionRect(LPRECT result, const RECT* a, const RECT* b);
 BOOL SubtractRect(LPRECT result, const RECT* a, const RECT* b);
 BOOL OffsetRect(LPRECT rect, int dx, int dy);
 BOOL InflateRect(LPRECT rect, int dx, int dy);
+
+namespace hostwin {
+
+// The stand-in's own arithmetic for callers' coordinates, which may reach either end of the int
+// range: worked out in 64 bits and cut to int.
+constexpr int SaturateInt(int64_t value) {
+    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int>(value);
+}
+// A coordinate, or each edge of a rectangle, cut to GDI's drawing space (±2^27), which the
+// platform's drawing never leaves; sums of a few of them cannot overflow.
+constexpr int ClampToGdiSpace(int v) {
+    constexpr int kLimit = 1 << 27;
+    return v < -kLimit ? -kLimit : v > kLimit ? kLimit : v;
+}
+constexpr RECT ClampToGdiSpace(const RECT& r) {
+    return RECT{ClampToGdiSpace(r.left), ClampToGdiSpace(r.top), ClampToGdiSpace(r.right), ClampToGdiSpace(r.bottom)};
+}
+
+}  // namespace hostwin

@@ -77,6 +77,10 @@ public:
     void Draw(HDC dc, const Rect& destination, int horizontalMode, int verticalMode, uint8_t opacity);
     void DrawPart(HDC dc, const Rect& destination, const Rect& source, int horizontalMode, int verticalMode,
                   uint8_t opacity);
+    // The pixels whose alpha is at least `threshold`, as a region in bitmap coordinates (for a
+    // window shaped like its picture): an empty region when no pixel is; null without a 32-bit
+    // bitmap with an area, or when a region cannot be had. Yours to delete.
+    HRGN CreateRegionFromAlpha(uint8_t threshold);
 
 private:
     // The service's entry, taken now when the service came after the bitmap was named.

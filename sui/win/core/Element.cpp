@@ -15,8 +15,6 @@ int32_t g_nextSerialNumber = 1;
 int g_liveElements = 0;
 ElementReferences g_references;
 
-int32_t Clamp(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
 }  // namespace
 
 ElementReferences& GetElementReferences() { return g_references; }
@@ -308,8 +306,10 @@ int Element::IndexOfChild(Element* child) {
 }
 
 void Element::SetHostWindow(HWND window) {
+    const bool moved = window != hostWindow_;
     hostWindow_ = window;
     ClearElementReferences(this);
+    if (moved && toolTipWindow_) toolTipWindow_->SetOwnerWindow(window);
     OnHostWindowChanged();
 }
 
@@ -331,11 +331,11 @@ WindowBase* Element::GetRootWindow() { return GetRoot()->As<WindowBase>(); }
 // ---- Geometry ---------------------------------------------------------------------------------
 
 int32_t Element::GetHorizontalPadding() const {
-    return Clamp(int64_t{LengthToPixels(paddingLeft_)} + LengthToPixels(paddingRight_));
+    return SaturatePixels(int64_t{LengthToPixels(paddingLeft_)} + LengthToPixels(paddingRight_));
 }
 
 int32_t Element::GetVerticalPadding() const {
-    return Clamp(int64_t{LengthToPixels(paddingTop_)} + LengthToPixels(paddingBottom_));
+    return SaturatePixels(int64_t{LengthToPixels(paddingTop_)} + LengthToPixels(paddingBottom_));
 }
 
 Rect Element::GetPaddingRect() const {
@@ -346,14 +346,14 @@ Rect Element::GetPaddingRect() const {
 Size Element::ConstrainAvailableSize(Size available) const {
     int64_t width = std::min<int64_t>(int64_t{available.width} - GetHorizontalPadding(), LengthToPixels(maxWidth_));
     int64_t height = std::min<int64_t>(int64_t{available.height} - GetVerticalPadding(), LengthToPixels(maxHeight_));
-    return Size{Clamp(std::max<int64_t>(width, 0)), Clamp(std::max<int64_t>(height, 0))};
+    return Size{SaturatePixels(std::max<int64_t>(width, 0)), SaturatePixels(std::max<int64_t>(height, 0))};
 }
 
 Size Element::ConstrainDesiredSize(Size content) const {
     int64_t width = std::min<int64_t>(std::max<int64_t>(content.width, LengthToPixels(minWidth_)), LengthToPixels(maxWidth_));
     int64_t height =
         std::min<int64_t>(std::max<int64_t>(content.height, LengthToPixels(minHeight_)), LengthToPixels(maxHeight_));
-    return Size{Clamp(width + GetHorizontalPadding()), Clamp(height + GetVerticalPadding())};
+    return Size{SaturatePixels(width + GetHorizontalPadding()), SaturatePixels(height + GetVerticalPadding())};
 }
 
 bool Element::MeasureCollapsed() {
@@ -374,8 +374,8 @@ void Element::Arrange(const Rect& rect) { bounds_ = rect; }
 Rect Element::GetBorderRect() const {
     Rect padding = GetPaddingRect();
     if (IsRightToLeft()) std::swap(padding.left, padding.right);
-    Rect border{Clamp(int64_t{bounds_.left} + padding.left), Clamp(int64_t{bounds_.top} + padding.top),
-                Clamp(int64_t{bounds_.right} - padding.right), Clamp(int64_t{bounds_.bottom} - padding.bottom)};
+    Rect border{SaturatePixels(int64_t{bounds_.left} + padding.left), SaturatePixels(int64_t{bounds_.top} + padding.top),
+                SaturatePixels(int64_t{bounds_.right} - padding.right), SaturatePixels(int64_t{bounds_.bottom} - padding.bottom)};
     border.Normalize();
     return border;
 }

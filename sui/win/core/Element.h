@@ -147,8 +147,10 @@ public:
     virtual bool OnButtonClicked(Element*) { return true; }
     virtual bool OnCheckBoxChanged(Element*) { return true; }
     virtual bool OnRadioButtonSelected(Element*) { return true; }
+    // An edit's EN_CHANGE (after it redrew) and EN_UPDATE (its text changed, before it redraws):
+    // the wizard passes texts on at the second.
     virtual bool OnEditChange(Element*) { return true; }
-    virtual bool OnEditUpdate(Element*) { return true; }
+    virtual bool OnTextChanged(Element*) { return true; }
     virtual bool OnListBoxSelectionChanged(Element*) { return true; }
     virtual bool OnListBoxItemActivated(Element*) { return true; }
     virtual bool OnDropDownSelectionChanged(Element*) { return true; }
@@ -289,13 +291,13 @@ public:
     const FontDescription* GetFontDescription() const { return font_; }
 
     // ---- Tooltips ----
-    // Takes the tip and deletes the one it replaces.
+    // Takes the tip and deletes the one it replaces (unless a ToolTipKeeper holds that one back).
     void SetToolTip(ToolTip* content);
     // Takes the tip and answers the one it replaces, no longer owned by this element (the caller's).
     ToolTip* ExchangeToolTip(ToolTip* content);
     ToolTip* GetToolTip() const { return toolTip_; }
     // The window that shows the tip (null until the first ShowToolTip).
-    ToolTipWindow* GetToolTipWindow() const { return toolTipWindow_; }
+    ToolTipPresenter* GetToolTipWindow() const { return toolTipWindow_; }
     void ShowToolTip(POINT clientPoint);
     void HideToolTip(bool reset);
 
@@ -400,7 +402,7 @@ public:
     static Element* RaiseCheckBoxChanged(Element* source);
     static Element* RaiseRadioButtonSelected(Element* source);
     static Element* RaiseEditChange(Element* source);
-    static Element* RaiseEditUpdate(Element* source);
+    static Element* RaiseTextChanged(Element* source);
     static Element* RaiseListBoxSelectionChanged(Element* source);
     static Element* RaiseListBoxItemActivated(Element* source);
     static Element* RaiseDropDownSelectionChanged(Element* source);
@@ -427,11 +429,15 @@ public:
     // Applies the Defaults resource of that id, found from `lookup` (the target when null), to the
     // target: its bases first, then its own values in order. Every resource applied (a base as
     // well) takes one from `remaining`, which bounds the work of base lists that name the same
-    // resource more than once; when it runs out nothing more is applied and false is answered.
-    // Without a counter one call may apply kMaxDefaultsApplications resources.
+    // resource more than once; when it runs out nothing more is applied (kTooManyApplications).
+    // Without a counter one call may apply kMaxDefaultsApplications resources. Bases are applied
+    // by recursion, so a chain of bases is cut at kMaxDefaultsBaseDepth below the applied resource
+    // (kBasesTooDeep): far beyond any real theme, and well within a 1 MiB thread stack.
     static constexpr int kMaxDefaultsApplications = MarkupReader::kMaxDefaultsApplications;
-    static bool ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup = nullptr,
-                              int* remaining = nullptr);
+    static constexpr int kMaxDefaultsBaseDepth = 64;
+    enum class DefaultsResult { kApplied, kTooManyApplications, kBasesTooDeep };
+    static DefaultsResult ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup = nullptr,
+                                        int* remaining = nullptr);
 
     // ---- Search ----
     Element* FindElementWithId(const WCHAR* id);
@@ -616,11 +622,33 @@ private:
     int32_t layoutDirection_ = 0;
     int32_t cursor_ = 0;
     ToolTip* toolTip_ = nullptr;
-    ToolTipWindow* toolTipWindow_ = nullptr;
+    ToolTipPresenter* toolTipWindow_ = nullptr;
     FontDescription* font_ = nullptr;
     ExpressionPropertyCollection* expressionProperties_ = nullptr;
     AccessibilityProxy* accessible_ = nullptr;
     ResourceScope* resources_ = nullptr;
+};
+
+// While it lives, the tip an element had when it began is held back instead of deleted when the
+// element's tip is replaced (SetToolTip, ToolTipText), so that a markup read into the element that
+// fails can give it back. Keepers nest on a thread; each holds back only its element's first tip.
+class ToolTipKeeper {
+public:
+    explicit ToolTipKeeper(Element* element);
+    ToolTipKeeper(const ToolTipKeeper&) = delete;
+    ToolTipKeeper& operator=(const ToolTipKeeper&) = delete;
+    // Deletes the held-back tip unless it was taken.
+    ~ToolTipKeeper();
+    // The held-back tip, handed over (null when it was not replaced or the element had none).
+    ToolTip* Take();
+    // Holds `previous` back when a keeper of `element` waits for it; false when none does.
+    static bool Keep(Element* element, ToolTip* previous);
+
+private:
+    Element* element_;
+    ToolTip* original_;
+    ToolTip* kept_ = nullptr;
+    ToolTipKeeper* outer_;
 };
 
 // The five framework-wide references to elements (none owned; null when none). The input layer

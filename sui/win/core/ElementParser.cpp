@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "sui/core/SuiText.h"
@@ -12,7 +13,7 @@
 
 ElementParser::ElementParser() : reader_(*this) {}
 
-ElementParser::~ElementParser() { delete displacedToolTip_; }
+ElementParser::~ElementParser() = default;
 
 Element* ElementParser::ParseText(const WCHAR* text, Element* parent) {
     const WCHAR* t = text ? text : u"";
@@ -36,11 +37,11 @@ Element* ElementParser::Run(const void* bytes, size_t length, bool utf16, const 
     // What the parent holds now, so that a failure removes exactly what this parse added.
     std::vector<Element*> before;
     ToolTip* toolTipBefore = parent ? parent->GetToolTip() : nullptr;
-    const bool outermost = outermost_ == nullptr;
-    if (outermost) {
-        readParent_ = parent;
-        parentToolTip_ = toolTipBefore;
-    }
+    // The parent's own tip, replaced by the document (a ToolTip child, or ToolTipText on a root
+    // that stands for the parent), is held back until the read has succeeded. Only the outermost
+    // read gives it back; an included document that fails fails its includer too.
+    std::optional<ToolTipKeeper> keeper;
+    if (outermost_ == nullptr) keeper.emplace(parent);
     try {
         if (parent)
             for (int i = 0; i < parent->GetChildCount(); ++i) before.push_back(parent->GetChild(i));
@@ -63,29 +64,22 @@ Element* ElementParser::Run(const void* bytes, size_t length, bool utf16, const 
     }
 
     auto* result = static_cast<Element*>(reader_.GetRoot());
-    // Only the outermost read gives the parent's own tip back; an included document that fails
-    // fails its includer too.
-    ToolTip* displaced = outermost ? std::exchange(displacedToolTip_, nullptr) : nullptr;
     if (HasError()) {
-        if (parent) RemoveAddedChildren(parent, before, toolTipBefore, displaced);
+        if (parent) RemoveAddedChildren(parent, before, toolTipBefore, keeper ? &*keeper : nullptr);
         else delete result;
         result = nullptr;
-    } else {
-        delete displaced;
     }
-    if (outermost) readParent_ = nullptr, parentToolTip_ = nullptr;
     return result;
 }
 
 void ElementParser::RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore,
-                                        ToolTip* restoredToolTip) {
+                                        ToolTipKeeper* keeper) {
     for (int i = parent->GetChildCount() - 1; i >= 0; --i) {
         Element* child = parent->GetChild(i);
         if (std::find(before.begin(), before.end(), child) != before.end()) continue;
         delete parent->RemoveChild(i);
     }
-    if (parent->GetToolTip() != toolTipBefore) parent->SetToolTip(restoredToolTip);
-    else delete restoredToolTip;
+    if (parent->GetToolTip() != toolTipBefore) parent->SetToolTip(keeper ? keeper->Take() : nullptr);
 }
 
 // ---- Elements -----------------------------------------------------------------------------------
@@ -166,10 +160,7 @@ void ElementParser::SetText(Element* element, const WCHAR* text) {
 void ElementParser::AddChild(Element* parent, Element* child) {
     int result = kSuiOk;
     if (ToolTip* tip = child->As<ToolTip>()) {
-        ToolTip* previous = parent->ExchangeToolTip(tip);
-        ElementParser& outer = Outermost();
-        if (previous && parent == outer.readParent_ && previous == outer.parentToolTip_) outer.displacedToolTip_ = previous;
-        else delete previous;
+        parent->SetToolTip(tip);
     } else {
         result = parent->AddChild(child);
     }

@@ -99,7 +99,7 @@ private:
 
     Element* Run(const void* bytes, size_t length, bool utf16, const WCHAR* identifier, Element* parent);
     void RemoveAddedChildren(Element* parent, const std::vector<Element*>& before, ToolTip* toolTipBefore,
-                             ToolTip* restoredToolTip);
+                             ToolTipKeeper* keeper);
     // The parser of the outermost document this one reads for (itself when it reads no include).
     ElementParser& Outermost() { return outermost_ ? *outermost_ : *this; }
 
@@ -108,9 +108,4 @@ private:
     void* createHookArgument_ = nullptr;
     IElementParserFallback* fallback_ = nullptr;
     ElementParser* outermost_ = nullptr;
-    // The outermost read's parent and its tooltip: replaced by a tip of the document, it is kept
-    // until the read has succeeded, so that a failed read can give it back.
-    Element* readParent_ = nullptr;
-    ToolTip* parentToolTip_ = nullptr;
-    ToolTip* displacedToolTip_ = nullptr;
 };

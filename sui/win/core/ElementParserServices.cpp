@@ -53,9 +53,15 @@ void ElementParser::BindProperty(Element* element, const WCHAR* name, const WCHA
 }
 
 void ElementParser::ApplyDefaults(Element* element, const WCHAR* id) {
-    if (Element::ApplyDefaults(element, id, nullptr, MarkupReader::RemainingDefaultsApplications())) return;
+    const Element::DefaultsResult result =
+        Element::ApplyDefaults(element, id, nullptr, MarkupReader::RemainingDefaultsApplications());
+    if (result == Element::DefaultsResult::kApplied) return;
     SuiString message;
-    message.Format(u"Too many Defaults applications (more than %1!d! in one document).",
-                   static_cast<int64_t>(MarkupReader::kMaxDefaultsApplications));
+    if (result == Element::DefaultsResult::kBasesTooDeep)
+        message.Format(u"The Defaults resource '%1' has Base resources nested more than %2!d! deep.", id,
+                       static_cast<int64_t>(Element::kMaxDefaultsBaseDepth));
+    else
+        message.Format(u"Too many Defaults applications (more than %1!d! in one document).",
+                       static_cast<int64_t>(MarkupReader::kMaxDefaultsApplications));
     ReportError(message.c_str());
 }

@@ -392,17 +392,22 @@ struct ApplyingDefaults {
     }
 };
 
-// False once the budget is spent: nothing more is applied.
-bool ApplyDefaultsResource(Element* target, const WCHAR* id, Element* lookup, const ApplyingDefaults* outer,
-                           int& remaining) {
+// Stops at the first refusal: nothing more is applied once the budget is spent or a chain of
+// bases runs too deep.
+Element::DefaultsResult ApplyDefaultsResource(Element* target, const WCHAR* id, Element* lookup,
+                                              const ApplyingDefaults* outer, int depth, int& remaining) {
+    using Result = Element::DefaultsResult;
     DefaultsElementResource* resource = lookup->FindDefaultsResource(id);
-    if (!resource || (outer && outer->Contains(resource))) return true;
-    if (remaining <= 0) return false;
+    if (!resource || (outer && outer->Contains(resource))) return Result::kApplied;
+    if (depth > Element::kMaxDefaultsBaseDepth) return Result::kBasesTooDeep;
+    if (remaining <= 0) return Result::kTooManyApplications;
     --remaining;
     ApplyingDefaults frame{resource, outer};
     const StringList& bases = resource->GetBases();
-    for (int i = 0; i < bases.GetCount(); ++i)
-        if (!ApplyDefaultsResource(target, bases.GetAt(i)->c_str(), lookup, &frame, remaining)) return false;
+    for (int i = 0; i < bases.GetCount(); ++i) {
+        const Result result = ApplyDefaultsResource(target, bases.GetAt(i)->c_str(), lookup, &frame, depth + 1, remaining);
+        if (result != Result::kApplied) return result;
+    }
     for (int i = 0; i < resource->GetDefaultCount(); ++i) {
         const WCHAR* name = resource->GetDefaultName(i);
         const WCHAR* value = resource->GetDefaultValue(i);
@@ -413,13 +418,13 @@ bool ApplyDefaultsResource(Element* target, const WCHAR* id, Element* lookup, co
             target->SetProperty(name, value[0] == u'~' ? value + 1 : value);
         }
     }
-    return true;
+    return Result::kApplied;
 }
 
 }  // namespace
 
-bool Element::ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup, int* remaining) {
-    if (!target) return true;
+Element::DefaultsResult Element::ApplyDefaults(Element* target, const WCHAR* defaultsId, Element* lookup, int* remaining) {
+    if (!target) return DefaultsResult::kApplied;
     int own = kMaxDefaultsApplications;
-    return ApplyDefaultsResource(target, defaultsId, lookup ? lookup : target, nullptr, remaining ? *remaining : own);
+    return ApplyDefaultsResource(target, defaultsId, lookup ? lookup : target, nullptr, 0, remaining ? *remaining : own);
 }

@@ -1,6 +1,7 @@
 // The element base's fonts, tooltips, framework references, search and by-Id operations.
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "sui/win/core/Element.h"
 #include "sui/win/core/Panels.h"
@@ -142,7 +143,38 @@ int Element::SetToolTipText(const WCHAR* text) {
     return kSuiOk;
 }
 
-void Element::SetToolTip(ToolTip* content) { delete ExchangeToolTip(content); }
+void Element::SetToolTip(ToolTip* content) {
+    ToolTip* previous = ExchangeToolTip(content);
+    if (previous && ToolTipKeeper::Keep(this, previous)) return;
+    delete previous;
+}
+
+namespace {
+
+thread_local ToolTipKeeper* g_innermostKeeper = nullptr;
+
+}  // namespace
+
+ToolTipKeeper::ToolTipKeeper(Element* element)
+    : element_(element), original_(element ? element->GetToolTip() : nullptr), outer_(g_innermostKeeper) {
+    g_innermostKeeper = this;
+}
+
+ToolTipKeeper::~ToolTipKeeper() {
+    g_innermostKeeper = outer_;
+    delete kept_;
+}
+
+ToolTip* ToolTipKeeper::Take() { return std::exchange(kept_, nullptr); }
+
+bool ToolTipKeeper::Keep(Element* element, ToolTip* previous) {
+    for (ToolTipKeeper* keeper = g_innermostKeeper; keeper; keeper = keeper->outer_) {
+        if (keeper->element_ != element || keeper->original_ != previous || keeper->kept_) continue;
+        keeper->kept_ = previous;
+        return true;
+    }
+    return false;
+}
 
 ToolTip* Element::ExchangeToolTip(ToolTip* content) {
     if (content == toolTip_) return nullptr;

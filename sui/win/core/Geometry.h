@@ -1,11 +1,13 @@
 #pragma once
 // Sizes and rectangles of element layout: 32-bit signed pixels. A Rect is {left, top, right,
-// bottom} with right and bottom outside it; points are the platform's POINT.
+// bottom} with right and bottom outside it; points are the platform's POINT. Their arithmetic
+// saturates (PixelArithmetic.h), so huge markup lengths cannot overflow it.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "host/win/types.h"
+#include "sui/win/core/PixelArithmetic.h"
 
 struct Size {
     int32_t width = 0;
@@ -23,12 +25,12 @@ struct Size {
         height = std::max(height, 0);
     }
     void Add(const Size& other) {
-        width += other.width;
-        height += other.height;
+        width = AddPixels(width, other.width);
+        height = AddPixels(height, other.height);
     }
     void SubtractSize(const Size& other) {
-        width -= other.width;
-        height -= other.height;
+        width = SubtractPixels(width, other.width);
+        height = SubtractPixels(height, other.height);
     }
     bool operator==(const Size&) const = default;
 };
@@ -46,8 +48,8 @@ struct Rect {
     Rect() = default;
     Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) : left(left), top(top), right(right), bottom(bottom) {}
 
-    int32_t Width() const { return right - left; }
-    int32_t Height() const { return bottom - top; }
+    int32_t Width() const { return SubtractPixels(right, left); }
+    int32_t Height() const { return SubtractPixels(bottom, top); }
     bool IsEmpty() const { return right <= left || bottom <= top; }
     // Left and top inside, right and bottom outside.
     bool Contains(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
@@ -64,20 +66,25 @@ struct Rect {
         bottom = std::max(bottom, top);
     }
     void Offset(int32_t dx, int32_t dy) {
-        left += dx;
-        right += dx;
-        top += dy;
-        bottom += dy;
+        left = AddPixels(left, dx);
+        right = AddPixels(right, dx);
+        top = AddPixels(top, dy);
+        bottom = AddPixels(bottom, dy);
     }
     void OffsetY(int32_t dy) { Offset(0, dy); }
     // Moves each edge outwards (Inflate) or inwards (Deflate) by its own amount.
     void Inflate(int32_t dLeft, int32_t dTop, int32_t dRight, int32_t dBottom) {
-        left -= dLeft;
-        top -= dTop;
-        right += dRight;
-        bottom += dBottom;
+        left = SubtractPixels(left, dLeft);
+        top = SubtractPixels(top, dTop);
+        right = AddPixels(right, dRight);
+        bottom = AddPixels(bottom, dBottom);
     }
-    void Deflate(int32_t dLeft, int32_t dTop, int32_t dRight, int32_t dBottom) { Inflate(-dLeft, -dTop, -dRight, -dBottom); }
+    void Deflate(int32_t dLeft, int32_t dTop, int32_t dRight, int32_t dBottom) {
+        left = AddPixels(left, dLeft);
+        top = AddPixels(top, dTop);
+        right = SubtractPixels(right, dRight);
+        bottom = SubtractPixels(bottom, dBottom);
+    }
     // A padding given as a rectangle {left, top, right, bottom}.
     void Deflate(const Rect& padding) { Deflate(padding.left, padding.top, padding.right, padding.bottom); }
     bool operator==(const Rect&) const = default;
@@ -91,7 +98,8 @@ inline Rect Normalized(Rect r) {
 
 // The rectangle mirrored within an outer one, for right-to-left drawing.
 inline Rect MirroredWithin(const Rect& inner, const Rect& outer) {
-    return Rect{outer.left + outer.right - inner.right, inner.top, outer.left + outer.right - inner.left, inner.bottom};
+    const int64_t sum = int64_t{outer.left} + outer.right;
+    return Rect{SaturatePixels(sum - inner.right), inner.top, SaturatePixels(sum - inner.left), inner.bottom};
 }
 
 inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }

@@ -16,8 +16,6 @@ SUI_DEFINE_ELEMENT_TYPE(PopupContentHolder, Container, u"PopupContentHolder")
 
 namespace {
 
-int32_t PanelsClamp(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
 const PropertyTable<Panel>& PanelProperties() {
     using P = Panel;
     static const PropertyRow<Panel> rows[] = {
@@ -99,14 +97,14 @@ Rect Panel::GetInnerPadding() const {
 
 Size Panel::DeflateByInnerPadding(Size size) const {
     Rect padding = GetInnerPadding();
-    return Size{PanelsClamp(std::max<int64_t>(0, int64_t{size.width} - padding.left - padding.right)),
-                PanelsClamp(std::max<int64_t>(0, int64_t{size.height} - padding.top - padding.bottom))};
+    return Size{SaturatePixels(std::max<int64_t>(0, int64_t{size.width} - padding.left - padding.right)),
+                SaturatePixels(std::max<int64_t>(0, int64_t{size.height} - padding.top - padding.bottom))};
 }
 
 Size Panel::InflateByInnerPadding(Size size) const {
     Rect padding = GetInnerPadding();
-    return Size{PanelsClamp(int64_t{size.width} + padding.left + padding.right),
-                PanelsClamp(int64_t{size.height} + padding.top + padding.bottom)};
+    return Size{SaturatePixels(int64_t{size.width} + padding.left + padding.right),
+                SaturatePixels(int64_t{size.height} + padding.top + padding.bottom)};
 }
 
 void Panel::PaintPanelBackground(HDC dc, const Rect& outer, Color background, Color gradientColor, int gradient,
@@ -201,7 +199,7 @@ void Panel::ArrangeChildInInnerArea(Element* child) {
         left = mirror - left;
         right = mirror - right;
     }
-    child->Arrange(Rect{PanelsClamp(left), PanelsClamp(top), PanelsClamp(right), PanelsClamp(top + height)});
+    child->Arrange(Rect{SaturatePixels(left), SaturatePixels(top), SaturatePixels(right), SaturatePixels(top + height)});
 }
 
 // ---- SingleChildPanel -------------------------------------------------------------------------

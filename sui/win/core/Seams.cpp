@@ -45,7 +45,7 @@ ToolTipWindowFactory SetToolTipWindowFactory(ToolTipWindowFactory factory) {
     return std::exchange(g_toolTipWindows, factory);
 }
 
-ToolTipWindow* CreateToolTipWindow(Element* owner, HWND host, bool rightToLeft, ToolTip* content) {
+ToolTipPresenter* CreateToolTipWindow(Element* owner, HWND host, bool rightToLeft, ToolTip* content) {
     return g_toolTipWindows ? g_toolTipWindows(owner, host, rightToLeft, content) : nullptr;
 }
 

@@ -14,18 +14,21 @@ using HDC = struct HDC__*;
 
 // ---- Tooltip window -------------------------------------------------------------------------
 // The window that shows an element's tooltip content; made on the element's first ShowToolTip.
-class ToolTipWindow {
+class ToolTipPresenter {
 public:
-    virtual ~ToolTipWindow() = default;
+    virtual ~ToolTipPresenter() = default;
     // Shows the tip for a point in the host window's client coordinates.
     virtual void ShowAt(POINT clientPoint) = 0;
     // Hides the tip; `reset` restarts the hover delay.
     virtual void Hide(bool reset) = 0;
+    // The owning element is now shown in another window (null: in none). The tip's pop-ups belong
+    // to the window they were made for: they go, and the next show makes them for this one.
+    virtual void SetOwnerWindow(HWND owner) = 0;
 };
 // Makes the window for an element: its host window, the direction and the content to show.
-using ToolTipWindowFactory = ToolTipWindow* (*)(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
+using ToolTipWindowFactory = ToolTipPresenter* (*)(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
 ToolTipWindowFactory SetToolTipWindowFactory(ToolTipWindowFactory factory);
-ToolTipWindow* CreateToolTipWindow(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
+ToolTipPresenter* CreateToolTipWindow(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
 // The element class of the real tooltip window (the only parent a ToolTip accepts), installed
 // with its factory; null until then.
 void SetToolTipWindowTypeId(int (*typeId)());

@@ -58,8 +58,8 @@ void DrawTextInRect(const TextDrawRequest& request) {
     if (request.vertical == kAlignMiddle || request.vertical == kAlignBottom) {
         Size text = MeasureTextEx(request.dc, request.text, request.font, request.prefixMode, request.rightToLeft,
                                   request.wordWrap ? request.rect.Width() : 0);
-        int spare = std::max(0, request.rect.Height() - text.height);
-        box.top += request.vertical == kAlignMiddle ? spare / 2 : spare;
+        int spare = std::max(0, SubtractPixels(request.rect.Height(), text.height));
+        box.top = AddPixels(box.top, request.vertical == kAlignMiddle ? spare / 2 : spare);
     }
     TextAlignScope align(request.dc, TA_LEFT);
     BkModeScope mode(request.dc, TRANSPARENT);

@@ -107,9 +107,9 @@ void ToolTip::Measure(Size available) {
     }
     int64_t w = std::min<int64_t>(std::max<int64_t>(content.width, LengthToPixels(GetMinWidth())), maxWidth);
     int64_t h = std::min<int64_t>(std::max<int64_t>(content.height, LengthToPixels(GetMinHeight())), maxHeight);
-    w += frame.left + frame.right;
-    h += frame.top + frame.bottom;
-    SetDesiredSize(Size{static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX)), static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX))});
+    w += int64_t{frame.left} + frame.right;
+    h += int64_t{frame.top} + frame.bottom;
+    SetDesiredSize(Size{SaturatePixels(w), SaturatePixels(h)});
 }
 
 void ToolTip::Arrange(const Rect& rect) {

@@ -56,10 +56,6 @@ bool FormatNumbersItems(const SuiString& format) {
     return false;
 }
 
-int32_t ClampToInt32(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 Element* BulletedList::Create() { return new (std::nothrow) BulletedList; }
@@ -316,7 +312,7 @@ void BulletedList::MeasureBullets() {
         bullet.width = std::max(bullet.width, imageSize.width);
         bullet.height = std::max(bullet.height, imageSize.height);
     }
-    bulletColumnWidth_ = ClampToInt32(int64_t{bullet.width} + LengthToPixels(bulletTextPadding_));
+    bulletColumnWidth_ = SaturatePixels(int64_t{bullet.width} + LengthToPixels(bulletTextPadding_));
     bulletHeight_ = bullet.height;
 }
 
@@ -339,11 +335,11 @@ void BulletedList::Measure(Size available) {
         const int64_t itemHeight = std::max<int64_t>(desired.height, bulletHeight_);
         height += itemHeight;
         width = std::max<int64_t>(width, desired.width);
-        offered.height = ClampToInt32(std::max<int64_t>(0, offered.height - itemHeight - gap));
+        offered.height = SaturatePixels(std::max<int64_t>(0, offered.height - itemHeight - gap));
     }
     if (shown > 1) height += (shown - 1) * gap;
     width += bulletColumnWidth_;
-    SetDesiredSize(ConstrainDesiredSize(InflateByInnerPadding(Size{ClampToInt32(width), ClampToInt32(height)})));
+    SetDesiredSize(ConstrainDesiredSize(InflateByInnerPadding(Size{SaturatePixels(width), SaturatePixels(height)})));
 }
 
 void BulletedList::Arrange(const Rect& rect) {
@@ -371,7 +367,7 @@ void BulletedList::Arrange(const Rect& rect) {
         Element* child = GetChild(i);
         if (!child) continue;
         if (child->IsEffectivelyCollapsed()) {
-            child->Arrange(Rect{ClampToInt32(left), ClampToInt32(top), ClampToInt32(left), ClampToInt32(top)});
+            child->Arrange(Rect{SaturatePixels(left), SaturatePixels(top), SaturatePixels(left), SaturatePixels(top)});
             continue;
         }
         const Size desired = child->GetDesiredSize();
@@ -393,7 +389,7 @@ void BulletedList::Arrange(const Rect& rect) {
             childLeft = int64_t{border.left} + border.right - (x + width);
             childRight = int64_t{border.left} + border.right - x;
         }
-        child->Arrange(Rect{ClampToInt32(childLeft), ClampToInt32(top), ClampToInt32(childRight), ClampToInt32(top + height)});
+        child->Arrange(Rect{SaturatePixels(childLeft), SaturatePixels(top), SaturatePixels(childRight), SaturatePixels(top + height)});
         remaining = std::max<int64_t>(0, remaining - height);
         top += height;
         const int64_t step = std::min(remaining, gap);
@@ -411,15 +407,15 @@ void BulletedList::Paint(HDC dc, const Rect* clip, int flags) {
         const Color disabledColor = GetDisabledBulletColor();
         const Rect border = GetBorderRect();
         const Rect inner = GetInnerPadding();
-        Rect content{border.left + inner.left, border.top + inner.top, border.right - inner.right, border.bottom - inner.bottom};
-        content.right = std::max(content.right, content.left);
-        content.bottom = std::max(content.bottom, content.top);
+        Rect content = border;
+        content.Deflate(inner);
+        content.Normalize();
         const int bulletWidth = std::max(0, bulletColumnWidth_ - LengthToPixels(bulletTextPadding_));
-        int columnLeft = content.left, columnRight = std::min(content.left + bulletWidth, content.right);
+        int columnLeft = content.left, columnRight = std::min(AddPixels(content.left, bulletWidth), content.right);
         if (IsRightToLeft()) {
-            const int mirroredLeft = border.left + border.right - columnRight;
-            columnRight = border.left + border.right - columnLeft;
-            columnLeft = mirroredLeft;
+            const Rect mirrored = MirroredWithin(Rect{columnLeft, 0, columnRight, 0}, border);
+            columnLeft = mirrored.left;
+            columnRight = mirrored.right;
         }
         BitmapRef* image = BulletImage();
         HFONT font = (!image || !format_.IsEmpty()) ? BulletFont() : nullptr;
@@ -429,7 +425,7 @@ void BulletedList::Paint(HDC dc, const Rect* clip, int flags) {
             if (!child || child->IsEffectivelyCollapsed()) continue;
             const int index = item++;
             const int top = child->GetBounds().top;
-            const Rect bullet{columnLeft, top, columnRight, std::min(top + bulletHeight_, content.bottom)};
+            const Rect bullet{columnLeft, top, columnRight, std::min(AddPixels(top, bulletHeight_), content.bottom)};
             if (clip && !bullet.Intersects(clip)) continue;
             const bool itemDisabled = child->GetDisabled();
             if (image) image->Draw(dc, bullet, kStretchNineGrid, kStretchNineGrid, itemDisabled ? kDisabledItemOpacity : 255);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "host/win/gdi.draw.h"
 #include "host/win/user.input.h"
@@ -67,10 +68,12 @@ const PropertyTable<Button>& ButtonProperties() {
     return table;
 }
 
+ButtonClickHook g_clickHook = nullptr;
+
 // The shield's size plus the gap after it; 0 × 0 without a shield icon.
 Size ShieldRoom(bool withShield) {
     if (!withShield || !GetShieldIcon()) return {};
-    return {GetSystemMetrics(SM_CXSMICON) + LengthToPixels(kShieldGap), GetSystemMetrics(SM_CYSMICON)};
+    return {AddPixels(GetSystemMetrics(SM_CXSMICON), LengthToPixels(kShieldGap)), GetSystemMetrics(SM_CYSMICON)};
 }
 
 Button* AsButton(Element* element) { return element ? element->As<Button>() : nullptr; }
@@ -120,9 +123,11 @@ void ButtonBase::ArrangeContent(const Rect& rect, bool withShield) {
     if (!content_) return;
     const Rect border = GetBorderRect();
     const Rect inner = InnerPadding();
-    Rect content = Normalized(Rect{border.left + inner.left, border.top + inner.top, border.right - inner.right, border.bottom - inner.bottom});
+    Rect content = border;
+    content.Deflate(inner);
+    content.Normalize();
     const Size shield = ShieldRoom(withShield);
-    if (shield.width > 0) content.left = std::min(content.left + shield.width, content.right);
+    if (shield.width > 0) content.left = std::min(AddPixels(content.left, shield.width), content.right);
     if (content_->IsEffectivelyCollapsed()) content = Rect{content.left, content.top, content.left, content.top};
     if (IsRightToLeft()) content = MirroredWithin(content, border);
     content_->Arrange(content);
@@ -260,10 +265,10 @@ Rect ButtonBase::InnerPadding() const {
 void ButtonBase::MeasureContent(Size available, bool withShield, const Size* minimum) {
     const Rect inner = InnerPadding();
     Size room = ConstrainAvailableSize(available);
-    room.width = std::max(0, room.width - inner.left - inner.right);
-    room.height = std::max(0, room.height - inner.top - inner.bottom);
+    room.width = std::max(0, SubtractPixels(room.width, AddPixels(inner.left, inner.right)));
+    room.height = std::max(0, SubtractPixels(room.height, AddPixels(inner.top, inner.bottom)));
     const Size shield = ShieldRoom(withShield);
-    room.width = std::max(0, room.width - shield.width);
+    room.width = std::max(0, SubtractPixels(room.width, shield.width));
     Size content{};
     if (content_) {
         content_->Measure(room);
@@ -274,10 +279,8 @@ void ButtonBase::MeasureContent(Size available, bool withShield, const Size* min
             content = wordWrap_ ? MeasureTextEx(dc.Get(), text_.c_str(), Font(), kShowMnemonic, IsRightToLeft(), room.width)
                                 : MeasureText(dc.Get(), text_.c_str(), Font(), kShowMnemonic, IsRightToLeft());
     }
-    content.width += shield.width;
-    content.height = std::max(content.height, shield.height);
-    content.width += inner.left + inner.right;
-    content.height += inner.top + inner.bottom;
+    content.width = AddPixels(content.width, shield.width, inner.left, inner.right);
+    content.height = AddPixels(std::max(content.height, shield.height), inner.top, inner.bottom);
     if (minimum) {
         content.width = std::max(content.width, minimum->width);
         content.height = std::max(content.height, minimum->height);
@@ -298,14 +301,17 @@ void ButtonBase::DrawContent(HDC dc, int offset, bool withShield, const Rect& re
     POINT origin{};
     OffsetViewportOrgEx(dc, offset, offset, &origin);
     const Rect inner = InnerPadding();
-    Rect content = Normalized(Rect{rect.left + inner.left, rect.top + inner.top, rect.right - inner.right, rect.bottom - inner.bottom});
+    Rect content = rect;
+    content.Deflate(inner);
+    content.Normalize();
     HICON shield = withShield ? GetShieldIcon() : nullptr;
     if (shield) {
         const int width = GetSystemMetrics(SM_CXSMICON), height = GetSystemMetrics(SM_CYSMICON);
-        Rect icon{content.left, content.top, std::min(content.left + width, content.right), std::min(content.top + height, content.bottom)};
+        Rect icon{content.left, content.top, std::min(AddPixels(content.left, width), content.right),
+                  std::min(AddPixels(content.top, height), content.bottom)};
         const int spare = content.Height() - icon.Height();
         if (spare > 0) icon.Offset(0, spare / 2);
-        content.left = std::min(icon.right + LengthToPixels(kShieldGap), content.right);
+        content.left = std::min(AddPixels(icon.right, LengthToPixels(kShieldGap)), content.right);
         if (IsRightToLeft()) icon = MirroredWithin(icon, rect);
         DrawIconEx(dc, icon.left, icon.top, shield, width, height, 0, nullptr, DI_NORMAL);
     }
@@ -330,7 +336,9 @@ void ButtonBase::DrawContent(HDC dc, int offset, bool withShield, const Rect& re
     SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     if (!hideFocusRect_ && IsFocused() && ShouldShowFocusRects(GetHostHwnd())) {
         const int inset = LengthToPixels(focusRectInset_);
-        DrawFocusRectangle(dc, Normalized(Rect{rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset}));
+        Rect focus = rect;
+        focus.Deflate(inset, inset, inset, inset);
+        DrawFocusRectangle(dc, Normalized(focus));
     }
     RestoreDC(dc, saved);
 }
@@ -615,9 +623,11 @@ int Button::GetAccessibleState() {
     return state;
 }
 
+ButtonClickHook SetButtonClickHook(ButtonClickHook hook) { return std::exchange(g_clickHook, hook); }
+
 void Button::Click() {
     if (IsEffectivelyDisabled()) return;
-    if (hook_ && hook_(*this, hookContext_)) return;
+    if (g_clickHook && g_clickHook(this)) return;
     if (knownButton_ != 0) {
         if (WindowBase* window = GetRootWindow()) window->SendCommand(static_cast<UINT>(knownButton_));
         return;

@@ -136,8 +136,6 @@ class Button : public ButtonBase {
 public:
     Button();
     static Element* Create();
-    // A hook that may take a click before the button acts on it: true consumes it.
-    using ClickHook = bool (*)(Button& button, void* context);
 
     int SetProperty(const WCHAR* name, const WCHAR* value) override;
     int EnumeratePropertyNames(NameList& names) override;
@@ -154,16 +152,12 @@ public:
     // The element's state, default while it is the current default, pressed while pressed.
     int GetAccessibleState() override;
 
-    // Nothing when effectively disabled; the hook may take it; a KnownButton sends its command to
-    // the window, any other button raises OnButtonClicked.
+    // Nothing when effectively disabled; the process-wide click hook may take it; a KnownButton
+    // sends its command to the window, any other button raises OnButtonClicked.
     void Click() override;
     // The five-slice skin (normal, hot, pushed, disabled, default) drawn as a nine-grid; without
     // one the themed push button, else the classic one.
     void DrawButton(HDC dc, const Rect& rect) override;
-    void SetClickHook(ClickHook hook, void* context) {
-        hook_ = hook;
-        hookContext_ = context;
-    }
 
     int SetKnownButton(int32_t id) {
         knownButton_ = id;
@@ -203,9 +197,13 @@ private:
     SuiString backgroundId_;
     SuiString target_;
     ImageReference background_;
-    ClickHook hook_ = nullptr;
-    void* hookContext_ = nullptr;
 };
+
+// One hook for the whole process that every Button (and HyperLink) click asks first, before the
+// button acts: true takes the click. Installing answers the hook it replaces (null removes it);
+// the framework's stop removes it.
+using ButtonClickHook = bool (*)(Button* button);
+ButtonClickHook SetButtonClickHook(ButtonClickHook hook);
 
 // The link-looking button lives in its own header; many callers reach it through this one.
 #include "sui/win/elements/HyperLink.h"

@@ -107,6 +107,19 @@ RECT WrapperRectInParent(HWND window) { return WrapperToRect(GetWindowRectInPare
 
 }  // namespace
 
+void SendMouseWheel(HWND target, int delta, POINT screenPoint) {
+    WPARAM keys = 0;
+    const int modifiers = GetModifierKeys().mask, buttons = GetMouseButtons().mask;
+    if (modifiers & 1) keys |= MK_CONTROL;
+    if (modifiers & 2) keys |= MK_SHIFT;
+    if (buttons & 1) keys |= MK_LBUTTON;
+    if (buttons & 2) keys |= MK_RBUTTON;
+    if (buttons & 4) keys |= MK_MBUTTON;
+    const auto wParam = static_cast<WPARAM>(MAKELONG(static_cast<WORD>(keys), static_cast<WORD>(delta)));
+    const auto lParam = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(screenPoint.x), static_cast<WORD>(screenPoint.y)));
+    SendMessageW(target, WM_MOUSEWHEEL, wParam, lParam);
+}
+
 ChildHwnd::ChildHwnd(const WCHAR* className) : controlId_(AllocateControlId()) { className_.Assign(className ? className : u""); }
 
 ChildHwnd::~ChildHwnd() {

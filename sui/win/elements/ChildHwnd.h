@@ -14,6 +14,12 @@
 class Element;
 class ChildHwndDropTargetProxy;
 
+// Hands the wheel to a native window as the system does: WM_MOUSEWHEEL with the delta in wParam's
+// high word and the key state in its low word (MK_CONTROL and MK_SHIFT from the modifier keys,
+// MK_LBUTTON, MK_RBUTTON and MK_MBUTTON from the held buttons), the screen point in lParam, each
+// coordinate cut to 16 bits.
+void SendMouseWheel(HWND target, int delta, POINT screenPoint);
+
 class ChildHwnd {
 public:
     explicit ChildHwnd(const WCHAR* className);

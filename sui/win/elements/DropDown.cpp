@@ -267,8 +267,8 @@ Rect DropDown::TextRect() {
 Rect DropDown::GetContentRect() {
     const Rect border = GetBorderRect();
     Rect content{border.left, border.top, border.right - std::min(ArrowSize().width, border.Width()), border.bottom};
-    content.Deflate(LengthToPixels(padding_[0]) + 2, LengthToPixels(padding_[1]) + 1, LengthToPixels(padding_[2]) + 2,
-                    LengthToPixels(padding_[3]) + 1);
+    content.Deflate(AddPixels(LengthToPixels(padding_[0]), 2), AddPixels(LengthToPixels(padding_[1]), 1),
+                    AddPixels(LengthToPixels(padding_[2]), 2), AddPixels(LengthToPixels(padding_[3]), 1));
     content.Normalize();
     return IsRightToLeft() ? MirroredWithin(content, border) : content;
 }
@@ -299,8 +299,7 @@ void DropDown::Measure(Size available) {
         width = std::max<int64_t>(width, box->GetSize().width / kBoxFrames);
         height = std::max<int64_t>(height, box->GetSize().height);
     }
-    SetDesiredSize(ConstrainDesiredSize(Size{static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)),
-                                             static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX))}));
+    SetDesiredSize(ConstrainDesiredSize(Size{SaturatePixels(width), SaturatePixels(height)}));
 }
 
 void DropDown::Arrange(const Rect& rect) {
@@ -308,9 +307,9 @@ void DropDown::Arrange(const Rect& rect) {
     const Rect content = GetContentRect();
     for (ItemElement* item : items_) {
         const Size desired = item->GetDesiredSize();
-        const int32_t top = content.top + (maxItemSize_.height - desired.height) / 2;
-        Rect place{content.left, top, content.left + maxItemSize_.width, top + desired.height};
-        if (IsRightToLeft()) place = Rect{content.right - maxItemSize_.width, top, content.right, top + desired.height};
+        const int32_t top = AddPixels(content.top, SubtractPixels(maxItemSize_.height, desired.height) / 2);
+        Rect place{content.left, top, AddPixels(content.left, maxItemSize_.width), AddPixels(top, desired.height)};
+        if (IsRightToLeft()) place = Rect{SubtractPixels(content.right, maxItemSize_.width), top, content.right, place.bottom};
         item->Arrange(place);
     }
 }

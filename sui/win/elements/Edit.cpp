@@ -258,7 +258,7 @@ LRESULT Edit::OnNativeCommand(UINT code, bool& handled) {
     }
     if (code == EN_UPDATE) {
         handled = true;
-        RaiseEditUpdate(this);
+        RaiseTextChanged(this);
         return 0;
     }
     return HwndControl::OnNativeCommand(code, handled);

@@ -3,7 +3,8 @@
 // PasswordEdit (masked) and MultiLineEdit. The element filters what is typed and pasted
 // (AllowedCharacters, DisallowedCharacters, high-ANSI and Unicode switches, line breaks and tabs of
 // a multi-line edit), refusing with the simple beep; the control keeps the text, the selection,
-// the limit and undo. Changes raise OnEditChange and OnEditUpdate (the text changed) up the tree.
+// the limit and undo. Changes raise OnTextChanged (EN_UPDATE: the text changed, before the control
+// redraws; what the wizard listens to) and OnEditChange (EN_CHANGE, after it) up the tree.
 // A read-only edit refuses pastes and replacements with a beep. A password's text never leaves
 // the element but through GetText: accessibility refuses its value, and nothing traces it.
 #include "sui/win/elements/ElementFont.h"

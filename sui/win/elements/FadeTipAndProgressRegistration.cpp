@@ -7,7 +7,7 @@
 #include "sui/win/elements/ProgressBar.h"
 #include "sui/win/elements/SpeechBubble.h"
 #include "sui/win/elements/SuiElements.h"
-#include "sui/win/elements/ToolTipPopup.h"
+#include "sui/win/elements/ToolTipWindow.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ bool RegisterFadeTipAndProgressElements() {
     ok &= RegisterElementType(u"CrossFadePanel", CrossFadePanel::StaticTypeId(), &CrossFadePanel::Create, false);
     ok &= RegisterElementType(u"SlideShowPanel", SlideShowPanel::StaticTypeId(), &SlideShowPanel::Create, false);
     ok &= RegisterElementType(u"SpeechBubble", SpeechBubble::StaticTypeId(), &SpeechBubble::Create, false);
-    SetToolTipWindowFactory(&ToolTipPopup::Make);
-    SetToolTipWindowTypeId(&ToolTipPopup::StaticTypeId);
+    SetToolTipWindowFactory(&ToolTipWindow::Make);
+    SetToolTipWindowTypeId(&ToolTipWindow::StaticTypeId);
     ProgressTarget progress;
     progress.typeId = &ProgressBar::StaticTypeId;
     progress.setProgress = [](Element* element, int32_t value) { return AsProgressBar(element)->SetProgress(value); };

@@ -57,8 +57,6 @@ const PropertyTable<GridPanel>& GridPanelProperties() {
     static const PropertyTable<GridPanel> table(rows);
     return table;
 }
-
-int32_t GridClamp(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 int64_t GridPixels(Length length) { return LengthToPixels(length); }
 
 bool GridSameText(const WCHAR* a, const WCHAR* b) {
@@ -332,7 +330,7 @@ Size GridPanelBase::CellSize(int row, int column, const Size* available) {
     // The maximum wins over a larger minimum.
     width = std::min(std::max(width, minWidth), maxWidth) + colPad;
     height = std::min(std::max(height, minHeight), maxHeight) + rowPad;
-    return Size{GridClamp(width), GridClamp(height)};
+    return Size{SaturatePixels(width), SaturatePixels(height)};
 }
 
 void GridPanelBase::ComputeEnds(GridLayoutTable& table, int rows, int columns, const Size* available, const Size* limit) {
@@ -345,7 +343,7 @@ void GridPanelBase::ComputeEnds(GridLayoutTable& table, int rows, int columns, c
             Size cell;
             if (GetCell(r, c)) {
                 if (available) {
-                    const Size offered{GridClamp(available->width - x), GridClamp(std::max<int64_t>(0, available->height - y))};
+                    const Size offered{SaturatePixels(available->width - x), SaturatePixels(std::max<int64_t>(0, available->height - y))};
                     cell = CellSize(r, c, &offered);
                 } else {
                     cell = CellSize(r, c, nullptr);
@@ -375,7 +373,7 @@ void GridPanelBase::Measure(Size available) {
         GridLayoutTable table;
         try {
             ComputeEnds(table, rows, columns, &view, nullptr);
-            desired = Size{GridClamp(table.columnEnds.back()), GridClamp(table.rowEnds.back())};
+            desired = Size{SaturatePixels(table.columnEnds.back()), SaturatePixels(table.rowEnds.back())};
         } catch (const std::bad_alloc&) {
             desired = Size{};
         }
@@ -393,7 +391,8 @@ void GridPanelBase::Arrange(const Rect& rect) {
     if (!table) return;
     const Rect border = GetBorderRect();
     const Rect inner = GetInnerPadding();
-    const Size view{std::max(0, border.Width() - inner.left - inner.right), std::max(0, border.Height() - inner.top - inner.bottom)};
+    const Size view{std::max(0, SubtractPixels(border.Width(), AddPixels(inner.left, inner.right))),
+                    std::max(0, SubtractPixels(border.Height(), AddPixels(inner.top, inner.bottom)))};
     try {
         ComputeEnds(*table, rows, columns, nullptr, &view);
     } catch (const std::bad_alloc&) {
@@ -427,7 +426,7 @@ void GridPanelBase::Arrange(const Rect& rect) {
     const int64_t width = distribute(table->columnEnds, true, view.width, GetHorizontalAlignment(), x0);
     distribute(table->rowEnds, false, view.height, GetVerticalAlignment(), y0);
     const bool rtl = IsRightToLeft();
-    origin_ = POINT{GridClamp(rtl ? int64_t{border.left} + border.right - x0 - width : x0), GridClamp(y0)};
+    origin_ = POINT{SaturatePixels(rtl ? int64_t{border.left} + border.right - x0 - width : x0), SaturatePixels(y0)};
     table_ = std::move(table);
     ArrangeCellGroups();
     const GridLayoutTable& t = *table_;
@@ -435,15 +434,15 @@ void GridPanelBase::Arrange(const Rect& rect) {
         for (int r = 0; r < rows; ++r) {
             Element* cell = GetCell(r, c);
             if (!cell) continue;
-            Rect slot{GridClamp(x0 + (c ? t.columnEnds[static_cast<size_t>(c - 1)] : 0)),
-                      GridClamp(y0 + (r ? t.rowEnds[static_cast<size_t>(r - 1)] : 0)),
-                      GridClamp(x0 + t.columnEnds[static_cast<size_t>(c)]), GridClamp(y0 + t.rowEnds[static_cast<size_t>(r)])};
-            if (rtl) slot = Rect{border.left + border.right - slot.right, slot.top, border.left + border.right - slot.left, slot.bottom};
+            Rect slot{SaturatePixels(x0 + (c ? t.columnEnds[static_cast<size_t>(c - 1)] : 0)),
+                      SaturatePixels(y0 + (r ? t.rowEnds[static_cast<size_t>(r - 1)] : 0)),
+                      SaturatePixels(x0 + t.columnEnds[static_cast<size_t>(c)]), SaturatePixels(y0 + t.rowEnds[static_cast<size_t>(r)])};
+            if (rtl) slot = MirroredWithin(slot, border);
             Rect area = slot;
-            area.Deflate(GridClamp(GridPixels(GetIndexLength(true, c, GridIndexSettings::kLeading))),
-                         GridClamp(GridPixels(GetIndexLength(false, r, GridIndexSettings::kLeading))),
-                         GridClamp(GridPixels(GetIndexLength(true, c, GridIndexSettings::kTrailing))),
-                         GridClamp(GridPixels(GetIndexLength(false, r, GridIndexSettings::kTrailing))));
+            area.Deflate(SaturatePixels(GridPixels(GetIndexLength(true, c, GridIndexSettings::kLeading))),
+                         SaturatePixels(GridPixels(GetIndexLength(false, r, GridIndexSettings::kLeading))),
+                         SaturatePixels(GridPixels(GetIndexLength(true, c, GridIndexSettings::kTrailing))),
+                         SaturatePixels(GridPixels(GetIndexLength(false, r, GridIndexSettings::kTrailing))));
             area.Normalize();
             const bool collapsed = cell->IsEffectivelyCollapsed();
             const Size d = collapsed ? Size{} : cell->GetDesiredSize();
@@ -460,7 +459,7 @@ void GridPanelBase::Arrange(const Rect& rect) {
                 placed.top += alignment == 1 ? spare / 2 : alignment == 2 ? spare : 0;
                 placed.bottom = placed.top + std::min(area.Height(), d.height);
             }
-            if (rtl) placed = Rect{slot.left + slot.right - placed.right, placed.top, slot.left + slot.right - placed.left, placed.bottom};
+            if (rtl) placed = MirroredWithin(placed, slot);
             cell->Arrange(placed);
         }
     }
@@ -469,26 +468,26 @@ void GridPanelBase::Arrange(const Rect& rect) {
 int32_t GridPanelBase::RowTop(int row) const {
     if (!table_ || row <= 0) return origin_.y;
     if (row > static_cast<int>(table_->rowEnds.size())) return 0;
-    return GridClamp(origin_.y + table_->rowEnds[static_cast<size_t>(row - 1)]);
+    return SaturatePixels(origin_.y + table_->rowEnds[static_cast<size_t>(row - 1)]);
 }
 
 int32_t GridPanelBase::RowBottom(int row) const {
     if (!table_ || row < 0 || row >= static_cast<int>(table_->rowEnds.size())) return 0;
-    return GridClamp(origin_.y + table_->rowEnds[static_cast<size_t>(row)]);
+    return SaturatePixels(origin_.y + table_->rowEnds[static_cast<size_t>(row)]);
 }
 
 int32_t GridPanelBase::ColumnLeft(int column) const {
     if (!table_ || column < 0 || column >= static_cast<int>(table_->columnEnds.size())) return 0;
     const int64_t start = column ? table_->columnEnds[static_cast<size_t>(column - 1)] : 0;
     const int64_t end = table_->columnEnds[static_cast<size_t>(column)];
-    return GridClamp(origin_.x + (IsRightToLeft() ? table_->columnEnds.back() - end : start));
+    return SaturatePixels(origin_.x + (IsRightToLeft() ? table_->columnEnds.back() - end : start));
 }
 
 int32_t GridPanelBase::ColumnRight(int column) const {
     if (!table_ || column < 0 || column >= static_cast<int>(table_->columnEnds.size())) return 0;
     const int64_t start = column ? table_->columnEnds[static_cast<size_t>(column - 1)] : 0;
     const int64_t end = table_->columnEnds[static_cast<size_t>(column)];
-    return GridClamp(origin_.x + (IsRightToLeft() ? table_->columnEnds.back() - start : end));
+    return SaturatePixels(origin_.x + (IsRightToLeft() ? table_->columnEnds.back() - start : end));
 }
 
 void GridPanelBase::Paint(HDC dc, const Rect* clip, int flags) {
@@ -496,12 +495,12 @@ void GridPanelBase::Paint(HDC dc, const Rect* clip, int flags) {
     if (!PaintBackground(dc, clip)) return;
     if (table_ && !table_->rowEnds.empty() && !table_->columnEnds.empty()) {
         const GridLayoutTable& t = *table_;
-        const int32_t width = GridClamp(t.columnEnds.back()), height = GridClamp(t.rowEnds.back());
+        const int32_t width = SaturatePixels(t.columnEnds.back()), height = SaturatePixels(t.rowEnds.back());
         for (size_t r = 0; r < t.rowEnds.size(); ++r) {
             const int64_t top = r ? t.rowEnds[r - 1] : 0;
             const auto row = static_cast<int32_t>(r);
-            DrawHorizontalLine(dc, origin_.x, GridClamp(origin_.y + top), width, GetIndexColor(false, row, GridIndexSettings::kLeadingBorder));
-            DrawHorizontalLine(dc, origin_.x, GridClamp(origin_.y + t.rowEnds[r] - 1), width,
+            DrawHorizontalLine(dc, origin_.x, SaturatePixels(origin_.y + top), width, GetIndexColor(false, row, GridIndexSettings::kLeadingBorder));
+            DrawHorizontalLine(dc, origin_.x, SaturatePixels(origin_.y + t.rowEnds[r] - 1), width,
                                GetIndexColor(false, row, GridIndexSettings::kTrailingBorder));
         }
         const bool rtl = IsRightToLeft();
@@ -509,8 +508,8 @@ void GridPanelBase::Paint(HDC dc, const Rect* clip, int flags) {
             const int64_t start = c ? t.columnEnds[c - 1] : 0, end = t.columnEnds[c];
             const auto column = static_cast<int32_t>(c);
             const int64_t left = rtl ? width - start - 1 : start, right = rtl ? width - end : end - 1;
-            DrawVerticalLine(dc, GridClamp(origin_.x + left), origin_.y, height, GetIndexColor(true, column, GridIndexSettings::kLeadingBorder));
-            DrawVerticalLine(dc, GridClamp(origin_.x + right), origin_.y, height, GetIndexColor(true, column, GridIndexSettings::kTrailingBorder));
+            DrawVerticalLine(dc, SaturatePixels(origin_.x + left), origin_.y, height, GetIndexColor(true, column, GridIndexSettings::kLeadingBorder));
+            DrawVerticalLine(dc, SaturatePixels(origin_.x + right), origin_.y, height, GetIndexColor(true, column, GridIndexSettings::kTrailingBorder));
         }
     }
     for (int i = 0; i < GetChildCount(); ++i)

@@ -203,17 +203,7 @@ void HwndControl::OnTextColorChanged() {
 bool HwndControl::OnMouseWheel(int delta, POINT point, Element*) {
     HWND native = hwnd_.GetNativeHwnd();
     if (!native) return true;
-    WPARAM keys = 0;
-    ModifierKeys modifiers = GetModifierKeys();
-    MouseButtons buttons = GetMouseButtons();
-    if (modifiers.mask & 1) keys |= MK_CONTROL;
-    if (modifiers.mask & 2) keys |= MK_SHIFT;
-    if (buttons.mask & 1) keys |= MK_LBUTTON;
-    if (buttons.mask & 2) keys |= MK_RBUTTON;
-    if (buttons.mask & 4) keys |= MK_MBUTTON;
-    WPARAM wParam = (static_cast<WPARAM>(static_cast<WORD>(delta)) << 16) | keys;
-    SendMessageW(native, WM_MOUSEWHEEL, wParam,
-                 static_cast<LPARAM>(MAKELONG(static_cast<WORD>(point.x), static_cast<WORD>(point.y))));
+    SendMouseWheel(native, delta, point);
     return false;
 }
 

@@ -109,22 +109,21 @@ void HyperLink::Measure(Size available) {
     if (MeasureCollapsed()) return;
     Size icon = IconSize(nullptr);
     const bool hasIcon = icon.width > 0;
-    if (hasIcon) icon.width += LengthToPixels(iconTextPadding_);
+    if (hasIcon) icon.width = AddPixels(icon.width, LengthToPixels(iconTextPadding_));
     Size label{};
     MeasuringDc dc(GetHostHwnd());
     if (dc.Get()) {
         if (GetWordWrap()) {
-            int width = std::max(available.width - GetHorizontalPadding(), LengthToPixels(GetMinWidth()));
+            int width = std::max(SubtractPixels(available.width, GetHorizontalPadding()), LengthToPixels(GetMinWidth()));
             width = std::min(width, LengthToPixels(GetMaxWidth()));
-            width = std::max(0, width - icon.width - 2);
+            width = std::max(0, SubtractPixels(width, AddPixels(icon.width, 2)));
             label = MeasureTextEx(dc.Get(), Caption().c_str(), Font(), kLinkShowMnemonic, IsRightToLeft(), width);
         } else {
             label = MeasureText(dc.Get(), Caption().c_str(), Font(), kLinkShowMnemonic, IsRightToLeft());
         }
     }
-    label.width += 2;
-    label.height += 2;
-    SetDesiredSize(ConstrainDesiredSize(Size{icon.width + label.width, std::max(icon.height, label.height)}));
+    label.Add(Size{2, 2});
+    SetDesiredSize(ConstrainDesiredSize(Size{AddPixels(icon.width, label.width), std::max(icon.height, label.height)}));
 }
 
 void HyperLink::Paint(HDC dc, const Rect* clip, int flags) {
@@ -138,13 +137,13 @@ void HyperLink::DrawLink(HDC dc, const Rect& rect, bool highlighted) {
     BitmapRef* bitmap = nullptr;
     const Size icon = IconSize(&bitmap);
     const bool hasIcon = bitmap != nullptr;
-    const int iconRoom = hasIcon ? LengthToPixels(iconTextPadding_) + icon.width : 0;
+    const int iconRoom = hasIcon ? AddPixels(LengthToPixels(iconTextPadding_), icon.width) : 0;
     HFONT font = Font();
     MeasuringDc measuring(GetHostHwnd());
     int labelHeight = 0, lineHeight = 0;
     if (measuring.Get()) {
         labelHeight = GetWordWrap() ? MeasureTextEx(measuring.Get(), Caption().c_str(), font, kLinkHideMnemonic, IsRightToLeft(),
-                                                    std::max(0, rect.Width() - 2 - iconRoom))
+                                                    std::max(0, SubtractPixels(rect.Width(), AddPixels(2, iconRoom))))
                                           .height
                                     : MeasureText(measuring.Get(), Caption().c_str(), font, kLinkHideMnemonic, IsRightToLeft()).height;
         lineHeight = MeasureText(measuring.Get(), u"", font, 0, false).height;
@@ -158,11 +157,12 @@ void HyperLink::DrawLink(HDC dc, const Rect& rect, bool highlighted) {
         if (hasIconStates_) state = disabled ? kIconDisabled : IsPushedLook() ? kIconPushed : hot ? kIconHot : kIconNormal;
         // Beside the first line of the label.
         const int dy = std::max(0, (lineHeight + 2 - icon.height) / 2);
-        const int x = IsRightToLeft() ? content.right - icon.width : content.left;
-        bitmap->DrawPart(dc, Rect{x, content.top + dy, x + icon.width, content.top + dy + icon.height},
+        const int x = IsRightToLeft() ? SubtractPixels(content.right, icon.width) : content.left;
+        const int y = AddPixels(content.top, dy);
+        bitmap->DrawPart(dc, Rect{x, y, AddPixels(x, icon.width), AddPixels(y, icon.height)},
                          Rect{state * icon.width, 0, (state + 1) * icon.width, icon.height}, kStretchCenter, kStretchCenter, 255);
     }
-    Rect label = Normalized(Rect{content.left + iconRoom, content.top, content.right, content.bottom});
+    Rect label = Normalized(Rect{AddPixels(content.left, iconRoom), content.top, content.right, content.bottom});
     if (IsRightToLeft()) label = MirroredWithin(label, content);
     TextDrawRequest request;
     request.dc = dc;

@@ -21,10 +21,10 @@ void MeasureListItem(ItemElement& item, Size) {
     MeasuringDc dc(item.GetHostHwnd());
     Size size;
     const Size icon = ItemIconSize(item);
-    if (icon.width > 0) size = Size{icon.width + LengthToPixels(item.GetIconTextPadding()), icon.height};
+    if (icon.width > 0) size = Size{AddPixels(icon.width, LengthToPixels(item.GetIconTextPadding())), icon.height};
     if (dc.Get()) {
         const Size text = MeasureText(dc.Get(), item.GetText(), font.Get(item), 0, item.IsRightToLeft());
-        size.width += text.width;
+        size.width = AddPixels(size.width, text.width);
         size.height = std::max(size.height, text.height);
     }
     item.SetDesiredSize(item.ConstrainDesiredSize(size));
@@ -36,16 +36,16 @@ void PaintListItem(ItemElement& item, HDC dc, const Rect*, int flags) {
     Rect text = border;
     if (BitmapRef* icon = item.GetIconImage()) {
         const Size size = icon->GetSize();
-        const int top = border.top + (border.Height() - size.height) / 2;
-        Rect place{border.left, top, border.left + size.width, top + size.height};
-        if (rtl) place = Rect{border.right - size.width, top, border.right, top + size.height};
+        const int top = AddPixels(border.top, SubtractPixels(border.Height(), size.height) / 2);
+        Rect place{border.left, top, AddPixels(border.left, size.width), AddPixels(top, size.height)};
+        if (rtl) place = Rect{SubtractPixels(border.right, size.width), top, border.right, place.bottom};
         icon->DrawPart(dc, place, Rect{0, 0, size.width, size.height}, kStretchCenter, kStretchCenter,
                        item.IsEffectivelyDisabled() ? 64 : 255);
-        const int used = size.width + LengthToPixels(item.GetIconTextPadding());
+        const int used = AddPixels(size.width, LengthToPixels(item.GetIconTextPadding()));
         if (rtl)
-            text.right -= used;
+            text.right = SubtractPixels(text.right, used);
         else
-            text.left += used;
+            text.left = AddPixels(text.left, used);
         text.Normalize();
     }
     ElementFont font;

@@ -172,10 +172,10 @@ void ListBox::OnItemStateChanged(ListBoxItem* item) {
 void ListBox::ScrollIntoView(Element* item) {
     const Rect b = item->GetBounds(), a = RowsArea();
     const int32_t p = scrollBar_.GetPosition();
-    if (b.Height() >= a.Height() || b.top - p < a.top)
-        scrollBar_.SetPosition(b.top - a.top);
-    else if (b.bottom - p > a.bottom)
-        scrollBar_.SetPosition(b.bottom - a.bottom);
+    if (b.Height() >= a.Height() || SubtractPixels(b.top, p) < a.top)
+        scrollBar_.SetPosition(SubtractPixels(b.top, a.top));
+    else if (SubtractPixels(b.bottom, p) > a.bottom)
+        scrollBar_.SetPosition(SubtractPixels(b.bottom, a.bottom));
 }
 
 void ListBox::MoveSelection(int steps) {
@@ -241,8 +241,7 @@ void ListBox::Measure(Size available) {
     const int64_t rows = std::max<int64_t>(1, std::min<int64_t>(count, roomHeight / item.height));
     const int64_t width = int64_t{item.width} + GetSystemMetrics(SM_CXVSCROLL) + 2;
     const int64_t height = rows * item.height + 2;
-    SetDesiredSize(ConstrainDesiredSize(Size{static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX)),
-                                             static_cast<int32_t>(std::min<int64_t>(height, INT32_MAX))}));
+    SetDesiredSize(ConstrainDesiredSize(Size{SaturatePixels(width), SaturatePixels(height)}));
 }
 
 void ListBox::Arrange(const Rect& rect) {
@@ -257,21 +256,21 @@ void ListBox::Arrange(const Rect& rect) {
     const int32_t barWidth = GetSystemMetrics(SM_CXVSCROLL);
     Rect bar{std::max(area.left, area.right - barWidth), area.top, area.right, area.bottom};
     const bool rtl = IsRightToLeft();
-    auto mirror = [&](Rect r) { return rtl ? Rect{area.left + area.right - r.right, r.top, area.left + area.right - r.left, r.bottom} : r; };
+    auto mirror = [&](Rect r) { return rtl ? MirroredWithin(r, area) : r; };
     bar = mirror(bar);
     Rect span{area.left, 0, overflow ? std::max(area.left, area.right - barWidth) : area.right, 0};
-    span.right = std::max(span.right, span.left + itemSize_.width);
+    span.right = std::max(span.right, AddPixels(span.left, itemSize_.width));
     int64_t top = area.top;
     for (ItemElement* item : items_) {
         const int64_t height = item->GetCollapsed() ? 0 : itemSize_.height;
-        const auto rowTop = static_cast<int32_t>(std::min<int64_t>(top, INT32_MAX));
-        const auto rowBottom = static_cast<int32_t>(std::min<int64_t>(top + height, INT32_MAX));
+        const auto rowTop = SaturatePixels(top);
+        const auto rowBottom = SaturatePixels(top + height);
         item->Arrange(mirror(Rect{span.left, rowTop, span.right, rowBottom}));
         top += height;
     }
     scrollBar_.SetRect(bar);
     scrollBar_.SetLineSize(itemSize_.height);
-    const auto totalPixels = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+    const auto totalPixels = SaturatePixels(total);
     scrollBar_.SetRangeTotal(overflow ? area.Height() : totalPixels, totalPixels);
 }
 
@@ -327,7 +326,7 @@ void ListBox::Paint(HDC dc, const Rect* clip, int) {
 Element* ListBox::HitTest(POINT point) {
     if (!Element::HitTest(point)) return nullptr;
     if (RowsArea().Contains(point)) {
-        const POINT inner{point.x, point.y + scrollBar_.GetPosition()};
+        const POINT inner{point.x, AddPixels(point.y, scrollBar_.GetPosition())};
         for (ItemElement* item : items_)
             if (Element* hit = item->HitTest(inner)) return hit;
     }
@@ -425,7 +424,7 @@ bool ListBox::OnMouseUp(MouseButtons button, POINT screenPoint, Element* source)
 
 bool ListBox::OnMouseWheel(int delta, POINT screenPoint, Element* source) {
     if (!scrollBar_.IsScrollable()) return Element::OnMouseWheel(delta, screenPoint, source);
-    scrollBar_.ScrollBy(-(delta / 120) * scrollBar_.GetLineSize());
+    scrollBar_.ScrollBy(MultiplyPixels(-(delta / 120), scrollBar_.GetLineSize()));
     return false;
 }
 

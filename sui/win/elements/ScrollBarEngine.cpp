@@ -20,8 +20,6 @@ constexpr int kThemeLowerTrackHorz = 4, kThemeUpperTrackHorz = 5;
 constexpr int kThemeLowerTrackVert = 6, kThemeUpperTrackVert = 7;
 constexpr int kThemeGripperHorz = 8, kThemeGripperVert = 9;
 
-int32_t ScrollClampToInt(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
 }  // namespace
 
 int32_t ScrollMulDiv(int64_t a, int64_t b, int64_t c) {
@@ -31,7 +29,7 @@ int32_t ScrollMulDiv(int64_t a, int64_t b, int64_t c) {
     const bool negative = (product < 0) != (c < 0);
     const int64_t magnitude = (product < 0 ? -product : product), divisor = c < 0 ? -c : c;
     const int64_t rounded = (magnitude + divisor / 2) / divisor;
-    return ScrollClampToInt(negative ? -rounded : rounded);
+    return SaturatePixels(negative ? -rounded : rounded);
 }
 
 int32_t ScrollBarEngine::Thickness() { return GetSystemMetrics(SM_CXVSCROLL); }
@@ -50,15 +48,15 @@ void ScrollBarEngine::Layout() {
             parts_[2] = ScrollMulDiv(n, page_, total);
             parts_[1] = ScrollMulDiv(n, position_, total);
             // Both rounded halves up can overshoot by one: the track after never goes negative.
-            parts_[3] = ScrollClampToInt(std::max<int64_t>(0, n - parts_[1] - parts_[2]));
+            parts_[3] = SaturatePixels(std::max<int64_t>(0, n - parts_[1] - parts_[2]));
             if (reversed_) std::swap(parts_[1], parts_[3]);
         } else {
-            parts_[1] = ScrollClampToInt(n / 2);
-            parts_[3] = ScrollClampToInt(n - n / 2);
+            parts_[1] = SaturatePixels(n / 2);
+            parts_[3] = SaturatePixels(n - n / 2);
         }
     } else {
-        parts_[0] = ScrollClampToInt(n / 2);
-        parts_[4] = ScrollClampToInt(n - n / 2);
+        parts_[0] = SaturatePixels(n / 2);
+        parts_[4] = SaturatePixels(n - n / 2);
     }
 }
 
@@ -117,7 +115,7 @@ void ScrollBarEngine::SetPosition(int32_t position) {
     Repaint();
 }
 
-void ScrollBarEngine::ScrollBy(int32_t delta) { SetPosition(ScrollClampToInt(static_cast<int64_t>(position_) + delta)); }
+void ScrollBarEngine::ScrollBy(int32_t delta) { SetPosition(SaturatePixels(static_cast<int64_t>(position_) + delta)); }
 
 void ScrollBarEngine::SetVisible(bool visible) {
     if (visible == visible_) return;
@@ -287,11 +285,11 @@ void ScrollBarEngine::Paint(HDC dc) {
     auto span = [&](int64_t from, int64_t to) {
         Rect r = rect_;
         if (horizontal_) {
-            r.left = ScrollClampToInt(from);
-            r.right = ScrollClampToInt(to);
+            r.left = SaturatePixels(from);
+            r.right = SaturatePixels(to);
         } else {
-            r.top = ScrollClampToInt(from);
-            r.bottom = ScrollClampToInt(to);
+            r.top = SaturatePixels(from);
+            r.bottom = SaturatePixels(to);
         }
         return r;
     };

@@ -88,8 +88,7 @@ POINT ScrollPanel::ContentOffset() {
                           ? static_cast<int64_t>(view.right) + horizontal_.GetPosition() - contentSize_.width
                           : static_cast<int64_t>(view.left) - horizontal_.GetPosition();
     const int64_t y = static_cast<int64_t>(view.top) - vertical_.GetPosition();
-    return POINT{static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
-                 static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
+    return POINT{SaturatePixels(x), SaturatePixels(y)};
 }
 
 // A horizontal bar is SM_CYHSCROLL high and a vertical one SM_CXVSCROLL wide, here and in the
@@ -122,8 +121,8 @@ void ScrollPanel::Measure(Size available) {
     view.ClampToZero();
     const int bars = DecideScrollBars(content, view);
     Size desired = content;
-    if (bars & kHorizontalBar) desired.height = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{desired.height} + GetSystemMetrics(SM_CYHSCROLL)));
-    if (bars & kVerticalBar) desired.width = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{desired.width} + GetSystemMetrics(SM_CXVSCROLL)));
+    if (bars & kHorizontalBar) desired.height = AddPixels(desired.height, GetSystemMetrics(SM_CYHSCROLL));
+    if (bars & kVerticalBar) desired.width = AddPixels(desired.width, GetSystemMetrics(SM_CXVSCROLL));
     SetDesiredSize(ConstrainDesiredSize(InflateByInnerPadding(desired)));
 }
 

@@ -44,12 +44,10 @@ const PropertyTable<Slider>& SliderProperties() {
     return table;
 }
 
-int32_t SliderClamp(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
-
 // Rectangles in along/across terms: a horizontal slider's axis is x.
 Rect SliderRect(bool horizontal, int64_t alongStart, int64_t alongEnd, int64_t acrossStart, int64_t acrossEnd) {
-    return horizontal ? Rect{SliderClamp(alongStart), SliderClamp(acrossStart), SliderClamp(alongEnd), SliderClamp(acrossEnd)}
-                      : Rect{SliderClamp(acrossStart), SliderClamp(alongStart), SliderClamp(acrossEnd), SliderClamp(alongEnd)};
+    return horizontal ? Rect{SaturatePixels(alongStart), SaturatePixels(acrossStart), SaturatePixels(alongEnd), SaturatePixels(acrossEnd)}
+                      : Rect{SaturatePixels(acrossStart), SaturatePixels(alongStart), SaturatePixels(acrossEnd), SaturatePixels(alongEnd)};
 }
 
 }  // namespace
@@ -225,7 +223,7 @@ void Slider::TickPositions(const Rect& area, int32_t thumbLength, int32_t* out, 
         const int64_t at = start + ScrollMulDiv(span, position, maxPosition_);
         if (at == previous) continue;
         previous = at;
-        out[(*count)++] = SliderClamp(at);
+        out[(*count)++] = SaturatePixels(at);
     }
 }
 

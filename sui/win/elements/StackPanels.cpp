@@ -19,8 +19,6 @@ const PropertyTable<StackPanel>& StackPanelProperties() {
     static const PropertyTable<StackPanel> table(rows);
     return table;
 }
-
-int32_t Clamp(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 int64_t ClampedAtZero(int64_t value) { return std::max<int64_t>(value, 0); }
 
 // The two axes of a stack: along it and across it.
@@ -31,7 +29,7 @@ struct Axes {
     bool FillsAlong(Element* e) const { return horizontal ? e->GetFillHorizontal() : e->GetFillVertical(); }
     bool FillsAcross(Element* e) const { return horizontal ? e->GetFillVertical() : e->GetFillHorizontal(); }
     Size Make(int64_t along, int64_t across) const {
-        return horizontal ? Size{Clamp(along), Clamp(across)} : Size{Clamp(across), Clamp(along)};
+        return horizontal ? Size{SaturatePixels(along), SaturatePixels(across)} : Size{SaturatePixels(across), SaturatePixels(along)};
     }
 };
 
@@ -142,7 +140,7 @@ void StackPanel::Arrange(const Rect& rect) {
             childLeft = int64_t{border.left} + border.right - (x + w);
             childRight = int64_t{border.left} + border.right - x;
         }
-        child->Arrange(Rect{Clamp(childLeft), Clamp(y), Clamp(childRight), Clamp(y + h)});
+        child->Arrange(Rect{SaturatePixels(childLeft), SaturatePixels(y), SaturatePixels(childRight), SaturatePixels(y + h)});
         remaining -= length;
         position += length;
         if (!collapsed) {

@@ -73,6 +73,7 @@ Element* MakeText(const WCHAR* text) {
 // registers no element classes (a check of markup alone) must not make elements of these.
 void ForgetElementSeams(void*) {
     SetButtonServices(ButtonServices());
+    SetButtonClickHook(nullptr);
     SetTextElementFactory(nullptr);
     for (int slot = 0; slot < static_cast<int>(TextTargetSlot::Count); ++slot)
         SetTextTarget(static_cast<TextTargetSlot>(slot), TextTarget());

@@ -120,7 +120,7 @@ void ToggleButton::Measure(Size available) {
     const Size mark = MarkSize();
     const int padding = LengthToPixels(markTextPadding_);
     Size room = ConstrainAvailableSize(available);
-    room.width = std::max(0, room.width - padding - mark.width - 2);
+    room.width = std::max(0, SubtractPixels(room.width, AddPixels(padding, mark.width, 2)));
     Size label{};
     MeasuringDc dc(GetHostHwnd());
     if (Element* content = Content()) {
@@ -129,9 +129,8 @@ void ToggleButton::Measure(Size available) {
     } else if (dc.Get())
         label = GetWordWrap() ? MeasureTextEx(dc.Get(), Caption().c_str(), Font(), kToggleButtonsShowMnemonic, IsRightToLeft(), room.width)
                               : MeasureText(dc.Get(), Caption().c_str(), Font(), kToggleButtonsShowMnemonic, IsRightToLeft());
-    label.width += 2;
-    label.height += 2;
-    SetDesiredSize(ConstrainDesiredSize(Size{padding + mark.width + label.width, std::max(mark.height, label.height)}));
+    label.Add(Size{2, 2});
+    SetDesiredSize(ConstrainDesiredSize(Size{AddPixels(padding, mark.width, label.width), std::max(mark.height, label.height)}));
 }
 
 void ToggleButton::Arrange(const Rect& rect) {
@@ -143,8 +142,8 @@ void ToggleButton::Arrange(const Rect& rect) {
     Element* content = Content();
     if (!content) return;
     const Rect border = GetBorderRect();
-    Rect place{border.left + MarkSize().width + LengthToPixels(markTextPadding_) + 1, border.top + 1, border.right - 1,
-               border.bottom - 1};
+    Rect place = border;
+    place.Deflate(AddPixels(MarkSize().width, LengthToPixels(markTextPadding_), 1), 1, 1, 1);
     place = content->IsEffectivelyCollapsed() ? Rect{place.left, place.top, place.left, place.top} : Normalized(place);
     if (IsRightToLeft()) place = MirroredWithin(place, border);
     content->Arrange(place);
@@ -193,10 +192,11 @@ void ToggleButton::DrawButton(HDC dc, const Rect& rect) {
     const int lineHeight = measuring.Get() ? MeasureText(measuring.Get(), u"", font, 0, false).height + 2 : 0;
     const Size markSize = MarkSize();
     const int dy = std::max(0, (lineHeight - markSize.height) / 2);
-    Rect mark{rect.left, rect.top + dy, rect.left + markSize.width, rect.top + dy + markSize.height};
+    const int markTop = AddPixels(rect.top, dy);
+    Rect mark{rect.left, markTop, AddPixels(rect.left, markSize.width), AddPixels(markTop, markSize.height)};
     if (IsRightToLeft()) mark = MirroredWithin(mark, rect);
     DrawMark(dc, mark);
-    Rect label{rect.left + LengthToPixels(GetMarkTextPadding()) + markSize.width, rect.top, rect.right, rect.bottom};
+    Rect label{AddPixels(rect.left, LengthToPixels(GetMarkTextPadding()), markSize.width), rect.top, rect.right, rect.bottom};
     if (IsRightToLeft()) label = MirroredWithin(label, rect);
     label = Normalized(label);
     if (Element* content = Content()) {

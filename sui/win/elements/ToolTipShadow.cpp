@@ -173,7 +173,8 @@ void ToolTipShadow::Place(WindowHandle& window, Size& made, const Rect& rect, bo
         return;
     }
     const Size size{rect.Width(), rect.Height()};
-    SetWindowPos(hwnd, HWND_TOPMOST, rect.left, rect.top, size.width, size.height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Made top-most, they stay where the z-order has them: placing them never raises them.
+    SetWindowPos(hwnd, nullptr, rect.left, rect.top, size.width, size.height, SWP_NOACTIVATE | SWP_NOZORDER | SWP_SHOWWINDOW);
     POINT position{rect.left, rect.top};
     SIZE extent{size.width, size.height};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha_, AC_SRC_ALPHA};

@@ -280,13 +280,18 @@ void WebBrowser::OnControlCreated() {
 }
 
 bool WebBrowser::OnMouseWheel(int delta, POINT screenPoint, Element*) {
-    HWND native = GetHwnd();
-    if (!native) return true;
-    // The control scrolls its page: the wheel goes to its window, not to the screen around it.
-    WPARAM wParam = static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(delta)) << 16);
-    LPARAM lParam = static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(screenPoint.y)) << 16) |
-                                        static_cast<WORD>(screenPoint.x));
-    SendMessageW(native, 0x020A /* WM_MOUSEWHEEL */, wParam, lParam);
+    HWND current = GetHwnd();
+    if (!current) return true;
+    // The page scrolls in the innermost window under the pointer (its document window), not in
+    // the control's frame around it.
+    POINT point = screenPoint;
+    ScreenToClient(current, &point);
+    for (HWND child = ChildWindowFromPoint(current, point); child && child != current;
+         child = ChildWindowFromPoint(current, point)) {
+        MapWindowPoints(current, child, &point, 1);
+        current = child;
+    }
+    SendMouseWheel(current, delta, screenPoint);
     return false;
 }
 

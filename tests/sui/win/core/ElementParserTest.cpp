@@ -1,6 +1,7 @@
 #include "sui/win/core/ElementParser.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <memory>
 #include <string>
@@ -211,25 +212,50 @@ TEST_F(ElementParserTest, ParentsKeepTheirChildrenWhenAParseFails) {
     EXPECT_EQ(Element::GetLiveCount(), before);
 }
 
+// Whichever way a document replaces the parent's tip (a ToolTip child, or ToolTipText set, bound
+// or applied from Defaults on a root that stands for the parent), a read that fails gives the
+// parent its own tip back; one that succeeds replaces it.
 TEST_F(ElementParserTest, AFailedParseGivesTheParentBackItsToolTip) {
+    suitest::RegisterFrame();
     auto makeTip = [](const WCHAR* typeName, void*) -> Element* {
         return std::u16string(typeName) == u"ToolTip" ? new ToolTip : nullptr;
     };
-    Container owner;
-    auto* original = new ToolTip;
-    original->SetId(u"Original");
-    owner.SetToolTip(original);
+    const char* failing[] = {
+        "<ToolTip Id='New'><Nothing/></ToolTip>",
+        "<Frame ToolTipText='New'><Nothing/></Frame>",
+        "<Frame ToolTipText=''><Nothing/></Frame>",  // an empty text removes the tip
+        "<Frame ToolTipText='~\"New\"'><Nothing/></Frame>",
+        "<Frame.Tipped><Nothing/></Frame.Tipped>",
+        "<Frame><ToolTip/><ToolTip/><Nothing/></Frame>",  // replaced twice
+    };
+    for (const char* document : failing) {
+        suitest::Frame owner;
+        auto* tipped = new DefaultsElementResource;
+        tipped->SetProperty(u"Id", u"Tipped");
+        tipped->SetProperty(u"ToolTipText", u"New");
+        ASSERT_TRUE(owner.AddResource(tipped));
+        auto* original = new ToolTip;
+        original->SetId(u"Original");
+        owner.SetToolTip(original);
+        ElementParser parser;
+        parser.SetCreateElementHook(makeTip, nullptr);
+        const int before = Element::GetLiveCount();
+        EXPECT_EQ(parser.ParseUtf8(document, &owner), nullptr) << document;
+        ASSERT_EQ(owner.GetToolTip(), original) << document << ": the old tip is kept until the new one is in place";
+        EXPECT_EQ(original->GetOwner(), &owner);
+        EXPECT_EQ(Element::GetLiveCount(), before) << document << ": the document's tips are gone";
+    }
+    suitest::Frame owner;
+    owner.SetToolTip(new ToolTip);
     ElementParser parser;
     parser.SetCreateElementHook(makeTip, nullptr);
-    int before = Element::GetLiveCount();
-    EXPECT_EQ(parser.ParseUtf8("<ToolTip Id='New'><Nothing/></ToolTip>", &owner), nullptr);
-    ASSERT_EQ(owner.GetToolTip(), original) << "the old tip is kept until the new one is in place";
-    EXPECT_EQ(original->GetOwner(), &owner);
-    EXPECT_EQ(Element::GetLiveCount(), before);
+    const int before = Element::GetLiveCount();
     EXPECT_EQ(parser.ParseUtf8("<ToolTip Id='First'/>", &owner), &owner);
     ASSERT_NE(owner.GetToolTip(), nullptr);
     EXPECT_EQ(U16Text(SuiString(owner.GetToolTip()->GetId())), u"First") << "a parse that succeeds replaces it";
     EXPECT_EQ(Element::GetLiveCount(), before) << "and the old one is gone";
+    EXPECT_EQ(parser.ParseUtf8("<Frame ToolTipText='Second'/>", &owner), &owner);
+    EXPECT_EQ(Element::GetLiveCount(), before);
 }
 
 TEST_F(ElementParserTest, ATopLevelRootStandsForTheParentThatLoadsIt) {
@@ -479,6 +505,59 @@ TEST_F(ElementParserTest, OneReadAppliesAtMost10000DefaultsResources) {
                           .find(u"Too many Defaults applications (more than 10000 in one document)."),
                       std::u16string::npos)
                 << Utf8(parser.GetErrorText());
+    }
+}
+
+// A chain of bases is cut 64 bases below the resource an element applies, with one message naming
+// that resource, before its recursion can run a thread's stack out: a chain 2,500 deep (well
+// within the 10,000 applications a read may make) is read on a thread of a 256 KiB stack, which
+// it would overflow as a 10,000-deep one overflows the 1 MiB a Windows thread has by default.
+TEST_F(ElementParserTest, ABaseChainDeeperThan64IsRefusedNamingTheResource) {
+    // D0 sets MinWidth; each Dn has D(n-1) as its base; the element applies Dn.
+    auto chain = [](int n) {
+        std::string document = "<OverlapPanel><Resource.Defaults Id='D0' MinWidth='3'/>";
+        for (int i = 1; i <= n; ++i)
+            document += "<Resource.Defaults Id='D" + std::to_string(i) + "' Base='D" + std::to_string(i - 1) + "'/>";
+        return document + "<Container.D" + std::to_string(n) + "/></OverlapPanel>";
+    };
+    struct Read {
+        std::string document;
+        bool accepted = false;
+        std::u16string error;
+        Length minWidth = 0;
+    };
+    auto read = [](void* argument) -> void* {
+        auto* r = static_cast<Read*>(argument);
+        ElementParser parser;
+        std::unique_ptr<Element> root(parser.ParseUtf8(r->document.c_str(), nullptr));
+        r->accepted = root != nullptr;
+        r->error = parser.GetErrorText();
+        if (root && root->GetChildCount() > 0) r->minWidth = root->GetChild(0)->GetMinWidth();
+        return nullptr;
+    };
+    const struct {
+        int depth;
+        bool accepted;
+    } cases[] = {{64, true}, {65, false}, {2500, false}};
+    for (const auto& c : cases) {
+        Read r;
+        r.document = chain(c.depth);
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, 256 << 10);
+        pthread_t thread;
+        ASSERT_EQ(pthread_create(&thread, &attributes, read, &r), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+        EXPECT_EQ(r.accepted, c.accepted) << c.depth << ": " << Utf8(r.error);
+        if (c.accepted) {
+            EXPECT_EQ(r.minWidth, 3) << "the deepest base applied";
+        } else {
+            const std::string digits = std::to_string(c.depth);
+            const std::u16string expected = u"The Defaults resource 'D" + std::u16string(digits.begin(), digits.end()) +
+                                            u"' has Base resources nested more than 64 deep.";
+            EXPECT_NE(r.error.find(expected), std::u16string::npos) << Utf8(r.error);
+        }
     }
 }
 

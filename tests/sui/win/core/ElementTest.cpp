@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/win/user.focus.h"
 #include "host/win/user.position.h"
@@ -324,13 +325,15 @@ TEST_F(ElementTest, FocusCaptureAndReferencesAreDroppedWithTheElement) {
 
 TEST_F(ElementTest, ToolTipTextMakesATipAndTheWindowComesFromItsFactory) {
     static int made = 0;
-    struct RecordingWindow : ToolTipWindow {
+    struct RecordingWindow : ToolTipPresenter {
         void ShowAt(POINT) override { ++shown; }
         void Hide(bool) override {}
+        void SetOwnerWindow(HWND owner) override { owners.push_back(owner); }
         int shown = 0;
+        std::vector<HWND> owners;
     };
     static RecordingWindow* last = nullptr;
-    ToolTipWindowFactory previous = SetToolTipWindowFactory([](Element*, HWND, bool, ToolTip*) -> ToolTipWindow* {
+    ToolTipWindowFactory previous = SetToolTipWindowFactory([](Element*, HWND, bool, ToolTip*) -> ToolTipPresenter* {
         ++made;
         return last = new RecordingWindow;
     });
@@ -343,6 +346,10 @@ TEST_F(ElementTest, ToolTipTextMakesATipAndTheWindowComesFromItsFactory) {
     child->ShowToolTip(POINT{2, 2});
     EXPECT_EQ(made, 1) << "made on first use";
     EXPECT_EQ(last->shown, 2);
+    suitest::HiddenWindow other;
+    ASSERT_EQ(window.RemoveChild(0), child);
+    ASSERT_EQ(other.AddChild(child), 0);
+    EXPECT_EQ(last->owners, (std::vector<HWND>{nullptr, other.GetHwnd()})) << "told each change of the owner's window";
     EXPECT_EQ(child->SetProperty(u"ToolTipText", u""), 0);
     EXPECT_EQ(child->GetToolTip(), nullptr);
     SetToolTipWindowFactory(previous);

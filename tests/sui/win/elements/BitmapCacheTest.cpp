@@ -1,17 +1,23 @@
 // The image service: one bitmap per identifier text, shared and freed with its last holder; the
-// identifier's parameters; missing and broken images; icons and the shield.
+// identifier's parameters; missing and broken images; icons and the shield; the region of a
+// picture's opaque part.
 #include "sui/win/elements/BitmapCache.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "host/raster/Png.h"
+#include "host/raster/Surface.h"
 #include "host/sim/PeImage.h"
 #include "host/win/debugoutput.h"
+#include "host/win/gdi.regions.h"
 #include "host/win/library.h"
 #include "sui/win/core/IconHandle.h"
 #include "sui/win/core/SystemSettingsWatcher.h"
 #include "sui/win/elements/ShieldIcon.h"
+#include "tests/sui/win/elements/ElementImages.h"
 #include "tests/sui/win/elements/ElementsTestSupport.h"
 
 namespace {
@@ -208,6 +214,74 @@ TEST_F(BitmapCacheTest, TheShieldComesAtTheSmallIconSizeFromVistaOn) {
     machine->os.minor = 1;
     ASSERT_TRUE(SuiInitialize(false));
     EXPECT_EQ(GetShieldIcon(), nullptr) << "Windows XP has none";
+}
+
+// The region of the pixels at or above an alpha threshold is the union of those pixels, taken one
+// by one: on a 100 x 42 picture whose alphas alternate around 128 (2,100 runs at that threshold,
+// more than one region record takes) and scatter around the other thresholds; the whole picture
+// at threshold 0; an empty region when no pixel reaches the threshold; no region for an opaque GIF
+// (kept with 24 bits) or a holder without a bitmap.
+TEST_F(BitmapCacheTest, TheRegionFromAlphaIsTheUnionOfThePixelsAtOrAboveTheThreshold) {
+    constexpr int kWidth = 100, kHeight = 42;
+    auto surface = raster::Surface::Create(raster::Format::Bgra32, kWidth, kHeight);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const bool high = (x + y) % 2 == 0, extreme = (seed >> 16) & 1;
+            const uint8_t alpha = high ? (extreme ? 255 : 128) : (extreme ? 0 : 127);
+            surface->SetPixelAt(x, y, raster::MakePixel(alpha, 0, 0, 0));
+        }
+    const std::vector<uint8_t> png = raster::EncodePng(*surface, raster::PngAlpha::Keep);
+    PutFile("scattered.png", std::string(png.begin(), png.end()));
+    BitmapRef scattered;
+    scattered.Load(u"scattered.png");
+    HBITMAP bitmap = scattered.GetHandle();
+    ASSERT_EQ(elementtest::FactsOf(bitmap).bitsPerPixel, 32);
+    std::vector<uint32_t> alphas;  // as the bitmap holds them
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) alphas.push_back(PixelOf(bitmap, x, y) >> 24);
+    for (uint32_t threshold : {1u, 128u, 255u}) {
+        HRGN expected = CreateRectRgn(0, 0, 0, 0);
+        for (int y = 0; y < kHeight; ++y) {
+            HRGN row = CreateRectRgn(0, 0, 0, 0);
+            for (int x = 0; x < kWidth; ++x) {
+                if (alphas[static_cast<size_t>(y * kWidth + x)] < threshold) continue;
+                HRGN pixel = CreateRectRgn(x, y, x + 1, y + 1);
+                CombineRgn(row, row, pixel, RGN_OR);
+                DeleteObject(pixel);
+            }
+            CombineRgn(expected, expected, row, RGN_OR);
+            DeleteObject(row);
+        }
+        HRGN made = scattered.CreateRegionFromAlpha(static_cast<uint8_t>(threshold));
+        ASSERT_NE(made, nullptr) << threshold;
+        EXPECT_TRUE(EqualRgn(made, expected)) << threshold;
+        DeleteObject(made);
+        DeleteObject(expected);
+    }
+    HRGN whole = scattered.CreateRegionFromAlpha(0);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(whole, &box), SIMPLEREGION);
+    const RECT all{0, 0, kWidth, kHeight};
+    EXPECT_TRUE(EqualRect(&box, &all));
+    DeleteObject(whole);
+
+    PutFile("clear.png", elementtest::MakeBlockPng(4, 3, 0x00000000u));
+    BitmapRef clear;
+    clear.Load(u"clear.png");
+    HRGN none = clear.CreateRegionFromAlpha(1);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(GetRgnBox(none, &box), NULLREGION) << "no pixel reaches the threshold";
+    DeleteObject(none);
+
+    PutFile("plain.gif", ReadImage("plain-87a.gif"));
+    BitmapRef opaque, missing;
+    opaque.Load(u"plain.gif");
+    ASSERT_EQ(elementtest::FactsOf(opaque.GetHandle()).bitsPerPixel, 24);
+    EXPECT_EQ(opaque.CreateRegionFromAlpha(0), nullptr) << "not a 32-bit picture";
+    missing.Load(u"missing.png");
+    EXPECT_EQ(missing.CreateRegionFromAlpha(0), nullptr) << "no bitmap, no area";
 }
 
 }  // namespace

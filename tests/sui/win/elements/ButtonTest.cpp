@@ -178,6 +178,35 @@ TEST_F(ButtonTest, AKnownButtonSendsItsCommandInsteadOfTheClickEvent) {
     EXPECT_EQ(other->GetKnownButton(), 50);
 }
 
+// One hook for every button: asked first by each enabled Button and HyperLink, it takes the clicks
+// it answers true for; a disabled button never asks it.
+TEST_F(ButtonTest, TheProcessWideClickHookIsAskedFirstByEveryButton) {
+    static std::vector<std::u16string> asked;
+    asked.clear();
+    ButtonClickHook previous = SetButtonClickHook([](Button* button) {
+        asked.push_back(button->GetId());
+        return button->HasId(u"Other");
+    });
+    EXPECT_EQ(previous, nullptr);
+    auto* link = new HyperLink;
+    link->SetProperty(u"Id", u"Link");
+    ASSERT_EQ(window->GetContent()->AddChild(link), 0);
+    other->SetProperty(u"KnownButton", u"Next");
+    other->Click();
+    ok->Click();
+    link->Click();
+    other->SetProperty(u"Disabled", u"true");
+    other->Click();
+    EXPECT_EQ(asked, (std::vector<std::u16string>{u"Other", u"Ok", u"Link"}));
+    EXPECT_TRUE(window->commands.empty()) << "the hook took the Next button's click";
+    EXPECT_EQ(window->clicked, (std::vector<std::u16string>{u"Ok", u"Link"}));
+
+    EXPECT_NE(SetButtonClickHook(nullptr), nullptr) << "installing answers the hook it replaces";
+    other->SetProperty(u"Disabled", u"false");
+    other->Click();
+    EXPECT_EQ(window->commands, (std::vector<UINT>{50})) << "without a hook the button acts";
+}
+
 TEST_F(ButtonTest, TheSkinSliceFollowsTheState) {
     PutFile("skin.png", elementtest::ReadImage("button-skin.png"));
     ASSERT_EQ(other->SetProperty(u"BackgroundImageId", u"skin.png"), 0);

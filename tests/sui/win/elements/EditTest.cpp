@@ -57,7 +57,7 @@ protected:
 class EditEventWindow : public suitest::HiddenWindow {
 public:
     EditEventWindow() : HiddenWindow(POINT{0, 0}, Size{300, 200}) {}
-    bool OnEditUpdate(Element*) override {
+    bool OnTextChanged(Element*) override {
         ++updates;
         return true;
     }

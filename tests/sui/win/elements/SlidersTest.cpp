@@ -157,7 +157,7 @@ TEST_F(SlidersTest, TicksAreAtMostOnePerPixelAndTheMeasureSaturates) {
     EXPECT_LE(count, 102);
     for (int i = 1; i < count; ++i) EXPECT_LT(positions[i - 1], positions[i]);
     slider->Measure(Size{1000, 1000});
-    EXPECT_EQ(slider->GetDesiredSize().width, INT32_MAX) << "20 × 2,000,000,000 saturates";
+    EXPECT_EQ(slider->GetDesiredSize().width, kMaxPixels) << "20 × 2,000,000,000 saturates, below \"no limit\"";
     testing_support::DibCanvas canvas(213, 40);
     slider->Arrange(Rect{0, 0, 213, 40});
     slider->Paint(canvas.dc(), nullptr, 0);  // finishes at once: one tick per pixel at most

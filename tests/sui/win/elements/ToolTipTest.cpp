@@ -16,7 +16,7 @@
 #include "host/win/user.input.h"
 #include "host/win/user.position.h"
 #include "host/win/user.screen.h"
-#include "sui/win/elements/ToolTipPopup.h"
+#include "sui/win/elements/ToolTipWindow.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/elements/ElementsTestSupport.h"
 #include "tests/support/Messages.h"
@@ -61,8 +61,8 @@ protected:
     void Steps(std::initializer_list<uint64_t> periods) {
         for (uint64_t ms : periods) Pass(ms);
     }
-    ToolTipPopup* Popup() {
-        return owner && owner->GetToolTipWindow() ? dynamic_cast<ToolTipPopup*>(owner->GetToolTipWindow()) : nullptr;
+    ToolTipWindow* Popup() {
+        return owner && owner->GetToolTipWindow() ? dynamic_cast<ToolTipWindow*>(owner->GetToolTipWindow()) : nullptr;
     }
     int State() { return Popup() ? Popup()->GetState() : -1; }
     bool Layered() { return Popup() && (GetWindowLongW(Popup()->GetHwnd(), GWL_EXSTYLE) & WS_EX_LAYERED); }
@@ -76,7 +76,7 @@ protected:
     Container* owner = nullptr;
 };
 
-using TipState = ToolTipPopup::State;
+using TipState = ToolTipWindow::State;
 
 TEST_F(ToolTipTest, ATipShowsAfterTheDelayFadesAndStaysAwayUntilThePointerLeaves) {
     Open();
@@ -195,6 +195,67 @@ TEST_F(ToolTipTest, WithoutAnimationOrShadowsTheTipIsPlainAndShowsAtOnce) {
     EXPECT_EQ(State(), TipState::kHidden) << "no fade out either";
 }
 
+// The tip's pop-up and shadows are owned by the window its element is shown in: when the element
+// moves to another window they go, and the next show makes them for the new one, so the tip still
+// shows after the first window has closed.
+TEST_F(ToolTipTest, AnElementMovedToAnotherWindowShowsItsTipThereAfterTheFirstCloses) {
+    SetFlag("tooltipAnimation", false);
+    Open();
+    MoveTo(150, 150);
+    Pass(500);
+    ASSERT_EQ(State(), TipState::kShown);
+    EXPECT_EQ(GetWindow(Popup()->GetHwnd(), GW_OWNER), window->GetHwnd());
+    EXPECT_EQ(GetWindow(Popup()->GetShadow().GetRightWindow(), GW_OWNER), window->GetHwnd());
+
+    auto second = std::make_unique<suitest::HiddenWindow>(POINT{400, 100}, Size{200, 100});
+    ASSERT_EQ(window->RemoveChild(0), owner);
+    ASSERT_EQ(second->AddChild(owner), 0);
+    second->LayOut(Size{200, 100});
+    ShowWindow(second->GetHwnd(), SW_SHOWNA);
+    EXPECT_EQ(State(), TipState::kHidden);
+    EXPECT_EQ(Popup()->GetHwnd(), nullptr) << "the first window's pop-up is gone";
+    EXPECT_EQ(Popup()->GetShadow().GetRightWindow(), nullptr);
+    EXPECT_EQ(Popup()->GetShadow().GetBottomWindow(), nullptr);
+    window = std::move(second);  // the first window closes
+
+    MoveTo(450, 150);
+    Pass(500);
+    EXPECT_EQ(State(), TipState::kShown);
+    ASSERT_NE(Popup()->GetHwnd(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(Popup()->GetHwnd()));
+    EXPECT_EQ(GetWindow(Popup()->GetHwnd(), GW_OWNER), window->GetHwnd());
+    EXPECT_EQ(GetWindow(Popup()->GetShadow().GetBottomWindow(), GW_OWNER), window->GetHwnd());
+}
+
+// The shadows follow the tip without climbing the z-order: a top-most window raised above them
+// stays above when the tip moves.
+TEST_F(ToolTipTest, ShadowsFollowTheTipWithoutChangingTheirZOrder) {
+    SetFlag("tooltipAnimation", false);
+    Open();
+    MoveTo(150, 150);
+    Pass(500);
+    ASSERT_EQ(State(), TipState::kShown);
+    HWND tip = Popup()->GetHwnd();
+    HWND right = Popup()->GetShadow().GetRightWindow(), bottom = Popup()->GetShadow().GetBottomWindow();
+    ASSERT_NE(right, nullptr);
+    WindowHandle marker;
+    marker.Attach(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"Edit", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr));
+    ASSERT_NE(marker.Get(), nullptr);
+    SetWindowPos(marker.Get(), HWND_TOPMOST, 0, 0, 10, 10, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    auto above = [](HWND upper, HWND lower) {
+        for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (w == lower) return true;
+        return false;
+    };
+    ASSERT_TRUE(above(marker.Get(), right));
+    const Rect r = GetWindowRectOnScreen(tip);
+    SetWindowPos(tip, nullptr, r.left + 7, r.top + 3, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(GetWindowRectOnScreen(right).left, r.right + 7) << "the shadow followed";
+    EXPECT_TRUE(above(marker.Get(), right));
+    EXPECT_TRUE(above(marker.Get(), bottom));
+}
+
 TEST_F(ToolTipTest, ALayeredWindowThatCannotBeHadFallsBackToPlainShowing) {
     machine->failures().Fail("UpdateLayeredWindow", ERROR_INVALID_PARAMETER);
     Open();
@@ -292,7 +353,7 @@ TEST_F(ToolTipTest, TheWindowTakesOnlyToolTipsAndTheMousePassesThrough) {
     Open();
     MoveTo(150, 150);
     Pass(500);
-    ToolTipPopup* popup = Popup();
+    ToolTipWindow* popup = Popup();
     ASSERT_NE(popup, nullptr);
     auto* stranger = new Container;
     const int refused = popup->AddChild(stranger);

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "host/sim/InputStream.h"
 #include "host/win/registry.h"
+#include "host/win/user.input.h"
+#include "host/win/user.position.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/elements/ElementsTestSupport.h"
+#include "tests/support/WindowRecorder.h"
 
 namespace {
 
@@ -283,6 +287,56 @@ TEST_F(WebBrowserTest, AControlThatCannotBeMadeOrMakesNoWindowLeavesNothingBehin
         window.DeleteAllChildren();
         EXPECT_EQ(hostwin::LiveBrowserControls(), 0);
     }
+}
+
+// The wheel goes to the innermost native window under the pointer (the page's document window,
+// here two nested windows inside the control's), with the held keys and buttons in the low word,
+// as the system gives it: Ctrl+wheel reaches the page as a zoom, not as a plain wheel.
+TEST_F(WebBrowserTest, TheWheelGoesToTheInnermostWindowUnderThePointerWithTheKeys) {
+    suitest::HiddenWindow window(POINT{0, 0}, Size{300, 200});
+    auto* browser = new WebBrowser;
+    ASSERT_EQ(window.AddChild(browser), 0);
+    window.LayOut(Size{300, 200});
+    HWND control = browser->GetHwnd();
+    ASSERT_NE(control, nullptr);
+    testing_support::WindowRecorder recorder;
+    HWND document = recorder.Create(WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, control);
+    HWND inner = recorder.Create(WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, document);
+    ASSERT_NE(inner, nullptr);
+    auto& input = machine->State<sim::InputStream>();
+    input.KeyDown(VK_CONTROL);
+    input.KeyDown(VK_SHIFT);
+    ASSERT_TRUE(hostwin::PumpInput());
+    auto firstWheel = [&] {
+        for (const testing_support::Recorded& r : recorder.Take())
+            if (r.message == WM_MOUSEWHEEL) return r;
+        return testing_support::Recorded{};
+    };
+    const POINT control0 = [&] {
+        POINT p{0, 0};
+        ClientToScreen(control, &p);
+        return p;
+    }();
+    recorder.Take();
+    const POINT inInner{control0.x + 20, control0.y + 20};
+    EXPECT_FALSE(browser->OnMouseWheel(-240, inInner, browser)) << "handled";
+    testing_support::Recorded wheel = firstWheel();
+    EXPECT_EQ(wheel.window, inner);
+    EXPECT_EQ(static_cast<int16_t>(HIWORD(wheel.wParam)), -240);
+    EXPECT_EQ(LOWORD(wheel.wParam), MK_CONTROL | MK_SHIFT);
+    EXPECT_EQ(wheel.lParam, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(inInner.x), static_cast<WORD>(inInner.y))));
+
+    input.KeyUp(VK_SHIFT);
+    ASSERT_TRUE(hostwin::PumpInput());
+    recorder.Take();
+    browser->OnMouseWheel(120, POINT{control0.x + 60, control0.y + 90}, browser);
+    wheel = firstWheel();
+    EXPECT_EQ(wheel.window, document) << "beside the inner window";
+    EXPECT_EQ(LOWORD(wheel.wParam), MK_CONTROL);
+    browser->OnMouseWheel(120, POINT{control0.x + 200, control0.y + 150}, browser);
+    EXPECT_EQ(firstWheel().window, nullptr) << "outside both, the control's own window takes it";
+    input.KeyUp(VK_CONTROL);
+    ASSERT_TRUE(hostwin::PumpInput());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "sui/win/elements/ToolTipPopup.h"
+#include "sui/win/elements/ToolTipWindow.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include "sui/win/core/OsVersion.h"
 #include "sui/win/core/SystemHelpers.h"
 
-SUI_DEFINE_ELEMENT_TYPE(ToolTipPopup, WindowBase, u"ToolTipWindow")
+SUI_DEFINE_ELEMENT_TYPE(ToolTipWindow, WindowBase, u"ToolTipWindow")
 
 namespace {
 
@@ -26,9 +26,9 @@ constexpr int kToolTipDefaultCursorSize = 16;
 
 ATOM g_toolTipClass = 0;
 
-ToolTipPopup* BoundPopup(HWND hwnd) {
+ToolTipWindow* BoundPopup(HWND hwnd) {
     auto* element = static_cast<Element*>(GetObjectFromHwnd(hwnd));
-    return element ? element->As<ToolTipPopup>() : nullptr;
+    return element ? element->As<ToolTipWindow>() : nullptr;
 }
 
 LRESULT CALLBACK ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -41,7 +41,7 @@ LRESULT CALLBACK ToolTipWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         }
         return 0;
     }
-    ToolTipPopup* popup = BoundPopup(hwnd);
+    ToolTipWindow* popup = BoundPopup(hwnd);
     if (!popup || popup->GetHwnd() != hwnd) return DefWindowProcW(hwnd, message, wParam, lParam);
     bool handled = false;
     LRESULT result = popup->HandleMessage(message, wParam, lParam, handled);
@@ -92,8 +92,8 @@ Rect WorkAreaNear(POINT p) {
 
 }  // namespace
 
-ToolTipWindow* ToolTipPopup::Make(Element* owner, HWND host, bool rightToLeft, ToolTip* content) {
-    auto* popup = new (std::nothrow) ToolTipPopup(owner, host);
+ToolTipPresenter* ToolTipWindow::Make(Element* owner, HWND host, bool rightToLeft, ToolTip* content) {
+    auto* popup = new (std::nothrow) ToolTipWindow(owner, host);
     if (!popup) return nullptr;
     popup->SetLayoutDirection(rightToLeft ? 2 : 1);
     if (popup->AddChild(content) != kSuiOk) {
@@ -103,16 +103,16 @@ ToolTipWindow* ToolTipPopup::Make(Element* owner, HWND host, bool rightToLeft, T
     return popup;
 }
 
-ToolTipPopup::ToolTipPopup(Element* owner, HWND host) : owner_(owner), ownerWindow_(host) {}
+ToolTipWindow::ToolTipWindow(Element* owner, HWND host) : owner_(owner), ownerWindow_(host) {}
 
-ToolTipPopup::~ToolTipPopup() {
+ToolTipWindow::~ToolTipWindow() {
     timer_.Stop();
     shadow_.Destroy();
     DestroyPopup();
     RemoveChild(0);
 }
 
-int ToolTipPopup::NotAToolTipResult() {
+int ToolTipWindow::NotAToolTipResult() {
     static int code = 0;
     if (code == 0) {
         code = RegisterSuiResultMessage(u"'ToolTipWindow' elements can only have 'ToolTip' children.");
@@ -123,7 +123,7 @@ int ToolTipPopup::NotAToolTipResult() {
 
 // ---- Children ----------------------------------------------------------------------------------
 
-int ToolTipPopup::AddChild(Element* child) {
+int ToolTipWindow::AddChild(Element* child) {
     if (!child) return kSuiOk;
     ToolTip* tip = child->As<ToolTip>();
     if (!tip) return NotAToolTipResult();
@@ -138,7 +138,7 @@ int ToolTipPopup::AddChild(Element* child) {
 }
 
 // The content stays its owner's: taken out, never deleted here.
-Element* ToolTipPopup::RemoveChild(int index) {
+Element* ToolTipWindow::RemoveChild(int index) {
     if (index != 0 || !content_) return nullptr;
     ToolTip* tip = content_;
     content_ = nullptr;
@@ -147,13 +147,13 @@ Element* ToolTipPopup::RemoveChild(int index) {
     return tip;
 }
 
-void ToolTipPopup::OnHostWindowChanged() {
+void ToolTipWindow::OnHostWindowChanged() {
     if (content_) content_->SetHostWindow(GetHostHwnd());
 }
 
 // ---- The popup ---------------------------------------------------------------------------------
 
-bool ToolTipPopup::EnsurePopup() {
+bool ToolTipWindow::EnsurePopup() {
     if (GetHwnd()) return true;
     const ATOM atom = ToolTipClass();
     if (!atom) return false;
@@ -167,7 +167,7 @@ bool ToolTipPopup::EnsurePopup() {
     return true;
 }
 
-void ToolTipPopup::DestroyPopup() {
+void ToolTipWindow::DestroyPopup() {
     EndLayered();
     buffer_.Free();
     HWND hwnd = GetHwnd();
@@ -178,7 +178,7 @@ void ToolTipPopup::DestroyPopup() {
     Handle().Destroy();
 }
 
-void ToolTipPopup::UpdateLayout() {
+void ToolTipWindow::UpdateLayout() {
     HWND hwnd = GetHwnd();
     if (!hwnd) return;
     RECT work{};
@@ -190,7 +190,7 @@ void ToolTipPopup::UpdateLayout() {
     ArrangeContent();
 }
 
-void ToolTipPopup::Position() {
+void ToolTipWindow::Position() {
     HWND hwnd = GetHwnd();
     if (!hwnd) return;
     Rect cursor = CursorExtent();
@@ -214,15 +214,26 @@ void ToolTipPopup::Position() {
 
 // ---- The state machine -------------------------------------------------------------------------
 
-void ToolTipPopup::ShowAt(POINT clientPoint) {
+void ToolTipWindow::ShowAt(POINT clientPoint) {
     POINT screen = clientPoint;
     if (ownerWindow_) ::ClientToScreen(ownerWindow_, &screen);
     OnOwnerMouseMove(screen);
 }
 
-void ToolTipPopup::Hide(bool reset) { OnOwnerMouseLeave(reset); }
+void ToolTipWindow::Hide(bool reset) { OnOwnerMouseLeave(reset); }
 
-void ToolTipPopup::OnOwnerMouseMove(POINT screenPoint) {
+void ToolTipWindow::SetOwnerWindow(HWND owner) {
+    if (owner == ownerWindow_) return;
+    // The pop-up and its shadows are owned by the old window (and would die with it): hidden and
+    // gone now, made again for the new one on the next show.
+    EnterHidden();
+    shownSinceHover_ = false;
+    shadow_.Destroy();
+    DestroyPopup();
+    ownerWindow_ = owner;
+}
+
+void ToolTipWindow::OnOwnerMouseMove(POINT screenPoint) {
     if (state_ != kHidden || shownSinceHover_) {
         if (state_ != kWaiting) return;
         UINT width = 0, height = 0;
@@ -236,28 +247,28 @@ void ToolTipPopup::OnOwnerMouseMove(POINT screenPoint) {
     EnterWaiting();
 }
 
-void ToolTipPopup::OnOwnerMouseLeave(bool resetShown) {
+void ToolTipWindow::OnOwnerMouseLeave(bool resetShown) {
     if (resetShown) shownSinceHover_ = false;
     if (state_ == kHidden || state_ == kWaiting) EnterHidden();
     else BeginHiding();
 }
 
-void ToolTipPopup::OnMouseLeave() {
+void ToolTipWindow::OnMouseLeave() {
     shownSinceHover_ = false;
     BeginHiding();
 }
 
-int32_t ToolTipPopup::ShowDelay() {
+int32_t ToolTipWindow::ShowDelay() {
     const int32_t own = content_ ? content_->GetMillisecondsBeforeShow() : -1;
     return own >= 0 ? own : static_cast<int32_t>(GetDoubleClickTime());
 }
 
-int32_t ToolTipPopup::HideDelay() {
+int32_t ToolTipWindow::HideDelay() {
     const int32_t own = content_ ? content_->GetMillisecondsBeforeHide() : -1;
     return own >= 0 ? own : static_cast<int32_t>(std::min<int64_t>(int64_t{GetDoubleClickTime()} * 10, INT32_MAX));
 }
 
-void ToolTipPopup::EnterHidden() {
+void ToolTipWindow::EnterHidden() {
     timer_.Stop();
     state_ = kHidden;
     level_ = 0;
@@ -266,7 +277,7 @@ void ToolTipPopup::EnterHidden() {
     shadow_.Update(ownerWindow_, Rect{}, 0, false);  // alpha 0: the shadows go
 }
 
-void ToolTipPopup::EnterWaiting() {
+void ToolTipWindow::EnterWaiting() {
     timer_.Stop();
     state_ = kWaiting;
     const int32_t delay = ShowDelay();
@@ -277,11 +288,11 @@ void ToolTipPopup::EnterWaiting() {
     timer_.Start(static_cast<UINT>(delay), &OnTimer, this);
 }
 
-bool ToolTipPopup::FadeAnimationPossible() {
+bool ToolTipWindow::FadeAnimationPossible() {
     return IsWin2000OrLater() && LayeredWindowFunctionPresent() && SystemFlag(SPI_GETTOOLTIPANIMATION);
 }
 
-bool ToolTipPopup::PrepareLayered() {
+bool ToolTipWindow::PrepareLayered() {
     HWND hwnd = GetHwnd();
     if (!hwnd) return false;
     if (!memory_.Get() && !memory_.Create()) return false;
@@ -290,12 +301,12 @@ bool ToolTipPopup::PrepareLayered() {
     return (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
 
-void ToolTipPopup::EndLayered() {
+void ToolTipWindow::EndLayered() {
     if (HWND hwnd = GetHwnd()) SetExStyleBits(hwnd, WS_EX_LAYERED, false);
     memory_.Delete();
 }
 
-void ToolTipPopup::EnterFadingIn() {
+void ToolTipWindow::EnterFadingIn() {
     if (!FadeAnimationPossible() || !PrepareLayered()) {
         ShowFully();
         return;
@@ -307,14 +318,14 @@ void ToolTipPopup::EnterFadingIn() {
     RenderLevel();
 }
 
-void ToolTipPopup::EnterShown() {
+void ToolTipWindow::EnterShown() {
     timer_.Stop();
     state_ = kShown;
     const int32_t delay = HideDelay();
     if (delay > 0) timer_.Start(static_cast<UINT>(delay), &OnTimer, this);
 }
 
-void ToolTipPopup::EnterFadingOut() {
+void ToolTipWindow::EnterFadingOut() {
     if (!FadeAnimationPossible() || !PrepareLayered()) {
         EnterHidden();
         return;
@@ -325,7 +336,7 @@ void ToolTipPopup::EnterFadingOut() {
     RenderLevel();
 }
 
-void ToolTipPopup::BeginShowing() {
+void ToolTipWindow::BeginShowing() {
     if (state_ == kFadingIn || state_ == kShown) return;
     if (state_ == kFadingOut) {
         EnterFadingIn();
@@ -337,12 +348,12 @@ void ToolTipPopup::BeginShowing() {
     EnterFadingIn();
 }
 
-void ToolTipPopup::BeginHiding() {
+void ToolTipWindow::BeginHiding() {
     if (state_ == kFadingIn || state_ == kShown) EnterFadingOut();
     else if (state_ != kFadingOut) EnterHidden();
 }
 
-void ToolTipPopup::ShowFully() {
+void ToolTipWindow::ShowFully() {
     if (state_ == kShown) return;
     HWND hwnd = GetHwnd();
     if (!hwnd) return;
@@ -357,7 +368,7 @@ void ToolTipPopup::ShowFully() {
     EnterShown();
 }
 
-void ToolTipPopup::RenderLevel() {
+void ToolTipWindow::RenderLevel() {
     if (level_ <= 0) {
         level_ = 0;
         EnterHidden();
@@ -392,9 +403,9 @@ void ToolTipPopup::RenderLevel() {
     shadow_.Update(ownerWindow_, GetWindowRectOnScreen(hwnd), alpha, true);
 }
 
-void ToolTipPopup::OnTimer(UiTimer*, void* popup) { static_cast<ToolTipPopup*>(popup)->Tick(); }
+void ToolTipWindow::OnTimer(UiTimer*, void* popup) { static_cast<ToolTipWindow*>(popup)->Tick(); }
 
-void ToolTipPopup::Tick() {
+void ToolTipWindow::Tick() {
     switch (state_) {
     case kWaiting: BeginShowing(); break;
     case kFadingIn:
@@ -412,7 +423,7 @@ void ToolTipPopup::Tick() {
 
 // ---- Messages ----------------------------------------------------------------------------------
 
-LRESULT ToolTipPopup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+LRESULT ToolTipWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
     switch (message) {
     case WM_NCHITTEST:
         handled = true;

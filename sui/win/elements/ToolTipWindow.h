@@ -12,20 +12,21 @@
 #include "sui/win/core/WindowBase.h"
 #include "sui/win/elements/ToolTipShadow.h"
 
-class ToolTipPopup : public WindowBase, public ToolTipWindow {
+class ToolTipWindow : public WindowBase, public ToolTipPresenter {
     SUI_DECLARE_ELEMENT_TYPE()
 
 public:
     enum State : int32_t { kHidden = 0, kWaiting = 1, kFadingIn = 2, kShown = 3, kFadingOut = 4 };
 
     // The factory installed for the element base: a window for `owner`, hosted by `host`.
-    static ToolTipWindow* Make(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
-    ToolTipPopup(Element* owner, HWND host);
-    ~ToolTipPopup() override;
+    static ToolTipPresenter* Make(Element* owner, HWND host, bool rightToLeft, ToolTip* content);
+    ToolTipWindow(Element* owner, HWND host);
+    ~ToolTipWindow() override;
 
     // ---- The element base's entry points ----
     void ShowAt(POINT clientPoint) override;
     void Hide(bool reset) override;
+    void SetOwnerWindow(HWND owner) override;
     // A mouse move over the owner, in screen coordinates.
     void OnOwnerMouseMove(POINT screenPoint);
     // The owner is left (`resetShown`), or a button or the wheel was used.
