@@ -44,7 +44,7 @@ if(NOT SXI_DEVELOPMENT_BUILD)
 endif()
 
 # The entry's relaunch mechanics on their own: the start recorded, held and run as the next instance.
-sxi_test(test_setup_entry_instances
+sxi_test(test_setup_entry_instances PLATFORM win
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/linux/NextInstanceTest.cpp ${PROJECT_SOURCE_DIR}/apps/win/linux/NextInstance.cpp
   DEPS host_win host_sim
   LABELS win)
