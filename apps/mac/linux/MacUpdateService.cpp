@@ -51,7 +51,14 @@ MacUpdateService::MacUpdateService(sim::Machine& machine, const setuprun::Update
     machine.State<sim::MacDisk>().WriteFile(
         debugPlist, plist + "<key>RedirDomainOverride</key><string>" + address + "</string></dict></plist>\n",
         {0644, user.uid, user.gid});
-    // The key only root can name: a list of root's that no one else may write.
+    // The key only root can name: a list of root's that no one else may write, in the program's
+    // data folder, which the program makes as the user (its log lies there too).
+    const std::string dataFolder = std::string(kMachineDebugPlist).substr(0, std::string(kMachineDebugPlist).rfind('/'));
+    for (const std::string& folder : {dataFolder.substr(0, dataFolder.rfind('/')), dataFolder}) {
+        sim::MacNodeOptions owner;
+        owner.uid = user.uid;
+        machine.State<sim::MacDisk>().CreateFolder(folder, owner);
+    }
     machine.State<sim::MacDisk>().WriteFile(kMachineDebugPlist,
                                             plist + "<key>" + kUpdateSigningKeyValue + "</key><string>" +
                                                 updatesim::DevelopmentSigningPublicKeyPem() + "</string></dict></plist>\n",

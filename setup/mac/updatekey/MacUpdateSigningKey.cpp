@@ -9,6 +9,7 @@
 #include "sxi/core/FileSignature.h"
 #include "sxi/core/String.h"
 #include "sxi/mac/system/CFHolder.h"
+#include "sxi/mac/system/OwnershipRules.h"
 #include "sxi/mac/system/PropertyList.h"
 
 namespace {
@@ -23,8 +24,8 @@ std::optional<std::string> ReadRootOnlyFile(const char* path) {
     const int fd = posix::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct stat info {};
-    const bool rootOnly = posix::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == 0 &&
-                          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && info.st_size <= kMaxDebugPlistBytes;
+    const bool rootOnly = posix::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && Sxi::MacOsX::IsRootOnly(info) &&
+                          info.st_size <= kMaxDebugPlistBytes;
     std::string bytes;
     if (rootOnly) {
         char buffer[4096];
