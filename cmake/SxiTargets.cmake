@@ -197,6 +197,23 @@ function(sxi_library name)
   _sxi_library_header(${name})
 endfunction()
 
+# sxi_build_kind_library(NAME [PLATFORM win|mac] SOURCES ... DEPS ...): a library whose sources behave differently in
+# a development build (SXI_DEVELOPMENT_BUILD), made twice: NAME as this build is configured and
+# NAME_default always as a default build, so that a development build's tests also show what a
+# default build does. Their sources see SXI_DEVELOPMENT_BUILD as 1 or 0. The two define the same
+# names: a program links one of them.
+function(sxi_build_kind_library name)
+  cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS" ${ARGN})
+  sxi_library(${name} PLATFORM "${ARG_PLATFORM}" SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  sxi_library(${name}_default PLATFORM "${ARG_PLATFORM}" SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  if(SXI_DEVELOPMENT_BUILD)
+    target_compile_definitions(${name} PRIVATE SXI_DEVELOPMENT_BUILD=1)
+  else()
+    target_compile_definitions(${name} PRIVATE SXI_DEVELOPMENT_BUILD=0)
+  endif()
+  target_compile_definitions(${name}_default PRIVATE SXI_DEVELOPMENT_BUILD=0)
+endfunction()
+
 # sxi_link_whole(INTERFACE_TARGET LIBRARY): programs linking INTERFACE_TARGET get every object of
 # LIBRARY, also those that nothing references (file-scope objects that register themselves). A
 # shared library is loaded whole anyway.
