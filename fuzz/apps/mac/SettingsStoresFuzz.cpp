@@ -1,5 +1,6 @@
 // Any bytes as the Mac program's property lists in the user's application folder (the settings,
-// the debug list and the metrics list alike), read as the program reads them: the stores hold what
+// the debug list and the metrics list alike) and as the machine's own debug list (where a
+// development build reads its update key), read as the program reads them: the stores hold what
 // they could read and never fail; the redirect host is never empty; the metrics over those stores
 // keep their promises whatever the lists held: a known phase, error names and counts that stay
 // paired, and a metrics address without a blank or a line break.
@@ -14,6 +15,7 @@
 #include "host/sim/Machine.h"
 #include "host/sim/Scenario.h"
 #include "setup/engine/Metrics.h"
+#include "setup/engine/UpdateSigningKey.h"
 
 namespace {
 
@@ -45,12 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sim::MacDisk& disk = machine->State<sim::MacDisk>();
     for (const char* name : {macsetup::kSettingsPlistName, macsetup::kDebugPlistName, macsetup::kMetricsPlistName})
         disk.WriteFile(base + "/" + name, bytes, {0644, 501, 20});
+    disk.WriteFile(kMachineDebugPlist, bytes, {0644, 0, 0});
 
     const macsetup::MacSettingsStores stores = macsetup::LoadSettingsPlists(folder);
     (void)stores.settings->ReadString(String("Language"));
     (void)stores.settings->ReadNumber(String("Language"));
     Check(!macsetup::GetMacRedirDomain(folder).IsEmpty());
-    (void)macsetup::GetMacUpdateSigningPublicKey(folder);
+    (void)PlatformUpdateSigningPublicKey();
 
     Metrics metrics(macsetup::LoadMetricsPlist(folder), stores.settings);
     const int32_t phase = metrics.GetPhase();
