@@ -306,14 +306,15 @@ function(_sxi_test_header target)
 endfunction()
 
 # sxi_test(NAME SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose cases CTest runs one
-# by one.
+# by one, any number at once: the programs' shared main (sxi_test_main, tests/support/TestMain.cpp)
+# gives each process a network namespace and a temporary folder of its own.
 function(sxi_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   _sxi_common(${name})
   set_property(GLOBAL APPEND PROPERTY SXI_TEST_PROGRAMS ${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock sxi_test_main Threads::Threads)
   _sxi_test_header(${name})
   target_compile_definitions(${name} PRIVATE
     SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -341,11 +342,11 @@ function(sxi_portable_test name)
     string(TOUPPER ${platform} upper)
     set(program ${name}_${platform})
     _sxi_platform_deps(deps ${platform} ${ARG_DEPS})
-    add_executable(${program} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PlatformMain.cpp)
+    add_executable(${program} ${ARG_SOURCES})
     _sxi_common(${program})
     set_property(GLOBAL APPEND PROPERTY SXI_TEST_PROGRAMS ${program})
     target_link_libraries(${program} PRIVATE ${deps} ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}}
-      GTest::gtest GTest::gmock Threads::Threads)
+      GTest::gtest GTest::gmock sxi_test_main Threads::Threads)
     _sxi_test_header(${program})
     target_compile_definitions(${program} PRIVATE ${SXI_PLATFORM_DEFINITION_${platform}}
       SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}")
