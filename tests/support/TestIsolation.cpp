@@ -121,11 +121,16 @@ TestIsolation IsolateTestProcess() {
     }
     // Everything that asks the system for its temporary folder (a simulated machine's root
     // folder among them) gets this one.
+    if (const char* system = std::getenv("TMPDIR")) isolation.systemTempFolder = system;
     if (!isolation.tempFolder.empty()) setenv("TMPDIR", isolation.tempFolder.c_str(), 1);
     return isolation;
 }
 
 void EndTestIsolation(const TestIsolation& isolation, bool passed) {
+    // Objects a test left behind are destroyed after main returns, and one may still make a
+    // simulated machine, with a root folder under TMPDIR: not in a folder that is gone.
+    if (isolation.systemTempFolder.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", isolation.systemTempFolder.c_str(), 1);
     if (!isolation.tempFolderMade) return;
     if (passed) {
         std::error_code ignored;

@@ -20,6 +20,7 @@ struct TestIsolation {
     std::string sharedNetworkReason;  // why the network is shared, when it is
     std::string tempFolder;           // TEST_TMPDIR
     bool tempFolderMade = false;      // made here (and so removed here when the run passes)
+    std::string systemTempFolder;     // TMPDIR before (empty: it was not set)
 };
 
 // SXI_SHARED_NETWORK=1 set beforehand asks for the shared network (as a machine without
@@ -27,7 +28,8 @@ struct TestIsolation {
 TestIsolation IsolateTestProcess();
 
 // At the end of the run: the temporary folder made here goes when the run passed, else it is named
-// (it holds what the failing tests wrote).
+// (it holds what the failing tests wrote). TMPDIR is the system's again, for what still runs as the
+// process ends.
 void EndTestIsolation(const TestIsolation& isolation, bool passed);
 
 }  // namespace testsupport
