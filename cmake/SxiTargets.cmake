@@ -16,6 +16,14 @@
 # Sxi header must be a portable library, since a shared header may differ between the platforms.
 # The platform-split test (tests/platform-split) checks every object of the variants against the
 # other platform's folders.
+#
+# Each target declares its platform where it is made: the helpers below take PLATFORM win or
+# PLATFORM mac (a target of neither takes none) and set the target's property SXI_PLATFORM; the
+# portable helpers set it on each variant, with SXI_PORTABLE_VARIANT. When the configuration ends,
+# every declared target and its platform are written to sxi-target-platforms.json, which the
+# platform-split check reads: it checks each target by its own declaration, and a source of a
+# platform's folder (a folder named mac or win on its path) in a target that declares another
+# platform, or none, is an offence too.
 
 find_package(Threads REQUIRED)
 
@@ -136,6 +144,37 @@ function(_sxi_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# Records a target's platform (win, mac or empty) and whether it is a variant of portable code.
+function(_sxi_declare_platform target platform portable)
+  if(platform AND NOT platform MATCHES "^(win|mac)$")
+    message(FATAL_ERROR "${target}: PLATFORM is win or mac, not '${platform}'")
+  endif()
+  set_target_properties(${target} PROPERTIES SXI_PLATFORM "${platform}" SXI_PORTABLE_VARIANT ${portable})
+  set_property(GLOBAL APPEND PROPERTY SXI_DECLARED_TARGETS ${target})
+endfunction()
+
+# Writes every declared target's platform for the platform-split check (when the top folder's
+# configuration ends, so that every folder's targets are known).
+function(_sxi_write_target_platforms)
+  get_property(targets GLOBAL PROPERTY SXI_DECLARED_TARGETS)
+  list(REMOVE_DUPLICATES targets)
+  list(SORT targets)
+  set(entries)
+  foreach(target IN LISTS targets)
+    get_target_property(platform ${target} SXI_PLATFORM)
+    get_target_property(portable ${target} SXI_PORTABLE_VARIANT)
+    if(portable)
+      set(portable true)
+    else()
+      set(portable false)
+    endif()
+    list(APPEND entries "  \"${target}\": {\"platform\": \"${platform}\", \"portable\": ${portable}}")
+  endforeach()
+  list(JOIN entries ",\n" body)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/sxi-target-platforms.json CONTENT "{\n${body}\n}\n" @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _sxi_write_target_platforms)
+
 function(_sxi_common target)
   target_compile_options(${target} PRIVATE ${SXI_COMMON_WARNINGS})
   # Headers are included from the repository root: #include "sxi/core/String.h".
@@ -143,14 +182,16 @@ function(_sxi_common target)
   _sxi_unity(${target})
 endfunction()
 
-# sxi_library(NAME SOURCES a.cpp b.cpp DEPS other_lib ...): static, or shared with SXI_SHARED_LIBS.
+# sxi_library(NAME [PLATFORM win|mac] SOURCES a.cpp b.cpp DEPS other_lib ...): static, or shared
+# with SXI_SHARED_LIBS.
 function(sxi_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS" ${ARGN})
   set(kind STATIC)
   if(SXI_SHARED_LIBS AND NOT ARG_DEPS MATCHES "(^|;)GTest::")
     set(kind SHARED)
   endif()
   add_library(${name} ${kind} ${ARG_SOURCES})
+  _sxi_declare_platform(${name} "${ARG_PLATFORM}" OFF)
   _sxi_common(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   _sxi_library_header(${name})
@@ -199,6 +240,7 @@ function(sxi_portable_library name)
     sxi_library(${name}_${platform}
       SOURCES ${ARG_SOURCES}
       DEPS ${deps})
+    _sxi_declare_platform(${name}_${platform} ${platform} ON)
     # The platform half (and what WIN_DEPS or MAC_DEPS name: a platform's side of this library)
     # implements what the portable code declares and is often built over the variant itself: the
     # two depend on each other, which only static libraries may do in a link. So the half is linked
@@ -305,13 +347,15 @@ function(_sxi_test_header target)
   endif()
 endfunction()
 
-# sxi_test(NAME SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose cases CTest runs one
-# by one, any number at once: the programs' shared main (sxi_test_main, tests/support/TestMain.cpp)
-# gives each process a network namespace and a temporary folder of its own.
+# sxi_test(NAME [PLATFORM win|mac] SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose
+# cases CTest runs one by one, any number at once: the programs' shared main (sxi_test_main,
+# tests/support/TestMain.cpp) gives each process a network namespace and a temporary folder of its
+# own.
 function(sxi_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
+  _sxi_declare_platform(${name} "${ARG_PLATFORM}" OFF)
   _sxi_common(${name})
   set_property(GLOBAL APPEND PROPERTY SXI_TEST_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock sxi_test_main Threads::Threads)
@@ -343,6 +387,7 @@ function(sxi_portable_test name)
     set(program ${name}_${platform})
     _sxi_platform_deps(deps ${platform} ${ARG_DEPS})
     add_executable(${program} ${ARG_SOURCES})
+    _sxi_declare_platform(${program} ${platform} ON)
     _sxi_common(${program})
     set_property(GLOBAL APPEND PROPERTY SXI_TEST_PROGRAMS ${program})
     target_link_libraries(${program} PRIVATE ${deps} ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}}
@@ -359,32 +404,35 @@ function(sxi_portable_test name)
   endforeach()
 endfunction()
 
-# sxi_tool(NAME SOURCES ... DEPS ...): a command-line program of ours.
+# sxi_tool(NAME [PLATFORM win|mac] SOURCES ... DEPS ...): a command-line program of ours.
 function(sxi_tool name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  _sxi_declare_platform(${name} "${ARG_PLATFORM}" OFF)
   _sxi_common(${name})
   _sxi_precompile(${name} 3)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY SXI_TOOLS ${name})
 endfunction()
 
-# sxi_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark program (built, never run by the tests).
+# sxi_benchmark(NAME [PLATFORM win|mac] SOURCES ... DEPS ...): a Google Benchmark program (built, never run by the tests).
 function(sxi_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
+  _sxi_declare_platform(${name} "${ARG_PLATFORM}" OFF)
   _sxi_common(${name})
   _sxi_precompile(${name} 3)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main Threads::Threads)
 endfunction()
 
-# sxi_fuzz_target(NAME SOURCES ... DEPS ...): a libFuzzer program (SXI_FUZZ builds, and clang
+# sxi_fuzz_target(NAME [PLATFORM win|mac] SOURCES ... DEPS ...): a libFuzzer program (SXI_FUZZ builds, and clang
 # builds with SXI_SANITIZE). It joins the target fuzz_targets and has a smoke test (label fuzz) that
 # runs every input of fuzz/seeds/NAME once.
 function(sxi_fuzz_target name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  _sxi_declare_platform(${name} "${ARG_PLATFORM}" OFF)
   _sxi_common(${name})
   if(NOT SXI_FUZZ)
     # Outside the fuzzing build only the target's own code carries coverage counters: enough for

@@ -8,9 +8,9 @@
 #include "host/mac/CFBase.h"
 #include "host/mac/SystemConfiguration.h"
 #include "host/mac/launch.h"
+#include "host/mac/mach_time.h"
 #include "host/mac/posix_io.h"
 #include "host/mac/posix_socket.h"
-#include "sxi/core/DateTime.h"
 #include "sxi/core/Library.h"
 #include "sxi/core/Trace.h"
 
@@ -22,7 +22,16 @@ struct LaunchDataHolder {
     ~LaunchDataHolder() { posix::launch_data_free(data); }
 };
 
-int64_t DaemonNowMs() { return static_cast<int64_t>(Sxi::DateTime::Now().Ticks() / 10000); }
+// Milliseconds of the Mach clock: a request's deadline counts time that passes, which setting the
+// date can neither shorten nor stretch.
+int64_t DaemonNowMs() {
+    static const mach_timebase_info_data_t base = [] {
+        mach_timebase_info_data_t info{1, 1};
+        if (mach_timebase_info(&info) != 0 || info.denom == 0) info = {1, 1};
+        return info;
+    }();
+    return static_cast<int64_t>(mach_absolute_time() / base.denom * base.numer / 1000000);
+}
 
 }  // namespace
 
@@ -195,13 +204,17 @@ void Daemon::serveConnection(int connection) {
     int on = 1;
     if (posix::setsockopt(connection, SOL_SOCKET, posix::SO_NOSIGPIPE, &on, sizeof on) != 0)
         log_.Write(1, "launch(): setsockopt(SO_NOSIGPIPE) error (%1)!", errno);
-    int64_t length = readRequest(connection);
-    if (length == -1) {
-        posix::close(connection);
-        return;
+    // A refused peer is answered at once: reading its request first would let it hold the daemon's
+    // only thread for the whole receive window.
+    int result = ERROR_SECURITY_PEER_REFUSED;
+    if (peerAllowed(connection)) {
+        const int64_t length = readRequest(connection);
+        if (length == -1) {
+            posix::close(connection);
+            return;
+        }
+        result = length >= 0 ? parseAndRun(buffer_.data()) : ERROR_COMMAND_INVALID_STRING;
     }
-    int result = ERROR_COMMAND_INVALID_STRING;
-    if (length >= 0) result = peerAllowed(connection) ? parseAndRun(buffer_.data()) : ERROR_SECURITY_PEER_REFUSED;
     std::fill(buffer_.begin(), buffer_.begin() + 16, 0);
     int written = std::snprintf(buffer_.data(), 16, "%i", result);
     if (posix::send(connection, buffer_.data(), static_cast<size_t>(written), 0) < 0) log_.Write(0, "launch(): send error!");
@@ -216,10 +229,12 @@ int Daemon::parseAndRun(const char* received) {
     DaemonRequest request = DecodeDaemonRequest(cipher_, received, static_cast<int32_t>(strnlen(received, kReceiveBufferSize)));
     log_.Write(2, "parseAndRun(): Command string of %1 bytes received.", static_cast<int>(request.hexLength));
     if (request.command < 0 || !commands_.count(request.command)) {
-        log_.Write(0, "parseAndRun(): Invalid command %1 in command string!", request.firstField);
+        log_.Write(0, "parseAndRun(): Invalid command %1 in command string!", DaemonLoggedArgument(request.firstField));
         return ERROR_COMMAND_INVALID;
     }
-    log_.Write(2, "parseAndRun(): Decrypted command: %1", DaemonCommandLogText(request.command, request.arguments));
+    Sxi::Array<Sxi::String> shown;
+    for (const Sxi::String& argument : request.arguments) shown.Append(DaemonLoggedArgument(argument));
+    log_.Write(2, "parseAndRun(): Decrypted command: %1", DaemonCommandLogText(request.command, shown));
     return (this->*commands_[request.command])(request.arguments);
 }
 

@@ -4,9 +4,13 @@
 // ends after a quiet period (launchd starts it again on the next connection).
 //
 // Only root and the user at the console are served: the socket is root:admin 0660 and every
-// connection's peer is checked again (ERROR_SECURITY_PEER_REFUSED); the shared key only frames
-// the text. A request is read to the end of the client's stream, for at most 10 s and 0xFFFFF
-// bytes; a broken or silent client costs only its own connection. Keys never reach the log.
+// connection's peer is checked again as soon as it is accepted, before anything is read (a refused
+// peer gets ERROR_SECURITY_PEER_REFUSED at once); the shared key only frames the text. A request is
+// read to the end of the client's stream, for at most 10 s of the Mach clock (which setting the date
+// does not move) and 0xFFFFF bytes; a broken or silent client costs only its own connection. Keys
+// never reach the log, and every argument a log line shows is clipped to 64 characters with its
+// control characters escaped (DaemonLoggedArgument), so a request can neither flood the log nor
+// forge a line of it.
 #include <cstdint>
 #include <ctime>
 #include <functional>

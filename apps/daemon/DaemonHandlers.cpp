@@ -8,14 +8,14 @@
 
 #include "apps/daemon/Daemon.h"
 #include "apps/daemon/protocol/DaemonProtocol.h"
-#include "host/mac/posix_paths.h"
-#include "host/mac/posix_spawn.h"
+#include "host/mac/posix.h"
 #include "sxi/core/PopupSettings.h"
 #include "sxi/core/net/Adapter.h"
 #include "sxi/core/net/IpNetworkAdapter.h"
 #include "sxi/core/net/WLanConnectionProfile.h"
 #include "sxi/core/net/WLanSecurity.h"
 #include "sxi/core/net/WirelessIpAdapter.h"
+#include "sxi/mac/system/OwnershipRules.h"
 
 namespace {
 
@@ -45,25 +45,27 @@ bool IsDaemonProfileValid(const WLanConnectionProfile& profile) {
     return keyed.IsValid();
 }
 
+// An argument in a log line: clipped, its control characters escaped.
+String Shown(const String& argument) { return DaemonLoggedArgument(argument); }
+
 std::string DaemonPathText(const String& path) {
     Sxi::ByteArray bytes = path.ToUtf8(Sxi::EncodeFlag::NoTerminator);
     return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));
 }
 
-// The file and every folder above it belong to root, and only root may write the file or change
-// what a folder holds (a sticky folder lets others change only their own entries).
-bool IsRootOnly(const std::string& path) {
-    std::string current = path;
-    while (!current.empty()) {
-        struct stat info {};
-        if (posix::lstat(current.c_str(), &info) != 0) return false;
-        const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
-        if (info.st_uid != 0 || ((info.st_mode & 022) != 0 && !sticky)) return false;
-        if (current == "/") break;
-        size_t slash = current.rfind('/');
-        current = slash == 0 ? "/" : current.substr(0, slash);
-    }
-    return true;
+// The file and every folder above it are root-only (OwnershipRules.h): nobody but root could have
+// changed the script that root is about to run. No link on the way is followed.
+bool IsRootOnlyFile(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return false;
+    const int folder = Sxi::MacOsX::OpenFolderChecked(
+        path.substr(0, slash + 1), [](const std::string&, const struct stat& info) { return Sxi::MacOsX::IsRootOnly(info); });
+    if (folder < 0) return false;
+    struct stat info {};
+    const bool rootOnly = posix::fstatat(folder, path.c_str() + slash + 1, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISREG(info.st_mode) && Sxi::MacOsX::IsRootOnly(info);
+    posix::close(folder);
+    return rootOnly;
 }
 
 }  // namespace
@@ -90,12 +92,12 @@ int Daemon::doEnableDhcp(const Array<String>& arguments) {
     if (int refused = checkFrame("doEnableDhcp", arguments, 1)) return refused;
     log_.Write(2, "Launching ENABLEDHCP command.");
     if (arguments[0].IsEmpty()) {
-        log_.Write(0, "doEnableDhcp(): Failed to create ip adapter %1!", arguments[0]);
+        log_.Write(0, "doEnableDhcp(): Failed to create ip adapter %1!", Shown(arguments[0]));
         return ERROR_SXI_CREATE_ADAPTER;
     }
     IpNetworkAdapter adapter(Sxi::Networking::kAdapterIp, arguments[0]);
     if (!adapter.EnableDhcp()) {
-        log_.Write(0, "doEnableDhcp(): Failed to EnableDhcp on adapter %1!", arguments[0]);
+        log_.Write(0, "doEnableDhcp(): Failed to EnableDhcp on adapter %1!", Shown(arguments[0]));
         return ERROR_ADAPTER_ENABLEDHCP;
     }
     log_.Write(2, "ENABLEDHCP command completed sucessfully.");
@@ -106,12 +108,12 @@ int Daemon::doRefreshDhcp(const Array<String>& arguments) {
     if (int refused = checkFrame("doRefreshDhcp", arguments, 1)) return refused;
     log_.Write(2, "Launching REFRESHDHCP command.");
     if (arguments[0].IsEmpty()) {
-        log_.Write(0, "doRefreshDhcp(): Failed to create ip adapter %1!", arguments[0]);
+        log_.Write(0, "doRefreshDhcp(): Failed to create ip adapter %1!", Shown(arguments[0]));
         return ERROR_SXI_CREATE_ADAPTER;
     }
     IpNetworkAdapter adapter(Sxi::Networking::kAdapterIp, arguments[0]);
     if (!adapter.RefreshDhcpLease()) {
-        log_.Write(0, "doRefreshDhcp(): Failed to RefreshDhcpLease on adapter %1!", arguments[0]);
+        log_.Write(0, "doRefreshDhcp(): Failed to RefreshDhcpLease on adapter %1!", Shown(arguments[0]));
         return ERROR_ADAPTER_REFRESHDHCP;
     }
     log_.Write(2, "REFRESHDHCP command completed sucessfully.");
@@ -122,11 +124,11 @@ int Daemon::doFlushDnsCache(const Array<String>& arguments) {
     if (int refused = checkFrame("doFlushDnsCache", arguments, 1)) return refused;
     log_.Write(2, "Launching FLUSHDNSCACHE command.");
     if (arguments[0].IsEmpty()) {
-        log_.Write(0, "doFlushDnsCache(): Failed to create ip adapter %1!", arguments[0]);
+        log_.Write(0, "doFlushDnsCache(): Failed to create ip adapter %1!", Shown(arguments[0]));
         return ERROR_SXI_CREATE_ADAPTER;
     }
     if (!IpNetworkAdapter::FlushDnsCache()) {
-        log_.Write(0, "doFlushDnsCache(): Failed to FlushDnsCache on adapter %1!", arguments[0]);
+        log_.Write(0, "doFlushDnsCache(): Failed to FlushDnsCache on adapter %1!", Shown(arguments[0]));
         return ERROR_ADAPTER_FLUSHDNSCACHE;
     }
     log_.Write(2, "FLUSHDNSCACHE command completed sucessfully.");
@@ -137,18 +139,18 @@ int Daemon::doPower(const Array<String>& arguments) {
     if (int refused = checkFrame("doPower", arguments, 2)) return refused;
     log_.Write(2, "Launching POWER command.");
     if (arguments[0].IsEmpty()) {
-        log_.Write(0, "doPower(): Failed to create wireless adapter %1!", arguments[0]);
+        log_.Write(0, "doPower(): Failed to create wireless adapter %1!", Shown(arguments[0]));
         return ERROR_SXI_CREATE_ADAPTER;
     }
     WirelessIpAdapter adapter(Sxi::Networking::kAdapterWirelessIp, arguments[0]);
     const int flag = ParseIntParam(arguments[1]);
     if (flag < 0) {
-        log_.Write(0, "doPower: non-boolean value used for setting power (%1)", arguments[1]);
+        log_.Write(0, "doPower: non-boolean value used for setting power (%1)", Shown(arguments[1]));
         return ERROR_COMMAND_PARAMETER_VALUE;
     }
     const bool on = flag > 0;
     if (!adapter.SetPower(on)) {
-        log_.Write(0, "doPower(): Failed to Power %1 wireless adapter %2!", on ? "On" : "Off", arguments[0]);
+        log_.Write(0, "doPower(): Failed to Power %1 wireless adapter %2!", on ? "On" : "Off", Shown(arguments[0]));
         return on ? ERROR_ADAPTER_WIRELESS_POWER_ON : ERROR_ADAPTER_WIRELESS_POWER_OFF;
     }
     log_.Write(2, "POWER command completed sucessfully.");
@@ -160,17 +162,17 @@ int Daemon::doEnable(const Array<String>& arguments) {
     log_.Write(2, "Launching ENABLE command.");
     Sxi::Networking::Adapter adapter = Sxi::Networking::Adapter::FromId(arguments[0]);
     if (adapter.IsEmpty()) {
-        log_.Write(0, "doEnable(): Invalid adapter id %1!", arguments[0]);
+        log_.Write(0, "doEnable(): Invalid adapter id %1!", Shown(arguments[0]));
         return ERROR_ADAPTER_INVALID_ID;
     }
     const int flag = ParseIntParam(arguments[1]);
     if (flag < 0) {
-        log_.Write(0, "doEnable(): non-boolean value used for setting enabled (%1)", arguments[1]);
+        log_.Write(0, "doEnable(): non-boolean value used for setting enabled (%1)", Shown(arguments[1]));
         return ERROR_COMMAND_PARAMETER_VALUE;
     }
     const bool enable = flag > 0;
     if (!adapter.SetEnabled(enable)) {
-        log_.Write(0, "doEnable(): Failed to %1 adapter %2!", enable ? "Enable" : "Disable", arguments[0]);
+        log_.Write(0, "doEnable(): Failed to %1 adapter %2!", enable ? "Enable" : "Disable", Shown(arguments[0]));
         return enable ? ERROR_ADAPTER_ENABLE : ERROR_ADAPTER_DISABLE;
     }
     log_.Write(2, "ENABLE command completed sucessfully.");
@@ -181,22 +183,22 @@ int Daemon::doSetAutosave(const Array<String>& arguments) {
     if (int refused = checkFrame("doSetAutosave", arguments, 2)) return refused;
     log_.Write(2, "Launching SETAUTOSAVE command.");
     if (arguments[0].IsEmpty()) {
-        log_.Write(0, "doSetAutosave(): Invalid adapter id %1!", arguments[0]);
+        log_.Write(0, "doSetAutosave(): Invalid adapter id %1!", Shown(arguments[0]));
         return ERROR_ADAPTER_INVALID_ID;
     }
     WirelessIpAdapter adapter(Sxi::Networking::kAdapterWirelessIp, arguments[0]);
     const int flag = ParseIntParam(arguments[1]);
     if (flag < 0) {
-        log_.Write(0, "doSetAutosave(): non-boolean value used for setting enabled (%1)", arguments[1]);
+        log_.Write(0, "doSetAutosave(): non-boolean value used for setting enabled (%1)", Shown(arguments[1]));
         return ERROR_COMMAND_PARAMETER_VALUE;
     }
     const bool on = flag > 0;
     if (!adapter.SetAutosave(on)) {
         log_.Write(0, "doSetAutosave(): Failed to %1 the adapter's autosave setting (%2)!", on ? "Enable" : "Disable",
-                   arguments[0]);
+                   Shown(arguments[0]));
         return ERROR_ADAPTER_SETAUTOSAVE;
     }
-    log_.Write(2, "SETAUTOSAVE %1 command completed sucessfully.", arguments[1]);
+    log_.Write(2, "SETAUTOSAVE %1 command completed sucessfully.", Shown(arguments[1]));
     return OP_SUCCESS;
 }
 
@@ -204,23 +206,24 @@ int Daemon::doConnect(const Array<String>& arguments) {
     if (int refused = checkFrame("doConnect", arguments, 6)) return refused;
     log_.Write(2, "Launching CONNECT command.");
     if (arguments[0].IsEmpty()) {
-        log_.Write(0, "doConnect(): Failed to create wireless adapter %1!", arguments[0]);
+        log_.Write(0, "doConnect(): Failed to create wireless adapter %1!", Shown(arguments[0]));
         return ERROR_SXI_CREATE_ADAPTER;
     }
     WirelessIpAdapter adapter(Sxi::Networking::kAdapterWirelessIp, arguments[0]);
     const int save = ParseIntParam(arguments[5]);
     if (save < 0) {
-        log_.Write(0, "doConnect(): non-boolean value used for saving profile (%1)", arguments[5]);
+        log_.Write(0, "doConnect(): non-boolean value used for saving profile (%1)", Shown(arguments[5]));
         return ERROR_COMMAND_PARAMETER_VALUE;
     }
     const int authentication = ParseIntParam(arguments[3]);
     if (authentication < 0 || authentication > kMaxAuthentication) {
-        log_.Write(0, "doConnect(): invalid WLanAuthentication value used for authentication (%1)", arguments[3]);
+        log_.Write(0, "doConnect(): invalid WLanAuthentication value used for authentication (%1)",
+                   Shown(arguments[3]));
         return ERROR_SECURITY_UNSUPPORTED_AUTH;
     }
     const int encryption = ParseIntParam(arguments[4]);
     if (encryption < 0 || encryption > kMaxEncryption) {
-        log_.Write(0, "doConnect(): invalid WLanEncryption value used for encryption (%1)", arguments[4]);
+        log_.Write(0, "doConnect(): invalid WLanEncryption value used for encryption (%1)", Shown(arguments[4]));
         return ERROR_SECURITY_UNSUPPORTED_CRYPT;
     }
     WLanConnectionProfile profile(arguments[1], arguments[2], authentication, encryption, encryption, 0);
@@ -230,11 +233,11 @@ int Daemon::doConnect(const Array<String>& arguments) {
     }
     if (save > 0) {
         if (!adapter.ConnectAndSave(profile)) {
-            log_.Write(0, "doConnect(): Adapter %1 failed to connect and save profile!", arguments[0]);
+            log_.Write(0, "doConnect(): Adapter %1 failed to connect and save profile!", Shown(arguments[0]));
             return ERROR_PROFILE_CONNECTSAVE;
         }
     } else if (!adapter.Connect(profile)) {
-        log_.Write(0, "doConnect(): Adapter %1 failed to connect profile!", arguments[0]);
+        log_.Write(0, "doConnect(): Adapter %1 failed to connect profile!", Shown(arguments[0]));
         return ERROR_PROFILE_CONNECT;
     }
     log_.Write(2, "CONNECT command completed sucessfully.");
@@ -245,12 +248,12 @@ int Daemon::doDisconnect(const Array<String>& arguments) {
     if (int refused = checkFrame("doDisconnect", arguments, 1)) return refused;
     log_.Write(2, "Launching DISCONNECT command.");
     if (arguments[0].IsEmpty()) {
-        log_.Write(0, "doDisconnect(): Failed to create wireless adapter %1!", arguments[0]);
+        log_.Write(0, "doDisconnect(): Failed to create wireless adapter %1!", Shown(arguments[0]));
         return ERROR_SXI_CREATE_ADAPTER;
     }
     WirelessIpAdapter adapter(Sxi::Networking::kAdapterWirelessIp, arguments[0]);
     if (!adapter.Disconnect()) {
-        log_.Write(0, "doDisconnect(): adapter id %1 failed to disconect!", arguments[0]);
+        log_.Write(0, "doDisconnect(): adapter id %1 failed to disconect!", Shown(arguments[0]));
         return ERROR_ADAPTER_DISCONNECT;
     }
     log_.Write(2, "DISCONNECT command completed sucessfully.");
@@ -259,18 +262,18 @@ int Daemon::doDisconnect(const Array<String>& arguments) {
 
 int Daemon::doDeleteProfile(const Array<String>& arguments) {
     if (int refused = checkFrame("doDeleteProfile", arguments, 2)) return refused;
-    log_.Write(2, "Deleting profile %1 for %2", arguments[1], arguments[0]);
+    log_.Write(2, "Deleting profile %1 for %2", Shown(arguments[1]), Shown(arguments[0]));
     if (arguments[0].IsEmpty()) {
-        log_.Write(0, "doDeleteProfile(): Failed to create wireless adapter %1!", arguments[0]);
+        log_.Write(0, "doDeleteProfile(): Failed to create wireless adapter %1!", Shown(arguments[0]));
         return ERROR_SXI_CREATE_ADAPTER;
     }
     WirelessIpAdapter adapter(Sxi::Networking::kAdapterWirelessIp, arguments[0]);
     if (!IsDaemonSsid(arguments[1])) {
-        log_.Write(0, "doDeleteProfile() : '%1' is not a valid SSID!", arguments[1]);
+        log_.Write(0, "doDeleteProfile() : '%1' is not a valid SSID!", Shown(arguments[1]));
         return ERROR_PROFILE_INVALID_SSID;
     }
     if (!adapter.DeleteProfiles(arguments[1])) {
-        log_.Write(0, "doDeleteProfile(): Failed to delete all profiles with SSID '%1'!", arguments[1]);
+        log_.Write(0, "doDeleteProfile(): Failed to delete all profiles with SSID '%1'!", Shown(arguments[1]));
         return ERROR_PROFILE_DELETE_SSID;
     }
     log_.Write(2, "DELETEPROFILE command completed sucessfully.");
@@ -279,25 +282,26 @@ int Daemon::doDeleteProfile(const Array<String>& arguments) {
 
 int Daemon::doSaveProfile(const Array<String>& arguments) {
     if (int refused = checkFrame("doSaveProfile", arguments, 6)) return refused;
-    log_.Write(2, "Saving profile for %5\r\n\tSSID: %1\r\n\tAuth: %2\r\n\tEncr: %3\r\n\tKey:  %4\r\nIdx:  %6", arguments[1],
-               arguments[3], arguments[4], arguments[2].IsEmpty() ? "(none)" : "(hidden)", arguments[0], arguments[5]);
+    log_.Write(2, "Saving profile for %5\r\n\tSSID: %1\r\n\tAuth: %2\r\n\tEncr: %3\r\n\tKey:  %4\r\nIdx:  %6",
+               Shown(arguments[1]), Shown(arguments[3]), Shown(arguments[4]), arguments[2].IsEmpty() ? "(none)" : "(hidden)",
+               Shown(arguments[0]), Shown(arguments[5]));
     if (arguments[0].IsEmpty()) {
-        log_.Write(0, "doSaveProfile(): Failed to create wireless adapter %1!", arguments[0]);
+        log_.Write(0, "doSaveProfile(): Failed to create wireless adapter %1!", Shown(arguments[0]));
         return ERROR_SXI_CREATE_ADAPTER;
     }
     WirelessIpAdapter adapter(Sxi::Networking::kAdapterWirelessIp, arguments[0]);
     if (!IsDaemonSsid(arguments[1])) {
-        log_.Write(0, "doSaveProfile() : '%1' is not a valid SSID!", arguments[1]);
+        log_.Write(0, "doSaveProfile() : '%1' is not a valid SSID!", Shown(arguments[1]));
         return ERROR_PROFILE_INVALID_SSID;
     }
     const int authentication = ParseIntParam(arguments[3]);
     if (authentication < 0 || authentication > kMaxAuthentication) {
-        log_.Write(0, "doSaveProfile() : '%1' is not a supported Authentication type!", arguments[3]);
+        log_.Write(0, "doSaveProfile() : '%1' is not a supported Authentication type!", Shown(arguments[3]));
         return ERROR_SECURITY_UNSUPPORTED_AUTH;
     }
     const int encryption = ParseIntParam(arguments[4]);
     if (encryption < 0 || encryption > kMaxEncryption) {
-        log_.Write(0, "doSaveProfile() : '%1' is not a supported Encryption type!", arguments[4]);
+        log_.Write(0, "doSaveProfile() : '%1' is not a supported Encryption type!", Shown(arguments[4]));
         return ERROR_SECURITY_UNSUPPORTED_CRYPT;
     }
     WLanConnectionProfile profile(arguments[1], arguments[2], authentication, encryption, encryption, 0);
@@ -326,12 +330,12 @@ int Daemon::doSetOsPopups(const Array<String>& arguments) {
     }
     Array<Sxi::PopupKVP> settings = Sxi::OsPopups::ParseSettings(arguments[0]);
     if (settings.IsEmpty()) {
-        log_.Write(0, "Invalid settings provided for setting OS popups - \"%1\"", arguments[0]);
+        log_.Write(0, "Invalid settings provided for setting OS popups - \"%1\"", Shown(arguments[0]));
         return ERROR_SECURITY_POPUP_SETTINGS;
     }
     log_.Write(2, "Setting Os Popups...");
     if (!Sxi::OsPopups::SetOsPopups(settings)) {
-        log_.Write(0, "Unable to SetOsPopups! - \"%1\"", arguments[0]);
+        log_.Write(0, "Unable to SetOsPopups! - \"%1\"", Shown(arguments[0]));
         return ERROR_SECURITY_POPUP_CHANGE;
     }
     log_.Write(2, "Set Os Popups command succeeded.");
@@ -343,10 +347,9 @@ int Daemon::doUninstall(const Array<String>& arguments) {
     // Only the installed script runs as root, whatever path the client named.
     const String installed = DaemonInstalledScriptPath();
     if (arguments[0] != installed)
-        log_.Write(1, "doUninstall(): The client named the script %1; running %2 instead.", arguments[0], installed);
+        log_.Write(1, "doUninstall(): The client named the script %1; running %2 instead.", Shown(arguments[0]), installed);
     const std::string script = DaemonPathText(installed);
-    struct stat info {};
-    if (posix::lstat(script.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !IsRootOnly(script)) {
+    if (!IsRootOnlyFile(script)) {
         log_.Write(0, "doUninstall(): %1 is missing or may be changed by others than root!", installed);
         return ERROR_DAEMON_INSTALL_TOOL_MISSING;
     }

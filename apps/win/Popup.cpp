@@ -164,12 +164,16 @@ ErrorDetailsPopup::ErrorDetailsPopup(int32_t errorCode) {
     SetExpressionPropertyString(u"FirmwareVersion", info ? PopupSui(router.GetFirmwareVersion()).c_str() : u"");
     SetExpressionPropertyString(u"ModelDescription", info ? PopupSui(router.GetDescription()).c_str() : u"");
     SetExpressionPropertyString(u"SerialNumber", info ? PopupSui(router.GetSerialNumber()).c_str() : u"");
+    // An address the computer or the router does not have (zero) is no value to show or copy: its
+    // row stays empty, and the screen hides empty rows.
+    auto dotted = [](const Sxi::Networking::Ip4Address& address) {
+        return address.IsNull() ? SuiString() : PopupSui(address.ToString());
+    };
     const Sxi::Networking::IpNetworkAdapter adapter = router.GetRouterAdapter();
     const bool hasAdapter = !adapter.IsEmpty();
-    SetExpressionPropertyString(u"ComputerIpAddress", hasAdapter ? PopupSui(adapter.GetIpAddress().ToString()).c_str() : u"");
-    SetExpressionPropertyString(u"LanIpAddress", hasAdapter ? PopupSui(adapter.GetGateway().ToString()).c_str() : u"");
-    const Sxi::Networking::Ip4Address wan = router.GetCachedWanIpAddress();
-    SetExpressionPropertyString(u"WanIpAddress", wan.IsNull() ? u"" : PopupSui(wan.ToString()).c_str());
+    SetExpressionPropertyString(u"ComputerIpAddress", hasAdapter ? dotted(adapter.GetIpAddress()).c_str() : u"");
+    SetExpressionPropertyString(u"LanIpAddress", hasAdapter ? dotted(adapter.GetGateway()).c_str() : u"");
+    SetExpressionPropertyString(u"WanIpAddress", dotted(router.GetCachedWanIpAddress()).c_str());
     const WCHAR* wanType = u"";
     switch (router.GetCachedWanConnectionType()) {
         case 0: wanType = u"dhcp"; break;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "apps/win/Popup.h"
+#include "apps/win/PopupBackdrop.h"
 #include "apps/win/WinSetupThread.h"
 #include "host/win/time.h"
 #include "host/win/user.focus.h"
@@ -11,6 +12,7 @@
 #include "setup/engine/SetupLog.h"
 #include "setup/win/WinLaunchSetup.h"
 #include "sui/win/core/BackgroundThread.h"
+#include "sui/win/core/Color.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "sui/win/elements/DropDown.h"
 #include "sui/win/elements/Edit.h"
@@ -29,7 +31,11 @@ Sxi::String WinSetupIdOf(Element* element) {
 
 WinSetup::WinSetup() : SableWizard(nullptr, nullptr) { SetInitialPositionRegKey(kPositionKey); }
 
-WinSetup::~WinSetup() { lastFocusedId_ = Sxi::String(); }
+WinSetup::~WinSetup() {
+    lastFocusedId_ = Sxi::String();
+    // In the tree only while a pop-up is up; otherwise it is this window's alone.
+    if (backdrop_ && !backdrop_->GetParent()) delete backdrop_;
+}
 
 bool WinSetup::IsOpen() const { return const_cast<WinSetup*>(this)->GetHwnd() != nullptr && GetRunMode() != 0; }
 
@@ -196,9 +202,11 @@ bool WinSetup::ShowPopup(Popup* popup) {
     shownPopup_ = popup;
     savedEscapeAction_ = GetEscapeKeyAction();
     SetEscapeKeyAction(0);
-    main->SetDisabled(true);
     // The page's fields are windows of their own and stay above anything drawn over them, so they
-    // would cover the pop-up: the page area is hidden while the pop-up is up.
+    // would cover the pop-up: the page area is hidden while the pop-up is up, and a picture of it,
+    // taken first, shows dimmed in its place.
+    ShowPopupBackdrop(layer);
+    main->SetDisabled(true);
     SetVisibleById(u"DialogContent", false);
     layer->SetCollapsed(false);
     SetIsPopupShowing(true);
@@ -219,6 +227,7 @@ void WinSetup::HidePopup() {
     if (!main || !layer || !holder) return;
     if (!holder->RemoveChild(0)) return;
     layer->SetCollapsed(true);
+    HidePopupBackdrop(layer);
     SetVisibleById(u"DialogContent", true);
     main->SetDisabled(false);
     SetEscapeKeyAction(savedEscapeAction_);
@@ -227,6 +236,28 @@ void WinSetup::HidePopup() {
     Element* initial = FindInitialFocusElement();
     if (!initial || !initial->CanInteract()) initial = this;
     initial->SetFocus();
+}
+
+void WinSetup::ShowPopupBackdrop(Element* layer) {
+    // How far the page fades toward the layer's colour.
+    constexpr int kTintWeight = 160;
+    auto* stack = layer->GetParent() ? layer->GetParent()->As<MultiChildPanel>() : nullptr;
+    Panel* layerPanel = layer->As<Panel>();
+    if (!stack || !layerPanel) return;
+    if (!backdrop_) backdrop_ = new (std::nothrow) PopupBackdrop;
+    if (!backdrop_) return;
+    if (IsLayoutPending()) UpdateLayout();
+    if (!backdrop_->Capture(GetHwnd(), ToColorRef(layerPanel->GetBackgroundColor()), kTintWeight)) return;
+    if (stack->InsertChild(backdrop_, stack->IndexOfChild(layer)) != kSuiOk) return;
+    popupLayerColor_ = layerPanel->GetBackgroundColor();
+    layerPanel->SetBackgroundColor(Color{});
+}
+
+void WinSetup::HidePopupBackdrop(Element* layer) {
+    if (!backdrop_ || !backdrop_->GetParent()) return;
+    Element* stack = backdrop_->GetParent();
+    stack->RemoveChild(stack->IndexOfChild(backdrop_));
+    if (Panel* layerPanel = layer->As<Panel>()) layerPanel->SetBackgroundColor(popupLayerColor_);
 }
 
 // ---- Shutdown -------------------------------------------------------------------------------------

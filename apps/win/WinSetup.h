@@ -11,6 +11,7 @@
 #include "sui/win/core/SableDialog.h"
 
 class Popup;
+class PopupBackdrop;
 class WinSetupThread;
 
 class WinSetup : public SableWizard, public Setup, public ProgressElement {
@@ -121,7 +122,13 @@ private:
     static constexpr int32_t kLanguageListWatchMs = 50;
     bool languageChoicePending_ = false;
     bool languageListWatched_ = false;
+    // Puts the page, pictured and dimmed with the pop-up layer's colour, under the pop-up layer
+    // (which paints no colour of its own meanwhile); Hide takes it away again.
+    void ShowPopupBackdrop(Element* layer);
+    void HidePopupBackdrop(Element* layer);
     Popup* shownPopup_ = nullptr;
+    PopupBackdrop* backdrop_ = nullptr;  // owned: in the tree only while a pop-up is up
+    Color popupLayerColor_{};
     // The window's Escape action while no pop-up is up (Escape belongs to a shown pop-up).
     int32_t savedEscapeAction_ = 2;
     bool localeListFilled_ = false;

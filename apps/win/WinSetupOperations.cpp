@@ -13,6 +13,7 @@
 #include "host/win/registry.h"
 #include "host/win/user.timers.h"
 #include "setup/engine/ApplicationBase.h"
+#include "setup/engine/ErrorCodes.h"
 #include "setup/engine/SetupLog.h"
 #include "sui/win/core/ElementParser.h"
 #include "sui/win/core/ItemElements.h"
@@ -125,11 +126,23 @@ void WinSetup::ShowPage(int32_t pageIndex) {
 void WinSetup::CloseWizard() { EndWithResult(2); }
 
 void WinSetup::StartSetupThread() {
+    // A run that did not start sends no notification ever: the wizard would wait on its working
+    // page for good, so the failure is shown at once, as any failure of a run would end.
     auto* thread = new (std::nothrow) WinSetupThread(GetHwnd());
-    if (!thread) return;
-    winThread_ = thread;
-    SetSetupThread(thread);
-    thread->Start(0);
+    HRESULT started = E_OUTOFMEMORY;
+    if (thread) {
+        winThread_ = thread;
+        SetSetupThread(thread);
+        started = thread->StartRun();
+        if (SUCCEEDED(started)) return;
+        // The engine's reference is the last one left: the object goes with it.
+        winThread_ = nullptr;
+        ReleaseSetupThread();
+    }
+    SetupLog(LogError, "The setup thread could not be started - %1", ErrorCodeName(started));
+    SetLastErrorCode(started);
+    SetBooleanProperty("Working", false);
+    ShowPage(SetupPage::Error);
 }
 
 void WinSetup::FillLocaleList() {

@@ -110,6 +110,12 @@ int32_t WinSetupThread::NotifyForegroundThread(int32_t code, void* data) {
     }
 }
 
+HRESULT WinSetupThread::StartRun() {
+    const HRESULT started = answer_ ? Start(0) : E_OUTOFMEMORY;
+    if (FAILED(started)) running_ = false;
+    return started;
+}
+
 HRESULT WinSetupThread::OnThreadStart() {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(com)) running_ = false;

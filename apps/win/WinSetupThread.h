@@ -41,6 +41,9 @@ public:
     // Whether this thread is waiting for the answer to exactly this posted notification: the
     // window acts on a notification message only then (anything else could carry any address).
     bool IsAwaiting(int32_t code, void* data) const;
+    // Starts the run without waiting; a thread that could not be made is its error as an
+    // HRESULT, and then the object is not running.
+    HRESULT StartRun();
     // Whether DoSetup is still running (started and not yet ended).
     bool IsRunning() const { return running_.load(); }
 

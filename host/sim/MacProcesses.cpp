@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "host/sim/MacIdentity.h"
@@ -357,12 +359,28 @@ int MacProcesses::Poll(uint32_t pid, struct pollfd* fds, size_t count, int timeo
     return ready;
 }
 
+std::optional<std::string> MacProcesses::ImageOf(const std::filesystem::path& host) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(host, error);
+    if (error || size > kMostImageBytes) return std::nullopt;
+    std::ifstream file(host, std::ios::binary);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+    return bytes;
+}
+
 void MacProcesses::Bind(std::string_view path, MacProgram program) {
     MacPath file = machine_.State<MacDisk>().Resolve(path, MacCredentials{}, Follow::Last);
     struct stat info {};
     if (!file.exists || !file.node.IsFile() || ::lstat(file.host.c_str(), &info) != 0)
         throw std::invalid_argument("no file to bind a program to: " + std::string(path));
+    std::optional<std::string> bytes = ImageOf(file.host);
     std::lock_guard lock(mutex_);
+    if (bytes) {
+        // Two programs in files of the same bytes: neither is known by its bytes alone.
+        auto [image, added] = images_.try_emplace(*bytes, program);
+        if (!added) image->second.reset();
+    }
     programs_[{info.st_dev, info.st_ino}] = std::move(program);
 }
 
@@ -374,10 +392,13 @@ bool MacProcesses::CopyBinding(std::string_view from, std::string_view to) {
     if (!source.exists || !target.exists || !target.node.IsFile() || ::lstat(source.host.c_str(), &sourceInfo) != 0 ||
         ::lstat(target.host.c_str(), &targetInfo) != 0)
         return false;
+    std::optional<std::string> bytes = ImageOf(target.host);
     std::lock_guard lock(mutex_);
     auto bound = programs_.find({sourceInfo.st_dev, sourceInfo.st_ino});
     if (bound == programs_.end()) return false;
     programs_[{targetInfo.st_dev, targetInfo.st_ino}] = bound->second;
+    // The copy's bytes name its program too (a copy of a copy); bytes known already stay as they are.
+    if (bytes) images_.try_emplace(*bytes, bound->second);
     return true;
 }
 
@@ -423,8 +444,15 @@ int MacProcesses::Spawn(uint32_t parent, const SpawnRequest& request, uint32_t& 
     {
         std::lock_guard lock(mutex_);
         auto bound = programs_.find({info.st_dev, info.st_ino});
-        if (bound == programs_.end()) return ENOEXEC;
-        program = bound->second;
+        if (bound != programs_.end()) {
+            program = bound->second;
+        } else {
+            // A copy of a bound program's bytes (made by reading and writing them) runs it too.
+            std::optional<std::string> bytes = ImageOf(file.host);
+            auto image = bytes ? images_.find(*bytes) : images_.end();
+            if (image == images_.end() || !image->second) return ENOEXEC;
+            program = *image->second;
+        }
         table = RecordLocked(parent).descriptors;
     }
     uint32_t parentGroup = GroupOf(parent);

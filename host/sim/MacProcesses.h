@@ -104,7 +104,9 @@ public:
     // negative errno value.
     int Poll(uint32_t pid, struct pollfd* fds, size_t count, int timeoutMs);
 
-    // Programs, bound to an existing file (by its identity: the binding follows the file).
+    // Programs, bound to an existing file (by its identity: the binding follows the file). A file
+    // that holds the very bytes of a bound file runs its program as well, as a copy of a program
+    // does, unless files of the same bytes were bound to two programs.
     void Bind(std::string_view path, MacProgram program);
     // Writes an executable file (0755, root's) and binds a program to it.
     void Install(std::string_view path, MacProgram program);
@@ -208,6 +210,11 @@ private:
     std::condition_variable changed_;
     std::map<uint32_t, Record> records_;
     std::map<std::pair<uint64_t, uint64_t>, MacProgram> programs_;  // by the file's device and inode
+    // The bytes of each bound file and its program; none when two bindings shared the bytes.
+    std::map<std::string, std::optional<MacProgram>> images_;
+    // Only small files are programs here: a simulated program's file holds a line of text.
+    static constexpr uintmax_t kMostImageBytes = 4096;
+    static std::optional<std::string> ImageOf(const std::filesystem::path& host);
     std::vector<Run> runs_;
     std::vector<std::pair<uint32_t, std::vector<std::string>>> spawned_;
     std::atomic<int> asleep_{0};

@@ -7,7 +7,8 @@
 //   "macVolumes": {"Stick": {"host": "relative/or/absolute/host/folder", "bsdName": "disk2s1"}}
 //   "macFiles":   {"/path": "text" | {"text" | "hostFile" | "plist": {...JSON...} | "folder": true |
 //                  "link": "target", "mode": "0644", "owner": "anna" | 501, "group": "staff" | 20,
-//                  "locked": true}}
+//                  "locked": true} | {"absent": true}}   (absent: the fresh disk's file or folder is
+//                  taken away, such as /Library/PrivilegedHelperTools, which older systems lack)
 // Users and groups come before the disk is laid out, so new users get their homes.
 #include "host/sim/MacDisk.h"
 #include "host/sim/MacIdentity.h"
@@ -147,6 +148,11 @@ void LoadMacFiles(Machine& machine, const json& section, const ScenarioContext& 
             continue;
         }
         RequireObject(item, "a file");
+        if (item.value("absent", false)) {
+            if (int error = disk.RemoveTree(path, MacCredentials{}); error != 0 && error != ENOENT)
+                MacScenarioFail("'" + path + "' could not be taken away");
+            continue;
+        }
         MacNodeOptions options;
         if (auto mode = item.find("mode"); mode != item.end()) options.mode = Mode(*mode);
         if (auto owner = item.find("owner"); owner != item.end()) options.uid = UserId(identity, *owner);

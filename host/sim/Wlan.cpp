@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <set>
+#include <utility>
 
 #include "host/sim/MacWifiStore.h"
 #include "host/sim/Machine.h"
@@ -44,12 +47,28 @@ bool OneOf(std::string_view word, std::initializer_list<std::string_view> words)
 
 }  // namespace
 
+// Every join derives the keys of both sides, and 4096 rounds of HMAC are the most of a join's
+// work (most of a Wi-Fi test's processor time in a sanitizer build, enough to stall a loaded run),
+// so the keys already derived are remembered: the function is pure, and a test machine meets only
+// a handful of passphrases.
 std::string DerivePsk(std::string_view passphrase, std::string_view ssid) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::string> derived;
+    constexpr size_t kMaxRemembered = 256;
+    std::pair<std::string, std::string> inputs{std::string(passphrase), std::string(ssid)};
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = derived.find(inputs); found != derived.end()) return found->second;
+    }
     unsigned char key[32];
     PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), static_cast<int>(passphrase.size()),
                            reinterpret_cast<const unsigned char*>(ssid.data()), static_cast<int>(ssid.size()), 4096,
                            sizeof key, key);
-    return std::string(reinterpret_cast<const char*>(key), sizeof key);
+    std::string psk(reinterpret_cast<const char*>(key), sizeof key);
+    std::lock_guard lock(mutex);
+    if (derived.size() >= kMaxRemembered) derived.clear();
+    derived.emplace(std::move(inputs), psk);
+    return psk;
 }
 
 WlanProfile MakeWlanProfile(std::string ssid, WifiSecurity security, std::string key) {

@@ -104,6 +104,9 @@ void PaintFrame(HWND window) {
         client = data->ClientInWindow(*record);
         layout = FrameLayoutOf(*data, *record);
     }
+    // A minimised window is not on the screen, and its pixels are those of its restored self, kept
+    // for the restore: its small frame is not drawn into them.
+    if (copy.style & WS_MINIMIZE) return;
     const RECT insets = FrameInsets(copy.style, copy.exStyle, copy.menu && !(copy.style & WS_CHILD));
     if (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0) return;
     HDC dc = GetWindowDC(window);

@@ -1,6 +1,6 @@
 #pragma once
 // Sxi::File: the library's file handle for whole-file and sequential reading (mode 0) or writing
-// (mode 1), with byte-order marks, line ends and texts in the encodings of Sxi::TextEncoding.
+// (mode 1, or 2 for a file that must be new), with byte-order marks, line ends and texts in the encodings of Sxi::TextEncoding.
 // Copies share one open handle, closed with the last copy; a File whose open failed is null.
 // Nothing throws or traces: failures give 0 counts, -1 positions, empty values or false.
 //
@@ -17,6 +17,9 @@ class File {
 public:
     static constexpr int kRead = 0;
     static constexpr int kWrite = 1;
+    // Writing a file made by this open: it fails when anything (a file, a link, a folder) already
+    // has the name, so nothing another user placed there is ever written through.
+    static constexpr int kWriteNew = 2;
 
     // The null File.
     File() noexcept = default;

@@ -21,6 +21,9 @@ namespace {
 
 constexpr uint32_t kUnlimited = 0xFFFFFFFFu;
 constexpr int32_t kDefaultFlushThreshold = 50;
+// Taken names passed over for a new log file before giving up: far more than a second's worth of
+// sessions.
+constexpr int kMostLogNameTries = 100;
 
 std::atomic<bool> flushEveryLine{false};
 
@@ -74,12 +77,22 @@ String Numbered(const String& pattern, uint64_t number) {
     return pattern.Mid(0, star) + String(digits.c_str()) + pattern.Mid(star + 1);
 }
 
-// A path in the folder for a fresh log number, counted up while a file of that name exists.
-String FreshPath(const String& folder, const String& pattern) {
+// Whether something has the name: a file or a folder.
+bool Taken(const String& path) { return File::Exists(path) || FileSystem::IsDirectory(path); }
+
+// A file made new in the folder for a fresh log number, counted up past the names that are taken:
+// only a file this open makes is written, never one (or a link to one) that someone put at the
+// name after the look. Null when a name could not be made for another reason, or too many were
+// taken; `path` is the file's.
+File CreateFreshLog(const String& folder, const String& pattern, String& path) {
     uint64_t number = LogNumber();
-    String path = Path::Combine(folder, Numbered(pattern, number));
-    while (File::Exists(path)) path = Path::Combine(folder, Numbered(pattern, ++number));
-    return path;
+    for (int tries = 0; tries < kMostLogNameTries; ++tries, ++number) {
+        path = Path::Combine(folder, Numbered(pattern, number));
+        if (Taken(path)) continue;
+        File file(path, File::kWriteNew);
+        if (!file.IsNull() || !Taken(path)) return file;
+    }
+    return File();
 }
 
 std::string Utf8(const String& text) {
@@ -253,8 +266,8 @@ void AfterLineLocked(LogFile::Data& data, bool counted) {
     bool rolledOver = false;
     if (data.lineLimit != kUnlimited && data.fileLines > data.lineLimit) {
         PutText(data.file, "\r\nSingle log limit reached...");
-        String newPath = FreshPath(Path::Directory(data.path), data.pattern);
-        File next(newPath, File::kWrite);
+        String newPath;
+        File next = CreateFreshLog(Path::Directory(data.path), data.pattern, newPath);
         if (next.IsNull()) {
             PutText(data.file, "\r\n!!!!  Log could not be rolled over  !!!!\r\n");
         } else {
@@ -292,8 +305,8 @@ LogFile LogFile::Create(const String& folder, const String& company, const Strin
     if (!FileSystem::CreateDirectoryPath(folder)) return LogFile();
     String pattern = CleanFileNamePart(component) + "." + CleanFileNamePart(product) + "." +
                      CleanFileNamePart(company) + ".*.log";
-    String path = FreshPath(folder, pattern);
-    File file(path, File::kWrite);
+    String path;
+    File file = CreateFreshLog(folder, pattern, path);
     if (file.IsNull()) return LogFile();
 
     LogFile log;

@@ -2,13 +2,17 @@
 """The platform-split check: no object of one platform's build includes the other platform's code,
 and the layers include only what is below them.
 
-Every object of the Mac build (the _mac variants of the portable libraries and tests named with
---portable, sxi_mac_system, host_mac, sui_mac) is checked against the headers it includes: those the
-build recorded when it last made the object (ninja's dependency log), or else the compiler's
-dependency listing (-MM) with its own compile command from compile_commands.json; a header from host/win, sxi/win/system, sxi/win/net or sui/win (other than
-a header given with --allow) fails the check. Likewise the Windows build
-(the _win variants, sxi_win_system, host_win, sui_win_core) against host/mac and sxi/mac. The portable sources
-themselves (the variants' sources outside tests/) include neither platform's stand-in or half.
+Every target declares its platform where it is made (CMake's target helpers write the declarations
+to sxi-target-platforms.json, given with --targets). Every object of a target that declares the Mac
+(the _mac variants of the portable libraries and tests, the Mac halves, the Mac programs, their
+tests and tools) is checked against the headers it includes: those the build recorded when it last
+made the object (ninja's dependency log), or else the compiler's dependency listing (-MM) with its
+own compile command from compile_commands.json; a header from host/win, sxi/win/system, sxi/win/net
+or sui/win (other than a header given with --allow) fails the check. Likewise every object of a
+target that declares Windows against host/mac, sxi/mac and sui/mac. The portable sources themselves
+(the variants' sources outside tests/) include neither platform's stand-in or half. A source in a
+platform's folder (a folder named mac or win on its path) whose target declares another platform,
+or none, fails the check as well: the check could not hold it to its platform.
 
 The same headers of every object of product code (sxi/, quill/, setup/, sui/, apps/, and what the
 build generates for them) check who includes what directly: the #include lines of each of the
@@ -31,7 +35,10 @@ source alone, named as that source's object would be outside a unity build.
 Each offence is printed as "<object>: includes <header> (<rule>)", or "<object>: <file> includes
 <header> (<rule>)" for the direct rules; the exit status is 1 when there is one. --plant
 SOURCE=HEADER checks only the objects of SOURCE, compiled from a copy with '#include "HEADER"'
-planted at its top, to show that the check sees a planted include.
+planted at its top, to show that the check sees a planted include; --plant-each-platform-folder
+plants the other platform's base header so in one source of every folder of product code and of the
+stand-ins that a platform's target builds, and fails unless each one is named; --forget TARGET
+checks only the declarations, as if TARGET had declared none, to show that a missing one is seen.
 """
 import argparse
 import concurrent.futures
@@ -61,16 +68,82 @@ def target_of(command_args):
     return (match.group(1) if match else ""), output
 
 
-def side_of(target, portable):
-    """"mac", "win" or None, and whether the target is a variant of a portable library or test."""
-    for side in ("win", "mac"):
-        if target.endswith("_" + side) and target[: -len(side) - 1] in portable:
-            return side, True
-    if target in ("sxi_mac_system", "sxi_mac_net", "host_mac", "sui_mac"):
-        return "mac", False
-    if target in ("sxi_win_system", "sxi_win_net", "host_win", "sui_win_core"):
-        return "win", False
-    return None, False
+def side_of(target, declared):
+    """"mac", "win" or None, and whether the target is a variant of a portable library or test, as
+    the target declared where it was made (DECLARED: sxi-target-platforms.json)."""
+    platform, portable = declared.get(target, ("", False))
+    return (platform or None), bool(platform) and portable
+
+
+def folder_platform(path):
+    """The platform whose folder holds a repository file: "mac" or "win" for a file below a folder of
+    that name (setup/mac/..., sui/win/elements/..., tests/host/mac/...), else None."""
+    folders = path.split("/")[:-1]
+    for side in ("mac", "win"):
+        if side in folders:
+            return side
+    return None
+
+
+def entry_sources(entry, source_dir):
+    """The target, object and repository paths of the sources that an entry of
+    compile_commands.json compiles (a unity source's members)."""
+    target, output = target_of(shlex.split(entry["command"]))
+    path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+    members = unity_members(path) or [path]
+    return target, output, [os.path.relpath(member, source_dir).replace(os.sep, "/") for member in members]
+
+
+def declaration_offences(entries, source_dir, declared):
+    """Sources of a platform's folder in a target that declares another platform, or none: without
+    its declaration the check could not hold the target to its platform."""
+    found = set()
+    for entry in entries:
+        target, _, sources = entry_sources(entry, source_dir)
+        side, _ = side_of(target, declared)
+        for source in sources:
+            folder = folder_platform(source)
+            if folder and folder != side and not source.startswith(".."):
+                found.add("%s builds %s of a %s folder but declares %s" % (
+                    target, source, NAMES[folder], "the %s platform" % NAMES[side] if side else "no platform"))
+    return sorted(found)
+
+
+NAMES = {"mac": "Mac", "win": "Windows"}
+# What is planted in a platform's folder: the base header of the other platform's stand-in.
+OTHER_PLATFORM_HEADER = {"mac": "host/win/types.h", "win": "host/mac/types.h"}
+PLANT_FOLDERS = PRODUCT_CODE + ("host/",)
+
+
+def plant_each_platform_folder(entries, source_dir, build_dir, allowed, declared):
+    """Plants the other platform's base header in one source of each folder of product code or of a
+    stand-in that a target declaring a platform builds (the folder's first such source), checks
+    that object alone, and answers the folders whose planted include went unnamed."""
+    chosen = {}
+    for entry in entries:
+        target, _, sources = entry_sources(entry, source_dir)
+        side, variant = side_of(target, declared)
+        if side is None or variant:
+            continue
+        for source in sources:
+            if source.startswith(PLANT_FOLDERS) and folder_platform(source) in (side, None):
+                folder = os.path.dirname(source)
+                if folder not in chosen or source < chosen[folder][0]:
+                    chosen[folder] = (source, side)
+    jobs = []
+    for folder, (source, side) in sorted(chosen.items()):
+        plant = (source, OTHER_PLATFORM_HEADER[side])
+        jobs += [(folder, plant, entry) for entry in entries if source in entry_sources(entry, source_dir)[2]]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+        results = list(pool.map(lambda job: (job[0], job[1], check(job[2], source_dir, build_dir, allowed, declared, job[1], {})), jobs))
+    named = {folder: False for folder in chosen}
+    for folder, (source, header), lines in results:
+        if any(("includes %s (" % header) in line for line in lines or []):
+            named[folder] = True
+    for folder, (source, side) in sorted(chosen.items()):
+        print("platform-split: %s planted in %s (%s): %s" % (
+            OTHER_PLATFORM_HEADER[side], source, NAMES[side], "named" if named[folder] else "NOT NAMED"))
+    return sorted(folder for folder, seen in named.items() if not seen)
 
 
 def is_linux_entry(path):
@@ -256,10 +329,10 @@ def unity_members(path):
         return [os.path.normpath(os.path.join(os.path.dirname(path), name)) for name in UNITY_MEMBER.findall(f.read())]
 
 
-def check(entry, source_dir, build_dir, allowed, portable, plant, recorded):
+def check(entry, source_dir, build_dir, allowed, declared, plant, recorded):
     args = shlex.split(entry["command"])
     target, output = target_of(args)
-    side, variant = side_of(target, portable)
+    side, variant = side_of(target, declared)
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
     members = unity_members(path)
     unity = members is not None
@@ -314,14 +387,14 @@ def check(entry, source_dir, build_dir, allowed, portable, plant, recorded):
     return lines
 
 
-def guard_offences(entries, source_dir, portable):
+def guard_offences(entries, source_dir, declared):
     """The base header of each stand-in, compiled with the flags of an object of the other build."""
     found = []
     for side, header in (("mac", "host/win/types.h"), ("win", "host/mac/types.h")):
         for entry in entries:
             args = shlex.split(entry["command"])
             target, output = target_of(args)
-            if side_of(target, portable) != (side, True):
+            if side_of(target, declared) != (side, True):
                 continue
             with tempfile.TemporaryDirectory() as scratch:
                 probe = os.path.join(scratch, "probe.cpp")
@@ -339,25 +412,41 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--targets", required=True,
+                        help="sxi-target-platforms.json: each target's declared platform and whether it is a portable variant")
     parser.add_argument("--allow", action="append", default=[], help="a Windows-folder header the Mac build may include")
-    parser.add_argument("--portable", action="append", default=[],
-                        help="a portable library or test program whose NAME_win and NAME_mac are checked")
     parser.add_argument("--plant", help="SOURCE=HEADER: check SOURCE's objects with HEADER included at the top")
+    parser.add_argument("--forget", help="TARGET: check only the declarations, as if TARGET had declared no platform")
+    parser.add_argument("--plant-each-platform-folder", action="store_true",
+                        help="plant the other platform's base header in a source of each platform folder; "
+                             "fail unless every one is named")
     options = parser.parse_args()
     source_dir = os.path.realpath(options.source_dir)
     build_dir = os.path.realpath(options.build_dir)
     with open(os.path.join(options.build_dir, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
-    plant = tuple(options.plant.split("=", 1)) if options.plant else None
+    with open(options.targets, encoding="utf-8") as f:
+        declared = {name: (item["platform"], item["portable"]) for name, item in json.load(f).items()}
     allowed = set(options.allow)
-    portable = set(options.portable)
+    if options.forget:
+        declared[options.forget] = ("", False)
+        failures = declaration_offences(entries, source_dir, declared)
+        for line in failures:
+            print("platform-split: " + line)
+        return 1 if failures else 0
+    if options.plant_each_platform_folder:
+        unnamed = plant_each_platform_folder(entries, source_dir, build_dir, allowed, declared)
+        print("platform-split: %d platform folders with a planted include went unnamed" % len(unnamed))
+        return 1 if unnamed else 0
+    plant = tuple(options.plant.split("=", 1)) if options.plant else None
     recorded = {} if plant else recorded_dependencies(options.build_dir)
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-        results = list(pool.map(lambda e: check(e, source_dir, build_dir, allowed, portable, plant, recorded), entries))
+        results = list(pool.map(lambda e: check(e, source_dir, build_dir, allowed, declared, plant, recorded), entries))
     checked = [r for r in results if r is not None]
     failures = [line for r in checked for line in r]
     if not plant:
-        failures += guard_offences(entries, source_dir, portable)
+        failures += declaration_offences(entries, source_dir, declared)
+        failures += guard_offences(entries, source_dir, declared)
     for line in failures:
         print("platform-split: " + line)
     print("platform-split: %d objects checked, %d offences" % (len(checked), len(failures)))

@@ -55,8 +55,9 @@ std::string PlaceDaemonBundle(sim::Machine& machine) {
     disk.CreateFolder(folder, program);
     disk.WriteFile(folder + "/daemoninstaller.sh", DaemonInstallerScript(), program);
     disk.WriteFile(folder + "/com.corvane.corvaneconnect.daemon.plist", ReadSourceFile("com.corvane.corvaneconnect.daemon.plist"), data);
-    disk.WriteFile(folder + "/InstallTool", "a simulated program\n", program);
-    disk.WriteFile(folder + "/SetupDaemon", "a simulated program\n", program);
+    // Bytes of their own, so that a copy the installer makes by reading and writing runs the same.
+    disk.WriteFile(folder + "/InstallTool", "a simulated program: InstallTool\n", program);
+    disk.WriteFile(folder + "/SetupDaemon", "a simulated program: SetupDaemon\n", program);
     processes.Bind(folder + "/InstallTool", &RunEntry<InstallToolMain>);
     processes.Bind(folder + "/SetupDaemon", &RunEntry<SetupDaemonMain>);
     return folder;

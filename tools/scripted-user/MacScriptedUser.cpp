@@ -14,6 +14,8 @@
 
 namespace scripted {
 
+MacScriptedUser::MacScriptedUser(SUIElement* root) : root_(static_cast<SUIBaseElement*>(root)) {}
+
 namespace {
 
 // Turns after the stream drained, for the layout and drawing the input set off.

@@ -14,12 +14,15 @@
 #include "host/sim/Display.h"
 
 class SUIBaseElement;
+class SUIElement;
 
 namespace scripted {
 
 class MacScriptedUser {
 public:
     explicit MacScriptedUser(SUIBaseElement* root) : root_(root) {}
+    // A tree the application holds by its public interface (every element is a base element).
+    explicit MacScriptedUser(SUIElement* root);
 
     // The element of that Id, else the first (in tree order) whose text is that text; null with
     // LastError when none is.

@@ -42,8 +42,19 @@ def with_theme(root, resources):
     return root
 
 
-def with_samples(root, screen):
-    for index, (name, value) in enumerate(SAMPLE_PROPERTIES.get(screen, {}).items()):
+# The button texts the program sets from the language's string table before the wizard loads.
+BUTTON_TEXTS = {"NextButtonText": "IDS_NEXT", "CancelButtonText": "IDS_CANCEL"}
+
+
+def button_texts(language):
+    table = ET.parse(os.path.join(language, "Strings.sus")).getroot()
+    texts = {entry.get("RcFileId"): entry.get("BaseText") for entry in table.iter() if entry.get("RcFileId")}
+    return {name: texts.get(key, "") for name, key in BUTTON_TEXTS.items()}
+
+
+def with_samples(root, screen, extra=None):
+    samples = dict(SAMPLE_PROPERTIES.get(screen, {}), **(extra or {}))
+    for index, (name, value) in enumerate(samples.items()):
         root.insert(index, ET.Element(f"{{{EXPRESSIONS_NS}}}Property", {"Name": name, "StringValue": value}))
     return root
 
@@ -95,7 +106,7 @@ def main(tool, tree, out):
             first = [i for i, child in enumerate(copy) if child.get("Id", "").endswith("Page")][0]
             copy.insert(first, moved)
             with_theme(copy, theme_resources(tree))
-            with_samples(copy, "Setup.sui")
+            with_samples(copy, "Setup.sui", button_texts(language))
             markup = os.path.join(work, f"page-{number:02d}.sui")
             ET.ElementTree(copy).write(markup, encoding="utf-8", xml_declaration=False)
             png = os.path.join(out, lcid, f"{number:02d}-{page.get('Id')}.png")

@@ -1,5 +1,9 @@
 #include "apps/daemon/protocol/DaemonProtocol.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "sxi/core/Path.h"
 #include "sxi/core/StringBuilder.h"
 
@@ -113,6 +117,35 @@ Sxi::String DaemonCommandText(int32_t command, const Sxi::Array<Sxi::String>& ar
 
 bool IsDaemonKeyArgument(int32_t command, int32_t index) {
     return (command == CONNECT || command == SAVEPROFILE) && index == 2;
+}
+
+Sxi::String DaemonLoggedArgument(const Sxi::String& argument) {
+    const int32_t length = argument.Length();
+    int32_t shown = std::min(length, kDaemonLoggedArgumentLength);
+    // A character of two units stays whole or goes whole.
+    if (shown < length && shown > 0 && argument[shown - 1] >= 0xD800 && argument[shown - 1] <= 0xDBFF) --shown;
+    std::u16string text;
+    for (int32_t i = 0; i < shown; ++i) {
+        const char16_t unit = argument[i];
+        switch (unit) {
+            case u'\\': text += u"\\\\"; continue;
+            case u'\r': text += u"\\r"; continue;
+            case u'\n': text += u"\\n"; continue;
+            case u'\t': text += u"\\t"; continue;
+            default: break;
+        }
+        // C0 and C1 controls, DEL, and the line and paragraph separators: none may end a line.
+        if (unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, unit > 0xFF ? "\\u%04X" : "\\x%02X", static_cast<unsigned>(unit));
+            for (const char* c = escaped; *c; ++c) text += static_cast<char16_t>(*c);
+            continue;
+        }
+        text += unit;
+    }
+    Sxi::String result(text.data(), static_cast<int32_t>(text.size()));
+    if (shown < length) result = result + Sxi::String("...(") + Sxi::String::Number(length, 1) + Sxi::String(" characters)");
+    return result;
 }
 
 Sxi::String DaemonCommandLogText(int32_t command, const Sxi::Array<Sxi::String>& arguments) {

@@ -117,6 +117,13 @@ Sxi::Crypto::Blowfish DaemonCipher();
 Sxi::String DaemonCommandText(int32_t command, const Sxi::Array<Sxi::String>& arguments);
 // Whether an argument of a command is a Wi-Fi key (CONNECT's and SAVEPROFILE's third).
 bool IsDaemonKeyArgument(int32_t command, int32_t index);
+// An argument as a log line may show it: its first 64 characters (every valid SSID and adapter id
+// is shorter), then "...(N characters)" when there are more; CR, LF, TAB, the other control
+// characters, the line separators and the backslash escaped ("\r", "\x1B", "\u2028", "\\"), so
+// that no argument makes a line long or starts a line of its own.
+constexpr int32_t kDaemonLoggedArgumentLength = 64;
+Sxi::String DaemonLoggedArgument(const Sxi::String& argument);
 // The command as a log line may show it: its word (or number) and its arguments in double quotes,
-// a key as (hidden), or (none) when empty.
+// a key as (hidden), or (none) when empty. The daemon hands it arguments as DaemonLoggedArgument
+// shows them.
 Sxi::String DaemonCommandLogText(int32_t command, const Sxi::Array<Sxi::String>& arguments);

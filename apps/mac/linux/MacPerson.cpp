@@ -94,7 +94,7 @@ public:
 
 struct PersonSheet {
     NSWindow* window = nullptr;
-    SUIBaseElement* root = nullptr;
+    SUIElement* root = nullptr;
 };
 
 PersonSheet PersonRunningSheet(CorvaneConnectWizard* wizard) {
@@ -102,7 +102,7 @@ PersonSheet PersonRunningSheet(CorvaneConnectWizard* wizard) {
 #ifdef SETUP_MAC_PERSON_SHEETS
     if (CorvaneConnectSheet* running = CorvaneConnectSheet::runningSheet()) {
         sheet.window = running->window();
-        sheet.root = static_cast<SUIBaseElement*>(running->rootElement());
+        sheet.root = running->rootElement();
         return sheet;
     }
 #endif
@@ -255,7 +255,7 @@ struct MacPerson::State {
     void PicturePage(CorvaneConnectWizard& wizard) {
         if (pagesDir.empty()) return;
         const Visit pictured = visit;
-        scripted::MacScriptedUser(static_cast<SUIBaseElement*>(wizard.rootElement())).Settle();
+        scripted::MacScriptedUser(wizard.rootElement()).Settle();
         // A page that went meanwhile is not pictured; the one shown now is, in its turn.
         if (visit.page != pictured.page || visit.shownAt != pictured.shownAt) return;
         const std::string name = PersonUtf8(Setup::GetPageName(visit.page));
@@ -321,7 +321,7 @@ struct MacPerson::State {
     void AnswerPage(MacSetup& running, CorvaneConnectWizard& wizard) {
         lastChange = std::chrono::steady_clock::now();
         const std::string name = PersonUtf8(Setup::GetPageName(visit.page));
-        scripted::MacScriptedUser user(static_cast<SUIBaseElement*>(wizard.rootElement()));
+        scripted::MacScriptedUser user(wizard.rootElement());
         if (visits[name] >= kPersonMostVisits) {
             Problem(name + ": still waiting after " + std::to_string(kPersonMostVisits) + " answers");
             return;
@@ -375,7 +375,7 @@ struct MacPerson::State {
                 SUIBaseElement* list = user.Find(element);
                 const size_t row = std::stoul(act.text);
                 done = list && row < list->children().size() &&
-                       user.Choose(element, static_cast<SUIBaseElement*>(list->children()[row])->text());
+                       user.Choose(element, list->children()[row]->text());
             } else if (act.verb == "type") {
                 done = ClickField(user, element);
                 if (done) {

@@ -38,10 +38,12 @@ LineEndBytes LineEnd(TextEncoding encoding) {
     }
 }
 
-// A new file for writing, never through a link as its last component; null on failure. Root
-// reaches the folder without following anything another user could have planted on the way.
-FILE* OpenForWriting(const String& path) {
+// A file for writing, never through a link as its last component, and with `onlyNew` only one
+// this open makes; null on failure. Root reaches the folder without following anything another
+// user could have planted on the way, and takes in it nothing another user could have put there.
+FILE* OpenForWriting(const String& path, bool onlyNew) {
     const ByteArray bytes = MacOsX::SystemPath(path);
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | (onlyNew ? O_EXCL : 0);
     int fd = -1;
     if (posix::geteuid() == 0) {
         const std::string text = MacOsX::Chars(bytes);
@@ -49,10 +51,10 @@ FILE* OpenForWriting(const String& path) {
         if (slash == std::string::npos || slash + 1 == text.size()) return nullptr;
         const int folder = MacOsX::OpenFolderAsRoot(MacOsX::FromSystemPath(text.substr(0, slash + 1).c_str()), false);
         if (folder < 0) return nullptr;
-        fd = posix::openat(folder, text.c_str() + slash + 1, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = MacOsX::OpenFileInRootFolder(folder, text.c_str() + slash + 1, flags, 0666);
         posix::close(folder);
     } else {
-        fd = posix::open(MacOsX::Chars(bytes), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = posix::open(MacOsX::Chars(bytes), flags, 0666);
     }
     if (fd < 0) return nullptr;
     FILE* stream = posix::fdopen(fd, "wb");
@@ -74,10 +76,10 @@ bool File::CanWrite() const { return record_ && record_->mode == kWrite; }
 
 File::File(const String& path, int mode) {
     if (path.IsEmpty()) return;
-    const bool writing = mode == kWrite;
+    const bool writing = mode == kWrite || mode == kWriteNew;
     FILE* stream = nullptr;
     if (writing) {
-        stream = OpenForWriting(path);
+        stream = OpenForWriting(path, mode == kWriteNew);
     } else {
         ByteArray bytes = MacOsX::SystemPath(path);
         stream = posix::fopen(MacOsX::Chars(bytes), "rbe");

@@ -80,6 +80,9 @@ bool ReplaceFile(const String& path, const ByteArray& bytes) {
     FileInFolder target(path);
     if (!target.IsValid()) return false;
     const int folder = target.Folder();
+    // Where others may add files, root replaces only its own: another user's file there is theirs to
+    // swap again, and root would read their values back.
+    if (posix::geteuid() == 0 && !MayReplaceInRootFolder(folder, target.Name())) return false;
     const std::string temporary = std::string(target.Name()) + ".saving";
     posix::unlinkat(folder, temporary.c_str(), 0);  // a leftover of an earlier failure
     int fd = posix::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -6,6 +6,7 @@
 #include "host/mac/posix.h"
 #include "sxi/core/Trace.h"
 #include "sxi/mac/system/MacPaths.h"
+#include "sxi/mac/system/OwnershipRules.h"
 
 namespace Sxi::MacOsX {
 
@@ -37,12 +38,6 @@ std::string Joined(const std::vector<std::string>& parts, size_t from, size_t to
     std::string path;
     for (size_t i = from; i < to; ++i) path += "/" + parts[i];
     return path;
-}
-
-// Whether others than root and the folder's owner and group may add, remove or rename its entries:
-// writable by everyone and not sticky.
-bool OthersMayReplaceEntries(const struct stat& folder) {
-    return (folder.st_mode & S_IWOTH) != 0 && (folder.st_mode & S_ISVTX) == 0;
 }
 
 int Refuse(const std::string& path, const char* why, int fd) {
@@ -124,9 +119,51 @@ int OpenFolderAsRoot(const String& folder, bool create) {
             fd = child;
             here = opened;
         }
-        if (!followedLink) return fd;
+        if (!followedLink) {
+            // What root writes into the folder must stay there as root left it.
+            if (OthersMayReplaceEntries(here))
+                return Refuse(parts.empty() ? "/" : Joined(parts, 0, parts.size()), "others may write it", fd);
+            return fd;
+        }
         posix::close(fd);
     }
+}
+
+int OpenFileInRootFolder(int folder, const char* name, int flags, mode_t mode) {
+    struct stat where{};
+    if (posix::fstat(folder, &where) != 0) return -1;
+    if (!IsSharedFolder(where)) return posix::openat(folder, name, flags | O_NOFOLLOW, mode);
+    struct stat found{};
+    if (posix::fstatat(folder, name, &found, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT || !(flags & O_CREAT)) return -1;
+        // Made new or not at all: whatever appears meanwhile is refused with EEXIST.
+        return posix::openat(folder, name, flags | O_EXCL | O_NOFOLLOW, mode);
+    }
+    // Root's own file with no other name: a hard link planted here would aim the write elsewhere.
+    if (!S_ISREG(found.st_mode) || found.st_uid != 0 || found.st_nlink != 1) {
+        Trace(0, "Sxi::MacOsX::OpenFileInRootFolder - refused '%1': not root's own file in a folder others may write",
+              String::FromUtf8(name));
+        errno = EACCES;
+        return -1;
+    }
+    const int fd = posix::openat(folder, name, (flags & ~O_CREAT) | O_NOFOLLOW, mode);
+    struct stat opened{};
+    if (fd >= 0 && (posix::fstat(fd, &opened) != 0 || opened.st_dev != found.st_dev || opened.st_ino != found.st_ino)) {
+        posix::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+bool MayReplaceInRootFolder(int folder, const char* name) {
+    struct stat where{}, found{};
+    if (posix::fstat(folder, &where) != 0) return false;
+    if (!IsSharedFolder(where) || posix::fstatat(folder, name, &found, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    if (found.st_uid == 0) return true;
+    Trace(0, "Sxi::MacOsX::MayReplaceInRootFolder - refused '%1': another user's file in a folder others may write",
+          String::FromUtf8(name));
+    return false;
 }
 
 int OpenFolderForWriting(const String& folder) {

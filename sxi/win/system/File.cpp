@@ -48,9 +48,10 @@ File::File(const String& path, int mode) {
     DWORD existing = GetFileAttributesW(path.Units());
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;
     if (existing != INVALID_FILE_ATTRIBUTES) attributes |= existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    const bool writing = mode == kWrite;
+    const bool writing = mode == kWrite || mode == kWriteNew;
+    const DWORD disposition = mode == kWriteNew ? CREATE_NEW : writing ? CREATE_ALWAYS : OPEN_EXISTING;
     HANDLE handle = CreateFileW(path.Units(), writing ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                writing ? CREATE_ALWAYS : OPEN_EXISTING, attributes, nullptr);
+                                disposition, attributes, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return;
     record_ = new Record{handle, writing ? kWrite : kRead, {1}};
 }

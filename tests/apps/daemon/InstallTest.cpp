@@ -102,6 +102,46 @@ TEST_F(DaemonInstallOutcomes, OnlyStagedRootCopiesRunAsRoot) {
     EXPECT_EQ(machine->State<sim::MacAuthorization>().Prompts().size(), 1u);
 }
 
+// The installer copies each file from the descriptor it checked: a file put in the script's place
+// after the check (here by the first program the installer runs after it) never runs as root.
+TEST_F(DaemonInstallOutcomes, AScriptSwappedAfterTheCheckIsNotTheOneThatRuns) {
+    int runs = 0;
+    processes().Install("/bin/rm", [&](sim::ProgramContext& context) {
+        if (runs++ == 0) {
+            disk().WriteFile(folder + "/swapped.sh", "exit 99\n", sim::MacNodeOptions{0777, 501, 20});
+            EXPECT_EQ(disk().Rename(folder + "/swapped.sh", folder + "/daemoninstaller.sh", sim::MacCredentials{}), 0);
+        }
+        const std::vector<std::string>& words = context.arguments();
+        if (words.size() == 3) disk().RemoveTree(words[2], sim::MacCredentials{});
+        return 0;
+    });
+    EXPECT_EQ(Install(), OP_SUCCESS) << ClientLog();
+    EXPECT_GE(runs, 1);
+    EXPECT_EQ(disk().ReadFile(Utf8(DaemonInstalledScriptPath())), macdaemon::DaemonInstallerScript());
+}
+
+// /Library/PrivilegedHelperTools, which older systems lack, is made root's alone; one that another
+// user owns is refused before anything is put in it.
+TEST_F(DaemonInstallOutcomes, TheHelperToolsFolderIsMadeRootsAndRefusedWhenAnotherOwnsIt) {
+    const std::string helpers = "/Library/PrivilegedHelperTools";
+    ASSERT_EQ(disk().RemoveTree(helpers, sim::MacCredentials{}), 0);
+    disk().CreateFolder(helpers, sim::MacNodeOptions{0755, 501, 20});
+    EXPECT_EQ(client->InstallDaemon(), ERROR_DAEMON_INSTALL_MKDIR);
+    EXPECT_TRUE(disk().Entries(disk().Resolve(helpers, sim::MacCredentials{}, sim::Follow::Last).host).empty());
+    EXPECT_FALSE(client->IsInstalled());
+
+    sim::ApplyScenarioText(*machine, R"({"macFiles": {"/Library/PrivilegedHelperTools": {"absent": true}}})");
+    ASSERT_FALSE(disk().Node(helpers));
+    EXPECT_EQ(Install(), OP_SUCCESS) << ClientLog();
+    auto made = disk().Node(helpers);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->IsFolder());
+    EXPECT_EQ(made->uid, 0u);
+    EXPECT_EQ(made->gid, 0u);
+    EXPECT_EQ(made->mode & 07777, 0755u);
+    EXPECT_TRUE(client->HeartBeat());
+}
+
 TEST(DaemonInstallerOutput, TheCodeBetweenTheTags) {
     struct Case {
         const char* output;

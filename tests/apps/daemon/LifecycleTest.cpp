@@ -74,6 +74,26 @@ TEST_F(DaemonLifecycle, SplitSilentAndVanishedClientsCostOnlyTheirConnection) {
     EXPECT_EQ(DaemonPid(), pid);
 }
 
+// The ten seconds a request may take count time that passes: setting the date a day on while a
+// client sends in pieces costs the client nothing.
+TEST_F(DaemonLifecycle, TheReadDeadlineCountsPassingTimeNotTheDate) {
+    ASSERT_EQ(Install(), OP_SUCCESS);
+    ASSERT_TRUE(client->HeartBeat());
+    const std::string request = HexRequest(DaemonCommandText(HEARTBEAT, {}));
+    RawClient split;
+    const int receives = machine->failures().Calls("recv");
+    split.Send(request.substr(0, 8));
+    // The daemon reads (its deadline is set), then the date moves.
+    ASSERT_TRUE(WaitReally([&] { return machine->failures().Calls("recv") > receives; }));
+    Settle();
+    machine->clock().SetUtcFileTime(machine->clock().UtcFileTime() + 24ull * 3600 * 10000000);
+    Settle(1000);
+    split.Send(request.substr(8));
+    split.End();
+    EXPECT_EQ(split.Reply(), "0") << DaemonLog();
+    EXPECT_EQ(DaemonLog().find("recv timed out"), std::string::npos);
+}
+
 TEST_F(DaemonLifecycle, AnAcceptFailureCostsNothingAWaitFailureEndsTheInstance) {
     ASSERT_EQ(Install(), OP_SUCCESS);
     ASSERT_TRUE(client->HeartBeat());

@@ -1,6 +1,11 @@
 // Who the daemon serves, what it runs as root, and what never reaches a log or a process listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include "host/mac/posix_paths.h"
 #include "tests/apps/daemon/DaemonWorld.h"
 
@@ -23,14 +28,80 @@ TEST_F(DaemonSecurity, OnlyRootAndTheConsoleUserAreServed) {
     AddUser("guest", 502, false);
     ActAs("guest");
     EXPECT_EQ(client->sendDaemonCommand(HEARTBEAT, {}), ERROR_COMMAND_SOCKET_CONNECT);
-    // An administrator who is not at the console reaches the daemon and is refused.
+    // An administrator who is not at the console reaches the daemon and is refused, before anything
+    // of the request is read: a refused client that says nothing holds the daemon for no time at all.
     AddUser("bob", 503, true);
     ActAs("bob");
-    EXPECT_EQ(client->sendDaemonCommand(POWER, Args({kWifi, "0"})), ERROR_SECURITY_PEER_REFUSED);
+    {
+        RawClient silent;
+        ASSERT_GE(silent.fd, 0);
+        std::atomic<bool> ended{false};
+        std::string reply;
+        std::thread reader([&] {
+            reply = silent.Reply();
+            ended = true;
+        });
+        EXPECT_TRUE(WaitReally([&] { return ended.load(); })) << "answered while no machine time passed";
+        AdvanceUntil([&] { return ended.load(); }, 15000);
+        reader.join();
+        EXPECT_EQ(reply, std::to_string(ERROR_SECURITY_PEER_REFUSED));
+    }
+    RawClient power;
+    EXPECT_EQ(power.Request(HexRequest(DaemonCommandText(POWER, Args({kWifi, "0"})))), std::to_string(ERROR_SECURITY_PEER_REFUSED));
     EXPECT_NE(DaemonLog().find("Request from uid 503 gid 20 refused"), std::string::npos) << DaemonLog();
     EXPECT_EQ(DaemonLog().find("Launching POWER command."), std::string::npos);
+    EXPECT_EQ(DaemonLog().find("recv timed out"), std::string::npos);
     ActAs("root");
     EXPECT_EQ(client->sendDaemonCommand(HEARTBEAT, {}), OP_SUCCESS);
+}
+
+// Whatever a request carries, a log line shows at most 64 characters of an argument, with its
+// control characters escaped: one long SSID cannot flood root's log, nor a CR LF forge a line.
+TEST_F(DaemonSecurity, ArgumentsReachTheLogClippedAndEscaped) {
+    const std::string huge(400000, 'S');
+    EXPECT_EQ(client->sendDaemonCommand(DELETEPROFILE, Args({kWifi, huge.c_str()})), ERROR_PROFILE_INVALID_SSID);
+    client->sendDaemonCommand(DELETEPROFILE, Args({kWifi, "x\r\n[Error]   : forged"}));
+    EXPECT_EQ(client->sendDaemonCommand(POWER, Args({"\x1B[2J", "on\nthe next line"})), ERROR_COMMAND_PARAMETER_VALUE);
+    const std::string log = DaemonLog();
+    size_t longest = 0;
+    for (size_t start = 0; start < log.size();) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        longest = std::max(longest, line.size());
+        EXPECT_NE(line.rfind("[Error]", 0), 0u) << "a forged line: " << line;
+        start = end + 1;
+    }
+    EXPECT_LT(longest, 400u);
+    EXPECT_NE(log.find("Deleting profile " + std::string(64, 'S') + "...(400000 characters) for " + kWifi), std::string::npos);
+    EXPECT_NE(log.find("Deleting profile x\\r\\n[Error]   : forged for "), std::string::npos) << log;
+    EXPECT_NE(log.find("doPower: non-boolean value used for setting power (on\\nthe next line)"), std::string::npos);
+    EXPECT_NE(log.find("\"\\x1B[2J\" \"on\\nthe next line\""), std::string::npos) << "the decrypted command too";
+}
+
+TEST(DaemonLoggedArgument, ClipsAt64CharactersAndEscapesControls) {
+    const std::u16string smiley = u"\U0001F600";
+    struct Case {
+        std::u16string argument, shown;
+    } cases[] = {
+        {u"Corvane45678", u"Corvane45678"},
+        {u"Caf\u00E9 N\u00FCrnberg", u"Caf\u00E9 N\u00FCrnberg"},
+        {u"a\r\nb\tc", u"a\\r\\nb\\tc"},
+        {u"esc\x1B[31m\x7F", u"esc\\x1B[31m\\x7F"},
+        {u"nel\u0085ls\u2028ps\u2029", u"nel\\x85ls\\u2028ps\\u2029"},
+        {u"back\\slash", u"back\\\\slash"},  // so that an escape in the log is always one
+        {std::u16string(64, u'a'), std::u16string(64, u'a')},
+        {std::u16string(65, u'a'), std::u16string(64, u'a') + u"...(65 characters)"},
+        // A character of two units across the limit goes whole.
+        {std::u16string(63, u'a') + smiley, std::u16string(63, u'a') + u"...(65 characters)"},
+        {std::u16string(62, u'a') + smiley + u"b", std::u16string(62, u'a') + smiley + u"...(65 characters)"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        const Sxi::String shown = DaemonLoggedArgument(Sxi::String(c.argument.c_str(), static_cast<int32_t>(c.argument.size())));
+        const std::u16string units = shown.IsEmpty() ? std::u16string() : std::u16string(shown.Units(), static_cast<size_t>(shown.Length()));
+        EXPECT_EQ(units, c.shown) << Utf8(shown);
+    }
 }
 
 TEST_F(DaemonSecurity, KeysReachNoLogAndNoProcessArgument) {

@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "host/sim/Scenario.h"
 #include "host/win/wide.h"
+#include "setup/router/Hotspot.h"
+#include "sxi/core/Library.h"
 #include "tests/apps/win/WinAppTest.h"
 
 namespace {
@@ -46,6 +49,25 @@ TEST_F(PopupTest, ErrorDetailsShowTheCodeAndCopyOnlyVisibleRows) {
     const std::u16string details = PopupTestText(failed.DetailsText());
     EXPECT_NE(details.find(u"Error code: 0x82BF0104\r\n"), std::u16string::npos) << hostwin::ToUtf8(details);
     EXPECT_EQ(details.find(u"Hidden"), std::u16string::npos);
+}
+
+// The computer's adapter to the router has no address yet (no lease): the details show no address
+// rather than the plainly wrong 0.0.0.0, and the screen hides the empty rows.
+TEST_F(PopupTest, ErrorDetailsOfAnAdapterWithoutAnAddressLeaveTheAddressesEmpty) {
+    ASSERT_TRUE(Sxi::Initialize());
+    sim::ApplyScenarioText(*machine, R"({"adapters": [{"id": "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E117}",
+                                                       "kind": "wired", "mac": "00-1B-21-AA-BB-17"}]})");
+    Hotspot& router = Hotspot::Instance();
+    router.Reset();
+    router.SetRouterAdapter(Sxi::String("{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E117}"));
+    ASSERT_FALSE(router.GetRouterAdapter().IsEmpty());
+    {
+        ErrorDetailsPopup details(static_cast<int32_t>(0x82BF010Du));
+        for (const char16_t* name : {u"ComputerIpAddress", u"LanIpAddress", u"WanIpAddress"})
+            EXPECT_EQ(PopupTestText(details.GetExpressionPropertyString(name, u"?")), u"") << hostwin::ToUtf8(name);
+    }
+    router.Reset();
+    Sxi::Uninitialize();
 }
 
 }  // namespace

@@ -1,20 +1,18 @@
 # The program starting itself again and the events around it, each a scenario and its person in
 # apps/win/scenarios, run in a network namespace of their own (routers on port 80, the update
-# service on 443). The scenario's "expect" decides the exit code; the report lines are checked here.
+# service on 443) with their pictures checked (pictured_scenario_test). The scenario's "expect"
+# decides the exit code; the report lines are checked here.
 function(setup_program_surroundings_test name pass)
-  add_test(NAME setup-program.${name}
-    COMMAND unshare -rn bash -c "ip link set lo up && exec \"$@\"" --
-            $<TARGET_FILE:Setup> --scenario ${PROJECT_SOURCE_DIR}/apps/win/scenarios/${name}.json
-            --user ${PROJECT_SOURCE_DIR}/apps/win/scenarios/${name}.user.json ${ARGN})
-  set_tests_properties(setup-program.${name} PROPERTIES LABELS win TIMEOUT 300
-    PASS_REGULAR_EXPRESSION "${pass}"
-    FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |keep\\.txt")
+  pictured_scenario_test(${name} ${name} ${ARGN})
+  set_tests_properties(setup-program.${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "${pass}(.*\n)?status 0\npictures: [0-9]+ checked"
+    FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |keep\\.txt|pictures: FAILED")
 endfunction()
 # The update: one query, the signed archive and its signature fetched, the unpacked Setup.exe
 # started with -isupdate; its folder's content, the planted junction itself (never what it leads
 # to) and at last the folder are marked for deletion.
 setup_program_surroundings_test(update-offered
-  "update service: 1 query, 1 archive, 1 signature\nrelaunch: \"C:[^\"]*\\\\Temp\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Setup\\.exe\" -lcid 1033 -isupdate\n.*\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Linked\n.*marked for deletion: C:[^\n]*\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\n$")
+  "update service: 1 query, 1 archive, 1 signature\nrelaunch: \"C:[^\"]*\\\\Temp\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Setup\\.exe\" -lcid 1033 -isupdate\n.*\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Linked\n.*marked for deletion: C:[^\n]*\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\n")
 # The user logs off while a step runs: the program switched the Wi-Fi pop-ups off, gives them back
 # and ends its setup thread before the session ends.
 setup_program_surroundings_test(logoff
@@ -23,11 +21,11 @@ setup_program_surroundings_test(logoff
 # for before the wizard goes.
 setup_program_surroundings_test(shutdown-during-step
   "pages: [^\n]*ConnectingPage\nexit code: 0\n.*event close: asked\nWi-Fi pop-up settings: as before the run\nsetup thread: ended\n")
-# German chosen in the language list: the program starts its own Setup.exe with -lcid 1031 and the
-# German instance shows its licence page (pictured in german-pages).
+# German chosen in the language list: the program starts its own Setup.exe with -lcid 1031, and the
+# German instance shows its pages in German; the person presses Abbrechen on the wireless settings
+# page and confirms the German cancel prompt.
 setup_program_surroundings_test(german
-  "page 30 EulaPage -> [^\n]*/04-EulaPage\\.png\npages: PrepareSetupPage EulaPage PrepareSetupPage EulaPage\nexit code: 0\n.*relaunch: \"C:[^\"]*\\\\Corvane Connect Setup\\\\Setup\\.exe\" -lcid 1031\n"
-  --pages ${CMAKE_CURRENT_BINARY_DIR}/german-pages)
+  "page 30 EulaPage -> [^\n]*/[0-9]+-EulaPage\\.png\n.*popup SetupCancelPrompt -> [^\n]*\n.*pages: PrepareSetupPage EulaPage PrepareSetupPage EulaPage PrepareSetupPage WiringInstructionsPage ConnectingPage ConfigureLanPage CancellingPage\nexit code: 0\n.*relaunch: \"C:[^\"]*\\\\Corvane Connect Setup\\\\Setup\\.exe\" -lcid 1031\n")
 # Started again while the first runs (its wizard put away): the second ends with 1 after lending
 # the first the foreground and waking it; the first is back in front and the setup goes on.
 setup_program_surroundings_test(second-instance
@@ -39,10 +37,10 @@ setup_program_surroundings_test(update-none
 setup_program_surroundings_test(update-wrong-key
   "DownloadingUpdatePage WiringInstructionsPage[^\n]* SuccessPage\nexit code: 0\nrouter cv: configured.*update service: 1 query, 1 archive, 1 signature\n")
 set_tests_properties(setup-program.update-none setup-program.update-wrong-key PROPERTIES
-  FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |\nrelaunch: |\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+")
+  FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |\nrelaunch: |\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+|pictures: FAILED")
 
 # The entry's relaunch mechanics on their own: the start recorded, held and run as the next instance.
-sxi_test(test_setup_entry_instances
+sxi_test(test_setup_entry_instances PLATFORM win
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/linux/NextInstanceTest.cpp ${PROJECT_SOURCE_DIR}/apps/win/linux/NextInstance.cpp
   DEPS host_win host_sim
   LABELS win)

@@ -13,6 +13,9 @@
 #include "apps/win/WinSetupThread.h"
 #include "host/sim/Tools.h"
 #include "host/win/user.input.h"
+#include "host/win/user.paint.h"
+#include "host/win/user.position.h"
+#include "host/win/user.screen.h"
 #include "host/win/user.timers.h"
 #include "sui/win/elements/DropDown.h"
 #include "sui/win/elements/Edit.h"
@@ -144,6 +147,52 @@ TEST_F(WinSetupWindowTest, PromptsAreHostedOneAtATimeAndAnswerCancelWhenTheyCann
     PostMessageW(clicker, WM_USER, 0, 0);
     EXPECT_EQ(back.ShowModal(wizard), 1);
     DestroyWindow(clicker);
+}
+
+// A pop-up comes up over the page it was asked on, drawn dimmed toward the pop-up layer's colour:
+// the page itself is hidden (its fields would cover the pop-up), but the person still sees it.
+TEST_F(WinSetupWindowTest, APopupShowsThePageItCameUpOnDimmedBehindIt) {
+    delete wizard;
+    std::string frame = wintest::kFrame;
+    frame.replace(frame.find("Id=\"PopupLayer\""), 15, "Id=\"PopupLayer\" BackgroundColor=\"#000080\"");
+    WriteResource("lcid\\1033\\SableDialogFrame.sui", frame);
+    WriteResource("lcid\\1033\\Setup.sui", R"(<SableWizard PreferredWidth="@300" PreferredHeight="@200">
+  <VerticalPanel Id="PrepareSetupPage" BackgroundColor="White" FillHorizontal="true" FillVertical="true">
+    <Container Id="Spot" BackgroundColor="#FF0000" MinWidth="@60" MinHeight="@30"/>
+    <Container MinWidth="@240" MinHeight="@60"/>
+  </VerticalPanel>
+</SableWizard>)");
+    WriteResource("lcid\\1033\\SetupBackPrompt.sui", R"(<Container FillHorizontal="true" FillVertical="true"
+    HorizontalAlignment="Right" VerticalAlignment="Bottom"><Button Id="Ok" Text="OK"/></Container>)");
+    wizard = new WinSetup;
+    wizard->Initialize();
+    wizard->Window::Create(nullptr, false, true);
+    Pump();
+    Element* spot = wizard->FindElementWithId(u"Spot");
+    ASSERT_NE(spot, nullptr);
+    const Rect at = spot->GetScreenBorderRect();
+    RECT frameRect{};
+    GetWindowRect(wizard->GetHwnd(), &frameRect);
+    const int x = (at.left + at.right) / 2 - frameRect.left, y = (at.top + at.bottom) / 2 - frameRect.top;
+    // Beside the spot, on the page's white.
+    const int besideX = at.right + 10 - frameRect.left;
+    ASSERT_LT(besideX, frameRect.right - frameRect.left);
+
+    SimplePopup popup(u"SetupBackPrompt.sui");
+    ASSERT_TRUE(wizard->ShowPopup(&popup));
+    Pump();
+    UpdateWindow(wizard->GetHwnd());
+    auto pixels = hostwin::WindowPixels(wizard->GetHwnd());
+    ASSERT_NE(pixels, nullptr);
+    const raster::Pixel spotSeen = pixels->PixelAt(x, y) & 0xFFFFFF, pageSeen = pixels->PixelAt(besideX, y) & 0xFFFFFF;
+    EXPECT_NE(spotSeen, 0x000080u) << "the layer's colour alone hides the page";
+    EXPECT_NE(spotSeen, 0xFF0000u) << "the page is not dimmed";
+    EXPECT_NE(spotSeen, pageSeen) << "the page's content shows under the pop-up";
+    wizard->HidePopup();
+    Pump();
+    UpdateWindow(wizard->GetHwnd());
+    pixels = hostwin::WindowPixels(wizard->GetHwnd());
+    EXPECT_EQ(pixels->PixelAt(x, y) & 0xFFFFFF, 0xFF0000u) << "the page itself is back";
 }
 
 TEST_F(WinSetupWindowTest, OnlyTheAwaitedNotificationIsActedOn) {

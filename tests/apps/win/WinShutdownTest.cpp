@@ -12,6 +12,7 @@
 #include "host/win/session.h"
 #include "tests/apps/win/WinAppTest.h"
 #include "tests/setup/engine/support/ScriptedSteps.h"
+#include "tests/setup/engine/support/TestApplication.h"
 
 namespace {
 
@@ -75,6 +76,28 @@ TEST_F(WinShutdownTest, AThreadThatWillNotEndKeepsTheWizardInPlace) {
     EXPECT_NE(wizard->GetSetupThread(), nullptr) << "the thread's state is left alone";
     letGo = true;
     EXPECT_TRUE(wizard->StopSetupThread());
+    delete wizard;
+}
+
+// The setup thread cannot be made: no notification will ever come, so the wizard shows the error page
+// with the failure's code at once, holds no thread, and shutting down waits for nothing (the
+// object is let go: a leak would show at the program's end).
+TEST_F(WinShutdownTest, ARunThatCannotStartShowsTheErrorPageAndHoldsNoThread) {
+    std::string pages = "<SableWizard>";
+    for (int32_t page = 0; page < SetupPage::Count; ++page)
+        pages += "<Text Id=\"" + setuptest::Utf8(Setup::GetPageName(page)) + "\" Text=\"page\"/>";
+    WriteResource("lcid\\1033\\Setup.sui", pages + "</SableWizard>");
+    auto* wizard = new WinSetup;
+    wizard->Initialize();
+    wizard->Window::Create(nullptr, false, true);
+    machine->failures().Fail("CreateThread", ERROR_NOT_ENOUGH_MEMORY, 1);
+    wizard->StartSetupThread();
+    EXPECT_EQ(wizard->GetCurrentPageIndex(), SetupPage::Error);
+    EXPECT_EQ(wizard->LastErrorCode(), HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_FALSE(wizard->GetBooleanProperty("Working"));
+    EXPECT_EQ(wizard->GetSetupThread(), nullptr);
+    wizard->SetThreadStopWait(300);
+    EXPECT_TRUE(wizard->StopSetupThread()) << "nothing to wait for";
     delete wizard;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/mac/CFTimeZone.h"
+#include "host/mac/mach_time.h"
 #include "host/sim/MacIdentity.h"
 #include "tests/host/mac/MacTest.h"
 #include "tests/support/PythonReference.h"
@@ -19,6 +20,21 @@ TEST_F(MacTime, AbsoluteTimeReadsTheMachineClock) {
     EXPECT_EQ(CFAbsoluteTimeGetCurrent(), 357561001.5);
     machine->clock().SetUtcFileTime(*sim::ParseUtcText("2001-01-01T00:00:00Z"));
     EXPECT_EQ(CFAbsoluteTimeGetCurrent(), 0.0);
+}
+
+TEST_F(MacTime, TheMachClockCountsPassingTimeWhateverTheDateSays) {
+    mach_timebase_info_data_t base{};
+    ASSERT_EQ(mach_timebase_info(&base), 0);
+    ASSERT_EQ(mach_timebase_info(nullptr), 4);
+    const uint64_t start = mach_absolute_time();
+    machine->clock().Advance(1500);
+    EXPECT_EQ((mach_absolute_time() - start) * base.numer / base.denom, 1500000000u);
+    // The date set a year back, then a year on: the clock goes on from where it was.
+    const uint64_t before = mach_absolute_time();
+    machine->clock().SetUtcFileTime(*sim::ParseUtcText("2011-05-01T10:30:00Z"));
+    EXPECT_EQ(mach_absolute_time(), before);
+    machine->clock().SetUtcFileTime(*sim::ParseUtcText("2013-05-01T10:30:00Z"));
+    EXPECT_EQ(mach_absolute_time(), before);
 }
 
 TEST_F(MacTime, GregorianDatesConvertBothWays) {

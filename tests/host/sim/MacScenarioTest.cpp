@@ -68,7 +68,9 @@ TEST(SimMacScenario, MacSectionsSetUsersTheProgramVolumesAndFiles) {
             "/Users/dan/latest": {"link": "notes.txt"},
             "/Users/dan/Settings.plist": {"plist": {"Count": 3, "Ratio": 0.5, "Names": ["a"]}},
             "/Volumes/Stick/readme": "on the stick",
-            "/Library/Locked": {"text": "", "locked": true}
+            "/Library/Locked": {"text": "", "locked": true},
+            "/Library/PrivilegedHelperTools": {"absent": true},
+            "/Library/NeverThere": {"absent": true}
         }
     })");
     const sim::MacIdentity& identity = machine->State<sim::MacIdentity>();
@@ -94,6 +96,8 @@ TEST(SimMacScenario, MacSectionsSetUsersTheProgramVolumesAndFiles) {
     EXPECT_EQ(settings.value->Find("Count")->integer, 3);
     EXPECT_EQ(disk.ReadFile("/Volumes/stick/README"), "on the stick");
     EXPECT_TRUE(disk.Node("/Library/Locked")->locked);
+    EXPECT_FALSE(disk.Node("/Library/PrivilegedHelperTools")) << "a standard folder taken away";
+    EXPECT_FALSE(disk.Node("/Library/NeverThere"));
     EXPECT_TRUE(disk.Node("/Applications/Tools/Tool")) << "the program's own file is made";
 }
 

@@ -253,6 +253,9 @@ TEST_F(SimWlan, KeysAreCheckedAsTheNetworkDoes) {
     EXPECT_TRUE(sim::AcceptsKey(point, sim::MakeWlanProfile("IEEE", sim::WifiSecurity::Wpa2PskAes, "password")));
     EXPECT_TRUE(sim::AcceptsKey(point, sim::MakeWlanProfile("IEEE", sim::WifiSecurity::Wpa2PskAes, psk)));
     EXPECT_FALSE(sim::AcceptsKey(point, sim::MakeWlanProfile("IEEE", sim::WifiSecurity::Wpa2PskAes, "Password")));
+    // Derived keys are remembered by passphrase and SSID together.
+    EXPECT_NE(sim::DerivePsk("password", "IEEE"), sim::DerivePsk("password", "IEEF"));
+    EXPECT_FALSE(sim::AcceptsKey(point, sim::MakeWlanProfile("IEEE", sim::WifiSecurity::Wpa2PskAes, "password1")));
     point.security = sim::WifiSecurity::Wep;
     point.key = "abcde";  // the same five bytes as 6162636465
     EXPECT_TRUE(sim::AcceptsKey(point, sim::MakeWlanProfile("IEEE", sim::WifiSecurity::Wep, "6162636465")));

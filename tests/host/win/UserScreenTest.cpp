@@ -124,3 +124,28 @@ TEST_F(WinUserScreen, FramesHaveACaptionButtonsAndHitTestCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A minimised window keeps the pixels of its restored self for the restore: the small frame it has
+// while minimised is never drawn into them (it once showed as a second, short title bar over the
+// real one once the window was back).
+TEST_F(WinUserScreen, AMinimisedWindowKeepsItsRestoredPixelsUntouched) {
+    WindowRecorder recorder;
+    HWND window = recorder.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 180, 100);
+    testing_support::PumpMessages();
+    UpdateWindow(window);
+    auto before = hostwin::WindowPixels(window);
+    ASSERT_NE(before, nullptr);
+    ShowWindow(window, SW_MINIMIZE);
+    testing_support::PumpMessages();
+    RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    auto kept = hostwin::WindowPixels(window);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->width(), before->width());
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < before->width(); ++x)
+            ASSERT_EQ(kept->PixelAt(x, y), before->PixelAt(x, y)) << "at " << x << "," << y;
+}
+
+}  // namespace

@@ -98,22 +98,34 @@ TEST_F(MacBindings, ATextThatDoesNotParseIsReportedOnceAndNeverChanges) {
     for (const char16_t* text : {u"~1 +", u"~", u"~  ", u"~a && b", u"~'open", u"~a $"}) {
         testing::internal::CaptureStdout();
         SUIRef<SUIBinding> binding = SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(text, &delegate));
+        EXPECT_EQ(Evaluate(binding.get()), "(none)");
         SuiString error;
         EXPECT_FALSE(binding->Parse(&error)) << SUIUtf8(text);
         EXPECT_FALSE(error.IsEmpty());
-        EXPECT_EQ(Evaluate(binding.get()), "(none)");
         EXPECT_FALSE(binding->evaluationHasChanged()) << SUIUtf8(text);
         EXPECT_EQ(Evaluate(binding.get()), "(none)");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << SUIUtf8(text);
     }
     EXPECT_TRUE(delegate.asked.empty());
     EXPECT_EQ(warnings.count, 6) << "one warning for each text, however often it is asked";
+
+    // A caller that takes the parser's message reports it itself: the binding writes nothing.
+    warnings.count = 0;
+    SUIRef<SUIBinding> asked = SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(u"~1 +", &delegate));
+    SuiString error;
+    EXPECT_FALSE(asked->Parse(&error));
+    EXPECT_EQ(SUIUtf8(error.c_str()), "Unexpected token.");
+    EXPECT_EQ(Evaluate(asked.get()), "(none)");
+    EXPECT_EQ(warnings.count, 0);
     Sxi::Trace::ReleaseCallbacks();
 }
 
 TEST_F(MacBindings, AFailedBindingInMarkupIsLoggedOnceAndLeavesTheValueUnset) {
+    Warnings warnings;
+    Sxi::Trace::AddCallback(&warnings);
     SUIBaseElement* root = Load("Page.sui", "<?Sui Version=\"1\"?>\n<Text Text=\"~1 +\" Visible=\"~Shown\"/>");
     ASSERT_NE(root, nullptr);
+    EXPECT_EQ(warnings.count, 1) << "one line, with the file, the line and the property";
     EXPECT_EQ(seen.problems, std::vector<std::string>{"Page.sui: Line 2, character 0: Invalid binding expression for the "
                                                      "'Text' property (Unexpected token.). (Text)"});
     EXPECT_EQ(root->text(), u"");
@@ -122,7 +134,9 @@ TEST_F(MacBindings, AFailedBindingInMarkupIsLoggedOnceAndLeavesTheValueUnset) {
     root->validateLoadedBindingsInTree();
     root->validateLoadedBindingsInTree();
     EXPECT_EQ(seen.problems.size(), 1u);
+    EXPECT_EQ(warnings.count, 1);
     EXPECT_TRUE(handler->failures.empty());
+    Sxi::Trace::ReleaseCallbacks();
 }
 
 TEST_F(MacBindings, BindingsMayBeMadeAndParsedOnSeveralThreads) {

@@ -133,6 +133,19 @@ TEST_F(MacEdit, MaskSwitchKeepsTextCaretAndFocus) {
     EXPECT_EQ(controls.reports, (std::vector<std::string>{"handleFocusChanged: pw NO", "handleFocusChanged: plain YES"}));
 }
 
+TEST_F(MacEdit, AFieldBeingTypedInIsTheFocusedElement) {
+    Show("<VerticalPanel><Edit Id='first'/><Edit Id='second'/></VerticalPanel>");
+    SUIElement* root = shown.get();
+    EXPECT_EQ(root->focusedChild(), nullptr);
+    Focus(u"second");
+    Type(u"ab");
+    ASSERT_NE(window->firstResponder(), Edit(u"second")->currentField()) << "the field editor holds the keys";
+    SUIElement* second = Find(u"second");
+    EXPECT_TRUE(second->isFocused());
+    EXPECT_FALSE(Find(u"first")->isFocused());
+    EXPECT_EQ(root->focusedChild(), second);
+}
+
 TEST_F(MacEdit, ReturnClicksTheDefaultButton) {
     Picture("button.png", StripPng({0xFF000000, 0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444}, 80, 24));
     Show("<VerticalPanel><Edit Id='e'/><Button Id='next' IsDefaultButton='true'>Next</Button></VerticalPanel>");

@@ -5,6 +5,7 @@
 
 #include "host/mac/NSColor.h"
 #include "host/mac/NSFont.h"
+#include "sui/mac/lib/elements/SUITextAttributes.h"
 
 namespace suimactest {
 namespace {
@@ -58,6 +59,43 @@ TEST_F(MacElementProperties, OnlyChangesThatAffectLayoutAskTheHostForAPass) {
     root->setValueForProperty(u"true", u"Collapsed");
     EXPECT_EQ(host.layoutPasses, 1);
     EXPECT_FALSE(root->isVisible());
+}
+
+TEST_F(MacElementProperties, OnlyTheTextTrueIsTrueInMarkupAndAtRunTime) {
+    SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui",
+        "<?Sui Version=\"1\"?>\n<VerticalPanel><CheckBox Checked='True'/><CheckBox Checked='true'/></VerticalPanel>"));
+    ASSERT_NE(root, nullptr);
+    auto* marked = static_cast<SUIBaseElement*>(root->childAtIndex(0));
+    EXPECT_FALSE(marked->boolValueForProperty(u"Checked")) << "markup refuses True";
+    EXPECT_TRUE(static_cast<SUIBaseElement*>(root->childAtIndex(1))->boolValueForProperty(u"Checked"));
+    struct Case {
+        const char16_t* text;
+        bool value;
+    } cases[] = {{u"True", false}, {u"TRUE", false}, {u"yes", false}, {u"1", false}, {u"true", true}, {u"false", false}};
+    for (const Case& c : cases) {
+        marked->setValueForProperty(c.text, u"Checked");
+        EXPECT_EQ(marked->boolValueForProperty(u"Checked"), c.value) << SUIUtf8(c.text);
+    }
+    EXPECT_TRUE(handler->failures.empty()) << handler->failures.front();
+}
+
+TEST_F(MacElementProperties, TextAttributesAreMadeOncePerLayoutRunAndFollowChanges) {
+    SUIBaseElement* text = Make(u"Text");
+    text->setValueForProperty(u"Red", u"TextColor");
+    NSDictionary* outside = SUITextAttributesOf(text);
+    EXPECT_NE(SUITextAttributesOf(text), outside) << "outside a run: made afresh";
+
+    text->setLayoutCacheEnabled(true);  // as a whole-tree run does
+    NSDictionary* first = SUITextAttributesOf(text);
+    EXPECT_EQ(SUITextAttributesOf(text), first);
+    EXPECT_EQ(text->cachedLayoutObject(CFSTR("CachedTextAttributes")), first);
+    text->setValueForProperty(u"Blue", u"TextColor");
+    NSDictionary* changed = SUITextAttributesOf(text);
+    EXPECT_TRUE(changed->objectForKey(NSForegroundColorAttributeName)->isEqual(NSColor::blueColor())) << "a change drops them";
+    text->setHighlighted(true);
+    EXPECT_TRUE(SUITextAttributesOf(text)->objectForKey(NSForegroundColorAttributeName)->isEqual(NSColor::whiteColor()));
+    text->setLayoutCacheEnabled(false);
+    EXPECT_EQ(text->cachedLayoutObject(CFSTR("CachedTextAttributes")), nullptr);
 }
 
 TEST_F(MacElementProperties, ALeadingTildeMakesABindingOnlyWhenAsked) {

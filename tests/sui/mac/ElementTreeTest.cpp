@@ -3,6 +3,9 @@
 #include "tests/sui/mac/MacSuiTest.h"
 
 #include "sui/mac/lib/elements/SUIElementClasses.h"
+#include "host/mac/NSWindow.h"
+
+#include <algorithm>
 
 namespace suimactest {
 namespace {
@@ -152,6 +155,83 @@ TEST_F(MacElementTree, TheFrameworkCountsItsStarts) {
     SUIUninitialize();  // an end without a start is ignored
     SUIInitialize();
     EXPECT_TRUE(SUIParserImp::elementIsRegistered(u"Button"));
+}
+
+// A window that records the keys sent to it.
+class KeyRecordingWindow : public NSWindow {
+public:
+    KeyRecordingWindow() : NSWindow(NSMakeRect(0, 300, 200, 100), NSTitledWindowMask, NSBackingStoreBuffered, true) {}
+    void keyDown(NSEvent* event) override {
+        keys.push_back(event);
+        NSWindow::keyDown(event);
+    }
+    std::vector<SUIRef<NSEvent>> keys;
+};
+
+TEST_F(MacElementTree, ApplicationsReachTheWholeInterfaceThroughSUIElement) {
+    SUIElement* root = Load("Page.sui", "<?Sui Version=\"1\"?>\n<VerticalPanel Id='page' MinWidth='70'>"
+                                        "<Text Id='a' Text='x'/><Text Id='b'/></VerticalPanel>");
+    ASSERT_NE(root, nullptr);
+    SUIElement* a = root->childAtIndex(0);
+    SUIElement* b = root->childAtIndex(1);
+
+    // The child list as it is while it is walked.
+    SUIChildEnumerator each = root->childEnumerator();
+    EXPECT_EQ(each.nextObject(), a);
+    SUIElement* c = Make(u"Text");
+    root->addChild(c);
+    EXPECT_EQ(each.nextObject(), b);
+    EXPECT_EQ(each.nextObject(), c) << "a child added meanwhile is seen";
+    EXPECT_EQ(each.nextObject(), nullptr);
+
+    EXPECT_EQ(a->parentId(), u"page");
+    EXPECT_EQ(c->parentId(), u"page");
+    EXPECT_EQ(root->parentId(), u"");
+    EXPECT_EQ(root->intPropertyWithName(u"MinWidth"), 70);
+    EXPECT_EQ(a->stringPropertyWithName(u"Text"), u"x");
+    a->setPropertyForName(u"y", u"Text");
+    EXPECT_EQ(a->text(), u"y");
+    std::vector<std::u16string> loaded = root->loadedPropertiesEnumerator();
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), u"MinWidth"), loaded.end());
+
+    // The root's caches: ids found, and the radio groups the application empties.
+    EXPECT_EQ(root->findElementWithId(u"b"), b);
+    EXPECT_EQ(root->findElementWithIdMemoize().count(u"b"), 1u);
+    root->clearCachedElementIds();
+    EXPECT_TRUE(root->findElementWithIdMemoize().empty());
+    NSMutableDictionary* groups = root->radioGroups();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(root->radioGroups(), groups);
+    EXPECT_EQ(groups->count(), 0u);
+
+    // Views, layout and focus.
+    auto* window = new KeyRecordingWindow;
+    NSView* view = root->view();
+    ASSERT_NE(view, nullptr);
+    window->contentView()->addSubview(view);
+    root->viewWillBeInstalled();
+    root->updateLayoutAll();
+    EXPECT_EQ(root->borderRect().size.width, 70);
+    EXPECT_EQ(root->window(), nullptr) << "no window element";
+    EXPECT_FALSE(root->isFocusable());
+    EXPECT_FALSE(root->setFocus());
+    EXPECT_EQ(root->focusedChild(), nullptr);
+
+    // The default button pressed as Enter would press it.
+    b->forceDefaultButton();
+    ASSERT_EQ(window->keys.size(), 1u);
+    NSEvent* key = window->keys[0].get();
+    EXPECT_EQ(key->type(), NSKeyDown);
+    EXPECT_EQ(key->window(), window);
+    EXPECT_EQ(key->keyCode(), 0);
+    EXPECT_EQ(key->modifierFlags(), 0u);
+    EXPECT_EQ(static_cast<const NSString*>(key->characters())->Units(), std::u16string(1, u'\x03'));
+    EXPECT_EQ(static_cast<const NSString*>(key->charactersIgnoringModifiers())->Units(), std::u16string(1, u'\x03'));
+    EXPECT_FALSE(key->isARepeat());
+    view->removeFromSuperview();
+    window->keys.clear();  // the events hold their window
+    window->release();
+    EXPECT_TRUE(handler->failures.empty()) << handler->failures.front();
 }
 
 TEST_F(MacElementTree, TheAbstractInterfaceAssertsAndAnswersNothing) {

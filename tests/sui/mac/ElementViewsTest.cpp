@@ -62,6 +62,16 @@ protected:
         root->viewWillBeInstalled();
         root->updateLayoutAll();
     }
+    // A virtual group added to the parent, holding one 10-wide panel (returned).
+    SUIBaseElement* AddVirtualGroup(SUIBaseElement* parent, VirtualGroup*& group) {
+        group = new VirtualGroup;
+        SUIBaseElement* child = Make(u"OverlapPanel");
+        child->setValueForProperty(u"10", u"MinWidth");
+        group->addChild(child);
+        parent->addChild(group);
+        group->release();
+        return child;
+    }
     NSWindow* window = nullptr;
 };
 
@@ -87,18 +97,63 @@ TEST_F(MacElementViews, BorderViewsFollowTheLayoutAndInvisibleElementsHideTheirs
 
 TEST_F(MacElementViews, AVirtualElementsChildrenLiveInTheNearestRealViewAndHideWithIt) {
     SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui", "<VerticalPanel/>"));
-    auto* group = new VirtualGroup;
-    SUIBaseElement* child = Make(u"OverlapPanel");
-    child->setValueForProperty(u"10", u"MinWidth");
-    group->addChild(child);
-    root->addChild(group);
-    group->release();
+    VirtualGroup* group = nullptr;
+    SUIBaseElement* child = AddVirtualGroup(root, group);
     Show(root);
     EXPECT_EQ(group->outermostView(), nullptr) << "no views of its own";
     EXPECT_EQ(child->borderView()->superview(), root->innerContentView());
     group->setValueForProperty(u"false", u"Visible");
     root->updateLayoutAll();
     EXPECT_TRUE(child->borderView()->isHidden()) << "an invisible virtual element hides its children's views";
+}
+
+TEST_F(MacElementViews, ChangingVisibleShowsOrHidesTheViewsAtOnceWithoutALayoutPass) {
+    SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui",
+        "<VerticalPanel><OverlapPanel Id='hint' MinWidth='30' MinHeight='10'/></VerticalPanel>"));
+    VirtualGroup* group = nullptr;
+    SUIBaseElement* grouped = AddVirtualGroup(root, group);
+    Show(root);
+    auto* hint = static_cast<SUIBaseElement*>(root->findElementWithId(u"hint"));
+    const int passes = host.layoutPasses;
+    const NSRect placed = hint->borderView()->frame();
+
+    hint->setValueForProperty(u"false", u"Visible");
+    EXPECT_TRUE(hint->borderView()->isHidden()) << "hidden at once, before any layout pass";
+    hint->setValueForProperty(u"true", u"Visible");
+    EXPECT_FALSE(hint->borderView()->isHidden()) << "shown at once";
+    EXPECT_TRUE(NSEqualRects(hint->borderView()->frame(), placed)) << "it keeps its place";
+
+    group->setValueForProperty(u"false", u"Visible");
+    EXPECT_TRUE(grouped->borderView()->isHidden()) << "a virtual element's children's views stand for it";
+    group->setValueForProperty(u"true", u"Visible");
+    EXPECT_FALSE(grouped->borderView()->isHidden());
+    EXPECT_EQ(host.layoutPasses, passes) << "Visible asks for no layout pass";
+}
+
+TEST_F(MacElementViews, AnElementThatMovesTakesItsViewsToItsNewParent) {
+    SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui",
+        "<VerticalPanel><VerticalPanel Id='from'><OverlapPanel Id='moved' MinWidth='20' MinHeight='10'/>"
+        "<OverlapPanel Id='other' MinWidth='20' MinHeight='10'/></VerticalPanel>"
+        "<HorizontalPanel Id='to'/></VerticalPanel>"));
+    Show(root);
+    auto* moved = static_cast<SUIBaseElement*>(root->findElementWithId(u"moved"));
+    auto* other = static_cast<SUIBaseElement*>(root->findElementWithId(u"other"));
+    auto* to = static_cast<SUIBaseElement*>(root->findElementWithId(u"to"));
+    NSView* views = moved->borderView();
+    ASSERT_NE(views, nullptr);
+
+    EXPECT_EQ(to->addChild(moved), 0);
+    root->updateLayoutAll();
+    EXPECT_EQ(moved->borderView(), views) << "views are made once";
+    EXPECT_EQ(views->superview(), to->innerContentView()) << "they follow the element to its new parent";
+    EXPECT_FALSE(views->isHidden());
+
+    // Added again to the parent it already has: it leaves and rejoins it, views and all.
+    auto* from = static_cast<SUIBaseElement*>(root->findElementWithId(u"from"));
+    EXPECT_EQ(from->addChild(other), 0);
+    root->updateLayoutAll();
+    EXPECT_EQ(from->childCount(), 1);
+    EXPECT_EQ(other->borderView()->superview(), from->innerContentView());
 }
 
 TEST_F(MacElementViews, InitialFocusWaitsForTheViewAndTabWalksTheLoop) {

@@ -2,7 +2,10 @@
 // and the user's language from the preferred languages.
 #include "tests/sui/mac/MacSuiTest.h"
 
+#include <algorithm>
+
 #include "host/sim/MacLocale.h"
+#include "host/sim/Processes.h"
 #include "sui/mac/lib/util/SableLCID.h"
 
 namespace suimactest {
@@ -12,17 +15,16 @@ class LanguageTable : public MacSuiTest {
 protected:
     void SetUp() override {
         MacSuiTest::SetUp();
-        SableLCID::SetResourcesFolder(kResources);
-    }
-    void TearDown() override {
-        SableLCID::SetResourcesFolder("");
-        MacSuiTest::TearDown();
+        // The program runs from its bundle: its resources are the bundle's.
+        hostmac::Disk().CreateFolder(kResources);
+        machine->State<sim::Processes>().SetOwnPath(std::string(kBundle) + "/Contents/MacOS/Setup");
     }
     void Install(std::initializer_list<const char*> folders) {
         for (const char* name : folders) hostmac::Disk().CreateFolder(std::string(kResources) + "/lcid/" + name);
     }
     void Prefer(std::vector<std::string> languages) { machine->State<sim::MacLocale>().appleLanguages = std::move(languages); }
 
+    static constexpr const char* kBundle = "/Applications/Corvane Connect.app";
     static constexpr const char* kResources = "/Applications/Corvane Connect.app/Contents/Resources";
 };
 
@@ -55,11 +57,14 @@ TEST_F(LanguageTable, DisplayNamesAreTheLocalesOwn) {
     EXPECT_FALSE(SableLCID::displayNameForLcid(1057).empty());
 }
 
-TEST_F(LanguageTable, InstalledLanguagesAreTheFoldersOfTableLcids) {
+TEST_F(LanguageTable, InstalledLanguagesAreTheBundlesNumberedLanguageFolders) {
+    EXPECT_EQ(SableLCID::bundleResourcesFolder(), kResources);
     EXPECT_TRUE(SableLCID::installedLcids().empty());
-    Install({"1036", "1033", "abc", "0"});
+    Install({"1036", "1033", "1027", "abc", "0", "1033 copy"});
     hostmac::Disk().WriteFile(std::string(kResources) + "/lcid/1031", "a file, not a folder");
-    EXPECT_EQ(SableLCID::installedLcids(), (std::vector<uint32_t>{1033, 1036}));
+    std::vector<uint32_t> installed = SableLCID::installedLcids();
+    std::sort(installed.begin(), installed.end());  // the file system's order is its own
+    EXPECT_EQ(installed, (std::vector<uint32_t>{1027, 1033, 1036})) << "a language outside the table counts too";
     EXPECT_EQ(SableLCID::preferredUserLcid(1036), 1036u);
     Prefer({"de"});
     EXPECT_EQ(SableLCID::preferredUserLcid(1031), 1033u) << "not installed: the user's";

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "sui/mac/lib/elements/SUIListBox.h"
+#include "sui/mac/lib/views/SNTextView.h"
 #include "sui/mac/lib/views/SUIListBoxView.h"
+#include "host/mac/NSAttributedString.h"
+#include "host/mac/NSColor.h"
 #include "sui/mac/lib/views/SUIScrollView.h"
 #include "host/mac/WindowServer.h"
 #include "tests/sui/mac/ControlsFixture.h"
@@ -142,6 +145,41 @@ TEST_F(MacListBox, DragsBelowTheLastRowSelectTheLastRow) {
     EXPECT_EQ(list->listBoxView()->itemUnderPoint(NSMakePoint(1, 1000)), 4);
     list->listBoxView()->setItemCount(0);
     EXPECT_EQ(list->listBoxView()->itemUnderPoint(NSMakePoint(1, 1)), -1) << "no hit without rows";
+}
+
+TEST_F(MacListBox, ACollapsedItemHasNoRowAndRowsClicksAndSelectionCountTheSame) {
+    Show("<VerticalPanel><ListBox Id='list' MaxItemsVisible='10'><ListBoxItem>One</ListBoxItem>"
+         "<ListBoxItem Collapsed='true'>Gone</ListBoxItem><ListBoxItem>Two</ListBoxItem><ListBoxItem>Three</ListBoxItem>"
+         "</ListBox></VerticalPanel>");
+    SUIListBox* list = List(u"list");
+    const double row = list->listBoxView()->itemHeight();
+    EXPECT_EQ(list->itemCount(), 3);
+    EXPECT_EQ(list->scrollView()->contentSize().height, 3 * row) << "three rows shown, no blank one";
+    EXPECT_EQ(list->listBoxView()->bounds().size.height, 3 * row);
+    auto* three = static_cast<SUIBaseElement*>(list->childAtIndex(3));
+    EXPECT_EQ(three->elementRect().origin.y, 2 * row) << "the last item sits in the last row";
+
+    ClickRow(list, 2);
+    EXPECT_EQ(list->intValueForProperty(u"SelectedIndex"), 2);
+    EXPECT_TRUE(three->highlighted()) << "the click on the last row selects the last item shown";
+    EXPECT_FALSE(static_cast<SUIBaseElement*>(list->childAtIndex(2))->highlighted());
+    EXPECT_FALSE(static_cast<SUIBaseElement*>(list->childAtIndex(1))->highlighted());
+}
+
+TEST_F(MacListBox, ASelectedItemShowsItsHighlightedTextAtOnce) {
+    Show("<VerticalPanel><ListBox Id='list'>" + Five() + "</ListBox></VerticalPanel>");
+    SUIListBox* list = List(u"list");
+    auto* two = static_cast<SUIListBoxItem*>(list->childAtIndex(1));
+    auto colour = [two] {
+        return SUIAs<NSColor>(two->textView()->textStorage()->attributesAtIndex(0, nullptr)->objectForKey(NSForegroundColorAttributeName));
+    };
+    ASSERT_NE(colour(), nullptr);
+    EXPECT_FALSE(colour()->isEqual(NSColor::whiteColor()));
+    list->setValueForProperty(u"1", u"SelectedIndex");
+    ASSERT_NE(colour(), nullptr);
+    EXPECT_TRUE(colour()->isEqual(NSColor::whiteColor())) << "the item's view is refreshed with its highlight, no layout pass needed";
+    list->setValueForProperty(u"3", u"SelectedIndex");
+    EXPECT_FALSE(colour()->isEqual(NSColor::whiteColor()));
 }
 
 TEST_F(MacListBox, DisabledListsIgnoreTheMouseAndTheApplicationSelectsQuietly) {

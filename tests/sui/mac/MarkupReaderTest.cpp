@@ -3,6 +3,10 @@
 // that give nothing.
 #include "tests/sui/mac/MacSuiTest.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "host/mac/NSColor.h"
 
 namespace suimactest {
@@ -78,6 +82,44 @@ TEST_F(MacMarkupReader, BaseListsAreTrimmedAndChainsBackToThemselvesEnd) {
     EXPECT_EQ(Child(root, 1)->intValueForProperty(u"MinHeight"), 6);
     EXPECT_EQ(Child(root, 2)->intValueForProperty(u"MinWidth"), 5);
     EXPECT_EQ(Child(root, 3)->intValueForProperty(u"MinWidth"), 1);
+}
+
+// Every set a lookup can reach from `set`, by name: the objects standing for each id.
+void CollectSets(SUIDefaults* set, std::map<std::u16string, std::set<SUIDefaults*>>& byName, std::set<SUIDefaults*>& seen) {
+    if (!seen.insert(set).second) return;
+    if (!set->Properties().empty()) byName[set->name()].insert(set);
+    for (const SUIRef<SUIDefaults>& base : set->BaseDefaults()) CollectSets(base.get(), byName, seen);
+}
+
+TEST_F(MacMarkupReader, BaseListsThatReachEveryOtherIdBuildEachIdOnce) {
+    // Each of six entries lists all the others: every id's values are reachable from every other,
+    // through one set per id however many paths lead to it.
+    std::string entries;
+    constexpr int kIds = 6;
+    for (int i = 0; i < kIds; ++i) {
+        std::string bases;
+        for (int j = 0; j < kIds; ++j)
+            if (j != i) bases += (bases.empty() ? "" : ",") + std::string("D") + std::to_string(j);
+        entries += "<Defaults Id='D" + std::to_string(i) + "' Base='" + bases + "' MinWidth='" + std::to_string(i + 1) +
+                   "' " + (i == 3 ? "MinHeight='40'" : "") + "/>";
+    }
+    host.resourceFiles = {PathOf("Theme.sui")};
+    Place("Theme.sui", ResourceFile(entries));
+    SUIBaseElement* root = Load("Page.sui", Document("VerticalPanel", "", "<Text.D0/><Text.D5/><Text.D3/>"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Child(root, 0)->intValueForProperty(u"MinWidth"), 1) << "the own value first";
+    EXPECT_EQ(Child(root, 0)->intValueForProperty(u"MinHeight"), 40) << "reached through the bases";
+    EXPECT_EQ(Child(root, 1)->intValueForProperty(u"MinHeight"), 40);
+    EXPECT_EQ(Child(root, 2)->intValueForProperty(u"MinWidth"), 4);
+
+    std::map<std::u16string, std::set<SUIDefaults*>> byName;
+    std::set<SUIDefaults*> seenSets;
+    for (int i = 0; i < 3; ++i) CollectSets(Child(root, i)->propertyDefaults(), byName, seenSets);
+    for (int i = 0; i < kIds; ++i) {
+        std::u16string id = u"D" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+        EXPECT_EQ(byName[id].size(), 1u) << "one set of D" << i << "'s values";
+    }
+    EXPECT_EQ(parser->resources()->defaultsForId(u"D2"), parser->resources()->defaultsForId(u"D2")) << "built once, kept";
 }
 
 TEST_F(MacMarkupReader, TheLaterResourceFileWinsForOneId) {
@@ -168,6 +210,47 @@ TEST_F(MacMarkupReader, ATipIsHeldByItsParentAndTextsGoThroughTheLocalizerAtThei
     ASSERT_NE(root->toolTip(), nullptr);
     EXPECT_EQ(Child(root->toolTip(), 0)->text(), u"TIP");
     EXPECT_EQ(upper.seen, (std::vector<std::u16string>{u"tip", u"", u"next", u""}));
+}
+
+TEST_F(MacMarkupReader, AnElementsTextThatStandsForAChildBecomesThatChildFirst) {
+    host.names[u"LinkText"] = SUIRef<NSObject>(Text(u"bound"));
+    SUIBaseElement* root = Load("Page.sui", Document("VerticalPanel", "",
+        "<HyperLink Id='attribute' Text='Open the page'/>"
+        "<HyperLink Id='content'>Read<Space/>more</HyperLink>"
+        "<HyperLink Id='bound' Text='~LinkText'/>"
+        "<CheckBox Id='check' Text='I agree'/>"
+        "<RichText Id='rich' Text='plain'><RichTextRange Text='second'/>after</RichText>"));
+    ASSERT_NE(root, nullptr);
+    struct Case {
+        const char16_t* id;
+        std::vector<std::u16string> children;  // element name: text
+    } cases[] = {
+        {u"attribute", {u"Text: Open the page"}},
+        {u"content", {u"Text: Read more"}},
+        {u"bound", {u"Text: bound"}},
+        {u"check", {u"Text: I agree"}},
+        {u"rich", {u"RichTextRange: plain", u"RichTextRange: second", u"RichTextRange: after"}},  // made first
+    };
+    for (const Case& c : cases) {
+        auto* element = static_cast<SUIBaseElement*>(root->findElementWithId(c.id));
+        ASSERT_NE(element, nullptr) << SUIUtf8(c.id);
+        std::vector<std::u16string> children;
+        for (SUIElement* child : element->children()) children.push_back(std::u16string(child->elementName()) + u": " + child->text());
+        EXPECT_EQ(children, c.children) << SUIUtf8(c.id);
+        EXPECT_EQ(element->propertyDefaults()->objectForKey(u"Text"), nullptr) << SUIUtf8(c.id) << " keeps no Text of its own";
+        EXPECT_TRUE(element->TextContent().empty()) << SUIUtf8(c.id);
+    }
+    EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+
+    // Laid out, every link shows its text: none is left without one.
+    root->updateLayoutAll();
+    for (const char16_t* id : {u"attribute", u"content", u"bound"}) {
+        auto* link = static_cast<SUIBaseElement*>(root->findElementWithId(id));
+        EXPECT_GT(link->elementSize().width, 0) << SUIUtf8(id);
+        EXPECT_GT(link->elementSize().height, 0) << SUIUtf8(id);
+    }
+    // (The check box asks this host in vain for its pictures.)
+    EXPECT_EQ(std::count(handler->failures.begin(), handler->failures.end(), "Hyperlink should have text child"), 0);
 }
 
 TEST_F(MacMarkupReader, CreatedElementsHaveTheirClassDefaultsAndNoAttributes) {

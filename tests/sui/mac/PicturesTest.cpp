@@ -420,6 +420,7 @@ TEST_F(MacPictures, ImageIdsNameResourcesFilesAndBitmapsAndOnlyPngsArePictures) 
 
 TEST_F(MacPictures, ImageIdParametersSetWhatTheElementLeavesOpen) {
     Picture("a.png", PngOf({{0xFF102030, 0x00000000}}));
+    pictures.names[u"Tint"] = SUIRef<NSObject>(suimactest::Text(u"#0000FF"));
     struct Case {
         const char16_t* id;
         const char16_t* own;  // Opacity the element sets itself, or null
@@ -429,12 +430,13 @@ TEST_F(MacPictures, ImageIdParametersSetWhatTheElementLeavesOpen) {
     } cases[] = {
         {u"a.png?Opacity=128", nullptr, 128, false, 0xFF102030},
         {u"a.png?Opacity=128", u"200", 200, false, 0xFF102030},
-        {u"a.png?TintColor=Blue", nullptr, 255, true, 0xFF102030},
+        {u"a.png?TintColor=Blue", nullptr, 255, false, 0xFF102030},  // ~Blue: a name the bindings do not know
         {u"a.png?Lighten=20,Darken=5", nullptr, 255, false, 0xFF1F2F3F},
         {u"a.png?FlipHorizontal=true", nullptr, 255, false, 0},
         {u"a.png?TintColor=", nullptr, 255, false, 0xFF102030},  // an empty value sets nothing
         {u"a.png?=x,Opacity=7", nullptr, 7, false, 0xFF102030},
-        {u"a.png?TintColor=nonsense", nullptr, 255, false, 0xFF102030},  // no colour: no tint, one logged line
+        {u"a.png?TintColor=~Tint", nullptr, 255, true, 0xFF102030},  // already an expression
+        {u"a.png?TintColor=#0000FF", nullptr, 255, true, 0xFF102030},  // a colour no expression reads
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SUIUtf8(c.id));
@@ -442,7 +444,6 @@ TEST_F(MacPictures, ImageIdParametersSetWhatTheElementLeavesOpen) {
         if (c.own) image->setValueForProperty(c.own, u"Opacity");
         trace.lines.clear();
         ASSERT_TRUE(image->ensureImageLoaded());
-        EXPECT_EQ(Logged("nonsense"), std::u16string(c.id).find(u"nonsense") != std::u16string::npos ? 1 : 0);
         EXPECT_TRUE(handler->failures.empty()) << handler->failures.front();
         EXPECT_EQ(image->intValueForProperty(u"Opacity"), c.opacity);
         EXPECT_EQ(image->animatedImage()->tintColor() != nullptr, c.tinted);
@@ -451,6 +452,29 @@ TEST_F(MacPictures, ImageIdParametersSetWhatTheElementLeavesOpen) {
     int before = pictures.layoutPasses;
     MakeImage({{u"ImageId", u"a.png?Opacity=9"}})->ensureImageLoaded();
     EXPECT_EQ(pictures.layoutPasses, before + 1) << "setting ImageId asks for a layout; its parameters do not";
+}
+
+TEST_F(MacPictures, ATintParameterIsABindingOfItsValue) {
+    // A left-pointing arrow: a red pixel on the left, transparent on the right.
+    Picture("Arrow.png", PngOf({{0xFFFF0000, 0x00000000}}));
+    pictures.names[u"LinkColor"] = SUIRef<NSObject>(suimactest::Text(u"#0000FF"));
+    SUIImage* image = MakeImage({{u"ImageId", u"Arrow.png?FlipHorizontal=true,TintColor=LinkColor"}});
+    ASSERT_TRUE(image->ensureImageLoaded());
+    EXPECT_TRUE(image->boolValueForProperty(u"FlipHorizontal"));
+    auto* binding = SUIAs<SUIBinding>(image->loadedPropertyWithName(u"TintColor"));
+    ASSERT_NE(binding, nullptr) << "TintColor=LinkColor sets the binding ~LinkColor";
+    EXPECT_EQ(binding->description(), "~LinkColor (#0000FF)");
+    ASSERT_NE(image->animatedImage()->tintColor(), nullptr);
+    EXPECT_TRUE(image->animatedImage()->tintColor()->isEqual(NSColor::colorWithCalibratedRed(0, 0, 1, 1))) << "tinted by the variable";
+    EXPECT_EQ(hostmac::ImagePixel(image->animatedImage()->image(), 0, 0), 0u) << "mirrored";
+
+    SUIImage* blue = MakeImage({{u"ImageId", u"Arrow.png?TintColor=Blue"}});
+    ASSERT_TRUE(blue->ensureImageLoaded());
+    blue->valueForProperty(u"TintColor", false);
+    auto* named = SUIAs<SUIBinding>(blue->loadedPropertyWithName(u"TintColor"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->description().substr(0, 6), "~Blue ");
+    EXPECT_TRUE(handler->failures.empty()) << handler->failures.front();
 }
 
 TEST_F(MacPictures, FrameCountsComeFromThePropertyOrThePictureFile) {

@@ -135,6 +135,21 @@ TEST_F(SxiFile, WholeFiles) {
         << "a text the encoding cannot hold is not written as an empty file";
 }
 
+TEST_F(SxiFile, WritingANewFileTakesNoNameThatIsTaken) {
+    platform::WriteMachineFile(*machine, platform::ScratchMachinePath("taken"), "kept");
+    platform::CreateMachineFolder(*machine, platform::ScratchMachinePath("folder"));
+    EXPECT_TRUE(File(platform::Scratch("taken"), File::kWriteNew).IsNull());
+    EXPECT_TRUE(File(platform::Scratch("folder"), File::kWriteNew).IsNull());
+    EXPECT_EQ(OnDisk("taken"), "kept");
+    {
+        File fresh(platform::Scratch("fresh"), File::kWriteNew);
+        ASSERT_FALSE(fresh.IsNull());
+        EXPECT_EQ(fresh.Write("new", 3), 3);
+        EXPECT_EQ(fresh.Read(nullptr, 0), 0);
+    }
+    EXPECT_EQ(OnDisk("fresh"), "new");
+}
+
 TEST_F(SxiFile, ExistenceAndFailures) {
     platform::WriteMachineFile(*machine, platform::ScratchMachinePath("f"), "x");
     EXPECT_TRUE(File::Exists(platform::Scratch("f")));

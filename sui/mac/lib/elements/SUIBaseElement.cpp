@@ -4,22 +4,18 @@
 
 #include "host/mac/CFNumber.h"
 #include "sui/core/SuiText.h"
+#include "sui/mac/lib/elements/SUITextAttributes.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
 constexpr const char* kSource = "lib/elements/SUIBaseElement";
 
-NSString* MakeString(const std::u16string& text) {
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
-}
-
-std::u16string TextOf(const NSString* text) { return text ? text->Units() : std::u16string(); }
-
 std::string Utf8(const char16_t* text) {
-    NSString* s = MakeString(text ? text : u"");
+    NSString* s = SUIMakeNSString(text ? text : u"");
     return s->UTF8String();
 }
 
@@ -124,8 +120,18 @@ SUIElement* SUIBaseElement::root() {
 
 std::u16string SUIBaseElement::elementId() { return stringValueForProperty(u"Id"); }
 
+std::u16string SUIBaseElement::parentId() {
+    auto* id = parent_ ? SUIAs<NSString>(parent_->valueForProperty(u"Id", false)) : nullptr;
+    return SUIUnitsOf(id);
+}
+
+NSMutableDictionary* SUIBaseElement::radioGroups() {
+    if (!radioGroups_) radioGroups_ = SUIRef<NSMutableDictionary>(NSMutableDictionary::dictionaryWithCapacity(2));
+    return radioGroups_.get();
+}
+
 std::u16string SUIBaseElement::text() {
-    std::u16string own = TextOf(SUIAs<NSString>(valueForProperty(u"Text")));
+    std::u16string own = SUIUnitsOf(SUIAs<NSString>(valueForProperty(u"Text")));
     return own.empty() ? text_ : own;
 }
 
@@ -136,6 +142,17 @@ SUIElement* SUIBaseElement::findDefaultButton() {
     return nullptr;
 }
 
+void SUIBaseElement::forceDefaultButton() {
+    // What Enter does: the window's default button takes the key.
+    NSView* shown = view();
+    NSWindow* target = shown ? shown->window() : nullptr;
+    if (!target) return;
+    const UniChar enter = 0x0003;
+    NSString* characters = NSString::stringWithCharacters(&enter, 1);
+    NSEvent* event = NSEvent::keyEventWithType(NSKeyDown, NSMakePoint(0, 0), 0, 0, target, characters, characters, false, 0);
+    target->keyDown(event);
+}
+
 void SUIBaseElement::clearDefaultButton() {
     setValueForProperty(u"false", u"IsDefaultButton");
     for (const SUIRef<SUIBaseElement>& child : children_) child->clearDefaultButton();
@@ -143,7 +160,7 @@ void SUIBaseElement::clearDefaultButton() {
 
 SUIBaseElement* SUIBaseElement::toolTip() {
     if (toolTip_ && !textTip_) return toolTip_.get();
-    std::u16string text = TextOf(SUIAs<NSString>(valueForProperty(u"ToolTipText")));
+    std::u16string text = SUIUnitsOf(SUIAs<NSString>(valueForProperty(u"ToolTipText")));
     if (text.empty()) {
         if (textTip_) setToolTip(nullptr);
         return toolTip_.get();
@@ -175,14 +192,14 @@ SUIElement* SUIBaseElement::findElementWithId(const char16_t* id, int maxDepth, 
         auto hit = cacheRoot->idCache_.find(key);
         if (hit != cacheRoot->idCache_.end()) {
             // A cached element counts only while it is still in that tree with that id.
-            SUIBaseElement* element = hit->second.get();
+            auto* element = static_cast<SUIBaseElement*>(hit->second.get());
             if (element->IsWithin(cacheRoot) && element->elementId() == key) return element;
             cacheRoot->idCache_.erase(hit);
         }
     }
     if (elementId() == key) {
         // The cache holds what it names; the root itself (or one of its parents) would hold itself.
-        if (cacheRoot && !cacheRoot->IsWithin(this)) cacheRoot->idCache_[key] = SUIRef<SUIBaseElement>(this);
+        if (cacheRoot && !cacheRoot->IsWithin(this)) cacheRoot->idCache_[key] = SUIRef<SUIElement>(this);
         return this;
     }
     if (maxDepth <= 0) return nullptr;
@@ -387,7 +404,12 @@ void SUIBaseElement::takePropertyFromElement(const char16_t* name, SUIElement* o
 }
 
 bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
-    if (StringsEqual(name, u"Visible")) return true;
+    if (StringsEqual(name, u"Visible")) {
+        // Shown or hidden at once: the element keeps its place, so no layout pass is needed.
+        ShowOrHideViews();
+        startAnimatingAll();
+        return true;
+    }
     if (StringsEqual(name, u"IsDefaultButton") && boolValueForProperty(u"IsDefaultButton")) {
         // One default button per tree.
         static_cast<SUIBaseElement*>(root())->clearDefaultButton();
@@ -397,20 +419,32 @@ bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
     return false;
 }
 
-void SUIBaseElement::invalidateLoadedProperty(const char16_t* name) {
+void SUIBaseElement::ForgetDerivedValues() {
     ForgetLayoutValues();
-    if (auto loaded = loaded_.find(std::u16string_view(name ? name : u"")); loaded != loaded_.end()) {
+    if (LayoutValuesCacheable()) layoutCache_->setObject(nullptr, SUICachedTextAttributesKey());
+}
+
+void SUIBaseElement::ForgetValues(const char16_t* name) {
+    ForgetDerivedValues();
+    if (!name) {
+        loaded_.clear();
+        ForgetRecentNames();
+        return;
+    }
+    if (auto loaded = loaded_.find(std::u16string_view(name)); loaded != loaded_.end()) {
         ForgetRecentNames();
         loaded_.erase(loaded);
     }
+}
+
+void SUIBaseElement::invalidateLoadedProperty(const char16_t* name) {
+    ForgetValues(name ? name : u"");
     if (SUIPropertyParser::propertyInherits(name))
         for (const SUIRef<SUIBaseElement>& child : children_) child->invalidateLoadedProperty(name);
 }
 
 void SUIBaseElement::invalidateAllLoadedProperties() {
-    ForgetLayoutValues();
-    ForgetRecentNames();
-    loaded_.clear();
+    ForgetValues(nullptr);
     for (const SUIRef<SUIBaseElement>& child : children_) child->invalidateAllLoadedProperties();
 }
 
@@ -438,7 +472,7 @@ NSObject* SUIBaseElement::resolveBinding(const char16_t* identifier) {
     auto own = bindingValues_.find(identifier ? identifier : u"");
     if (own != bindingValues_.end()) return own->second.get();
     if (SUIBaseElement* parent = LookupParent()) return parent->resolveBinding(identifier);
-    return host_ ? host_->resolveBinding(MakeString(identifier ? identifier : u"")) : nullptr;
+    return host_ ? host_->resolveBinding(SUIMakeNSString(identifier ? identifier : u"")) : nullptr;
 }
 
 void SUIBaseElement::validateLoadedBindings() {
@@ -494,7 +528,13 @@ bool SUIBaseElement::isTrueDisabled() {
 
 void SUIBaseElement::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
+    ForgetDerivedValues();  // the text colour follows the flag
     for (const SUIRef<SUIBaseElement>& child : children_) child->setHighlighted(highlighted);
+    // Shown at once (a selected list item's text), not at the next layout pass.
+    if (NSView* content = contentView_.get()) {
+        updateView(content);
+        content->setNeedsDisplay(true);
+    }
 }
 
 int SUIBaseElement::WeightOfName(const std::u16string& name) {
@@ -528,7 +568,7 @@ NSFont* SUIBaseElement::font() {
     std::u16string name = stringValueForProperty(u"FontName");
     std::u16string weightName = stringValueForProperty(u"FontWeight");
     float points = floatValueForProperty(u"FontSize") * 96.0f / 72.0f;
-    NSFont* font = name.empty() ? nullptr : NSFont::fontWithName(MakeString(name), points);
+    NSFont* font = name.empty() ? nullptr : NSFont::fontWithName(SUIMakeNSString(name), points);
     if (!font) font = NSFont::systemFontOfSize(points);
     NSFontManager* manager = NSFontManager::sharedFontManager();
     int wanted = WeightOfName(weightName);
@@ -555,7 +595,7 @@ NSColor* SUIBaseElement::textColor() {
     return SUIAs<NSColor>(valueForProperty(name));
 }
 
-std::vector<std::u16string> SUIBaseElement::loadedPropertyNames() const {
+std::vector<std::u16string> SUIBaseElement::loadedPropertiesEnumerator() const {
     std::vector<std::u16string> names;
     for (const auto& [name, loaded] : loaded_) names.push_back(name);
     return names;

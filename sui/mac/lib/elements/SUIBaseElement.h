@@ -67,6 +67,7 @@ public:
     SUIElement* root() override;
     bool hasId(const char16_t* id) override { return elementId() == (id ? id : u""); }
     std::u16string elementId() override;
+    std::u16string parentId() override;
     std::u16string text() override;
     SUIElement* parent() const override { return parent_; }
     SUIElement* findDefaultButton() override;
@@ -77,11 +78,14 @@ public:
     float floatValueForProperty(const char16_t* name) override;
     bool boolValueForProperty(const char16_t* name) override;
     void setValueForProperty(const char16_t* text, const char16_t* name) override;
+    void forceDefaultButton() override;
     void takePropertyFromElement(const char16_t* name, SUIElement* other) override;
     void setValueForBinding(NSObject* value, const char16_t* identifier) override;
     NSObject* valueForBinding(const char16_t* identifier) override;
     void setStoredObject(NSObject* object) override { storedObject_ = SUIRef<NSObject>(object); }
     NSObject* storedObject() const override { return storedObject_.get(); }
+    NSMutableDictionary* radioGroups() override;
+    IdCache& findElementWithIdMemoize() override { return idCache_; }
 
     // ---- Properties ----
     void setValueForProperty(const char16_t* text, const char16_t* name, bool treatingLeadingTildeAsBindingIndicator);
@@ -90,14 +94,13 @@ public:
     NSObject* loadedPropertyWithName(const char16_t* name);
     void invalidateLoadedProperty(const char16_t* name);
     void invalidateAllLoadedProperties();
-    // The names of the properties resolved so far (a value found or a miss), for the inspector.
-    std::vector<std::u16string> loadedPropertyNames() const;
+    std::vector<std::u16string> loadedPropertiesEnumerator() const override;
     bool parentChainIncludesValue(NSObject* value, const char16_t* name);
     // The enumerated value's name.
     std::u16string stringValueForEnumProperty(const char16_t* name);
     void setPropertyDefaults(SUIDefaults* defaults) {
         defaults_ = SUIRef<SUIDefaults>(defaults);
-        ForgetLayoutValues();
+        ForgetValues(nullptr);
     }
     SUIDefaults* propertyDefaults() const { return defaults_.get(); }
     void setPropertyParser(SUIPropertyParser* parser) { parser_ = SUIRef<SUIPropertyParser>(parser); }
@@ -160,7 +163,7 @@ public:
     };
     NSSize elementSize() const { return elementRect_.size; }
     NSRect elementRect() const { return elementRect_; }
-    NSRect borderRect() const { return borderRect_; }
+    NSRect borderRect() const override { return borderRect_; }
     NSRect contentRect() const { return contentRect_; }
     NSRect layoutRect() const { return layoutRect_; }
     // Left and right exchange for a right-to-left element.
@@ -206,7 +209,7 @@ public:
     static NSRect applyVerticalAlignment(int alignment, NSRect child, NSRect parent);
     CGAffineTransform rtlLayoutTransform();
 
-    void updateLayoutAll();
+    void updateLayoutAll() override;
     void updateTopLevelLayout();
     void updateElementSizeWithMax(NSSize size);
     void updateChildLayout();
@@ -231,30 +234,35 @@ public:
     virtual void updateView(NSView* view);
     virtual NSView* outerContentView() const { return contentView_.get(); }
     virtual NSView* innerContentView() const { return contentView_.get(); }
-    virtual bool isFocusable() { return false; }
+    bool isFocusable() override { return false; }
     virtual NSView* focusProxy() { return nullptr; }
     virtual void setAnimationRunning(bool running) { (void)running; }
     virtual void releaseCachedObjects() {}
 
     bool isVirtualElement() const { return viewClass() == nullptr; }
     NSView* outermostView() const { return borderView_ ? borderView_.get() : outerContentView(); }
-    NSView* view();
-    NSWindow* window();
+    NSView* view() override;
+    NSWindow* window() override;
     NSView* borderView() const { return borderView_.get(); }
+    // Hides the border view exactly when the element is not visible (or an invisible virtual
+    // parent hides it); a virtual element does so for its children's views.
+    void ShowOrHideViews();
     void ensureViewObjectsInSuperview(NSView* superview);
     void ensureViewHierarchyInSuperview(NSView* superview);
     void updateBorderView();
     void hideChildViews();
     void updateViewFrames();
     void removeViewFromParent();
-    void viewWillBeInstalled();
-    void viewHasBeenRemoved();
-    void startAnimatingAll();
+    void viewWillBeInstalled() override;
+    void viewHasBeenRemoved() override;
+    void startAnimatingAll() override;
     void stopAnimatingAll();
-    void releaseCachedObjectsInTree();
-    bool isFocused();
-    bool setFocus();
-    SUIBaseElement* focusedChild();
+    void releaseCachedObjectsInTree() override;
+    bool isFocused() override;
+    bool setFocus() override;
+    SUIBaseElement* focusedChild() override;
+    bool becomeFirstResponder() override { return isFocusable(); }
+    bool resignFirstResponder() override { return true; }
     bool findInitialFocus();
     void createKeyViewLoop();
     void collectTabStopViews(std::vector<NSView*>& views);
@@ -275,6 +283,7 @@ private:
     SUIBaseElement* LookupParent() const { return parent_ ? parent_ : readingParent_; }
     // The element is the ancestor or lies under it.
     bool IsWithin(const SUIBaseElement* ancestor) const;
+    bool HiddenByVirtualParent();
 
     // A resolved value, and whether it is a binding (evaluated on every read).
     struct LoadedValue {
@@ -327,7 +336,8 @@ private:
     SUIBaseElement* parent_ = nullptr;
     SUIBaseElement* readingParent_ = nullptr;
     std::vector<SUIRef<SUIBaseElement>> children_;
-    std::map<std::u16string, SUIRef<SUIBaseElement>> idCache_;
+    IdCache idCache_;
+    SUIRef<NSMutableDictionary> radioGroups_;
     std::map<std::u16string, SUIRef<NSObject>> markupResources_;  // "kind/id"
     SUIRef<SUIBaseElement> toolTip_;
     bool textTip_ = false;  // the tip was made of "ToolTipText"
@@ -346,6 +356,19 @@ private:
     // read again every time, as before).
     bool LayoutValuesCacheable() const { return layoutCache_ && layoutCache_->enabled(); }
     void ForgetLayoutValues() { knownLayoutValues_ = 0; }
+    // The one place where the value caches are dropped (they must stay in step):
+    // - loaded_: name -> the value resolved (run-time value, defaults chain, parent for an
+    //   inherited name; a miss kept as null), with recent_ (the name pointer a value was last
+    //   read by -> its loaded_ entry) and answered_ (the value valueForProperty last answered,
+    //   and it as a number), which point into it;
+    // - the layout values above and the layout cache's "CachedTextAttributes" (the text
+    //   attributes of this whole-tree run): derived from many names, dropped with any change.
+    // bindingResults_ (name -> the last value a binding of the name typed) is not among them: it
+    // outlives re-evaluations, so that a text the property refuses leaves the value it had, and
+    // goes only when the name is set anew.
+    // ForgetValues drops a name's resolved value (every name's with null) and the derived values.
+    void ForgetValues(const char16_t* name);
+    void ForgetDerivedValues();
     enum : unsigned {
         kKnownOuterPadding = 1,
         kKnownInnerPadding = 2,

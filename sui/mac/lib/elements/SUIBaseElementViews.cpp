@@ -2,9 +2,12 @@
 // or a window for a window element; their frames and borders kept in step with the layout, hidden
 // views of invisible elements, the keyboard focus and the key-view loop, and animation.
 #include "host/mac/NSRunLoop.h"
+#include "host/mac/NSText.h"
+#include "host/mac/NSTextField.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/views/SNView.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -43,12 +46,21 @@ NSView* SUIBaseElement::view() {
 }
 
 NSWindow* SUIBaseElement::window() {
-    if (!window_) updateTopLevelLayout();
+    // The first layout run makes the views (a window element's window with them); an element
+    // that has its views and no window is no window element.
+    if (!window_ && !contentView_) updateTopLevelLayout();
     return window_.get();
 }
 
 void SUIBaseElement::ensureViewObjectsInSuperview(NSView* superview) {
-    if (contentView_) return;
+    if (contentView_) {
+        // Views are made once; an element that left its parent took them out of the parent's view,
+        // and where it joins another (or its own again) they follow it. A root's view stays where
+        // the host put it.
+        NSView* outer = outermostView();
+        if (superview && !isWindow() && outer && outer->superview() != superview) superview->addSubview(outer);
+        return;
+    }
     if (isWindow()) {
         WindowFactory make = windowClass();
         if (!make) {
@@ -86,15 +98,27 @@ void SUIBaseElement::ensureViewHierarchyInSuperview(NSView* superview) {
     for (SUIBaseElement* child : ElementChildren()) child->ensureViewHierarchyInSuperview(childSuperview);
 }
 
+bool SUIBaseElement::HiddenByVirtualParent() {
+    // An invisible virtual parent hides the views of its children: showing one again would undo
+    // that.
+    for (SUIBaseElement* up = parent_; up && up->isVirtualElement(); up = up->parent_)
+        if (!up->isVisible()) return true;
+    return false;
+}
+
+void SUIBaseElement::ShowOrHideViews() {
+    if (NSView* border = borderView_.get()) {
+        border->setHidden(!isVisible() || HiddenByVirtualParent());
+        return;
+    }
+    // A virtual element's children's views stand for it.
+    if (isVirtualElement())
+        for (SUIBaseElement* child : ElementChildren()) child->ShowOrHideViews();
+}
+
 void SUIBaseElement::updateBorderView() {
     if (NSView* border = borderView_.get()) {
-        // An invisible virtual parent hid this view just before; showing it again here would undo
-        // that within the same layout run.
-        bool hiddenByVirtualParent = false;
-        for (auto* up = static_cast<SUIBaseElement*>(parent()); up && up->isVirtualElement();
-             up = static_cast<SUIBaseElement*>(up->parent()))
-            if (!up->isVisible()) hiddenByVirtualParent = true;
-        border->setHidden(!isVisible() || hiddenByVirtualParent);
+        ShowOrHideViews();
         auto* owner = dynamic_cast<SUIView*>(border);
         SUIViewHelper* helper = owner ? owner->viewHelper() : nullptr;
         if (!helper) {
@@ -107,7 +131,7 @@ void SUIBaseElement::updateBorderView() {
         std::u16string tip = stringValueForProperty(u"ToolTipText");
         border->setToolTip(nullptr);
         if (!tip.empty())
-            border->setToolTip(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(tip.data()), tip.size()));
+            border->setToolTip(SUIMakeNSString(tip));
         return;
     }
     if (isVirtualElement() && !isVisible()) hideChildViews();
@@ -178,7 +202,12 @@ bool SUIBaseElement::isFocused() {
     NSView* proxy = focusProxy();
     if (!proxy) return false;
     NSWindow* window = proxy->window();
-    return window && window->firstResponder() == proxy;
+    if (!window) return false;
+    if (window->firstResponder() == proxy) return true;
+    // A text field being typed in hands the first responder to the window's field editor.
+    auto* field = dynamic_cast<NSTextField*>(proxy);
+    NSText* editor = field ? field->currentEditor() : nullptr;
+    return editor && window->firstResponder() == editor;
 }
 
 bool SUIBaseElement::setFocus() {

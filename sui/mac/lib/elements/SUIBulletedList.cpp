@@ -9,16 +9,13 @@
 #include "sui/mac/lib/util/SUIReading.h"
 #include "sui/mac/lib/views/SUIBulletedListView.h"
 #include "sxi/core/Trace.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
 constexpr char16_t kBulletedListDefaultPattern[] = u"\u2022";
 
 NSView* BulletedListMakeView(NSRect frame) { return new SUIBulletedListView(frame); }
-
-NSString* BulletedListString(const std::u16string& text) {
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
-}
 
 }  // namespace
 
@@ -78,7 +75,7 @@ NSArray* SUIBulletedList::bullets() {
         attributes->setObject(colour, NSForegroundColorAttributeName);
     NSMutableArray* bullets = NSMutableArray::array();
     for (const std::u16string& bullet : BulletTexts(Pattern(), childCount()))
-        bullets->addObject(NSAttributedString::Make(BulletedListString(bullet), attributes));
+        bullets->addObject(NSAttributedString::Make(SUIMakeNSString(bullet), attributes));
     setCachedLayoutObject(bullets, CFSTR("CachedBullets"));
     return bullets;
 }

@@ -7,12 +7,13 @@
 #include "host/mac/NSWorkspace.h"
 #include "sui/mac/lib/elements/SUIControl.h"
 #include "sui/mac/lib/elements/SUIImage.h"
-#include "sui/mac/lib/elements/SUIProgressBar.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/public/SUIParser.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIReading.h"
 #include "sui/mac/lib/views/SNButton.h"
+#include "sui/mac/lib/util/SUIPictureLoading.h"
 
 namespace {
 
@@ -196,13 +197,8 @@ bool SUIButton::ensureBackgroundLoaded() {
     SUIRef<NSImage> image;
     {
         std::lock_guard<std::mutex> lock(m_parserLock);
-        std::u16string id = stringValueForProperty(u"BackgroundImageId");
-        if (!id.empty() && host()) {
-            bool isFile = id.rfind(u"file:", 0) == 0;
-            if (isFile) id = id.substr(5);
-            if (CFURLRef url = host()->imageByName(SUIMakeNSString(id), isFile)) image = SUIRef<NSImage>::Adopt(NSImage::initWithContentsOfURL(url));
-            if (image && static_cast<long long>(image->size().width) % 5 != 0) image.Reset();
-        }
+        image = SUIRef<NSImage>::Adopt(SUICopyPicture(host(), stringValueForProperty(u"BackgroundImageId")));
+        if (image && static_cast<long long>(image->size().width) % 5 != 0) image.Reset();
     }
     if (!image) return false;
     m_fParsedImage = parseStatesFromImage(image.get());

@@ -7,6 +7,7 @@
 #include "sui/mac/lib/elements/SUIControl.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIAssert.h"
+#include "sui/mac/lib/util/SUIPictureLoading.h"
 
 namespace {
 
@@ -76,9 +77,7 @@ void SUIComplexButton::LoadPictures() {
     m_images.clear();
     std::u16string id = stringValueForProperty(u"BackgroundImageId");
     if (id.empty()) return;
-    bool isFile = id.rfind(u"file:", 0) == 0;
-    if (isFile) id = id.substr(5);
-    CFURLRef url = host() ? host()->imageByName(SUIMakeNSString(id), isFile) : nullptr;
+    CFURLRef url = SUIPictureURL(host(), id);
     if (!url) SUI_ASSERT_FAILED(this, kComplexButtonSource, "imageURL is nil");
     SUIRef<NSImage> image = url ? SUIRef<NSImage>::Adopt(NSImage::initWithContentsOfURL(url)) : SUIRef<NSImage>();
     if (url && !image) SUI_ASSERT_FAILED(this, kComplexButtonSource, "image is nil");

@@ -3,10 +3,6 @@
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 
-NSString* SUIMakeNSString(const std::u16string& text) {
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), static_cast<NSUInteger>(text.size()));
-}
-
 void SUIControl::initializeView(NSView* view) {
     SUIBaseElement::initializeView(view);
     if (auto* control = dynamic_cast<NSControl*>(view)) {

@@ -9,6 +9,7 @@
 // it has no markup name.
 #include "host/mac/NSControl.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 class SUIControl : public SUIBaseElement {
 public:
@@ -26,5 +27,3 @@ SEL SUIControlActionOf() {
     return sel(&Element::controlAction);
 }
 
-// The text of an element id or text as an NSString (autoreleased).
-NSString* SUIMakeNSString(const std::u16string& text);

@@ -5,7 +5,7 @@
 // is rebuilt from the children at every view update. A choice that changes SelectedIndex is
 // reported with controlHit. An index out of range selects nothing.
 #include "sui/mac/lib/elements/SUIControl.h"
-#include "sui/mac/lib/elements/SUIProgressBar.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 class SNPopUpButton;
 

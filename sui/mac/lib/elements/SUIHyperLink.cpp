@@ -13,6 +13,7 @@
 #include "sui/mac/lib/public/SUIParser.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/views/SNButton.h"
+#include "sui/mac/lib/util/SUIPictureLoading.h"
 
 namespace {
 
@@ -122,14 +123,8 @@ NSImage* SUIHyperLink::iconState(int state, NSImage* image) {
 }
 
 void SUIHyperLink::LoadIcon() {
-    if (m_icon || !host()) return;
-    std::u16string id = stringValueForProperty(u"IconImageId");
-    if (id.empty()) return;
-    bool isFile = id.rfind(u"file:", 0) == 0;
-    if (isFile) id = id.substr(5);
-    CFURLRef url = host()->imageByName(SUIMakeNSString(id), isFile);
-    if (!url) return;
-    SUIRef<NSImage> image = SUIRef<NSImage>::Adopt(NSImage::initWithContentsOfURL(url));
+    if (m_icon) return;
+    SUIRef<NSImage> image = SUIRef<NSImage>::Adopt(SUICopyPicture(host(), stringValueForProperty(u"IconImageId")));
     if (!image) return;
     NSSize size = image->size();
     if (size.height > 0 && size.width == size.height * 4) setValueForProperty(u"true", u"HasIconStates");

@@ -12,6 +12,8 @@
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/String.h"
 #include "sxi/core/Trace.h"
+#include "sui/mac/lib/util/SUIPictureLoading.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -25,10 +27,6 @@ bool ImageIsPictureProperty(const char16_t* name) {
     for (const char16_t* picture : kPictureProperties)
         if (StringsEqual(picture, name)) return true;
     return false;
-}
-
-NSString* ImageMakeString(const std::u16string& text) {
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
 }
 
 int ImageIntOr(NSObject* value, int fallback) {
@@ -56,6 +54,12 @@ void SUIImage::LogPictureProblem(const std::string& what) {
     m_problemLogged = true;
     std::string line = "Image " + SUIUtf8(elementId().c_str()) + ": " + what;
     Sxi::Trace(1, "%1", Sxi::String::FromUtf8(line.c_str()));
+}
+
+bool SUIImage::ParsesAsExpression(const std::u16string& text) {
+    SUIRef<SUIBinding> binding = SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute((u"~" + text).c_str(), this));
+    SuiString error;
+    return binding->Parse(&error);
 }
 
 std::u16string SUIImage::parseImageId() {
@@ -88,6 +92,9 @@ std::u16string SUIImage::parseImageId() {
         }
         if (property == u"Width" || property == u"Height" || property == u"VgaColor") continue;  // icons only
         if (valueForProperty(property.c_str(), false)) continue;  // the element's own value stays
+        // A tint is an expression whose text is the colour (TintColor=LinkColor tints by that
+        // variable); a "#RRGGBB" colour, which no expression reads, stays the colour it names.
+        if (property == u"TintColor" && value[0] != u'~' && ParsesAsExpression(value)) value.insert(0, u"~");
         SuiString error;
         if (value[0] != u'~' && !propertyParser()->TypeValue(value.c_str(), property.c_str(), &error)) {
             // A value the property cannot take (a tint naming no colour) sets nothing.
@@ -125,18 +132,18 @@ CGImageRef SUIImage::createImageFromBitmapResource(const std::u16string& id) {
     std::u16string base64;
     std::u16string resourceName;
     if (auto* bitmap = SUIAs<NSDictionary>(FindMarkupResource(u"Bitmap", id))) {
-        if (auto* data = SUIAs<NSString>(bitmap->objectForKey(ImageMakeString(u"Base64Data")))) base64 = data->Units();
-        if (auto* named = SUIAs<NSString>(bitmap->objectForKey(ImageMakeString(u"ResourceId")))) resourceName = named->Units();
+        if (auto* data = SUIAs<NSString>(bitmap->objectForKey(SUIMakeNSString(u"Base64Data")))) base64 = data->Units();
+        if (auto* named = SUIAs<NSString>(bitmap->objectForKey(SUIMakeNSString(u"ResourceId")))) resourceName = named->Units();
     }
     std::string bytes;
     if (!base64.empty()) {
         Sxi::ByteArray decoded = Sxi::ByteArray::FromBase64(Sxi::String(base64.c_str()), true);
         bytes.assign(reinterpret_cast<const char*>(decoded.Data()), static_cast<size_t>(decoded.Size()));
     } else if (!resourceName.empty()) {
-        CFURLRef url = host() ? host()->imageByName(ImageMakeString(resourceName), false) : nullptr;
+        CFURLRef url = host() ? host()->imageByName(SUIMakeNSString(resourceName), false) : nullptr;
         if (url) return createImageFromURL(url, SUIUtf8(resourceName.c_str()));
     } else if (resources()) {
-        if (auto* data = SUIAs<NSData>(resources()->imageForId(ImageMakeString(id)))) bytes = data->Bytes();
+        if (auto* data = SUIAs<NSData>(resources()->imageForId(SUIMakeNSString(id)))) bytes = data->Bytes();
     }
     if (bytes.empty()) {
         LogPictureProblem("no Bitmap resource \"" + SUIUtf8(id.c_str()) + "\": no picture");
@@ -164,9 +171,8 @@ CGImageRef SUIImage::createBaseImage() {
     if (name[0] == u'*') {
         image = createImageFromBitmapResource(name.substr(1));
     } else {
-        bool isFile = name.rfind(u"file:", 0) == 0;
-        if (isFile) name = name.substr(5);
-        CFURLRef url = host() ? host()->imageByName(ImageMakeString(name), isFile) : nullptr;
+        CFURLRef url = SUIPictureURL(host(), name);
+        if (name.rfind(u"file:", 0) == 0) name = name.substr(5);  // the path, in a report
         if (!url) {
             LogPictureProblem("no picture named \"" + SUIUtf8(name.c_str()) + "\"");
             return nullptr;

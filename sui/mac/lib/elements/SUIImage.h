@@ -6,7 +6,9 @@
 //
 // Image ids take parameters after "?": "Name=value" pairs separated by ",", read character for
 // character. A pair sets that property on the element unless the element has a value of its own
-// (markup, defaults, or an earlier parameter); TintColor is a colour text; Lighten and Darken
+// (markup, defaults, or an earlier parameter); TintColor becomes the binding "~" and the value
+// (an identifier such as LinkColor, or an expression whose text is the colour), except a
+// "#RRGGBB" text, which is the colour itself; Lighten and Darken
 // change the picture's colours; the icon parameters (Width, Height, VgaColor) do not concern
 // pictures. A pair without a name is skipped.
 //
@@ -41,6 +43,8 @@ public:
 
     // The picture name of ImageId, applying its parameters (private to the element, open to tests).
     std::u16string parseImageId();
+    // Whether the text reads as a binding expression.
+    bool ParsesAsExpression(const std::u16string& text);
 
 private:
     CGImageRef createBaseImage();

@@ -3,6 +3,7 @@
 #include "sui/mac/lib/util/SUIParserImp.h"
 #include "sui/mac/lib/util/SUIReading.h"
 #include "sxi/core/Trace.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void SUIInclude::finishCreateElement() {
     const std::string shown = "\"" + SUIUtf8(name.c_str()) + "\"";
     CFURLRef url = nullptr;
     if (!name.empty() && host())
-        url = host()->resourceFileWithName(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(name.data()), name.size()));
+        url = host()->resourceFileWithName(SUIMakeNSString(name));
     std::string path = SUIPathOfURL(url), bytes;
     if (path.empty() || !SUIReadFile(path, bytes)) {
         IncludeLog(this, "no file " + shown + ": the Include stays empty");

@@ -4,7 +4,7 @@
 
 #include "host/mac/NSColor.h"
 #include "host/mac/NSScrollView.h"
-#include "sui/mac/lib/elements/SUIProgressBar.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 #include "sui/mac/lib/elements/SUITextAttributes.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIAssert.h"
@@ -77,11 +77,14 @@ void SUIListBox::updateView(NSView* view) {
     SUIBaseElement::updateView(view);
 }
 
-int SUIListBox::itemCount() {
-    int count = 0;
-    for (SUIBaseElement* child : ElementChildren()) count += !child->isCollapsed();
-    return count;
+std::vector<SUIBaseElement*> SUIListBox::Items() {
+    std::vector<SUIBaseElement*> items;
+    for (SUIBaseElement* child : ElementChildren())
+        if (!child->isCollapsed()) items.push_back(child);
+    return items;
 }
+
+int SUIListBox::itemCount() { return static_cast<int>(Items().size()); }
 
 void SUIListBox::updateSelectedIndex() {
     NSObject* value = valueForProperty(u"SelectedIndex", false);
@@ -95,7 +98,8 @@ void SUIListBox::updateSelectedIndex() {
 
 NSSize SUIListBox::desiredContentSizeWithMax(NSSize) {
     CGFloat width = 0, height = 0;
-    auto children = ElementChildren();
+    // A collapsed item has no row (and keeps the size it had before it was collapsed).
+    auto children = Items();
     for (SUIBaseElement* child : children) {
         width = std::max(width, child->elementSize().width);
         height = std::max(height, child->elementSize().height);
@@ -128,7 +132,7 @@ void SUIListBox::arrangeChildrenInRect(NSRect) {
     SUIScrollView* scroll = scrollView();
     if (!list || !scroll) return;
     CGFloat rowHeight = list->itemHeight();
-    auto children = ElementChildren();
+    auto children = Items();
     // The list keeps its scroll position through the new frame of a layout pass.
     NSPoint scrolled = scroll->documentVisibleRect().origin;
     list->setFrame(NSMakeRect(0, 0, scroll->contentSize().width, children.size() * rowHeight));
@@ -154,8 +158,9 @@ bool SUIListBox::handlePropertyChanged(const char16_t* name) {
         list->scrollSelectedItemToVisible();
         list->setNeedsDisplay(true);
     }
-    int i = 0;
-    for (SUIBaseElement* child : ElementChildren()) child->setHighlighted(i++ == selected);
+    // The index counts the rows: the items that are not collapsed.
+    int row = 0;
+    for (SUIBaseElement* child : ElementChildren()) child->setHighlighted(!child->isCollapsed() && row++ == selected);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The markup elements "ListBox" and "ListBoxItem": a scrolling single-selection list whose rows
-// are its items, laid out as equal rows (the largest item width and height; 80 x 20 for items
+// are its items that are not collapsed (rows, clicks and SelectedIndex count those alike), laid out
+// as equal rows (the largest item width and height; 80 x 20 for items
 // without a size) inside a list view that is the document view of a scroll view. The box is at
 // least MinItemsVisible and at most MaxItemsVisible rows tall. The selected row is SelectedIndex;
 // each action of the list view stores it and reports controlHit (a double click also
@@ -23,6 +24,8 @@ public:
     NSView* innerContentView() const override;
     void initializeView(NSView* view) override;
     void updateView(NSView* view) override;
+    // The items that have a row: those not collapsed, in child order.
+    std::vector<SUIBaseElement*> Items();
     int itemCount();
     void updateSelectedIndex();
     NSSize desiredContentSizeWithMax(NSSize size) override;

@@ -8,32 +8,15 @@
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/public/SUIParser.h"
 #include "sxi/core/Trace.h"
+#include "sui/mac/lib/util/SUIPictureLoading.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
 constexpr int kProgressBarSweepBlock = 80;
 constexpr int kProgressBarSweepStep = 5;
 
-NSString* ProgressBarString(const std::u16string& text) {
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), static_cast<NSUInteger>(text.size()));
-}
-
 }  // namespace
-
-std::u16string SUIDecimal(long long value) {
-    std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-void SUISetPropertyIfChanged(SUIBaseElement* element, const char16_t* name, const std::u16string& text) {
-    if (element->stringValueForProperty(name) == text) return;
-    element->setValueForProperty(text.c_str(), name);
-}
-
-void SUISetIntPropertyIfChanged(SUIBaseElement* element, const char16_t* name, long long value) {
-    if (element->valueForProperty(name, false) && element->intValueForProperty(name) == value) return;
-    element->setValueForProperty(SUIDecimal(value).c_str(), name);
-}
 
 SUIDefaults* SUIProgressBar::elementDefaults() const {
     static SUIDefaults* defaults = [] {
@@ -72,13 +55,7 @@ void SUIProgressBar::releaseCachedObjects() {
 
 bool SUIProgressBar::ensureImageLoaded() {
     if (m_backgroundSourceImage && m_progressSourceImage) return true;
-    std::u16string id = stringValueForProperty(u"ProgressImageId");
-    if (id.empty() || !host()) return false;
-    bool isFile = id.rfind(u"file:", 0) == 0;
-    if (isFile) id = id.substr(5);
-    CFURLRef url = host()->imageByName(ProgressBarString(id), isFile);
-    if (!url) return false;
-    SUIRef<NSImage> image = SUIRef<NSImage>::Adopt(NSImage::initWithContentsOfURL(url));
+    SUIRef<NSImage> image = SUIRef<NSImage>::Adopt(SUICopyPicture(host(), stringValueForProperty(u"ProgressImageId")));
     if (!image) return false;
     int width = static_cast<int>(image->size().width), height = static_cast<int>(image->size().height);
     if (width % 2 != 0) {

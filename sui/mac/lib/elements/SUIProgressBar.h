@@ -48,8 +48,3 @@ private:
     bool m_loggedOdd = false;
 };
 
-// Sets a property only when its text differs, so that a redraw run by every layout pass does not
-// ask for another pass.
-void SUISetPropertyIfChanged(SUIBaseElement* element, const char16_t* name, const std::u16string& text);
-void SUISetIntPropertyIfChanged(SUIBaseElement* element, const char16_t* name, long long value);
-std::u16string SUIDecimal(long long value);

@@ -6,6 +6,7 @@
 #include "sui/mac/lib/util/SUIReading.h"
 #include "sui/mac/lib/views/SUIScrollingTextView.h"
 #include "sxi/core/Trace.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ bool SUIRtfViewer::ensureRtfLoaded() {
     std::u16string name = stringValueForProperty(u"RtfFile");
     if (name.empty()) return false;
     const std::string shown = "\"" + SUIUtf8(name.c_str()) + "\"";
-    CFURLRef url = host() ? host()->resourceFileWithName(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(name.data()), name.size()))
-                          : nullptr;
+    CFURLRef url = host() ? host()->resourceFileWithName(SUIMakeNSString(name)) : nullptr;
     std::string path = SUIPathOfURL(url), bytes, error;
     if (path.empty() || !RtfViewerReadBounded(path, bytes)) {
         LogLoadProblem("no file " + shown);

@@ -2,6 +2,7 @@
 
 #include "sui/core/SuiText.h"
 #include "sui/mac/lib/elements/SUITextAttributes.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -46,5 +47,5 @@ NSObject* SUIText::valueForProperty(const char16_t* name, bool useGlobalDefault)
     SUITextLookupInProgress = true;
     std::u16string shown = text();
     SUITextLookupInProgress = false;
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(shown.data()), shown.size());
+    return SUIMakeNSString(shown);
 }

@@ -3,13 +3,18 @@
 #include "host/mac/CFNumber.h"
 #include "host/mac/Gestalt.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 bool SUIAllowUnderlineStyle() {
     SInt32 minor = 0;
     return Gestalt(gestaltSystemVersionMinor, &minor) == noErr && minor > 4;
 }
 
+CFStringRef SUICachedTextAttributesKey() { return CFSTR("CachedTextAttributes"); }
+
 NSDictionary* SUITextAttributesOf(SUIBaseElement* element) {
+    // A text is measured and drawn several times a run: the font and colours are looked up once.
+    if (auto* cached = SUIAs<NSDictionary>(element->cachedLayoutObject(SUICachedTextAttributesKey()))) return cached;
     NSMutableDictionary* attributes = NSMutableDictionary::dictionary();
     attributes->setObject(element->font(), NSFontAttributeName);
     if (NSColor* colour = element->textColor()) attributes->setObject(colour, NSForegroundColorAttributeName);
@@ -29,11 +34,12 @@ NSDictionary* SUITextAttributesOf(SUIBaseElement* element) {
         style->setLineBreakMode(NSLineBreakByClipping);
     attributes->setObject(style, NSParagraphStyleAttributeName);
     style->release();
+    element->setCachedLayoutObject(attributes, SUICachedTextAttributesKey());
     return attributes;
 }
 
 NSAttributedString* SUIAttributedTextOf(SUIBaseElement* element) {
     std::u16string text = element->text();
-    NSString* string = NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
+    NSString* string = SUIMakeNSString(text);
     return NSAttributedString::Make(string, SUITextAttributesOf(element));
 }

@@ -9,8 +9,12 @@
 
 class SUIBaseElement;
 
-// Autoreleased.
+// The element's text attributes (autoreleased). Made once per element and whole-tree layout run:
+// kept in the run's layout cache under SUICachedTextAttributesKey, which a change of the
+// element's values or of its highlight drops; outside a run made afresh.
 NSDictionary* SUITextAttributesOf(SUIBaseElement* element);
+// "CachedTextAttributes".
+CFStringRef SUICachedTextAttributesKey();
 // The element's text with its text attributes (autoreleased).
 NSAttributedString* SUIAttributedTextOf(SUIBaseElement* element);
 // Whether the system's minor version (Gestalt 'sys2') can be read and is above 4.

@@ -2,14 +2,11 @@
 
 #include "host/mac/CFURL.h"
 #include "sui/mac/lib/views/SNWebBrowser.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
 NSView* MakeWebBrowserView(NSRect frame) { return new SNWebBrowser(frame); }
-
-NSString* WebBrowserText(const std::u16string& text) {
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
-}
 
 }  // namespace
 
@@ -35,9 +32,9 @@ void SUIWebBrowser::updateView(NSView* view) {
     auto* browser = dynamic_cast<SNWebBrowser*>(view);
     if (!browser) return;
     // The name goes first, so that the first page's request already carries it.
-    browser->setApplicationNameForUserAgent(WebBrowserText(stringValueForProperty(u"UserAgent")));
+    browser->setApplicationNameForUserAgent(SUIMakeNSString(stringValueForProperty(u"UserAgent")));
     // Text that is no absolute address gives no address (nil), which loads nothing.
-    CFURLRef url = CFURLCreateWithString(kCFAllocatorDefault, WebBrowserText(stringValueForProperty(u"Url")), nullptr);
+    CFURLRef url = CFURLCreateWithString(kCFAllocatorDefault, SUIMakeNSString(stringValueForProperty(u"Url")), nullptr);
     browser->goToURL(url);
     if (url) CFRelease(url);
 }

@@ -3,6 +3,7 @@
 #include "host/mac/CFString.h"
 #include "host/mac/NSColor.h"
 #include "sui/mac/lib/public/SUIHost.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void SUIWindow::updateView(NSView* view) {
     if (!window) return;
     WindowElementSetBackground(window, WindowElementBackground(this));
     std::u16string title = stringValueForProperty(u"Title");
-    NSString* text = NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(title.data()), title.size());
+    NSString* text = SUIMakeNSString(title);
     // The title bar is drawn again only for a new title.
     CFStringRef current = window->title();
     if (!current || current->Units() != title) window->setTitle(text);

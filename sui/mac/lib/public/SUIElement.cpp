@@ -45,5 +45,32 @@ void SUIElement::setValueForBinding(NSObject*, const char16_t*) SUI_ABSTRACT()
 NSObject* SUIElement::valueForBinding(const char16_t*) SUI_ABSTRACT(nullptr)
 void SUIElement::setStoredObject(NSObject*) SUI_ABSTRACT()
 NSObject* SUIElement::storedObject() const SUI_ABSTRACT(nullptr)
+std::u16string SUIElement::parentId() SUI_ABSTRACT({})
+std::vector<std::u16string> SUIElement::loadedPropertiesEnumerator() const SUI_ABSTRACT({})
+void SUIElement::forceDefaultButton() SUI_ABSTRACT()
+NSRect SUIElement::borderRect() const SUI_ABSTRACT({})
+void SUIElement::updateLayoutAll() SUI_ABSTRACT()
+NSWindow* SUIElement::window() SUI_ABSTRACT(nullptr)
+NSMutableDictionary* SUIElement::radioGroups() SUI_ABSTRACT(nullptr)
+NSView* SUIElement::view() SUI_ABSTRACT(nullptr)
+void SUIElement::viewWillBeInstalled() SUI_ABSTRACT()
+void SUIElement::viewHasBeenRemoved() SUI_ABSTRACT()
+void SUIElement::releaseCachedObjectsInTree() SUI_ABSTRACT()
+void SUIElement::startAnimatingAll() SUI_ABSTRACT()
+bool SUIElement::isFocusable() SUI_ABSTRACT(false)
+bool SUIElement::isFocused() SUI_ABSTRACT(false)
+bool SUIElement::setFocus() SUI_ABSTRACT(false)
+SUIElement* SUIElement::focusedChild() SUI_ABSTRACT(nullptr)
+bool SUIElement::becomeFirstResponder() SUI_ABSTRACT(false)
+bool SUIElement::resignFirstResponder() SUI_ABSTRACT(false)
+
+SUIElement::IdCache& SUIElement::findElementWithIdMemoize() {
+    SUI_ASSERT_FAILED(this, kSUIElementSource, kSUIElementAbstract);
+    static thread_local IdCache none;
+    none.clear();
+    return none;
+}
+
+SUIElement* SUIChildEnumerator::nextObject() { return parent_ ? parent_->childAtIndex(next_++) : nullptr; }
 
 #undef SUI_ABSTRACT

@@ -6,6 +6,7 @@
 #include "sui/core/ExpressionParser.h"
 #include "sxi/core/String.h"
 #include "sxi/core/Trace.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -50,7 +51,10 @@ bool SUIBinding::Parse(SuiString* error) {
         tree_ = ParseExpression(expression_.c_str(), static_cast<int>(expression_.size()), &context_, &message);
     }
     if (tree_) return true;
-    if (error) error->Assign(message);
+    if (error) {
+        error->Assign(message);  // the caller reports it, with where the binding was written
+        return false;
+    }
     Sxi::Trace(1, "Binding ~%1 does not parse: %2", SxiText(expression_),
                Sxi::String(message.c_str(), message.GetLength()));
     return false;
@@ -108,7 +112,6 @@ bool SUIBinding::evaluationHasChanged() {
 
 std::string SUIBinding::description() {
     NSString* text = EvaluateText();
-    NSString* written = NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(expression_.data()),
-                                                       static_cast<NSUInteger>(expression_.size()));
+    NSString* written = SUIMakeNSString(expression_);
     return std::string("~") + written->UTF8String() + " (" + (text ? text->UTF8String() : "") + ")";
 }

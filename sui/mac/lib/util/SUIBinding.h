@@ -32,7 +32,8 @@ public:
     // The same expression for another delegate (a Defaults value applied to an element).
     SUIBinding* CopyForDelegate(SUIBindingDelegate* delegate) const;
 
-    // Parses now when not tried yet; false with the parser's message.
+    // Parses now when not tried yet; false with the parser's message in `error`, which the caller
+    // reports (without one, a failure is traced here, once).
     bool Parse(SuiString* error);
     // The text of a fresh evaluation, kept as the last one; null when the text does not parse.
     NSString* evaluate();

@@ -9,6 +9,7 @@
 #include "sui/core/SuiXmlParser.h"
 #include "sui/mac/lib/public/SUIHost.h"
 #include "sui/mac/lib/util/SUIBinding.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ std::map<std::u16string, const SUIElementClass*>* g_registry = nullptr;
 std::map<std::u16string, const SUIElementClass*>& Registry() {
     if (!g_registry) g_registry = new std::map<std::u16string, const SUIElementClass*>;
     return *g_registry;
-}
-
-NSString* ParserImpMakeString(const char16_t* text) {
-    const char16_t* t = text ? text : u"";
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(t), std::char_traits<char16_t>::length(t));
 }
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -178,6 +174,11 @@ void SUIParserImp::ApplyDefaults(MarkupReader&, void* element, const char16_t* i
 void SUIParserImp::SetValue(MarkupReader& reader, void* element, const char16_t* name, const char16_t* value) {
     Open* open = OpenOf(element);
     if (!open) return;
+    if (StandsForText(*open, name)) {
+        AddTextEquivalent(reader, *open, value ? value : u"", TextSource::Attribute);
+        Note(element, SUIUtf8(name) + "=" + SUIQuoted(value));
+        return;
+    }
     SuiString error;
     SUIRef<NSObject> typed;
     if (SUIPropertyParser::typeOfProperty(name) == kSUIPropertyColor) {
@@ -196,40 +197,86 @@ void SUIParserImp::SetValue(MarkupReader& reader, void* element, const char16_t*
     Note(element, SUIUtf8(name) + "=" + SUIQuoted(value));
 }
 
+bool SUIParserImp::ParseBinding(MarkupReader& reader, SUIBinding* binding, const char16_t* name) {
+    SuiString error;
+    if (binding->Parse(&error)) return true;
+    // The one report of a bad binding: the reader's, with the file, the line and the property.
+    SuiString message;
+    message.Format(u"Invalid binding expression for the '%1' property (%2).", name, error.c_str());
+    reader.Problem(message.c_str());
+    return false;
+}
+
 void SUIParserImp::Bind(MarkupReader& reader, void* element, const char16_t* name, const char16_t* expression) {
     Open* open = OpenOf(element);
     if (!open) return;
-    SUIRef<SUIBinding> binding =
-        SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(expression, open->element.get()));
-    SuiString error;
-    if (!binding->Parse(&error)) {
-        SuiString message;
-        message.Format(u"Invalid binding expression for the '%1' property (%2).", name, error.c_str());
-        reader.Problem(message.c_str());
+    if (StandsForText(*open, name)) {
+        AddTextEquivalent(reader, *open, expression, TextSource::Binding, name);
+        Note(element, SUIUtf8(name) + "=~" + SUIQuoted(expression));
         return;
     }
+    SUIRef<SUIBinding> binding =
+        SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(expression, open->element.get()));
+    if (!ParseBinding(reader, binding.get(), name)) return;
     open->defaults->SetValueWhileMaking(name, binding);
     Note(element, SUIUtf8(name) + "=~" + SUIQuoted(expression));
 }
 
-void SUIParserImp::AddText(MarkupReader&, void* element, const char16_t* text) {
+bool SUIParserImp::StandsForText(const Open& open, const char16_t* name) {
+    return open.element->embeddedTextEquivalent() && StringsEqual(name, u"Text");
+}
+
+void SUIParserImp::AddTextEquivalent(MarkupReader& reader, Open& open, const char16_t* text, TextSource source,
+                                     const char16_t* property) {
+    // The child is made as the reader makes an element of the markup: its text an attribute of
+    // its own (or its content), its class defaults behind, its text localized at its end.
+    const char16_t* type = open.element->embeddedTextEquivalent();
+    SUIRef<SUIBaseElement> made = SUIRef<SUIBaseElement>::Adopt(Make(type));
+    SUIRef<SUIDefaults> defaults = SUIRef<SUIDefaults>::Adopt(SUIDefaults::defaults());
+    defaults->setName(type);
+    if (source == TextSource::Attribute) {
+        defaults->SetValueWhileMaking(u"Text", parser_->TypeValue(text, u"Text", nullptr));
+    } else if (source == TextSource::Binding) {
+        SUIRef<SUIBinding> binding = SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(text, made.get()));
+        if (!ParseBinding(reader, binding.get(), property)) return;
+        defaults->SetValueWhileMaking(u"Text", binding);
+    }
+    defaults->addBaseDefaults(made->elementDefaults());
+    made->setPropertyDefaults(defaults.get());
+    made->finishCreateElement();
+    if (source == TextSource::Content) made->addText(text);
+    Localize(made.get());
+    AddChildOrReport(reader, open.element.get(), made.get());
+}
+
+void SUIParserImp::Localize(SUIBaseElement* element) {
+    if (!localizer_) return;
+    std::u16string text = element->text();
+    if (NSString* localized = localizer_->localizeString(SUIMakeNSString(text.c_str()))) element->setText(localized->Units());
+}
+
+bool SUIParserImp::AddChildOrReport(MarkupReader& reader, SUIBaseElement* owner, SUIBaseElement* child) {
+    int result = owner->addChild(child);
+    if (result == kSuiOk) return true;
+    if (owner->maxChildren() == 1) result = kSuiOnlyOneChild;  // the shared message of a single-child element
+    // A full parent keeps its children: the element is left out.
+    SuiString message;
+    message.Format(u"Could not add the '%1' element as a child of the '%2' element (%3).", child->elementName(),
+                   owner->elementName(), GetSuiResultMessage(result));
+    reader.Problem(message.c_str());
+    return false;
+}
+
+void SUIParserImp::AddText(MarkupReader& reader, void* element, const char16_t* text) {
     Finish(element);
     Open* open = OpenOf(element);
-    // An element that keeps its runs as children (rich text) gets each piece of text as a run of
-    // its own, in its place among the other children.
-    if (open && open->element->wantsCharacterElementsAsChildren() && open->element->embeddedTextEquivalent()) {
-        std::u16string piece = text;
-        if (localizer_)
-            if (NSString* localized = localizer_->localizeString(ParserImpMakeString(piece.c_str()))) piece = localized->Units();
-        SUIRef<SUIBaseElement> run = SUIRef<SUIBaseElement>::Adopt(static_cast<SUIBaseElement*>(createElement(open->element->embeddedTextEquivalent())));
-        if (run) {
-            run->setValueForProperty(piece.c_str(), u"Text");
-            open->element->addChild(run.get());
-        }
-        Note(element, "text " + SUIQuoted(text));
-        return;
-    }
-    if (open) open->element->addText(text);
+    if (!open) return;
+    // An element whose text stands for a child gets each run as a child of its own, in its place
+    // among the other children.
+    if (open->element->embeddedTextEquivalent())
+        AddTextEquivalent(reader, *open, text, TextSource::Content);
+    else
+        open->element->addText(text);
     Note(element, "text " + SUIQuoted(text));
 }
 
@@ -239,43 +286,14 @@ void SUIParserImp::EndElement(MarkupReader& reader, void* element, void* parent)
     if (!open) return;
     SUIRef<SUIBaseElement> child = open->element;
     open_.erase(element);
-    if (localizer_) {
-        std::u16string text = child->text();
-        if (NSString* localized = localizer_->localizeString(ParserImpMakeString(text.c_str()))) child->setText(localized->Units());
-    }
-    // Rich text given by its Text attribute alone: that text is its one run.
-    if (child->wantsCharacterElementsAsChildren() && child->embeddedTextEquivalent() && child->childCount() == 0) {
-        std::u16string own = child->stringValueForProperty(u"Text");
-        if (!own.empty()) {
-            SUIRef<SUIBaseElement> run = SUIRef<SUIBaseElement>::Adopt(static_cast<SUIBaseElement*>(createElement(child->embeddedTextEquivalent())));
-            if (run) {
-                run->setValueForProperty(own.c_str(), u"Text");
-                child->addChild(run.get());
-            }
-        }
-    }
-    // An element whose text stands for a child of its own (a check box's Text) gets that child.
-    if (const char16_t* equivalent = child->embeddedTextEquivalent(); equivalent && child->childCount() == 0 && !child->TextContent().empty()) {
-        SUIRef<SUIBaseElement> made = SUIRef<SUIBaseElement>::Adopt(static_cast<SUIBaseElement*>(createElement(equivalent)));
-        made->setValueForProperty(child->TextContent().c_str(), u"Text");
-        child->setText(u"");
-        child->addChild(made.get());
-    }
+    Localize(child.get());
     auto* owner = static_cast<SUIBaseElement*>(parent);
     if (!owner) return;
     if (child->IsToolTip()) {
         owner->setToolTip(child.get());
         return;
     }
-    int result = owner->addChild(child.get());
-    if (result == kSuiOk) return;
-    if (owner->maxChildren() == 1) result = kSuiOnlyOneChild;  // the shared message of a single-child element
-    // A full parent keeps its children: the element is left out.
-    SuiString message;
-    message.Format(u"Could not add the '%1' element as a child of the '%2' element (%3).", child->elementName(),
-                   owner->elementName(), GetSuiResultMessage(result));
-    reader.Problem(message.c_str());
-    if (root_ == child) root_.Reset();
+    if (!AddChildOrReport(reader, owner, child.get()) && root_ == child) root_.Reset();
 }
 
 // ---- Declarations ---------------------------------------------------------------------------------
@@ -321,12 +339,12 @@ void SUIParserImp::DeclareResource(MarkupReader& reader, void* element, const ch
         case MarkupResourceKind::Color:
             holder->AddMarkupResource(u"Color", key, SUIRef<NSObject>(SUIPropertyParser::globalParser()->parseColor(text)));
             break;
-        case MarkupResourceKind::String: holder->AddMarkupResource(u"String", key, SUIRef<NSObject>(ParserImpMakeString(text))); break;
+        case MarkupResourceKind::String: holder->AddMarkupResource(u"String", key, SUIRef<NSObject>(SUIMakeNSString(text))); break;
         case MarkupResourceKind::Bitmap: {
             // Kept whole (its ResourceId or Base64Data) for the images that name it ("*Name").
             NSMutableDictionary* bitmap = NSMutableDictionary::dictionary();
             for (const auto& [property, value] : raw)
-                if (property != u"Id") bitmap->setObject(ParserImpMakeString(value.c_str()), ParserImpMakeString(property.c_str()));
+                if (property != u"Id") bitmap->setObject(SUIMakeNSString(value.c_str()), SUIMakeNSString(property.c_str()));
             holder->AddMarkupResource(u"Bitmap", key, SUIRef<NSObject>(bitmap));
             break;
         }
@@ -352,7 +370,7 @@ void SUIParserImp::DeclareProperty(MarkupReader& reader, void* element, const ch
     const ExpressionValue& value = declaration.GetValue();
     NSObject* typed = nullptr;
     switch (value.GetType()) {
-        case ExpressionValueType::String: typed = ParserImpMakeString(value.GetText()); break;
+        case ExpressionValueType::String: typed = SUIMakeNSString(value.GetText()); break;
         case ExpressionValueType::Number: typed = NSNumber::numberWithInt(value.GetNumber()); break;
         case ExpressionValueType::Boolean: typed = NSNumber::numberWithBool(value.GetBoolean()); break;
         default: break;
@@ -364,7 +382,7 @@ void SUIParserImp::DeclareProperty(MarkupReader& reader, void* element, const ch
 // ---- Includes -------------------------------------------------------------------------------------
 
 SuiString SUIParserImp::DocumentKey(const char16_t* identifier) {
-    CFURLRef url = host_ ? host_->resourceFileWithName(ParserImpMakeString(identifier)) : nullptr;
+    CFURLRef url = host_ ? host_->resourceFileWithName(SUIMakeNSString(identifier)) : nullptr;
     std::string path = SUIPathOfURL(url);
     SuiString key;
     key.AssignUtf8(path.c_str());
@@ -373,7 +391,7 @@ SuiString SUIParserImp::DocumentKey(const char16_t* identifier) {
 
 bool SUIParserImp::Include(MarkupReader& reader, void* element, const char16_t* identifier, SuiString& error) {
     Finish(element);
-    CFURLRef url = host_ ? host_->resourceFileWithName(ParserImpMakeString(identifier)) : nullptr;
+    CFURLRef url = host_ ? host_->resourceFileWithName(SUIMakeNSString(identifier)) : nullptr;
     std::string path = SUIPathOfURL(url);
     std::string bytes;
     if (path.empty() || !SUIReadFile(path, bytes)) {

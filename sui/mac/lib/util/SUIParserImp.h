@@ -4,7 +4,8 @@
 // attributes, typed for their properties (a "~" value is a binding of the element), become the
 // first set of its defaults, with its Defaults ids' sets behind them (later ids first; ids declared
 // in markup, from the element up, before the resources') and its class defaults last; text runs
-// are added to its text; a Property declaration is a value the element provides to bindings; an
+// are added to its text (an element whose text stands for a child, a link's Text, gets that child
+// instead, from its Text attribute and from each run); a Property declaration is a value the element provides to bindings; an
 // include is read in place through the host's resourceFileWithName; at its end tag the element's
 // text goes through the localizer and the element joins its parent (a ToolTip as its tooltip).
 //
@@ -79,6 +80,20 @@ private:
     // The Defaults of an id as the element sees it: declared in markup up from it, else the resources'.
     SUIDefaults* FindDefaults(SUIBaseElement* element, const std::u16string& id);
     void Note(void* element, const std::string& note);
+    // Parses a binding of the markup; a bad one is reported once, by the reader.
+    bool ParseBinding(MarkupReader& reader, SUIBinding* binding, const char16_t* name);
+    // Whether a property of the element is its text standing for a child (a link's Text).
+    static bool StandsForText(const Open& open, const char16_t* name);
+    enum class TextSource { Attribute, Binding, Content };
+    // The child that stands for the element's text (its class's embeddedTextEquivalent), made at
+    // once from its Text attribute, a binding of it (named `property` in a report) or a run of
+    // its content: the element itself keeps no text of its own.
+    void AddTextEquivalent(MarkupReader& reader, Open& open, const char16_t* text, TextSource source,
+                           const char16_t* property = u"Text");
+    // The element's text through the localizer, when there is one.
+    void Localize(SUIBaseElement* element);
+    // False after reporting why the owner refused the child.
+    bool AddChildOrReport(MarkupReader& reader, SUIBaseElement* owner, SUIBaseElement* child);
 
     SUIHost* host_;
     SUIRef<SUIResourcesImp> resources_;

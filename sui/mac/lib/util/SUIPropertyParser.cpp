@@ -335,8 +335,12 @@ SUIRef<NSObject> SUIPropertyParser::parseValue(const char16_t* text, const char1
         case kSUIPropertyCursor:
             SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for property " + property);
             return SUIRef<NSObject>(NSCursor::arrowCursor());
+        case kSUIPropertyBoolean:
+            // Only the text "true" is true, whoever sets it; "True" is false, not a text that a
+            // later reading would take for true.
+            return SUIRef<NSObject>(NSNumber::numberWithBool(false));
         default:
-            // Numbers and booleans that do not read keep their text, as a conversion without a result
+            // Numbers that do not read keep their text, as a conversion without a result
             // does; reading them as numbers later reports it.
             return SUIRef<NSObject>(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text ? text : u""),
                                                                    static_cast<NSUInteger>(TextLength(text))));

@@ -11,12 +11,7 @@
 #include "sui/core/SuiText.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIBinding.h"
-
-namespace {
-
-std::u16string Units(const NSString* text) { return text ? text->Units() : std::u16string(); }
-
-}  // namespace
+#include "sui/mac/lib/util/SUIStrings.h"
 
 // The file reader: every problem read past, each entry checked and kept.
 class SUIResourceFileReader : public ResourceFileReader {
@@ -63,8 +58,7 @@ protected:
                 std::u16string text;
                 for (const auto& [property, value] : raw)
                     if (property == u"Text") text = value;
-                resources_.strings_[key] = SUIRef<NSString>(
-                    NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size()));
+                resources_.strings_[key] = SUIRef<NSString>(SUIMakeNSString(text));
                 break;
             }
             case MarkupResourceKind::Bitmap: resources_.bitmaps_[key] = raw; break;
@@ -108,35 +102,56 @@ bool SUIResourcesImp::AddResourcesFromBytes(const std::string& bytes, const std:
     }
     // Built from the values before this file.
     defaults_.clear();
-    partial_.clear();
+    own_.clear();
     return read;
 }
 
 SUIDefaults* SUIResourcesImp::defaultsForId(const std::u16string& id) {
     auto cached = defaults_.find(id);
     if (cached != defaults_.end()) return cached->second.get();
-    return Build(id);
+    const Own* own = OwnOf(id);
+    if (!own) return nullptr;
+    // The sets a lookup of the id searches, in its order: its own values, then each base's, the
+    // last listed base first, each followed by its own bases. Every id comes once: a chain that
+    // leads back to an id already on the list ends there, as the lookup would stop, so a Base
+    // graph with cycles costs no more than one without (each id is typed once, listed once).
+    std::vector<SUIDefaults*> order;
+    std::set<std::u16string> listed;
+    std::vector<std::u16string> pending{id};
+    while (!pending.empty()) {
+        std::u16string next = std::move(pending.back());
+        pending.pop_back();
+        if (!listed.insert(next).second) continue;
+        const Own* set = OwnOf(next);
+        if (!set) continue;  // a base without defaults is skipped
+        order.push_back(set->values.get());
+        pending.insert(pending.end(), set->bases.begin(), set->bases.end());  // the last listed on top
+    }
+    SUIRef<SUIDefaults> made = own->values;
+    if (order.size() > 1) {
+        // The own values and the bases' as bases of one set: the last added is searched first.
+        made = SUIRef<SUIDefaults>::Adopt(SUIDefaults::defaults());
+        made->setName(id);
+        for (auto set = order.rbegin(); set != order.rend(); ++set) made->addBaseDefaults(*set);
+    }
+    defaults_[id] = made;
+    return made.get();
 }
 
-SUIDefaults* SUIResourcesImp::Build(const std::u16string& id) {
+const SUIResourcesImp::Own* SUIResourcesImp::OwnOf(const std::u16string& id) {
+    auto known = own_.find(id);
+    if (known != own_.end()) return &known->second;
     auto raw = unparsedDefaults_.find(id);
     if (raw == unparsedDefaults_.end()) return nullptr;
-    SUIDefaults* made = BuildDefaults(
-        id, raw->second,
-        [](void* context, const std::u16string& base) { return static_cast<SUIResourcesImp*>(context)->defaultsForId(base); },
-        this);
-    // A set that lost a base to a chain still being built is whole only for that chain: asked for
-    // directly later, it is built again with that base.
-    bool whole = std::none_of(cut_.begin(), cut_.end(), [this](const std::u16string& skipped) { return building_.count(skipped) > 0; });
-    (whole ? defaults_[id] : partial_.emplace_back()) = SUIRef<SUIDefaults>::Adopt(made);
-    return made;
+    Own own;
+    std::vector<SuiString> bases;
+    own.values = SUIRef<SUIDefaults>::Adopt(MakeValues(id, raw->second, bases));
+    for (const SuiString& base : bases) own.bases.emplace_back(base.c_str());
+    return &own_.emplace(id, std::move(own)).first->second;
 }
 
-SUIDefaults* SUIResourcesImp::BuildDefaults(const std::u16string& id, const Raw& raw,
-                                            SUIDefaults* (*find)(void* context, const std::u16string& base),
-                                            void* context) {
+SUIDefaults* SUIResourcesImp::MakeValues(const std::u16string& id, const Raw& raw, std::vector<SuiString>& bases) {
     SUIDefaults::Values values;
-    std::vector<SuiString> bases;
     for (const auto& [property, value] : raw) {
         if (property == u"Id") continue;
         if (property == u"Base") {
@@ -150,28 +165,27 @@ SUIDefaults* SUIResourcesImp::BuildDefaults(const std::u16string& id, const Raw&
     }
     SUIDefaults* made = SUIDefaults::defaultsWithProperties(std::move(values));
     made->setName(id);
-    // A base that leads back to a Defaults being built is skipped: the chain ends there.
-    building_.insert(id);
-    for (const SuiString& base : bases) {
-        std::u16string baseId = base.c_str();
-        if (building_.count(baseId)) {
-            cut_.insert(baseId);
-            continue;
-        }
-        if (SUIDefaults* found = find(context, baseId)) made->addBaseDefaults(found);
-    }
-    building_.erase(id);
-    if (building_.empty()) cut_.clear();
+    return made;
+}
+
+SUIDefaults* SUIResourcesImp::BuildDefaults(const std::u16string& id, const Raw& raw,
+                                            SUIDefaults* (*find)(void* context, const std::u16string& base),
+                                            void* context) {
+    std::vector<SuiString> bases;
+    SUIDefaults* made = MakeValues(id, raw, bases);
+    // The bases are sets made before this one: no chain leads back to it.
+    for (const SuiString& base : bases)
+        if (SUIDefaults* found = find(context, base.c_str())) made->addBaseDefaults(found);
     return made;
 }
 
 NSObject* SUIResourcesImp::valueForProperty(const NSString* name, const NSString* resource) {
-    SUIDefaults* defaults = defaultsForId(Units(resource));
-    return defaults ? defaults->objectForKey(Units(name).c_str()) : nullptr;
+    SUIDefaults* defaults = defaultsForId(SUIUnitsOf(resource));
+    return defaults ? defaults->objectForKey(SUIUnitsOf(name).c_str()) : nullptr;
 }
 
 NSColor* SUIResourcesImp::colorForId(const NSString* id) {
-    auto found = colors_.find(Units(id));
+    auto found = colors_.find(SUIUnitsOf(id));
     return found == colors_.end() ? nullptr : found->second.get();
 }
 
@@ -181,7 +195,7 @@ NSString* SUIResourcesImp::StringForId(const std::u16string& id) {
 }
 
 NSObject* SUIResourcesImp::imageForId(const NSString* id) {
-    auto found = bitmaps_.find(id ? id->Units() : std::u16string());
+    auto found = bitmaps_.find(SUIUnitsOf(id));
     if (found == bitmaps_.end()) return nullptr;
     for (const auto& [property, value] : found->second) {
         if (property != u"Base64Data") continue;

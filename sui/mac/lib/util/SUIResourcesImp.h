@@ -1,9 +1,9 @@
 #pragma once
 // The Mac's resources: resource files read by the shared resource-file reader (every resource
 // kind, with the shared checks; a problem is logged and its entry left out), Defaults built on
-// demand from their raw values (bases first found, a base being built skipped so that a chain
-// back to it ends; a set that lost a base that way is not cached) and cached until the next file,
-// colours, strings and bitmaps by id.
+// demand from their raw values (each id's values typed once; an id's set searches its own values,
+// then its bases' in lookup order, each id once, so a chain back to an id ends there) and cached
+// until the next file, colours, strings and bitmaps by id.
 #include <map>
 #include <set>
 #include <string>
@@ -34,8 +34,8 @@ public:
     // The text of a String resource, or null.
     NSString* StringForId(const std::u16string& id);
 
-    // Builds a Defaults set from raw attributes (Id and Base included), resolving bases through
-    // `find` (ids being built are skipped).
+    // Builds a Defaults set of markup from raw attributes (Id and Base included), its bases found
+    // through `find` (sets made before it).
     SUIDefaults* BuildDefaults(const std::u16string& id, const std::vector<std::pair<std::u16string, std::u16string>>& raw,
                                SUIDefaults* (*find)(void* context, const std::u16string& base), void* context);
 
@@ -45,18 +45,23 @@ public:
 private:
     // The host answers the bindings of Defaults values through the elements they apply to.
     explicit SUIResourcesImp(SUIHost* host);
-    SUIDefaults* Build(const std::u16string& id);
+    using Raw = std::vector<std::pair<std::u16string, std::u16string>>;
+    // An id's own values (typed, a set without bases) and the ids its Base lists.
+    struct Own {
+        SUIRef<SUIDefaults> values;
+        std::vector<std::u16string> bases;
+    };
+    const Own* OwnOf(const std::u16string& id);
+    // The typed values of raw attributes as a set named `id`, with the Base list's ids.
+    SUIDefaults* MakeValues(const std::u16string& id, const Raw& raw, std::vector<SuiString>& bases);
     friend class SUIResourceFileReader;
 
     SUIRef<SUIPropertyParser> parser_;
-    using Raw = std::vector<std::pair<std::u16string, std::u16string>>;
     std::map<std::u16string, Raw> unparsedDefaults_;
+    std::map<std::u16string, Own> own_;
     std::map<std::u16string, SUIRef<SUIDefaults>> defaults_;
     std::map<std::u16string, SUIRef<NSColor>> colors_;
     std::map<std::u16string, SUIRef<NSString>> strings_;
     std::map<std::u16string, Raw> bitmaps_;
-    std::set<std::u16string> building_;
-    std::set<std::u16string> cut_;  // ids skipped as bases while they were being built
-    std::vector<SUIRef<SUIDefaults>> partial_;  // sets built without such a base, kept alive uncached
     SUIReadingObserver* observer_ = nullptr;
 };

@@ -5,7 +5,9 @@
 
 #include "host/mac/CFArray.h"
 #include "host/mac/CFLocale.h"
-#include "host/mac/posix_paths.h"
+#include "sui/mac/lib/util/SUIReading.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
 
 namespace {
 
@@ -28,8 +30,6 @@ static_assert(sizeof kLanguages / sizeof kLanguages[0] == 34);
 // The languages with more than one LCID (and English and Italian) stand for these.
 constexpr LanguageEntry kLanguageDefaults[] = {{1033, "en"}, {1034, "es"}, {1036, "fr"},
                                                {1040, "it"}, {2052, "zh"}, {2070, "pt"}};
-
-std::string g_resourcesFolder;
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -126,15 +126,24 @@ std::string SableLCID::displayNameForLcid(uint32_t lcid) {
 
 std::string SableLCID::resourcePathForLcid(uint32_t lcid) { return "lcid/" + std::to_string(lcid); }
 
-void SableLCID::SetResourcesFolder(const std::string& folder) { g_resourcesFolder = folder; }
+std::string SableLCID::bundleResourcesFolder() {
+    // The Process Manager's location of an application is its bundle folder.
+    std::string bundle = SUIUtf8(Sxi::FileSystem::ExecutablePath().Units());
+    return bundle.empty() ? bundle : bundle + "/Contents/Resources";
+}
 
 std::vector<uint32_t> SableLCID::installedLcids() {
     std::vector<uint32_t> installed;
-    if (g_resourcesFolder.empty()) return installed;
-    for (const LanguageEntry& entry : kLanguages) {
-        struct stat info{};
-        std::string path = g_resourcesFolder + "/" + resourcePathForLcid(entry.lcid);
-        if (posix::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) installed.push_back(entry.lcid);
+    installed.reserve(20);
+    std::string resources = bundleResourcesFolder();
+    if (resources.empty()) return installed;
+    Sxi::String folder = Sxi::String::FromUtf8((resources + "/lcid").c_str());
+    for (const Sxi::String& path : Sxi::FileSystem::ListDirectory(folder, Sxi::String(), Sxi::ListFlag::Folders)) {
+        // A language folder is named by its LCID alone; "abc", "0" or "1033 copy" are none.
+        std::string name = SUIUtf8(Sxi::Path::FileName(path).Units());
+        if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        uint32_t lcid = static_cast<uint32_t>(std::stoul(name));
+        if (lcid > 0) installed.push_back(lcid);
     }
     return installed;
 }

@@ -23,9 +23,11 @@ public:
     static std::string displayNameForLcid(uint32_t lcid);
     static std::string resourcePathForLcid(uint32_t lcid);  // "lcid/N"
 
-    // The folder holding the application's "lcid" folder (the bundle's resources).
-    static void SetResourcesFolder(const std::string& folder);
-    // The LCIDs of the table that have a folder "lcid/N" there, in the table's order.
+    // The running application bundle's Contents/Resources, which holds its "lcid" folder ("" when
+    // the process has no location).
+    static std::string bundleResourcesFolder();
+    // The LCIDs of the folders "lcid/N" there (any N > 0, in or outside the table), in the order
+    // the file system lists them.
     static std::vector<uint32_t> installedLcids();
     // The first preferred language ("AppleLanguages") through lcidForLocale; 0 without one.
     static uint32_t systemLcid();

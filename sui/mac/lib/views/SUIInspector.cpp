@@ -15,6 +15,7 @@
 #include "sui/mac/lib/util/NSStringNumericalSorting.h"
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIReading.h"
+#include "sui/mac/lib/util/SUIStrings.h"
 
 // A section's title bar: white Helvetica 12 on a coloured (or black) background.
 class SUIInspectorHeader : public NSView {
@@ -89,10 +90,6 @@ const char16_t* const kInspectorAllProperties[] = {
 NSFont* InspectorFont(CGFloat size) {
     NSFont* font = NSFont::fontWithName(NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(u"Helvetica"), 9), size);
     return font ? font : NSFont::systemFontOfSize(size);
-}
-
-NSString* InspectorString(const std::u16string& text) {
-    return NSString::stringWithCharacters(reinterpret_cast<const UniChar*>(text.data()), text.size());
 }
 
 std::u16string InspectorText(const std::string& text) { return std::u16string(text.begin(), text.end()); }
@@ -394,7 +391,7 @@ void SUIInspector::updateLoadedProperties() {
     SectionParts& properties = m_sections[kProperties];
     properties.data.clear();
     if (m_element)
-        for (const std::u16string& name : m_element->loadedPropertyNames())
+        for (const std::u16string& name : m_element->loadedPropertiesEnumerator())
             properties.data[name] = InspectorDescription(m_element->valueForProperty(name.c_str()));
     properties.table->reloadData();
     properties.table->sizeToFit();
@@ -453,10 +450,10 @@ NSObject* SUIInspector::objectValueForTableColumn(NSTableView* table, NSTableCol
     std::vector<std::u16string> names = rowNames(static_cast<Section>(section));
     if (row < 0 || row >= static_cast<NSInteger>(names.size())) return nullptr;
     const std::u16string& name = names[static_cast<size_t>(row)];
-    if (column->identifier() == u"Name") return InspectorString(name);
+    if (column->identifier() == u"Name") return SUIMakeNSString(name);
     if (column->identifier() == u"Value") {
         auto found = m_sections[section].data.find(name);
-        return InspectorString(found == m_sections[section].data.end() ? std::u16string() : found->second);
+        return SUIMakeNSString(found == m_sections[section].data.end() ? std::u16string() : found->second);
     }
     SUI_ASSERT_FAILED(this, "lib/views/SUIInspector", "Unhandled column in objectValueForTableColumn");
     return nullptr;
@@ -519,7 +516,7 @@ void SUIInspector::setBorderAroundElement(SUIBaseElement* element) {
         m_fakeBorder->setBorderType(NSLineBorder);
         elementWindow->contentView()->addSubview(m_fakeBorder);
     }
-    m_fakeBorder->setTitle(InspectorString(element->elementName()));
+    m_fakeBorder->setTitle(SUIMakeNSString(element->elementName()));
     NSRect inWindow = view->convertRectToView(view->bounds(), nullptr);
     NSRect box = NSMakeRect(inWindow.origin.x - 3, inWindow.origin.y - 3, inWindow.size.width + 7, inWindow.size.height + 17);
     NSView* content = elementWindow->contentView();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/mac/Files.h"
@@ -163,6 +164,48 @@ TEST_F(MacFiles, RootMakesFoldersOnlyThroughWhatRootAlonePutThere) {
     EXPECT_FALSE(File::WriteAll("/Library/Logs/Corvane/setup.log", "log", 3));
     EXPECT_FALSE(disk().Node("/private/etc/setup.log"));
     EXPECT_TRUE(File::WriteAll("/Library/Logs/Corvane Setup/setup.log", "log", 3));
+}
+
+// The folder root writes a file into follows the rule of the folders above it: one that others may
+// write is refused, unless it is sticky, and there root writes only a file it makes new or its own
+// file with no other name; another user's file there is theirs to swap back at any moment.
+TEST_F(MacFiles, RootWritesNothingOthersCouldSwapInTheFolderItself) {
+    disk().CreateFolder("/Library/Open", Options(0777, 0, 0));
+    disk().CreateFolder("/Library/Shared", Options(01777, 0, 0));
+    disk().WriteFile("/Library/Shared/users.txt", "user's", Options(0666, 501, 20));
+    disk().WriteFile("/Library/Shared/roots.txt", "root's", Options(0644, 0, 0));
+    disk().WriteFile("/private/etc/precious", "precious", Options(0644, 0, 0));
+    // A second name of root's file, as a user may make one in a folder everyone may write.
+    std::filesystem::create_hard_link(disk().Resolve("/private/etc/precious", sim::MacCredentials{}, sim::Follow::Last).host,
+                                      disk().Resolve("/Library/Shared", sim::MacCredentials{}, sim::Follow::Last).host / "linked.txt");
+    BecomeUser(0, 0, {0});
+    struct Case {
+        const char* path;
+        bool written;
+    } cases[] = {
+        {"/Library/Open/new.txt", false},
+        {"/Library/Shared/new.txt", true},
+        {"/Library/Shared/roots.txt", true},
+        {"/Library/Shared/users.txt", false},
+        {"/Library/Shared/linked.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        mactest::TraceLines traces;
+        EXPECT_EQ(File::WriteAll(c.path, "root", 4), c.written);
+        if (c.written) {
+            EXPECT_EQ(disk().ReadFile(c.path), "root");
+            EXPECT_EQ(disk().Node(c.path)->uid, 0u);
+        } else {
+            EXPECT_NE(traces.All().find("refused"), std::string::npos) << traces.All();
+        }
+    }
+    EXPECT_FALSE(disk().Node("/Library/Open/new.txt"));
+    EXPECT_EQ(disk().ReadFile("/Library/Shared/users.txt"), "user's");
+    EXPECT_EQ(disk().ReadFile("/private/etc/precious"), "precious");
+    // Nor does root make folders there to write into.
+    EXPECT_FALSE(FileSystem::CreateDirectoryPath("/Library/Open"));
+    EXPECT_TRUE(FileSystem::CreateDirectoryPath("/Library/Shared/Roots"));
 }
 
 TEST_F(MacFiles, AFullDiskFailsTheWrite) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "host/mac/MacTypes.h"
 #include "sxi/core/FileSystem.h"
 #include "tests/host/mac/MacTest.h"
 
@@ -43,6 +45,28 @@ TEST_F(MacLog, RootLogsInTheComputersFolder) {
     EXPECT_EQ(path.rfind("/Library/Logs/", 0), 0u) << path;
     EXPECT_NE(content.find("second\n"), std::string::npos) << content;
     EXPECT_EQ(content.find('\r'), std::string::npos);
+}
+
+// A new log is always a file that its own open made: root never writes through a name that
+// someone took, not even one that a look for taken names missed because it appeared just after.
+TEST_F(MacLog, RootsNewLogNeverWritesThroughATakenName) {
+    BecomeUser(0, 0, {0});
+    disk().WriteFile("/private/etc/precious", "precious", sim::MacNodeOptions{0644, 0, 0, false});
+    auto [path, content] = WriteLog();
+    ASSERT_EQ(disk().Unlink(path, sim::MacCredentials{}), 0);
+    // The freed name becomes a second name of root's file, in a hard link made behind the log's back.
+    std::filesystem::create_hard_link(disk().Resolve("/private/etc/precious", sim::MacCredentials{}, sim::Follow::Last).host,
+                                      disk().Resolve(path, sim::MacCredentials{}, sim::Follow::NotLast).host);
+    machine->failures().Fail("FSPathMakeRef", static_cast<uint32_t>(fnfErr), 1);  // the look misses it
+    Sxi::LogFile missed = Sxi::LogFile::Create(Sxi::FileSystem::LogsFolder(), "Corvane", "Connect Setup", "setup", 2);
+    EXPECT_TRUE(missed.IsNull() || Utf8(missed.Path()) != path);
+    missed = Sxi::LogFile();
+    EXPECT_EQ(disk().ReadFile("/private/etc/precious"), "precious");
+    // Seen as taken, the name is passed over for the next.
+    auto [next, nextContent] = WriteLog();
+    EXPECT_NE(next, path);
+    EXPECT_NE(nextContent.find("second\n"), std::string::npos);
+    EXPECT_EQ(disk().ReadFile("/private/etc/precious"), "precious");
 }
 
 }  // namespace

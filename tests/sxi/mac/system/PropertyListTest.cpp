@@ -132,6 +132,38 @@ TEST_F(RootPropertyList, TheReplacementKeepsTheOwnerAndModeAndTheFolderIsSynced)
     EXPECT_FALSE(Read(path + ".saving"));
 }
 
+// Root's settings never land where another user could replace them and have root read their
+// values back: not in a folder that others may write, nor over another user's file in a sticky one.
+TEST_F(RootPropertyList, RootSavesNothingWhereOthersCouldSwapItsSettings) {
+    disk().CreateFolder("/Library/Preferences/Open", sim::MacNodeOptions{0777, 0, 0, false});
+    disk().CreateFolder("/Library/Preferences/Shared", sim::MacNodeOptions{01777, 0, 0, false});
+    const std::string users = "/Library/Preferences/Shared/users.plist";
+    const std::string roots = "/Library/Preferences/Shared/roots.plist";
+    disk().WriteFile(users, sim::WritePlistXml(sim::PlistValue::Dictionary({{"Name", sim::PlistValue::String("user")}})),
+                     sim::MacNodeOptions{0666, 501, 20, false});
+    disk().WriteFile(roots, sim::WritePlistXml(sim::PlistValue::Dictionary({})), sim::MacNodeOptions{0644, 0, 0, false});
+    struct Case {
+        std::string path;
+        bool saved;
+    } cases[] = {
+        {"/Library/Preferences/Open/settings.plist", false},
+        {users, false},
+        {roots, true},
+        {"/Library/Preferences/Shared/new.plist", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(PropertyListFile::SetString(String(c.path.c_str()), String("Name"), String("root")), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(Parsed(c.path), sim::PlistValue::Dictionary({{"Name", sim::PlistValue::String("root")}}));
+            EXPECT_EQ(disk().Node(c.path)->uid, 0u);
+        }
+    }
+    EXPECT_FALSE(disk().Node("/Library/Preferences/Open/settings.plist"));
+    EXPECT_EQ(Parsed(users), sim::PlistValue::Dictionary({{"Name", sim::PlistValue::String("user")}}));
+    EXPECT_EQ(disk().Node(users)->uid, 501u);
+}
+
 TEST_F(MacPropertyList, AnUnreadableFileIsKeptAsideBeforeAnEmptyOneReplacesIt) {
     disk().WriteFile(kPath, "<plist><dict><key>broken");
     EXPECT_TRUE(PropertyListFile::Load(String(kPath.c_str()), false).IsNull());

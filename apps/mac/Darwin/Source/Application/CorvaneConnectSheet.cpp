@@ -8,7 +8,6 @@
 #include "host/mac/NSColor.h"
 #include "host/mac/NSView.h"
 #include "host/mac/Processes.h"
-#include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/util/SUIRef.h"
 #include "setup/engine/SetupLog.h"
 
@@ -41,10 +40,10 @@ void SheetMoveChild(SUIElement* child, SUIElement* from, SUIElement* to) {
 
 // The window an element tree is shown in: a window element's own, else the one its view is in.
 NSWindow* SheetWindowOfTree(SUIElement* element) {
-    auto* root = element ? static_cast<SUIBaseElement*>(element->root()) : nullptr;
+    SUIElement* root = element ? element->root() : nullptr;
     if (!root) return nullptr;
-    if (root->isWindow()) return root->window();
-    NSView* view = root->outermostView();
+    if (NSWindow* own = root->window()) return own;
+    NSView* view = root->view();
     return view ? view->window() : nullptr;
 }
 
@@ -176,8 +175,7 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
         contentPanel->addChild(loaded.get());
     }
 
-    auto* sheetView = static_cast<SUIBaseElement*>(sheetElement_);
-    NSView* view = sheetView->view();
+    NSView* view = sheetElement_->view();
     NSSize size = view ? view->frame().size : NSSize{};
     panel_ = new CorvaneConnectSheetPanel(NSMakeRect(0, 0, size.width, size.height), NSBorderlessWindowMask,
                                           NSBackingStoreBuffered, true);
@@ -239,7 +237,7 @@ NSObject* CorvaneConnectSheet::returnValue() const {
 }
 
 void CorvaneConnectSheet::show() {
-    if (auto* disable = static_cast<SUIBaseElement*>(disableElement_)) {
+    if (SUIElement* disable = disableElement_) {
         if (SUIElement* layer = disable->findElementWithId(u"PopupLayer")) {
             layer->setValueForProperty(u"false", u"Collapsed");
             for (SUIElement* child : layer->children()) {  // a copy of the list
@@ -260,7 +258,7 @@ void CorvaneConnectSheet::show() {
 
 void CorvaneConnectSheet::hide() {
     if (panel_) panel_->orderOut();
-    if (auto* disable = static_cast<SUIBaseElement*>(disableElement_)) {
+    if (SUIElement* disable = disableElement_) {
         disable->setValueForProperty(u"false", u"Disabled");
         disable->updateLayoutAll();
     }
@@ -326,7 +324,7 @@ void CorvaneConnectSheet::finishWithElementHit(SUIElement* element) {
     SUIRef<SUIElement> keep(element);
     if (panel_) panel_->orderOut();
     end();
-    if (auto* disable = static_cast<SUIBaseElement*>(disableElement_)) {
+    if (SUIElement* disable = disableElement_) {
         if (SUIElement* layer = disable->findElementWithId(u"PopupLayer")) layer->setValueForProperty(u"true", u"Collapsed");
         disable->setValueForProperty(u"false", u"Disabled");
         disable->updateLayoutAll();
@@ -356,9 +354,8 @@ void CorvaneConnectSheet::updateSUINow() {
     NSRunLoop* current = NSRunLoop::currentRunLoop();
     updateRunLoops_.erase(std::remove(updateRunLoops_.begin(), updateRunLoops_.end(), current), updateRunLoops_.end());
     if (!loaded_ || !sheetElement_) return;
-    auto* sheet = static_cast<SUIBaseElement*>(sheetElement_);
-    sheet->updateLayoutAll();
-    NSView* view = sheet->view();
+    sheetElement_->updateLayoutAll();
+    NSView* view = sheetElement_->view();
     if (!panel_ || !view) return;
     NSSize size = view->frame().size;
     NSRect old = panel_->frame();

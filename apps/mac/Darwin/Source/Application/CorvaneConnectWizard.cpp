@@ -10,13 +10,17 @@
 #include "host/mac/NSScreen.h"
 #include "host/mac/NSWindow.h"
 #include "setup/engine/SetupLog.h"
-#include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/public/SUIParser.h"
 #include "sui/mac/lib/util/SUIRef.h"
 
 namespace {
 
-SUIBaseElement* WizardBase(SUIElement* element) { return dynamic_cast<SUIBaseElement*>(element); }
+// The size of an element's frame: its border rectangle and outer padding.
+NSSize WizardElementSize(SUIElement* element) {
+    const NSSize border = element->borderRect().size;
+    return NSMakeSize(border.width + element->floatValueForProperty(u"PaddingLeft") + element->floatValueForProperty(u"PaddingRight"),
+                      border.height + element->floatValueForProperty(u"PaddingTop") + element->floatValueForProperty(u"PaddingBottom"));
+}
 
 bool WizardIsCollapsed(SUIElement* element) { return element->boolValueForProperty(u"Collapsed"); }
 
@@ -87,7 +91,8 @@ CorvaneConnectWizard::~CorvaneConnectWizard() {
 void CorvaneConnectWizard::ReleaseOwnWindow() {
     if (!ownWindow_) return;
     ownWindow_->setDelegate(nullptr);
-    if (SUIBaseElement* root = WizardBase(windowElement_)) root->removeViewFromParent();
+    // The root's view leaves the window made for it.
+    if (NSView* view = windowElement_ ? windowElement_->view() : nullptr) view->removeFromSuperview();
     ownWindow_->release();
     ownWindow_ = nullptr;
 }
@@ -104,17 +109,13 @@ SUIElement* CorvaneConnectWizard::loadContent(CFURLRef content, SUIParser* parse
     if (contentPanel_) {
         contentPanel_->setValueForProperty(u"true", u"FillVertical");
         contentPanel_->setValueForProperty(u"true", u"FillHorizontal");
-        // A frame whose content area takes a single child (the shared frame's Container) gets one
-        // overlap panel there to hold the panes.
-        SUIBaseElement* area = WizardBase(contentPanel_);
-        if (area && area->maxChildren() == 1) {
-            SUIRef<SUIElement> panes = SUIRef<SUIElement>::Adopt(parser->createElement(u"OverlapPanel"));
-            if (panes) {
-                panes->setValueForProperty(u"true", u"FillVertical");
-                panes->setValueForProperty(u"true", u"FillHorizontal");
-                area->addChild(panes.get());
-                contentPanel_ = panes.get();
-            }
+        // The frame's content area (the shared frame's Container takes a single child) gets one
+        // overlap panel to hold the panes, one shown at a time.
+        SUIRef<SUIElement> panes = SUIRef<SUIElement>::Adopt(parser->createElement(u"OverlapPanel"));
+        if (panes) {
+            panes->setValueForProperty(u"true", u"FillVertical");
+            panes->setValueForProperty(u"true", u"FillHorizontal");
+            if (contentPanel_->addChild(panes.get()) == 0) contentPanel_ = panes.get();
         }
     }
     buttonsPanel_ = windowElement_ ? windowElement_->findElementWithId(u"DialogButtons") : nullptr;
@@ -171,17 +172,15 @@ void CorvaneConnectWizard::ShowPane(SUIElement* pane) {
     pane->setValueForProperty(u"false", u"Collapsed");
     pane->setValueForProperty(u"true", u"FillVertical");
     pane->setValueForProperty(u"true", u"FillHorizontal");
-    if (SUIBaseElement* base = WizardBase(pane)) base->viewWillBeInstalled();
+    pane->viewWillBeInstalled();
 }
 
 void CorvaneConnectWizard::HidePane(SUIElement* pane) {
     if (WizardIsCollapsed(pane)) return;
     pane->setValueForProperty(u"true", u"Collapsed");
-    if (SUIBaseElement* base = WizardBase(pane)) {
-        base->viewHasBeenRemoved();
-        // Its views and cached pictures wait until it is shown again.
-        base->releaseCachedObjectsInTree();
-    }
+    pane->viewHasBeenRemoved();
+    // Its views and cached pictures wait until it is shown again.
+    pane->releaseCachedObjectsInTree();
 }
 
 void CorvaneConnectWizard::showPaneWithId(const std::u16string& id) {
@@ -198,14 +197,13 @@ void CorvaneConnectWizard::hideAllPanes() { showPaneWithId(std::u16string()); }
 
 NSWindow* CorvaneConnectWizard::window() const {
     if (ownWindow_) return ownWindow_;
-    SUIBaseElement* root = WizardBase(windowElement_);
-    return root && root->isWindow() ? root->window() : nullptr;
+    return windowElement_ ? windowElement_->window() : nullptr;
 }
 
 void CorvaneConnectWizard::FitOwnWindow() {
-    SUIBaseElement* root = WizardBase(windowElement_);
-    if (!root || root->isWindow()) return;
-    NSSize size = root->elementSize();
+    SUIElement* root = windowElement_;
+    if (!root || root->window()) return;  // a window element shows itself
+    NSSize size = WizardElementSize(root);
     size.width = std::max<CGFloat>(1, size.width);
     size.height = std::max<CGFloat>(1, size.height);
     if (!ownWindow_) {
@@ -241,11 +239,11 @@ void CorvaneConnectWizard::HoldRootSize() {
 }
 
 void CorvaneConnectWizard::KeepRootSize() {
-    if (SUIBaseElement* root = WizardBase(windowElement_)) heldSize_ = WizardLarger(heldSize_, root->borderRect().size);
+    if (windowElement_) heldSize_ = WizardLarger(heldSize_, windowElement_->borderRect().size);
 }
 
 void CorvaneConnectWizard::LayOutRoot() {
-    SUIBaseElement* root = WizardBase(windowElement_);
+    SUIElement* root = windowElement_;
     if (!root) return;
     ++layoutPasses_;
     root->updateLayoutAll();
@@ -262,7 +260,7 @@ void CorvaneConnectWizard::RunLayoutNow() {
 }
 
 void CorvaneConnectWizard::OrderFront() {
-    SUIBaseElement* root = WizardBase(windowElement_);
+    SUIElement* root = windowElement_;
     NSWindow* shown = window();
     if (!root || !shown) return;
     const bool wasVisible = shown->isVisible();

@@ -11,7 +11,6 @@
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/SetupLog.h"
 #include "setup/router/Hotspot.h"
-#include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/public/SUIParser.h"
 #include "sui/mac/lib/util/SUIRef.h"
 
@@ -49,7 +48,7 @@ void MacSetup::SetFocus(const Sxi::String& elementId) {
     SUIElement* target = nullptr;
     if (elementId == Sxi::String("NextButton")) target = wizard_->nextButton();
     else if (elementId == Sxi::String("CancelButton")) target = wizard_->cancelButton();
-    if (auto* element = dynamic_cast<SUIBaseElement*>(target)) element->setFocus();
+    if (target) target->setFocus();
 }
 
 void MacSetup::SetElementDisabled(const Sxi::String& elementId, bool disabled) {

@@ -11,7 +11,7 @@
 #include "host/mac/CFArray.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSWindow.h"
-#include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "host/mac/NSView.h"
 #include "sui/mac/lib/util/SUIRef.h"
 
 namespace {
@@ -57,28 +57,32 @@ bool ShowAllGalleryWrite(const ShowAllPngWriter& writer, NSWindow* wizard, NSWin
     return ok;
 }
 
-// The first shown element that reaches out of its parent's bounds (by more than rounding), as
-// "<Class id='Id'/>"; empty when everything fits. A grid's row and column groups are not laid out
-// (no size): their cells are placed in the grid, so they are held to the grid's bounds.
-std::string ShowAllGalleryOverflow(SUIBaseElement* element, NSSize bounds) {
-    const NSSize own = element->elementSize();
-    if (own.width > 0 || own.height > 0) bounds = own;
-    for (SUIElement* each : element->children()) {
-        auto* child = dynamic_cast<SUIBaseElement*>(each);
-        if (!child || child->isCollapsed() || !child->boolValueForProperty(u"Visible")) continue;
-        const NSRect frame = child->elementRect();
-        const bool out = frame.origin.x < -1 || frame.origin.y < -1 || NSMaxX(frame) > bounds.width + 1 ||
-                         NSMaxY(frame) > bounds.height + 1;
-        if (out) {
-            auto ascii = [](const std::u16string& name) {
-                std::string text;
-                for (char16_t unit : name) text += unit < 0x80 ? static_cast<char>(unit) : '?';
-                return text;
-            };
-            return "<" + ascii(child->elementName()) + " id='" + ascii(child->elementId()) + "'/>";
+// The first shown element whose view reaches out of the view it sits in (by more than rounding),
+// as "<Class id='Id'/>"; empty when everything fits. `bounds` is the size of the view the
+// element's children are shown in. A grid's row and column groups are not laid out (no size, no
+// views of their own): their cells are shown in the grid's view, so they are held to its bounds.
+std::string ShowAllGalleryOverflow(SUIElement* element, NSSize bounds) {
+    for (SUIElement* child : element->children()) {
+        if (child->boolValueForProperty(u"Collapsed") || !child->boolValueForProperty(u"Visible")) continue;
+        NSSize inner = bounds;
+        const NSSize size = child->borderRect().size;
+        NSView* view = size.width > 0 || size.height > 0 ? child->view() : nullptr;
+        if (view) {
+            const NSRect frame = view->frame();
+            const bool out = frame.origin.x < -1 || frame.origin.y < -1 || NSMaxX(frame) > bounds.width + 1 ||
+                             NSMaxY(frame) > bounds.height + 1;
+            if (out) {
+                auto ascii = [](const std::u16string& name) {
+                    std::string text;
+                    for (char16_t unit : name) text += unit < 0x80 ? static_cast<char>(unit) : '?';
+                    return text;
+                };
+                return "<" + ascii(child->elementName()) + " id='" + ascii(child->elementId()) + "'/>";
+            }
+            inner = size;  // the child's children are shown in its border view
         }
-        std::string inner = ShowAllGalleryOverflow(child, bounds);
-        if (!inner.empty()) return inner;
+        std::string found = ShowAllGalleryOverflow(child, inner);
+        if (!found.empty()) return found;
     }
     return {};
 }
@@ -135,8 +139,8 @@ bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPn
                             CorvaneConnectSheet* current = shown->cachedSheet();
                             if (!step->active || !current || !current->isLoaded()) return;
                             step->taken = true;
-                            if (auto* root = dynamic_cast<SUIBaseElement*>(current->rootElement())) {
-                                const std::string overflow = ShowAllGalleryOverflow(root, root->elementSize());
+                            if (SUIElement* root = current->rootElement()) {
+                                const std::string overflow = ShowAllGalleryOverflow(root, root->borderRect().size);
                                 if (!overflow.empty()) run.clipped.push_back(path + ": " + overflow);
                             }
                             ShowAllGalleryWrite(writer, shown->window(), current->window(), path, run);

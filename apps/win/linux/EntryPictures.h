@@ -1,0 +1,59 @@
+#pragma once
+// Pictures of what the person sees (--pages). A page or pop-up is pictured on the UI thread by a
+// call queued behind everything the wizard had queued when it showed it (its layout among them):
+// when the call runs, the wizard has dealt with what showed the page, the call lays out and
+// paints what is still due, and copies the window's pixels at once, before the UI thread can show
+// anything else. A message box is pictured the same way from its own modal loop. With the
+// pixels the picture keeps what it shows as the window says it at that moment: the first text
+// of the page or pop-up (its title) and where it and the window's client area lie in the picture; the
+// manifest beside the pictures lists them, so that a check can tell a picture shows its page.
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/raster/Surface.h"
+#include "host/win/types.h"
+
+class WinSetup;
+
+namespace setupapp {
+
+struct WindowPicture {
+    std::shared_ptr<raster::Surface> pixels;  // null when it could not be taken (error says why)
+    std::string error;
+    // Nothing to picture: what was shown was replaced, or the wizard closed, before the window
+    // painted it (as the initial page is replaced by the licence page in the same turn), so nobody
+    // saw it.
+    bool replaced = false;
+    std::string title;  // the first text of the page or pop-up, as the window shows it
+    RECT titleRect{};   // where that text lies in the picture
+    RECT client{};      // where the window's client area lies in the picture
+};
+
+// On the UI thread, as the wizard shows page `page` (or, for -1, the pop-up of markup `popup`):
+// queues the picture, which `done` receives on the UI thread once taken or found impossible.
+void PictureWizardWhenPainted(WinSetup& wizard, int32_t page, const std::string& popup,
+                              std::function<void(WindowPicture)> done);
+
+// From another thread: the picture of the open message box, taken from its own loop.
+WindowPicture PictureMessageBox(HWND box);
+
+// The folder of pictures: NN-[kind-]name.png in the order written, and the manifest
+// "pictures.tsv", one line per picture: file, kind (page, popup, messagebox), name, title, the
+// title's rectangle and the client area's (left,top,right,bottom), separated by tabs.
+class PictureFolder {
+public:
+    explicit PictureFolder(std::string folder);
+    bool Enabled() const { return !folder_.empty(); }
+    // The path written; empty with `error` when it could not be.
+    std::string Write(const std::string& kind, const std::string& name, const WindowPicture& picture, std::string& error);
+
+private:
+    std::string folder_;
+    std::ofstream manifest_;
+    int written_ = 0;
+};
+
+}  // namespace setupapp

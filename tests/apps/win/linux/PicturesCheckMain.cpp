@@ -1,0 +1,22 @@
+// setup-pictures-check DIR: checks the pictures of a run of the Windows program (Setup --pages
+// DIR); prints "pictures: N checked, each shows its page" (exit 0) or each fault after
+// "pictures: FAILED" (exit 1).
+#include <iostream>
+
+#include "tests/apps/win/linux/PicturesCheck.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: setup-pictures-check DIR\n";
+        return 2;
+    }
+    int count = 0;
+    const std::vector<std::string> problems = setuptest::CheckPictures(argv[1], count);
+    if (problems.empty()) {
+        std::cout << "pictures: " << count << " checked, each shows its page\n";
+        return 0;
+    }
+    std::cout << "pictures: FAILED\n";
+    for (const std::string& problem : problems) std::cout << "picture " << problem << "\n";
+    return 1;
+}
