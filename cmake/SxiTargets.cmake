@@ -197,6 +197,23 @@ function(sxi_library name)
   _sxi_library_header(${name})
 endfunction()
 
+# sxi_build_kind_library(NAME [PLATFORM win|mac] SOURCES ... DEPS ...): a library whose sources behave differently in
+# a development build (SXI_DEVELOPMENT_BUILD), made twice: NAME as this build is configured and
+# NAME_default always as a default build, so that a development build's tests also show what a
+# default build does. Their sources see SXI_DEVELOPMENT_BUILD as 1 or 0. The two define the same
+# names: a program links one of them.
+function(sxi_build_kind_library name)
+  cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS" ${ARGN})
+  sxi_library(${name} PLATFORM "${ARG_PLATFORM}" SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  sxi_library(${name}_default PLATFORM "${ARG_PLATFORM}" SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  if(SXI_DEVELOPMENT_BUILD)
+    target_compile_definitions(${name} PRIVATE SXI_DEVELOPMENT_BUILD=1)
+  else()
+    target_compile_definitions(${name} PRIVATE SXI_DEVELOPMENT_BUILD=0)
+  endif()
+  target_compile_definitions(${name}_default PRIVATE SXI_DEVELOPMENT_BUILD=0)
+endfunction()
+
 # sxi_link_whole(INTERFACE_TARGET LIBRARY): programs linking INTERFACE_TARGET get every object of
 # LIBRARY, also those that nothing references (file-scope objects that register themselves). A
 # shared library is loaded whole anyway.
@@ -347,8 +364,10 @@ function(_sxi_test_header target)
   endif()
 endfunction()
 
-# sxi_test(NAME [PLATFORM win|mac] SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose cases CTest runs one
-# by one.
+# sxi_test(NAME [PLATFORM win|mac] SOURCES ... DEPS ... [LABELS ...]): a GoogleTest program whose
+# cases CTest runs one by one, any number at once: the programs' shared main (sxi_test_main,
+# tests/support/TestMain.cpp) gives each process a network namespace and a temporary folder of its
+# own.
 function(sxi_test name)
   cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
@@ -356,7 +375,7 @@ function(sxi_test name)
   _sxi_declare_platform(${name} "${ARG_PLATFORM}" OFF)
   _sxi_common(${name})
   set_property(GLOBAL APPEND PROPERTY SXI_TEST_PROGRAMS ${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock sxi_test_main Threads::Threads)
   _sxi_test_header(${name})
   target_compile_definitions(${name} PRIVATE
     SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -384,12 +403,12 @@ function(sxi_portable_test name)
     string(TOUPPER ${platform} upper)
     set(program ${name}_${platform})
     _sxi_platform_deps(deps ${platform} ${ARG_DEPS})
-    add_executable(${program} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PlatformMain.cpp)
+    add_executable(${program} ${ARG_SOURCES})
     _sxi_declare_platform(${program} ${platform} ON)
     _sxi_common(${program})
     set_property(GLOBAL APPEND PROPERTY SXI_TEST_PROGRAMS ${program})
     target_link_libraries(${program} PRIVATE ${deps} ${ARG_${upper}_DEPS} ${SXI_PLATFORM_DEPS_${platform}}
-      GTest::gtest GTest::gmock Threads::Threads)
+      GTest::gtest GTest::gmock sxi_test_main Threads::Threads)
     _sxi_test_header(${program})
     target_compile_definitions(${program} PRIVATE ${SXI_PLATFORM_DEFINITION_${platform}}
       SXI_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SXI_BINARY_DIR="${PROJECT_BINARY_DIR}")

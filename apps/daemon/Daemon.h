@@ -58,6 +58,9 @@ public:
     static int ParseIntParam(const Sxi::String& text);
 
 private:
+    // The fuzz target of the request path: reads a request from a connection of its own and
+    // dispatches it, without launchd's check-in.
+    friend struct DaemonRequestPathAccess;
     using Handler = int (Daemon::*)(const Sxi::Array<Sxi::String>&);
 
     void fillCommandTable();

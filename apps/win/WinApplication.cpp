@@ -20,6 +20,7 @@
 #include "setup/engine/SetupPlatform.h"
 #include "setup/engine/SetupRouter.h"
 #include "setup/engine/SetupSteps.h"
+#include "setup/engine/UpdateSigningKey.h"
 #include "setup/router/HotspotSetupRouter.h"
 #include "setup/steps/RegisterSetupSteps.h"
 #include "setup/win/WinSetupPlatform.h"
@@ -28,7 +29,6 @@
 #include "sui/win/core/ResourceParser.h"
 #include "sui/win/core/StringTables.h"
 #include "sui/win/core/SuiRuntime.h"
-#include "sxi/core/FileSignature.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Locale.h"
 #include "sxi/core/Path.h"
@@ -130,12 +130,7 @@ std::shared_ptr<SettingsKey> WinApplication::OpenClassesKey(const Sxi::String& p
     return std::make_shared<WinRegistrySettings>(HKEY_CLASSES_ROOT, path);
 }
 
-Sxi::ByteArray WinApplication::GetUpdateSigningPublicKey() {
-    const Sxi::ByteArray built = ApplicationBase::GetUpdateSigningPublicKey();
-    if (!built.IsNull()) return built;
-    const Sxi::String pem = ReadDebugKeyString(kSigningKeyValue);
-    return pem.IsEmpty() ? Sxi::ByteArray() : Sxi::Crypto::PublicKeyFromPemText(pem);
-}
+Sxi::ByteArray WinApplication::GetUpdateSigningPublicKey() { return PlatformUpdateSigningPublicKey(); }
 
 UINT WinApplication::GetShowYourselfMessage() {
     static const UINT message = RegisterWindowMessageW(u"CorvaneConnectSetup_ShowYourself");

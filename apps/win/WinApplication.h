@@ -37,11 +37,9 @@ public:
     void ActivateOtherInstance() override;
     std::shared_ptr<SettingsKey> OpenSettingsKey(const Sxi::String& path) override;
     std::shared_ptr<SettingsKey> OpenClassesKey(const Sxi::String& path) override;
-    // The key the build was configured with; a build configured without one (a development build)
-    // takes the PEM text of the debug key's value kSigningKeyValue, which a development machine or
-    // a test sets. A built key is never replaced from the registry.
+    // The key the build was configured with; only a development build without one takes the key
+    // the machine's debug key names (PlatformUpdateSigningPublicKey).
     Sxi::ByteArray GetUpdateSigningPublicKey() override;
-    static constexpr const char* kSigningKeyValue = "UpdateSigningPublicKey";
 
     // The registered message of "CorvaneConnectSetup_ShowYourself" (registered once).
     static UINT GetShowYourselfMessage();

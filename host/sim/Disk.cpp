@@ -1,5 +1,7 @@
 #include "host/sim/Disk.h"
 
+#include "host/sim/HostEntries.h"
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -143,18 +145,8 @@ ResolvedPath Disk::Resolve(std::string_view text, std::string_view currentDirect
                 host /= name;
                 continue;
             }
-            std::string found;
-            if (fs::is_directory(host, error)) {
-                for (auto& entry : fs::directory_iterator(host, error)) {
-                    std::string candidate = entry.path().filename().string();
-                    if (SameNoCase(candidate, name)) {
-                        found = candidate;
-                        break;
-                    }
-                }
-            }
-            if (!found.empty()) {
-                host /= found;
+            if (std::optional<std::string> found = FindHostEntry(host, name, &SameNoCase)) {
+                host /= *found;
                 continue;
             }
             existing = false;
@@ -195,6 +187,21 @@ void Disk::SetAttributes(const fs::path& host, uint32_t attributes) {
 void Disk::SetCreationTime(const fs::path& host, uint64_t fileTime) {
     std::lock_guard lock(mutex_);
     meta_[host.lexically_normal().string()].creationTime = fileTime;
+}
+
+void Disk::SetAdministratorsOnly(const fs::path& host) {
+    std::lock_guard lock(mutex_);
+    meta_[host.lexically_normal().string()].administratorsOnly = true;
+}
+
+bool Disk::InAdministratorsOnlyTree(const fs::path& host) const {
+    std::lock_guard lock(mutex_);
+    for (fs::path at = host.lexically_normal(); !at.empty(); at = at.parent_path()) {
+        auto it = meta_.find(at.string());
+        if (it != meta_.end() && it->second.administratorsOnly) return true;
+        if (at == at.parent_path()) break;
+    }
+    return false;
 }
 
 void Disk::Forget(const fs::path& host) {

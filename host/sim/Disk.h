@@ -36,6 +36,9 @@ struct ResolvedPath {
 struct FileMeta {
     std::optional<uint32_t> attributes;     // read-only 0x1, hidden 0x2, system 0x4, archive 0x20; none: never set
     std::optional<uint64_t> creationTime;   // 100-ns ticks since 1601 (UTC)
+    // A folder whose protected access list lets only administrators and the system change it and
+    // what it holds (the list is inherited by everything made in it).
+    bool administratorsOnly = false;
 };
 
 class Disk {
@@ -57,6 +60,9 @@ public:
     FileMeta Meta(const std::filesystem::path& host) const;
     void SetAttributes(const std::filesystem::path& host, uint32_t attributes);
     void SetCreationTime(const std::filesystem::path& host, uint64_t fileTime);
+    void SetAdministratorsOnly(const std::filesystem::path& host);
+    // Whether the path or a folder above it is administrators-only.
+    bool InAdministratorsOnlyTree(const std::filesystem::path& host) const;
     // A file or folder is gone: its data and that of everything below it.
     void Forget(const std::filesystem::path& host);
     // A file or folder moved: its data and that of everything below it moves along.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "host/sim/HostEntries.h"
 #include "host/sim/MacIdentity.h"
 #include "host/sim/MacLayout.h"
 #include "host/sim/MacOpenFile.h"
@@ -446,9 +447,7 @@ bool MacDisk::Allowed(const MacNode& node, const MacCredentials& who, int want) 
 std::optional<std::string> MacDisk::FindEntry(const fs::path& folder, std::string_view name) const {
     struct stat info {};
     if (::lstat((folder / std::string(name)).c_str(), &info) == 0) return std::string(name);
-    for (const std::string& entry : Entries(folder))
-        if (SameName(entry, name)) return entry;
-    return std::nullopt;
+    return FindHostEntry(folder, name, &SameName);
 }
 
 MacPath MacDisk::Resolve(std::string_view text, const MacCredentials& who, Follow follow, std::string_view cwd) const {

@@ -15,6 +15,7 @@
 #include "host/win/handles.h"
 #include "host/win/inject.h"
 #include "host/win/pipes.h"
+#include "host/win/security.h"
 #include "host/win/wide.h"
 
 namespace hostwin {
@@ -85,6 +86,13 @@ bool FilesFail(DWORD error) {
     return false;
 }
 
+// Whether the caller may make, remove or rename entries of a folder, and change a file or folder
+// itself: inside a folder made administrators-only (security.h), only an elevated administrator.
+bool MayChangeEntriesOf(const fs::path& folder) {
+    return CallerIsElevatedAdministrator() || !sim::Machine::Current().disk().InAdministratorsOnlyTree(folder);
+}
+bool MayChange(const fs::path& host) { return MayChangeEntriesOf(host); }
+
 int64_t FileSizeOf(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return -1;
@@ -100,6 +108,7 @@ bool CopyOneFile(const sim::ResolvedPath& from, const sim::ResolvedPath& to, boo
     if (IsDirectory(from.host)) return FilesFail(ERROR_ACCESS_DENIED);
     if (!open->Compatible(from.host, GENERIC_READ, FILE_SHARE_READ)) return FilesFail(ERROR_SHARING_VIOLATION);
     if (!IsDirectory(to.host.parent_path())) return FilesFail(ERROR_PATH_NOT_FOUND);
+    if (!MayChangeEntriesOf(to.host.parent_path())) return FilesFail(ERROR_ACCESS_DENIED);
     if (Exists(to.host)) {
         if (failIfExists) return FilesFail(ERROR_FILE_EXISTS);
         if (IsDirectory(to.host)) return FilesFail(ERROR_ACCESS_DENIED);
@@ -175,6 +184,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return INVALID_HANDLE_VALUE;
     }
     const bool truncate = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
+    if (exists ? (wantsWrite || truncate) && !MayChange(host) : !MayChangeEntriesOf(host.parent_path())) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     if (exists) {
         DWORD attributes = AttributesOf(*path);
         if ((wantsWrite || truncate) && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -410,19 +423,23 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
     auto path = ResolveWide(fileName);
     if (!path) return FALSE;
     if (!Exists(path->host)) return FilesFail(NotFoundError(path->host));
+    if (!MayChange(path->host)) return FilesFail(ERROR_ACCESS_DENIED);
     DWORD stored = attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes & kSettableAttributes;
     sim::Machine::Current().disk().SetAttributes(path->host, stored);
     return TRUE;
 }
 
-BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
     if (Injected("CreateDirectoryW")) return FALSE;
     auto path = ResolveWide(pathName);
     if (!path) return FALSE;
     if (Exists(path->host)) return FilesFail(ERROR_ALREADY_EXISTS);
     if (!IsDirectory(path->host.parent_path())) return FilesFail(ERROR_PATH_NOT_FOUND);
+    if (!MayChangeEntriesOf(path->host.parent_path())) return FilesFail(ERROR_ACCESS_DENIED);
     if (::mkdir(path->host.c_str(), 0755) != 0) return FilesFail(ErrorFromErrno(errno, path->host));
     uint64_t now = NowFileTime();
+    if (security && IsAdministratorsOnlyDescriptor(security->lpSecurityDescriptor))
+        sim::Machine::Current().disk().SetAdministratorsOnly(path->host);
     sim::Machine::Current().disk().SetCreationTime(path->host, now);
     SetHostWriteTime(path->host, now);
     return TRUE;
@@ -435,6 +452,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     if (!Exists(path->host)) return FilesFail(NotFoundError(path->host));
     if (!IsDirectory(path->host)) return FilesFail(ERROR_DIRECTORY);
     if (IsDriveRoot(*path) || (AttributesOf(*path) & FILE_ATTRIBUTE_READONLY)) return FilesFail(ERROR_ACCESS_DENIED);
+    if (!MayChangeEntriesOf(path->host.parent_path())) return FilesFail(ERROR_ACCESS_DENIED);
     if (CurrentOpenFiles()->AnyOpenUnder(path->host)) return FilesFail(ERROR_SHARING_VIOLATION);
     // A junction goes as a link; the folder it leads to stays.
     const bool junction = AttributesOf(*path) & FILE_ATTRIBUTE_REPARSE_POINT;
@@ -451,6 +469,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     if (!Exists(path->host)) return FilesFail(NotFoundError(path->host));
     if (IsDirectory(path->host)) return FilesFail(ERROR_ACCESS_DENIED);
     if (AttributesOf(*path) & FILE_ATTRIBUTE_READONLY) return FilesFail(ERROR_ACCESS_DENIED);
+    if (!MayChangeEntriesOf(path->host.parent_path())) return FilesFail(ERROR_ACCESS_DENIED);
     if (!CurrentOpenFiles()->Compatible(path->host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return FilesFail(ERROR_SHARING_VIOLATION);
     if (::unlink(path->host.c_str()) != 0) return FilesFail(ErrorFromErrno(errno, path->host));
@@ -493,6 +512,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
     sim::Disk& disk = sim::Machine::Current().disk();
     if (!Exists(from->host)) return FilesFail(NotFoundError(from->host));
     if (!IsDirectory(to->host.parent_path())) return FilesFail(ERROR_PATH_NOT_FOUND);
+    if (!MayChangeEntriesOf(from->host.parent_path()) || !MayChangeEntriesOf(to->host.parent_path()))
+        return FilesFail(ERROR_ACCESS_DENIED);
     const bool folder = IsDirectory(from->host);
     auto open = CurrentOpenFiles();
     if (folder ? open->AnyOpenUnder(from->host)

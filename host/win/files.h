@@ -2,6 +2,10 @@
 // Files and folders of the Windows stand-in, over the simulated machine's disk: drive letters map
 // into the machine's root folder, paths use backslashes, names match without regard to case, and
 // the read-only, hidden and system attributes, share modes and file times behave as the system's.
+// A folder made with an administrators-only descriptor (host/win/security.h) and everything in it
+// can be changed only by an elevated administrator: for others, making, writing, deleting or
+// renaming there fails with ERROR_ACCESS_DENIED (the folder itself may still be renamed by whoever
+// may change the folder it lies in, unless something in it is open).
 #include "host/win/handles.h"
 #include "host/win/types.h"
 

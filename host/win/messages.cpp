@@ -297,12 +297,17 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax) {
         const bool again = Route(*domain);
         lock.lock();
         MessageQueue& queue = domain->OwnQueueLocked();
+        // Routing runs outside the lock, so the thread may have been asked to look at the input
+        // while it routed (a person's event queued just after it found none, an event handed over
+        // by the thread that was routing): that request is cleared with everything else seen here
+        // and would otherwise be slept through, until the wait's time limit.
+        const bool askedToRoute = (queue.newBits & (QS_KEY | QS_MOUSE)) != 0;
         LookLocked(queue);
         if (TakeLocked(*domain, queue, message, window, filterMin, filterMax, true)) {
             NoteTaken(*message);
             return message->message == WM_QUIT ? 0 : 1;
         }
-        if (!again) domain->WaitForChangeLocked(lock, NextTimerLocked(queue));
+        if (!again && !askedToRoute) domain->WaitForChangeLocked(lock, NextTimerLocked(queue));
         lock.unlock();
     }
 }

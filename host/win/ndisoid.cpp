@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/sim/Network.h"
+#include "host/sim/RawScanLists.h"
 #include "host/win/inject.h"
 #include "host/win/wlan.internal.h"
 
@@ -92,7 +93,10 @@ std::optional<std::string> WirelessOidBytes(const sim::SimAdapter& adapter, DWOR
     if (adapter.kind != sim::AdapterKind::Wireless) return std::nullopt;
     sim::Wlan& service = wlan::Service();
     if (oid == OID_802_11_CAPABILITY) return Capability(service.Config(adapter.id).securities);
-    if (oid == OID_802_11_BSSID_LIST) return BssidList(service.Heard(adapter.id), adapter.id);
+    if (oid == OID_802_11_BSSID_LIST) {
+        if (auto raw = sim::Machine::Current().State<sim::RawScanLists>().Find(adapter.id)) return raw;
+        return BssidList(service.Heard(adapter.id), adapter.id);
+    }
     return std::nullopt;
 }
 

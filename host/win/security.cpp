@@ -1,12 +1,15 @@
 #include "host/win/security.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/sim/Machine.h"
 #include "host/win/handles.h"
 #include "host/win/inject.h"
 #include "host/win/kernel.h"
+#include "host/win/memory.h"
 #include "host/win/processes.h"
 #include "host/win/wide.h"
 
@@ -151,5 +154,71 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass,
                                               : TokenElevationTypeLimited;
     }
     std::memcpy(information, &value, sizeof value);
+    return TRUE;
+}
+
+namespace hostwin {
+namespace {
+
+thread_local bool t_unelevated = false;
+
+// What ConvertStringSecurityDescriptorToSecurityDescriptorW makes; the marker tells it from
+// anything else handed to the calls that take a descriptor.
+struct SimSecurityDescriptor {
+    uint32_t marker;
+    bool administratorsOnly;
+};
+constexpr uint32_t kDescriptorMarker = 0x53445331;  // "SDS1"
+
+// "(A;OICI;FA;;;SY)": an allow entry of full access for the system or the administrators,
+// inherited by files and folders. Anything else is not kept.
+bool IsKeptAce(std::u16string_view ace) {
+    for (std::u16string_view sid : {u"SY", u"BA"})
+        for (std::u16string_view rights : {u"FA", u"GA"})
+            for (std::u16string_view flags : {u"OICI", u"CIOI"})
+                if (ace == u"(A;" + std::u16string(flags) + u";" + std::u16string(rights) + u";;;" + std::u16string(sid) + u")")
+                    return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsAdministratorsOnlyDescriptor(const void* descriptor) {
+    const auto* made = static_cast<const SimSecurityDescriptor*>(descriptor);
+    return made && made->marker == kDescriptorMarker && made->administratorsOnly;
+}
+
+bool CallerIsElevatedAdministrator() { return !t_unelevated && HoldsFullAdminToken(sim::Machine::Current()); }
+
+ScopedUnelevatedCaller::ScopedUnelevatedCaller() : previous_(t_unelevated) { t_unelevated = true; }
+ScopedUnelevatedCaller::~ScopedUnelevatedCaller() { t_unelevated = previous_; }
+
+}  // namespace hostwin
+
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
+                                                          PSECURITY_DESCRIPTOR* descriptor, ULONG* size) {
+    if (Injected("ConvertStringSecurityDescriptorToSecurityDescriptorW")) return FALSE;
+    if (!text || !descriptor || revision != SDDL_REVISION_1) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // "D:P" and one or more kept entries.
+    std::u16string_view rest(text);
+    bool valid = rest.substr(0, 3) == u"D:P" && rest.size() > 3;
+    rest.remove_prefix(valid ? 3 : rest.size());
+    while (valid && !rest.empty()) {
+        const size_t end = rest.find(u')');
+        valid = end != std::u16string_view::npos && IsKeptAce(rest.substr(0, end + 1));
+        if (valid) rest.remove_prefix(end + 1);
+    }
+    if (!valid) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto* made = static_cast<SimSecurityDescriptor*>(LocalAlloc(0, sizeof(SimSecurityDescriptor)));
+    if (!made) return FALSE;
+    *made = SimSecurityDescriptor{kDescriptorMarker, true};
+    *descriptor = made;
+    if (size) *size = sizeof(SimSecurityDescriptor);
     return TRUE;
 }

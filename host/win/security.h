@@ -2,6 +2,13 @@
 // The user and the process token as the Windows stand-in reports them: the logon name, membership
 // of well-known groups, and the token's elevation. From Vista on, an administrator who runs
 // without elevation holds a filtered token, which does not count as a member of Administrators.
+//
+// Security descriptors, as far as the program sets them on its own folders: the descriptor
+// language's access list of allow entries for the system (SY) and the administrators (BA), with
+// full access (FA or GA), inherited by files and folders (OI, CI), protected (P) from what the
+// parent passes on. A folder made with such a list (CreateDirectoryW) can then be changed, and
+// what it holds, only by an elevated administrator; others get ERROR_ACCESS_DENIED (host/win/files.h).
+// Not kept: other entries, owners, groups, audit lists, reading a descriptor back.
 #include "host/win/types.h"
 
 struct SID_IDENTIFIER_AUTHORITY {
@@ -39,3 +46,33 @@ BOOL OpenProcessToken(HANDLE process, DWORD desiredAccess, HANDLE* token);
 // TokenElevationType and TokenElevation exist from Vista on; before, ERROR_INVALID_PARAMETER.
 BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS informationClass, LPVOID information,
                          DWORD informationLength, DWORD* returnLength);
+
+using PSECURITY_DESCRIPTOR = void*;
+constexpr DWORD SDDL_REVISION_1 = 1;
+// The descriptor of the text (see the top for what is kept), freed with LocalFree; *size gets its
+// size when not null. ERROR_INVALID_PARAMETER for a text or revision not kept.
+BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
+                                                          PSECURITY_DESCRIPTOR* descriptor, ULONG* size);
+
+namespace hostwin {
+
+// Whether a descriptor made above lets only administrators and the system change what it guards.
+bool IsAdministratorsOnlyDescriptor(const void* descriptor);
+// Whether the calls of this thread act with an elevated administrator's token (the program's own,
+// unless a ScopedUnelevatedCaller says otherwise).
+bool CallerIsElevatedAdministrator();
+
+// For tests: while it lives, the calls of this thread act as another program of the same user that
+// runs without elevation.
+class ScopedUnelevatedCaller {
+public:
+    ScopedUnelevatedCaller();
+    ~ScopedUnelevatedCaller();
+    ScopedUnelevatedCaller(const ScopedUnelevatedCaller&) = delete;
+    ScopedUnelevatedCaller& operator=(const ScopedUnelevatedCaller&) = delete;
+
+private:
+    bool previous_;
+};
+
+}  // namespace hostwin

@@ -429,29 +429,36 @@ bool RouteInput() {
             std::lock_guard lock(pointer.mutex);
             pointer.routing = false;
         }
-    } done{pointer};
+    };
     bool progressed = false;
-    // Events that make no message are routed one after another; one that does waits for its
-    // messages to be taken before the next.
-    for (int step = 0; step < 64; ++step) {
-        if (InputOutstanding()) break;
-        std::optional<sim::InputEvent> front = stream.Front();
-        if (!front) break;
-        if (front->pauseMs > 0) {
-            // Time passes first; the event comes at the next look, after what fell due meanwhile.
-            stream.SpendFrontPause();
-            sim::Machine::Current().clock().Advance(front->pauseMs);
-            return true;
+    DWORD handOver = 0;  // the thread whose window the next event is for
+    {
+        Done done{pointer};
+        // Events that make no message are routed one after another; one that does waits for its
+        // messages to be taken before the next.
+        for (int step = 0; step < 64; ++step) {
+            if (InputOutstanding()) break;
+            std::optional<sim::InputEvent> front = stream.Front();
+            if (!front) break;
+            if (front->pauseMs > 0) {
+                // Time passes first; the event comes at the next look, after what fell due meanwhile.
+                stream.SpendFrontPause();
+                sim::Machine::Current().clock().Advance(front->pauseMs);
+                return true;
+            }
+            DWORD owner = OwnerOf(*front);
+            if (owner && owner != ThreadId() && ThreadHasQueue(owner)) {
+                handOver = owner;  // its own thread routes it
+                break;
+            }
+            if (!stream.TakeFront()) break;
+            RouteEvent(*front);
+            progressed = true;
         }
-        DWORD owner = OwnerOf(*front);
-        if (owner && owner != ThreadId() && ThreadHasQueue(owner)) {
-            WakeThreadForInput(owner);  // its own thread routes it
-            break;
-        }
-        if (!stream.TakeFront()) break;
-        RouteEvent(*front);
-        progressed = true;
     }
+    // Told only once routing is free again: told while this thread still routed, it could find
+    // routing taken, give up and sleep, with nobody left to tell it again.
+    if (handOver) WakeThreadForInput(handOver);
     return progressed;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/sim/RawScanLists.h"
 #include "host/win/inject.h"
 #include "host/win/wlan.internal.h"
 
@@ -47,6 +48,14 @@ DWORD WlanGetNetworkBssList(HANDLE clientHandle, const GUID* interfaceGuid, cons
     if (client.version < 2) return ERROR_NOT_SUPPORTED;
     if (ssid && ssid->uSSIDLength > DOT11_SSID_MAX_LENGTH) return ERROR_INVALID_PARAMETER;
     if (auto code = InjectedCode("WlanGetNetworkBssList")) return *code;
+    if (auto raw = sim::Machine::Current().State<sim::RawScanLists>().Find(*id)) {
+        const size_t size = std::max(raw->size(), offsetof(WLAN_BSS_LIST, wlanBssEntries));
+        auto* list = AllocateAs<WLAN_BSS_LIST>(size);
+        std::memcpy(list, raw->data(), raw->size());
+        list->dwTotalSize = static_cast<DWORD>(size);
+        *bssList = list;
+        return ERROR_SUCCESS;
+    }
 
     std::vector<sim::AccessPoint> heard;
     if (bssType != dot11_BSS_type_independent) {

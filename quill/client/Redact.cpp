@@ -236,13 +236,53 @@ void QUILL_JsonRedactor::Feed(const char* bytes, size_t count, std::string* out)
 void QUILL_BodyRedactor::Reset() {
     kind_ = Kind::Unknown;
     json_.Reset();
+    reference_.clear();
+    url_ = Url::Text;
     schemeSeen_ = 0;
-    hidingQuery_ = false;
+    authority_.clear();
+    hostStart_ = 0;
 }
 
 namespace {
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Where a URL can end: markup, an attribute's quote, white space.
+bool IsXmlBoundary(char c) { return c == '<' || c == '>' || c == '"' || c == '\'' || IsXmlSpace(c); }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The character a whole reference ("&#47", "&#x2F", "&amp", without its ';') stands for: its code
+// when it is ASCII, 'a' for any other character (nothing a URL's parts are told apart by), 0 when
+// the text is no character reference of XML.
+char DecodeReference(const std::string& reference) {
+    static const struct {
+        const char* name;
+        char c;
+    } kEntities[] = {{"&amp", '&'}, {"&lt", '<'}, {"&gt", '>'}, {"&quot", '"'}, {"&apos", '\''}};
+    for (const auto& entity : kEntities)
+        if (reference == entity.name) return entity.c;
+    if (reference.size() < 3 || reference[1] != '#') return 0;
+    const bool hex = reference[2] == 'x';
+    const size_t digits = hex ? 3 : 2;
+    if (reference.size() == digits) return 0;
+    unsigned long value = 0;
+    for (size_t i = digits; i < reference.size(); ++i) {
+        const char d = reference[i];
+        if (hex ? !IsHexDigit(d) : !(d >= '0' && d <= '9')) return 0;
+        value = value * (hex ? 16 : 10) + static_cast<unsigned long>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10);
+    }
+    if (value == 0 || value > 0x10FFFF) return 0;
+    return value < 0x80 ? static_cast<char>(value) : 'a';
+}
+
+// Whether `c` can continue a reference that has `reference` so far.
+bool ContinuesReference(const std::string& reference, char c) {
+    if (reference.size() == 1) return c == '#' || (c >= 'a' && c <= 'z');
+    if (reference[1] != '#') return c >= 'a' && c <= 'z';
+    if (reference.size() == 2 && c == 'x') return true;
+    return reference.size() > 2 && reference[2] == 'x' ? IsHexDigit(c) : c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -262,22 +302,94 @@ void QUILL_BodyRedactor::Feed(const char* bytes, size_t count, std::string* out)
 void QUILL_BodyRedactor::FeedXml(const char* bytes, size_t count, std::string* out) {
     for (size_t i = 0; i < count; ++i) {
         const char c = bytes[i];
-        // Where a URL can end: markup, an attribute's quote, white space.
-        const bool boundary = c == '<' || c == '>' || c == '"' || c == '\'' || IsXmlSpace(c);
-        if (boundary) {
-            hidingQuery_ = false;
-            schemeSeen_ = 0;
-            out->push_back(c);
+        if (!reference_.empty()) {
+            if (c == ';') {
+                const char decoded = DecodeReference(reference_);
+                if (decoded) {
+                    reference_.push_back(';');
+                    const std::string text = reference_;
+                    reference_.clear();
+                    Scan(decoded, false, text.data(), text.size(), out);
+                } else {
+                    ScanReferenceAsText(out);
+                    Scan(c, true, &c, 1, out);
+                }
+                continue;
+            }
+            if (ContinuesReference(reference_, c)) {
+                // Leading zeros change nothing and are left out, so that no reference outgrows the
+                // limit by them.
+                const bool leadingZero = c == '0' && reference_.size() >= 2 && reference_[1] == '#' &&
+                                         (reference_.size() == 2 || reference_.back() == 'x');
+                if (leadingZero) continue;
+                if (reference_.size() < kMaxReference) {
+                    reference_.push_back(c);
+                    continue;
+                }
+            }
+            ScanReferenceAsText(out);
+        }
+        if (c == '&') {
+            reference_ = "&";
             continue;
         }
-        if (hidingQuery_) continue;
-        if (schemeSeen_ == 3 && (c == '?' || c == '#')) {
-            // The fragment goes with the query, as in the URLs of messages.
-            if (c == '?') out->append("?***");
-            hidingQuery_ = true;
-            continue;
+        Scan(c, true, &c, 1, out);
+    }
+}
+
+void QUILL_BodyRedactor::ScanReferenceAsText(std::string* out) {
+    const std::string text = reference_;
+    reference_.clear();
+    for (char c : text) Scan(c, true, &c, 1, out);
+}
+
+void QUILL_BodyRedactor::EndAuthority(std::string* out) {
+    if (url_ == Url::Authority) {
+        if (hostStart_ > 0) out->append("***@").append(authority_, hostStart_, std::string::npos);
+        else out->append(authority_);
+    }
+    authority_.clear();
+    hostStart_ = 0;
+    url_ = Url::Path;
+}
+
+void QUILL_BodyRedactor::Scan(char c, bool raw, const char* text, size_t length, std::string* out) {
+    // Only the markup's own characters end a run: a quote or '<' written as a reference is text.
+    if (raw && IsXmlBoundary(c)) {
+        if (url_ == Url::Authority || url_ == Url::HiddenAuthority) EndAuthority(out);
+        url_ = Url::Text;
+        schemeSeen_ = 0;
+        out->append(text, length);
+        return;
+    }
+    if (url_ == Url::HiddenQuery) return;
+    const bool delimiter = c == '/' || c == '?' || c == '#';
+    if (url_ == Url::Authority || url_ == Url::HiddenAuthority) {
+        if (!delimiter) {
+            if (url_ == Url::HiddenAuthority) return;
+            authority_.append(text, length);
+            if (c == '@') hostStart_ = authority_.size();
+            if (authority_.size() > kMaxAuthority) {
+                out->append("***");
+                authority_.clear();
+                hostStart_ = 0;
+                url_ = Url::HiddenAuthority;
+            }
+            return;
         }
-        if (schemeSeen_ < 3) schemeSeen_ = c == ':' ? 1 : c == '/' && schemeSeen_ > 0 ? schemeSeen_ + 1 : 0;
-        out->push_back(c);
+        EndAuthority(out);
+    }
+    if (url_ == Url::Path && (c == '?' || c == '#')) {
+        // The fragment goes with the query, as in the URLs of messages.
+        if (c == '?') out->append("?***");
+        url_ = Url::HiddenQuery;
+        return;
+    }
+    out->append(text, length);
+    // A URL inside another one's path is read as a URL of its own.
+    schemeSeen_ = c == ':' ? 1 : c == '/' && schemeSeen_ > 0 ? schemeSeen_ + 1 : 0;
+    if (schemeSeen_ == 3) {
+        schemeSeen_ = 0;
+        url_ = Url::Authority;
     }
 }

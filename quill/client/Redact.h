@@ -49,22 +49,40 @@ private:
 
 // A streaming scanner over one body of either kind, told apart by its first character that is not
 // white space: '<' starts XML, anything else is JSON. In JSON the secret members' values are hidden
-// (QUILL_JsonRedactor); in XML a URL (text with "://") keeps everything up to its query, which
-// becomes "?***" with the rest of the URL (fragment included) left out, up to the end of its text or
-// attribute value (a '<', '>', quote or white space).
+// (QUILL_JsonRedactor). In XML the text is read as its reader will see it, with character references
+// ("&#47;", "&#x2F;", "&amp;") decoded, so that a URL written with references is found as well; a URL
+// (text with "://") loses the user name and password of its authority ("***@host") and its query,
+// which becomes "?***" with the rest of the URL (fragment included) left out, up to the end of its
+// text or attribute value (a '<', '>', quote or white space of the markup itself). What is shown
+// keeps the body's own spelling.
 class QUILL_BodyRedactor {
 public:
     QUILL_BodyRedactor() { Reset(); }
     void Reset();
-    // Appends the redacted form of the next chunk to out.
+    // Appends the redacted form of the next chunk to out. An authority is held back until it is
+    // known whether it carries user information: one still open when the body ends is not shown.
     void Feed(const char* bytes, size_t count, std::string* out);
 
 private:
     enum class Kind { Unknown, Json, Xml };
+    // Where the XML scanner stands in a run of text.
+    enum class Url { Text, Authority, HiddenAuthority, Path, HiddenQuery };
+    // Longer references are no character references; a longer authority is hidden whole.
+    enum { kMaxReference = 10, kMaxAuthority = 256 };
+
     void FeedXml(const char* bytes, size_t count, std::string* out);
+    // One character as the reader sees it (`raw`: written as itself, not as a reference), with the
+    // text it was written as.
+    void Scan(char c, bool raw, const char* text, size_t length, std::string* out);
+    // The reference read so far turned out to be none: its characters are text.
+    void ScanReferenceAsText(std::string* out);
+    void EndAuthority(std::string* out);
 
     Kind kind_;
     QUILL_JsonRedactor json_;
-    int schemeSeen_;    // how much of "://" the current run of text has shown (3: it holds a URL)
-    bool hidingQuery_;  // inside the query (or fragment) of a URL
+    std::string reference_;  // a character reference being read, from its '&' (leading zeros left out)
+    Url url_;
+    int schemeSeen_;        // how much of "://" the current run of text has shown
+    std::string authority_;  // the authority of the URL being read, as written
+    size_t hostStart_;       // where its host begins, after the last '@' (0: no user information)
 };

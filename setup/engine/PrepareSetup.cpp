@@ -30,7 +30,8 @@ const char kQueryUrl[] = "https://{redirdomain}/redir/update/ferrel/quenbar/?bt=
 // Random bytes in the name of an update's folder.
 constexpr int32_t kFolderNameRandomBytes = 16;
 
-// A folder of the temporary folder that did not exist before: the stem, a dot and random bytes in
+// A folder of the temporary folder that did not exist before, which only this program may add to
+// (the new program loads libraries from its folder): the stem, a dot and random bytes in
 // hexadecimal; empty when none could be made.
 String NewUpdateFolder(const UpdateTempFolder& temp, const String& stem) {
     const Sxi::ByteArray random = Sxi::Random::Bytes(kFolderNameRandomBytes);
@@ -41,7 +42,7 @@ String NewUpdateFolder(const UpdateTempFolder& temp, const String& stem) {
     while (head.EndsWith(u'.')) head = head.Mid(0, head.Length() - 1);
     const String folder = temp.PathOf(head + suffix);
     if (folder.IsEmpty() || Sxi::FileSystem::IsDirectory(folder) || Sxi::File::Exists(folder)) return String();
-    return Sxi::FileSystem::CreateDirectoryPath(folder) ? folder : String();
+    return Sxi::FileSystem::CreateProtectedDirectory(folder) ? folder : String();
 }
 
 // Shows one of the step's pages without waiting, then the check point.
@@ -190,7 +191,7 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
         return fail(S_E_UPDATE_EXTRACT_FAILED);
     }
     Sxi::Array<Sxi::ZipExtractedFile> files;
-    if (!Sxi::Zip::ExtractFromMemory(bytes, folder, Sxi::ZipLimits(), &files)) {
+    if (!Sxi::Zip::ExtractFromMemory(bytes, folder, GetUpdateLimits().unpack, &files)) {
         SetupLog(LogError, "Downloaded software update could not be unzipped.");
         return fail(S_E_UPDATE_EXTRACT_FAILED);
     }

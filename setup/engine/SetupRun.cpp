@@ -13,6 +13,7 @@
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SetupWorker.h"
 #include "setup/engine/UnpackedUpdate.h"
+#include "setup/engine/UpdateProgram.h"
 #include "sxi/core/DateTime.h"
 
 namespace {
@@ -133,7 +134,7 @@ int32_t SetupThread::RunPrepareSetup() {
     if (!update) return 0;
     // Checked again now, and held from here until the new program has started: an update whose
     // files changed since they were unpacked is not started, and the run goes on with this program.
-    heldUpdate_ = HeldUpdate::Hold(*update);
+    heldUpdate_ = HeldUpdate::Hold(*update, PlatformUpdateProgram().requiredFiles);
     if (!heldUpdate_) return 0;
     updatePath_ = update->Folder();
     return S_E_UPDATE_DOWNLOADED;

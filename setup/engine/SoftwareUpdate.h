@@ -10,6 +10,7 @@
 #include "sxi/core/ByteArray.h"
 #include "sxi/core/Locale.h"
 #include "sxi/core/String.h"
+#include "sxi/core/Zip.h"
 
 class ThreadInterface;
 
@@ -17,13 +18,17 @@ namespace QUILL::Corvane_schemas {
 class GetSoftwareByTypeRequestResponseStruct;
 }
 
-// Limits of the update's traffic (tests and tools may lower them).
+// Limits of the update's traffic and of its unpacking, all in this one place (tests and tools may
+// lower them).
 struct UpdateLimits {
     int32_t queryTimeoutSeconds = 5;
     int32_t downloadTimeoutSeconds = 120;
     int64_t maxArchiveBytes = 64ll * 1024 * 1024;
     int64_t maxSignatureBytes = 2048;
     int32_t maxRedirects = 5;
+    // An update holds a few hundred files and some tens of megabytes; these stop an archive that
+    // would fill the disk or the folder, whoever signed it, before much of it is written.
+    Sxi::ZipLimits unpack{4096, 256ll * 1024 * 1024, 1024ll * 1024 * 1024};
 };
 UpdateLimits GetUpdateLimits();
 void SetUpdateLimits(const UpdateLimits& limits);

@@ -38,7 +38,8 @@ bool IsSafeUpdateName(const String& name) {
         return false;
     for (int32_t i = 0; i < length; ++i)
         if (!IsNameCharacter(name[i])) return false;
-    return true;
+    // "CON.zip" would name the console on Windows, not a file in the folder.
+    return !Sxi::Path::IsReservedName(name);
 }
 
 UpdateNames UpdateNamesFromUrl(const String& url) {

@@ -16,7 +16,8 @@ struct UpdateNames {
 };
 
 // The names for a download address: its path's last segment (query and fragment dropped), when it
-// is 1 to 64 characters of A-Z a-z 0-9 . _ -, has no "..", does not start with "." and has a dot
+// is 1 to 64 characters of A-Z a-z 0-9 . _ -, has no "..", does not start with ".", is no name the
+// system keeps for a device (Sxi::Path::IsReservedName: "CON.zip" on Windows) and has a dot
 // after its first character and a character after its last dot: the stem is the segment up to its
 // last dot. Otherwise the stem "Update.CorvaneConnectSetup" and the archive "<stem>.zip".
 UpdateNames UpdateNamesFromUrl(const Sxi::String& url);

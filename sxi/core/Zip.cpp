@@ -4,8 +4,11 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sxi/core/Crc32.h"
@@ -186,8 +189,9 @@ zlib_filefunc64_def MemoryFunctions(MemorySource* source) {
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
 // A stored name that stays inside the destination: not empty, no drive or stream (':'), no
-// leading separator, and no component made only of dots and spaces (".." climbs out; Windows
-// trims trailing dots and spaces, so "..." or ". ." could become one).
+// leading separator, no component made only of dots and spaces (".." climbs out; Windows
+// trims trailing dots and spaces, so "..." or ". ." could become one), and no component the system
+// keeps for a device ("NUL.txt" on Windows would write to the device, not into the folder).
 bool IsContainedName(const String& name) {
     int32_t length = name.Length();
     if (length == 0 || IsSeparator(name[0]) || name.Contains(u':')) return false;
@@ -199,6 +203,7 @@ bool IsContainedName(const String& name) {
             if (name[k] != u'.' && name[k] != u' ') onlyDots = false;
         bool lastAndEmpty = i == start && i == length;  // a folder entry's trailing separator
         if (i == start ? !lastAndEmpty : onlyDots) return false;
+        if (i > start && Path::IsReservedName(name.Mid(start, i - start))) return false;
         start = i + 1;
     }
     return true;
@@ -226,6 +231,22 @@ struct Extraction {
     std::vector<String> files;    // written (or replaced) files
     std::vector<ByteArray> digests;  // the SHA-256 of each file's bytes, as written
     std::vector<String> folders;  // the topmost folder of each folder chain it made
+    // Each file's place in `files`, by its path folded as the file systems of both platforms fold
+    // names (ASCII case): one lookup per entry, however many came before.
+    std::unordered_map<std::u16string, size_t> places;
+
+    // The place of the file at the target: a file the archive writes again keeps its first place
+    // (and the name it was made with) and is listed once, with what it holds at the end.
+    size_t PlaceOf(const String& target) {
+        const String folded = target.ToUpperAscii();
+        auto [place, added] = places.try_emplace(std::u16string(folded.Units(), static_cast<size_t>(folded.Length())),
+                                                 files.size());
+        if (added) {
+            files.push_back(target);
+            digests.emplace_back();
+        }
+        return place->second;
+    }
 
     // Makes the folder and its missing parents, remembering the topmost one made.
     bool MakeFolder(const String& path) {
@@ -291,7 +312,7 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io, Ext
         unzCloseCurrentFile(archive);
         return -1;
     }
-    extraction.files.push_back(target);
+    const size_t place = extraction.PlaceOf(target);
     Crypto::Sha256 digest;
     uint8_t* buffer = extraction.buffer.get();
     int64_t entryBytes = 0;
@@ -321,17 +342,9 @@ int ExtractCurrent(unzFile archive, const String& folder, const IoState& io, Ext
     if (result == UNZ_OK) result = closed;
     if (result == UNZ_OK && io.failed) result = UNZ_ERRNO;
     if (result == UNZ_OK) {
-        // A file replaced twice by one archive is listed once, with what it holds now.
         ByteArray sha256 = digest.Final();
         if (sha256.IsNull()) return -1;
-        for (size_t i = 0; i + 1 < extraction.files.size(); ++i) {
-            if (String::CompareIgnoreCase(extraction.files[i], target) == 0) {
-                extraction.files.erase(extraction.files.begin() + static_cast<std::ptrdiff_t>(i));
-                extraction.digests.erase(extraction.digests.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        }
-        extraction.digests.push_back(sha256);
+        extraction.digests[place] = sha256;
     }
     return result;
 }
@@ -341,6 +354,9 @@ bool ExtractAll(unzFile archive, const IoState& io, const String& folder, const 
                 Array<ZipExtractedFile>* written) {
     unz_global_info64 global{};
     int result = unzGetGlobalInfo64(archive, &global);
+    // The central directory states how many entries follow: too many are refused before any is written.
+    if (result == UNZ_OK && global.number_entry > static_cast<ZPOS64_T>(std::max<int64_t>(limits.maxEntries, 0)))
+        result = kPastLimit;
     Extraction extraction(limits, folder);
     for (ZPOS64_T i = 0; result == UNZ_OK && i < global.number_entry; ++i) {
         if (static_cast<int64_t>(i) >= limits.maxEntries) {

@@ -63,7 +63,7 @@ public:
     // Writes every entry of the archive below the folder (created with its parents as needed),
     // replacing existing files. Stops at the first entry that fails and answers false; entries
     // written before it stay. An entry whose name would land outside the folder (a drive, a leading
-    // separator, a ".." component), a symbolic-link entry (which would otherwise be written as an
+    // separator, a ".." component, a name the system keeps for a device), a symbolic-link entry (which would otherwise be written as an
     // ordinary file holding the link's target), and one whose data cannot be read whole, fail.
     // An archive that goes past one of the limits fails while it is being inflated, and what this
     // extraction wrote (files, and the folders it made) is removed again. With `written`, a

@@ -39,6 +39,18 @@ public:
         return hostwin::ThreadsAsleep() >= count;
     }
 
+    // Waits (really, up to `limit`) until `condition` holds, for what another real thread does;
+    // false when it still does not.
+    template <class Condition>
+    static bool Until(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     bool Done() const { return done_; }
     // Waits up to `limit` of real time; true when the body finished.
     bool Finish(std::chrono::milliseconds limit = std::chrono::seconds(5)) {

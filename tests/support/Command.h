@@ -34,12 +34,14 @@ inline std::string ThreadStacksOf(pid_t pid) {
     return RunCommand("timeout 60 gdb -p " + std::to_string(pid) + " -batch -ex 'thread apply all bt' 2>&1");
 }
 
-// A file under /tmp holding a text, removed again with the object. `suffix` ends the name, for
-// tools that go by it. Path() is empty when the file could not be made.
+// A file in the test's temporary folder (TMPDIR, the process's own) holding a text, removed again
+// with the object. `suffix` ends the name, for tools that go by it. Path() is empty when the file
+// could not be made.
 class TempFile {
 public:
     explicit TempFile(const std::string& text, const std::string& suffix = "") {
-        std::string pattern = "/tmp/corvane-test-XXXXXX" + suffix;
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/corvane-test-XXXXXX" + suffix;
         int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
         if (fd < 0) return;
         bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());

@@ -32,7 +32,8 @@ const char kUsage[] =
     "  --files-url URL      base of the offered address (default: this server)\n"
     "  --fault F            no-update, no-checksum, bad-crc, wrong-key, truncate, status=N, delay=MS,\n"
     "                       redirect-http, http-uri, older, entry=NAME, no-setup-exe, oversize, malformed,\n"
-    "                       md5-signature, symlink=NAME\n"
+    "                       md5-signature, symlink=NAME, archive-name=NAME (the offered archive's file name),\n"
+    "                       entries=N (N one-byte files more)\n"
     "                       (repeatable)\n"
     "  --verbose            one line per request on standard error\n";
 

@@ -13,6 +13,7 @@
 #include "host/sim/Machine.h"
 #include "host/sim/TrustedRoots.h"
 #include "quill/client/ConnectRedirects.h"
+#include "setup/engine/UpdateSigningKey.h"
 #include "tools/routersim/lib/InternetServer.h"
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/setup-run/lib/UpdateServiceConfig.h"
@@ -46,12 +47,22 @@ MacUpdateService::MacUpdateService(sim::Machine& machine, const setuprun::Update
         throw std::runtime_error("update service: cannot serve " + address + " on ports 80 and 443");
     machine.State<sim::TrustedRoots>().AddPem(updatesim::DevelopmentAuthority().certificatePem);
     const sim::MacUser& user = machine.State<sim::MacIdentity>().Console();
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
     machine.State<sim::MacDisk>().WriteFile(
-        debugPlist,
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>RedirDomainOverride</key><string>" +
-            address + "</string><key>UpdateSigningPublicKey</key><string>" +
-            updatesim::DevelopmentSigningPublicKeyPem() + "</string></dict></plist>\n",
+        debugPlist, plist + "<key>RedirDomainOverride</key><string>" + address + "</string></dict></plist>\n",
         {0644, user.uid, user.gid});
+    // The key only root can name: a list of root's that no one else may write, in the program's
+    // data folder, which the program makes as the user (its log lies there too).
+    const std::string dataFolder = std::string(kMachineDebugPlist).substr(0, std::string(kMachineDebugPlist).rfind('/'));
+    for (const std::string& folder : {dataFolder.substr(0, dataFolder.rfind('/')), dataFolder}) {
+        sim::MacNodeOptions owner;
+        owner.uid = user.uid;
+        machine.State<sim::MacDisk>().CreateFolder(folder, owner);
+    }
+    machine.State<sim::MacDisk>().WriteFile(kMachineDebugPlist,
+                                            plist + "<key>" + kUpdateSigningKeyValue + "</key><string>" +
+                                                updatesim::DevelopmentSigningPublicKeyPem() + "</string></dict></plist>\n",
+                                            {0644, 0, 0});
     tempFolder_ = sim::MacUserTempFolder(machine, user) + "/Corvane";
     binder_ = std::thread([this] {
         while (!stop_.load()) {

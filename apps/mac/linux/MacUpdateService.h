@@ -3,8 +3,8 @@
 // process with the Mac archive (the build's Setup.app), on HTTPS at the simulated internet's
 // address, which the program's debug list names as its redirect domain. The
 // simulated Mac is made ready as a development machine would be: it trusts the simulator's
-// development authority, and "debug.plist" carries the development signing key (a build without
-// a key of its own reads it there).
+// development authority, and root's list kMachineDebugPlist carries the development signing key (a
+// development build without a key of its own reads it there).
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -30,7 +30,7 @@ public:
     // Starts the service; setuprun::BadScenario for a fault the simulator does not know or a
     // scenario without an internet, std::runtime_error when it cannot listen. `bundleFolder`: the
     // host folder of the bundle's content the archive carries; `debugPlist`: the program's debug
-    // list's path on the Mac, written with the redirect domain and the signing key.
+    // list's path on the Mac, written with the redirect domain.
     MacUpdateService(sim::Machine& machine, const setuprun::UpdateServiceSettings& settings, const std::string& bundleFolder,
                      const std::string& model, const std::string& debugPlist);
     ~MacUpdateService();

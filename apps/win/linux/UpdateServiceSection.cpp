@@ -7,6 +7,7 @@
 #include "host/sim/Registry.h"
 #include "host/sim/TrustedRoots.h"
 #include "quill/client/ConnectRedirects.h"
+#include "setup/engine/UpdateSigningKey.h"
 #include "tools/routersim/lib/InternetServer.h"
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/setup-run/lib/UpdateServiceConfig.h"
@@ -55,7 +56,7 @@ EntryUpdateService::EntryUpdateService(sim::Machine& machine, const setuprun::Up
         throw std::runtime_error("update service: needs port 443 beside the internet on port 80 (run under unshare -rn)");
     }
     machine.State<sim::TrustedRoots>().AddPem(updatesim::DevelopmentAuthority().certificatePem);
-    registry.SetString(sim::Registry::Root::LocalMachine, kUpdateDebugKeyPath, WinApplication::kSigningKeyValue,
+    registry.SetString(sim::Registry::Root::LocalMachine, kUpdateDebugKeyPath, kUpdateSigningKeyValue,
                        updatesim::DevelopmentSigningPublicKeyPem());
 }
 

@@ -3,7 +3,8 @@
 // process, on HTTPS at the address the program's redirect domain names (the internet's address on
 // port 443, or 127.2.0.1 without an internet), and the simulated computer is made ready for it as
 // a development machine would be: it trusts the simulator's development authority, and the
-// program's debug settings carry the development signing key (the program holds no built-in key).
+// program's debug settings carry the development signing key (a development build without a
+// built-in key takes it from there).
 #include <memory>
 #include <ostream>
 #include <string>

@@ -14,6 +14,7 @@
 #include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "sui/mac/lib/public/SUIQuietHost.h"
 #include "sui/mac/lib/public/SUIInitialize.h"
+#include "sui/mac/lib/views/ColoredBlockView.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
 
 namespace {
@@ -85,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NSAssertionHandler::setCurrentHandler(handler);
         handler->release();
         hostmac::Disk().WriteFile(std::string(kFolder) + "/Part.sui", kPart);
+        // The framework runs for the whole run, as in the program: starting it holds no state an
+        // input could change, and starting it anew for each input cost more than the input.
+        SUIInitialize();
         return true;
     }();
     (void)ready;
@@ -93,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hostmac::Disk().WriteFile(std::string(kFolder) + "/Self.sui", input);
 
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
-    SUIInitialize();
+    ColoredBlockView::resetPaletteIndex();  // each input colours its blocks from the first colour
     FuzzHost host;
     {
         Problems problems;
@@ -119,7 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                                  std::char_traits<char16_t>::length(id)));
         }
     }
-    SUIUninitialize();
     pool->drain();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "sui/mac/lib/elements/SUIImage.h"
 #include "sui/mac/lib/public/SUIQuietHost.h"
 #include "sui/mac/lib/public/SUIInitialize.h"
+#include "sui/mac/lib/views/ColoredBlockView.h"
 #include "sui/mac/lib/util/SUIAnimationScript.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
 #include "sui/mac/lib/util/SUIPictureFile.h"
@@ -57,13 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto* handler = new PicturesQuietHandler;
         NSAssertionHandler::setCurrentHandler(handler);
         handler->release();
+        // The framework runs for the whole run, as in the program: starting it holds no state an
+        // input could change, and starting it anew for each input cost more than the input.
+        SUIInitialize();
         return true;
     }();
     (void)ready;
     if (size > (1 << 16)) return 0;
     std::string input(reinterpret_cast<const char*>(data), size);
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
-    SUIInitialize();
+    ColoredBlockView::resetPaletteIndex();  // each input colours its blocks from the first colour
     {
         SUIRef<SUIAnimationScript> script = SUIRef<SUIAnimationScript>::Adopt(new SUIAnimationScript(PicturesWide(input)));
         Check(script->numberOfSteps() <= SUIAnimationScript::kMaxSteps);
@@ -99,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         image->release();
     }
-    SUIUninitialize();
     pool->drain();
     return 0;
 }

@@ -55,6 +55,8 @@ String Path::Combine(const String& a, const String& b) {
     return a + b;
 }
 
+bool Path::IsReservedName(const String&) { return false; }
+
 String Path::FileName(const String& path) {
     if (path.IsEmpty() || IsVolumeRoot(path)) return path;
     String p = path;

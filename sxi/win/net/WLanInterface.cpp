@@ -41,6 +41,17 @@ int32_t AsHresult(DWORD code) {
                                                          : static_cast<int32_t>(0x80070000u | (code & 0xFFFF));
 }
 
+// The number in an enumeration field of a list the system hands over: any value may arrive there
+// (kinds newer than the enumeration, a driver's own), and reading one the enumeration does not name
+// as the enumeration would be undefined.
+template <class Enum>
+uint32_t FieldNumber(const Enum& field) {
+    static_assert(sizeof(Enum) == sizeof(uint32_t));
+    uint32_t number = 0;
+    std::memcpy(&number, &field, sizeof number);
+    return number;
+}
+
 String SsidText(const uint8_t* bytes, ULONG length) {
     if (length > DOT11_SSID_MAX_LENGTH) length = DOT11_SSID_MAX_LENGTH;
     return SsidFromBytes(bytes, length);
@@ -269,7 +280,7 @@ Array<WLanBeacon> WLanInterface::ListVersion2(const String& ssidFilter, const Bs
         int32_t channel = static_cast<int32_t>(FrequencyToChannel(megahertz));
         uint8_t signal = entry.uLinkQuality <= 100 ? static_cast<uint8_t>(entry.uLinkQuality * 255 / 100) : 255;
         WLanTypes phy = 0;
-        switch (entry.dot11BssPhyType) {
+        switch (FieldNumber(entry.dot11BssPhyType)) {
         case dot11_phy_type_dsss: phy = WLanType80211b; break;
         case dot11_phy_type_ofdm: phy = WLanType80211a; break;
         case dot11_phy_type_hrdsss:
@@ -334,9 +345,10 @@ Array<WLanBeacon> WLanInterface::ListVersion1(const String& ssidFilter, const Bs
             int32_t channel = static_cast<int32_t>(FrequencyToChannel(record.Configuration.DSConfig / 1000));
             int32_t rssi = record.Rssi;
             uint8_t signal = rssi >= 0 ? 255 : rssi <= -255 ? 0 : static_cast<uint8_t>(rssi + 255);
-            WLanTypes phy = record.NetworkTypeInUse == Ndis802_11DS      ? WLanType80211b
-                            : record.NetworkTypeInUse == Ndis802_11OFDM5  ? WLanType80211a
-                            : record.NetworkTypeInUse == Ndis802_11OFDM24 ? (WLanType80211b | WLanType80211g)
+            const uint32_t networkType = FieldNumber(record.NetworkTypeInUse);
+            WLanTypes phy = networkType == Ndis802_11DS      ? WLanType80211b
+                            : networkType == Ndis802_11OFDM5  ? WLanType80211a
+                            : networkType == Ndis802_11OFDM24 ? (WLanType80211b | WLanType80211g)
                                                                           : 0;
             Array<WLanBeaconIE> elements;
             if (record.IELength > kBeaconFixedBytes) {

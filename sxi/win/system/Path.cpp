@@ -40,6 +40,18 @@ String Path::Combine(const String& a, const String& b) {
     return a + b;
 }
 
+bool Path::IsReservedName(const String& name) {
+    // The system compares the part before the first dot, its trailing spaces dropped.
+    const int32_t dot = name.IndexOf(u'.', 0);
+    String base = dot < 0 ? name : name.Mid(0, dot);
+    while (base.EndsWith(u' ')) base = base.Chopped(1);
+    base = base.ToUpperAscii();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+        if (base == String(device)) return true;
+    return base.Length() == 4 && (base.StartsWith(String("COM")) || base.StartsWith(String("LPT"))) &&
+           base.At(3) >= u'1' && base.At(3) <= u'9';
+}
+
 String Path::FileName(const String& path) {
     // Trailing backslashes are passed over one at a time (a drive root ends the walk).
     String p = path;

@@ -102,26 +102,60 @@ TEST_F(MacSettings, TheDebugListGivesOnlyTheRedirectHostReadAnewAtEachUse) {
     }
 }
 
-// A build without a signing key takes the development key of the debug list, read at each use; a
-// text that is no key, or none, leaves the update check off.
-TEST_F(MacSettings, TheDebugListGivesTheSigningKeyOfABuildWithoutOne) {
+// A development build without a signing key of its own takes the development key of root's list,
+// read at each use, and only from a plain file that root owns and no one else may write: a key
+// that the user (or any program of the user's) could choose would choose what an update installs,
+// and the update's installer runs as root. The user's own debug list never names the key. (The
+// default build, which takes no key at all, is tested by test_update_key_default_mac.)
+TEST_F(MacSettings, ADevelopmentBuildTakesTheSigningKeyOnlyFromAListOfRootsThatNoOneElseMayWrite) {
     if (!ConfiguredUpdateSigningPublicKey().IsNull()) GTEST_SKIP() << "this build was configured with a signing key";
+    if (!IsDevelopmentBuild()) GTEST_SKIP() << "not a development build (SXI_DEVELOPMENT_BUILD)";
     std::ifstream in(SXI_DEVELOPMENT_UPDATE_SIGNING_PUBLIC_KEY);
     std::stringstream pem;
     pem << in.rdbuf();
     ASSERT_FALSE(pem.str().empty());
     const Sxi::ByteArray expected = Sxi::Crypto::PublicKeyFromPemText(Sxi::String::FromUtf8(pem.str().c_str()));
     ASSERT_FALSE(expected.IsNull());
-    const std::string debug = std::string(kAppFolder) + "/debug.plist";
-    EXPECT_TRUE(macsetup::GetMacUpdateSigningPublicKey(kAppFolder).IsNull()) << "no list";
-    Put(debug, Plist("<key>UpdateSigningPublicKey</key><string>" + pem.str() + "</string>"));
-    const Sxi::ByteArray key = macsetup::GetMacUpdateSigningPublicKey(kAppFolder);
-    ASSERT_EQ(key.Size(), expected.Size());
-    EXPECT_EQ(std::memcmp(key.Data(), expected.Data(), static_cast<size_t>(key.Size())), 0);
-    Put(debug, Plist("<key>UpdateSigningPublicKey</key><string>not a key</string>"));
-    EXPECT_TRUE(macsetup::GetMacUpdateSigningPublicKey(kAppFolder).IsNull());
+    const std::string keyList = Plist("<key>UpdateSigningPublicKey</key><string>" + pem.str() + "</string>");
+    EXPECT_TRUE(PlatformUpdateSigningPublicKey().IsNull()) << "no list";
+    Put(std::string(kAppFolder) + "/debug.plist", keyList);
+    EXPECT_TRUE(PlatformUpdateSigningPublicKey().IsNull()) << "the user's own list";
+
+    const struct {
+        const char* name;
+        sim::MacNodeOptions owner;
+        bool taken;
+    } cases[] = {
+        {"root's, 0644", {0644, 0, 0}, true},
+        {"root's, 0600 (the program may not read it)", {0600, 0, 80}, false},
+        {"root's, but the group may write", {0664, 0, 80}, false},
+        {"root's, but everyone may write", {0646, 0, 0}, false},
+        {"the user's", {0644, 501, 20}, false},
+        {"the user's, in root's group", {0644, 501, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk().WriteFile(kMachineDebugPlist, keyList, c.owner);
+        const Sxi::ByteArray key = PlatformUpdateSigningPublicKey();
+        if (c.taken) {
+            ASSERT_EQ(key.Size(), expected.Size());
+            EXPECT_EQ(std::memcmp(key.Data(), expected.Data(), static_cast<size_t>(key.Size())), 0);
+        } else {
+            EXPECT_TRUE(key.IsNull());
+        }
+    }
+    // A link in its place is not followed, even to a list of root's; a text that is no key is none.
+    disk().WriteFile("/Library/Preferences/elsewhere.plist", keyList, {0644, 0, 0});
+    const sim::MacCredentials root{0, 0, {0}};
+    ASSERT_EQ(disk().Unlink(kMachineDebugPlist, root), 0);
+    disk().CreateLink(kMachineDebugPlist, "/Library/Preferences/elsewhere.plist", {0755, 501, 20});
+    EXPECT_TRUE(PlatformUpdateSigningPublicKey().IsNull()) << "a link";
+    ASSERT_EQ(disk().Unlink(kMachineDebugPlist, root), 0);
+    disk().WriteFile(kMachineDebugPlist, Plist("<key>UpdateSigningPublicKey</key><string>not a key</string>"),
+                     {0644, 0, 0});
+    EXPECT_TRUE(PlatformUpdateSigningPublicKey().IsNull());
     EXPECT_TRUE(macsetup::LoadSettingsPlists(kAppFolder).debug->ReadString("UpdateSigningPublicKey").IsEmpty())
-        << "the program's debug store still reads only its own names";
+        << "the program's debug store reads only its own names";
 }
 
 TEST_F(MacSettings, MetricsVersionNamesFollowTheRelease) {

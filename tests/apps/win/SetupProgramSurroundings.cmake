@@ -38,6 +38,10 @@ setup_program_surroundings_test(update-wrong-key
   "DownloadingUpdatePage WiringInstructionsPage[^\n]* SuccessPage\nexit code: 0\nrouter cv: configured.*update service: 1 query, 1 archive, 1 signature\n")
 set_tests_properties(setup-program.update-none setup-program.update-wrong-key PROPERTIES
   FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |\nrelaunch: |\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+|pictures: FAILED")
+# The program takes the development key the scenario plants only in a development build.
+if(NOT SXI_DEVELOPMENT_BUILD)
+  set_tests_properties(setup-program.update-offered setup-program.update-wrong-key PROPERTIES DISABLED TRUE)
+endif()
 
 # The entry's relaunch mechanics on their own: the start recorded, held and run as the next instance.
 sxi_test(test_setup_entry_instances PLATFORM win

@@ -132,18 +132,25 @@ TEST_F(WinApplicationTest, ASecondInstanceWakesTheFirstThroughItsListenerWindow)
     app->DestroyEventListenerWindow();
 }
 
-// A development build has no signing key of its own and takes the one its machine's debug settings
-// hold; without that value every update is refused. (A build configured with a key never asks.)
-TEST_F(WinApplicationTest, AKeylessBuildTakesTheSigningKeyFromTheDebugSettings) {
+// A development build without a signing key of its own takes the one its machine's debug key holds
+// (under HKEY_LOCAL_MACHINE, which only an elevated administrator can write); without that value
+// every update is refused. (A build configured with a key never asks; the default build, which
+// takes no key at all, is tested by test_update_key_default_win.)
+TEST_F(WinApplicationTest, ADevelopmentBuildTakesTheSigningKeyFromTheMachinesDebugSettings) {
     if (!ConfiguredUpdateSigningPublicKey().IsNull()) GTEST_SKIP() << "this build was configured with a signing key";
+    if (!IsDevelopmentBuild()) GTEST_SKIP() << "not a development build (SXI_DEVELOPMENT_BUILD)";
     EXPECT_TRUE(app->GetUpdateSigningPublicKey().IsNull());
     std::ifstream in(std::string(SXI_SOURCE_DIR) + "/tools/updatesim/keys/update-signing-public.pem", std::ios::binary);
     std::ostringstream pem;
     pem << in.rdbuf();
     ASSERT_FALSE(pem.str().empty());
+    machine->State<sim::Registry>().SetString(sim::Registry::Root::CurrentUser,
+                                              "Software\\Corvane\\Corvane Connect Setup Debug",
+                                              kUpdateSigningKeyValue, pem.str());
+    EXPECT_TRUE(app->GetUpdateSigningPublicKey().IsNull()) << "the user's own settings name no key";
     machine->State<sim::Registry>().SetString(sim::Registry::Root::LocalMachine,
                                               "Software\\Corvane\\Corvane Connect Setup Debug",
-                                              WinApplication::kSigningKeyValue, pem.str());
+                                              kUpdateSigningKeyValue, pem.str());
     wintest::TestApplication fresh;  // the settings are read as the program opens them
     const Sxi::ByteArray key = fresh.GetUpdateSigningPublicKey();
     EXPECT_FALSE(key.IsNull());

@@ -7,6 +7,8 @@
 #include "host/sim/Machine.h"
 #include "host/sim/PendingDeletions.h"
 #include "host/win/handles.h"
+#include "host/win/memory.h"
+#include "host/win/security.h"
 #include "host/win/time.h"
 
 namespace {
@@ -169,6 +171,54 @@ TEST(WinFiles, ShareModesAreEnforced) {
     CloseHandle(writer);
     EXPECT_TRUE(DeleteFileW(u"C:\\data\\log.txt"));
     EXPECT_TRUE(RemoveDirectoryW(u"C:\\data"));
+}
+
+// A folder made with the administrators-only descriptor takes changes, to itself and to what is in
+// it at any depth, only from an elevated administrator (the program); another program of the same
+// user without elevation is refused everything but reading, and the renaming of the folder itself,
+// which the user's own folder above it allows.
+TEST(WinFiles, AnAdministratorsOnlyFolderTakesChangesOnlyFromAnElevatedAdministrator) {
+    sim::ScopedMachine machine;
+    machine->disk().WriteFile("C:\\Temp\\outside.txt", "outside");
+    PSECURITY_DESCRIPTOR descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(0xdeadbeef);
+    EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;OICI;FA;;;BU)", SDDL_REVISION_1, &descriptor,
+                                                                      nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << "an entry for the users is not kept";
+    EXPECT_EQ(descriptor, reinterpret_cast<PSECURITY_DESCRIPTOR>(0xdeadbeef)) << "untouched on failure";
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                                                     SDDL_REVISION_1, &descriptor, nullptr));
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Temp\\Guarded", &security));
+    LocalFree(descriptor);
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Temp\\Guarded\\sub", nullptr)) << "the program itself may";
+    ASSERT_TRUE(Write(u"C:\\Temp\\Guarded\\sub\\program.exe", "program"));
+
+    {
+        hostwin::ScopedUnelevatedCaller other;
+        const struct {
+            const char* what;
+            bool done;
+        } attempts[] = {
+            {"a new file", Write(u"C:\\Temp\\Guarded\\version.dll", "planted")},
+            {"a new file below", Write(u"C:\\Temp\\Guarded\\sub\\version.dll", "planted")},
+            {"a new folder", CreateDirectoryW(u"C:\\Temp\\Guarded\\Setup.exe.local", nullptr) != FALSE},
+            {"a changed file", Write(u"C:\\Temp\\Guarded\\sub\\program.exe", "changed")},
+            {"a deleted file", DeleteFileW(u"C:\\Temp\\Guarded\\sub\\program.exe") != FALSE},
+            {"a file moved in", MoveFileW(u"C:\\Temp\\outside.txt", u"C:\\Temp\\Guarded\\outside.txt") != FALSE},
+            {"a file copied in", CopyFileW(u"C:\\Temp\\outside.txt", u"C:\\Temp\\Guarded\\copy.txt", TRUE) != FALSE},
+            {"a renamed file", MoveFileW(u"C:\\Temp\\Guarded\\sub\\program.exe", u"C:\\Temp\\Guarded\\sub\\x") != FALSE},
+            {"a removed folder", RemoveDirectoryW(u"C:\\Temp\\Guarded\\sub") != FALSE},
+            {"changed attributes", SetFileAttributesW(u"C:\\Temp\\Guarded\\sub\\program.exe", FILE_ATTRIBUTE_HIDDEN) != FALSE},
+        };
+        for (const auto& attempt : attempts) EXPECT_FALSE(attempt.done) << attempt.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(ReadAll(u"C:\\Temp\\Guarded\\sub\\program.exe"), "program") << "reading stays open";
+        EXPECT_TRUE(MoveFileW(u"C:\\Temp\\Guarded", u"C:\\Temp\\Moved")) << "the user's folder above allows it";
+        EXPECT_FALSE(Write(u"C:\\Temp\\Moved\\version.dll", "planted")) << "the protection moves along";
+        EXPECT_TRUE(MoveFileW(u"C:\\Temp\\Moved", u"C:\\Temp\\Guarded"));
+    }
+    EXPECT_TRUE(Write(u"C:\\Temp\\Guarded\\sub\\program.exe", "changed")) << "the program itself still may";
+    EXPECT_TRUE(DeleteFileW(u"C:\\Temp\\Guarded\\sub\\program.exe"));
 }
 
 TEST(WinFiles, FileTimesComeFromTheSimulatedClock) {

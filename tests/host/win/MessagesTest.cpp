@@ -147,6 +147,50 @@ TEST_F(WinMessages, AWaitingThreadSeesATimerOnTheMachineClock) {
     CloseHandle(timer);
 }
 
+// A thread routes the input stream outside the queues' lock. Input that comes while it routes (a
+// person's click queued just after its routing found nothing) asks it to look again, and
+// GetMessageW must route again rather than sleep until its wait's time limit: on the program's
+// 20-times clock that limit was a stall of 3.0 s in one run of three. The routing is the window
+// layer's hook here, so that the input comes at exactly that moment.
+TEST_F(WinMessages, InputThatComesWhileTheThreadRoutesIsNotSleptThrough) {
+    std::atomic<bool> armed{false};
+    std::atomic<int> routes{0};
+    std::atomic<DWORD> waiterId{0};
+    hostwin::WindowHooks hooks;
+    hooks.route = [&] {
+        if (!armed) return false;
+        const int route = ++routes;
+        if (route == 1) {
+            // Another thread queues input: every queue is told to look again.
+            std::thread([] { hostwin::WakeForInput(); }).join();
+            return false;
+        }
+        // Routed again: the input becomes the thread's key message.
+        if (route == 2) hostwin::PostInputMessage(GetCurrentThreadId(), MSG{nullptr, WM_KEYDOWN, 'A', 0, 0, POINT{0, 0}});
+        return route == 2;
+    };
+    hostwin::SetWindowHooks(hooks);
+    Background waiter([&] {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before the input comes
+        waiterId = GetCurrentThreadId();
+        armed = true;
+        return GetMessageW(&message, nullptr, 0, 0) > 0 ? message.message : WM_NULL;
+    });
+    // Real time, as the thread would sleep on the manual clock until something else happened:
+    // a fixed GetMessageW returns within milliseconds.
+    const bool done = waiter.Finish(std::chrono::seconds(10));
+    if (!done) {
+        PostThreadMessageW(waiterId, WM_NULL, 0, 0);  // lets the thread end
+        waiter.Finish();
+    }
+    hostwin::SetWindowHooks({});
+    ASSERT_TRUE(done) << "GetMessageW slept through the input that came while it routed (waited 10 s of real time "
+                         "for the key message; routed "
+                      << routes << " times)";
+    EXPECT_EQ(waiter.Result(), static_cast<DWORD>(WM_KEYDOWN));
+}
+
 TEST_F(WinMessages, RegisteredMessagesShareAnIdByName) {
     UINT first = RegisterWindowMessageW(u"CorvaneConnectSetup_SetupNotification");
     EXPECT_GE(first, 0xC000u);

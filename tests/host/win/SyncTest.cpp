@@ -83,13 +83,21 @@ TEST_F(WinSync, AMutexWhoseThreadEndedIsAbandonedOnce) {
 }
 
 TEST_F(WinSync, AnOwnedMutexOutlivesItsHandlesUntilItsOwnerEnds) {
+    std::atomic<bool> made{false};
     std::atomic<bool> release{false};
     std::thread holder([&] {
         HANDLE h = CreateMutexW(nullptr, TRUE, u"Global\\held");
         CloseHandle(h);
+        made = true;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    Background::Settle();
+    // Real time: the holder is a real thread, which a loaded machine may start late.
+    const bool madeInTime = Background::Until([&] { return made.load(); });
+    if (!madeInTime) {
+        release = true;
+        holder.join();
+    }
+    ASSERT_TRUE(madeInTime) << "waited 10 s of real time for the holder's thread to make the mutex";
     HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, u"Global\\held");
     EXPECT_NE(seen, nullptr) << "its owner still holds it";
     release = true;

@@ -288,6 +288,43 @@ TEST(Redaction, SecretValuesOfEveryTypeAndTooDeepValuesAreHidden) {
     EXPECT_NE(redacted.find(", \"mtu\": 1}"), std::string::npos) << "the scanner is back in step afterwards";
 }
 
+// The reader of a SOAP body decodes character references before it sees an address, and an
+// address may carry a user name and password: both are found and hidden wherever the body is split,
+// and what is shown keeps the body's spelling.
+TEST(Redaction, UserInformationAndAddressesWrittenWithReferencesInXmlBodiesAreHidden) {
+    const std::string longHost(300, 'a');
+    const struct {
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {"<u>https://user:pw@h:8443/p?t=1</u>", "<u>https://***@h:8443/p?***</u>"},
+        {"<u>https:&#47;&#47;user:pw@h/p?t=1</u>", "<u>https:&#47;&#47;***@h/p?***</u>"},
+        {"<u a='https&#58;&#x2f;&#x2F;u:p@h&#63;t=1'/>", "<u a='https&#58;&#x2f;&#x2F;***@h?***'/>"},
+        // Leading zeros are no way past the reference's length limit (they are left out).
+        {"<u>https:&#0000000000047;/u:p@h/&#00035;f</u>", "<u>https:&#47;/***@h/</u>"},
+        // The last '@' of the authority ends the user information.
+        {"<u>https://u:p@x@h/p@q</u>", "<u>https://***@h/p@q</u>"},
+        // A URL inside another one's path is read as one of its own.
+        {"<u>https://h/go/https://u:p@evil/x</u>", "<u>https://h/go/https://***@evil/x</u>"},
+        // An authority too long to hold back is hidden whole.
+        {"<u>https://" + longHost + "@h/p</u>", "<u>https://***/p</u>"},
+        // A quote written as a reference is text: the query it stands in goes on.
+        {"<u a=\"https://h/?a&quot;secret\">x</u>", "<u a=\"https://h/?***\">x</u>"},
+        // Nothing else changes: no URL, no user information, references that are none.
+        {"<v>a &amp; b &bogus; &#zz; &#; &#x110000; &</v><w>https://h:1/p</w>",
+         "<v>a &amp; b &bogus; &#zz; &#; &#x110000; &</v><w>https://h:1/p</w>"},
+    };
+    for (const auto& c : cases) {
+        for (size_t split = 0; split <= c.body.size(); ++split) {
+            QUILL_BodyRedactor redactor;
+            std::string out;
+            redactor.Feed(c.body.data(), split, &out);
+            redactor.Feed(c.body.data() + split, c.body.size() - split, &out);
+            ASSERT_EQ(out, c.expected) << "split at " << split;
+        }
+    }
+}
+
 // SOAP bodies carry addresses whose query may be a token: each loses it, wherever the body is
 // split; JSON bodies keep their own rules.
 TEST(Redaction, UrlQueriesInXmlBodiesAreHidden) {

@@ -53,6 +53,11 @@ TEST(UpdateNames, OnlyAPlainLastSegmentNamesTheArchiveAndTheFolder) {
         const UpdateNames names = UpdateNamesFromUrl(url);
         EXPECT_EQ(Utf8(names.stem) + "|" + Utf8(names.fileName), expected) << url;
     }
+    // A name Windows keeps for a device would open the device, not a file of the folder.
+    for (const std::string name : {"CON.zip", "nul.tar.gz", "Com1.zip", "lpt9.x.zip"}) {
+        const UpdateNames names = UpdateNamesFromUrl(("https://h/" + name).c_str());
+        EXPECT_EQ(Utf8(names.fileName), platform::kIsMac ? name : "Update.CorvaneConnectSetup.zip") << name;
+    }
     const std::string longest(60, 'a');
     EXPECT_EQ(Utf8(UpdateNamesFromUrl(("https://h/" + longest + ".zip").c_str()).stem), longest) << "64 characters";
     EXPECT_EQ(Utf8(UpdateNamesFromUrl(("https://h/" + longest + "a.zip").c_str()).stem), "Update.CorvaneConnectSetup");

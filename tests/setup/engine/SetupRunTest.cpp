@@ -13,6 +13,7 @@
 #include "setup/engine/SetupMetrics.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/engine/SetupWorker.h"
+#include "setup/engine/UpdateProgram.h"
 #include "sxi/core/File.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"
@@ -235,10 +236,13 @@ TEST_F(SetupRun, CancelWaitsWhileSuppressedAndSuppressionNests) {
     EXPECT_EQ(router.Count("UndoChanges"), 1);
 }
 
+// The program an update of this platform starts ("Setup.exe", or the bundle's executable).
+std::string UpdateProgramFile() { return Utf8(PlatformUpdateProgram().requiredFiles[0]); }
+
 TEST_F(SetupRun, ADownloadedUpdateEndsTheRunAndRelaunches) {
     const Sxi::String folder = platform::Scratch("CorvaneUpdate");
     steps.Set(SetupStep::Prepare, [&folder](StepContext& step) {
-        step.update = setuptest::MakeUnpackedUpdate(folder, {{"Setup.exe", "new program"}, {"model.txt", "CVR1900"}});
+        step.update = setuptest::MakeUnpackedUpdate(folder, {{UpdateProgramFile(), "new program"}, {"model.txt", "CVR1900"}});
         return ShowPageFromStep(step.thread, SetupPage::DownloadingUpdate, false);
     });
     Run();
@@ -256,11 +260,13 @@ TEST_F(SetupRun, ADownloadedUpdateEndsTheRunAndRelaunches) {
 // update is not started and the run goes on with this program, from the wiring step on.
 class ChangedUpdate : public SetupRun {
 protected:
-    Sxi::String Path(const char* relative) { return Sxi::Path::Combine(folder, Sxi::String(relative)); }
+    Sxi::String Path(const std::string& relative) {
+        return Sxi::Path::Combine(folder, Sxi::Path::ToNativeSeparators(Sxi::String::FromUtf8(relative.c_str())));
+    }
 
     void RunWithChange(const std::function<void()>& change) {
         steps.Set(SetupStep::Prepare, [this, change](StepContext& step) {
-            step.update = setuptest::MakeUnpackedUpdate(folder, {{"Setup.exe", "new program"}, {"model.txt", "CVR1900"}});
+            step.update = setuptest::MakeUnpackedUpdate(folder, {{UpdateProgramFile(), "new program"}, {"model.txt", "CVR1900"}});
             change();
             return 0;
         });
@@ -273,8 +279,8 @@ protected:
 };
 
 TEST_F(ChangedUpdate, AReplacedProgram) {
-    RunWithChange([this] { Sxi::File::WriteAll(Path("Setup.exe"), Sxi::ByteArray("evil", 4)); });
-    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 Software update refused: \"" + Utf8(Path("Setup.exe")) +
+    RunWithChange([this] { Sxi::File::WriteAll(Path(UpdateProgramFile()), Sxi::ByteArray("evil", 4)); });
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 Software update refused: \"" + Utf8(Path(UpdateProgramFile())) +
                                                  "\" changed after it was unpacked."}));
 }
 
@@ -285,8 +291,8 @@ TEST_F(ChangedUpdate, AChangedResource) {
 }
 
 TEST_F(ChangedUpdate, ADeletedProgram) {
-    RunWithChange([this] { Sxi::FileSystem::DeleteFile(Path("Setup.exe")); });
-    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 Software update refused: \"" + Utf8(Path("Setup.exe")) +
+    RunWithChange([this] { Sxi::FileSystem::DeleteFile(Path(UpdateProgramFile())); });
+    EXPECT_TRUE(ContainsInOrder(app.LogLines(), {"0 Software update refused: \"" + Utf8(Path(UpdateProgramFile())) +
                                                  "\" could not be opened to be checked before its start."}));
 }
 

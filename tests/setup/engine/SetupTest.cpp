@@ -601,7 +601,9 @@ TEST_F(SetupUIThread, TheEndOfTheRunClosesTheWizard) {
 
 TEST_F(SetupUIThread, ADownloadedUpdateIsRelaunchedAndTheWizardClosesWithoutPrompt) {
     const Sxi::String folder = platform::Scratch("Update");
-    auto held = HeldUpdate::Hold(*setuptest::MakeUnpackedUpdate(folder, {{"Setup.exe", "new program"}}));
+    Sxi::Array<Sxi::String> program;
+    program.Append(Sxi::String("Setup.exe"));
+    auto held = HeldUpdate::Hold(*setuptest::MakeUnpackedUpdate(folder, {{"Setup.exe", "new program"}}), program);
     ASSERT_TRUE(held);
     host.ShowPage(SetupPage::DownloadingUpdate);
     SetupResult result{S_E_UPDATE_DOWNLOADED, folder, held};

@@ -161,6 +161,37 @@ TEST_F(SxiZip, EntriesThatEscapeTheFolderAreRefused) {
     }
 }
 
+// Windows opens the device for a name it keeps for one, whatever its extension and folder: such an
+// entry is refused there. Names that only look alike are files, and the Mac has no such names.
+TEST_F(SxiZip, EntriesNamedAfterADeviceAreRefusedOnWindows) {
+    const char* devices[] = {"CON", "nul.txt", "sub/Com1.tar.gz", "LPT9 .log", "aux/x.txt", "prn"};
+    const char* files[] = {"CONSOLE.txt", "COM10", "LPT0.txt", "xnul", "con1/x.txt"};
+    std::string names;
+    for (const char* name : devices) names += std::string(name) + "\n";
+    ZipWriteHost(drive / "names.txt", names);
+    auto made = testsupport::RunPython(
+        "import zipfile\n"
+        "names = open('" + (drive / "names.txt").string() + "', encoding='utf-8').read().split('\\n')[:-1]\n"
+        "for i, name in enumerate(names):\n"
+        "    with zipfile.ZipFile('" + drive.string() + "/device%d.zip' % i, 'w') as z:\n"
+        "        z.writestr(name, 'device')\n"
+        "with zipfile.ZipFile('" + (drive / "lookalikes.zip").string() + "', 'w') as z:\n"
+        "    for name in " + [&] {
+            std::string list = "[";
+            for (const char* name : files) list += "'" + std::string(name) + "',";
+            return list + "]";
+        }() + ":\n"
+        "        z.writestr(name, 'file')\n"
+        "print('ok')\n");
+    if (!made) GTEST_SKIP() << "python3 is not available";
+    for (size_t i = 0; i < std::size(devices); ++i) {
+        SCOPED_TRACE(devices[i]);
+        EXPECT_EQ(Extract(platform::Scratch("device" + std::to_string(i) + ".zip"), platform::Scratch("dev" + std::to_string(i))),
+                  platform::kIsMac);
+    }
+    EXPECT_TRUE(Extract(platform::Scratch("lookalikes.zip"), platform::Scratch("lookalikes")));
+}
+
 TEST_F(SxiZip, DamagedDataFailsTheEntry) {
     std::mt19937 random(9);
     std::string payload = cryptotest::RandomBytes(random, 100000);

@@ -77,6 +77,9 @@ TEST_F(MacWindowPictures, GalleryDrawsLikeTheReference) {
 
 TEST_F(MacWindowPictures, AnimationAdvancesOnTheMachineClockAsItsScriptSays) {
     // Frames of 1, 2 and 1 seconds; each next firing counts from when the frame before was shown.
+    // Only the script's waits move the clock: on a clock that runs with real time, a loaded machine
+    // that takes long between two steps shows a later frame than the script's time says.
+    machine->clock().UseManual();
     struct Step {
         int wait;
         uint32_t colour;  // the frame's colour at its view's bottom-left pixel

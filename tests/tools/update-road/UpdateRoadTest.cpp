@@ -12,6 +12,7 @@
 
 #include "host/sim/PendingDeletions.h"
 #include "host/win/files.h"
+#include "host/win/security.h"
 #include "host/win/types.h"
 #include "setup/engine/Setup.h"
 #include "tests/setup/engine/support/HeadlessHost.h"
@@ -125,6 +126,22 @@ TEST_F(UpdateRoadTest, AnUpdateIsDownloadedVerifiedUnpackedAndRunAsTheUpdate) {
     EXPECT_NE(StartedFolder(again), folder);
 }
 
+// An archive offered under a name Windows keeps for a device is stored under the program's own
+// name: "CON.zip" in the folder would be the console, not a file.
+TEST_F(UpdateRoadTest, AnArchiveNamedAfterADeviceIsStoredUnderTheProgramsOwnName) {
+    RoadOptions options;
+    options.faults = {"archive-name=CON.zip"};
+    Start(options);
+    const InstanceReport report = road_->RunInstance("");
+    ASSERT_TRUE(report.relaunch);
+    EXPECT_TRUE(HasLine(report.log, "2 Software update was successfully downloaded to \"" + std::string(kFolder) +
+                                        "\\Update.CorvaneConnectSetup.zip\"."));
+    EXPECT_EQ(road_->Machine().State<sim::PendingDeletions>().List(),
+              Strings{std::string(kFolder) + "\\Update.CorvaneConnectSetup.zip"});
+    EXPECT_EQ(StartedFolder(report).substr(0, std::string(kFolder).size() + 28),
+              std::string(kFolder) + "\\Update.CorvaneConnectSetup.");
+}
+
 // Another program of the same user swaps the unpacked program before the relaunch: the swap is
 // found, nothing is started and the run goes on with the running program.
 TEST_F(UpdateRoadTest, AProgramSwappedAfterUnpackingIsNotStarted) {
@@ -142,6 +159,48 @@ TEST_F(UpdateRoadTest, AProgramSwappedAfterUnpackingIsNotStarted) {
     EXPECT_TRUE(HasLine(report.log, "Software update refused: \"" + std::string(kFolder) + "\\Setup-2.0.0.7."));
     EXPECT_TRUE(HasLine(report.log, "\\Setup.exe\" changed after it was unpacked."));
     EXPECT_FALSE(HasLine(report.log, "Launching setup executable"));
+}
+
+// The new program loads libraries from its own folder (a "version.dll", a "Setup.exe.local" folder
+// of them): nothing planted there, before the last check or after it, is started with it.
+TEST_F(UpdateRoadTest, NothingPlantedBesideTheUnpackedProgramIsStartedWithIt) {
+    // Planted before the check past the folder's protection (as an administrator's program could):
+    // found, and nothing is started.
+    RoadOptions bypass;
+    sim::Machine* machine = nullptr;
+    bypass.hooks.afterUnpack = [&machine](const std::string& folder) {
+        machine->disk().WriteFile(folder + "\\Setup.exe.local\\comctl32.dll", "planted");
+    };
+    Start(bypass);
+    machine = &road_->Machine();
+    InstanceReport report = road_->RunInstance("");
+    EXPECT_FALSE(report.relaunch);
+    EXPECT_TRUE(RanOn(report)) << "the run goes on to the wiring step";
+    EXPECT_TRUE(HasLine(report.log, "\\Setup.exe.local\" is not a file of the update."));
+
+    // Another program of the same user, without elevation, before the check and when the program
+    // starts the update, after the last check: the folder refuses it every time.
+    RoadOptions options;
+    std::vector<DWORD> refusals;
+    auto plant = [&refusals](const std::string& folder) {
+        hostwin::ScopedUnelevatedCaller other;
+        const std::u16string base(folder.begin(), folder.end());
+        HANDLE library = CreateFileW((base + u"\\version.dll").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        refusals.push_back(library == INVALID_HANDLE_VALUE ? GetLastError() : 0);
+        if (library != INVALID_HANDLE_VALUE) CloseHandle(library);
+        refusals.push_back(CreateDirectoryW((base + u"\\Setup.exe.local").c_str(), nullptr) ? 0 : GetLastError());
+    };
+    options.hooks.afterUnpack = plant;
+    options.hooks.atRelaunch = [&plant](const std::string& image) { plant(image.substr(0, image.rfind('\\'))); };
+    Start(options);
+    report = road_->RunInstance("");
+    ASSERT_TRUE(report.relaunch);
+    EXPECT_EQ(refusals, (std::vector<DWORD>(4, ERROR_ACCESS_DENIED)));
+    for (const std::string& name : road_->FilesUnder(StartedFolder(report))) {
+        EXPECT_EQ(name.find("version.dll"), std::string::npos);
+        EXPECT_EQ(name.find("Setup.exe.local"), std::string::npos);
+    }
 }
 
 // From the check until the new process exists, the update's files can be neither changed, nor
@@ -224,6 +283,12 @@ TEST_F(UpdateRoadTest, EachFaultOfTheServiceFallsBackWithOneLineNamingTheCause) 
         {{"entry=\\x"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
         {{"entry=Setup.app/../../x"}, "0 Downloaded software update could not be unzipped.",
          "S_E_UPDATE_EXTRACT_FAILED"},
+        // More entries than an update may hold: refused by the archive's own count, before anything
+        // is written.
+        {{"entries=10050"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
+        // Windows would write these to a device, not into the folder.
+        {{"entry=NUL.txt"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
+        {{"entry=lcid/Com1"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults[0]);

@@ -17,9 +17,22 @@
 #include <mutex>
 #include <vector>
 
+#include "quill/client/ConnectRedirects.h"
+
 namespace routersim {
 
 namespace {
+
+// A process that shares the machine's network with other processes (no network namespace of its
+// own; the test programs' main says so through the environment) must not take a fixed port below
+// 1024: two such processes serving the same simulated address would take each other's. It serves
+// on a free port instead and tells its HTTP clients where that address's fixed port is served.
+bool ListenerSharesNetwork() {
+    const char* shared = std::getenv("SXI_SHARED_NETWORK");
+    return shared && std::strcmp(shared, "1") == 0;
+}
+
+constexpr int kListenerFirstUnprivilegedPort = 1024;
 
 // The server's read time-out: a connection that sends nothing for this long is closed.
 constexpr int kReadTimeoutSeconds = 5;
@@ -165,6 +178,8 @@ std::unique_ptr<httplib::Server> MakeHttpServer(std::shared_ptr<std::atomic<int>
 
 bool ListenOn(httplib::Server& server, const std::string& address, int port, int* boundPort, std::string* error,
               std::thread* listener) {
+    const int asked = port;
+    if (port > 0 && port < kListenerFirstUnprivilegedPort && ListenerSharesNetwork()) port = 0;
     int bound = port;
     errno = 0;
     bool ok = port == 0 ? (bound = server.bind_to_any_port(address.c_str())) > 0
@@ -191,6 +206,7 @@ bool ListenOn(httplib::Server& server, const std::string& address, int port, int
     }
     error->clear();
     *boundPort = bound;
+    if (asked != port) QUILL_ConnectRedirects_Set(address, asked, bound);
     return true;
 }
 

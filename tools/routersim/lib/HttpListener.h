@@ -20,7 +20,10 @@ namespace routersim {
 std::unique_ptr<httplib::Server> MakeHttpServer(std::shared_ptr<std::atomic<int>> open);
 
 // Binds server to address:port (0 picks a free port) and serves it on listener until the server
-// stops. On success *boundPort is the port; on failure *error names the cause.
+// stops. On success *boundPort is the port; on failure *error names the cause. In a process that
+// shares the machine's network with others (SXI_SHARED_NETWORK=1, see tests/support/TestIsolation.h)
+// a port below 1024 is served on a free port, which the process's HTTP clients are told of
+// (quill/client/ConnectRedirects.h): they still connect to the port asked for.
 bool ListenOn(httplib::Server& server, const std::string& address, int port, int* boundPort, std::string* error,
               std::thread* listener);
 

@@ -81,6 +81,17 @@ std::string MacResourcesFolder(const RunOptions& options) {
     return SETUP_RUN_RESOURCES;
 }
 
+bool IsListOfTexts(const json& value) {
+    return value.is_array() && std::all_of(value.begin(), value.end(), [](const json& item) { return item.is_string(); });
+}
+
+// A shipped machine's name: letters, digits, '-' and '_' (a name never reaches another folder).
+bool IsMachineName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+}
+
 MacExpectations LoadMacExpect(const json& section) {
     MacExpectations expect;
     if (!section.is_object()) MacBad("expectMac", "is an object");
@@ -90,8 +101,8 @@ MacExpectations LoadMacExpect(const json& section) {
         else if (key == "daemonGone" && value.is_boolean()) expect.daemonGone = value.get<bool>();
         else if (key == "autosaveAfter" && value.is_boolean()) expect.autosaveAfter = value.get<bool>();
         else if (key == "captiveCleared" && value.is_boolean()) expect.captiveCleared = value.get<bool>();
-        else if (key == "commands" && value.is_array()) expect.commands = value.get<std::vector<std::string>>();
-        else if (key == "restored" && value.is_array()) expect.restored = value.get<std::vector<std::string>>();
+        else if (key == "commands" && IsListOfTexts(value)) expect.commands = value.get<std::vector<std::string>>();
+        else if (key == "restored" && IsListOfTexts(value)) expect.restored = value.get<std::vector<std::string>>();
         else MacBad("expectMac", "unknown key or wrong type: '" + key + "'");
     }
     return expect;
@@ -236,7 +247,7 @@ MacScenarioMachine LoadMacMachine(const Scenario& scenario) {
     json sections = scenario.machine;
     std::string base = "mac107-wifi";
     if (auto v = sections.find("base"); v != sections.end()) {
-        if (!v->is_string()) MacBad("base", "names a shipped machine");
+        if (!v->is_string() || !IsMachineName(v->get<std::string>())) MacBad("base", "names a shipped machine");
         base = v->get<std::string>();
         sections.erase("base");
     }
@@ -245,8 +256,12 @@ MacScenarioMachine LoadMacMachine(const Scenario& scenario) {
             loaded.crashPage = PageByName(v->get<std::string>());
         } else if (v->is_object() && v->contains("command") && (*v)["command"].is_string()) {
             loaded.crashWord = (*v)["command"].get<std::string>();
-            loaded.crashCount = v->value("count", 1);
-            if (loaded.crashCount < 1 || loaded.crashCount > 1000) MacBad("crashAt", "count is 1 to 1000");
+            loaded.crashCount = 1;
+            if (auto count = v->find("count"); count != v->end()) {
+                if (!count->is_number_integer() || count->get<int64_t>() < 1 || count->get<int64_t>() > 1000)
+                    MacBad("crashAt", "count is 1 to 1000");
+                loaded.crashCount = static_cast<int>(count->get<int64_t>());
+            }
         } else {
             MacBad("crashAt", "names a page, or is {\"command\": WORD, \"count\": N}");
         }

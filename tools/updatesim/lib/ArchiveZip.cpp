@@ -30,14 +30,16 @@ std::string MakeZip(const std::vector<ArchiveEntry>& entries) {
         for (const ArchiveEntry& entry : entries) {
             zip_fileinfo info{};
             info.tmz_date = {0, 0, 12, 1, 4, 2012};  // 2012-05-01 12:00:00
+            const int method = entry.stored ? 0 : Z_DEFLATED;
+            const int level = entry.stored ? 0 : Z_DEFAULT_COMPRESSION;
             if (entry.unixMode) {
                 info.external_fa = static_cast<uLong>(entry.unixMode) << 16;
                 ok = ok && zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                                Z_DEFAULT_STRATEGY, nullptr, 0, kArchiveZipMadeByUnix, 0) == ZIP_OK;
+                                                method, level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                                nullptr, 0, kArchiveZipMadeByUnix, 0) == ZIP_OK;
             } else {
                 ok = ok && zipOpenNewFileInZip(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                               Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+                                               method, level) == ZIP_OK;
             }
             ok = ok && (entry.content.empty() || zipWriteInFileInZip(zip, entry.content.data(),
                                                                      static_cast<unsigned>(entry.content.size())) ==

@@ -13,12 +13,14 @@ struct ArchiveEntry {
     std::string name;
     std::string content;
     uint32_t unixMode = 0;
+    // Stored as it is rather than deflated (quick to make in great numbers).
+    bool stored = false;
 };
 
 constexpr uint32_t kRegularFileMode = 0100000;
 constexpr uint32_t kSymbolicLinkMode = 0120000;
 
-// A zip archive of the entries, in order, each dated 2012-05-01 12:00:00 and deflated; empty when
+// A zip archive of the entries, in order, each dated 2012-05-01 12:00:00 and deflated unless stored; empty when
 // minizip fails.
 std::string MakeZip(const std::vector<ArchiveEntry>& entries);
 

@@ -49,6 +49,15 @@ std::string ExecutableImage(const std::string& version) {
     return sim::MakeExecutableImage(sim::MakeVersionResource({n[0], n[1], n[2], n[3]}));
 }
 
+// "filler/00001.txt" and on, one byte each: an archive of very many entries.
+void AddFillerEntries(int count, std::vector<ArchiveEntry>& entries) {
+    char name[32];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(name, sizeof name, "filler/%05d.txt", i);
+        entries.push_back({name, "x", kRegularFileMode | 0644, /*stored=*/true});
+    }
+}
+
 // Every file below the folder (a shipped program tree), at its path below the folder, in name order;
 // a model.txt of the tree gives way to the configured model's.
 void AddShippedTree(const std::string& folder, std::vector<ArchiveEntry>& entries) {
@@ -184,6 +193,17 @@ bool ApplyFault(Faults& faults, const std::string& text, std::string* error) {
         faults.extraEntries.push_back(value);
         return true;
     }
+    if (name == "entries") {
+        int count = 0;
+        if (!ParseNumber(value, &count) || count < 1 || count > 100000) return fail("bad entry count '" + value + "'");
+        faults.fillerEntries = count;
+        return true;
+    }
+    if (name == "archive-name") {
+        if (value.empty() || value.find_first_of("/?#") != std::string::npos) return fail("bad archive name '" + value + "'");
+        faults.archiveName = value;
+        return true;
+    }
     if (name == "symlink") {
         if (value.empty()) return fail("symlink needs a name");
         faults.linkEntries.push_back(value);
@@ -223,6 +243,11 @@ ServiceConfig UpdateService::Config() const {
 
 std::string UpdateService::ArchiveName() const {
     std::lock_guard lock(mutex_);
+    return ArchiveNameLocked();
+}
+
+std::string UpdateService::ArchiveNameLocked() const {
+    if (!config_.faults.archiveName.empty()) return config_.faults.archiveName;
     return "Setup-" + config_.offerVersion + ".zip";
 }
 
@@ -243,6 +268,7 @@ std::string UpdateService::ArchiveLocked() const {
     }
     for (const std::string& name : faults.extraEntries) entries.push_back({name, "unexpected entry\n"});
     for (const std::string& name : faults.linkEntries) entries.push_back({name, "/bin/sh", kSymbolicLinkMode | 0777});
+    AddFillerEntries(faults.fillerEntries, entries);
     const std::string resources = "Setup.app/Contents/Resources/";
     if (!config_.shippedTree.empty()) {
         AddShippedTree(config_.shippedTree, entries);
@@ -272,11 +298,13 @@ std::string UpdateService::MacArchiveLocked() const {
     std::string key = options.version + (options.withoutExecutable ? "|-" : "|+");
     for (const std::string& name : faults.extraEntries) key += "|e:" + name;
     for (const std::string& name : faults.linkEntries) key += "|l:" + name;
+    key += "|f:" + std::to_string(faults.fillerEntries);
     if (key == macArchiveKey_ && !macArchive_.empty()) return macArchive_;
     std::vector<ArchiveEntry> entries = MacBundleEntries(options);
     for (const std::string& name : faults.extraEntries)
         entries.push_back({name, "unexpected entry\n", kRegularFileMode | 0644});
     for (const std::string& name : faults.linkEntries) entries.push_back({name, "/bin/sh", kSymbolicLinkMode | 0777});
+    AddFillerEntries(faults.fillerEntries, entries);
     macArchive_ = MakeZip(entries);
     macArchiveKey_ = key;
     return macArchive_;
@@ -295,7 +323,7 @@ std::string UpdateService::DownloadUri(const std::string& baseUrl) const {
     std::lock_guard lock(mutex_);
     std::string base = config_.filesBaseUrl.empty() ? baseUrl : config_.filesBaseUrl;
     if (config_.faults.httpUri && base.rfind("https:", 0) == 0) base = "http:" + base.substr(6);
-    return base + kFilesPath + "Setup-" + config_.offerVersion + ".zip?sig=" + config_.downloadToken;
+    return base + kFilesPath + ArchiveNameLocked() + "?sig=" + config_.downloadToken;
 }
 
 Reply UpdateService::HandleQuery(const std::string& target, const std::string& soapAction, const std::string& body,

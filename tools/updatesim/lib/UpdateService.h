@@ -56,6 +56,10 @@ struct Faults {
     int delayMilliseconds = 0;
     std::vector<std::string> extraEntries;
     std::vector<std::string> linkEntries;
+    // The offered archive's file name in place of "Setup-<version>.zip".
+    std::string archiveName;
+    // Small files added to the archive ("filler/00001.txt" ...), as an archive of very many entries.
+    int fillerEntries = 0;
 };
 
 // Which program the archive holds.
@@ -134,7 +138,7 @@ public:
     void ClearFaults();
     ServiceConfig Config() const;
 
-    // "Setup-2.0.0.7.zip".
+    // "Setup-2.0.0.7.zip" (or the name the fault "archive-name" gives).
     std::string ArchiveName() const;
     // The archive as served now (faults that change its content applied), its signature, and
     // the address offered for it.
@@ -150,6 +154,7 @@ public:
 
 private:
     void Record(RequestRecord record);
+    std::string ArchiveNameLocked() const;
     std::string ArchiveLocked() const;
     std::string MacArchiveLocked() const;
 

@@ -4,9 +4,7 @@
 
 #include "host/mac/CoreFoundation.h"
 #include "host/mac/Folders.h"
-#include "setup/engine/UpdateSigningKey.h"
 #include "sxi/core/File.h"
-#include "sxi/core/FileSignature.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"
 #include "sxi/mac/system/CFHolder.h"
@@ -117,13 +115,6 @@ MacSettingsStores LoadSettingsPlists(const Sxi::String& folder) {
 std::shared_ptr<PlistSettingsStore> LoadMetricsPlist(const Sxi::String& folder) {
     return PlistSettingsStore::Load(folder.IsEmpty() ? Sxi::String()
                                                      : Sxi::Path::Combine(folder, Sxi::String(kMetricsPlistName)));
-}
-
-Sxi::ByteArray GetMacUpdateSigningPublicKey(const Sxi::String& folder) {
-    const Sxi::ByteArray built = ConfiguredUpdateSigningPublicKey();
-    if (!built.IsNull()) return built;
-    const Sxi::String pem = MacDebugStore(folder, {Sxi::String(kUpdateSigningKeyValue)}).ReadString(Sxi::String(kUpdateSigningKeyValue));
-    return pem.IsEmpty() ? Sxi::ByteArray() : Sxi::Crypto::PublicKeyFromPemText(pem);
 }
 
 Sxi::String GetMacRedirDomain(const Sxi::String& folder) {

@@ -5,8 +5,7 @@
 // creates no file and no folder.
 //
 //   "com.corvane.corvaneconnectsetup.settings.plist"  the settings store
-//   "debug.plist"                                      "RedirDomainOverride" and, in a build without a
-//                                                      signing key, "UpdateSigningPublicKey"; read anew at each use
+//   "debug.plist"                                      "RedirDomainOverride", read anew at each use
 //   "com.corvane.corvaneconnectsetup.metrics.plist"    the metrics store
 #include <map>
 #include <memory>
@@ -24,7 +23,6 @@ inline constexpr char kSettingsPlistName[] = "com.corvane.corvaneconnectsetup.se
 inline constexpr char kDebugPlistName[] = "debug.plist";
 inline constexpr char kMetricsPlistName[] = "com.corvane.corvaneconnectsetup.metrics.plist";
 inline constexpr char kDefaultRedirDomain[] = "redir.corvane.com";
-inline constexpr char kUpdateSigningKeyValue[] = "UpdateSigningPublicKey";
 
 // The user application folder; empty when the user has no Application Support folder.
 Sxi::String GetUserAppFolder();
@@ -84,11 +82,5 @@ std::shared_ptr<PlistSettingsStore> LoadMetricsPlist(const Sxi::String& folder);
 // "RedirDomainOverride" of the folder's "debug.plist" when it holds a non-empty text, read now;
 // else the maker's redirect host.
 Sxi::String GetMacRedirDomain(const Sxi::String& folder);
-
-// The key an update's signature is checked with: the one the build holds; in a build configured
-// without one (a development machine against its own update service), the PEM text
-// "UpdateSigningPublicKey" of the folder's "debug.plist", read now. Null when there is neither, or
-// the text is no public key: then no update is looked for.
-Sxi::ByteArray GetMacUpdateSigningPublicKey(const Sxi::String& folder);
 
 }  // namespace macsetup

@@ -1,6 +1,7 @@
 // Arbitrary documents through the element parser, into panels that already hold a child, with the
-// lenient fallback of the checking tool: nothing may crash or leak, and a failed parse leaves the
-// parent's children exactly as they were. The documents "Self.sui" (the input itself) and
+// program's own element classes (so that each one's property values are read) and the lenient
+// fallback of the checking tool for any other name: nothing may crash or leak, and a failed parse
+// leaves the parent's children exactly as they were. The documents "Self.sui" (the input itself) and
 // "Part.sui" can be included, so that includes, cycles and their limits are reached too. The same
 // document is read for translation as well: its texts extracted into a table, and written back
 // (untranslated, which never fails).
@@ -17,6 +18,7 @@
 #include "sui/win/core/ElementParser.h"
 #include "sui/win/core/Panels.h"
 #include "sui/win/core/SuiRuntime.h"
+#include "sui/win/elements/SuiElements.h"
 #include "sui/win/translation/SuiTranslatingParser.h"
 #include "tools/sui-markup-check/LenientElements.h"
 
@@ -78,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)machine;
     if (size > (1 << 16)) return 0;
     Check(SuiInitialize(false));
+    Check(RegisterSuiElements());  // the real element classes, each with its own property readers
     SuiSetAllowFileResources(true);
     SuiSetResourceDataProvider(&ServeDocument);
     GetSuiGlobalObject()->SetBoolean(u"Shown", true);

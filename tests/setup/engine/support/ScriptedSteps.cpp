@@ -279,7 +279,9 @@ std::shared_ptr<const UnpackedUpdate> MakeUnpackedUpdate(const Sxi::String& fold
     Sxi::FileSystem::CreateDirectoryPath(folder);
     Sxi::Array<Sxi::ZipExtractedFile> recorded;
     for (const auto& [name, bytes] : files) {
-        const Sxi::String path = Sxi::Path::Combine(folder, Sxi::String::FromUtf8(name.c_str()));
+        const Sxi::String path =
+            Sxi::Path::Combine(folder, Sxi::Path::ToNativeSeparators(Sxi::String::FromUtf8(name.c_str())));
+        Sxi::FileSystem::CreateDirectoryPath(Sxi::Path::Directory(path));
         const Sxi::ByteArray content(bytes.data(), static_cast<int32_t>(bytes.size()));
         Sxi::File::WriteAll(path, content);
         recorded.Append(Sxi::ZipExtractedFile{path, Sxi::Crypto::Sha256OfBytes(content)});

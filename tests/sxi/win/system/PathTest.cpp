@@ -13,6 +13,15 @@ using Sxi::Path;
 using Sxi::String;
 using testsupport::Utf8;
 
+TEST(SxiPath, DeviceNamesAreReservedInAnyCaseWithAnyExtension) {
+    for (const char* name : {"CON", "prn", "Aux", "NUL", "COM1", "com9", "LPT1", "lpt9", "nul.txt", "CON.tar.gz",
+                             "Com1.zip", "NUL ", "aux .log", "CON."})
+        EXPECT_TRUE(Path::IsReservedName(String(name))) << name;
+    for (const char* name : {"", "CONSOLE", "COM", "COM0", "COM10", "LPT0", "LPTX", "xCON", "NUL1.txt", ".CON", "a.CON",
+                             "CONx.zip"})
+        EXPECT_FALSE(Path::IsReservedName(String(name))) << name;
+}
+
 TEST(SxiPath, RootsAndTrailingBackslashes) {
     EXPECT_TRUE(Path::IsVolumeRoot(String("C:\\")));
     EXPECT_TRUE(Path::IsVolumeRoot(String("z:\\")));

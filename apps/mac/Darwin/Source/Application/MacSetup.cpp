@@ -10,6 +10,7 @@
 #include "host/mac/NSThread.h"
 #include "host/mac/NSTimer.h"
 #include "setup/engine/Metrics.h"
+#include "setup/engine/UpdateSigningKey.h"
 #include "setup/router/AutosaveSuspension.h"
 #include "setup/router/CorvaneConnectWifiAdapter.h"
 #include "setup/router/PrivilegedAdapterCommands.h"
@@ -147,7 +148,7 @@ void MacSetup::KillTimer(int32_t) {
 
 Sxi::String MacSetup::UserAppFolder() const { return macsetup::GetUserAppFolder(); }
 
-Sxi::ByteArray MacSetup::GetUpdateSigningPublicKey() { return macsetup::GetMacUpdateSigningPublicKey(UserAppFolder()); }
+Sxi::ByteArray MacSetup::GetUpdateSigningPublicKey() { return PlatformUpdateSigningPublicKey(); }
 
 void MacSetup::LoadStores() {
     if (storesLoaded_) return;

@@ -103,7 +103,8 @@ public:
     void QuitUi() override;
     void ActivateOtherInstance() override;
     std::shared_ptr<SettingsKey> OpenSettingsKey(const Sxi::String& path) override;
-    // The built-in key, else the debug list's development key (macsetup::GetMacUpdateSigningPublicKey).
+    // The built-in key; only a development build without one takes the key a list of root's names
+    // (PlatformUpdateSigningPublicKey).
     Sxi::ByteArray GetUpdateSigningPublicKey() override;
     std::shared_ptr<SettingsKey> OpenClassesKey(const Sxi::String& path) override;
     Sxi::String GetResourcesFolder() const override { return GetResourcesPath(); }
