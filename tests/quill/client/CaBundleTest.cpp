@@ -14,13 +14,17 @@ namespace {
 
 using namespace QUILL::Velmor_orla_core;
 
+// The time limit only bounds a hang, so it is generous: without a bundle the client reads the
+// system's whole certificate file (about 150 authorities, each through OpenSSL's key decoders),
+// which takes a quarter of a second under AddressSanitizer on an idle core and over 7 s when a
+// dozen test programs share two cores; a 5 s limit turned such a refusal into a time-out.
 int Check(const std::string& url, const std::string& bundle) {
     QUILL::Device device;
     device.SetUrl(url.c_str());
     device.SetTlsFlags(QUILL_TLS_VERIFY_HOST_STRICT);
     EXPECT_TRUE(device.SetCaBundle(bundle.data(), bundle.size()));
     CheckAdminPasswordResponseStruct response;
-    return CheckAdminPassword(&device, &response, nullptr, 5);
+    return CheckAdminPassword(&device, &response, nullptr, 30);
 }
 
 TEST(DeviceCaBundle, OnlyTheBundlesAuthoritiesAreTrusted) {

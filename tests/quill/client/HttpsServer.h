@@ -29,8 +29,12 @@ public:
             }
             response.set_content(reply, "application/json");
         });
-        // Connections that fail the handshake must not keep a worker (and the test) waiting.
-        server_.set_read_timeout(0, 300000);
+        // The read time-out only bounds a client that never speaks (a client that refuses the
+        // handshake hangs up at once). It is generous: it also runs from the connection to the
+        // client's first handshake message, before which the client loads its authorities (a
+        // quarter of a second under AddressSanitizer for the system's, seconds on a busy machine);
+        // a 300 ms limit dropped good calls and answered refusals for the client.
+        server_.set_read_timeout(30, 0);
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port(address.c_str());
         thread_ = std::thread([this] { server_.listen_after_bind(); });
