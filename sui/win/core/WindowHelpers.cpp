@@ -153,6 +153,16 @@ void SetOwningElement(HWND window, Element* element) {
     else RemovePropW(window, kOwningElementProperty);
 }
 
+Element* BindCreatedWindow(HWND window, LPARAM createParameter) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(createParameter);
+    auto* element = create ? static_cast<Element*>(create->lpCreateParams) : nullptr;
+    if (element) {
+        SetObjectForHwnd(window, element);
+        SetOwningElement(window, element);
+    }
+    return element;
+}
+
 HANDLE GetWindowProperty(HWND window, const WCHAR* name) {
     return window && name && *name ? GetPropW(window, name) : nullptr;
 }

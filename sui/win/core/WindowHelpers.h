@@ -57,6 +57,9 @@ void SetObjectForHwnd(HWND window, void* object);
 // windows of other threads answer null and are not changed. Null removes the property.
 Element* GetOwningElement(HWND window);
 void SetOwningElement(HWND window, Element* element);
+// At WM_CREATE of a window made for an element (the element is the creation parameter): binds the
+// window to it and marks it as its owner; the element, or null when none was given.
+Element* BindCreatedWindow(HWND window, LPARAM createParameter);
 // Window properties; nothing for an empty name.
 HANDLE GetWindowProperty(HWND window, const WCHAR* name);
 bool SetWindowProperty(HWND window, const WCHAR* name, HANDLE value);

@@ -63,12 +63,7 @@ void UnregisterPopupClass(void* slot) {
 
 LRESULT CALLBACK DropDownPopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        auto* element = create ? static_cast<Element*>(create->lpCreateParams) : nullptr;
-        if (element) {
-            SetObjectForHwnd(hwnd, element);
-            SetOwningElement(hwnd, element);
-        }
+        BindCreatedWindow(hwnd, lParam);
         return 0;
     }
     auto* element = static_cast<Element*>(GetObjectFromHwnd(hwnd));

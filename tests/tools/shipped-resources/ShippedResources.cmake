@@ -5,14 +5,8 @@
 # stay in OUT/screens/<lcid>). TOOL: sui-window, STRINGS: sui-strings, PYTHON: python3, TREE: the
 # resource tree, MASTER: the master table, SCREENS: the English screens (with the English table),
 # RENDER: render_screens.py.
-function(run_checked)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT result EQUAL 0)
-    string(REPLACE ";" " " command "${ARGN}")
-    message(FATAL_ERROR "${command} ended with ${result}:\n${output}${errors}")
-  endif()
-  message(STATUS "${output}")
-endfunction()
+set(RUN_CHECKED_SHOW_OUTPUT ON)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/RunChecked.cmake)
 
 file(GLOB languages RELATIVE ${TREE}/Setup.app/Contents/Resources/lcid ${TREE}/Setup.app/Contents/Resources/lcid/*)
 foreach(lcid IN LISTS languages)
