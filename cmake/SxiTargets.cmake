@@ -104,13 +104,24 @@ endfunction()
 
 # Unity builds (SXI_UNITY_BUILD, on in scripts/test's builds): a target's C++ sources are compiled
 # SXI_UNITY_BATCH_SIZE at a time as one translation unit, so the headers they share are read once
-# per batch instead of once per source. Internal names (anonymous namespaces, statics) must then be
-# unique within a folder. A file-scope "using namespace" would reach the files after it in its
-# batch, so a source with such lines shares batches only with sources that have the very same
-# lines, where it changes nothing. A source that must stay alone sets SKIP_UNITY_BUILD_INCLUSION.
+# per batch instead of once per source. Libraries take larger batches (SXI_UNITY_LIBRARY_BATCH_SIZE):
+# their sources read many of the same headers, so a larger batch saves a good deal more, while a
+# test program's time goes to generating its code and a larger batch saves it nothing (and only
+# makes each rebuild of one changed test source longer). Internal names (anonymous namespaces,
+# statics, macros) must then be unique within a target. A file-scope "using namespace" would reach
+# the files after it in its batch, so a source with such lines shares batches only with sources
+# that have the very same lines, where it changes nothing. A source that must stay alone sets
+# SKIP_UNITY_BUILD_INCLUSION.
+set(SXI_UNITY_LIBRARY_BATCH_SIZE 32 CACHE STRING "How many sources a unity batch of a library holds")
+
+# _sxi_unity(TARGET [BATCH_SIZE]): BATCH_SIZE defaults to SXI_UNITY_BATCH_SIZE.
 function(_sxi_unity target)
   if(NOT SXI_UNITY_BUILD)
     return()
+  endif()
+  set(batch_size ${SXI_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(batch_size ${ARGV1})
   endif()
   get_target_property(sources ${target} SOURCES)
   set(keys)
@@ -137,7 +148,7 @@ function(_sxi_unity target)
       list(APPEND keys ${key})
       set(count_${key} 0)
     endif()
-    math(EXPR batch "${count_${key}} / ${SXI_UNITY_BATCH_SIZE}")
+    math(EXPR batch "${count_${key}} / ${batch_size}")
     math(EXPR count_${key} "${count_${key}} + 1")
     set_property(SOURCE ${source} PROPERTY UNITY_GROUP "${key}_${batch}")
   endforeach()
@@ -175,11 +186,12 @@ function(_sxi_write_target_platforms)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _sxi_write_target_platforms)
 
+# _sxi_common(TARGET [UNITY_BATCH_SIZE]): warnings, include folder and unity batches.
 function(_sxi_common target)
   target_compile_options(${target} PRIVATE ${SXI_COMMON_WARNINGS})
   # Headers are included from the repository root: #include "sxi/core/String.h".
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  _sxi_unity(${target})
+  _sxi_unity(${target} ${ARGN})
 endfunction()
 
 # sxi_library(NAME [PLATFORM win|mac] SOURCES a.cpp b.cpp DEPS other_lib ...): static, or shared
@@ -192,7 +204,7 @@ function(sxi_library name)
   endif()
   add_library(${name} ${kind} ${ARG_SOURCES})
   _sxi_declare_platform(${name} "${ARG_PLATFORM}" OFF)
-  _sxi_common(${name})
+  _sxi_common(${name} ${SXI_UNITY_LIBRARY_BATCH_SIZE})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   _sxi_library_header(${name})
 endfunction()

@@ -49,6 +49,12 @@ constexpr DWORD RPC_C_IMP_LEVEL_IMPERSONATE = 3;
 constexpr DWORD EOAC_NONE = 0;
 constexpr DWORD EOAC_DYNAMIC_CLOAKING = 0x40;
 
+// The aspects an object is drawn or its data rendered in, shared by data transfer
+// (host/win/ole.dragdrop.h) and the windowless text services (host/win/richedit.h).
+constexpr DWORD DVASPECT_CONTENT = 1;
+constexpr DWORD DVASPECT_THUMBNAIL = 2;
+constexpr DWORD DVASPECT_ICON = 4;
+
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
     virtual ULONG AddRef() = 0;

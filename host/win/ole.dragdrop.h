@@ -37,10 +37,6 @@ using CLIPFORMAT = WORD;
 
 constexpr UINT CF_HDROP = 15;
 
-constexpr DWORD DVASPECT_CONTENT = 1;
-constexpr DWORD DVASPECT_THUMBNAIL = 2;
-constexpr DWORD DVASPECT_ICON = 4;
-
 constexpr DWORD TYMED_NULL = 0;
 constexpr DWORD TYMED_HGLOBAL = 1;
 constexpr DWORD TYMED_FILE = 2;
