@@ -334,6 +334,14 @@ if(SXI_PRECOMPILED_HEADERS)
       target_precompile_headers(sxi_precompiled_test PRIVATE ${SXI_PRECOMPILED_STANDARD_HEADERS}
                                 ${SXI_PRECOMPILED_TEST_HEADERS})
     endif()
+    # The fuzz targets of a sanitizer build carry coverage counters of their own
+    # (-fsanitize=fuzzer-no-link), which a header must be made with too.
+    if(SXI_SANITIZE AND NOT SXI_FUZZ)
+      add_library(sxi_precompiled_fuzz OBJECT ${holder_source})
+      _sxi_common(sxi_precompiled_fuzz)
+      target_compile_options(sxi_precompiled_fuzz PRIVATE -fsanitize=fuzzer-no-link)
+      target_precompile_headers(sxi_precompiled_fuzz PRIVATE ${SXI_PRECOMPILED_STANDARD_HEADERS})
+    endif()
   endif()
 endif()
 
@@ -467,6 +475,9 @@ function(sxi_fuzz_target name)
     # Outside the fuzzing build only the target's own code carries coverage counters: enough for
     # libFuzzer's driver to run the seeds.
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    if(TARGET sxi_precompiled_fuzz)
+      target_precompile_headers(${name} REUSE_FROM sxi_precompiled_fuzz)
+    endif()
   endif()
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)

@@ -136,14 +136,25 @@ int PresenterXError(Display*, XErrorEvent*) { return 0; }  // a window gone mean
 
 }  // namespace
 
-std::shared_ptr<const Pixels> PixelsOf(const raster::Surface& surface) {
+std::shared_ptr<const Pixels> PixelsOf(const raster::Surface& surface, std::shared_ptr<const Pixels> previous) {
     if (raster::BitsPerPixel(surface.format()) != 32) return nullptr;
+    const size_t row = static_cast<size_t>(surface.width()) * 4;
+    const size_t height = static_cast<size_t>(surface.height());
+    if (previous && previous->width == surface.width() && previous->height == surface.height()) {
+        bool same = true;
+        for (size_t y = 0; same && y < height; ++y)
+            same = std::memcmp(previous->bytes.data() + row * y, surface.Row(static_cast<int>(y)), row) == 0;
+        if (same) return previous;
+    }
     auto pixels = std::make_shared<Pixels>();
     pixels->width = surface.width();
     pixels->height = surface.height();
-    const size_t row = static_cast<size_t>(surface.width()) * 4;
-    pixels->bytes.resize(row * static_cast<size_t>(surface.height()));
-    for (int y = 0; y < surface.height(); ++y) std::memcpy(pixels->bytes.data() + row * static_cast<size_t>(y), surface.Row(y), row);
+    // Appended row by row: a frame is copied once, never cleared first.
+    pixels->bytes.reserve(row * height);
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* first = surface.Row(static_cast<int>(y));
+        pixels->bytes.insert(pixels->bytes.end(), first, first + row);
+    }
     return pixels;
 }
 

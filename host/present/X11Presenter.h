@@ -62,7 +62,9 @@ struct Scene {
 };
 
 // A copy of a surface's pixels for a shot; null for a surface that is not 4 bytes a pixel.
-std::shared_ptr<const Pixels> PixelsOf(const raster::Surface& surface);
+// `previous` (the window's last shot) comes back itself when the pixels are the same: a face that
+// looks often copies and pushes only what changed.
+std::shared_ptr<const Pixels> PixelsOf(const raster::Surface& surface, std::shared_ptr<const Pixels> previous = nullptr);
 
 class X11Presenter {
 public:

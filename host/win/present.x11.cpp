@@ -1,11 +1,15 @@
 // The Windows face of the X11 presenter (host/present/X11Presenter.h): the machine's visible
 // top-level windows as scenes, taken on a thread that looks at its queue after window procedures
 // ran. The X11 plumbing and the input it feeds back live in the shared presenter.
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "host/present/X11Presenter.h"
+#include "host/raster/Surface.h"
 #include "host/sim/Machine.h"
 #include "host/win/cursors.h"
 #include "host/win/kernel.h"
@@ -61,19 +65,45 @@ public:
             }
             scene.active = reinterpret_cast<uintptr_t>(data->foreground);
         }
-        for (size_t i = 0; i < scene.windows.size(); ++i) {
-            // Another thread may be painting it: its own look at its queue pushes its pixels.
-            if (!own[i]) continue;
-            hostpresent::WindowShot& shot = scene.windows[i];
-            if (auto surface = WindowPixels(reinterpret_cast<HWND>(shot.id))) shot.pixels = hostpresent::PixelsOf(*surface);
+        {
+            std::lock_guard lock(shotsMutex_);
+            for (size_t i = 0; i < scene.windows.size(); ++i) {
+                // Another thread may be painting it: its own look at its queue pushes its pixels.
+                if (!own[i]) continue;
+                hostpresent::WindowShot& shot = scene.windows[i];
+                shot.pixels = Shot(reinterpret_cast<HWND>(shot.id), lastShots_[shot.id]);
+                lastShots_[shot.id] = shot.pixels;
+            }
+            // Windows that went are forgotten.
+            std::erase_if(lastShots_, [&](const auto& entry) {
+                return std::none_of(scene.windows.begin(), scene.windows.end(),
+                                    [&](const hostpresent::WindowShot& shot) { return shot.id == entry.first; });
+            });
         }
         scene.cursor = WinPresenterCursor(CursorShape(GetCursor()));
         x11_->Show(std::move(scene));
     }
 
 private:
+    // A window's pixels, the last shot itself when nothing changed: most looks come after messages
+    // that painted nothing, and a copy of a whole window each time is most of a presented run's work.
+    static std::shared_ptr<const hostpresent::Pixels> Shot(HWND window, const std::shared_ptr<const hostpresent::Pixels>& last) {
+        std::shared_ptr<const hostpresent::Pixels> pixels;
+        bool direct = false;
+        VisitWindowSurface(window, [&](raster::Surface& surface) {
+            if (surface.format() != raster::Format::Bgrx32) return;
+            direct = true;
+            pixels = hostpresent::PixelsOf(surface, last);
+        });
+        if (direct) return pixels;
+        auto converted = WindowPixels(window);
+        return converted ? hostpresent::PixelsOf(*converted, last) : nullptr;
+    }
+
     std::shared_ptr<hostpresent::X11Presenter> x11_;
     std::atomic<uint64_t> synced_{0};
+    std::mutex shotsMutex_;
+    std::map<uintptr_t, std::shared_ptr<const hostpresent::Pixels>> lastShots_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 // UpdateLayeredWindow and SetLayeredWindowAttributes are exported from user32.dll for run-time
 // binding, as the platform's systems that have them do; both need WS_EX_LAYERED (else
 // ERROR_INVALID_PARAMETER). Failure switch: "UpdateLayeredWindow".
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ namespace hostwin {
 
 // A copy of a top-level window's pixels (null for a window without any, or not top-level).
 std::shared_ptr<raster::Surface> WindowPixels(HWND window);
+// Calls `visit` with a top-level window's own surface while nothing draws (no copy); false, without
+// calling it, for a window without one or not top-level.
+bool VisitWindowSurface(HWND window, const std::function<void(raster::Surface&)>& visit);
 // The composed screen (all monitors), with its top-left corner at the virtual screen's.
 std::shared_ptr<raster::Surface> ComposeScreen();
 // The same written as PNG files (RGB); false with a message on stderr when it cannot be written.

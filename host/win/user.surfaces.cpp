@@ -172,20 +172,28 @@ void PaintFrame(HWND window) {
     ReleaseDC(window, dc);
 }
 
-std::shared_ptr<raster::Surface> WindowPixels(HWND window) {
+bool VisitWindowSurface(HWND window, const std::function<void(raster::Surface&)>& visit) {
     std::shared_ptr<raster::Surface> surface;
     {
         auto data = Data();
         std::lock_guard lock(data->mutex);
         WindowRecord* record = data->Find(window);
-        if (!record || record->Child()) return nullptr;
+        if (!record || record->Child()) return false;
         surface = record->surface;
     }
-    if (!surface) return nullptr;
+    if (!surface) return false;
     auto& table = gdi::TheTable();
     std::lock_guard lock(table.mutex);
-    auto copy = raster::Surface::Create(raster::Format::Bgrx32, surface->width(), surface->height());
-    if (copy) raster::Copy(*copy, raster::Region(copy->Bounds()), 0, 0, *surface, 0, 0, surface->width(), surface->height());
+    visit(*surface);
+    return true;
+}
+
+std::shared_ptr<raster::Surface> WindowPixels(HWND window) {
+    std::shared_ptr<raster::Surface> copy;
+    VisitWindowSurface(window, [&](raster::Surface& surface) {
+        copy = raster::Surface::Create(raster::Format::Bgrx32, surface.width(), surface.height());
+        if (copy) raster::Copy(*copy, raster::Region(copy->Bounds()), 0, 0, surface, 0, 0, surface.width(), surface.height());
+    });
     return copy;
 }
 

@@ -11,12 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "host/present/X11Presenter.h"
+#include "host/raster/Surface.h"
 #include "host/sim/Display.h"
 #include "host/sim/InputStream.h"
 #include "host/sim/Machine.h"
 #include "host/win/gdi.h"
 #include "host/win/present.h"
 #include "host/win/user.input.h"
+#include "host/win/user.paint.h"
 #include "host/win/user.position.h"
 #include "host/win/user.screen.h"
 #include "tests/support/PumpedWait.h"
@@ -113,9 +116,18 @@ TEST_F(WinPresenterX11, AWindowIsMirroredAndDrivenThroughTheXServer) {
     // ImageMagick's count of differing pixels: 0, or compare fails.
     const std::string compare = "compare -metric AE '" + ours + crop + "' '" + theirs + crop + "' null: 2>/dev/null";
     // The presenter pushes on its own thread: the picture settles shortly after the last paint.
-    EXPECT_TRUE(Await([&] {
+    const auto rootShowsTheScreen = [&] {
         return hostwin::WriteScreenPng(ours) && Run("import -window root " + theirs) == 0 && std::system(compare.c_str()) == 0;
-    }));
+    };
+    EXPECT_TRUE(Await(rootShowsTheScreen));
+    // Drawing again is pushed again: the presenter keeps a window's last pixels only while they
+    // are the same.
+    HDC dc = GetDC(window);
+    RECT patch{10, 10, 60, 40};
+    FillRect(dc, &patch, GetSysColorBrush(COLOR_HIGHLIGHT));
+    ReleaseDC(window, dc);
+    PostMessageW(window, WM_NULL, 0, 0);
+    EXPECT_TRUE(Await(rootShowsTheScreen));
     std::filesystem::remove_all(dir);
 
     // A click on the close box closes the window, and its X window goes.
@@ -151,6 +163,29 @@ TEST_F(WinPresenterX11, WithoutAServerTheProgramStaysHeadless) {
     machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = ""; });
     setenv("DISPLAY", display_.c_str(), 1);
     EXPECT_EQ(hostwin::StartPresenter(), nullptr) << "not asked for";
+}
+
+// A face that looks often hands the presenter the same pixels again: the last shot comes back
+// itself (nothing copied or pushed) while the surface is unchanged, and a fresh copy otherwise.
+TEST(PresenterPixels, TheLastShotComesBackWhileThePixelsAreTheSame) {
+    auto surface = raster::Surface::Create(raster::Format::Bgrx32, 7, 5);
+    ASSERT_NE(surface, nullptr);
+    surface->SetPixelAt(3, 2, 0xFF102030);
+    const auto first = hostpresent::PixelsOf(*surface);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(hostpresent::PixelsOf(*surface, first), first);
+
+    surface->SetPixelAt(6, 4, 0xFF405060);  // the last pixel of the last row
+    const auto changed = hostpresent::PixelsOf(*surface, first);
+    ASSERT_NE(changed, first);
+    EXPECT_EQ(*changed, *hostpresent::PixelsOf(*surface));
+    EXPECT_EQ(changed->bytes[(4 * 7 + 6) * 4 + 2], 0x40);
+    EXPECT_EQ(first->bytes[(4 * 7 + 6) * 4 + 2], 0x00);  // a shot already handed over never changes
+
+    auto wider = raster::Surface::Create(raster::Format::Bgrx32, 8, 5);
+    EXPECT_NE(hostpresent::PixelsOf(*wider, changed), changed);
+    auto paletted = raster::Surface::Create(raster::Format::Indexed8, 7, 5);
+    EXPECT_EQ(hostpresent::PixelsOf(*paletted, changed), nullptr);
 }
 
 }  // namespace
