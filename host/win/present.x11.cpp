@@ -89,15 +89,8 @@ private:
     // that painted nothing, and a copy of a whole window each time is most of a presented run's work.
     static std::shared_ptr<const hostpresent::Pixels> Shot(HWND window, const std::shared_ptr<const hostpresent::Pixels>& last) {
         std::shared_ptr<const hostpresent::Pixels> pixels;
-        bool direct = false;
-        VisitWindowSurface(window, [&](raster::Surface& surface) {
-            if (surface.format() != raster::Format::Bgrx32) return;
-            direct = true;
-            pixels = hostpresent::PixelsOf(surface, last);
-        });
-        if (direct) return pixels;
-        auto converted = WindowPixels(window);
-        return converted ? hostpresent::PixelsOf(*converted, last) : nullptr;
+        VisitWindowSurface(window, [&](raster::Surface& surface) { pixels = hostpresent::PixelsOf(surface, last); });
+        return pixels;
     }
 
     std::shared_ptr<hostpresent::X11Presenter> x11_;
