@@ -70,6 +70,7 @@ Machine::~Machine() {
             if (states_.empty()) break;
             last = std::move(states_.back().second);
             states_.pop_back();
+            statesByInfo_.clear();
         }
     }
     // After the states: threads they ended may still have fired a switch.
@@ -85,11 +86,16 @@ void Machine::OnShutdown(std::function<void()> hook) {
     shutdownHooks_.push_back(std::move(hook));
 }
 
-void* Machine::FindOrReserveState(std::type_index type) {
+void* Machine::FindOrReserveState(const std::type_info& info) {
+    const std::type_index type(info);
     std::unique_lock lock(statesMutex_);
     while (true) {
+        if (auto cached = statesByInfo_.find(&info); cached != statesByInfo_.end()) return cached->second;
         for (auto& [known, state] : states_)
-            if (known == type) return state.get();
+            if (known == type) {
+                statesByInfo_.emplace(&info, state.get());
+                return state.get();
+            }
         auto making = statesBeingMade_.find(type);
         if (making == statesBeingMade_.end()) break;
         if (making->second == std::this_thread::get_id()) {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -158,8 +160,9 @@ public:
     // dropped would undo those connections in its destructor).
     template <class T>
     T& State() {
-        const std::type_index type(typeid(T));
-        if (void* found = FindOrReserveState(type)) return *static_cast<T*>(found);
+        const std::type_info& info = typeid(T);
+        const std::type_index type(info);
+        if (void* found = FindOrReserveState(info)) return *static_cast<T*>(found);
         // Made outside the lock so that a state may itself ask for other states.
         std::shared_ptr<T> made;
         try {
@@ -179,7 +182,7 @@ public:
 private:
     // The state of that type, or nullptr when the caller is now the one to make it (after waiting
     // for another thread that was making it).
-    void* FindOrReserveState(std::type_index type);
+    void* FindOrReserveState(const std::type_info& info);
     void InstallState(std::type_index type, std::shared_ptr<void> state);
     void AbandonState(std::type_index type);
 
@@ -188,6 +191,11 @@ private:
     std::map<std::type_index, std::thread::id> statesBeingMade_;
     std::vector<std::function<void()>> shutdownHooks_;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> states_;
+    // The made states by the address of their type's description: areas ask for their state on
+    // every call (a font for every glyph), and comparing type descriptions compares their names.
+    // A type may have more than one description (one per shared library); each address found by
+    // name is added. Emptied whenever a state goes.
+    std::unordered_map<const std::type_info*, void*> statesByInfo_;
     Clock clock_;
     Failures failures_;
     std::filesystem::path root_;

@@ -67,6 +67,12 @@ struct Measurer {
     raster::Font& font;
     int tabWidth;
     int Width(const std::u32string& text) const { return LayOut(font, text, tabWidth).Width(); }
+    // The width of text[from, to) drawn on from pen position x (tabs stop at multiples of tabWidth
+    // from the line's start): LayOut's advances, without making a line for each word tried.
+    int Extend(int x, const std::u32string& text, size_t from, size_t to) const {
+        for (size_t i = from; i < to; ++i) x += Advance(font, text[i], x, tabWidth);
+        return x;
+    }
 };
 
 // Breaks a paragraph between words so that each line fits `width`; a word wider than that stands
@@ -75,6 +81,7 @@ std::vector<Marked> Wrap(const Marked& paragraph, const Measurer& measure, int w
     std::vector<Marked> lines;
     const std::u32string& t = paragraph.text;
     size_t lineStart = 0, lineEnd = 0;  // the line so far, without trailing spaces
+    int lineWidth = 0;                  // the width of t[lineStart, lineEnd)
     size_t i = 0;
     bool empty = true;
     while (i < t.size()) {
@@ -85,13 +92,16 @@ std::vector<Marked> Wrap(const Marked& paragraph, const Measurer& measure, int w
         while (wordEnd < t.size() && !IsSpace(t[wordEnd])) ++wordEnd;
         if (empty) {
             lineEnd = wordEnd;  // the first word keeps the paragraph's leading spaces
+            lineWidth = measure.Extend(0, t, lineStart, lineEnd);
             empty = false;
-        } else if (measure.Width(t.substr(lineStart, wordEnd - lineStart)) <= width) {
+        } else if (int widened = measure.Extend(lineWidth, t, lineEnd, wordEnd); widened <= width) {
             lineEnd = wordEnd;
+            lineWidth = widened;
         } else {
             lines.push_back(paragraph.Slice(lineStart, lineEnd));
             lineStart = wordStart;
             lineEnd = wordEnd;
+            lineWidth = measure.Extend(0, t, lineStart, lineEnd);
         }
         i = wordEnd;
     }

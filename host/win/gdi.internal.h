@@ -157,6 +157,8 @@ struct TextLine {
 };
 // The advances of text in a font; tabs, when tabWidth is above 0, move to its next multiple.
 TextLine LayOut(raster::Font& font, std::u32string text, int tabWidth);
+// The advance of one character drawn at pen position x of its line, as LayOut makes it.
+int Advance(raster::Font& font, char32_t c, int x, int tabWidth);
 // Draws a line with its cell's top-left corner at logical (x, top), clipped to `clip` (surface
 // pixels): the cell filled with the background colour in OPAQUE mode, the glyphs in the text
 // colour, the font's underline and strike-out, the mnemonic underlines.

@@ -11,12 +11,16 @@ namespace hostwin::gdi {
 
 int TextLine::Width() const { return std::accumulate(advances.begin(), advances.end(), 0); }
 
+int Advance(raster::Font& font, char32_t c, int x, int tabWidth) {
+    return c == U'\t' && tabWidth > 0 ? tabWidth - x % tabWidth : font.Glyph(c == U'\t' ? U' ' : c).advance;
+}
+
 TextLine LayOut(raster::Font& font, std::u32string text, int tabWidth) {
     TextLine line;
     line.text = std::move(text);
     int x = 0;
     for (char32_t c : line.text) {
-        int advance = c == U'\t' && tabWidth > 0 ? tabWidth - x % tabWidth : font.Glyph(c == U'\t' ? U' ' : c).advance;
+        int advance = Advance(font, c, x, tabWidth);
         line.advances.push_back(advance);
         x += advance;
     }

@@ -85,6 +85,29 @@ TEST(SimMachine, AreaStateWhoseMakingThrowsIsMadeAtTheNextAsk) {
     EXPECT_EQ(failingTries, 2);
 }
 
+// States go newest first; an older one whose destructor asks for a newer one (already gone) must
+// get a new one, never the one that went (AddressSanitizer reports the read of a freed one).
+struct MadeSecond {
+    int value = 42;
+};
+std::atomic<int> valueSeenAtTheEnd{0};
+struct MadeFirst {
+    explicit MadeFirst(sim::Machine& machine) : machine(machine) {}
+    ~MadeFirst() { valueSeenAtTheEnd = machine.State<MadeSecond>().value; }
+    sim::Machine& machine;
+};
+
+TEST(SimMachine, AStateAskedForAfterItWentIsMadeAgain) {
+    valueSeenAtTheEnd = 0;
+    {
+        sim::ScopedMachine machine;
+        machine->State<MadeFirst>();
+        machine->State<MadeSecond>().value = 7;
+        EXPECT_EQ(machine->State<MadeSecond>().value, 7);
+    }
+    EXPECT_EQ(valueSeenAtTheEnd, 42);
+}
+
 }  // namespace
 
 namespace {
