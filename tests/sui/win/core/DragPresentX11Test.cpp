@@ -22,6 +22,7 @@
 #include "tests/sui/win/core/SideBySide.h"
 #include "tests/support/PumpedWait.h"
 #include "tests/support/VirtualXServer.h"
+#include "tests/support/XWindows.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ protected:
             GTEST_SKIP() << "needs xvfb and xdotool";
         std::string error;
         ASSERT_TRUE(server_.Start(&error)) << error;
+        probe_ = XOpenDisplay(server_.DisplayName().c_str());
+        ASSERT_NE(probe_, nullptr) << "Xvfb did not start";
         machine->clock().UseManual();
         machine->State<sim::Display>().Change([](sim::DisplaySettings& s) { s.presenter = "x11"; });
         ASSERT_TRUE(SuiInitialize(false));
@@ -47,12 +50,14 @@ protected:
     void TearDown() override {
         if (ole_) OleUninitialize();
         if (started_) SuiUninitialize();
+        if (probe_) XCloseDisplay(probe_);
         server_.Stop();
     }
     int Run(const std::string& command) { return server_.Run(command); }
 
     sim::ScopedMachine machine;
     testsupport::VirtualXServer server_;
+    Display* probe_ = nullptr;  // the test's own connection, to see what the server shows
     bool started_ = false;
     bool ole_ = false;
 };
@@ -71,6 +76,10 @@ TEST_F(DragPresented, XdotoolDragsOneElementOntoAnother) {
         ShowWindow(window.GetHwnd(), SW_SHOW);
         window.LayOut(Size{300, 120});
         hostwin::PumpInput();
+        // The presenter maps the window's mirror on its own thread: input sent before the mirror is
+        // on the screen lands on the root window and never reaches the program.
+        ASSERT_TRUE(Await([&] { return testsupport::ViewableXWindows(probe_) == 1; }))
+            << "the window's mirror is shown on the X server";
 
         // A person's drag: press on the left tile, move in steps onto the right one, let go.
         std::string drag = "xdotool mousemove --sync 250 200 mousedown 1";
