@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/win/linux/PointerMoves.h"
 #include "host/sim/Display.h"
 #include "host/sim/InputStream.h"
 #include "host/sim/Machine.h"
@@ -64,11 +65,11 @@ public:
     explicit PresentXHands(scripted::ScriptedUser& user) : user_(user) {}
     void Click(POINT at) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(scripted::ClickPause()));
-        Run({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+        Run(Then(pointer_.To(at), {"click", "1"}));
     }
     void DoubleClick(POINT at) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(scripted::ClickPause()));
-        Run({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click", "--repeat", "2", "--delay", "10", "1"});
+        Run(Then(pointer_.To(at), {"click", "--repeat", "2", "--delay", "10", "1"}));
     }
     void Press(int virtualKey, int times) override {
         const char* name = PresentKeyName(virtualKey);
@@ -84,6 +85,10 @@ public:
     }
 
 private:
+    static std::vector<std::string> Then(std::vector<std::string> first, std::vector<std::string> next) {
+        first.insert(first.end(), next.begin(), next.end());
+        return first;
+    }
     // xdotool with these arguments, no shell between: what the person types stays text.
     static void Run(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
@@ -97,6 +102,7 @@ private:
     }
 
     scripted::ScriptedUser& user_;
+    PointerMoves pointer_;
 };
 
 }  // namespace
