@@ -2,8 +2,9 @@
 # A picture folder that cannot be made ends a program entry before its run: exit 2 (a bad command
 # line) and one line naming the folder and the reason, nothing else.
 #   output-folder-exits.sh PROGRAM SCENARIO OPTION...
-# For each OPTION (--pages, --gallery) two rows: a folder under a regular file, and a folder inside
-# a folder without write permission. Prints a line per row; exits 1 when a row failed.
+# For each OPTION (--pages, --gallery) three rows: a folder under a regular file, a folder inside a
+# folder without write permission, and that folder itself (it exists but takes no files). Prints a
+# line per row; exits 1 when a row failed.
 set -u
 program=$1 scenario=$2
 shift 2
@@ -25,15 +26,15 @@ if "${locked[@]}" bash -c ': >"$1/probe"' -- "$work/locked" 2>/dev/null; then
 fi
 
 failures=0
-# row OPTION WHAT FOLDER REASON [RUNNER...]
+# row OPTION WHAT FOLDER FAULT [RUNNER...]: FAULT is the line's text after the option
 row() {
-    local option=$1 what=$2 folder=$3 reason=$4
+    local option=$1 what=$2 folder=$3 fault=$4
     shift 4
     local out status err expected
     out=$(timeout 120 "$@" "$program" --scenario "$scenario" "$option" "$folder" 2>"$work/err")
     status=$?
     err=$(cat "$work/err")
-    expected="$name: $option: cannot make the folder '$folder': $reason"
+    expected="$name: $option: $fault"
     if [ "$status" = 2 ] && [ "$err" = "$expected" ] && [ -z "$out" ]; then
         echo "ok: $name $option, $what: $err"
     else
@@ -44,9 +45,13 @@ row() {
 }
 
 for option in "$@"; do
-    row "$option" "under a regular file" "$work/file/pictures" "Not a directory"
+    row "$option" "under a regular file" "$work/file/pictures" \
+        "cannot make the folder '$work/file/pictures': Not a directory"
     if [ "$locked_rows" = 1 ]; then
-        row "$option" "in a folder without write permission" "$work/locked/pictures" "Permission denied" "${locked[@]}"
+        row "$option" "in a folder without write permission" "$work/locked/pictures" \
+            "cannot make the folder '$work/locked/pictures': Permission denied" "${locked[@]}"
+        row "$option" "a folder without write permission" "$work/locked" \
+            "cannot write in the folder '$work/locked': Permission denied" "${locked[@]}"
     fi
 done
 [ "$failures" = 0 ]
