@@ -136,9 +136,8 @@ struct Canvas {
     // The edges are cut to GDI's drawing space first: a rectangle may reach either end of the int
     // range, and the DC's offset must not carry it past.
     raster::Rect ToSurface(const RECT& r) const {
-        const RECT c = hostwin::ClampToGdiSpace(r);
-        auto at = [](int v, int d) { return hostwin::SaturateInt(int64_t{v} + d); };
-        return {at(c.left, dx), at(c.top, dy), at(c.right, dx), at(c.bottom, dy)};
+        const RECT d = hostwin::OffsetInGdiSpace(r, dx, dy);
+        return {d.left, d.top, d.right, d.bottom};
     }
 };
 std::optional<Canvas> CanvasOf(Table& table, Dc& dc);

@@ -27,9 +27,8 @@ raster::Rect Normalised(int left, int top, int right, int bottom) {
 // A logical rectangle in device units: cut to GDI's drawing space, then moved by the viewport
 // origin, so that edges at either end of the int range cannot overflow.
 raster::Rect DeviceRect(int left, int top, int right, int bottom, POINT viewport) {
-    const RECT c = ClampToGdiSpace(RECT{left, top, right, bottom});
-    auto at = [](int v, int d) { return SaturateInt(int64_t{v} + d); };
-    return Normalised(at(c.left, viewport.x), at(c.top, viewport.y), at(c.right, viewport.x), at(c.bottom, viewport.y));
+    const RECT d = OffsetInGdiSpace(RECT{left, top, right, bottom}, viewport.x, viewport.y);
+    return Normalised(d.left, d.top, d.right, d.bottom);
 }
 
 // A region object, or null with ERROR_INVALID_HANDLE (caller holds the lock).
