@@ -153,6 +153,50 @@ TEST_F(MacControls, TheDefaultButtonAnswersReturnAndTheKeypadEnterOnceAndAFocuse
     }
 }
 
+// What reaches the window's own keyDown (the end of the responder chain, or an Enter sent to it
+// directly): Return and Enter click the enabled default button and go no further.
+TEST_F(MacControls, TheWindowsKeyDownGivesReturnAndEnterToTheDefaultButtonAndPassesThemOn) {
+    MakeKeyWindow();
+    ActionLog log;
+    NSButton* button = AddButton(log, "default");
+    button->setKeyEquivalent(hostmac::ConstantString("\r"));
+    // A responder after the window, as a window controller is: it must not see them.
+    class After : public NSResponder {
+    public:
+        void keyDown(NSEvent*) override { ++keys; }
+        int keys = 0;
+    } after;
+    window->setNextResponder(&after);
+    struct Case {
+        const char* what;
+        const char* typed;
+        std::function<void()> before;
+        size_t clicks;
+    };
+    const Case cases[] = {
+        {"Enter", "\x03", [] {}, 1},
+        {"Return", "\r", [] {}, 1},
+        {"another key", "a", [] {}, 0},
+        {"Return, the button disabled", "\r", [&] { button->setEnabled(false); }, 0},
+        {"Return, the button hidden", "\r",
+         [&] {
+             button->setEnabled(true);
+             button->setHidden(true);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        log.log.clear();
+        c.before();
+        CFStringRef typed = hostmac::MakeString(c.typed);
+        window->keyDown(NSEvent::keyEventWithType(NSKeyDown, NSPoint{}, 0, 0, window, typed, typed, false, 0));
+        CFRelease(typed);
+        EXPECT_EQ(log.log.size(), c.clicks) << c.what;
+    }
+    EXPECT_EQ(after.keys, 0) << "the window's keyDown ends the chain";
+    window->setNextResponder(nullptr);
+}
+
 TEST_F(MacControls, AButtonHighlightsWhilePressedInsideAndFiresOnlyOnAReleaseInside) {
     MakeKeyWindow();
     ActionLog log;
