@@ -155,6 +155,8 @@ struct MacPerson::State {
             report.errorPage = true;
             report.errorCode = setup.LastErrorCode();
         }
+        if (setup.BindingValue(Sxi::String("InternetConnected")))
+            report.internetConnected = setup.GetBooleanProperty(Sxi::String("InternetConnected"));
         visit = Visit{page, PersonNowMs(), false, false, 0};
         lastChange = std::chrono::steady_clock::now();
     }

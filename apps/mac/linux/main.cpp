@@ -494,6 +494,7 @@ int main(int argc, char** argv) {
     report.run.errorPage = seen.errorPage;
     report.run.result = seen.errorPage ? seen.errorCode : 0;
     report.run.acts = seen.acts;
+    report.run.internetConnected = seen.internetConnected;
     std::string logText;
     std::set<std::string> logs;
     for (const std::string& path : seen.logPaths)
