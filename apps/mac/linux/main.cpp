@@ -62,6 +62,7 @@
 #include "sxi/core/NamedMutex.h"
 #include "sxi/core/System.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/setup-run/lib/OutputFolder.h"
 #include "tools/setup-run/mac/MacScenarioRun.h"
 
 #include <nlohmann/json.hpp>
@@ -339,7 +340,13 @@ int main(int argc, char** argv) {
         std::cerr << "SetupMac: " << error.what() << "\n";
         return 2;
     }
-    if (!options.pages.empty()) std::filesystem::create_directories(options.pages);
+    for (const auto& [option, folder] : {std::pair{"--pages", &options.pages}, std::pair{"--gallery", &options.gallery}}) {
+        if (folder->empty()) continue;
+        if (const std::string fault = setuprun::PrepareOutputFolder(*folder); !fault.empty()) {
+            std::cerr << "SetupMac: " << option << ": " << fault << "\n";
+            return 2;
+        }
+    }
 
     auto machine = std::make_shared<sim::Machine>();
     sim::ScopedMachine scoped(machine);
@@ -453,7 +460,6 @@ int main(int argc, char** argv) {
     setupmac::MacPerson person(plan, options.pages);
     person.LookOnlyWithoutPlan(options.present && options.user.empty());
     if (!options.gallery.empty()) {
-        std::filesystem::create_directories(options.gallery);
         person.Gallery(options.gallery, pseudoMode);
     }
     person.Begin();
