@@ -93,12 +93,15 @@ int OpenFolderAsRoot(const String& folder, bool create) {
         struct stat here{};
         if (fd < 0 || posix::fstat(fd, &here) != 0) return Fail(fd);
         bool followedLink = false;
+        // Whether the path still names the folder that is open: not once root went on from a folder
+        // whose group may rename what is in it.
+        bool pathHolds = true;
         for (size_t i = 0; i < parts.size() && !followedLink; ++i) {
             const std::string& name = parts[i];
             const std::string path = Joined(parts, 0, i + 1);
+            const Guard guard = GuardOf(here);
             struct stat info{};
             int found = posix::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
-            const Guard guard = GuardOf(here);
             if (found != 0 && errno == ENOENT && create) {
                 // Nothing is made where everyone could replace it at once.
                 if (guard == Guard::Open) return Refuse(path, "its folder may be written by everyone", fd);
@@ -107,15 +110,16 @@ int OpenFolderAsRoot(const String& folder, bool create) {
             }
             if (found != 0) return Fail(fd);
             if (S_ISLNK(info.st_mode)) {
-                // Only a link root put where nobody else can move another in its place.
-                if (info.st_uid != 0 || guard == Guard::GroupWritable || guard == Guard::Open)
-                    return Refuse(path, "a link that root does not own, or in a folder others may write", fd);
+                // Only a link root put where nobody else can move another in its place, read by a
+                // path nobody else could have changed on the way.
+                if (info.st_uid != 0 || guard == Guard::GroupWritable || guard == Guard::Open || !pathHolds)
+                    return Refuse(path, "a link that root does not own, or in or below a folder others may write", fd);
                 if (++links > kMostLinks) {
                     posix::close(fd);
                     errno = ELOOP;
                     return -1;
                 }
-                // Every folder before it is root's alone, so the path still names this link.
+                // Every folder before it is root's alone or sticky, so the path still names this link.
                 char target[1024];
                 const ssize_t length = posix::readlink(path.c_str(), target, sizeof target);
                 if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return Fail(fd);
@@ -141,6 +145,7 @@ int OpenFolderAsRoot(const String& folder, bool create) {
                 posix::close(child);
                 return Refuse(path, "it changed while it was being opened", fd);
             }
+            if (guard == Guard::GroupWritable) pathHolds = false;
             posix::close(fd);
             fd = child;
             here = opened;

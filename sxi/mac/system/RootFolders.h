@@ -13,8 +13,9 @@
 //    and links are taken, so the system's own links (/etc, /tmp and /var into /private) stay
 //    usable; a link's target is walked the same way;
 //  - in a folder that is not sticky and that its group may write (/Library/Logs, root:admin 0775),
-//    root goes on only into a folder of its own, never through a link (another of root's could
-//    be moved in its place), and holds that folder open;
+//    root goes on only into a folder of its own, never through a link there or further down
+//    (another of root's could be moved in its place, or the folders above it), and holds that
+//    folder open;
 //  - in a folder that is not root's, or that everyone may write and is not sticky, root takes
 //    nothing;
 //  - in the folder at the end, root replaces files only where nobody else may write; elsewhere

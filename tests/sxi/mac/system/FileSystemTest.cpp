@@ -123,6 +123,8 @@ TEST_F(MacFiles, RootMakesFoldersOnlyThroughWhatRootAlonePutThere) {
     disk().CreateFolder("/Library/Logs/Corvane-1.0", Options(0755, 0, 0));
     disk().CreateFolder("/Library/Roots/Corvane-1.0", Options(0755, 0, 0));
     disk().CreateLink("/Library/Roots/Current", "Corvane-1.0", Options(0755, 0, 0));
+    disk().CreateFolder("/Library/Logs/Roots/Corvane-1.0", Options(0755, 0, 0));
+    disk().CreateLink("/Library/Logs/Roots/Current", "Corvane-1.0", Options(0755, 0, 0));
     BecomeUser(0, 0, {0});
     struct Case {
         const char* path;
@@ -142,6 +144,8 @@ TEST_F(MacFiles, RootMakesFoldersOnlyThroughWhatRootAlonePutThere) {
         // links only where nobody else may write.
         {"/Library/Logs/Current/x", "/Library/Logs/Current"},
         {"/Library/Roots/Current/x", nullptr},
+        // Nor below such a folder: by the time root reads the link, its folder may be another.
+        {"/Library/Logs/Roots/Current/x", "/Library/Logs/Roots/Current"},
         {"/Library/Logs/../Logs/Made", nullptr},
     };
     for (const Case& c : cases) {
