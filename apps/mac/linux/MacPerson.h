@@ -25,6 +25,9 @@ struct MacPersonReport {
     int32_t errorCode = 0;              // the error page's code
     // The screen gallery (Gallery): each picture written, the states shown, and why it could not run.
     std::vector<std::string> galleryPictures;
+    // What the gallery found wrong in the states it showed, each as its kind ("clipped", "text does
+    // not fit", "undefined value"), ": ", the picture's path and the element.
+    std::vector<std::string> galleryFindings;
     int galleryStates = -1;
     std::string galleryError;
 };

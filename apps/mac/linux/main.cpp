@@ -84,7 +84,8 @@ constexpr const char* kUsage =
     "of what the person does on each page and sheet (by element Id or shown text); --pages: print each\n"
     "page and sheet shown and write its picture into DIR; --present: mirror the windows on X11 (DISPLAY);\n"
     "--log: write the program's log (every start's) to FILE. --gallery: picture every page state of the\n"
-    "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), then quit.\n"
+    "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), list what does not fit (\"gallery\n"
+    "clipped: \", \"gallery text does not fit: \") or shows no value, then quit.\n"
     "Without a plan the person accepts the licence and presses Next (with --present, you do).\n"
     "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\"; 2 for a bad scenario,\n"
     "plan or command line, or a plan that cannot be acted out; otherwise as setup-run --mac.\n";
@@ -547,6 +548,7 @@ int main(int argc, char** argv) {
     if (!options.gallery.empty()) {
         for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
         std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";
+        for (const std::string& finding : seen.galleryFindings) std::cout << "gallery " << finding << "\n";
         if (seen.galleryStates < 0 || !seen.galleryError.empty()) {
             std::cout << "gallery could not run: " << (seen.galleryError.empty() ? "the licence page never waited" : seen.galleryError) << "\n";
             result = 2;
