@@ -289,6 +289,8 @@ TEST_F(UpdateRoadTest, EachFaultOfTheServiceFallsBackWithOneLineNamingTheCause) 
         // Windows would write these to a device, not into the folder.
         {{"entry=NUL.txt"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
         {{"entry=lcid/Com1"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
+        {{"entry=lcid/CONIN$/x.txt"}, "0 Downloaded software update could not be unzipped.",
+         "S_E_UPDATE_EXTRACT_FAILED"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults[0]);
