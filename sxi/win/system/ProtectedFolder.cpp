@@ -1,8 +1,7 @@
 // The Windows half of Sxi::ProtectedFolder: a folder owned by the administrators with a protected
 // access list for them and the system, held by a handle that does not share deletion.
-#include "sxi/core/ProtectedFolder.h"
+#include "sxi/core/ProtectedFolderPlatform.h"
 
-#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -10,17 +9,9 @@
 #include "host/win/handles.h"
 #include "host/win/memory.h"
 #include "host/win/security.h"
-#include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"
-#include "sxi/core/SharedRecord.h"
 
 namespace Sxi {
-
-struct ProtectedFolder::Record {
-    String path;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    std::atomic<int32_t> refs{1};
-};
 
 namespace {
 
@@ -86,70 +77,34 @@ bool IsGuardedAsMade(HANDLE folder) {
     return guarded;
 }
 
-bool IsTheFolderMade(HANDLE folder, const String& path) { return IsReachedByPath(folder, path) && IsGuardedAsMade(folder); }
-
 }  // namespace
 
-ProtectedFolder::ProtectedFolder(const ProtectedFolder& other) noexcept : record_(ShareRecord(other.record_)) {}
+namespace ProtectedFolderPlatform {
 
-ProtectedFolder& ProtectedFolder::operator=(const ProtectedFolder& other) noexcept {
-    AssignRecord(record_, other.record_, [this] { Drop(); });
-    return *this;
-}
-
-ProtectedFolder::~ProtectedFolder() { Drop(); }
-
-void ProtectedFolder::Drop() noexcept {
-    ReleaseRecord(record_, [](Record* record) {
-        if (record->handle != INVALID_HANDLE_VALUE) CloseHandle(record->handle);
-        delete record;
-    });
-}
-
-ProtectedFolder ProtectedFolder::Make(const String& path, Outcome* outcome) {
-    Outcome ignored;
-    Outcome& result = outcome ? *outcome : ignored;
-    result = Outcome::NotMade;
-    if (path.IsEmpty()) return ProtectedFolder();
+ProtectedFolder::Outcome MakeAndOpen(const String& path, Handle* handle) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderDescriptor, SDDL_REVISION_1, &descriptor, nullptr))
-        return ProtectedFolder();
+        return ProtectedFolder::Outcome::NotMade;
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
     const bool made = CreateDirectoryW(path.Units(), &security) != FALSE;
     LocalFree(descriptor);
-    if (!made) return ProtectedFolder();
+    if (!made) return ProtectedFolder::Outcome::NotMade;
     // Without delete sharing: from here on neither the folder nor any folder above it can be
     // renamed or removed.
-    HANDLE handle = CreateFileW(path.Units(), READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE folder = CreateFileW(path.Units(), READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        result = Outcome::NotOpened;
-        return ProtectedFolder();
-    }
-    const uint32_t everything = ListFlag::Files | ListFlag::Folders;
-    if (!IsTheFolderMade(handle, path) || !FileSystem::ListDirectory(path, String(), everything).IsEmpty()) {
-        CloseHandle(handle);
-        result = Outcome::NotTheFolderMade;
-        return ProtectedFolder();
-    }
-    ProtectedFolder folder;
-    folder.record_ = new Record;
-    folder.record_->path = path;
-    folder.record_->handle = handle;
-    result = Outcome::Held;
-    return folder;
+    if (folder == INVALID_HANDLE_VALUE) return ProtectedFolder::Outcome::NotOpened;
+    *handle = reinterpret_cast<Handle>(folder);
+    return ProtectedFolder::Outcome::Held;
 }
 
-bool ProtectedFolder::IsHeld() const { return record_ && record_->handle != INVALID_HANDLE_VALUE; }
-
-String ProtectedFolder::FolderPath() const { return record_ ? record_->path : String(); }
-
-bool ProtectedFolder::IsStillTheFolderMade() const { return IsHeld() && IsTheFolderMade(record_->handle, record_->path); }
-
-void ProtectedFolder::Release() {
-    if (!IsHeld()) return;
-    CloseHandle(record_->handle);
-    record_->handle = INVALID_HANDLE_VALUE;
+bool IsTheFolderMade(Handle handle, const String& path) {
+    HANDLE folder = reinterpret_cast<HANDLE>(handle);
+    return IsReachedByPath(folder, path) && IsGuardedAsMade(folder);
 }
+
+void Close(Handle handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+
+}  // namespace ProtectedFolderPlatform
 
 }  // namespace Sxi
