@@ -93,4 +93,16 @@ TEST_F(HeldUpdateTest, OnlyWhatTheRelaunchNeedsStaysOpen) {
     EXPECT_TRUE(LogHas("Software update refused: it holds no files."));
 }
 
+// The last check also asks whether the folder is still held and the one made: an update whose
+// folder was let go of, or never held, is not started.
+TEST_F(HeldUpdateTest, AnUpdateWhoseFolderIsNotHeldIsRefused) {
+    Sxi::ProtectedFolder(update->HeldFolder()).Release();
+    EXPECT_EQ(HeldUpdate::Hold(*update, Program()), nullptr);
+    const std::string refusal =
+        "Software update refused: its folder \"" + Utf8(folder) + "\" is no longer the one made for it.";
+    EXPECT_TRUE(LogHas(refusal)) << refusal;
+    const UnpackedUpdate neverHeld(folder, update->Files());
+    EXPECT_EQ(HeldUpdate::Hold(neverHeld, Program()), nullptr);
+}
+
 }  // namespace
