@@ -24,11 +24,13 @@
 #include <string>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
+#include "apps/mac/Darwin/Source/MacResources.h"
 #include "apps/mac/linux/MacBundleInstall.h"
 #include "apps/mac/linux/MacMainMenu.h"
 #include "apps/mac/linux/MacPerson.h"
@@ -208,12 +210,18 @@ int EntryOtherInstance(sim::ProgramContext& context, EntryLaunches& launches) {
     return 0;
 }
 
-// The main nib: the delegate, and the main menu of the bundle's MainMenu.xml (the program's own
-// English menu when that cannot be read, with a line in the system log).
+// The main nib: the delegate, and the main menu of the bundle's MainMenu.xml in the wizard's
+// language, found as every resource is (the language's folder, then English's), so that the menu bar
+// follows the language the program was started in (the program's own English menu when none can be
+// read, with a line in the system log).
 void EntryLoadMainNib(NSApplication* application) {
     LoadCorvaneConnectMainNib(application);
+    const MacSetup* setup = MacSetup::Running();
+    const Sxi::String path = macsetup::FindResourceFile(Sxi::String(setupmac::kMacResourcesPath),
+                                                        setup ? setup->GetLocale() : Sxi::Locale(),
+                                                        Sxi::String("MainMenu"), Sxi::String("xml"));
     sim::MacDisk& disk = sim::Machine::Current().State<sim::MacDisk>();
-    const std::optional<std::string> xml = disk.ReadFile(std::string(setupmac::kMacResourcesPath) + "/MainMenu.xml");
+    const std::optional<std::string> xml = path.IsEmpty() ? std::nullopt : disk.ReadFile(EntryUtf8(path));
     std::string error = "MainMenu.xml is missing";
     NSMenu* menu = xml ? setupmac::LoadMainMenu(*xml, error) : nullptr;
     if (!menu) {
@@ -514,9 +522,14 @@ int main(int argc, char** argv) {
     // What the person copied (the error details).
     if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
         std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
-    // The menus' items as the program titled them at its last start, and any it found no text for.
+    // The menu bar's titles and the menus' items as the program titled them at its last start, and
+    // any item it found no text for.
     if (NSMenu* menu = NSApplication::sharedApplication()->mainMenu()) {
-        std::cout << "menus:";
+        std::cout << "menu bar:";
+        const char* separator = " ";
+        for (const NSMenuItem* top : menu->itemArray())
+            std::cout << std::exchange(separator, ", ") << hostmac::Utf8(top->title());
+        std::cout << "\nmenus:";
         for (const NSMenuItem* top : menu->itemArray()) {
             if (!top->submenu()) continue;
             const char* separator = " ";
