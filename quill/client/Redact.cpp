@@ -395,7 +395,8 @@ void QUILL_BodyRedactor::StepMarkup(char c) {
                     lastRaw_[0] = lastRaw_[1] = 0;
                     return;
                 }
-                maySectionStart = maySectionStart || std::strncmp(section.opening, opening_.data(), opening_.size()) == 0;
+                maySectionStart =
+                    maySectionStart || std::strncmp(section.opening, opening_.data(), opening_.size()) == 0;
             }
             if (maySectionStart) break;
             markup_ = Markup::Tag;

@@ -53,10 +53,9 @@ private:
 // ("&#47;", "&#x2F;", "&amp;") decoded, so that a URL written with references is found as well; a URL
 // (text with "://") loses the user name and password of its authority ("***@host") and its query,
 // which becomes "?***" with the rest of the URL (fragment included) left out, up to where the markup
-// itself ends it: in element text (a CDATA section's too) a '<' or white space, in an attribute value
-// only that value's own quote, so a quote of the other kind, or one in text, is part of the URL. In
-// a CDATA section or comment '<' is text, and the section's "]]>" or "-->" ends it. What is shown
-// keeps the body's own spelling.
+// itself ends it: in element text a '<' or white space; in a CDATA section or comment white space or
+// the section's own end ("]]>", "-->"); in an attribute value only that value's own quote. A quote
+// of the other kind, or one in text, is part of the URL. What is shown keeps the body's own spelling.
 class QUILL_BodyRedactor {
 public:
     QUILL_BodyRedactor() { Reset(); }

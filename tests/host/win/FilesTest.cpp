@@ -239,7 +239,8 @@ std::string SecurityText(HANDLE handle) {
 }
 
 std::string SecurityTextOf(const char16_t* path) {
-    HANDLE folder = Open(path, READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
+    HANDLE folder =
+        Open(path, READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
     if (folder == INVALID_HANDLE_VALUE) return "<cannot open>";
     std::string text = SecurityText(folder);
     CloseHandle(folder);
@@ -248,7 +249,8 @@ std::string SecurityTextOf(const char16_t* path) {
 
 BOOL MakeFolder(const char16_t* path, const char16_t* descriptorText) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    EXPECT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptorText, SDDL_REVISION_1, &descriptor, nullptr));
+    EXPECT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptorText, SDDL_REVISION_1, &descriptor, nullptr));
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
     const BOOL made = CreateDirectoryW(path, &security);
     LocalFree(descriptor);
@@ -298,12 +300,14 @@ TEST(WinFiles, TheFinalPathOfAHandleNamesWhatItReached) {
     auto finalPath = [](const char16_t* path) {
         HANDLE folder = Open(path, READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ, FILE_FLAG_BACKUP_SEMANTICS);
         WCHAR buffer[MAX_PATH];
-        const DWORD length = GetFinalPathNameByHandleW(folder, buffer, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            GetFinalPathNameByHandleW(folder, buffer, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         EXPECT_EQ(GetFinalPathNameByHandleW(folder, buffer, 4, 0), length + 1) << "too small: the length needed";
         CloseHandle(folder);
         return std::u16string(buffer, length);
     };
-    EXPECT_EQ(finalPath(u"c:\\users\\ANNA\\elsewhere"), u"\\\\?\\C:\\Users\\anna\\Elsewhere") << "as the disk spells it";
+    EXPECT_EQ(finalPath(u"c:\\users\\ANNA\\elsewhere"), u"\\\\?\\C:\\Users\\anna\\Elsewhere")
+        << "as the disk spells it";
     EXPECT_EQ(finalPath(u"C:\\Users\\anna\\Link"), u"\\\\?\\C:\\Users\\anna\\Elsewhere");
 }
 

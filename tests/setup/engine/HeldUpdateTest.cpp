@@ -83,8 +83,9 @@ TEST_F(HeldUpdateTest, OnlyWhatTheRelaunchNeedsStaysOpen) {
     held->Release();
     if (platform::kIsWindows) EXPECT_FALSE(Sxi::File(In("Setup.exe"), Sxi::File::kWrite).IsNull());
     // A file changed after its check, or an update without the program, is not held at all.
-    update = setuptest::MakeUnpackedUpdate(
-        folder + "Again", {{"Setup.exe", "new program"}, {"lcid/1033/Strings.sus", "strings"}, {"model.txt", "CVR1900"}});
+    update = setuptest::MakeUnpackedUpdate(folder + "Again", {{"Setup.exe", "new program"},
+                                                              {"lcid/1033/Strings.sus", "strings"},
+                                                              {"model.txt", "CVR1900"}});
     ASSERT_TRUE(Sxi::File::WriteAll(Sxi::Path::Combine(folder + "Again", "model.txt"), Sxi::ByteArray("CVR4500", 7)));
     EXPECT_EQ(HeldUpdate::Hold(*update, Program()), nullptr);
     EXPECT_TRUE(LogHas("model.txt\" changed after it was unpacked."));

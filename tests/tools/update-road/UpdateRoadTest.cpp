@@ -239,7 +239,8 @@ public:
         }
         hostwin::ScopedUnelevatedCaller other;
         const std::u16string library = Wide(image.substr(0, image.rfind('\\')) + "\\version.dll");
-        HANDLE file = CreateFileW(library.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(library.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         libraryPlanted_ = file != INVALID_HANDLE_VALUE;
         if (libraryPlanted_) CloseHandle(file);
     }
@@ -258,7 +259,8 @@ private:
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(machine.disk().Resolve(kFolder).host, error)) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind("Setup-2.0.0.7.", 0) == 0 && entry.is_directory(error)) return std::string(kFolder) + "\\" + name;
+            if (name.rfind("Setup-2.0.0.7.", 0) == 0 && entry.is_directory(error))
+                return std::string(kFolder) + "\\" + name;
         }
         return {};
     }

@@ -46,7 +46,8 @@ TEST_F(SxiProtectedFolder, ItIsTheProgramsAloneAndStaysInPlaceUntilReleased) {
     ASSERT_EQ(outcome, ProtectedFolder::Outcome::Held);
     EXPECT_TRUE(folder.IsStillTheFolderMade());
     EXPECT_TRUE(Sxi::File::WriteAll("C:\\Temp\\Corvane\\Update.1\\Setup.exe", Sxi::ByteArray("new", 3)));
-    EXPECT_FALSE(AsOtherProgram([] { return Sxi::File::WriteAll("C:\\Temp\\Corvane\\Update.1\\version.dll", Sxi::ByteArray("x", 1)); }));
+    EXPECT_FALSE(AsOtherProgram(
+        [] { return Sxi::File::WriteAll("C:\\Temp\\Corvane\\Update.1\\version.dll", Sxi::ByteArray("x", 1)); }));
     EXPECT_FALSE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp\\Corvane\\Update.1", u"C:\\Temp\\Corvane\\Away"); }));
     EXPECT_FALSE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp\\Corvane", u"C:\\Temp\\Away"); }));
     EXPECT_FALSE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp", u"C:\\Elsewhere"); }));
