@@ -62,6 +62,7 @@
 #include "sxi/core/NamedMutex.h"
 #include "sxi/core/System.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/setup-run/lib/OutputFolder.h"
 #include "tools/setup-run/mac/MacScenarioRun.h"
 
 #include <nlohmann/json.hpp>
@@ -84,7 +85,8 @@ constexpr const char* kUsage =
     "of what the person does on each page and sheet (by element Id or shown text); --pages: print each\n"
     "page and sheet shown and write its picture into DIR; --present: mirror the windows on X11 (DISPLAY);\n"
     "--log: write the program's log (every start's) to FILE. --gallery: picture every page state of the\n"
-    "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), then quit.\n"
+    "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), list what does not fit (\"gallery\n"
+    "clipped: \", \"gallery text does not fit: \") or shows no value, then quit.\n"
     "Without a plan the person accepts the licence and presses Next (with --present, you do).\n"
     "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\"; 2 for a bad scenario,\n"
     "plan or command line, or a plan that cannot be acted out; otherwise as setup-run --mac.\n";
@@ -338,7 +340,13 @@ int main(int argc, char** argv) {
         std::cerr << "SetupMac: " << error.what() << "\n";
         return 2;
     }
-    if (!options.pages.empty()) std::filesystem::create_directories(options.pages);
+    for (const auto& [option, folder] : {std::pair{"--pages", &options.pages}, std::pair{"--gallery", &options.gallery}}) {
+        if (folder->empty()) continue;
+        if (const std::string fault = setuprun::PrepareOutputFolder(*folder); !fault.empty()) {
+            std::cerr << "SetupMac: " << option << ": " << fault << "\n";
+            return 2;
+        }
+    }
 
     auto machine = std::make_shared<sim::Machine>();
     sim::ScopedMachine scoped(machine);
@@ -452,7 +460,6 @@ int main(int argc, char** argv) {
     setupmac::MacPerson person(plan, options.pages);
     person.LookOnlyWithoutPlan(options.present && options.user.empty());
     if (!options.gallery.empty()) {
-        std::filesystem::create_directories(options.gallery);
         person.Gallery(options.gallery, pseudoMode);
     }
     person.Begin();
@@ -493,6 +500,7 @@ int main(int argc, char** argv) {
     report.run.errorPage = seen.errorPage;
     report.run.result = seen.errorPage ? seen.errorCode : 0;
     report.run.acts = seen.acts;
+    report.run.internetConnected = seen.internetConnected;
     std::string logText;
     std::set<std::string> logs;
     for (const std::string& path : seen.logPaths)
@@ -547,6 +555,7 @@ int main(int argc, char** argv) {
     if (!options.gallery.empty()) {
         for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
         std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";
+        for (const std::string& finding : seen.galleryFindings) std::cout << "gallery " << finding << "\n";
         if (seen.galleryStates < 0 || !seen.galleryError.empty()) {
             std::cout << "gallery could not run: " << (seen.galleryError.empty() ? "the licence page never waited" : seen.galleryError) << "\n";
             result = 2;

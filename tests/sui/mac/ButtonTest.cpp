@@ -93,6 +93,28 @@ TEST_F(MacButton, CaptionOrOneChildLiesOverThePictureWithThePaddingsInside) {
     EXPECT_TRUE(two->captionColumn()->boolValueForProperty(u"Visible"));
 }
 
+// Offered less than its caption with both margins, a push button still takes the caption on one
+// line with its margins, as a Mac push button sizes itself to its title; a link may wrap.
+TEST_F(MacButton, APushButtonKeepsItsCaptionOnOneLineWithItsMarginsWhileALinkMayWrap) {
+    const std::string caption = "Close the setup";
+    Show("<VerticalPanel><Button Id='b'>" + caption + "</Button></VerticalPanel>");
+    const NSSize alone = Button(u"b")->caption()->elementSize();
+    ASSERT_GT(alone.width, 40);
+    // Room for the caption and its margins (14 each side), not for the caption and twice them.
+    const int room = static_cast<int>(alone.width) + 28 + 10;
+    Show("<VerticalPanel MaxWidth='" + std::to_string(room) + "'><Button Id='b' InnerPaddingLeft='14' InnerPaddingRight='14'>" +
+         caption + "</Button></VerticalPanel>");
+    SUIButton* push = Button(u"b");
+    EXPECT_GE(push->elementSize().width, alone.width + 28);
+    EXPECT_EQ(push->caption()->elementSize().height, alone.height) << "on one line";
+    EXPECT_GE(push->caption()->elementRect().origin.x, 14) << "with its left margin";
+
+    Show("<VerticalPanel MaxWidth='" + std::to_string(static_cast<int>(alone.width * 0.6)) + "'><Button Id='l' HideBackground='true'>" +
+         caption + "</Button></VerticalPanel>");
+    EXPECT_GT(Button(u"l")->caption()->elementSize().height, alone.height) << "a link wraps";
+    EXPECT_LE(Button(u"l")->elementSize().width, alone.width * 0.6);
+}
+
 TEST_F(MacButton, MouseStatesPickTheSlices) {
     Show("<VerticalPanel><Button Id='b'>Go</Button><Button Id='d' IsDefaultButton='true'>Default</Button>"
          "<Button Id='off' Disabled='true' IsDefaultButton='false'>Off</Button></VerticalPanel>");

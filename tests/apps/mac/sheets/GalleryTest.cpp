@@ -447,6 +447,7 @@ TEST_F(GalleryTest, TheShippedDescriptionShowsEveryStateOfEveryPageAndPopup) {
     EXPECT_TRUE(run.clipped.empty()) << "every pop-up fits its sheet; cut off: " << testing::PrintToString(run.clipped);
     EXPECT_TRUE(run.undefinedValues.empty()) << "every pop-up state gives the values it shows: "
                                              << testing::PrintToString(run.undefinedValues);
+    EXPECT_TRUE(run.textsThatDoNotFit.empty()) << testing::PrintToString(run.textsThatDoNotFit);
     EXPECT_EQ(sheets, 6) << "four pop-ups and the error details twice";
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(out)) files += entry.path().extension() == ".png" && entry.file_size() > 0;
