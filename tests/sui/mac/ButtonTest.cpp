@@ -198,6 +198,34 @@ TEST_F(MacButton, HeldSpaceRepeatsOnTheFocusedButtonAndTabSkipsDisabledOnes) {
     EXPECT_TRUE(Button(u"b")->isFocused()) << "Tab skips a disabled button and those inside a disabled panel";
 }
 
+// The ring lies outside the view that draws it: when the focus moves on, the ring around the
+// button it left is drawn away too, so only the focused control shows one.
+TEST_F(MacButton, OnlyTheFocusedButtonShowsAFocusRing) {
+    Show("<VerticalPanel InnerPaddingLeft='12' InnerPaddingTop='12' InnerPaddingBottom='12'>"
+         "<HorizontalPanel PaddingBetweenChildren='24'><Button Id='a'>A</Button><Button Id='b'>B</Button></HorizontalPanel>"
+         "</VerticalPanel>");
+    // Pixels of the focus ring's colour in the band of 4 pixels around the button.
+    auto ringPixels = [&](SUIButton* button) {
+        NSView* view = button->outermostView();
+        NSRect onScreen = NSOffsetRect(view->convertRectToView(view->bounds(), nullptr), window->frame().origin.x, window->frame().origin.y);
+        sim::DisplayRect r = hostmac::DisplayRectFromScreen(machine->State<sim::Display>().Settings(), onScreen);
+        auto screen = hostmac::ScreenSurface();
+        int count = 0;
+        for (int y = r.top - 4; y < r.bottom + 4; ++y)
+            for (int x = r.left - 4; x < r.right + 4; ++x)
+                if ((x < r.left || x >= r.right || y < r.top || y >= r.bottom) && (screen->PixelAt(x, y) & 0xFFFFFF) == 0x3F80CCu) ++count;
+        return count;
+    };
+    for (const char16_t* focused : {u"a", u"b", u"a"}) {
+        ASSERT_TRUE(Button(focused)->setFocus());
+        Settle();
+        ASSERT_TRUE(Button(focused)->isFocused());
+        const char16_t* other = std::u16string(focused) == u"a" ? u"b" : u"a";
+        EXPECT_GT(ringPixels(Button(focused)), 0) << Utf8(focused) << " has the focus";
+        EXPECT_EQ(ringPixels(Button(other)), 0) << Utf8(other) << " lost it";
+    }
+}
+
 TEST_F(MacButton, WrappingCellKeepsTheImageAtTheTop) {
     SUIRef<SNButton> button = SUIRef<SNButton>::Adopt(new SNButton(NSMakeRect(20, 20, 120, 80)));
     button->setBordered(false);
