@@ -152,6 +152,9 @@ TEST_F(MacSetupThreading, TheContextCarriesTheCodeAndTheDataPointerAndIsFreedAft
     callback->notificationHandler = [&](int32_t, void*) { thread.CompleteNotification(); };
     int payload = 7;
     OnSetupThread([] {});  // what a thread of its own leaves behind
+    // The main run loop makes its perform source the first time it is served, and keeps it; a
+    // thread that ends before the loop above is served once would leave that to the delivery.
+    NSRunLoop::currentRunLoop()->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
     const long before = hostmac::LiveObjects();
     int32_t result = -1;
     OnSetupThread([&] { result = thread.NotifyForegroundThread(9, &payload); });
