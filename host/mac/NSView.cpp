@@ -441,6 +441,7 @@ bool NSView::performKeyEquivalent(NSEvent* event) {
 }
 
 void NSView::setKeyboardFocusRingNeedsDisplayInRect(NSRect rect) {
+    // A control that fills its superview rings outside that one as well.
     NSRect ring = NSInsetRect(rect, -kFocusRingReach, -kFocusRingReach);
     setNeedsDisplayInRect(NSIntersectionRect(ring, bounds()));
     MarkReaching(ring);
