@@ -89,8 +89,8 @@ TEST_F(MacSetupThreading, CountsChangeFromEitherThreadAndNest) {
 }
 
 TEST_F(MacSetupThreading, SleepServesTheThreadsRunLoopForTheTimeOnTheMachinesClock) {
-    // Ten times faster than real time: the waits are the machine's, the test stays short.
-    machine->clock().RunFaster(10);
+    // The fixture's clock moves only by the process's sleeps: the waits are the machine's, and a
+    // loaded machine cannot stretch them past the bounds below.
     MacSetupThread thread;
     struct Case {
         int32_t ms;
@@ -109,11 +109,10 @@ TEST_F(MacSetupThreading, SleepServesTheThreadsRunLoopForTheTimeOnTheMachinesClo
             EXPECT_GE(slept, static_cast<uint64_t>(c.ms)) << c.ms;
             EXPECT_LT(slept, static_cast<uint64_t>(c.ms) + 1000) << c.ms;
             // The run loop is served while the thread sleeps. A repeating timer that falls behind
-            // (a loaded machine, the clock ten times faster) fires once for the intervals it missed,
+            // (a sleep's slice may span several intervals) fires once for the intervals it missed,
             // so only the first tick is certain.
             EXPECT_GE(ticks, c.minTicks) << c.ms;
-            // A loaded machine may overshoot the sleep, or pass time between the timer's start and
-            // the sleep's; the timer fires at most once per 100 ms of its life.
+            // The timer fires at most once per 100 ms of its life.
             EXPECT_LE(ticks, std::max<int>(c.maxTicks, static_cast<int>((end - scheduled) / 100))) << c.ms;
         });
     }
@@ -152,6 +151,9 @@ TEST_F(MacSetupThreading, TheContextCarriesTheCodeAndTheDataPointerAndIsFreedAft
     callback->notificationHandler = [&](int32_t, void*) { thread.CompleteNotification(); };
     int payload = 7;
     OnSetupThread([] {});  // what a thread of its own leaves behind
+    // The main run loop makes its perform source the first time it is served, and keeps it; a
+    // thread that ends before the loop above is served once would leave that to the delivery.
+    NSRunLoop::currentRunLoop()->runModeBeforeDate(kCFRunLoopDefaultMode, 0);
     const long before = hostmac::LiveObjects();
     int32_t result = -1;
     OnSetupThread([&] { result = thread.NotifyForegroundThread(9, &payload); });
