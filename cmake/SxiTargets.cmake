@@ -567,7 +567,7 @@ endfunction()
 
 # sxi_fuzz_target(NAME [PLATFORM win|mac] SOURCES ... DEPS ...): a libFuzzer program (SXI_FUZZ builds, and clang
 # builds with SXI_SANITIZE). It joins the target fuzz_targets and has a smoke test (label fuzz) that
-# runs every input of fuzz/seeds/NAME once.
+# runs every input of fuzz/seeds/NAME once, with its dictionary fuzz/dictionaries/NAME.dict if any.
 function(sxi_fuzz_target name)
   cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -588,9 +588,17 @@ function(sxi_fuzz_target name)
   if(NOT IS_DIRECTORY ${seeds})
     set(seeds)  # without seeds libFuzzer runs the empty input
   endif()
+  # A dictionary (fuzz/dictionaries/NAME.dict, the names the reader knows) is read here too, so
+  # that one libFuzzer cannot read fails the test.
+  set(dictionary ${PROJECT_SOURCE_DIR}/fuzz/dictionaries/${name}.dict)
+  if(EXISTS ${dictionary})
+    set(dictionary -dict=${dictionary})
+  else()
+    set(dictionary)
+  endif()
   # -runs=0: the seeds only, no mutation, so the run is the same every time; a crash leaves its
   # input in the build folder.
-  add_test(NAME ${name} COMMAND ${name} -runs=0 -timeout=10 ${seeds}
+  add_test(NAME ${name} COMMAND ${name} -runs=0 -timeout=10 ${dictionary} ${seeds}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
