@@ -6,9 +6,10 @@ Every target declares its platform where it is made (CMake's target helpers writ
 to sxi-target-platforms.json, given with --targets, with every other target of the build and the
 platform halves each one links). A target that links a platform's half (sxi_win_system or host_win,
 sxi_mac_system or host_mac, itself or through what it links) declares that platform: one that
-declares none or the other, or that links both halves, fails the check. Every object of a target that declares the Mac
-(the _mac variants of the portable libraries and tests, the Mac halves, the Mac programs, their
-tests and tools) is checked against the headers it includes: those the build recorded when it last
+declares none or the other, or that links both halves, fails the check.
+
+Every object of a target that declares the Mac (the _mac variants of the portable libraries and
+tests, the Mac halves, the Mac programs, their tests and tools) is checked against the headers it includes: those the build recorded when it last
 made the object (ninja's dependency log), or else the compiler's dependency listing (-MM) with its
 own compile command from compile_commands.json; a header from host/win, sxi/win/system, sxi/win/net
 or sui/win (other than a header given with --allow) fails the check. Likewise every object of a

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/raster/Surface.h"
+#include "host/win/geometry.h"
 #include "host/win/types.h"
 
 class WinSetup;

@@ -72,8 +72,12 @@ public:
     int32_t Power(const String&, bool) override { return Unexpected(); }
     int32_t Disconnect(const String&) override { return Unexpected(); }
     int32_t DeleteProfile(const String&, const String&) override { return Unexpected(); }
-    int32_t SaveProfile(const String&, const String&, const String&, int32_t, int32_t, int32_t) override { return Unexpected(); }
-    int32_t Connect(const String&, const String&, const String&, int32_t, int32_t, bool) override { return Unexpected(); }
+    int32_t SaveProfile(const String&, const String&, const String&, int32_t, int32_t, int32_t) override {
+        return Unexpected();
+    }
+    int32_t Connect(const String&, const String&, const String&, int32_t, int32_t, bool) override {
+        return Unexpected();
+    }
     bool SetCaptiveNetworkSsids(const Sxi::Array<String>&) override { return Unexpected() == 0; }
 
 private:
@@ -88,7 +92,8 @@ private:
         Sxi::Array<String> arguments;
         for (const String& argument : list) arguments.Append(argument);
         Check(arguments[1] == String("1"));  // a switch back on, never off
-        const Sxi::ByteArray hex = cipher.EncryptToHex(DaemonCommandText(command, arguments)).ToUtf8(Sxi::EncodeFlag::NoTerminator);
+        const Sxi::ByteArray hex =
+            cipher.EncryptToHex(DaemonCommandText(command, arguments)).ToUtf8(Sxi::EncodeFlag::NoTerminator);
         const DaemonRequest read = DecodeDaemonRequest(cipher, reinterpret_cast<const char*>(hex.Data()), hex.Size());
         SentCommand entry{command, {}, OP_SUCCESS};
         for (const String& argument : arguments) entry.arguments.push_back(Units(argument));
@@ -135,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return made;
     }();
     (void)scoped;
-    static const String record = Sxi::Path::Combine(macsetup::GetUserAppFolder(), String(macsetup::kAdapterRestoreRecordName));
+    static const String record =
+        Sxi::Path::Combine(macsetup::GetUserAppFolder(), String(macsetup::kAdapterRestoreRecordName));
     static const std::string recordPath = [] {
         const Sxi::ByteArray bytes = record.ToUtf8(Sxi::EncodeFlag::NoTerminator);
         return std::string(reinterpret_cast<const char*>(bytes.Data()), static_cast<size_t>(bytes.Size()));

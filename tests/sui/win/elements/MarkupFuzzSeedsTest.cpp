@@ -22,15 +22,13 @@
 
 namespace {
 
-const std::filesystem::path kMarkupFuzz = "fuzz-sui-markup";
-
-std::string ReadWhole(const std::filesystem::path& file) {
+std::string MarkupFuzzFileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The quoted entries of a libFuzzer dictionary, with \\, \" and \xNN unescaped.
-std::set<std::string> DictionaryEntries(const std::string& text) {
+std::set<std::string> MarkupDictionaryEntries(const std::string& text) {
     std::set<std::string> entries;
     size_t line = 0;
     while (line < text.size()) {
@@ -66,7 +64,7 @@ protected:
 
 TEST_F(MarkupFuzzSeeds, TheDictionaryNamesEveryElementAndEveryPropertyTheyKnow) {
     const std::set<std::string> entries =
-        DictionaryEntries(ReadWhole(std::filesystem::path(SXI_SOURCE_DIR) / "fuzz/dictionaries" / "fuzz-sui-markup.dict"));
+        MarkupDictionaryEntries(MarkupFuzzFileBytes(std::filesystem::path(SXI_SOURCE_DIR) / "fuzz/dictionaries/fuzz-sui-markup.dict"));
     std::set<std::string> missing;
     ASSERT_GT(GetElementTypeCount(), 40);
     for (int type = 0; type < GetElementTypeCount(); ++type) {
@@ -90,11 +88,12 @@ TEST_F(MarkupFuzzSeeds, EverySeedMeantToBeReadParsesWithTheRealClasses) {
     SuiSetResourceDataProvider(&fuzzsupport::ServeMarkupDocument);
     GetSuiGlobalObject()->SetBoolean(u"Shown", true);
     int read = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SXI_SOURCE_DIR) / "fuzz/seeds" / kMarkupFuzz)) {
+    const std::filesystem::path seeds = std::filesystem::path(SXI_SOURCE_DIR) / "fuzz/seeds/fuzz-sui-markup";
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
         const std::string name = entry.path().filename().string();
         if (name.find("bad") != std::string::npos || name.find("cycle") != std::string::npos) continue;
         std::string& seed = fuzzsupport::MarkupInput();
-        seed = ReadWhole(entry.path());
+        seed = MarkupFuzzFileBytes(entry.path());
         ElementParser parser;
         std::unique_ptr<Element> root(parser.ParseBuffer(seed.data(), seed.size(), nullptr));
         EXPECT_NE(root, nullptr) << name << ": " << hostwin::ToUtf8(parser.GetErrorText());
