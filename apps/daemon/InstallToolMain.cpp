@@ -49,14 +49,14 @@ size_t DepthOf(const std::string& path) { return path == "/" ? 0 : static_cast<s
 
 // The folder beside the script, opened through folders that nobody but the user who asked for the
 // installation may change: the bundle and what is in it owner-only, the system's folders above it
-// (which the administrators may write) not writable by others. -1 when one is refused.
+// (which the administrators may write) not writable by everyone. -1 when one is refused.
 int OpenSourceFolder(const std::string& folder) {
     const size_t bundle = BundleDepth(folder);
     std::string refused;
     const int fd = Sxi::MacOsX::OpenFolderChecked(
         folder,
         [bundle](const std::string& path, const struct stat& info) {
-            return DepthOf(path) < bundle ? Sxi::MacOsX::IsNotWritableByOthers(info) : Sxi::MacOsX::IsOwnerOnly(info);
+            return DepthOf(path) < bundle ? Sxi::MacOsX::IsNotWorldWritable(info) : Sxi::MacOsX::IsOwnerOnly(info);
         },
         &refused);
     if (fd < 0 && !refused.empty())

@@ -18,6 +18,11 @@
 // The registered message number of the setup notification (registered once, cached).
 UINT GetSetupNotificationMessage();
 
+// The codes a start of the run can leave, each described on the error page in every language: the
+// system's code of a thread that could not be made (no memory for it), and E_OUTOFMEMORY when the
+// thread object or its answer event could not be made.
+constexpr HRESULT kSetupThreadStartFailures[] = {HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY), E_OUTOFMEMORY};
+
 class WinSetupThread : public BackgroundThread, public SetupThread {
 public:
     // Bound to the wizard window that receives the notifications.

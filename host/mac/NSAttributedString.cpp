@@ -1,5 +1,7 @@
 #include "host/mac/NSAttributedString.h"
 
+#include <unicode/ubrk.h>
+
 #include <algorithm>
 #include <string>
 
@@ -114,6 +116,22 @@ id NSAttributedString::attributeAtIndex(const NSObject* name, NSUInteger index, 
     while (last + 1 < runs_.size() && same(last + 1)) to += runs_[++last].length;
     *range = NSMakeRange(from, to - from);
     return value;
+}
+
+NSUInteger NSAttributedString::lineBreakBeforeIndex(NSUInteger location, NSRange range) const {
+    const NSRange within = NSIntersectionRange(range, NSMakeRange(0, length()));
+    if (location <= within.location || location > NSMaxRange(within)) return NSNotFound;
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* iterator = ubrk_open(UBRK_LINE, "", reinterpret_cast<const UChar*>(text_.data() + within.location),
+                                         static_cast<int32_t>(within.length), &status);
+    if (U_FAILURE(status) || !iterator) {
+        if (iterator) ubrk_close(iterator);
+        return NSNotFound;
+    }
+    const auto at = static_cast<int32_t>(location - within.location);
+    const int32_t found = ubrk_isBoundary(iterator, at) ? at : ubrk_preceding(iterator, at);
+    ubrk_close(iterator);
+    return found == UBRK_DONE || found <= 0 ? NSNotFound : within.location + static_cast<NSUInteger>(found);
 }
 
 bool NSAttributedString::isEqual(const NSObject* other) const {

@@ -7,13 +7,16 @@
 // longest run around it with the same dictionary; setting attributes over a range replaces them
 // there, adding one merges it into each run; replacing characters gives the new ones the
 // attributes of the first character replaced (or of the one before an insertion); an index beyond
-// the text raises NSRangeException. Paragraph styles: NSParagraphStyle.h.
+// the text raises NSRangeException; lineBreakBeforeIndex:withinRange: answers where ICU's
+// line-break rules (as the layout manager breaks lines) allow a break at or before the index, the
+// range giving the text around it. Paragraph styles: NSParagraphStyle.h.
 // Not kept: other attributes (kerning, shadows, attachments...), fixing attributes, RTF, archiving.
 #include "host/mac/types.h"
 
 #include <string>
 #include <vector>
 
+#include "host/mac/CFArray.h"
 #include "host/mac/CFDictionary.h"
 #include "host/mac/CFString.h"
 #include "host/mac/NSParagraphStyle.h"
@@ -43,6 +46,11 @@ public:
     NSDictionary* attributesAtIndex(NSUInteger index, NSRange* range) const;
     // One attribute of the character, or nil.
     id attributeAtIndex(const NSObject* name, NSUInteger index, NSRange* range) const;
+
+    // The index at which a line should begin when the character at `location` does not fit on the
+    // line that begins at range.location: the last break opportunity after range.location and at or
+    // before `location`, judged within the characters of `range`; NSNotFound when there is none.
+    NSUInteger lineBreakBeforeIndex(NSUInteger location, NSRange range) const;
 
     const std::u16string& Units() const { return text_; }
     bool isEqual(const NSObject* other) const override;

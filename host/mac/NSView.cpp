@@ -360,9 +360,15 @@ bool NSView::performKeyEquivalent(NSEvent* event) {
 
 void NSView::setKeyboardFocusRingNeedsDisplayInRect(NSRect rect) {
     // The ring is three points wide outside the shape, plus a point of antialiasing.
+    // It is marked in each enclosing view up to the first that holds it whole: a control that
+    // fills its superview rings outside that one as well.
     NSRect ring = NSInsetRect(rect, -4, -4);
     setNeedsDisplayInRect(NSIntersectionRect(ring, bounds()));
-    if (superview_) superview_->setNeedsDisplayInRect(superview_->convertRectFromView(ring, this));
+    for (NSView* at = superview_; at; at = at->superview_) {
+        NSRect there = at->convertRectFromView(ring, this);
+        at->setNeedsDisplayInRect(there);
+        if (NSContainsRect(at->bounds(), there)) break;
+    }
 }
 
 namespace {

@@ -146,7 +146,8 @@ public:
     // (this view's coordinates; a rectangle larger than the visible part shows its origin's
     // corner); YES when it scrolled.
     bool scrollRectToVisible(NSRect rect);
-    // Marks the rectangle and the focus ring around it (which reaches outside the view) for drawing.
+    // Marks the rectangle and the focus ring around it (which reaches outside the view, and outside
+    // each enclosing view that does not hold it whole) for drawing.
     void setKeyboardFocusRingNeedsDisplayInRect(NSRect rect);
 
     // Offered to the subviews, front first, until one takes it; hidden views are not asked.

@@ -535,6 +535,13 @@ void NSWindow::sendEvent(NSEvent* event) {
 }
 
 void NSWindow::keyDown(NSEvent* event) {
+    // Return and Enter that reach the window belong to its default button, the enabled button whose
+    // key equivalent is Return: it clicks, and the key goes no further.
+    if (const std::u16string typed = event->characters() ? event->characters()->Units() : std::u16string();
+        typed == u"\r" || typed == u"\x03") {
+        performKeyEquivalent(event);
+        return;
+    }
     // Tab and Shift+Tab that no view took move the focus along the key-view loop.
     if (event->keyCode() == 48) {
         if (event->modifierFlags() & NSShiftKeyMask)

@@ -14,8 +14,10 @@
 // become (a refusal leaves the window first responder and answers NO; nil makes the window first
 // responder; a responder that hands the focus on while becoming, as a text field to its field
 // editor, leaves the one it chose); a view that leaves the window stops being its first responder; a click makes a view
-// that accepts first responder the first responder before its mouseDown; Tab and Shift+Tab that
-// nothing takes move along the key-view loop, which recalculateKeyViewLoop builds from the
+// that accepts first responder the first responder before its mouseDown; Return and Enter
+// (U+0003) that reach the window's keyDown click the default button (the enabled button whose key
+// equivalent is Return) and go no further; Tab and Shift+Tab that nothing takes move along the
+// key-view loop, which recalculateKeyViewLoop builds from the
 // position of the views (top to bottom, then left to right); performClose asks the delegate's
 // windowShouldClose and closes only on YES (a window without a close button does nothing);
 // close posts NSWindowWillCloseNotification, hides the window and releases it when

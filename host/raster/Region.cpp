@@ -16,12 +16,14 @@ static_assert(sizeof(pixman_region32_t) <= 48, "the region's storage holds a pix
 
 Region::Region() { pixman_region32_init(REGION(*this)); }
 
+// Made from the edges, not from a width and height: a rectangle may span more than an int holds.
 Region::Region(const Rect& rect) {
-    if (rect.Empty())
+    if (rect.Empty()) {
         pixman_region32_init(REGION(*this));
-    else
-        pixman_region32_init_rect(REGION(*this), rect.left, rect.top, static_cast<unsigned>(rect.Width()),
-                                  static_cast<unsigned>(rect.Height()));
+    } else {
+        const pixman_box32_t box{rect.left, rect.top, rect.right, rect.bottom};
+        pixman_region32_init_with_extents(REGION(*this), &box);
+    }
 }
 
 Region Region::FromRects(const std::vector<Rect>& rects) {

@@ -194,6 +194,11 @@ void Disk::SetAdministratorsOnly(const fs::path& host) {
     meta_[host.lexically_normal().string()].administratorsOnly = true;
 }
 
+void Disk::SetAdministratorsOwner(const fs::path& host) {
+    std::lock_guard lock(mutex_);
+    meta_[host.lexically_normal().string()].administratorsOwner = true;
+}
+
 bool Disk::InAdministratorsOnlyTree(const fs::path& host) const {
     std::lock_guard lock(mutex_);
     for (fs::path at = host.lexically_normal(); !at.empty(); at = at.parent_path()) {

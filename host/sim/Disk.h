@@ -39,6 +39,9 @@ struct FileMeta {
     // A folder whose protected access list lets only administrators and the system change it and
     // what it holds (the list is inherited by everything made in it).
     bool administratorsOnly = false;
+    // Owned by the administrators' group (made by an elevated administrator), not by the user: the
+    // user may not change its access list.
+    bool administratorsOwner = false;
 };
 
 class Disk {
@@ -61,6 +64,7 @@ public:
     void SetAttributes(const std::filesystem::path& host, uint32_t attributes);
     void SetCreationTime(const std::filesystem::path& host, uint64_t fileTime);
     void SetAdministratorsOnly(const std::filesystem::path& host);
+    void SetAdministratorsOwner(const std::filesystem::path& host);
     // Whether the path or a folder above it is administrators-only.
     bool InAdministratorsOnlyTree(const std::filesystem::path& host) const;
     // A file or folder is gone: its data and that of everything below it.

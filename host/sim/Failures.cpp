@@ -39,7 +39,25 @@ void Failures::ClearAll() {
     switches_.clear();
 }
 
+void Failures::SetWatcher(Watcher watcher) {
+    std::lock_guard lock(mutex_);
+    watcher_ = watcher ? std::make_shared<const Watcher>(std::move(watcher)) : nullptr;
+}
+
 std::optional<uint32_t> Failures::Take(std::string_view point) {
+    thread_local bool watching = false;
+    std::shared_ptr<const Watcher> watcher;
+    if (!watching) {
+        std::lock_guard lock(mutex_);
+        watcher = watcher_;
+    }
+    if (watcher) {
+        struct Watching {
+            Watching() { watching = true; }
+            ~Watching() { watching = false; }
+        } inside;
+        (*watcher)(point);
+    }
     std::lock_guard lock(mutex_);
     auto counted = calls_.find(point);
     if (counted == calls_.end()) counted = calls_.emplace(std::string(point), 0).first;

@@ -7,7 +7,9 @@
 // armed anew, or still armed when the machine ends) is a fault of the test, and the machine's end
 // reports it by name (ReportUnfired). A switch whose not firing is legitimate is marked optional.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,6 +34,13 @@ public:
     // How many times a point was consulted (armed or not), so tests can see that a call was made.
     int Calls(std::string_view point) const;
 
+    // For tests that act at every moment of a run, as another program would meanwhile: the watcher
+    // is called with the point's name whenever a stand-in consults one, on the consulting thread,
+    // before the call does its work and before its switch is asked; not from inside itself (the
+    // calls it makes are not moments of their own). Null removes it.
+    using Watcher = std::function<void(std::string_view point)>;
+    void SetWatcher(Watcher watcher);
+
     // The points armed without being optional that never fired: those cleared or armed anew
     // before firing, then those still armed. Empty when every switch did its work.
     std::vector<std::string> Unfired() const;
@@ -51,6 +60,7 @@ private:
     void Retire(const std::string& point, const Switch& retired);
 
     mutable std::mutex mutex_;
+    std::shared_ptr<const Watcher> watcher_;
     std::map<std::string, Switch, std::less<>> switches_;
     std::map<std::string, int, std::less<>> calls_;
     std::vector<std::string> unfired_;

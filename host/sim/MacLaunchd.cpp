@@ -8,6 +8,7 @@
 #include "host/sim/MacProcesses.h"
 #include "host/sim/MacSockets.h"
 #include "host/sim/Machine.h"
+#include "host/sim/Processes.h"
 
 namespace sim {
 
@@ -47,7 +48,32 @@ int Launchctl(ProgramContext& context) {
 
 }  // namespace
 
-MacLaunchd::MacLaunchd(Machine& machine) : machine_(machine) {}
+MacLaunchd::MacLaunchd(Machine& machine) : machine_(machine), self_(std::make_shared<MacLaunchd*>(this)) {
+    std::weak_ptr<MacLaunchd*> weak = self_;
+    machine.State<Processes>().OnEnd([weak](uint32_t pid) {
+        if (auto self = weak.lock()) (*self)->InstanceEnded(pid);
+    });
+}
+
+MacLaunchd::~MacLaunchd() { self_.reset(); }
+
+void MacLaunchd::InstanceEnded(uint32_t pid) {
+    std::string label;
+    std::vector<std::shared_ptr<MacSocketFile>> listeners;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const MacLaunchJob& j) { return j.pid == pid; });
+        if (it == jobs_.end()) return;
+        label = it->label;
+        for (const MacLaunchSocket& socket : it->sockets) listeners.push_back(socket.listener);
+    }
+    MacSockets& sockets = machine_.State<MacSockets>();
+    for (const auto& listener : listeners)
+        if (listener && sockets.HasPendingConnections(*listener)) {
+            Start(label);
+            return;
+        }
+}
 
 std::string MacLaunchd::Load(const std::string& plistPath) {
     MacDisk& disk = machine_.State<MacDisk>();

@@ -8,7 +8,7 @@
 // ("ProgramArguments", else "Program") as root in a session of its own, a child of launchd (pid
 // 1). The program checks in (host/mac/launch.h) to receive its sockets as descriptors and the
 // job's "TimeOut". A program that exits leaves the job loaded: the next connection starts it
-// again. Unloading sends SIGTERM to the running instance's process group and removes the nodes.
+// again, and so does one that came while the instance was ending (it waits in the backlog). Unloading sends SIGTERM to the running instance's process group and removes the nodes.
 //
 // "/bin/launchctl" is a program of every Mac: `launchctl load PLIST` (root only), `launchctl
 // unload PLIST`, `launchctl start LABEL`; it prints its refusals to standard error and exits 1.
@@ -50,6 +50,7 @@ struct MacLaunchJob {
 class MacLaunchd {
 public:
     explicit MacLaunchd(Machine& machine);
+    ~MacLaunchd();
     MacLaunchd(const MacLaunchd&) = delete;
     MacLaunchd& operator=(const MacLaunchd&) = delete;
 
@@ -78,10 +79,14 @@ public:
 private:
     void StartOnDemand(const std::string& label);
     bool RunningLocked(const MacLaunchJob& job);
+    // A process ended: when it was a job's instance and connections wait on the job's sockets, the
+    // job starts again for them.
+    void InstanceEnded(uint32_t pid);
 
     Machine& machine_;
     mutable std::mutex mutex_;
     std::vector<MacLaunchJob> jobs_;
+    std::shared_ptr<MacLaunchd*> self_;  // the process table's end listener holds it weakly
 };
 
 }  // namespace sim

@@ -502,7 +502,14 @@ int MacProcesses::Spawn(uint32_t parent, const SpawnRequest& request, uint32_t& 
         if (status >= 0) End(child, status);
         *done = true;
     });
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (stopping_) {
+        // The machine is shutting down and no longer joins what starts now (launchd may restart a
+        // job as its instance ends): the program unwinds at once, and is joined here.
+        lock.unlock();
+        thread.join();
+        return 0;
+    }
     runs_.push_back(Run{pid, std::move(thread), done});
     return 0;
 }

@@ -110,6 +110,11 @@ bool MacSockets::IsListening(const std::string& given) {
     return it != listeners_.end() && !it->second.expired();
 }
 
+bool MacSockets::HasPendingConnections(MacSocketFile& listener) {
+    std::lock_guard lock(core_->mutex);
+    return listener.kind_ == MacSocketFile::Kind::Listening && !listener.backlog_.empty();
+}
+
 void MacSockets::OnConnect(const std::string& given, std::function<void()> hook) {
     const std::string path = SocketKey(machine_, given);
     std::lock_guard lock(core_->mutex);

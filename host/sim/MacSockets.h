@@ -89,6 +89,9 @@ public:
     // the end of the stream).
     void Unlisten(const std::string& path);
     bool IsListening(const std::string& path);
+    // Whether connections wait in a listener's backlog: launchd starts the job again for them when
+    // its instance ended without taking them.
+    bool HasPendingConnections(MacSocketFile& listener);
     // Called (outside the area's lock) after a connection was queued at the path: how launchd starts
     // a job on demand.
     void OnConnect(const std::string& path, std::function<void()> hook);

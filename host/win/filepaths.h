@@ -62,4 +62,7 @@ private:
 // The table of the current machine; file objects keep it alive while they are open.
 std::shared_ptr<OpenFiles> CurrentOpenFiles();
 
+// The host path and the access of an open file or folder handle; false for any other handle.
+bool OpenFileFacts(HANDLE handle, std::filesystem::path* host, DWORD* access);
+
 }  // namespace hostwin

@@ -123,14 +123,60 @@ bool CopyOneFile(const sim::ResolvedPath& from, const sim::ResolvedPath& to, boo
     disk.SetAttributes(to.host, (attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes) | FILE_ATTRIBUTE_ARCHIVE);
     disk.SetCreationTime(to.host, NowFileTime());
     SetHostWriteTime(to.host, HostWriteTime(from.host));
+    if (CallerIsElevatedAdministrator()) disk.SetAdministratorsOwner(to.host);
     return true;
+}
+
+// The machine path of a host path as the disk resolves it (links followed), against each drive's
+// folder resolved the same way; empty outside every drive.
+std::string RealMachinePath(const fs::path& real) {
+    sim::Disk& disk = sim::Machine::Current().disk();
+    for (char letter : disk.Drives()) {
+        std::error_code error;
+        const fs::path base = fs::canonical(*disk.DriveFolder(letter), error);
+        if (error) continue;
+        const fs::path rest = real.lexically_relative(base);
+        if (rest.empty() || *rest.begin() == "..") continue;
+        std::string machine = std::string(1, letter) + ":";
+        for (const fs::path& part : rest)
+            if (part != ".") machine += "\\" + part.string();
+        return machine.size() == 2 ? machine + "\\" : machine;
+    }
+    return {};
 }
 
 }  // namespace
 
+bool OpenFileFacts(HANDLE handle, fs::path* host, DWORD* access) {
+    auto file = LookupHandleAs<FileObject>(handle);
+    if (!file) return false;
+    if (host) *host = file->host;
+    if (access) *access = file->access;
+    return true;
+}
+
 }  // namespace hostwin
 
 using namespace hostwin;
+
+DWORD GetFinalPathNameByHandleW(HANDLE handle, LPWSTR buffer, DWORD bufferLength, DWORD flags) {
+    auto file = LookupFile(handle);
+    if (!file) return 0;
+    if (Injected("GetFinalPathNameByHandleW")) return 0;
+    if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // What the descriptor reaches now, whatever path it was opened by.
+    std::error_code error;
+    const fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(file->fd), error);
+    const std::string machine = error ? std::string() : RealMachinePath(real);
+    if (machine.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    return CopyOutWide(u"\\\\?\\" + FromUtf8(machine), buffer, bufferLength);
+}
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
                    DWORD disposition, DWORD flags, HANDLE) {
@@ -222,6 +268,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         disk.SetAttributes(host, (flags & kSettableAttributes) | FILE_ATTRIBUTE_ARCHIVE);
         if (!exists) disk.SetCreationTime(host, now);
     }
+    if (!exists && CallerIsElevatedAdministrator()) disk.SetAdministratorsOwner(host);
     if (!exists || truncate) SetHostWriteTime(host, now);
     auto entry = open->Add(host, desiredAccess, shareMode);
     auto object = std::make_shared<FileObject>(fd, host, desiredAccess, false, (flags & FILE_FLAG_DELETE_ON_CLOSE) != 0,
@@ -436,10 +483,15 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
     if (Exists(path->host)) return FilesFail(ERROR_ALREADY_EXISTS);
     if (!IsDirectory(path->host.parent_path())) return FilesFail(ERROR_PATH_NOT_FOUND);
     if (!MayChangeEntriesOf(path->host.parent_path())) return FilesFail(ERROR_ACCESS_DENIED);
+    // Only an elevated administrator's token may name the administrators as owner.
+    const bool elevated = CallerIsElevatedAdministrator();
+    if (security && NamesAdministratorsAsOwner(security->lpSecurityDescriptor) && !elevated)
+        return FilesFail(ERROR_INVALID_OWNER);
     if (::mkdir(path->host.c_str(), 0755) != 0) return FilesFail(ErrorFromErrno(errno, path->host));
     uint64_t now = NowFileTime();
     if (security && IsAdministratorsOnlyDescriptor(security->lpSecurityDescriptor))
         sim::Machine::Current().disk().SetAdministratorsOnly(path->host);
+    if (elevated) sim::Machine::Current().disk().SetAdministratorsOwner(path->host);
     sim::Machine::Current().disk().SetCreationTime(path->host, now);
     SetHostWriteTime(path->host, now);
     return TRUE;

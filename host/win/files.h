@@ -5,7 +5,9 @@
 // A folder made with an administrators-only descriptor (host/win/security.h) and everything in it
 // can be changed only by an elevated administrator: for others, making, writing, deleting or
 // renaming there fails with ERROR_ACCESS_DENIED (the folder itself may still be renamed by whoever
-// may change the folder it lies in, unless something in it is open).
+// may change the folder it lies in, unless something in it is open). A folder with anything open in
+// it or open itself (a folder handle, whatever its sharing) can be neither renamed nor removed, and
+// neither can any folder above it.
 #include "host/win/handles.h"
 #include "host/win/types.h"
 
@@ -103,6 +105,13 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
+// The path of what an open handle reaches, "\\?\C:\..." with every name as the disk spells it and
+// junctions on the way replaced by what they lead to (a handle opened through a junction names its
+// target). Only flags 0 (FILE_NAME_NORMALIZED, VOLUME_NAME_DOS) are kept; else ERROR_INVALID_PARAMETER.
+// Answers as GetFullPathNameW does. Failure switch: "GetFinalPathNameByHandleW".
+constexpr DWORD FILE_NAME_NORMALIZED = 0x0;
+constexpr DWORD VOLUME_NAME_DOS = 0x0;
+DWORD GetFinalPathNameByHandleW(HANDLE file, LPWSTR buffer, DWORD bufferLength, DWORD flags);
 DWORD GetLongPathNameW(LPCWSTR shortPath, LPWSTR longPath, DWORD bufferLength);
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWSTR tempFileName);

@@ -64,11 +64,19 @@ void FillWith(Drawing& d, const raster::Rect& rect, COLORREF colour) {
     raster::Fill(*d.canvas->surface, d.canvas->clip, rect, PixelOf(d.table, *d.dc, colour));
 }
 
+// The surface rectangle of a logical one given by its corner and (possibly negative) size: the
+// edges are cut to GDI's drawing space before the DC's offset moves them, so that a rectangle at
+// either end of the int range cannot overflow.
+raster::Rect SurfaceRect(const Canvas& canvas, int x, int y, int width, int height) {
+    const RECT logical{x, y, hostwin::SaturateInt(int64_t{x} + width), hostwin::SaturateInt(int64_t{y} + height)};
+    RECT ordered{std::min(logical.left, logical.right), std::min(logical.top, logical.bottom),
+                 std::max(logical.left, logical.right), std::max(logical.top, logical.bottom)};
+    return canvas.ToSurface(ordered);
+}
+
 BOOL PatternBlt(Drawing& d, int x, int y, int width, int height, DWORD rop) {
-    if (width < 0) x += width, width = -width;
-    if (height < 0) y += height, height = -height;
     if (!d.canvas || width == 0 || height == 0) return TRUE;
-    raster::Rect target = Rect(x + d.canvas->dx, y + d.canvas->dy, width, height);
+    raster::Rect target = SurfaceRect(*d.canvas, x, y, width, height);
     switch (rop) {
     case BLACKNESS: FillWith(d, target, 0); return TRUE;
     case WHITENESS: FillWith(d, target, RGB(255, 255, 255)); return TRUE;

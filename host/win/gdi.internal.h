@@ -18,6 +18,7 @@
 #include "host/raster/Surface.h"
 #include "host/win/gdi.h"
 #include "host/win/gdi.text.h"
+#include "host/win/geometry.h"
 
 namespace hostwin::gdi {
 
@@ -132,7 +133,12 @@ struct Canvas {
     raster::Surface* surface = nullptr;
     raster::Region clip;
     int dx = 0, dy = 0;
-    raster::Rect ToSurface(const RECT& r) const { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+    // The edges are cut to GDI's drawing space first: a rectangle may reach either end of the int
+    // range, and the DC's offset must not carry it past.
+    raster::Rect ToSurface(const RECT& r) const {
+        const RECT d = hostwin::OffsetInGdiSpace(r, dx, dy);
+        return {d.left, d.top, d.right, d.bottom};
+    }
 };
 std::optional<Canvas> CanvasOf(Table& table, Dc& dc);
 // The device context behind a handle, ERROR_INVALID_HANDLE when there is none.

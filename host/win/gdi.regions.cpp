@@ -24,6 +24,13 @@ raster::Rect Normalised(int left, int top, int right, int bottom) {
     return {left, top, right, bottom};
 }
 
+// A logical rectangle in device units: cut to GDI's drawing space, then moved by the viewport
+// origin, so that edges at either end of the int range cannot overflow.
+raster::Rect DeviceRect(int left, int top, int right, int bottom, POINT viewport) {
+    const RECT d = OffsetInGdiSpace(RECT{left, top, right, bottom}, viewport.x, viewport.y);
+    return Normalised(d.left, d.top, d.right, d.bottom);
+}
+
 // A region object, or null with ERROR_INVALID_HANDLE (caller holds the lock).
 std::shared_ptr<RegionObject> RegionOrFail(Table& table, HRGN handle) {
     auto region = LookupAs<RegionObject>(table, handle);
@@ -302,11 +309,11 @@ int GetClipBox(HDC dcHandle, LPRECT box) {
 int IntersectClipRect(HDC dcHandle, int left, int top, int right, int bottom) {
     POINT v{};
     if (!GetViewportOrgEx(dcHandle, &v)) return ERROR;
-    return ChangeClip(dcHandle, raster::Region(Normalised(left + v.x, top + v.y, right + v.x, bottom + v.y)), RGN_AND);
+    return ChangeClip(dcHandle, raster::Region(DeviceRect(left, top, right, bottom, v)), RGN_AND);
 }
 
 int ExcludeClipRect(HDC dcHandle, int left, int top, int right, int bottom) {
     POINT v{};
     if (!GetViewportOrgEx(dcHandle, &v)) return ERROR;
-    return ChangeClip(dcHandle, raster::Region(Normalised(left + v.x, top + v.y, right + v.x, bottom + v.y)), RGN_DIFF);
+    return ChangeClip(dcHandle, raster::Region(DeviceRect(left, top, right, bottom, v)), RGN_DIFF);
 }

@@ -54,5 +54,12 @@ constexpr int ClampToGdiSpace(int v) {
 constexpr RECT ClampToGdiSpace(const RECT& r) {
     return RECT{ClampToGdiSpace(r.left), ClampToGdiSpace(r.top), ClampToGdiSpace(r.right), ClampToGdiSpace(r.bottom)};
 }
+// A rectangle cut to GDI's drawing space, then moved by (dx, dy): where a logical rectangle lands
+// on the device, whichever end of the int range its edges or the offset reach.
+constexpr RECT OffsetInGdiSpace(const RECT& r, int dx, int dy) {
+    const RECT c = ClampToGdiSpace(r);
+    return RECT{SaturateInt(int64_t{c.left} + dx), SaturateInt(int64_t{c.top} + dy), SaturateInt(int64_t{c.right} + dx),
+                SaturateInt(int64_t{c.bottom} + dy)};
+}
 
 }  // namespace hostwin

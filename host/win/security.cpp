@@ -1,11 +1,14 @@
 #include "host/win/security.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/sim/Machine.h"
+#include "host/win/filepaths.h"
 #include "host/win/handles.h"
 #include "host/win/inject.h"
 #include "host/win/kernel.h"
@@ -162,13 +165,46 @@ namespace {
 
 thread_local bool t_unelevated = false;
 
-// What ConvertStringSecurityDescriptorToSecurityDescriptorW makes; the marker tells it from
-// anything else handed to the calls that take a descriptor.
+// What ConvertStringSecurityDescriptorToSecurityDescriptorW and GetSecurityInfo make; the marker
+// tells it from anything else handed to the calls that take a descriptor. The owner and the
+// access list are kept as the descriptor language writes them.
 struct SimSecurityDescriptor {
     uint32_t marker;
     bool administratorsOnly;
+    bool administratorsOwner;
+    char16_t owner[64];  // "BA" or a SID; empty: none given
+    char16_t dacl[192];  // from its flags on, without "D:"
 };
 constexpr uint32_t kDescriptorMarker = 0x53445331;  // "SDS1"
+
+// The simulated user's security identifier.
+constexpr std::u16string_view kUserSid = u"S-1-5-21-1004336348-1177238915-682003330-1001";
+constexpr std::u16string_view kAdministratorsOnlyDacl = u"P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+constexpr std::u16string_view kInheritedAdministratorsDacl = u"AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)";
+
+template <size_t N>
+void CopyText(char16_t (&to)[N], std::u16string_view text) {
+    const size_t count = std::min(text.size(), N - 1);
+    std::copy_n(text.data(), count, to);
+    to[count] = 0;
+}
+
+PSECURITY_DESCRIPTOR NewDescriptor(bool administratorsOnly, bool administratorsOwner, std::u16string_view owner,
+                                   std::u16string_view dacl) {
+    auto* made = static_cast<SimSecurityDescriptor*>(LocalAlloc(0, sizeof(SimSecurityDescriptor)));
+    if (!made) return nullptr;
+    made->marker = kDescriptorMarker;
+    made->administratorsOnly = administratorsOnly;
+    made->administratorsOwner = administratorsOwner;
+    CopyText(made->owner, owner);
+    CopyText(made->dacl, dacl);
+    return made;
+}
+
+const SimSecurityDescriptor* AsDescriptor(const void* descriptor) {
+    const auto* made = static_cast<const SimSecurityDescriptor*>(descriptor);
+    return made && made->marker == kDescriptorMarker ? made : nullptr;
+}
 
 // "(A;OICI;FA;;;SY)": an allow entry of full access for the system or the administrators,
 // inherited by files and folders. Anything else is not kept.
@@ -184,8 +220,13 @@ bool IsKeptAce(std::u16string_view ace) {
 }  // namespace
 
 bool IsAdministratorsOnlyDescriptor(const void* descriptor) {
-    const auto* made = static_cast<const SimSecurityDescriptor*>(descriptor);
-    return made && made->marker == kDescriptorMarker && made->administratorsOnly;
+    const SimSecurityDescriptor* made = AsDescriptor(descriptor);
+    return made && made->administratorsOnly;
+}
+
+bool NamesAdministratorsAsOwner(const void* descriptor) {
+    const SimSecurityDescriptor* made = AsDescriptor(descriptor);
+    return made && made->administratorsOwner;
 }
 
 bool CallerIsElevatedAdministrator() { return !t_unelevated && HoldsFullAdminToken(sim::Machine::Current()); }
@@ -202,8 +243,11 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD re
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // "D:P" and one or more kept entries.
+    // Optionally "O:BA", then "D:P" and one or more kept entries.
     std::u16string_view rest(text);
+    const bool ownerGiven = rest.substr(0, 4) == u"O:BA";
+    if (ownerGiven) rest.remove_prefix(4);
+    const std::u16string_view dacl = rest.substr(std::min<size_t>(2, rest.size()));
     bool valid = rest.substr(0, 3) == u"D:P" && rest.size() > 3;
     rest.remove_prefix(valid ? 3 : rest.size());
     while (valid && !rest.empty()) {
@@ -215,10 +259,53 @@ BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD re
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto* made = static_cast<SimSecurityDescriptor*>(LocalAlloc(0, sizeof(SimSecurityDescriptor)));
+    PSECURITY_DESCRIPTOR made = NewDescriptor(true, ownerGiven, ownerGiven ? u"BA" : u"", dacl);
     if (!made) return FALSE;
-    *made = SimSecurityDescriptor{kDescriptorMarker, true};
     *descriptor = made;
     if (size) *size = sizeof(SimSecurityDescriptor);
+    return TRUE;
+}
+
+DWORD GetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE objectType, SECURITY_INFORMATION, PSID* owner, PSID* group,
+                      PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
+    if (objectType != SE_FILE_OBJECT || !descriptor || owner || group || dacl || sacl) return ERROR_INVALID_PARAMETER;
+    if (auto code = InjectedCode("GetSecurityInfo")) return *code;
+    std::filesystem::path host;
+    DWORD access = 0;
+    if (!OpenFileFacts(handle, &host, &access)) return ERROR_INVALID_HANDLE;
+    if (!(access & (READ_CONTROL | GENERIC_READ | GENERIC_ALL))) return ERROR_ACCESS_DENIED;
+    const sim::Disk& disk = sim::Machine::Current().disk();
+    const sim::FileMeta meta = disk.Meta(host);
+    std::u16string_view list = meta.administratorsOnly                  ? kAdministratorsOnlyDacl
+                               : disk.InAdministratorsOnlyTree(host) ? kInheritedAdministratorsDacl
+                                                                      : std::u16string_view();
+    std::u16string usersList;
+    if (list.empty()) {
+        usersList = std::u16string(kInheritedAdministratorsDacl) + u"(A;OICIID;FA;;;" + std::u16string(kUserSid) + u")";
+        list = usersList;
+    }
+    *descriptor = NewDescriptor(meta.administratorsOnly, meta.administratorsOwner,
+                                meta.administratorsOwner ? u"BA" : kUserSid, list);
+    return *descriptor ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
+}
+
+BOOL ConvertSecurityDescriptorToStringSecurityDescriptorW(PSECURITY_DESCRIPTOR descriptor, DWORD revision,
+                                                          SECURITY_INFORMATION securityInfo, LPWSTR* text,
+                                                          ULONG* length) {
+    const SimSecurityDescriptor* made = AsDescriptor(descriptor);
+    if (!made || !text || revision != SDDL_REVISION_1) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (Injected("ConvertSecurityDescriptorToStringSecurityDescriptorW")) return FALSE;
+    std::u16string written;
+    if ((securityInfo & OWNER_SECURITY_INFORMATION) && made->owner[0]) written += u"O:" + std::u16string(made->owner);
+    if (securityInfo & DACL_SECURITY_INFORMATION) written += u"D:" + std::u16string(made->dacl);
+    auto* out = static_cast<WCHAR*>(LocalAlloc(0, (written.size() + 1) * sizeof(WCHAR)));
+    if (!out) return FALSE;
+    std::copy(written.begin(), written.end(), out);
+    out[written.size()] = 0;
+    *text = out;
+    if (length) *length = static_cast<ULONG>(written.size() + 1);
     return TRUE;
 }

@@ -6,9 +6,20 @@
 // Security descriptors, as far as the program sets them on its own folders: the descriptor
 // language's access list of allow entries for the system (SY) and the administrators (BA), with
 // full access (FA or GA), inherited by files and folders (OI, CI), protected (P) from what the
-// parent passes on. A folder made with such a list (CreateDirectoryW) can then be changed, and
-// what it holds, only by an elevated administrator; others get ERROR_ACCESS_DENIED (host/win/files.h).
-// Not kept: other entries, owners, groups, audit lists, reading a descriptor back.
+// parent passes on, optionally after the owner "O:BA" (the administrators' group). A folder made
+// with such a list (CreateDirectoryW) can then be changed, and what it holds, only by an elevated
+// administrator; others get ERROR_ACCESS_DENIED (host/win/files.h). Naming the administrators as
+// owner needs an elevated administrator's token (else ERROR_INVALID_OWNER); without it a new file or
+// folder is owned by its maker: the administrators' group for an elevated administrator, else the
+// user.
+//
+// Read back (GetSecurityInfo of an open file or folder, as text through
+// ConvertSecurityDescriptorToStringSecurityDescriptorW): the owner ("BA" or the user's SID) and the
+// access list: "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)" for a folder made administrators-only,
+// "D:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)" for what lies in one, and the same with an inherited
+// entry for the user (the user's own folders) for anything else.
+// Not kept: other entries, groups, audit lists, changing a descriptor, the owner and list pointers
+// of GetSecurityInfo (pass null and read the descriptor).
 #include "host/win/types.h"
 
 struct SID_IDENTIFIER_AUTHORITY {
@@ -54,10 +65,30 @@ constexpr DWORD SDDL_REVISION_1 = 1;
 BOOL ConvertStringSecurityDescriptorToSecurityDescriptorW(LPCWSTR text, DWORD revision,
                                                           PSECURITY_DESCRIPTOR* descriptor, ULONG* size);
 
+enum SE_OBJECT_TYPE { SE_UNKNOWN_OBJECT_TYPE = 0, SE_FILE_OBJECT = 1 };
+using SECURITY_INFORMATION = DWORD;
+constexpr SECURITY_INFORMATION OWNER_SECURITY_INFORMATION = 0x1;
+constexpr SECURITY_INFORMATION GROUP_SECURITY_INFORMATION = 0x2;
+constexpr SECURITY_INFORMATION DACL_SECURITY_INFORMATION = 0x4;
+struct ACL;
+using PACL = ACL*;
+
+// The descriptor of an open file or folder (SE_FILE_OBJECT; the handle needs READ_CONTROL or read
+// access, else ERROR_ACCESS_DENIED), freed with LocalFree. Answers a system error code.
+DWORD GetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE objectType, SECURITY_INFORMATION securityInfo, PSID* owner,
+                      PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor);
+// The owner and access-list parts asked for, as descriptor-language text freed with LocalFree;
+// *length gets its length with the NUL when not null.
+BOOL ConvertSecurityDescriptorToStringSecurityDescriptorW(PSECURITY_DESCRIPTOR descriptor, DWORD revision,
+                                                          SECURITY_INFORMATION securityInfo, LPWSTR* text,
+                                                          ULONG* length);
+
 namespace hostwin {
 
-// Whether a descriptor made above lets only administrators and the system change what it guards.
+// Whether a descriptor made above lets only administrators and the system change what it guards,
+// and whether it names the administrators as owner.
 bool IsAdministratorsOnlyDescriptor(const void* descriptor);
+bool NamesAdministratorsAsOwner(const void* descriptor);
 // Whether the calls of this thread act with an elevated administrator's token (the program's own,
 // unless a ScopedUnelevatedCaller says otherwise).
 bool CallerIsElevatedAdministrator();

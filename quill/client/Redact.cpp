@@ -237,6 +237,11 @@ void QUILL_BodyRedactor::Reset() {
     kind_ = Kind::Unknown;
     json_.Reset();
     reference_.clear();
+    markup_ = Markup::Text;
+    quote_ = 0;
+    opening_.clear();
+    sectionEnd_ = "";
+    lastRaw_[0] = lastRaw_[1] = 0;
     url_ = Url::Text;
     schemeSeen_ = 0;
     authority_.clear();
@@ -247,8 +252,11 @@ namespace {
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Where a URL can end: markup, an attribute's quote, white space.
-bool IsXmlBoundary(char c) { return c == '<' || c == '>' || c == '"' || c == '\'' || IsXmlSpace(c); }
+// What a '<' may open that reads as text up to its own end.
+const struct {
+    const char* opening;  // after the '<'
+    const char* end;
+} kXmlSections[] = {{"![CDATA[", "]]>"}, {"!--", "-->"}};
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -353,9 +361,78 @@ void QUILL_BodyRedactor::EndAuthority(std::string* out) {
     url_ = Url::Path;
 }
 
+bool QUILL_BodyRedactor::EndsUrl(char c) const {
+    switch (markup_) {
+        case Markup::Text:
+            return c == '<' || IsXmlSpace(c);
+        case Markup::Attribute:
+            return c == quote_;
+        case Markup::Section:
+            return IsXmlSpace(c) || (c == '>' && lastRaw_[0] == sectionEnd_[0] && lastRaw_[1] == sectionEnd_[1]);
+        case Markup::TagOpening:
+        case Markup::Tag:
+            break;
+    }
+    // Names and white space between a tag's values: no URL goes on across them.
+    return c == '<' || c == '>' || c == '"' || c == '\'' || IsXmlSpace(c);
+}
+
+void QUILL_BodyRedactor::StepMarkup(char c) {
+    switch (markup_) {
+        case Markup::Text:
+            if (c == '<') {
+                markup_ = Markup::TagOpening;
+                opening_.clear();
+            }
+            break;
+        case Markup::TagOpening: {
+            opening_.push_back(c);
+            bool maySectionStart = false;
+            for (const auto& section : kXmlSections) {
+                if (opening_ == section.opening) {
+                    markup_ = Markup::Section;
+                    sectionEnd_ = section.end;
+                    lastRaw_[0] = lastRaw_[1] = 0;
+                    return;
+                }
+                maySectionStart =
+                    maySectionStart || std::strncmp(section.opening, opening_.data(), opening_.size()) == 0;
+            }
+            if (maySectionStart) break;
+            markup_ = Markup::Tag;
+            [[fallthrough]];
+        }
+        case Markup::Tag:
+            if (c == '"' || c == '\'') {
+                markup_ = Markup::Attribute;
+                quote_ = c;
+            } else if (c == '>') {
+                markup_ = Markup::Text;
+            }
+            break;
+        case Markup::Attribute:
+            if (c == quote_) markup_ = Markup::Tag;
+            break;
+        case Markup::Section:
+            if (c == '>' && lastRaw_[0] == sectionEnd_[0] && lastRaw_[1] == sectionEnd_[1]) markup_ = Markup::Text;
+            break;
+    }
+    lastRaw_[0] = lastRaw_[1];
+    lastRaw_[1] = c;
+}
+
 void QUILL_BodyRedactor::Scan(char c, bool raw, const char* text, size_t length, std::string* out) {
     // Only the markup's own characters end a run: a quote or '<' written as a reference is text.
-    if (raw && IsXmlBoundary(c)) {
+    const bool ends = raw && EndsUrl(c);
+    const bool closesSection = ends && markup_ == Markup::Section && c == '>';
+    if (raw) {
+        StepMarkup(c);
+    } else {
+        lastRaw_[0] = lastRaw_[1] = 0;
+    }
+    if (ends) {
+        // A hidden part took the section's "]]" or "--" along: they are markup, shown again.
+        if (closesSection && (url_ == Url::HiddenQuery || url_ == Url::HiddenAuthority)) out->append(sectionEnd_, 2);
         if (url_ == Url::Authority || url_ == Url::HiddenAuthority) EndAuthority(out);
         url_ = Url::Text;
         schemeSeen_ = 0;

@@ -52,9 +52,10 @@ private:
 // (QUILL_JsonRedactor). In XML the text is read as its reader will see it, with character references
 // ("&#47;", "&#x2F;", "&amp;") decoded, so that a URL written with references is found as well; a URL
 // (text with "://") loses the user name and password of its authority ("***@host") and its query,
-// which becomes "?***" with the rest of the URL (fragment included) left out, up to the end of its
-// text or attribute value (a '<', '>', quote or white space of the markup itself). What is shown
-// keeps the body's own spelling.
+// which becomes "?***" with the rest of the URL (fragment included) left out, up to where the markup
+// itself ends it: in element text a '<' or white space; in a CDATA section or comment white space or
+// the section's own end ("]]>", "-->"); in an attribute value only that value's own quote. A quote
+// of the other kind, or one in text, is part of the URL. What is shown keeps the body's own spelling.
 class QUILL_BodyRedactor {
 public:
     QUILL_BodyRedactor() { Reset(); }
@@ -65,6 +66,8 @@ public:
 
 private:
     enum class Kind { Unknown, Json, Xml };
+    // Where the XML scanner stands in the markup, which decides what ends a URL.
+    enum class Markup { Text, TagOpening, Tag, Attribute, Section };
     // Where the XML scanner stands in a run of text.
     enum class Url { Text, Authority, HiddenAuthority, Path, HiddenQuery };
     // Longer references are no character references; a longer authority is hidden whole.
@@ -77,10 +80,19 @@ private:
     // The reference read so far turned out to be none: its characters are text.
     void ScanReferenceAsText(std::string* out);
     void EndAuthority(std::string* out);
+    // Whether the markup's own character `c` ends a URL where the scanner stands, and the markup's
+    // state after it.
+    bool EndsUrl(char c) const;
+    void StepMarkup(char c);
 
     Kind kind_;
     QUILL_JsonRedactor json_;
     std::string reference_;  // a character reference being read, from its '&' (leading zeros left out)
+    Markup markup_;
+    char quote_;              // the quote of the attribute value being read
+    std::string opening_;     // what followed a '<', while it may still open a CDATA section or comment
+    const char* sectionEnd_;  // "]]>" or "-->"
+    char lastRaw_[2];         // the last two characters written as themselves ('\0': a reference)
     Url url_;
     int schemeSeen_;        // how much of "://" the current run of text has shown
     std::string authority_;  // the authority of the URL being read, as written

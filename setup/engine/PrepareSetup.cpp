@@ -21,6 +21,7 @@
 #include "sxi/core/File.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"
+#include "sxi/core/ProtectedFolder.h"
 
 namespace {
 
@@ -31,18 +32,36 @@ const char kQueryUrl[] = "https://{redirdomain}/redir/update/ferrel/quenbar/?bt=
 constexpr int32_t kFolderNameRandomBytes = 16;
 
 // A folder of the temporary folder that did not exist before, which only this program may add to
-// (the new program loads libraries from its folder): the stem, a dot and random bytes in
-// hexadecimal; empty when none could be made.
-String NewUpdateFolder(const UpdateTempFolder& temp, const String& stem) {
+// (the new program loads libraries from its folder), held from its making to the relaunch: the
+// stem, a dot and random bytes in hexadecimal. Not held (with one log line) when none could be made.
+Sxi::ProtectedFolder NewUpdateFolder(const UpdateTempFolder& temp, const String& stem) {
     const Sxi::ByteArray random = Sxi::Random::Bytes(kFolderNameRandomBytes);
-    if (random.IsNull()) return String();
-    const String suffix = String(".") + random.ToHex();
+    const String suffix = random.IsNull() ? String() : String(".") + random.ToHex();
     // Names stay short enough to be taken as safe names of the folder.
     String head = stem.Mid(0, kMaxUpdateNameLength - suffix.Length());
     while (head.EndsWith(u'.')) head = head.Mid(0, head.Length() - 1);
-    const String folder = temp.PathOf(head + suffix);
-    if (folder.IsEmpty() || Sxi::FileSystem::IsDirectory(folder) || Sxi::File::Exists(folder)) return String();
-    return Sxi::FileSystem::CreateProtectedDirectory(folder) ? folder : String();
+    const String path = random.IsNull() ? String() : temp.PathOf(head + suffix);
+    Sxi::ProtectedFolder::Outcome outcome = Sxi::ProtectedFolder::Outcome::NotMade;
+    Sxi::ProtectedFolder folder;
+    if (!path.IsEmpty() && !Sxi::FileSystem::IsDirectory(path) && !Sxi::File::Exists(path))
+        folder = Sxi::ProtectedFolder::Make(path, &outcome);
+    switch (outcome) {
+        case Sxi::ProtectedFolder::Outcome::Held:
+            break;
+        case Sxi::ProtectedFolder::Outcome::NotMade:
+            SetupLog(LogError, "No new folder for the software update could be made in \"%1\".", temp.Base());
+            break;
+        case Sxi::ProtectedFolder::Outcome::NotOpened:
+            SetupLog(LogError, "Software update refused: its new folder \"%1\" could not be held open.", path);
+            break;
+        case Sxi::ProtectedFolder::Outcome::NotTheFolderMade:
+            SetupLog(LogError,
+                     "Software update refused: its new folder \"%1\" was replaced by another program before it "
+                     "could be held.",
+                     path);
+            break;
+    }
+    return folder;
 }
 
 // Shows one of the step's pages without waiting, then the check point.
@@ -131,10 +150,13 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
     }
     const UpdateNames names = UpdateNamesFromUrl(downloadUrl_);
     const String archive = temp.PathOf(names.fileName);
-    String folder;
-    // What this attempt leaves behind when it fails: nothing.
+    Sxi::ProtectedFolder folder;
+    // What this attempt leaves behind when it fails: nothing of its own.
     auto fail = [&](int32_t code) {
-        if (!folder.IsEmpty()) temp.DeleteFolder(folder);
+        if (folder.IsHeld()) {
+            folder.Release();
+            temp.DeleteFolder(folder.FolderPath());
+        }
         temp.DeleteFile(archive);
         return code;
     };
@@ -186,12 +208,9 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
 
     // A folder nobody could have prepared beforehand: its name is not known until now.
     folder = NewUpdateFolder(temp, names.stem);
-    if (folder.IsEmpty()) {
-        SetupLog(LogError, "No new folder for the software update could be made in \"%1\".", temp.Base());
-        return fail(S_E_UPDATE_EXTRACT_FAILED);
-    }
+    if (!folder.IsHeld()) return fail(S_E_UPDATE_EXTRACT_FAILED);
     Sxi::Array<Sxi::ZipExtractedFile> files;
-    if (!Sxi::Zip::ExtractFromMemory(bytes, folder, GetUpdateLimits().unpack, &files)) {
+    if (!Sxi::Zip::ExtractFromMemory(bytes, folder.FolderPath(), GetUpdateLimits().unpack, &files)) {
         SetupLog(LogError, "Downloaded software update could not be unzipped.");
         return fail(S_E_UPDATE_EXTRACT_FAILED);
     }
@@ -203,7 +222,7 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
             return fail(S_E_UPDATE_EXTRACT_FAILED);
         }
     }
-    const String program = Sxi::Path::Combine(folder, platform.program);
+    const String program = Sxi::Path::Combine(folder.FolderPath(), platform.program);
     const Sxi::Version offered = platform.versionOf(program);
     const Sxi::Version running = platform.runningVersion();
     if (!(running < offered)) {
@@ -211,7 +230,7 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
                  running);
         return fail(S_E_UPDATE_EXTRACT_FAILED);
     }
-    SetupLog(LogInfo, "Downloaded software update was successfully unzipped to \"%1\".", folder);
+    SetupLog(LogInfo, "Downloaded software update was successfully unzipped to \"%1\".", folder.FolderPath());
     update_ = unpacked;
     RememberUnpackedUpdate(unpacked);
     return 0;

@@ -32,6 +32,11 @@ std::u16string UnpackedUpdateKey(const String& path) {
 
 }  // namespace
 
+UnpackedUpdate::UnpackedUpdate(const Sxi::ProtectedFolder& folder, const Sxi::Array<Sxi::ZipExtractedFile>& files)
+    : UnpackedUpdate(folder.FolderPath(), files) {
+    held_ = folder;
+}
+
 UnpackedUpdate::UnpackedUpdate(const String& folder, const Sxi::Array<Sxi::ZipExtractedFile>& files)
     : folder_(folder), files_(files) {
     const std::u16string top = UnpackedUpdateKey(folder);
@@ -77,8 +82,16 @@ Sxi::File OpenChecked(const Sxi::ZipExtractedFile& recorded) {
 }  // namespace
 
 std::shared_ptr<HeldUpdate> HeldUpdate::Hold(const UnpackedUpdate& update, const Sxi::Array<String>& kept) {
+    // Held since its making, so this only confirms it: a folder put in its place would be someone
+    // else's to fill.
+    if (!update.HeldFolder().IsStillTheFolderMade()) {
+        SetupLog(LogError, "Software update refused: its folder \"%1\" is no longer the one made for it.",
+                 update.Folder());
+        return nullptr;
+    }
     std::shared_ptr<HeldUpdate> held(new HeldUpdate());
-    held->folder_ = update.Folder();
+    held->folder_ = update.HeldFolder();
+    held->path_ = update.Folder();
     std::unordered_set<std::u16string> keptKeys;
     for (const String& name : kept) keptKeys.insert(UnpackedUpdateKey(Sxi::Path::Combine(update.Folder(), name)));
     // What the relaunch starts first: held from here on, it also keeps its folder in its place.
@@ -108,4 +121,9 @@ std::shared_ptr<HeldUpdate> HeldUpdate::Hold(const UnpackedUpdate& update, const
     for (const Sxi::ZipExtractedFile* recorded : others)
         if (OpenChecked(*recorded).IsNull()) return nullptr;
     return held;
+}
+
+void HeldUpdate::Release() {
+    files_.clear();
+    folder_.Release();
 }

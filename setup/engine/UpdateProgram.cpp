@@ -57,6 +57,10 @@ std::shared_ptr<const UnpackedUpdate> UnpackedUpdateIn(const Sxi::String& folder
 }
 
 void RememberUnpackedUpdate(std::shared_ptr<const UnpackedUpdate> update) {
+    // Its files and digests only: the folder is held by the run, which lets go of it at the
+    // relaunch; a record kept for the rest of the process must not hold it longer.
+    if (update && update->HeldFolder().IsHeld())
+        update = std::make_shared<UnpackedUpdate>(update->Folder(), update->Files());
     std::lock_guard lock(UpdateProgramMutex());
     UpdateProgramLastUnpacked() = std::move(update);
 }

@@ -37,5 +37,5 @@ UpdateProgram MacUpdateProgram();
 
 // The update the prepare step unpacked last, when it lies in this folder; null otherwise.
 std::shared_ptr<const UnpackedUpdate> UnpackedUpdateIn(const Sxi::String& folder);
-// Kept by the prepare step; null forgets it.
+// Kept by the prepare step (its files and digests, not the hold on its folder); null forgets it.
 void RememberUnpackedUpdate(std::shared_ptr<const UnpackedUpdate> update);

@@ -45,11 +45,6 @@ public:
     static bool MoveDirectory(const String& from, const String& to);
     // A folder and every missing folder above it.
     static bool CreateDirectoryPath(const String& path);
-    // A new folder (false when anything is at the path already, or its parent is missing) that
-    // only the program itself may add to or change: on Windows, where the program runs elevated,
-    // only administrators with an elevated token and the system, by a protected access list that
-    // everything made in it inherits; on the Mac, only its owner (0700).
-    static bool CreateProtectedDirectory(const String& path);
     // Asks the system to delete the file (or the empty folder) when the computer next starts; false
     // when the request was refused (it needs administrator rights on Windows).
     static bool DeleteAtRestart(const String& path);

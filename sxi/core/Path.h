@@ -38,9 +38,10 @@ public:
     // Both separators become the platform's own.
     static String ToNativeSeparators(const String& path);
     // Whether a file name (one component) is one the system keeps for a device, which opens the
-    // device instead of a file of that name: on Windows CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to
-    // LPT9, in any case, alone or before a dot and any extension ("nul.txt", "Com1.tar.gz") and
-    // with trailing spaces ("CON "). The Mac has none.
+    // device instead of a file of that name: on Windows CON, PRN, AUX, NUL, CONIN$, CONOUT$, CLOCK$,
+    // COM1 to COM9 and LPT1 to LPT9 (and with a superscript 1, 2 or 3: "COM\u00B9"), in any case, alone or
+    // before a dot and any extension ("nul.txt", "Com1.tar.gz") and with trailing spaces ("CON ").
+    // The Mac has none.
     static bool IsReservedName(const String& name);
     // The absolute form of a path, "." and ".." resolved (relative paths against the current
     // folder), as the system would open it; empty when the system cannot give one.

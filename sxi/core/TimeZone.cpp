@@ -6,8 +6,8 @@ namespace Sxi {
 
 namespace {
 
-constexpr int64_t kMsPerMinute = 60000;
-constexpr int64_t kMsPerDay = 86400000;
+constexpr int64_t kTimeZoneMsPerMinute = 60000;
+constexpr int64_t kTimeZoneMsPerDay = 86400000;
 
 bool TimeZoneIsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -129,7 +129,7 @@ TimeZone TimeZone::Parse(const String& text, const TransitionRule& daylightStart
 bool TimeZone::IsDaylight(const DateTime& utc) const {
     if (IsNull() || utc.IsInvalid()) return false;
     if (!HasDaylightSaving()) return SystemIsDaylight(utc);
-    const int64_t standard = StandardOffset() * kMsPerMinute, delta = DaylightDelta() * kMsPerMinute;
+    const int64_t standard = StandardOffset() * kTimeZoneMsPerMinute, delta = DaylightDelta() * kTimeZoneMsPerMinute;
     // The year as the zone's standard clock reads it.
     DateTime local = utc.AddMilliseconds(standard);
     DateTimeParts parts = (local.IsInvalid() ? utc : local).ToParts();
@@ -150,7 +150,7 @@ int16_t TimeZone::OffsetAt(const DateTime& utc) const {
 int16_t TimeZone::OffsetAtLocal(const DateTime& local) const {
     if (!HasDaylightSaving()) return StandardOffset();
     // Taken as a standard reading first: a repeated hour stays standard, a skipped one is daylight.
-    DateTime asStandard = local.AddMilliseconds(-StandardOffset() * kMsPerMinute);
+    DateTime asStandard = local.AddMilliseconds(-StandardOffset() * kTimeZoneMsPerMinute);
     return static_cast<int16_t>(StandardOffset() + (IsDaylight(asStandard) ? DaylightDelta() : 0));
 }
 
@@ -175,13 +175,13 @@ String TimeZone::Name(bool includeDaylight) const {
 
 DateTime TimeZone::DayAfterDaylightStart() const {
     if (!HasDaylightSaving()) return {};
-    return DaylightStartRule().ThisYear().AddMilliseconds(kMsPerDay);
+    return DaylightStartRule().ThisYear().AddMilliseconds(kTimeZoneMsPerDay);
 }
 
 DateTime TimeZone::DayAfterStandardStart() const {
     if (IsNull()) return {};
     if (!HasDaylightSaving()) return DateTime::Now();
-    return StandardStartRule().ThisYear().AddMilliseconds(kMsPerDay);
+    return StandardStartRule().ThisYear().AddMilliseconds(kTimeZoneMsPerDay);
 }
 
 bool operator==(const TimeZone& a, const TimeZone& b) {

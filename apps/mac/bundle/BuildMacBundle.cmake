@@ -1,6 +1,7 @@
 # Assembles Setup.app (see CMakeLists.txt) beside its final place and moves it there at the end, so
 # a failing step never leaves half a bundle. BUNDLE: the output folder; INFO_PLIST; WIN_RESOURCES:
-# the Windows program's Contents/Resources; MAC_RESOURCES: apps/mac/Resources; MAIN_MENU;
+# the Windows program's Contents/Resources; MAC_RESOURCES: apps/mac/Resources; MAIN_MENUS: the main
+# menus by language (apps/mac/bundle/lcid, LCID/MainMenu.xml);
 # DAEMON_SOURCE: apps/daemon; STRINGS: sui-strings; SCREENS: the English screens
 # (apps/win/resources/lcid/1033); MASTER: the master string table; DOCUMENTS: apps/mac/Documentation;
 # PYTHON and MAKE_PDF: the writer of the help PDF.
@@ -51,13 +52,17 @@ foreach(lcid IN LISTS languages)
   file(MAKE_DIRECTORY ${contents}/Resources/Help/${lcid})
   run_checked(${PYTHON} ${MAKE_PDF} ${lcid} ${contents}/Resources/Help/${lcid}/Disable3rdPartyWireless.pdf
               ${DOCUMENTS}/Disable3rdPartyWireless.json)
+  # The menu bar speaks the wizard's language: each language folder has its own main menu.
+  if(NOT EXISTS ${MAIN_MENUS}/${lcid}/MainMenu.xml)
+    message(FATAL_ERROR "the main menu of language ${lcid} is missing: ${MAIN_MENUS}/${lcid}/MainMenu.xml")
+  endif()
+  file(COPY ${MAIN_MENUS}/${lcid}/MainMenu.xml DESTINATION ${contents}/Resources/lcid/${lcid})
   foreach(document Help/${lcid}/FAQ.html Legal/Eula/${lcid}/eula.html)
     if(NOT EXISTS ${contents}/Resources/${document})
       message(FATAL_ERROR "the bundle lacks Resources/${document}")
     endif()
   endforeach()
 endforeach()
-file(COPY ${MAIN_MENU} DESTINATION ${contents}/Resources)
 
 # A bundle with links could point its installation (run as root) anywhere: none may be in it.
 file(GLOB_RECURSE entries LIST_DIRECTORIES true ${work}/*)
@@ -67,7 +72,7 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 # What the wizard cannot start without.
-foreach(required MainMenu.xml Setup.prc SableBase.prc images/button.png images/popup.background.png
+foreach(required lcid/1033/MainMenu.xml Setup.prc SableBase.prc images/button.png images/popup.background.png
                  images/checkbox.png images/radiobutton.png
                  lcid/1033/SableDialogFrame.sui lcid/1033/Setup.sui lcid/1033/Strings.sus
                  Legal/license.notice.html)

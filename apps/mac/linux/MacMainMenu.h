@@ -1,6 +1,7 @@
 #pragma once
-// The main menu of the bundle ("MainMenu.xml" in Contents/Resources), as the application's main nib
-// would make it: nested <menu title> and <item title tag action key modifiers> with <separator/>s.
+// The main menu of the bundle ("MainMenu.xml" in a language folder of Contents/Resources), as the
+// application's main nib would make it: nested <menu title> and <item title tag action key
+// modifiers> with <separator/>s.
 // The actions are the standard ones the application answers ("terminate:", "hide:",
 // "hideOtherApplications:", "unhideAllApplications:", "orderFrontStandardAboutPanel:",
 // "orderFrontCharacterPalette:"); the edit actions ("cut:", "copy:", ...) are answered by the text

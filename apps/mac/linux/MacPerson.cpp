@@ -155,6 +155,8 @@ struct MacPerson::State {
             report.errorPage = true;
             report.errorCode = setup.LastErrorCode();
         }
+        if (setup.BindingValue(Sxi::String("InternetConnected")))
+            report.internetConnected = setup.GetBooleanProperty(Sxi::String("InternetConnected"));
         visit = Visit{page, PersonNowMs(), false, false, 0};
         lastChange = std::chrono::steady_clock::now();
     }
@@ -241,6 +243,9 @@ struct MacPerson::State {
                                           run, error);
         report.galleryStates = run.states;
         report.galleryPictures = run.written;
+        for (const std::string& clipped : run.clipped) report.galleryFindings.push_back("clipped: " + clipped);
+        for (const std::string& text : run.textsThatDoNotFit) report.galleryFindings.push_back("text does not fit: " + text);
+        for (const std::string& value : run.undefinedValues) report.galleryFindings.push_back("undefined value: " + value);
         if (!ran) report.galleryError = error;
         for (const std::string& failed : run.failed) report.problems.push_back("gallery: could not write " + failed);
         performSelectorAfterDelay(target, [] {

@@ -8,6 +8,7 @@
 // looks (a person at the X11 window acts instead). An act that cannot be done is a problem: the
 // person gives up, answers every sheet with its confirming button and quits the program.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,14 @@ struct MacPersonReport {
     std::vector<std::string> logPaths;  // each start's log file
     bool errorPage = false;
     int32_t errorCode = 0;              // the error page's code
+    // The wizard's "InternetConnected" as the last page that found it set was shown (the success
+    // page's internet warning follows it); unknown when no page did.
+    std::optional<bool> internetConnected;
     // The screen gallery (Gallery): each picture written, the states shown, and why it could not run.
     std::vector<std::string> galleryPictures;
+    // What the gallery found wrong in the states it showed, each as its kind ("clipped", "text does
+    // not fit", "undefined value"), ": ", the picture's path and the element.
+    std::vector<std::string> galleryFindings;
     int galleryStates = -1;
     std::string galleryError;
 };

@@ -24,11 +24,13 @@
 #include <string>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
+#include "apps/mac/Darwin/Source/MacResources.h"
 #include "apps/mac/linux/MacBundleInstall.h"
 #include "apps/mac/linux/MacMainMenu.h"
 #include "apps/mac/linux/MacPerson.h"
@@ -60,6 +62,7 @@
 #include "sxi/core/NamedMutex.h"
 #include "sxi/core/System.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/setup-run/lib/OutputFolder.h"
 #include "tools/setup-run/mac/MacScenarioRun.h"
 
 #include <nlohmann/json.hpp>
@@ -82,7 +85,8 @@ constexpr const char* kUsage =
     "of what the person does on each page and sheet (by element Id or shown text); --pages: print each\n"
     "page and sheet shown and write its picture into DIR; --present: mirror the windows on X11 (DISPLAY);\n"
     "--log: write the program's log (every start's) to FILE. --gallery: picture every page state of the\n"
-    "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), then quit.\n"
+    "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), list what does not fit (\"gallery\n"
+    "clipped: \", \"gallery text does not fit: \") or shows no value, then quit.\n"
     "Without a plan the person accepts the licence and presses Next (with --present, you do).\n"
     "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\"; 2 for a bad scenario,\n"
     "plan or command line, or a plan that cannot be acted out; otherwise as setup-run --mac.\n";
@@ -208,12 +212,18 @@ int EntryOtherInstance(sim::ProgramContext& context, EntryLaunches& launches) {
     return 0;
 }
 
-// The main nib: the delegate, and the main menu of the bundle's MainMenu.xml (the program's own
-// English menu when that cannot be read, with a line in the system log).
+// The main nib: the delegate, and the main menu of the bundle's MainMenu.xml in the wizard's
+// language, found as every resource is (the language's folder, then English's), so that the menu bar
+// follows the language the program was started in (the program's own English menu when none can be
+// read, with a line in the system log).
 void EntryLoadMainNib(NSApplication* application) {
     LoadCorvaneConnectMainNib(application);
+    const MacSetup* setup = MacSetup::Running();
+    const Sxi::String path = macsetup::FindResourceFile(Sxi::String(setupmac::kMacResourcesPath),
+                                                        setup ? setup->GetLocale() : Sxi::Locale(),
+                                                        Sxi::String("MainMenu"), Sxi::String("xml"));
     sim::MacDisk& disk = sim::Machine::Current().State<sim::MacDisk>();
-    const std::optional<std::string> xml = disk.ReadFile(std::string(setupmac::kMacResourcesPath) + "/MainMenu.xml");
+    const std::optional<std::string> xml = path.IsEmpty() ? std::nullopt : disk.ReadFile(EntryUtf8(path));
     std::string error = "MainMenu.xml is missing";
     NSMenu* menu = xml ? setupmac::LoadMainMenu(*xml, error) : nullptr;
     if (!menu) {
@@ -330,7 +340,13 @@ int main(int argc, char** argv) {
         std::cerr << "SetupMac: " << error.what() << "\n";
         return 2;
     }
-    if (!options.pages.empty()) std::filesystem::create_directories(options.pages);
+    for (const auto& [option, folder] : {std::pair{"--pages", &options.pages}, std::pair{"--gallery", &options.gallery}}) {
+        if (folder->empty()) continue;
+        if (const std::string fault = setuprun::PrepareOutputFolder(*folder); !fault.empty()) {
+            std::cerr << "SetupMac: " << option << ": " << fault << "\n";
+            return 2;
+        }
+    }
 
     auto machine = std::make_shared<sim::Machine>();
     sim::ScopedMachine scoped(machine);
@@ -444,7 +460,6 @@ int main(int argc, char** argv) {
     setupmac::MacPerson person(plan, options.pages);
     person.LookOnlyWithoutPlan(options.present && options.user.empty());
     if (!options.gallery.empty()) {
-        std::filesystem::create_directories(options.gallery);
         person.Gallery(options.gallery, pseudoMode);
     }
     person.Begin();
@@ -485,6 +500,7 @@ int main(int argc, char** argv) {
     report.run.errorPage = seen.errorPage;
     report.run.result = seen.errorPage ? seen.errorCode : 0;
     report.run.acts = seen.acts;
+    report.run.internetConnected = seen.internetConnected;
     std::string logText;
     std::set<std::string> logs;
     for (const std::string& path : seen.logPaths)
@@ -514,9 +530,14 @@ int main(int argc, char** argv) {
     // What the person copied (the error details).
     if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
         std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
-    // The menus' items as the program titled them at its last start, and any it found no text for.
+    // The menu bar's titles and the menus' items as the program titled them at its last start, and
+    // any item it found no text for.
     if (NSMenu* menu = NSApplication::sharedApplication()->mainMenu()) {
-        std::cout << "menus:";
+        std::cout << "menu bar:";
+        const char* separator = " ";
+        for (const NSMenuItem* top : menu->itemArray())
+            std::cout << std::exchange(separator, ", ") << hostmac::Utf8(top->title());
+        std::cout << "\nmenus:";
         for (const NSMenuItem* top : menu->itemArray()) {
             if (!top->submenu()) continue;
             const char* separator = " ";
@@ -534,6 +555,7 @@ int main(int argc, char** argv) {
     if (!options.gallery.empty()) {
         for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
         std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";
+        for (const std::string& finding : seen.galleryFindings) std::cout << "gallery " << finding << "\n";
         if (seen.galleryStates < 0 || !seen.galleryError.empty()) {
             std::cout << "gallery could not run: " << (seen.galleryError.empty() ? "the licence page never waited" : seen.galleryError) << "\n";
             result = 2;

@@ -157,7 +157,8 @@ private:
             return true;
         }
         if (picture && picture->replaced) {
-            std::cout << what << ": not pictured: " << error << std::endl;
+            // Nobody saw it: no picture is owed, and none is missing.
+            std::cout << what << ": never on screen: " << error << std::endl;
             return true;
         }
         report_.pictures.push_back(what + ": " + error);

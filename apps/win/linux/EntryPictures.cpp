@@ -9,6 +9,7 @@
 #include "apps/win/WinSetup.h"
 #include "apps/win/linux/PopupEvents.h"
 #include "host/raster/Png.h"
+#include "host/win/gdi.h"
 #include "host/win/messages.h"
 #include "host/win/oleacc.apartment.h"
 #include "host/win/sync.h"
@@ -16,6 +17,7 @@
 #include "host/win/user.position.h"
 #include "host/win/user.screen.h"
 #include "host/win/wide.h"
+#include "sui/win/core/Color.h"
 #include "sui/win/elements/Text.h"
 
 namespace setupapp {
@@ -72,6 +74,23 @@ Text* FirstShownText(Element* root) {
     return nullptr;
 }
 
+// The title's text and how the window draws it: the box its text is drawn in (within the border
+// rectangle, moved down where it is placed below the top), the font, the colour and the format.
+void DescribeTitle(HWND window, Text& title, WindowPicture& picture) {
+    picture.title = hostwin::ToUtf8(std::u16string_view(title.GetText()));
+    HDC dc = GetDC(window);
+    const TextDrawRequest request = title.DrawRequest(dc, 0);
+    const TextPlacement placed = PlaceTextInRect(request);
+    const RECT border = InPicture(window, title.GetScreenBorderRect());
+    picture.titleRect = RECT{border.left + placed.box.left - request.rect.left, border.top + placed.box.top - request.rect.top,
+                             border.right + placed.box.right - request.rect.right,
+                             border.bottom + placed.box.bottom - request.rect.bottom};
+    if (request.font) GetObjectW(request.font, sizeof picture.titleFont, &picture.titleFont);
+    picture.titleColour = ToColorRef(request.textColor);
+    picture.titleFormat = placed.flags;
+    if (dc) ReleaseDC(window, dc);
+}
+
 // The window's pixels once everything due has been painted, taken on the window's thread.
 WindowPicture PaintedPixels(HWND window) {
     WindowPicture picture;
@@ -126,16 +145,37 @@ void PictureWizardRound(WinSetup* wizard, HWND window, int32_t page, std::string
     }
     if (!picture.error.empty()) return done(std::move(picture));
     picture = PaintedPixels(window);
-    if (Text* title = FirstShownText(subject)) {
-        picture.title = hostwin::ToUtf8(std::u16string_view(title->GetText()));
-        picture.titleRect = InPicture(window, title->GetScreenBorderRect());
-    }
+    if (Text* title = FirstShownText(subject)) DescribeTitle(window, *title, picture);
     done(std::move(picture));
 }
 
 std::string RectText(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
+}
+
+// A manifest field holds no tab or line break.
+std::string FieldText(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+// height,weight,italic,underline,quality,face; empty for a picture without a title.
+std::string FontText(const WindowPicture& picture) {
+    if (picture.title.empty()) return {};
+    const LOGFONTW& f = picture.titleFont;
+    return std::to_string(f.lfHeight) + "," + std::to_string(f.lfWeight) + "," + std::to_string(f.lfItalic) + "," +
+           std::to_string(f.lfUnderline) + "," + std::to_string(f.lfQuality) + "," +
+           FieldText(hostwin::ToUtf8(std::u16string_view(f.lfFaceName)));
+}
+
+std::string ColourText(const WindowPicture& picture) {
+    if (picture.title.empty()) return {};
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(picture.titleColour), GetGValue(picture.titleColour),
+                  GetBValue(picture.titleColour));
+    return text;
 }
 
 }  // namespace
@@ -178,11 +218,9 @@ std::string PictureFolder::Write(const std::string& kind, const std::string& nam
     const std::string file = number + (kind == "page" ? "" : kind + "-") + PictureNamePart(name) + ".png";
     const std::string path = (std::filesystem::path(folder_) / file).string();
     if (!raster::WritePng(*picture.pixels, path, raster::PngAlpha::Ignore, &error)) return {};
-    std::string title = picture.title;
-    for (char& c : title)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    manifest_ << file << '\t' << kind << '\t' << name << '\t' << title << '\t' << RectText(picture.titleRect) << '\t'
-              << RectText(picture.client) << '\n'
+    manifest_ << file << '\t' << kind << '\t' << name << '\t' << FieldText(picture.title) << '\t'
+              << RectText(picture.titleRect) << '\t' << RectText(picture.client) << '\t' << FontText(picture) << '\t'
+              << ColourText(picture) << '\t' << picture.titleFormat << '\n'
               << std::flush;
     return path;
 }

@@ -5,8 +5,9 @@
 // paints what is still due, and copies the window's pixels at once, before the UI thread can show
 // anything else. A message box is pictured the same way from its own modal loop. With the
 // pixels the picture keeps what it shows as the window says it at that moment: the first text
-// of the page or pop-up (its title) and where it and the window's client area lie in the picture; the
-// manifest beside the pictures lists them, so that a check can tell a picture shows its page.
+// of the page or pop-up (its title), how that text is drawn (font, colour, DrawTextExW format) and
+// where it and the window's client area lie in the picture; the manifest beside the pictures lists
+// them, so that a check can draw the title itself and tell a picture shows its page.
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -14,7 +15,7 @@
 #include <string>
 
 #include "host/raster/Surface.h"
-#include "host/win/geometry.h"
+#include "host/win/gdi.text.h"
 #include "host/win/types.h"
 
 class WinSetup;
@@ -28,9 +29,12 @@ struct WindowPicture {
     // painted it (as the initial page is replaced by the licence page in the same turn), so nobody
     // saw it.
     bool replaced = false;
-    std::string title;  // the first text of the page or pop-up, as the window shows it
-    RECT titleRect{};   // where that text lies in the picture
-    RECT client{};      // where the window's client area lies in the picture
+    std::string title;     // the first text of the page or pop-up, as the window shows it
+    RECT titleRect{};      // the box that text is drawn in, in the picture
+    LOGFONTW titleFont{};  // the font, the colour and the DrawTextExW format it is drawn with
+    COLORREF titleColour = 0;
+    UINT titleFormat = 0;
+    RECT client{};  // where the window's client area lies in the picture
 };
 
 // On the UI thread, as the wizard shows page `page` (or, for -1, the pop-up of markup `popup`):
@@ -42,8 +46,11 @@ void PictureWizardWhenPainted(WinSetup& wizard, int32_t page, const std::string&
 WindowPicture PictureMessageBox(HWND box);
 
 // The folder of pictures: NN-[kind-]name.png in the order written, and the manifest
-// "pictures.tsv", one line per picture: file, kind (page, popup, messagebox), name, title, the
-// title's rectangle and the client area's (left,top,right,bottom), separated by tabs.
+// "pictures.tsv", one line per picture, its fields separated by tabs: file, kind (page, popup,
+// messagebox), name, title, the title's box and the client area's (left,top,right,bottom), the
+// title's font (height,weight,italic,underline,quality,face: the LOGFONTW's fields), its colour
+// (#RRGGBB) and its DrawTextExW format (decimal). A picture without a title leaves the title, its
+// font and its colour empty.
 class PictureFolder {
 public:
     explicit PictureFolder(std::string folder);

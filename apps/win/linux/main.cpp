@@ -34,6 +34,7 @@
 #include "host/win/wide.h"
 #include "setup/engine/Setup.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/setup-run/lib/OutputFolder.h"
 
 namespace {
 
@@ -66,6 +67,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::cerr << "Setup: " << error.what() << "\n";
         return setupapp::kEntryExitBadInput;
+    }
+    if (!options.pages.empty()) {
+        if (const std::string fault = setuprun::PrepareOutputFolder(options.pages); !fault.empty()) {
+            std::cerr << "Setup: --pages: " << fault << "\n";
+            return setupapp::kEntryExitBadInput;
+        }
     }
     setupapp::PictureFolder pictures(options.pages);
 

@@ -1,5 +1,6 @@
 // The Mac program's string table over any bytes: no table or a table, never a crash; no text it
-// answers, and no text the sanitizer makes, has a "%s" left.
+// answers, and no text the sanitizer makes, has a "%s" left; a text used as a format is never lost
+// (the formatter alone answers nothing for a '%' that begins no placeholder).
 #include <cstddef>
 #include <cstdint>
 
@@ -17,5 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const Sxi::String whole = Sxi::String::FromUtf8(reinterpret_cast<const char*>(data), static_cast<int32_t>(size));
     fuzzsupport::Check(SUSFile::Sanitize(whole).IndexOf(Sxi::String("%s"), 0) < 0);
+    const Sxi::String x("x");
+    fuzzsupport::Check(whole.IsEmpty() || !SUSFile::Format(whole, x, x, x, x, x, x, x, x, x).IsEmpty());
     return 0;
 }

@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string deep = std::string(80, '[') + "{\"x\":\"PLANTEDSECRET\"" + body;
         if (RedactWhole(deep).find("PLANTEDSECRET") != std::string::npos) abort();
         for (const char* prefix : {"<a>https://h/p?PLANTEDSECRET", " <a b=\"http://h/?x=PLANTEDSECRET",
+                                   "<a>https://h/p?x='>\"PLANTEDSECRET", "<a b='http://h/?x=\"PLANTEDSECRET",
+                                   "<a>https://u'PLANTEDSECRET@", "<a><![CDATA[https://h/?<PLANTEDSECRET",
                                    "{\"adminPassword\":\"PLANTEDSECRET\","}) {
             if (RedactWhole<QUILL_BodyRedactor>(prefix + body).find("PLANTEDSECRET") != std::string::npos) abort();
         }

@@ -8,6 +8,7 @@
 #include "host/mac/posix.h"
 #include "sxi/core/FileSignature.h"
 #include "sxi/core/String.h"
+#include "sxi/core/Trace.h"
 #include "sxi/mac/system/CFHolder.h"
 #include "sxi/mac/system/OwnershipRules.h"
 #include "sxi/mac/system/PropertyList.h"
@@ -17,25 +18,57 @@ namespace {
 // A list of a few keys; anything larger is no such list.
 constexpr off_t kMaxDebugPlistBytes = 64 * 1024;
 
-// The bytes of a plain file that root owns and no one else may write. Everything is checked on the
-// descriptor the bytes are read through: the path could be swapped between a check by name and the
-// open. A link as the last component is not followed.
+void Refused(const char* path, const char* why) {
+    Sxi::Trace(0, "Update signing key: '%1' refused: %2", Sxi::String::FromUtf8(path), Sxi::String::FromUtf8(why));
+}
+
+// The bytes of a plain file that root owns and no one else may write, with no other name, reached
+// through no link. Everything is checked on the descriptors the folder and the bytes are read
+// through: the path could be swapped between a check by name and the open. The folders on the way
+// need not be root's (the program makes its data folder itself); a link among them, or a second
+// name of the file, could lend the list another list of root's.
 std::optional<std::string> ReadRootOnlyFile(const char* path) {
-    const int fd = posix::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const std::string text = path;
+    const size_t slash = text.find_last_of('/');
+    if (slash == std::string::npos) return std::nullopt;
+    std::string refusedFolder;
+    const int folder = Sxi::MacOsX::OpenFolderChecked(
+        text.substr(0, slash + 1), [](const std::string&, const struct stat&) { return true; }, &refusedFolder);
+    if (folder < 0) {
+        if (!refusedFolder.empty()) Refused(path, ("a link on the way: " + refusedFolder).c_str());
+        return std::nullopt;
+    }
+    const int fd = posix::openat(folder, text.c_str() + slash + 1, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    posix::close(folder);
+    if (fd < 0) {
+        if (error == ELOOP) Refused(path, "a link");
+        return std::nullopt;
+    }
     struct stat info {};
-    const bool rootOnly = posix::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && Sxi::MacOsX::IsRootOnly(info) &&
-                          info.st_size <= kMaxDebugPlistBytes;
+    const char* why = nullptr;
+    if (posix::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        why = "no plain file";
+    else if (!Sxi::MacOsX::IsRootOnly(info))
+        why = "not root's, or others may write it";
+    else if (info.st_nlink != 1)
+        why = "it has more than one name";
+    else if (info.st_size > kMaxDebugPlistBytes)
+        why = "too large";
     std::string bytes;
-    if (rootOnly) {
+    if (!why) {
         char buffer[4096];
         for (ssize_t got; (got = posix::read(fd, buffer, sizeof buffer)) > 0;) {
             bytes.append(buffer, static_cast<size_t>(got));
             if (bytes.size() > static_cast<size_t>(kMaxDebugPlistBytes)) break;
         }
+        if (bytes.size() > static_cast<size_t>(kMaxDebugPlistBytes)) why = "too large";
     }
     posix::close(fd);
-    if (!rootOnly || bytes.size() > static_cast<size_t>(kMaxDebugPlistBytes)) return std::nullopt;
+    if (why) {
+        Refused(path, why);
+        return std::nullopt;
+    }
     return bytes;
 }
 

@@ -1,9 +1,11 @@
 #include "sui/win/core/LengthScaling.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
 #include "sui/win/core/FrameworkChanges.h"
+#include "sui/win/core/PixelArithmetic.h"
 #include "sui/win/core/ScreenMetrics.h"
 
 namespace {
@@ -18,9 +20,10 @@ struct DpiScaling {
 
 DpiScaling g_dpi;
 
+// A scaled length that passes the pixel range stops one below "no limit", so that a longer length
+// never gives fewer pixels than a shorter one and never turns into no limit.
 int32_t Scale(int64_t n, int dpi) {
-    int64_t scaled = n * dpi / 96;
-    return scaled < 0 || scaled > INT32_MAX ? static_cast<int32_t>(n) : static_cast<int32_t>(scaled);
+    return static_cast<int32_t>(std::clamp<int64_t>(n * dpi / 96, 0, kMaxPixels));
 }
 
 void RebuildTable() {

@@ -5,7 +5,8 @@
 
 #include "sui/core/PropertyValues.h"
 
-// 0 and kNoLimit unchanged, -n gives n, a positive value itself or, with DPI scaling on, scaled.
+// 0 and kNoLimit unchanged, -n gives n, a positive value itself or, with DPI scaling on, scaled
+// (at most 0x7FFFFFFE, one below no limit).
 int32_t LengthToPixels(Length value);
 // DPI scaling of lengths (off by default) and the DPI it uses (0: the screen's; negative is 0).
 void SetDpiScaling(bool on);

@@ -40,8 +40,7 @@ Size MeasureTextEx(HDC dc, const WCHAR* text, HFONT font, int prefixMode, bool r
     return size;
 }
 
-void DrawTextInRect(const TextDrawRequest& request) {
-    if (request.textColor.IsTransparent() || !request.text) return;
+TextPlacement PlaceTextInRect(const TextDrawRequest& request) {
     UINT flags = request.extraFlags;
     if (request.prefixMode == 2) {
         if (IsWin2000OrLater()) flags |= DT_HIDEPREFIX;
@@ -61,9 +60,15 @@ void DrawTextInRect(const TextDrawRequest& request) {
         int spare = std::max(0, SubtractPixels(request.rect.Height(), text.height));
         box.top = AddPixels(box.top, request.vertical == kAlignMiddle ? spare / 2 : spare);
     }
+    return TextPlacement{box, flags};
+}
+
+void DrawTextInRect(const TextDrawRequest& request) {
+    if (request.textColor.IsTransparent() || !request.text) return;
+    TextPlacement placed = PlaceTextInRect(request);
     TextAlignScope align(request.dc, TA_LEFT);
     BkModeScope mode(request.dc, TRANSPARENT);
     TextColorScope colour(request.dc, request.textColor);
     SelectObjectScope font(request.dc, request.font);
-    DrawTextOnce(request.dc, request.text, &box, flags);
+    DrawTextOnce(request.dc, request.text, &placed.box, placed.flags);
 }

@@ -31,6 +31,13 @@ struct TextDrawRequest {
     Rect rect;
 };
 
-// Draws the text transparently in its colour (nothing for a transparent colour). A placement
-// below the top moves the text down by the free height (half of it centred), never up.
+// Where and how DrawTextInRect hands the text to DrawTextExW: the box (moved down by the free
+// height for a placement below the top, half of it centred, never up) and the format flags.
+struct TextPlacement {
+    RECT box{};
+    UINT flags = 0;
+};
+TextPlacement PlaceTextInRect(const TextDrawRequest& request);
+
+// Draws the text transparently in its colour (nothing for a transparent colour), as placed.
 void DrawTextInRect(const TextDrawRequest& request);

@@ -254,11 +254,12 @@ void ListBox::Arrange(const Rect& rect) {
     const int64_t total = shown * itemSize_.height;
     const bool overflow = area.Height() < total;
     const int32_t barWidth = GetSystemMetrics(SM_CXVSCROLL);
-    Rect bar{std::max(area.left, area.right - barWidth), area.top, area.right, area.bottom};
+    const int32_t barLeft = std::max(area.left, SubtractPixels(area.right, barWidth));
+    Rect bar{barLeft, area.top, area.right, area.bottom};
     const bool rtl = IsRightToLeft();
     auto mirror = [&](Rect r) { return rtl ? MirroredWithin(r, area) : r; };
     bar = mirror(bar);
-    Rect span{area.left, 0, overflow ? std::max(area.left, area.right - barWidth) : area.right, 0};
+    Rect span{area.left, 0, overflow ? barLeft : area.right, 0};
     span.right = std::max(span.right, AddPixels(span.left, itemSize_.width));
     int64_t top = area.top;
     for (ItemElement* item : items_) {
@@ -316,7 +317,7 @@ void ListBox::Paint(HDC dc, const Rect* clip, int) {
         }
         if (!item->GetCollapsed()) {
             item->Paint(dc, &row, selected ? 1 : 0);
-            DrawHorizontalLine(dc, row.left, row.bottom - 1, row.Width(), separatorColor_);
+            DrawHorizontalLine(dc, row.left, SubtractPixels(row.bottom, 1), row.Width(), separatorColor_);
         }
         if (selected && focused) DrawFocusRectangle(dc, row);
     }
@@ -386,18 +387,19 @@ int ListBox::ItemAtScreenPoint(POINT screenPoint) {
     return -1;
 }
 
+bool ListBox::IsOnShownRows(POINT screenPoint) {
+    POINT origin{0, 0};
+    ClientToScreen(origin);
+    return RowsArea().Contains(POINT{SubtractPixels(screenPoint.x, origin.x), SubtractPixels(screenPoint.y, origin.y)});
+}
+
 bool ListBox::OnMouseDown(MouseButtons button, POINT screenPoint, Element* source) {
     if (IsEffectivelyDisabled()) return Element::OnMouseDown(button, screenPoint, source);
     if (scrollBar_.MouseDown(button, screenPoint)) return false;
     if (button.mask != 1) return Element::OnMouseDown(button, screenPoint, source);
     SetFocus();
     // Only a point on the visible rows counts: rows scrolled away lie outside them.
-    POINT client = screenPoint;
-    POINT origin{0, 0};
-    ClientToScreen(origin);
-    client.x -= origin.x;
-    client.y -= origin.y;
-    if (RowsArea().Contains(client)) {
+    if (IsOnShownRows(screenPoint)) {
         const int index = ItemAtScreenPoint(screenPoint);
         if (index >= 0) SelectIndex(index);
     }
@@ -409,10 +411,7 @@ bool ListBox::OnMouseDoubleClick(MouseButtons button, POINT screenPoint, Element
     if (scrollBar_.MouseDown(button, screenPoint)) return false;
     if (button.mask != 1) return Element::OnMouseDoubleClick(button, screenPoint, source);
     SetFocus();
-    POINT origin{0, 0};
-    ClientToScreen(origin);
-    const POINT client{screenPoint.x - origin.x, screenPoint.y - origin.y};
-    if (RowsArea().Contains(client) && ItemAtScreenPoint(screenPoint) >= 0 && GetSelectedItem())
+    if (IsOnShownRows(screenPoint) && ItemAtScreenPoint(screenPoint) >= 0 && GetSelectedItem())
         RaiseListBoxItemActivated(this);
     return false;
 }

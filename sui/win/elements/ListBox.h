@@ -105,6 +105,8 @@ private:
     void MoveSelection(int steps);
     // The item whose row holds the screen point, else -1.
     int ItemAtScreenPoint(POINT screenPoint);
+    // Whether the screen point lies on the rows' area (not on the bar or the border).
+    bool IsOnShownRows(POINT screenPoint);
 
     int32_t minItems_ = 1;
     int32_t maxItems_ = 0x7FFFFFFF;

@@ -70,13 +70,13 @@ Rect ScrollPanel::ContentArea() const {
 
 Rect ScrollPanel::Viewport() const {
     Rect view = ContentArea();
-    if (horizontal_.IsScrollable()) view.bottom = std::max(view.top, view.bottom - GetSystemMetrics(SM_CYHSCROLL));
+    if (horizontal_.IsScrollable()) view.bottom = std::max(view.top, SubtractPixels(view.bottom, GetSystemMetrics(SM_CYHSCROLL)));
     if (vertical_.IsScrollable()) {
         const int32_t width = GetSystemMetrics(SM_CXVSCROLL);
         if (IsRightToLeft())
-            view.left = std::min(view.right, view.left + width);
+            view.left = std::min(view.right, AddPixels(view.left, width));
         else
-            view.right = std::max(view.left, view.right - width);
+            view.right = std::max(view.left, SubtractPixels(view.right, width));
     }
     return view;
 }
@@ -98,13 +98,13 @@ int ScrollPanel::DecideScrollBars(Size content, Size& view) const {
     auto tryHorizontal = [&] {
         if ((scrollBars_ & kHorizontalBar) && view.width < content.width) {
             bars |= kHorizontalBar;
-            view.height = std::max(0, view.height - GetSystemMetrics(SM_CYHSCROLL));
+            view.height = std::max(0, SubtractPixels(view.height, GetSystemMetrics(SM_CYHSCROLL)));
         }
     };
     tryHorizontal();
     if ((scrollBars_ & kVerticalBar) && view.height < content.height) {
         bars |= kVerticalBar;
-        view.width = std::max(0, view.width - GetSystemMetrics(SM_CXVSCROLL));
+        view.width = std::max(0, SubtractPixels(view.width, GetSystemMetrics(SM_CXVSCROLL)));
         if (!(bars & kHorizontalBar)) tryHorizontal();
     }
     return bars;
@@ -142,19 +142,19 @@ void ScrollPanel::Arrange(const Rect& rect) {
     const bool verticalActive = (bars & kVerticalBar) && view.height < size.height;
     const int32_t barHeight = GetSystemMetrics(SM_CYHSCROLL), barWidth = GetSystemMetrics(SM_CXVSCROLL);
 
-    Rect hBar{area.left, std::max(area.top, area.bottom - barHeight), area.right, area.bottom};
+    Rect hBar{area.left, std::max(area.top, SubtractPixels(area.bottom, barHeight)), area.right, area.bottom};
     if (verticalActive) {
         if (IsRightToLeft())
-            hBar.left += barWidth;
+            hBar.left = AddPixels(hBar.left, barWidth);
         else
-            hBar.right -= barWidth;
+            hBar.right = SubtractPixels(hBar.right, barWidth);
     }
     hBar.Normalize();
     horizontal_.SetRect(hBar);
     horizontal_.SetRangeTotal(horizontalActive ? view.width : size.width, size.width);
 
-    Rect vBar{std::max(area.left, area.right - barWidth), area.top, area.right, area.bottom};
-    if (horizontalActive) vBar.bottom -= barHeight;
+    Rect vBar{std::max(area.left, SubtractPixels(area.right, barWidth)), area.top, area.right, area.bottom};
+    if (horizontalActive) vBar.bottom = SubtractPixels(vBar.bottom, barHeight);
     vBar.Normalize();
     if (IsRightToLeft()) vBar = MirroredWithin(vBar, area);
     vertical_.SetRect(vBar);
@@ -205,15 +205,15 @@ Element* ScrollPanel::HitTest(POINT point) {
     Element* child = GetChild(0);
     if (child && Viewport().Contains(point)) {
         const POINT offset = ContentOffset();
-        if (Element* inner = child->HitTest(POINT{point.x - offset.x, point.y - offset.y})) return inner;
+        if (Element* inner = child->HitTest(POINT{SubtractPixels(point.x, offset.x), SubtractPixels(point.y, offset.y)})) return inner;
     }
     return GetIsInvisibleToMouse() ? nullptr : this;
 }
 
 void ScrollPanel::MapPointFromChild(POINT& point) {
     const POINT offset = ContentOffset();
-    point.x += offset.x;
-    point.y += offset.y;
+    point.x = AddPixels(point.x, offset.x);
+    point.y = AddPixels(point.y, offset.y);
 }
 
 void ScrollPanel::UpdateEffectiveVisibility(bool visible) {
@@ -304,22 +304,23 @@ void ScrollPanel::OnDescendantFocused(Element* element) {
         e->MapPointFromChild(bottomRight);
     }
     const POINT offset = ContentOffset();
-    r = Rect{topLeft.x + offset.x, topLeft.y + offset.y, bottomRight.x + offset.x, bottomRight.y + offset.y};
+    r = Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    r.Offset(offset.x, offset.y);
     const Rect view = Viewport();
     if (r.top < view.top)
-        vertical_.ScrollBy(r.top - view.top);
+        vertical_.ScrollBy(SubtractPixels(r.top, view.top));
     else if (r.bottom > view.bottom)
-        vertical_.ScrollBy(std::min(r.bottom - view.bottom, r.top - view.top));
+        vertical_.ScrollBy(std::min(SubtractPixels(r.bottom, view.bottom), SubtractPixels(r.top, view.top)));
     if (IsRightToLeft()) {
         // The position grows as the content moves right, showing what lies to the left.
         if (r.left < view.left)
-            horizontal_.ScrollBy(std::min(view.left - r.left, view.right - r.right));
+            horizontal_.ScrollBy(std::min(SubtractPixels(view.left, r.left), SubtractPixels(view.right, r.right)));
         else if (r.right > view.right)
-            horizontal_.ScrollBy(view.right - r.right);
+            horizontal_.ScrollBy(SubtractPixels(view.right, r.right));
     } else if (r.left < view.left) {
-        horizontal_.ScrollBy(r.left - view.left);
+        horizontal_.ScrollBy(SubtractPixels(r.left, view.left));
     } else if (r.right > view.right) {
-        horizontal_.ScrollBy(std::min(r.right - view.right, r.left - view.left));
+        horizontal_.ScrollBy(std::min(SubtractPixels(r.right, view.right), SubtractPixels(r.left, view.left)));
     }
 }
 

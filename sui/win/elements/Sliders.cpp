@@ -179,8 +179,8 @@ void Slider::Measure(Size) {
     // Saturated: a large range must not wrap the desired size around.
     const int64_t along = std::max(trackAlong, thumbAlong) + std::max<int64_t>(1, LengthToPixels(tickSpacing_)) * maxPosition_ + 2;
     const int64_t across = std::max(trackAcross, thumbAcross) + 2 * (int64_t{LengthToPixels(tickThumbPadding_)} + LengthToPixels(tickLength_)) + 2;
-    const auto a = static_cast<int32_t>(std::clamp<int64_t>(along, 0, INT32_MAX));
-    const auto c = static_cast<int32_t>(std::clamp<int64_t>(across, 0, INT32_MAX));
+    const int32_t a = std::max(0, SaturatePixels(along));
+    const int32_t c = std::max(0, SaturatePixels(across));
     SetDesiredSize(ConstrainDesiredSize(horizontal_ ? Size{a, c} : Size{c, a}));
 }
 
@@ -275,10 +275,10 @@ void Slider::Paint(HDC dc, const Rect* clip, int) {
         for (int i = 0; i < count; ++i) {
             if (h) {
                 DrawVerticalLine(dc, positions[i], ticks.top, k, tickColor);
-                DrawVerticalLine(dc, positions[i], ticks.bottom - k, k, tickColor);
+                DrawVerticalLine(dc, positions[i], SubtractPixels(ticks.bottom, k), k, tickColor);
             } else {
                 DrawHorizontalLine(dc, ticks.left, positions[i], k, tickColor);
-                DrawHorizontalLine(dc, ticks.right - k, positions[i], k, tickColor);
+                DrawHorizontalLine(dc, SubtractPixels(ticks.right, k), positions[i], k, tickColor);
             }
         }
     }
@@ -318,7 +318,7 @@ int Slider::HitTestPart(POINT screenPoint) {
     if (!band.Contains(screenPoint)) return kNoPart;
     int32_t offset = 0, t = 0;
     ThumbSpan(band, &offset, &t);
-    const int64_t v = horizontal_ ? screenPoint.x - band.left : screenPoint.y - band.top;
+    const int64_t v = horizontal_ ? int64_t{screenPoint.x} - band.left : int64_t{screenPoint.y} - band.top;
     if (v < offset) return kTrackBefore;
     if (v - offset < t) return kThumb;
     return kTrackAfter;
@@ -354,7 +354,7 @@ bool Slider::OnMouseDown(MouseButtons button, POINT screenPoint, Element* source
         int32_t offset = 0, t = 0;
         ThumbSpan(band, &offset, &t);
         const int32_t along = horizontal_ ? screenPoint.x : screenPoint.y;
-        dragOffset_ = along - t / 2 - offset - (horizontal_ ? band.left : band.top);
+        dragOffset_ = SaturatePixels(int64_t{along} - t / 2 - offset - (horizontal_ ? band.left : band.top));
         dragStartPosition_ = position_;
         timer_.Stop();
         Invalidate(nullptr);

@@ -154,8 +154,11 @@ void Text::Measure(Size available) {
 
 void Text::Paint(HDC dc, const Rect* clip, int flags) {
     if (!IsEffectivelyVisible() || IsEffectivelyCollapsed()) return;
-    Rect area = GetBorderRect();
-    if (!area.Intersects(clip)) return;
+    if (!GetBorderRect().Intersects(clip)) return;
+    DrawTextInRect(DrawRequest(dc, flags));
+}
+
+TextDrawRequest Text::DrawRequest(HDC dc, int flags) {
     TextDrawRequest request;
     request.dc = dc;
     request.text = text_.c_str();
@@ -167,8 +170,8 @@ void Text::Paint(HDC dc, const Rect* clip, int flags) {
     request.extraFlags = static_cast<UINT>(textClipping_);
     request.rightToLeft = IsRightToLeft();
     request.wordWrap = wordWrap_;
-    request.rect = area;
-    DrawTextInRect(request);
+    request.rect = GetBorderRect();
+    return request;
 }
 
 WCHAR Text::GetMnemonic() { return showAccelerator_ ? FindMnemonic(text_.c_str()) : 0; }

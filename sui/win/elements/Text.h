@@ -4,6 +4,7 @@
 // the text's access key ("&&" stands for one "&"), and typing that key moves the focus to the next
 // element after the text that can take it.
 #include "sui/win/core/Element.h"
+#include "sui/win/core/TextDrawing.h"
 #include "sui/win/elements/ElementFont.h"
 
 class Text : public Element {
@@ -19,6 +20,9 @@ public:
     int SetTextContent(const WCHAR* text) override;
     void Measure(Size available) override;
     void Paint(HDC dc, const Rect* clip, int flags) override;
+    // What Paint hands to DrawTextInRect on `dc` (its font, colour, alignment and border rectangle),
+    // so that a picture of the window can say how the text was drawn.
+    TextDrawRequest DrawRequest(HDC dc, int flags);
     WCHAR GetMnemonic() override;
     bool IsAccessibleObject() override { return true; }
     // The text as written, with "&&" read as "&" when it marks access keys.

@@ -62,6 +62,18 @@ FILE* OpenForWriting(const String& path, bool onlyNew) {
     return stream;
 }
 
+// A file for reading. Root takes from a folder that others may write only a file of its own
+// (RootFolders.h): another user's file there would give root their values.
+FILE* OpenForReading(const String& path) {
+    const ByteArray bytes = MacOsX::SystemPath(path);
+    if (posix::geteuid() != 0) return posix::fopen(MacOsX::Chars(bytes), "rbe");
+    const int fd = MacOsX::OpenFileForReadingAsRoot(path);
+    if (fd < 0) return nullptr;
+    FILE* stream = posix::fdopen(fd, "rb");
+    if (!stream) posix::close(fd);
+    return stream;
+}
+
 }  // namespace
 
 struct File::Record {
@@ -81,8 +93,7 @@ File::File(const String& path, int mode) {
     if (writing) {
         stream = OpenForWriting(path, mode == kWriteNew);
     } else {
-        ByteArray bytes = MacOsX::SystemPath(path);
-        stream = posix::fopen(MacOsX::Chars(bytes), "rbe");
+        stream = OpenForReading(path);
     }
     if (!stream) return;
     if (writing) posix::setvbuf(stream, nullptr, _IONBF, 0);

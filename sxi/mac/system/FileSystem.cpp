@@ -181,10 +181,4 @@ bool FileSystem::CreateDirectoryPath(const String& path) {
     return posix::mkdir(MacOsX::Chars(bytes), 0755) == 0;
 }
 
-bool FileSystem::CreateProtectedDirectory(const String& path) {
-    if (path.IsEmpty()) return false;
-    const ByteArray bytes = MacOsX::SystemPath(path);
-    return posix::mkdir(MacOsX::Chars(bytes), 0700) == 0;
-}
-
 }  // namespace Sxi

@@ -23,11 +23,18 @@ bool IsRootOnly(const struct stat& info) {
 
 bool IsOwnerOnly(const struct stat& info) { return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0; }
 
-bool IsNotWritableByOthers(const struct stat& info) { return (info.st_mode & S_IWOTH) == 0; }
+bool IsNotWritableByOthers(const struct stat& info) {
+    const bool groupWrites = (info.st_mode & S_IWGRP) != 0 && info.st_gid != 0;
+    return IsNotWorldWritable(info) && !groupWrites;
+}
 
-bool OthersMayReplaceEntries(const struct stat& folder) { return (folder.st_mode & S_IWOTH) != 0 && !IsStickyFolder(folder); }
+bool IsNotWorldWritable(const struct stat& info) { return (info.st_mode & S_IWOTH) == 0; }
 
-bool IsSharedFolder(const struct stat& folder) { return (folder.st_mode & S_IWOTH) != 0 && IsStickyFolder(folder); }
+bool OnlyRootMayWrite(const struct stat& info) { return info.st_uid == 0 && IsNotWritableByOthers(info); }
+
+bool OthersMayReplaceEntries(const struct stat& folder) { return !IsNotWritableByOthers(folder) && !IsStickyFolder(folder); }
+
+bool IsSharedFolder(const struct stat& folder) { return !IsNotWritableByOthers(folder) && IsStickyFolder(folder); }
 
 int OpenFolderChecked(const std::string& folder, const std::function<bool(const std::string&, const struct stat&)>& allowed,
                       std::string* refused) {

@@ -13,6 +13,12 @@
 
 namespace Sxi::MacOsX {
 
+// Who counts as "others" below: anyone but the owner, through the group bits or the bits for
+// everyone. Group write counts unless the group is wheel (gid 0), whose only member is root: on a
+// Mac every user is in staff and an administrator's programs write the admin group's folders without
+// asking. The daemon group (gid 1) counts like any other: the services that run as its user are
+// not root.
+
 // Root-only: root owns it and only root may write it; a sticky folder counts (others may change
 // only their own entries there). Applies to what root runs and trusts whole: the daemon's installed
 // script and every folder above it, and the folder the installer keeps the daemon in.
@@ -23,17 +29,25 @@ bool IsRootOnly(const struct stat& info);
 // who asked for the installation owns them, and nobody else may change them meanwhile.
 bool IsOwnerOnly(const struct stat& info);
 
-// Not writable by others: those outside its owner and its group may not write it. Applies to the
-// system's folders above the application bundle, which the administrators' group may write
-// (/Applications). A sticky folder does not count: what lies in it need not be root's.
+// Not writable by others: nobody but its owner may write it, wheel aside (see above). A sticky
+// folder does not count: what lies in it need not be its owner's.
 bool IsNotWritableByOthers(const struct stat& info);
 
-// Whether others than a folder's owner and group may remove or rename entries that root owns in
-// it: everyone may write it and it is not sticky. Root passes through or writes into no such folder.
+// Not writable by everyone: the bits for everyone do not allow writing, whatever the group may.
+// Applies to the system's folders above the application bundle, which the administrators' group
+// may write (/Applications): the installer takes the bundle of the administrator who authorized it.
+bool IsNotWorldWritable(const struct stat& info);
+
+// Root's alone: root owns it and nobody else may write it (IsNotWritableByOthers). Root trusts
+// whatever lies in such a folder; in any other, it reads and writes only files of its own (RootFolders.h).
+bool OnlyRootMayWrite(const struct stat& info);
+
+// Whether others than a folder's owner may remove or rename what root keeps in it: others may
+// write it and it is not sticky.
 bool OthersMayReplaceEntries(const struct stat& folder);
 
-// A sticky folder that everyone may write (/private/tmp): root writes there only files it makes
-// new or that are its own (RootFolders.h).
+// A sticky folder that others may write (/private/tmp, /Library/Caches): root writes there only
+// files it makes new or that are its own (RootFolders.h).
 bool IsSharedFolder(const struct stat& folder);
 
 // The folder of an absolute path, opened one folder at a time from "/" with O_NOFOLLOW (a link

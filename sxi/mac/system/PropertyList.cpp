@@ -8,6 +8,7 @@
 #include "sxi/core/Trace.h"
 #include "sxi/mac/system/CFHolder.h"
 #include "sxi/mac/system/MacPaths.h"
+#include "sxi/mac/system/OwnershipRules.h"
 #include "sxi/mac/system/RootFolders.h"
 
 namespace Sxi::MacOsX {
@@ -88,15 +89,22 @@ bool ReplaceFile(const String& path, const ByteArray& bytes) {
     int fd = posix::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = true;
-    struct stat old{};
+    const bool root = posix::geteuid() == 0;
+    struct stat where{}, old{};
+    // Where others may write, whatever stands at the name may have been swapped in a moment ago:
+    // root's file keeps root as its owner and gives nobody else write access.
+    const bool othersMayWrite = root && (posix::fstat(folder, &where) != 0 || !OnlyRootMayWrite(where));
     if (posix::fstatat(folder, target.Name(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
-        // Root must hand the file back to its owner (a user's settings stay the user's); another
-        // user can give a file away to nobody, and then keeps it as it can.
-        const bool root = posix::geteuid() == 0;
-        if ((old.st_uid != posix::geteuid() || old.st_gid != posix::getegid()) &&
-            posix::fchown(fd, old.st_uid, old.st_gid) != 0 && root)
-            ok = false;
-        if (ok && posix::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
+        if (othersMayWrite) {
+            if (posix::fchmod(fd, old.st_mode & 07777 & ~(S_IWGRP | S_IWOTH)) != 0) ok = false;
+        } else {
+            // Root must hand the file back to its owner (a user's settings stay the user's); another
+            // user can give a file away to nobody, and then keeps it as it can.
+            if ((old.st_uid != posix::geteuid() || old.st_gid != posix::getegid()) &&
+                posix::fchown(fd, old.st_uid, old.st_gid) != 0 && root)
+                ok = false;
+            if (ok && posix::fchmod(fd, old.st_mode & 07777) != 0) ok = false;
+        }
     }
     const uint8_t* data = bytes.Data();
     size_t left = static_cast<size_t>(bytes.Size());
@@ -147,6 +155,12 @@ PropertyListFile PropertyListFile::Make(const String& path, CFDictionaryRef dict
 
 PropertyListFile PropertyListFile::Load(const String& path, bool create) {
     if (path.IsEmpty()) return PropertyListFile();
+    // A file root may not trust is no list of root's: neither read, nor set aside and replaced.
+    if (posix::geteuid() == 0) {
+        const int fd = OpenFileForReadingAsRoot(path);
+        if (fd < 0 && errno == EACCES) return PropertyListFile();
+        if (fd >= 0) posix::close(fd);
+    }
     String error;
     CFHolder list = ParseBytes(File::ReadAll(path), &error);
     if (IsDictionary(list)) return Make(path, list.As<CFDictionaryRef>());

@@ -6,15 +6,23 @@
 // the way, so a user who may write /Library/Logs (the administrators may) and plants the link
 // "Corvane" -> /etc has root write into /etc. So the path is walked one folder at a time from "/",
 // each opened relative to the one before with O_NOFOLLOW | O_DIRECTORY (openat), which leaves no
-// moment in which a checked folder could be swapped for another. On the way (OwnershipRules.h):
-//  - a folder must be owned by root and lie in a folder that others may not write (a sticky folder
-//    such as /private/tmp counts as safe: there nobody but root can remove or rename what root owns);
-//  - a link is followed only under the same rule, so the system's own links (/etc, /tmp and /var
-//    into /private) stay usable; its target is walked the same way;
-//  - the folder at the end, where root makes or replaces files, follows the same rule for its own
-//    entries: others may not write it, or it is sticky, and then root takes in it only files it
-//    makes new or that are its own (OpenFileInRootFolder, MayReplaceInRootFolder).
-// A refused component is traced at level 0 with its path.
+// moment in which a checked folder could be swapped for another. On the way (OwnershipRules.h;
+// "others" are anyone but root, group write counting unless the group is wheel):
+//  - a folder must be owned by root. In a folder that only root may write, or a sticky one (such
+//    as /private/tmp, where nobody but root can remove or rename what root owns), root's folders
+//    and links are taken, so the system's own links (/etc, /tmp and /var into /private) stay
+//    usable; a link's target is walked the same way;
+//  - in a folder that is not sticky and that its group may write (/Library/Logs, root:admin 0775),
+//    root goes on only into a folder of its own, never through a link there or further down
+//    (another of root's could be moved in its place, or the folders above it), and holds that
+//    folder open;
+//  - in a folder that is not root's, or that everyone may write and is not sticky, root takes
+//    nothing;
+//  - in the folder at the end, root replaces files only where nobody else may write; elsewhere
+//    it makes its files new, and in a sticky folder it also takes its own file with no other name
+//    (OpenFileInRootFolder, MayReplaceInRootFolder).
+// Reading as root follows the same idea for the file's own folder (OpenFileForReadingAsRoot). A
+// refused component is traced at level 0 with its path.
 #include <sys/types.h>
 
 #include "sxi/core/String.h"
@@ -27,16 +35,23 @@ namespace Sxi::MacOsX {
 int OpenFolderAsRoot(const String& folder, bool create);
 
 // A file of a folder that OpenFolderAsRoot opened, opened with openat's flags and mode, never
-// through a link as its last component. In a sticky folder that others may write, a missing file is
-// made new (O_EXCL: one that appears meanwhile is refused) and an existing one is taken only when it
-// is root's own regular file with no other name (a hard link planted there would aim root's write at
-// another file); else -1 with EACCES, traced at level 0.
+// through a link as its last component. In a folder others may write, a missing file is made new
+// (O_EXCL: one that appears meanwhile is refused); an existing one is taken only in a sticky folder
+// and only when it is root's own regular file that nobody else may write, with no other name (a
+// hard link planted there would aim root's write at another file); else -1 with EACCES, traced at level 0.
 int OpenFileInRootFolder(int folder, const char* name, int flags, mode_t mode);
 
 // Whether root may put a new file in the place of the entry `name` (renaming over it): not in a
-// sticky folder that others may write where the entry is another user's (who could swap it back at
-// any moment); that refusal is traced at level 0.
+// folder others may write where the entry is another user's (who could swap it back at any moment
+// and have root read their values); that refusal is traced at level 0.
 bool MayReplaceInRootFolder(int folder, const char* name);
+
+// A file that root reads, opened read-only (a descriptor the caller closes). In a folder that only
+// root may write, as the system opens it; in any other (its owner not root, or its group not wheel,
+// or everyone, may write it), only root's own regular file that nobody else may write and that has
+// no other name, never through a link as its last component: else -1 with EACCES, traced at level 0. Other failures as the calls
+// answered (ENOENT...).
+int OpenFileForReadingAsRoot(const String& path);
 
 // The folder to create or replace files in: as root, OpenFolderAsRoot (without create); for any
 // other user, the folder opened by its path. -1 with errno set on failure.

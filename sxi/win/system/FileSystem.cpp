@@ -10,9 +10,7 @@
 #include "host/win/files.h"
 #include "host/win/find.h"
 #include "host/win/library.h"
-#include "host/win/memory.h"
 #include "host/win/processes.h"
-#include "host/win/security.h"
 #include "host/win/shellfileop.h"
 #include "host/win/shellfolders.h"
 #include "host/win/shelllink.h"
@@ -161,20 +159,6 @@ bool FileSystem::CreateDirectoryPath(const String& path) {
     String parent = Path::Directory(path);
     if (parent == path || !(IsDirectory(parent) || CreateDirectoryPath(parent))) return false;
     return CreateDirectoryW(path.Units(), nullptr) != FALSE;
-}
-
-bool FileSystem::CreateProtectedDirectory(const String& path) {
-    if (path.IsEmpty()) return false;
-    // Full access for the system and the administrators only, passed on to everything inside, and
-    // nothing taken from the folder above (the user's own).
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(u"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
-        return false;
-    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
-    const bool made = CreateDirectoryW(path.Units(), &security) != FALSE;
-    LocalFree(descriptor);
-    return made;
 }
 
 bool FileSystem::DeleteAtRestart(const String& path) {

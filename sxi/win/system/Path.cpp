@@ -46,10 +46,13 @@ bool Path::IsReservedName(const String& name) {
     String base = dot < 0 ? name : name.Mid(0, dot);
     while (base.EndsWith(u' ')) base = base.Chopped(1);
     base = base.ToUpperAscii();
-    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+    // CLOCK$ was a device of older systems; refusing it costs nothing.
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
         if (base == String(device)) return true;
-    return base.Length() == 4 && (base.StartsWith(String("COM")) || base.StartsWith(String("LPT"))) &&
-           base.At(3) >= u'1' && base.At(3) <= u'9';
+    if (base.Length() != 4 || !(base.StartsWith(String("COM")) || base.StartsWith(String("LPT")))) return false;
+    // The system takes the superscript digits one to three as port numbers too.
+    const char16_t digit = base.At(3);
+    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
 }
 
 String Path::FileName(const String& path) {

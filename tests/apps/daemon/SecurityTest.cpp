@@ -135,6 +135,21 @@ TEST_F(DaemonSecurity, AnInstalledScriptOthersMayChangeIsRefused) {
     EXPECT_TRUE(disk().Node(kDaemonInstallFolder));
 }
 
+// The daemon's log lies in /Library/Logs, which the administrators may write (root:admin 0775, as on
+// a Mac): root makes its own folder there, goes on only through it, and still writes its log.
+TEST_F(DaemonSecurity, TheLogIsStillMadeInTheFolderTheAdministratorsMayWrite) {
+    const auto logs = disk().Node("/Library/Logs");
+    ASSERT_TRUE(logs);
+    EXPECT_EQ(logs->mode & 07777, 0775u);
+    EXPECT_EQ(logs->gid, sim::MacIdentity::kAdmin);
+    EXPECT_TRUE(client->HeartBeat());
+    EXPECT_NE(DaemonLog().find("New 'Corvane:Corvane Connect Setup:daemon' logging session started."), std::string::npos)
+        << DaemonLog();
+    const auto folder = disk().Node("/Library/Logs/Corvane");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->uid, 0u);
+}
+
 TEST_F(DaemonSecurity, TheCommandKeyIsTheBuildSettingNotTheCiphersDefault) {
     const Sxi::ByteArray key = DaemonCommandKey();
     ASSERT_EQ(key.Size(), 56);

@@ -4,6 +4,7 @@
 #include "tests/apps/mac/MacAppTestSupport.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -151,6 +152,23 @@ TEST_F(MacSettings, ADevelopmentBuildTakesTheSigningKeyOnlyFromAListOfRootsThatN
     disk().CreateLink(kMachineDebugPlist, "/Library/Preferences/elsewhere.plist", {0755, 501, 20});
     EXPECT_TRUE(PlatformUpdateSigningPublicKey().IsNull()) << "a link";
     ASSERT_EQ(disk().Unlink(kMachineDebugPlist, root), 0);
+    // The folders on the way need not be root's (the program makes its data folder as the user),
+    // but a second name of a list of root's, or a link among the folders, is refused: either would
+    // lend another list of root's this one's place.
+    const std::string data = std::string(kMachineDebugPlist).substr(0, std::string(kMachineDebugPlist).rfind('/'));
+    disk().CreateFolder(data + " 2", {0755, 501, 20});
+    disk().WriteFile(data + " 2/debug.plist", keyList, {0644, 0, 0});
+    std::filesystem::create_hard_link(disk().Resolve(data + " 2/debug.plist", root, sim::Follow::Last).host,
+                                      disk().Resolve(data, root, sim::Follow::Last).host / "debug.plist");
+    EXPECT_TRUE(PlatformUpdateSigningPublicKey().IsNull()) << "a second name";
+    ASSERT_EQ(disk().Unlink(kMachineDebugPlist, root), 0);
+    ASSERT_EQ(disk().Rename(data, data + " 1", root), 0);
+    disk().CreateLink(data, data + " 2", {0755, 501, 20});
+    EXPECT_TRUE(PlatformUpdateSigningPublicKey().IsNull()) << "a linked folder";
+    ASSERT_EQ(disk().Unlink(data, root), 0);
+    ASSERT_EQ(disk().Rename(data + " 1", data, root), 0);
+    disk().WriteFile(kMachineDebugPlist, keyList, {0644, 0, 0});
+    EXPECT_FALSE(PlatformUpdateSigningPublicKey().IsNull()) << "root's list with one name, through the user's folders";
     disk().WriteFile(kMachineDebugPlist, Plist("<key>UpdateSigningPublicKey</key><string>not a key</string>"),
                      {0644, 0, 0});
     EXPECT_TRUE(PlatformUpdateSigningPublicKey().IsNull());

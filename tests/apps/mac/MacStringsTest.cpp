@@ -36,9 +36,9 @@ TEST(SUSFile, TextsKeepTheirNumberedPlaceholdersAndTurnLineBreaksIntoLineFeeds) 
         {"one&#13;&#10;two&#13;three", "one\ntwo\rthree"},  // a lone carriage return stays
         {"%1, %2 and %s", "%1, %2 and %1"},
         {"%2 of %1", "%2 of %1"},                          // a translation's order is kept
-        {"100% sure, %d, 5%, %0", "100%% sure, %%d, 5%%, %%0"},  // any other '%' is plain text, kept doubled
-        {"%%", "%%"},
-        {"%%1 of %1%", "%%1 of %1%%"},
+        {"100% sure, %d, 5%, %0", "100% sure, %d, 5%, %0"},  // any other '%' is plain text, kept as written
+        {"%%", "%%"},                                          // two in a row stay two
+        {"%%1 of %1%", "%%1 of %1%"},
     };
     for (const Case& c : cases) {
         auto table = SUSFile::FromData(Bytes(Table(std::string("<LocalizableString RcFileId=\"IDS_X\" BaseText=\"") +
@@ -48,16 +48,19 @@ TEST(SUSFile, TextsKeepTheirNumberedPlaceholdersAndTurnLineBreaksIntoLineFeeds) 
     }
 }
 
-TEST(SUSFile, TheFormatterFillsTableTextsInTheTranslationsOrderAndShowsTheirPercentSigns) {
+TEST(SUSFile, AFormattedTextTakesItsArgumentsInTheTranslationsOrderAndShowsItsPercentSigns) {
     auto table = SUSFile::FromData(Bytes(Table("<LocalizableString RcFileId=\"IDS_PAGE\" BaseText=\"%2 of %1\"/>"
                                                "<LocalizableString RcFileId=\"IDS_NAME\" BaseText=\"Hello %s!\"/>"
                                                "<LocalizableString RcFileId=\"IDS_SURE\" BaseText=\"100% sure: %1%\"/>"
-                                               "<LocalizableString RcFileId=\"IDS_RATE\" BaseText=\"%1 %% done\"/>")));
+                                               "<LocalizableString RcFileId=\"IDS_RATE\" BaseText=\"%1 %% done, %%1\"/>")));
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(U8(Sxi::String::Format(*table->LocalizedStringForName("IDS_PAGE"), "5", "2")), "2 of 5");
-    EXPECT_EQ(U8(Sxi::String::Format(*table->LocalizedStringForName("IDS_NAME"), "Anna")), "Hello Anna!");
-    EXPECT_EQ(U8(Sxi::String::Format(*table->LocalizedStringForName("IDS_SURE"), "40")), "100% sure: 40%");
-    EXPECT_EQ(U8(Sxi::String::Format(*table->LocalizedStringForName("IDS_RATE"), "7")), "7 % done");
+    auto text = [&](const char* id) { return *table->LocalizedStringForName(id); };
+    EXPECT_EQ(U8(SUSFile::Format(text("IDS_PAGE"), "5", "2")), "2 of 5");
+    EXPECT_EQ(U8(SUSFile::Format(text("IDS_NAME"), "Anna")), "Hello Anna!");
+    EXPECT_EQ(U8(text("IDS_SURE")), "100% sure: %1%");  // shown as it is, one '%' each
+    EXPECT_EQ(U8(SUSFile::Format(text("IDS_SURE"), "40")), "100% sure: 40%");
+    EXPECT_EQ(U8(SUSFile::Format(text("IDS_RATE"), "7")), "7 % done, %1");  // "%%" is the escaped '%'
+    EXPECT_EQ(U8(SUSFile::Format(Sxi::String("%"), "x")), "%");
 }
 
 TEST(SUSFile, IdsMatchWithoutCaseTheFirstEntryWinsAndBrokenEntriesAreLeftOut) {

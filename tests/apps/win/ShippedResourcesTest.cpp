@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "apps/win/Popup.h"
 #include "apps/win/WinSetup.h"
+#include "apps/win/WinSetupThread.h"
 #include "host/win/user.position.h"
 #include "host/win/wide.h"
 #include "sui/win/elements/DropDown.h"
@@ -139,6 +142,52 @@ TEST_F(ShippedResourcesTest, TheTextsTheProgramAsksForAreInTheEnglishTable) {
                            "IDS_PROGRESS_CONNECTING", "IDS_SUCCESS_SSID_TITLE"})
         EXPECT_FALSE(app->GetLocalizedString(id).IsEmpty()) << id;
     EXPECT_TRUE(app->GetLocalizedString("IDS_NOT_THERE").IsEmpty());
+}
+
+// A run that cannot start shows the error page at once; its details describe the code in the
+// person's language. Every way a start fails, in English and in German (the build's tree holds the
+// German screens and table, which the sources keep only as translations of the master table).
+TEST_F(ShippedResourcesTest, ARunThatCannotStartDescribesItsCodeInEveryLanguage) {
+    const std::filesystem::path german = std::filesystem::path(SHIPPED_RESOURCE_TREE) / "Setup.app/Contents/Resources/lcid/1031";
+    for (const auto& entry : std::filesystem::directory_iterator(german)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        machine->disk().WriteFile(std::string(wintest::kResources) + "\\lcid\\1031\\" + entry.path().filename().string(),
+                                  bytes.str());
+    }
+    const struct {
+        const char* failing;  // the call that fails, with no memory left
+        HRESULT code;
+    } starts[] = {
+        {"CreateThread", HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY)},  // the system's code of the thread
+        {"CreateEventW", E_OUTOFMEMORY},                                // the thread's answer event
+    };
+    ASSERT_EQ(std::size(starts), std::size(kSetupThreadStartFailures));
+    for (size_t i = 0; i < std::size(starts); ++i) {
+        EXPECT_EQ(starts[i].code, kSetupThreadStartFailures[i]);
+        std::map<uint32_t, std::string> described;
+        for (const uint32_t lcid : {1033u, 1031u}) {
+            SCOPED_TRACE(std::string(starts[i].failing) + " in " + std::to_string(lcid));
+            app->SetLocale(Sxi::Locale(lcid));
+            ASSERT_EQ(app->InitializeUiResources(), 0);
+            WinSetup wizard;
+            wizard.Initialize();
+            wizard.Window::Create(nullptr, false, true);
+            machine->failures().Fail(starts[i].failing, ERROR_NOT_ENOUGH_MEMORY, 1);
+            wizard.StartSetupThread();
+            EXPECT_EQ(wizard.GetCurrentPageIndex(), SetupPage::Error);
+            EXPECT_EQ(wizard.LastErrorCode(), starts[i].code);
+            ErrorDetailsPopup details(wizard.LastErrorCode());
+            ASSERT_TRUE(details.IsLoaded());
+            described[lcid] = hostwin::ToUtf8(std::u16string(details.GetExpressionPropertyString(u"ErrorDescription", u"").c_str()));
+            EXPECT_FALSE(described[lcid].empty());
+            EXPECT_NE(hostwin::ToUtf8(std::u16string(details.DetailsText().c_str())).find(described[lcid]), std::string::npos)
+                << "the details show it";
+            EXPECT_TRUE(wizard.StopSetupThread());
+        }
+        EXPECT_NE(described[1031], described[1033]) << "German, not the English text";
+    }
 }
 
 }  // namespace

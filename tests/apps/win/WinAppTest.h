@@ -24,6 +24,7 @@ constexpr const char* kResources = "C:\\Program Files\\Corvane\\Corvane Connect 
 class TestApplication : public WinApplication {
 public:
     TestApplication() { SetLocale(Sxi::Locale(1033)); }
+    using WinApplication::SetLocale;  // a test may switch the language before loading the resources
 };
 
 constexpr const char* kFrame = R"(<Container BackgroundColor="SysBtnFace">

@@ -117,11 +117,27 @@ TEST_F(MacControls, CellSizesAreTheNaturalSizeWithinTheBoundsGiven) {
     button->release();
 }
 
+// The window's own keyDown (the end of the responder chain, or an Enter sent to it directly) gives
+// Return and Enter to the default button too, and they go no further.
 TEST_F(MacControls, TheDefaultButtonAnswersReturnAndTheKeypadEnterOnceAndAFocusedButtonAnswersEachSpace) {
     MakeKeyWindow();
     ActionLog log;
     NSButton* button = AddButton(log, "default");
     button->setKeyEquivalent(hostmac::ConstantString("\r"));
+    // A responder after the window, as a window controller is: it must never see them.
+    class After : public NSResponder {
+    public:
+        void keyDown(NSEvent*) override { ++keys; }
+        int keys = 0;
+    } after;
+    window->setNextResponder(&after);
+    auto toWindow = [&](const char* typed) {
+        return [this, typed](sim::InputStream&) {
+            CFStringRef characters = hostmac::MakeString(typed);
+            window->keyDown(NSEvent::keyEventWithType(NSKeyDown, NSPoint{}, 0, 0, window, characters, characters, false, 0));
+            CFRelease(characters);
+        };
+    };
     struct Case {
         const char* what;
         std::function<void(sim::InputStream&)> keys;
@@ -133,16 +149,21 @@ TEST_F(MacControls, TheDefaultButtonAnswersReturnAndTheKeypadEnterOnceAndAFocuse
         {"keypad Enter", [](sim::InputStream& in) { in.Key(sim::kKeypadEnterKey); }, [] {}, 1},
         {"Return held past three repeats", [](sim::InputStream& in) { in.Hold(0x0D, 700, {500, 60}); }, [] {}, 1},
         {"another key", [](sim::InputStream& in) { in.Key('A'); }, [] {}, 0},
+        {"Enter sent to the window", toWindow("\x03"), [] {}, 1},
+        {"Return sent to the window", toWindow("\r"), [] {}, 1},
+        {"another key sent to the window", toWindow("a"), [] {}, 0},
         {"space without the focus", [](sim::InputStream& in) { in.Key(0x20); }, [] {}, 0},
         {"space held on the focused button", [](sim::InputStream& in) { in.Hold(0x20, 700, {500, 60}); },
          [&] { window->makeFirstResponder(button); }, 5},
         {"Return on a disabled button", [](sim::InputStream& in) { in.Key(0x0D); }, [&] { button->setEnabled(false); }, 0},
+        {"Enter sent to the window, the button disabled", toWindow("\x03"), [] {}, 0},
         {"Return on a hidden button", [](sim::InputStream& in) { in.Key(0x0D); },
          [&] {
              button->setEnabled(true);
              button->setHidden(true);
          },
          0},
+        {"Enter sent to the window, the button hidden", toWindow("\x03"), [] {}, 0},
     };
     for (const Case& c : cases) {
         log.log.clear();
@@ -151,6 +172,8 @@ TEST_F(MacControls, TheDefaultButtonAnswersReturnAndTheKeypadEnterOnceAndAFocuse
         Drain();
         EXPECT_EQ(log.log.size(), c.clicks) << c.what;
     }
+    EXPECT_EQ(after.keys, 0) << "the window's keyDown ends the chain";
+    window->setNextResponder(nullptr);
 }
 
 TEST_F(MacControls, AButtonHighlightsWhilePressedInsideAndFiresOnlyOnAReleaseInside) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "host/mac/posix_io.h"
 #include "host/mac/posix_process.h"
@@ -133,6 +135,38 @@ TEST_F(MacLaunchdJobs, UnloadEndsTheRunningInstancesGroupButNotANewSession) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_NE(processes().StateOf(daemon), sim::MacProcesses::State::Running);
     EXPECT_EQ(processes().StateOf(helper), sim::MacProcesses::State::Running);
+}
+
+// A connection that comes while the instance is on its way out (its idle time ended) waits in the
+// backlog; launchd starts the job again for it once the instance has ended.
+TEST_F(MacLaunchdJobs, AConnectionTheEndingInstanceLeftStartsTheJobAgain) {
+    std::atomic<int> instances{0};
+    processes().Install("/usr/libexec/testd", [&](sim::ProgramContext& context) {
+        // The first instance checks in and leaves after a second without accepting anything.
+        if (++instances == 1) {
+            posix::launch_data_t request = posix::launch_data_new_string(posix::LAUNCH_KEY_CHECKIN);
+            posix::launch_data_free(posix::launch_msg(request));
+            posix::launch_data_free(request);
+            context.Sleep(1000);
+            return 0;
+        }
+        return TestDaemon(context);
+    });
+    disk().WriteFile(kJobPlist, kJobDefinition, sim::MacNodeOptions{0644, 0, 0});
+    ASSERT_EQ(launchd().Load(kJobPlist), "");
+    ASSERT_EQ(launchd().Start("test.job"), "");
+    ASSERT_TRUE(mactest::Asleep(processes()));
+    const int fd = Connect();  // the instance runs: nothing new starts yet
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(launchd().Job("test.job")->starts, 1);
+    machine->clock().Advance(1000);
+    for (int i = 0; i < 5000 && launchd().Job("test.job")->starts < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(launchd().Job("test.job")->starts, 2) << "the waiting connection started no new instance";
+    char buffer[64] = {};
+    ASSERT_GT(posix::recv(fd, buffer, sizeof buffer - 1, 0), 0);
+    EXPECT_STREQ(buffer, "7 --flag euid 0");
+    posix::close(fd);
 }
 
 TEST_F(MacLaunchdJobs, CheckInOutsideAJobAndBadMessagesAnswerErrors) {

@@ -140,6 +140,29 @@ TEST_F(MacTextSystem, LinesBreakBetweenWordsAndStopAtTheContainer) {
     }
 }
 
+// Where a line may end, by the same rules the layout manager breaks lines with.
+TEST_F(MacTextSystem, LineBreakBeforeAnIndexIsTheLastBreakOpportunityInTheRange) {
+    struct {
+        const char16_t* text;
+        NSUInteger location;
+        NSRange range;
+        NSUInteger expected;
+    } cases[] = {
+        {u"aaa bbb", 4, {0, 7}, 4},                  // after the space
+        {u"aaa bbb", 6, {0, 7}, 4},                  // inside the second word: before it
+        {u"S_E_ROUTER_NOT", 6, {0, 14}, NSNotFound},  // one word, no place to break
+        {u"well-known", 7, {0, 10}, 5},               // after the hyphen
+        {u"aaa bbb", 6, {4, 3}, NSNotFound},          // the only break is where the range begins
+        {u"aaa bbb", 0, {0, 7}, NSNotFound},
+        {u"aaa bbb", 9, {0, 7}, NSNotFound},          // beyond the range
+    };
+    for (const auto& c : cases) {
+        auto* text = new NSAttributedString(TextSystemString(c.text), nullptr);
+        EXPECT_EQ(text->lineBreakBeforeIndex(c.location, c.range), c.expected) << "case " << (&c - cases);
+        text->release();
+    }
+}
+
 TEST_F(MacTextSystem, ClippingTruncationAndAlignmentShapeTheLine) {
     struct {
         NSLineBreakMode mode;

@@ -39,6 +39,24 @@ TEST(SimFailures, AlwaysUntilCleared) {
     EXPECT_FALSE(failures.Take("B"));
 }
 
+// A watcher sees every point a stand-in consults, before its switch answers, and not the points it
+// consults itself; once removed it sees nothing.
+TEST(SimFailures, AWatcherSeesEachConsultedPointButNotItsOwn) {
+    sim::Failures failures;
+    failures.Fail("CreateFileW", 5, 1);
+    std::vector<std::string> seen;
+    failures.SetWatcher([&](std::string_view point) {
+        seen.emplace_back(point);
+        EXPECT_FALSE(failures.Take("MoveFileExW")) << "the watcher's own call";
+    });
+    EXPECT_EQ(failures.Take("CreateFileW"), 5u);
+    EXPECT_FALSE(failures.Take("WriteFile"));
+    failures.SetWatcher(nullptr);
+    EXPECT_FALSE(failures.Take("CloseHandle"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"CreateFileW", "WriteFile"}));
+    EXPECT_EQ(failures.Calls("MoveFileExW"), 2) << "still counted";
+}
+
 // A switch armed for a path that never ran is the test's fault: it is named, whether it was
 // cleared, armed anew or left armed; one that fired or may legitimately stay quiet is not.
 TEST(SimFailures, SwitchesThatNeverFiredAreNamed) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "host/sim/Machine.h"
@@ -219,6 +220,114 @@ TEST(WinFiles, AnAdministratorsOnlyFolderTakesChangesOnlyFromAnElevatedAdministr
     }
     EXPECT_TRUE(Write(u"C:\\Temp\\Guarded\\sub\\program.exe", "changed")) << "the program itself still may";
     EXPECT_TRUE(DeleteFileW(u"C:\\Temp\\Guarded\\sub\\program.exe"));
+}
+
+// The descriptor of an open file or folder as text, or "<error N>".
+std::string SecurityText(HANDLE handle) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                        nullptr, nullptr, nullptr, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) return "<error " + std::to_string(error) + ">";
+    LPWSTR text = nullptr;
+    EXPECT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(
+        descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr));
+    LocalFree(descriptor);
+    std::string narrow;
+    for (const WCHAR* c = text; c && *c; ++c) narrow.push_back(static_cast<char>(*c));
+    LocalFree(text);
+    return narrow;
+}
+
+std::string SecurityTextOf(const char16_t* path) {
+    HANDLE folder =
+        Open(path, READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
+    if (folder == INVALID_HANDLE_VALUE) return "<cannot open>";
+    std::string text = SecurityText(folder);
+    CloseHandle(folder);
+    return text;
+}
+
+BOOL MakeFolder(const char16_t* path, const char16_t* descriptorText) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    EXPECT_TRUE(
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptorText, SDDL_REVISION_1, &descriptor, nullptr));
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+    const BOOL made = CreateDirectoryW(path, &security);
+    LocalFree(descriptor);
+    return made;
+}
+
+// What a folder's descriptor says of it, read back from an open handle: who owns it (whoever made
+// it: the administrators for an elevated administrator, else the user, who may not name the
+// administrators) and whether its list is its own protected one, passed on from such a folder, or
+// the user's.
+TEST(WinFiles, AFoldersOwnerAndAccessListAreReadBackFromItsHandle) {
+    sim::ScopedMachine machine;
+    const std::string user = "S-1-5-21-1004336348-1177238915-682003330-1001";
+    const std::string inherited = "D:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)";
+    const std::string protectedList = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+    machine->disk().CreateFolder("C:\\Temp");
+    ASSERT_TRUE(MakeFolder(u"C:\\Temp\\Guarded", u"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Temp\\Guarded\\sub", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Temp\\Plain", nullptr));
+    {
+        hostwin::ScopedUnelevatedCaller other;
+        EXPECT_FALSE(MakeFolder(u"C:\\Temp\\Claimed", u"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_OWNER);
+        ASSERT_TRUE(MakeFolder(u"C:\\Temp\\Lookalike", u"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"));
+        ASSERT_TRUE(CreateDirectoryW(u"C:\\Temp\\Mine", nullptr));
+    }
+    const std::pair<const char16_t*, std::string> folders[] = {
+        {u"C:\\Temp\\Guarded", "O:BA" + protectedList},
+        {u"C:\\Temp\\Guarded\\sub", "O:BA" + inherited},
+        {u"C:\\Temp\\Plain", "O:BA" + inherited + "(A;OICIID;FA;;;" + user + ")"},
+        {u"C:\\Temp\\Lookalike", "O:" + user + protectedList},
+        {u"C:\\Temp\\Mine", "O:" + user + inherited + "(A;OICIID;FA;;;" + user + ")"},
+    };
+    for (const auto& [path, expected] : folders) EXPECT_EQ(SecurityTextOf(path), expected);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Temp\\Claimed"), INVALID_FILE_ATTRIBUTES) << "nothing made";
+    HANDLE attributesOnly = Open(u"C:\\Temp\\Plain", FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_SHARE_READ,
+                                 FILE_FLAG_BACKUP_SEMANTICS);
+    EXPECT_EQ(SecurityText(attributesOnly), "<error 5>") << "reading a descriptor needs READ_CONTROL";
+    CloseHandle(attributesOnly);
+}
+
+// The final path of a handle names what it reached: through a junction, the junction's target.
+TEST(WinFiles, TheFinalPathOfAHandleNamesWhatItReached) {
+    sim::ScopedMachine machine;
+    machine->disk().CreateFolder("C:\\Users\\anna\\Elsewhere");
+    machine->disk().CreateJunction("C:\\Users\\anna\\Link", "C:\\Users\\anna\\Elsewhere");
+    auto finalPath = [](const char16_t* path) {
+        HANDLE folder = Open(path, READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ, FILE_FLAG_BACKUP_SEMANTICS);
+        WCHAR buffer[MAX_PATH];
+        const DWORD length =
+            GetFinalPathNameByHandleW(folder, buffer, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        EXPECT_EQ(GetFinalPathNameByHandleW(folder, buffer, 4, 0), length + 1) << "too small: the length needed";
+        CloseHandle(folder);
+        return std::u16string(buffer, length);
+    };
+    EXPECT_EQ(finalPath(u"c:\\users\\ANNA\\elsewhere"), u"\\\\?\\C:\\Users\\anna\\Elsewhere")
+        << "as the disk spells it";
+    EXPECT_EQ(finalPath(u"C:\\Users\\anna\\Link"), u"\\\\?\\C:\\Users\\anna\\Elsewhere");
+}
+
+// A folder held open without delete sharing can be renamed or removed by nobody, and neither can a
+// folder above it, until it is closed.
+TEST(WinFiles, AHeldFolderAndTheFoldersAboveItStayWhereTheyAre) {
+    sim::ScopedMachine machine;
+    machine->disk().CreateFolder("C:\\Temp\\Corvane\\Update");
+    HANDLE held = Open(u"C:\\Temp\\Corvane\\Update", READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       FILE_FLAG_BACKUP_SEMANTICS);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    for (bool elevated : {true, false}) {
+        std::optional<hostwin::ScopedUnelevatedCaller> other;
+        if (!elevated) other.emplace();
+        EXPECT_FALSE(MoveFileW(u"C:\\Temp\\Corvane\\Update", u"C:\\Temp\\Corvane\\Away"));
+        EXPECT_FALSE(MoveFileW(u"C:\\Temp\\Corvane", u"C:\\Temp\\Away"));
+        EXPECT_FALSE(RemoveDirectoryW(u"C:\\Temp\\Corvane\\Update"));
+    }
+    CloseHandle(held);
+    EXPECT_TRUE(MoveFileW(u"C:\\Temp\\Corvane", u"C:\\Temp\\Away"));
 }
 
 TEST(WinFiles, FileTimesComeFromTheSimulatedClock) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "host/sim/Machine.h"
@@ -243,6 +244,26 @@ TEST_F(WinGdiDraw, ClassicMarksShowEveryState) {
         EXPECT_EQ(CountPixels(ClassicMarkPixels(kind | DFCS_FLAT), SystemPixel(COLOR_3DDKSHADOW)), 0)
             << "a flat mark has no 3-D ring";
     }
+}
+
+// Callers may pass rectangles at either end of the int range, or spanning all of it, to a context
+// whose viewport is moved: they draw what falls on the surface and nothing overflows.
+TEST_F(WinGdiDraw, RectanglesAtTheEndsOfTheIntRangeDrawWhatFallsOnTheSurface) {
+    constexpr int kMax = 0x7FFFFFFF, kMin = -kMax - 1;
+    DibCanvas canvas(10, 10, 24);
+    OffsetViewportOrgEx(canvas.dc(), 3, 3, nullptr);
+    std::memset(canvas.memory(), 0xAB, canvas.Stride() * 10);
+    EXPECT_NE(IntersectClipRect(canvas.dc(), kMin, kMin, kMax, kMax), ERROR);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT far{kMax - 5, kMax - 5, kMax, kMax};
+    FillRect(canvas.dc(), &far, black);
+    EXPECT_TRUE(PatBlt(canvas.dc(), kMax - 5, 0, 10, 10, BLACKNESS));
+    EXPECT_TRUE(PatBlt(canvas.dc(), kMin + 5, 0, -10, 10, BLACKNESS));
+    EXPECT_EQ(canvas.Pixel(9, 9), 0xABABABu) << "all of them far off the surface";
+    const RECT all{kMin, kMin, kMax, kMax};
+    FillRect(canvas.dc(), &all, black);
+    EXPECT_EQ(canvas.Pixel(0, 0), 0u) << "the clip spans the whole surface";
+    EXPECT_EQ(canvas.Pixel(9, 9), 0u);
 }
 
 TEST_F(WinGdiDraw, PixelsOutsideTheClipReadInvalid) {

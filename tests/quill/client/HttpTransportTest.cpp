@@ -310,6 +310,22 @@ TEST(Redaction, UserInformationAndAddressesWrittenWithReferencesInXmlBodiesAreHi
         {"<u>https://" + longHost + "@h/p</u>", "<u>https://***/p</u>"},
         // A quote written as a reference is text: the query it stands in goes on.
         {"<u a=\"https://h/?a&quot;secret\">x</u>", "<u a=\"https://h/?***\">x</u>"},
+        // In text only '<' and white space end an address, in an attribute only its own quote (written
+        // as a reference inside it): a quote of the other kind hides nothing of the query or user.
+        {"<u>https://h/a.zip?x=it's&amp;sig=QQQ</u>", "<u>https://h/a.zip?***</u>"},
+        {"<u a=\"https://h/a.zip?x=it's&amp;sig=QQQ\"/>", "<u a=\"https://h/a.zip?***\"/>"},
+        {"<u a='https://h/a.zip?x=it&apos;s&amp;sig=QQQ'/>", "<u a='https://h/a.zip?***'/>"},
+        {"<u>https://al'ice:pw@h/p</u>", "<u>https://***@h/p</u>"},
+        {"<u a=\"https://al'ice:pw@h/p\"/>", "<u a=\"https://***@h/p\"/>"},
+        {"<u a='https://al&apos;ice:pw@h/p'/>", "<u a='https://***@h/p'/>"},
+        {"<u>https://alice:S3cret\"Pw@h/p</u>", "<u>https://***@h/p</u>"},
+        {"<u a=\"https://alice:S3cret&quot;Pw@h/p\"/>", "<u a=\"https://***@h/p\"/>"},
+        {"<u a='https://alice:S3cret\"Pw@h/p'/>", "<u a='https://***@h/p'/>"},
+        {"<u>https://h/?a>b</u>", "<u>https://h/?***</u>"},
+        // A CDATA section or comment is text up to its own end, which a hidden query does not take.
+        {"<u><![CDATA[https://u'v:p@h/?s=\"1<2]]></u>", "<u><![CDATA[https://***@h/?***]]></u>"},
+        {"<!-- https://h/?x=a'b --><u/>", "<!-- https://h/?*** --><u/>"},
+        {"<!--https://h/?x=-->https://h/?y</u>", "<!--https://h/?***-->https://h/?***</u>"},
         // Nothing else changes: no URL, no user information, references that are none.
         {"<v>a &amp; b &bogus; &#zz; &#; &#x110000; &</v><w>https://h:1/p</w>",
          "<v>a &amp; b &bogus; &#zz; &#; &#x110000; &</v><w>https://h:1/p</w>"},

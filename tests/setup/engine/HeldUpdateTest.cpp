@@ -83,14 +83,27 @@ TEST_F(HeldUpdateTest, OnlyWhatTheRelaunchNeedsStaysOpen) {
     held->Release();
     if (platform::kIsWindows) EXPECT_FALSE(Sxi::File(In("Setup.exe"), Sxi::File::kWrite).IsNull());
     // A file changed after its check, or an update without the program, is not held at all.
-    update = setuptest::MakeUnpackedUpdate(
-        folder, {{"Setup.exe", "new program"}, {"lcid/1033/Strings.sus", "strings"}, {"model.txt", "CVR1900"}});
-    ASSERT_TRUE(Sxi::File::WriteAll(In("model.txt"), Sxi::ByteArray("CVR4500", 7)));
+    update = setuptest::MakeUnpackedUpdate(folder + "Again", {{"Setup.exe", "new program"},
+                                                              {"lcid/1033/Strings.sus", "strings"},
+                                                              {"model.txt", "CVR1900"}});
+    ASSERT_TRUE(Sxi::File::WriteAll(Sxi::Path::Combine(folder + "Again", "model.txt"), Sxi::ByteArray("CVR4500", 7)));
     EXPECT_EQ(HeldUpdate::Hold(*update, Program()), nullptr);
     EXPECT_TRUE(LogHas("model.txt\" changed after it was unpacked."));
     Sxi::Array<Sxi::String> none;
     EXPECT_EQ(HeldUpdate::Hold(*update, none), nullptr);
     EXPECT_TRUE(LogHas("Software update refused: it holds no files."));
+}
+
+// The last check also asks whether the folder is still held and the one made: an update whose
+// folder was let go of, or never held, is not started.
+TEST_F(HeldUpdateTest, AnUpdateWhoseFolderIsNotHeldIsRefused) {
+    Sxi::ProtectedFolder(update->HeldFolder()).Release();
+    EXPECT_EQ(HeldUpdate::Hold(*update, Program()), nullptr);
+    const std::string refusal =
+        "Software update refused: its folder \"" + Utf8(folder) + "\" is no longer the one made for it.";
+    EXPECT_TRUE(LogHas(refusal)) << refusal;
+    const UnpackedUpdate neverHeld(folder, update->Files());
+    EXPECT_EQ(HeldUpdate::Hold(neverHeld, Program()), nullptr);
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ TEST(UpdateNames, OnlyAPlainLastSegmentNamesTheArchiveAndTheFolder) {
         const UpdateNames names = UpdateNamesFromUrl(("https://h/" + name).c_str());
         EXPECT_EQ(Utf8(names.fileName), platform::kIsMac ? name : "Update.CorvaneConnectSetup.zip") << name;
     }
+    // The console's and the clock's names, and ports with a superscript digit, are no plain names anywhere.
+    for (const std::string name : {"CONIN$.zip", "conout$.zip", "CLOCK$.zip", "COM%C2%B9.zip", "LPT\u00B2.zip"})
+        EXPECT_EQ(Utf8(UpdateNamesFromUrl(("https://h/" + name).c_str()).fileName), "Update.CorvaneConnectSetup.zip")
+            << name;
     const std::string longest(60, 'a');
     EXPECT_EQ(Utf8(UpdateNamesFromUrl(("https://h/" + longest + ".zip").c_str()).stem), longest) << "64 characters";
     EXPECT_EQ(Utf8(UpdateNamesFromUrl(("https://h/" + longest + "a.zip").c_str()).stem), "Update.CorvaneConnectSetup");

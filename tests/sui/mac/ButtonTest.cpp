@@ -93,6 +93,28 @@ TEST_F(MacButton, CaptionOrOneChildLiesOverThePictureWithThePaddingsInside) {
     EXPECT_TRUE(two->captionColumn()->boolValueForProperty(u"Visible"));
 }
 
+// Offered less than its caption with both margins, a push button still takes the caption on one
+// line with its margins, as a Mac push button sizes itself to its title; a link may wrap.
+TEST_F(MacButton, APushButtonKeepsItsCaptionOnOneLineWithItsMarginsWhileALinkMayWrap) {
+    const std::string caption = "Close the setup";
+    Show("<VerticalPanel><Button Id='b'>" + caption + "</Button></VerticalPanel>");
+    const NSSize alone = Button(u"b")->caption()->elementSize();
+    ASSERT_GT(alone.width, 40);
+    // Room for the caption and its margins (14 each side), not for the caption and twice them.
+    const int room = static_cast<int>(alone.width) + 28 + 10;
+    Show("<VerticalPanel MaxWidth='" + std::to_string(room) + "'><Button Id='b' InnerPaddingLeft='14' InnerPaddingRight='14'>" +
+         caption + "</Button></VerticalPanel>");
+    SUIButton* push = Button(u"b");
+    EXPECT_GE(push->elementSize().width, alone.width + 28);
+    EXPECT_EQ(push->caption()->elementSize().height, alone.height) << "on one line";
+    EXPECT_GE(push->caption()->elementRect().origin.x, 14) << "with its left margin";
+
+    Show("<VerticalPanel MaxWidth='" + std::to_string(static_cast<int>(alone.width * 0.6)) + "'><Button Id='l' HideBackground='true'>" +
+         caption + "</Button></VerticalPanel>");
+    EXPECT_GT(Button(u"l")->caption()->elementSize().height, alone.height) << "a link wraps";
+    EXPECT_LE(Button(u"l")->elementSize().width, alone.width * 0.6);
+}
+
 TEST_F(MacButton, MouseStatesPickTheSlices) {
     Show("<VerticalPanel><Button Id='b'>Go</Button><Button Id='d' IsDefaultButton='true'>Default</Button>"
          "<Button Id='off' Disabled='true' IsDefaultButton='false'>Off</Button></VerticalPanel>");
@@ -174,6 +196,34 @@ TEST_F(MacButton, HeldSpaceRepeatsOnTheFocusedButtonAndTabSkipsDisabledOnes) {
 
     Key(kKeyTab);
     EXPECT_TRUE(Button(u"b")->isFocused()) << "Tab skips a disabled button and those inside a disabled panel";
+}
+
+// The ring lies outside the view that draws it: when the focus moves on, the ring around the
+// button it left is drawn away too, so only the focused control shows one.
+TEST_F(MacButton, OnlyTheFocusedButtonShowsAFocusRing) {
+    Show("<VerticalPanel InnerPaddingLeft='12' InnerPaddingTop='12' InnerPaddingBottom='12'>"
+         "<HorizontalPanel PaddingBetweenChildren='24'><Button Id='a'>A</Button><Button Id='b'>B</Button></HorizontalPanel>"
+         "</VerticalPanel>");
+    // Pixels of the focus ring's colour in the band of 4 pixels around the button.
+    auto ringPixels = [&](SUIButton* button) {
+        NSView* view = button->outermostView();
+        NSRect onScreen = NSOffsetRect(view->convertRectToView(view->bounds(), nullptr), window->frame().origin.x, window->frame().origin.y);
+        sim::DisplayRect r = hostmac::DisplayRectFromScreen(machine->State<sim::Display>().Settings(), onScreen);
+        auto screen = hostmac::ScreenSurface();
+        int count = 0;
+        for (int y = r.top - 4; y < r.bottom + 4; ++y)
+            for (int x = r.left - 4; x < r.right + 4; ++x)
+                if ((x < r.left || x >= r.right || y < r.top || y >= r.bottom) && (screen->PixelAt(x, y) & 0xFFFFFF) == 0x3F80CCu) ++count;
+        return count;
+    };
+    for (const char16_t* focused : {u"a", u"b", u"a"}) {
+        ASSERT_TRUE(Button(focused)->setFocus());
+        Settle();
+        ASSERT_TRUE(Button(focused)->isFocused());
+        const char16_t* other = std::u16string(focused) == u"a" ? u"b" : u"a";
+        EXPECT_GT(ringPixels(Button(focused)), 0) << Utf8(focused) << " has the focus";
+        EXPECT_EQ(ringPixels(Button(other)), 0) << Utf8(other) << " lost it";
+    }
 }
 
 TEST_F(MacButton, WrappingCellKeepsTheImageAtTheTop) {

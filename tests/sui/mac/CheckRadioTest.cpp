@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/mac/NSSet.h"
 #include "sui/mac/lib/elements/SUIComplexButton.h"
 #include "tests/sui/mac/ControlsFixture.h"
 
@@ -99,16 +100,31 @@ TEST_F(MacCheckRadio, RadioGroupsClearTheOtherMembersOfTheirTreeOnly) {
     SUIBaseElement* root = Show("<VerticalPanel>"
                                 "<RadioButton Id='a' Selected='true'>A</RadioButton><RadioButton Id='b'>B</RadioButton>"
                                 "<RadioButton Id='c' Checked='true'>C</RadioButton>"
-                                "<RadioButton Id='x' RadioGroupId='other' Selected='true'>X</RadioButton></VerticalPanel>");
+                                "<RadioButton Id='x' RadioGroupId='other' Selected='true'>X</RadioButton>"
+                                "<VerticalPanel Id='pane'><RadioButton Id='h' Selected='true'>H</RadioButton></VerticalPanel>"
+                                "</VerticalPanel>");
     auto* a = dynamic_cast<SUIRadioButton*>(Mark(u"a"));
     auto* b = dynamic_cast<SUIRadioButton*>(Mark(u"b"));
     auto* c = dynamic_cast<SUIRadioButton*>(Mark(u"c"));
+    auto* h = dynamic_cast<SUIRadioButton*>(Mark(u"h"));
+    // Each button joined its group's set in the root's radio groups when its view was made.
+    auto members = [&](const char16_t* group) {
+        SUIRef<NSString> name = SUIRef<NSString>::Adopt(NSString::Make(group));
+        auto* set = dynamic_cast<NSSet*>(root->radioGroups()->objectForKey(name.get()));
+        return set ? set->count() : 0u;
+    };
+    EXPECT_EQ(members(u""), 4u);
+    EXPECT_EQ(members(u"other"), 1u);
     EXPECT_TRUE(a->boolValueForProperty(u"Checked")) << "Checked reads Selected on a radio button";
     EXPECT_TRUE(c->boolValueForProperty(u"Selected")) << "and markup's Checked stands for Selected";
+
+    Find(u"pane")->setValueForProperty(u"true", u"Collapsed");
+    Relayout();
     ClickView(b->matrix());
     EXPECT_TRUE(b->boolValueForProperty(u"Selected"));
     EXPECT_FALSE(a->boolValueForProperty(u"Selected"));
     EXPECT_FALSE(c->boolValueForProperty(u"Checked"));
+    EXPECT_FALSE(h->boolValueForProperty(u"Selected")) << "a hidden pane's button is still a member";
     EXPECT_TRUE(Mark(u"x")->boolValueForProperty(u"Selected")) << "another group";
     EXPECT_EQ(a->button()->state(), NSOffState);
     ClickView(b->matrix());
@@ -125,15 +141,17 @@ TEST_F(MacCheckRadio, RadioGroupsClearTheOtherMembersOfTheirTreeOnly) {
     SUIRef<SUIBaseElement> otherRoot(static_cast<SUIBaseElement*>(other->loadFile(url)));
     CFRelease(url);
     ASSERT_TRUE(otherRoot);
+    otherRoot->updateLayoutAll();
     otherRoot->findElementWithId(u"o")->setValueForProperty(u"true", u"Selected");
     EXPECT_TRUE(c->boolValueForProperty(u"Selected"));
 
-    // A member that left its tree leaves its group.
+    // A member whose screen left the tree stays in its set but is the tree's no longer.
     SUIRef<SUIBaseElement> kept(c);
     root->removeChild(c);
     a->setValueForProperty(u"true", u"Selected");
     EXPECT_TRUE(c->boolValueForProperty(u"Selected"));
-    EXPECT_EQ(a->groupMembers().size(), 1u);
+    EXPECT_EQ(members(u""), 4u);
+    EXPECT_EQ(a->groupMembers(), (std::vector<SUIRadioButton*>{b, h}));
 }
 
 }  // namespace

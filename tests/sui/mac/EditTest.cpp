@@ -4,6 +4,7 @@
 // clicking the default button.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "host/mac/NSPasteboard.h"
@@ -146,19 +147,51 @@ TEST_F(MacEdit, AFieldBeingTypedInIsTheFocusedElement) {
     EXPECT_EQ(root->focusedChild(), second);
 }
 
-TEST_F(MacEdit, ReturnClicksTheDefaultButton) {
+// Every road of Return and Enter to the default button clicks it once: the element's own
+// forceDefaultButton, Return with no control taking it, Return typed in an edit, and the edit's field
+// sending its action (Return reaching the field when no key equivalent took it). None ever comes
+// back to the field.
+TEST_F(MacEdit, ReturnAndEnterClickTheDefaultButtonOnce) {
     Picture("button.png", StripPng({0xFF000000, 0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444}, 80, 24));
     Show("<VerticalPanel><Edit Id='e'/><Button Id='next' IsDefaultButton='true'>Next</Button></VerticalPanel>");
-    Focus(u"e");
-    controls.reports.clear();
-    Key(kKeyReturn);
-    EXPECT_EQ(controls.reports, (std::vector<std::string>{"controlHit: next"}));
+    struct Case {
+        const char* road;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"forceDefaultButton", [&] { Find(u"e")->forceDefaultButton(); }},
+        {"Return with the focus in no control", [&] {
+             window->makeFirstResponder(nullptr);
+             Settle();
+             controls.reports.clear();
+             Key(kKeyReturn);
+         }},
+        {"Return in the edit", [&] {
+             Focus(u"e");
+             controls.reports.clear();
+             Key(kKeyReturn);
+         }},
+        {"the edit's field sends its action", [&] {
+             NSTextField* field = Edit(u"e")->currentField();
+             field->sendAction(field->action(), field->target());
+         }},
+    };
+    for (const Case& c : cases) {
+        controls.reports.clear();
+        c.press();
+        Settle();
+        EXPECT_EQ(controls.reports, (std::vector<std::string>{"controlHit: next"})) << c.road;
+    }
+
     Find(u"next")->setValueForProperty(u"false", u"IsDefaultButton");
     Settle();
     Relayout();
-    controls.reports.clear();
-    Key(kKeyReturn);
-    EXPECT_TRUE(controls.reports.empty()) << "without a default button Return clicks nothing (and never loops)";
+    for (const Case& c : cases) {
+        controls.reports.clear();
+        c.press();
+        Settle();
+        EXPECT_TRUE(controls.reports.empty()) << c.road << ": without a default button nothing is clicked (and nothing loops)";
+    }
 }
 
 // The field fills its element's view whenever the view's size changes, also when the change comes

@@ -61,22 +61,38 @@ TEST_F(MacElementProperties, OnlyChangesThatAffectLayoutAskTheHostForAPass) {
     EXPECT_FALSE(root->isVisible());
 }
 
-TEST_F(MacElementProperties, OnlyTheTextTrueIsTrueInMarkupAndAtRunTime) {
-    SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui",
-        "<?Sui Version=\"1\"?>\n<VerticalPanel><CheckBox Checked='True'/><CheckBox Checked='true'/></VerticalPanel>"));
-    ASSERT_NE(root, nullptr);
-    auto* marked = static_cast<SUIBaseElement*>(root->childAtIndex(0));
-    EXPECT_FALSE(marked->boolValueForProperty(u"Checked")) << "markup refuses True";
-    EXPECT_TRUE(static_cast<SUIBaseElement*>(root->childAtIndex(1))->boolValueForProperty(u"Checked"));
+// A boolean reads one way wherever its text comes from: "true" and "false" are its only values,
+// and any other text is refused, reported, and leaves what the element had (the default, for
+// markup and for a first set alike), so that Visible="True" never shows an element in markup and
+// hides it at run time.
+TEST_F(MacElementProperties, BooleansReadOneWayInMarkupAndAtRunTime) {
     struct Case {
         const char16_t* text;
-        bool value;
-    } cases[] = {{u"True", false}, {u"TRUE", false}, {u"yes", false}, {u"1", false}, {u"true", true}, {u"false", false}};
+        bool visible, disabled;
+        bool refused;
+    } cases[] = {{u"true", true, true, false}, {u"True", true, false, true}, {u"yes", true, false, true}, {u"false", false, false, false}};
     for (const Case& c : cases) {
-        marked->setValueForProperty(c.text, u"Checked");
-        EXPECT_EQ(marked->boolValueForProperty(u"Checked"), c.value) << SUIUtf8(c.text);
+        std::string text = SUIUtf8(c.text);
+        seen.problems.clear();
+        auto* marked = static_cast<SUIBaseElement*>(Load("Page.sui", "<Text Visible='" + text + "' Disabled='" + text + "'/>"));
+        ASSERT_NE(marked, nullptr) << text;
+        EXPECT_EQ(seen.problems.size(), c.refused ? 2u : 0u) << text << ": each refused attribute is reported";
+        handler->failures.clear();
+        SUIBaseElement* set = Make(u"Text");
+        set->setValueForProperty(c.text, u"Visible");
+        set->setValueForProperty(c.text, u"Disabled");
+        EXPECT_EQ(handler->failures.size(), c.refused ? 2u : 0u) << text << ": and each refused set";
+        for (SUIBaseElement* element : {marked, set}) {
+            EXPECT_EQ(element->boolValueForProperty(u"Visible"), c.visible) << text << (element == set ? " set" : " in markup");
+            EXPECT_EQ(element->boolValueForProperty(u"Disabled"), c.disabled) << text << (element == set ? " set" : " in markup");
+        }
     }
-    EXPECT_TRUE(handler->failures.empty()) << handler->failures.front();
+    SUIBaseElement* hidden = Make(u"Text");
+    hidden->setValueForProperty(u"false", u"Visible");
+    hidden->setValueForProperty(u"True", u"Visible");
+    EXPECT_FALSE(hidden->boolValueForProperty(u"Visible")) << "a refused text keeps the value set before";
+    hidden->setValueForProperty(u" true", u"Visible");
+    EXPECT_TRUE(hidden->boolValueForProperty(u"Visible")) << "white space before the value is no matter";
 }
 
 TEST_F(MacElementProperties, TextAttributesAreMadeOncePerLayoutRunAndFollowChanges) {

@@ -194,6 +194,31 @@ TEST_F(MacElementViews, InitialFocusWaitsForTheViewAndTabWalksTheLoop) {
     EXPECT_EQ(first->animations, 1) << "an invisible element starts nothing in its subtree";
 }
 
+// Changes the element carries out itself, at once: a panel expanded again starts what moves in it
+// (it was collapsed when the page was installed, so nothing in it started then), and a new tool
+// tip is on the view before any layout pass.
+TEST_F(MacElementViews, ExpandingStartsAnimationsAndAToolTipChangesAtOnce) {
+    SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui", "<VerticalPanel><VerticalPanel Id='panel' Collapsed='true'/></VerticalPanel>"));
+    auto* panel = static_cast<SUIBaseElement*>(root->findElementWithId(u"panel"));
+    auto* moving = new FocusElement;
+    moving->setValueForProperty(u"10", u"MinHeight");
+    panel->addChild(moving);
+    moving->release();
+    Show(root);
+    EXPECT_EQ(moving->animations, 0) << "collapsed when installed";
+    panel->setValueForProperty(u"false", u"Collapsed");
+    EXPECT_EQ(moving->animations, 1) << "started as its panel expands";
+    panel->setValueForProperty(u"true", u"Collapsed");
+    EXPECT_EQ(moving->animations, 1) << "collapsing starts nothing";
+
+    const int passes = host.layoutPasses;
+    root->setValueForProperty(u"Saves the settings", u"ToolTipText");
+    EXPECT_EQ(hostmac::Utf8(root->borderView()->toolTip()), "Saves the settings");
+    root->setValueForProperty(u"", u"ToolTipText");
+    EXPECT_EQ(root->borderView()->toolTip(), nullptr);
+    EXPECT_EQ(host.layoutPasses, passes + 2) << "each still asks for a layout pass";
+}
+
 TEST_F(MacElementViews, AWindowElementOwnsAWindowWithTheStyleItsPropertiesAsk) {
     struct {
         const char16_t* canClose;

@@ -102,6 +102,8 @@ TEST_F(MacGrid, ColumnLimitsPaddingsAlignmentAndFill) {
         {"Column0.MaxWidth='40' Column0.HorizontalAlignment='Right'", "false", 40, "-16,0 50x10"},
         {"DefaultColumnMinWidth='70' DefaultColumnHorizontalAlignment='Center'", "false", 70, "9,0 50x10"},
         {"Column0.MinWidth='80' Column0.FillHorizontal='true'", "false", 80, "4,0 70x10"},
+        // A column's value the property refuses leaves the default one.
+        {"Column0.MinWidth='80' DefaultColumnFillHorizontal='true' Column0.FillHorizontal='True'", "false", 80, "4,0 70x10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limits);

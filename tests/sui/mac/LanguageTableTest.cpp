@@ -85,6 +85,11 @@ TEST_F(LanguageTable, TheUsersLanguageIsTheFirstPreferredOneThatIsInstalled) {
         {{"zh-Hans"}, {"1028", "2052"}, 2052},
         {{"pt-PT", "pt-BR"}, {"1046"}, 0},
         {{"fr-CA"}, {"1036", "3084"}, 3084},
+        {{"fr-CA"}, {"1033", "1036"}, 1036},  // a region without its folder: its language's
+        {{"pt-BR"}, {"1033", "2070"}, 2070},
+        {{"es-419"}, {"1033", "1034"}, 1034},
+        {{"zh-Hant-TW"}, {"1028", "2052"}, 1028},
+        {{"de-CH"}, {"1033"}, 0},
         {{"en-419"}, {"1033", "11274"}, 1033},
         {{}, {"1033"}, 0},
     };

@@ -164,23 +164,23 @@ TEST_F(SxiZip, EntriesThatEscapeTheFolderAreRefused) {
 // Windows opens the device for a name it keeps for one, whatever its extension and folder: such an
 // entry is refused there. Names that only look alike are files, and the Mac has no such names.
 TEST_F(SxiZip, EntriesNamedAfterADeviceAreRefusedOnWindows) {
-    const char* devices[] = {"CON", "nul.txt", "sub/Com1.tar.gz", "LPT9 .log", "aux/x.txt", "prn"};
-    const char* files[] = {"CONSOLE.txt", "COM10", "LPT0.txt", "xnul", "con1/x.txt"};
+    const char* devices[] = {"CON", "nul.txt", "sub/Com1.tar.gz", "LPT9 .log", "aux/x.txt", "prn", "CONIN$",
+                             "sub/conout$.txt", "Clock$/x.txt", "COM\u00B9", "sub/lpt\u00B3.log"};
+    const char* files[] = {"CONSOLE.txt", "COM10", "LPT0.txt", "xnul", "con1/x.txt", "CONIN", "COM\u2074.txt"};
     std::string names;
     for (const char* name : devices) names += std::string(name) + "\n";
     ZipWriteHost(drive / "names.txt", names);
+    std::string lookalikes;
+    for (const char* name : files) lookalikes += std::string(name) + "\n";
+    ZipWriteHost(drive / "lookalikes.txt", lookalikes);
     auto made = testsupport::RunPython(
         "import zipfile\n"
-        "names = open('" + (drive / "names.txt").string() + "', encoding='utf-8').read().split('\\n')[:-1]\n"
-        "for i, name in enumerate(names):\n"
+        "def read(path): return open(path, encoding='utf-8').read().split('\\n')[:-1]\n"
+        "for i, name in enumerate(read('" + (drive / "names.txt").string() + "')):\n"
         "    with zipfile.ZipFile('" + drive.string() + "/device%d.zip' % i, 'w') as z:\n"
         "        z.writestr(name, 'device')\n"
         "with zipfile.ZipFile('" + (drive / "lookalikes.zip").string() + "', 'w') as z:\n"
-        "    for name in " + [&] {
-            std::string list = "[";
-            for (const char* name : files) list += "'" + std::string(name) + "',";
-            return list + "]";
-        }() + ":\n"
+        "    for name in read('" + (drive / "lookalikes.txt").string() + "'):\n"
         "        z.writestr(name, 'file')\n"
         "print('ok')\n");
     if (!made) GTEST_SKIP() << "python3 is not available";

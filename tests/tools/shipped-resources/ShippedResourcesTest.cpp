@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/win/WinSetupThread.h"
 #include "host/sim/Machine.h"
 #include "host/win/wide.h"
 #include "setup/engine/ErrorCodes.h"
@@ -59,7 +60,8 @@ std::vector<std::string> Languages() {
     return languages;
 }
 
-// Every "IDS_..." literal of the program's sources, and "IDS_" with each result code's name.
+// Every "IDS_..." literal of the program's sources, and "IDS_" with each result code's name (the
+// setup's own, and the system's a failed start of the run leaves).
 std::set<std::string> ProgramTextIds() {
     std::set<std::string> ids;
     const std::regex literal("\"(IDS_[A-Za-z0-9_]+)\"");
@@ -79,6 +81,8 @@ std::set<std::string> ProgramTextIds() {
             if (name.rfind("S_E_", 0) == 0) ids.insert("IDS_" + name);
         }
     }
+    // The system's codes a run that could not start shows on its error page.
+    for (const HRESULT code : kSetupThreadStartFailures) ids.insert("IDS_" + hostwin::ToUtf8(ErrorCodeName(code).Units()));
     return ids;
 }
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "host/win/files.h"
 #include "host/win/security.h"
 #include "host/win/types.h"
+#include "sxi/core/FileSystem.h"
 #include "setup/engine/Setup.h"
 #include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/TestApplication.h"
@@ -203,6 +206,140 @@ TEST_F(UpdateRoadTest, NothingPlantedBesideTheUnpackedProgramIsStartedWithIt) {
     }
 }
 
+// Another program of the user, without elevation, that tries to have the update started from a
+// folder of its own: at one moment it moves the update's folder away (or the folder above it,
+// <Temp>\Corvane, which it then makes again), makes its own folder of the same name with copies
+// of what was unpacked so far, and at the relaunch adds a library ("version.dll") to the folder
+// the update starts from.
+class FolderSwap {
+public:
+    FolderSwap(bool parent, int first) : parent_(parent), first_(first) {}
+
+    // At each of the setup thread's moments up to the relaunch: from the `first` one after the folder
+    // appeared on, a swap is tried until one succeeds.
+    void AtMoment(sim::Machine& machine) {
+        std::lock_guard lock(mutex_);
+        if (swappedAt_ >= 0 || relaunched_) return;
+        if (folder_.empty()) folder_ = UpdateFolderOn(machine);
+        if (folder_.empty() || ++moment_ < first_) return;
+        if (TrySwap())
+            swappedAt_ = moment_;
+        else
+            refusals_.push_back(GetLastError());
+    }
+    // The program lets go of the folder once it has started the update: nothing later counts.
+    void AtRelaunch(const std::string& image) {
+        std::lock_guard lock(mutex_);
+        relaunched_ = true;
+        if (swappedAt_ < 0) {
+            if (TrySwap())
+                swappedAt_ = kAtRelaunch;
+            else
+                refusals_.push_back(GetLastError());
+        }
+        hostwin::ScopedUnelevatedCaller other;
+        const std::u16string library = Wide(image.substr(0, image.rfind('\\')) + "\\version.dll");
+        HANDLE file =
+            CreateFileW(library.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        libraryPlanted_ = file != INVALID_HANDLE_VALUE;
+        if (libraryPlanted_) CloseHandle(file);
+    }
+
+    // The moment of the swap that went through (kAtRelaunch for the relaunch), -1 for none.
+    static constexpr int kAtRelaunch = 1 << 20;
+    int SwappedAt() const { return swappedAt_; }
+    bool LibraryPlanted() const { return libraryPlanted_; }
+    const std::vector<DWORD>& Refusals() const { return refusals_; }
+
+private:
+    static std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+    // The update's folder once it exists: <Temp>\Corvane\Setup-2.0.0.7.<hex>.
+    static std::string UpdateFolderOn(sim::Machine& machine) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.disk().Resolve(kFolder).host, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Setup-2.0.0.7.", 0) == 0 && entry.is_directory(error))
+                return std::string(kFolder) + "\\" + name;
+        }
+        return {};
+    }
+
+    // Whether the move went through (then the rest follows); the system's error stays otherwise.
+    bool TrySwap() {
+        hostwin::ScopedUnelevatedCaller other;
+        const std::string moved = parent_ ? kFolder : folder_;
+        const std::string away = moved + ".away";
+        if (!MoveFileW(Wide(moved).c_str(), Wide(away).c_str())) return false;
+        if (parent_) CreateDirectoryW(Wide(kFolder).c_str(), nullptr);
+        const std::string from = parent_ ? away + folder_.substr(moved.size()) : away;
+        CreateDirectoryW(Wide(folder_).c_str(), nullptr);
+        const uint32_t all = Sxi::ListFlag::Files | Sxi::ListFlag::Folders | Sxi::ListFlag::Recursive;
+        for (const Sxi::String& path : Sxi::FileSystem::ListDirectory(Sxi::String::FromUtf8(from.c_str()), {}, all)) {
+            const std::string source = setuptest::Utf8(path);
+            const std::u16string target = Wide(folder_ + source.substr(from.size()));
+            if (Sxi::FileSystem::IsDirectory(path))
+                CreateDirectoryW(target.c_str(), nullptr);
+            else
+                CopyFileW(Wide(source).c_str(), target.c_str(), TRUE);
+        }
+        return true;
+    }
+
+    const bool parent_;
+    const int first_;
+    std::mutex mutex_;  // the setup thread's moments and the relaunch on the UI thread
+    bool relaunched_ = false;
+    std::string folder_;
+    int moment_ = -1;
+    int swappedAt_ = -1;
+    bool libraryPlanted_ = false;
+    std::vector<DWORD> refusals_;
+};
+
+// The swap tried at every moment from the update folder's making to the relaunch, moving the folder
+// or the folder above it: it is refused at every moment once the folder is held, and before that
+// (between its making and its opening) the update finds what was put in its place and stops with
+// one line saying so. The run starts the update from the folder it made, or goes on without it.
+TEST_F(UpdateRoadTest, TheUpdateFolderCannotBeSwappedFromItsMakingToTheRelaunch) {
+    for (bool parent : {false, true}) {
+        int runsWithSwap = 0;
+        // Each run tries from the moment after the last successful swap on, until none succeeds.
+        for (int first = 0;;) {
+            SCOPED_TRACE(std::string(parent ? "the folder above" : "the folder") + ", from moment " +
+                         std::to_string(first));
+            RoadOptions options;
+            sim::Machine* machine = nullptr;
+            FolderSwap swap(parent, first);
+            options.hooks.atEachCall = [&] { swap.AtMoment(*machine); };
+            options.hooks.atRelaunch = [&](const std::string& image) { swap.AtRelaunch(image); };
+            Start(options);
+            machine = &road_->Machine();
+            const InstanceReport report = road_->RunInstance("");
+            if (swap.SwappedAt() < 0) {
+                ASSERT_TRUE(report.relaunch);
+                EXPECT_FALSE(swap.LibraryPlanted());
+                EXPECT_GT(swap.Refusals().size(), 20u) << "tried at every moment";
+                EXPECT_EQ(swap.Refusals(), std::vector<DWORD>(swap.Refusals().size(), ERROR_ACCESS_DENIED));
+                // The started folder is the one made: the administrators' own, and nothing planted.
+                const std::string started = StartedFolder(report);
+                const sim::FileMeta meta = machine->disk().Meta(machine->disk().Resolve(started).host);
+                EXPECT_TRUE(meta.administratorsOwner && meta.administratorsOnly) << started;
+                for (const std::string& name : road_->FilesUnder(started))
+                    EXPECT_EQ(name.find("version.dll"), std::string::npos);
+                break;
+            }
+            // A swap went through: only before the hold, and the update stopped there.
+            ++runsWithSwap;
+            EXPECT_FALSE(report.relaunch) << "started after a swap at moment " << swap.SwappedAt();
+            EXPECT_TRUE(HasLine(report.log, "\" was replaced by another program before it could be held."));
+            EXPECT_TRUE(RanOn(report)) << "the run goes on with the running program";
+            first = swap.SwappedAt() + 1;
+            ASSERT_LT(runsWithSwap, 4) << "swaps went through at moments " << first - 1 << " and before";
+        }
+    }
+}
+
 // From the check until the new process exists, the update's files can be neither changed, nor
 // deleted, nor moved away by another program.
 TEST_F(UpdateRoadTest, TheCheckedProgramIsHeldUntilItHasStarted) {
@@ -289,6 +426,8 @@ TEST_F(UpdateRoadTest, EachFaultOfTheServiceFallsBackWithOneLineNamingTheCause) 
         // Windows would write these to a device, not into the folder.
         {{"entry=NUL.txt"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
         {{"entry=lcid/Com1"}, "0 Downloaded software update could not be unzipped.", "S_E_UPDATE_EXTRACT_FAILED"},
+        {{"entry=lcid/CONIN$/x.txt"}, "0 Downloaded software update could not be unzipped.",
+         "S_E_UPDATE_EXTRACT_FAILED"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults[0]);

@@ -236,8 +236,8 @@ void Compare(const Expectations& expect, RunReport& report) {
         differs("desktop", Join(*expect.desktop), Join(report.desktopFiles));
     if (expect.completeEvents && *expect.completeEvents != report.completeEvents)
         differs("complete events", std::to_string(*expect.completeEvents), std::to_string(report.completeEvents));
-    if (expect.internetConnected && *expect.internetConnected != report.internetConnected)
-        differs("InternetConnected", *expect.internetConnected ? "true" : "false", report.internetConnected ? "true" : "false");
+    if (expect.internetConnected && expect.internetConnected != report.internetConnected)
+        differs("InternetConnected", BoolText(expect.internetConnected), BoolText(report.internetConnected));
     if (expect.settingsFile && *expect.settingsFile != report.settingsFile)
         differs("settings file", *expect.settingsFile, report.settingsFile);
 }
@@ -357,7 +357,7 @@ std::string FormatReport(const RunReport& report) {
     }
     out << "desktop: " << (report.desktopFiles.empty() ? "(nothing)" : Join(report.desktopFiles)) << "\n";
     out << "settings file: " << report.settingsFile << "\n";
-    out << "InternetConnected: " << (report.internetConnected ? "true" : "false") << "\n";
+    if (report.internetConnected) out << "InternetConnected: " << BoolText(report.internetConnected) << "\n";
     for (const std::string& url : report.browser) out << "browser: " << url << "\n";
     for (const std::string& request : report.metricsRequests) out << "metrics: " << request << "\n";
     out << "metrics key: " << (report.metricsKeyLeft ? "kept" : "gone") << "\n";

@@ -4,6 +4,7 @@
 // steps (with the headless prepare step); the recording host with the scenario's user; the
 // scenario's events on the machine's clock. The report says what the run did, without a secret.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ struct RunReport {
     std::vector<std::string> metricsRequests;  // the metrics service's requests (path and query)
     int completeEvents = 0;            // of them, the complete events
     bool metricsKeyLeft = false;       // the metrics key is still in the registry
-    bool internetConnected = false;    // the global property after the run
+    // The global property after the run; unknown to a run that could not read it (no line).
+    std::optional<bool> internetConnected;
     uint64_t machineMs = 0;            // the machine time the run took
     int routerRequests = 0;            // ORLA round trips, over all routers
     std::vector<std::string> log;      // the program's log, as written
@@ -52,6 +54,12 @@ struct RunReport {
     // scenario waits for something).
     int ExitCode() const;
 };
+
+// "true", "false", or "not known" for a value the run could not read.
+inline std::string BoolText(std::optional<bool> value) {
+    if (!value) return "not known";
+    return *value ? "true" : "false";
+}
 
 struct RunOptions {
     // Where the program's resources (lcid/1033 word lists) are read from on the host; empty: the

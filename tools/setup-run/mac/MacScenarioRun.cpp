@@ -481,8 +481,8 @@ void CollectMacReport(sim::Machine& machine, const Scenario& scenario, const std
         differs("desktop", MacJoin(*expect.desktop), MacJoin(report.run.desktopFiles));
     if (expect.browser && *expect.browser != report.run.browser)
         differs("browser", MacJoin(*expect.browser), MacJoin(report.run.browser));
-    if (expect.internetConnected && *expect.internetConnected != report.run.internetConnected)
-        differs("InternetConnected", *expect.internetConnected ? "true" : "false", report.run.internetConnected ? "true" : "false");
+    if (expect.internetConnected && expect.internetConnected != report.run.internetConnected)
+        differs("InternetConnected", BoolText(expect.internetConnected), BoolText(report.run.internetConnected));
     const MacExpectations& mac = report.expect;
     if (mac.exitCode && *mac.exitCode != report.exitCode)
         differs("exit code", std::to_string(*mac.exitCode), std::to_string(report.exitCode));
@@ -538,7 +538,7 @@ std::string FormatMacReport(const MacRunReport& report) {
     }
     for (const std::string& url : run.browser) out << "browser: " << url << "\n";
     out << "desktop: " << (run.desktopFiles.empty() ? "(nothing)" : MacJoin(run.desktopFiles)) << "\n";
-    out << "InternetConnected: " << (run.internetConnected ? "true" : "false") << "\n";
+    if (run.internetConnected) out << "InternetConnected: " << BoolText(run.internetConnected) << "\n";
     for (const std::string& mismatch : run.mismatches)
         out << (run.waitsFor.empty() ? "unexpected: " : "not yet as expected: ") << mismatch << "\n";
     return out.str();

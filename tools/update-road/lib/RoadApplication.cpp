@@ -1,5 +1,8 @@
 #include "tools/update-road/lib/RoadApplication.h"
 
+#include <string_view>
+#include <thread>
+
 #include "host/sim/Machine.h"
 #include "host/sim/Processes.h"
 #include "host/win/registry.h"
@@ -36,20 +39,26 @@ private:
     Sxi::RegistryKey key_;
 };
 
-// The real prepare step, and then what a test does before the run checks the unpacked update.
+// The real prepare step, with what a test does at each of the setup thread's calls from then on
+// and before the run checks the unpacked update.
 class HookedPrepareWorker : public PrepareSetupWorker {
 public:
-    HookedPrepareWorker(SetupThread* thread, std::function<void(const std::string&)> afterUnpack)
-        : PrepareSetupWorker(thread), afterUnpack_(std::move(afterUnpack)) {}
+    HookedPrepareWorker(SetupThread* thread, const RoadHooks& hooks) : PrepareSetupWorker(thread), hooks_(hooks) {}
 
     int32_t Execute() override {
+        if (hooks_.atEachCall) {
+            sim::Machine::Current().failures().SetWatcher(
+                [setupThread = std::this_thread::get_id(), hook = hooks_.atEachCall](std::string_view) {
+                    if (std::this_thread::get_id() == setupThread) hook();
+                });
+        }
         const int32_t result = PrepareSetupWorker::Execute();
-        if (Update()) afterUnpack_(Utf8(Update()->Folder()));
+        if (Update() && hooks_.afterUnpack) hooks_.afterUnpack(Utf8(Update()->Folder()));
         return result;
     }
 
 private:
-    std::function<void(const std::string&)> afterUnpack_;
+    RoadHooks hooks_;
 };
 
 }  // namespace
@@ -93,9 +102,9 @@ int32_t RoadApplication::RunUi() {
     setuptest::FakeMetrics metrics;
     setuptest::ScriptedSteps steps;
     RegisterPrepareStep();
-    if (hooks_.afterUnpack) {
-        SetupSteps::SetWorkerFactory(SetupStep::Prepare, [hook = hooks_.afterUnpack](SetupThread* thread) {
-            return std::make_unique<HookedPrepareWorker>(thread, hook);
+    if (hooks_.afterUnpack || hooks_.atEachCall) {
+        SetupSteps::SetWorkerFactory(SetupStep::Prepare, [hooks = hooks_](SetupThread* thread) {
+            return std::make_unique<HookedPrepareWorker>(thread, hooks);
         });
     }
     steps.Set(SetupStep::FinalizeSetup, [](setuptest::StepContext& step) {
@@ -114,6 +123,7 @@ int32_t RoadApplication::RunUi() {
     host.Start();
     const bool ended = host.RunUntilDone();
     host.StopThreads();
+    sim::Machine::Current().failures().SetWatcher(nullptr);
     steps_ = steps.Executed();
     pagesShown_ = host.PagesShown();
     return ended ? 0 : 1;

@@ -55,6 +55,10 @@ struct RoadHooks {
     std::function<void(const std::string& updateFolder)> afterUnpack;
     // When the program starts the update's program (this image), before its process exists.
     std::function<void(const std::string& image)> atRelaunch;
+    // On the setup thread, at every call it makes to the system (each point a stand-in consults,
+    // host/sim/Failures.h), from the start of the prepare step until the run ends: every moment at
+    // which another program could act between two of its steps.
+    std::function<void()> atEachCall;
 };
 
 struct RoadOptions {

@@ -29,18 +29,19 @@ Sxi::String SUSFile::Sanitize(const Sxi::String& text) {
     Sxi::String lines = text.Replace(Sxi::String("<LineBreak/>"), Sxi::String("\n"));
     lines = lines.Replace(Sxi::String("\r\n"), Sxi::String("\n"));
     // "%s" is the one unnumbered placeholder the tables use; it is the first argument.
-    lines = lines.Replace(Sxi::String("%s"), Sxi::String("%1"));
-    // The formatter takes "%%" for a percent sign and gives nothing at all for a '%' before anything
-    // but a digit 1-9 or another '%'; translators write "100% sure", so such a '%' is doubled here.
-    const std::u16string_view units(lines.Units(), static_cast<size_t>(lines.Length()));
-    std::u16string kept;
-    kept.reserve(units.size());
+    return lines.Replace(Sxi::String("%s"), Sxi::String("%1"));
+}
+
+Sxi::String SUSFile::AsFormat(const Sxi::String& text) {
+    const std::u16string_view units(text.Units(), static_cast<size_t>(text.Length()));
+    std::u16string format;
+    format.reserve(units.size() + 4);
     for (size_t i = 0; i < units.size(); ++i) {
-        kept.push_back(units[i]);
+        format.push_back(units[i]);
         if (units[i] != u'%') continue;
         const char16_t next = i + 1 < units.size() ? units[i + 1] : u'\0';
-        if (next == u'%') kept.push_back(units[++i]);
-        else if (next < u'1' || next > u'9') kept.push_back(u'%');
+        if (next == u'%') format.push_back(units[++i]);
+        else if (next < u'1' || next > u'9') format.push_back(u'%');
     }
-    return kept.size() == units.size() ? lines : Sxi::String(kept.c_str(), static_cast<int32_t>(kept.size()));
+    return format.size() == units.size() ? text : Sxi::String(format.c_str(), static_cast<int32_t>(format.size()));
 }

@@ -4,11 +4,11 @@
 // entry of an id wins (the shared reader's rules, sui/core/LocalizableStrings.h), so both programs
 // show the same texts. Only the base texts are read: on the Mac the language is the folder's.
 //
-// Texts are prepared for the program's formatter as they are read: "<LineBreak/>" and a carriage
-// return before a line feed become a line feed, "%s" becomes "%1", and "%1".."%9" stay as stored,
-// so a translation may put its arguments in any order; any other "%" is plain text: a lone one is
-// stored doubled ("100% sure" as "100%% sure", which the formatter shows as written), and "%%"
-// stays as it is.
+// Texts are kept as they are meant to be shown: "<LineBreak/>" and a carriage return before a line
+// feed become a line feed, "%s" becomes "%1", and "%1".."%9" stay as stored, so a translation may
+// put its arguments in any order; every other '%' is plain text and stays as written ("100% sure",
+// "%%"), since most texts are shown without formatting (buttons, menu items, titles). A text used
+// as a format goes through Format, which keeps such a '%' literal there as well.
 #include <memory>
 #include <optional>
 
@@ -29,6 +29,15 @@ public:
 
     // A base text as the table keeps it (see above).
     static Sxi::String Sanitize(const Sxi::String& text);
+
+    // A table text filled in: %1..%9 take the arguments, "%%" gives one '%', and every other '%'
+    // shows as written (the program's formatter alone would give an empty text for it).
+    template <class... Args>
+    static Sxi::String Format(const Sxi::String& text, const Args&... args) {
+        return Sxi::String::Format(AsFormat(text), args...);
+    }
+    // The text with each '%' that begins no placeholder and no "%%" doubled.
+    static Sxi::String AsFormat(const Sxi::String& text);
 
 private:
     SUSFile() = default;

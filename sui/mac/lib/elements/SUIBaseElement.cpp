@@ -143,7 +143,8 @@ SUIElement* SUIBaseElement::findDefaultButton() {
 }
 
 void SUIBaseElement::forceDefaultButton() {
-    // What Enter does: the window's default button takes the key.
+    // What Enter does: the window's default button takes the key (the window's own handling of
+    // Enter, not its first responder's, so an Edit's Return never comes back to the Edit).
     NSView* shown = view();
     NSWindow* target = shown ? shown->window() : nullptr;
     if (!target) return;
@@ -378,8 +379,11 @@ void SUIBaseElement::setValueForProperty(const char16_t* text, const char16_t* n
         if (text[1] == u'~') ++text;
         else value = SUIRef<NSObject>::Adopt(SUIBinding::bindingWithAttribute(text, this));
     }
-    if (text && !value)
-        value = propertyParser()->parseValue(text, name);
+    if (text && !value) {
+        bool refused = false;
+        value = propertyParser()->parseValue(text, name, &refused);
+        if (refused) return;  // reported; the property keeps its value
+    }
     std::u16string key = name ? name : u"";
     if (!value) properties_.erase(key);
     else properties_[key] = value;
@@ -409,6 +413,15 @@ bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
         ShowOrHideViews();
         startAnimatingAll();
         return true;
+    }
+    if (StringsEqual(name, u"Collapsed")) {
+        // An element expanded again shows moving pictures that were still while it was collapsed.
+        startAnimatingAll();
+        return false;
+    }
+    if (StringsEqual(name, u"ToolTipText")) {
+        updateBorderView();
+        return false;
     }
     if (StringsEqual(name, u"IsDefaultButton") && boolValueForProperty(u"IsDefaultButton")) {
         // One default button per tree.

@@ -1,5 +1,7 @@
 #include "sui/mac/lib/elements/SUIButton.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "host/mac/NSCursor.h"
@@ -143,6 +145,18 @@ void SUIButton::arrangeChildrenInRect(NSRect rect) {
         NSSize size = contentRect().size;
         placeChildWithFrame(m_bgImage.get(), NSMakeRect(0, 0, size.width, size.height), false);
     }
+}
+
+NSSize SUIButton::desiredContentSizeWithMax(NSSize size) {
+    NSSize desired = SUIOverlapPanel::desiredContentSizeWithMax(size);
+    // Offered less than that, the caption's column would be squeezed by its padding and the
+    // caption wrap or lose its margins.
+    if (m_txt && m_txtView && !m_child && !boolValueForProperty(u"HideBackground")) {
+        const CGFloat caption = m_txt->desiredContentSizeWithMax(NSMakeSize(FLT_MAX, FLT_MAX)).width;
+        const Padding padding = m_txtView->innerPadding();
+        desired.width = std::max<CGFloat>(desired.width, caption + padding.left + padding.right);
+    }
+    return desired;
 }
 
 void SUIButton::updateView(NSView* view) {

@@ -29,6 +29,9 @@ public:
     int maxChildren() const override { return 3; }
     void initializeView(NSView* view) override;
     void arrangeChildrenInRect(NSRect rect) override;
+    // At least as wide as the caption on one line and its side padding, as a Mac push button sizes
+    // itself to its title (a button without its picture is a link, whose caption may wrap).
+    NSSize desiredContentSizeWithMax(NSSize size) override;
     void updateView(NSView* view) override;
     bool handlePropertyChanged(const char16_t* name) override;
     bool isFocusable() override { return !isTrueDisabled(); }

@@ -1,7 +1,5 @@
 #include "sui/mac/lib/elements/SUIComplexButton.h"
 
-#include <functional>
-
 #include "host/mac/CGContext.h"
 #include "host/mac/CGImage.h"
 #include "sui/mac/lib/elements/SUIControl.h"
@@ -213,6 +211,11 @@ void SUIRadioButton::setValueForProperty(const char16_t* text, const char16_t* n
     SUIBaseElement::setValueForProperty(text, ComplexButtonIs(name, u"Checked") ? u"Selected" : name);
 }
 
+void SUIRadioButton::initializeView(NSView* view) {
+    addToRadioGroup();
+    SUIComplexButton::initializeView(view);
+}
+
 void SUIRadioButton::updateView(NSView* view) {
     SUIComplexButton::updateView(view);
     if (NSButtonCell* cell = button()) cell->setState(boolValueForProperty(u"Selected") ? NSOnState : NSOffState);
@@ -232,15 +235,34 @@ bool SUIRadioButton::handlePropertyChanged(const char16_t* name) {
     return result;
 }
 
+NSMutableSet* SUIRadioButton::radioGroup(bool create) {
+    NSMutableDictionary* groups = root()->radioGroups();
+    SUIRef<NSString> name = SUIRef<NSString>::Adopt(NSString::Make(stringValueForProperty(u"RadioGroupId")));
+    auto* group = dynamic_cast<NSMutableSet*>(groups->objectForKey(name.get()));
+    if (!group && create) {
+        group = NSMutableSet::setWithCapacity(2);
+        groups->setObject(group, name.get());
+    }
+    return group;
+}
+
+void SUIRadioButton::addToRadioGroup() {
+    // A button that is its own root has no one to clear, and the set would keep it alive for ever.
+    if (root() == this) return;
+    radioGroup(true)->addObject(this);
+}
+
 std::vector<SUIRadioButton*> SUIRadioButton::groupMembers() {
     std::vector<SUIRadioButton*> members;
-    std::u16string group = stringValueForProperty(u"RadioGroupId");
-    std::function<void(SUIElement*)> visit = [&](SUIElement* element) {
-        auto* radio = dynamic_cast<SUIRadioButton*>(element);
-        if (radio && radio != this && radio->stringValueForProperty(u"RadioGroupId") == group) members.push_back(radio);
-        for (SUIElement* child : element->children()) visit(child);
-    };
-    visit(root());
+    NSMutableSet* group = radioGroup(false);
+    if (!group) return members;
+    SUIElement* tree = root();
+    for (const NSObject* member : group->Objects()) {
+        auto* radio = const_cast<SUIRadioButton*>(dynamic_cast<const SUIRadioButton*>(member));
+        // A member stays in its set once it joined; one that has left the tree since (a released
+        // screen) is no longer the tree's to clear.
+        if (radio && radio != this && radio->root() == tree) members.push_back(radio);
+    }
     return members;
 }
 

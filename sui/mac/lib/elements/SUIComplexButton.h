@@ -6,15 +6,20 @@
 // one-pixel margin. The mark sits at the top of the layout rectangle, at the left (the right in
 // right-to-left layout), and the content takes the width beside it.
 //
-// CheckBox: the state is Checked; Selected only draws the mark checked. RadioButton: the state is
-// Selected, and Checked reads and writes the same value. Radio buttons with the same RadioGroupId
-// in one element tree are a group: when one becomes selected, the others are cleared. The group
-// is looked up in the tree at that moment, so a button that left the tree (or was released) is no
-// longer a member, and two trees never share a group.
+// CheckBox: the state is Checked; Selected only draws the mark checked. RadioButton: one state
+// with two names, Selected (as the shared screens and the Windows face write it) and Checked (as
+// the wizard reads and writes it); whichever name makes it true clears the group. Radio buttons
+// with the same RadioGroupId in one element tree are a group: each joins the set its tree's root
+// keeps for its group when its view is made (a button in a pane never shown is no member yet; one
+// in a pane hidden again stays one), and when one becomes selected the other members still in
+// that tree are cleared. Two trees never share a group, and a member whose screen was taken out
+// of the tree is left alone, though its set keeps it until the application empties the root's
+// groups.
 #include <vector>
 
 #include "host/mac/NSButton.h"
 #include "host/mac/NSImage.h"
+#include "host/mac/NSSet.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
 
 class SUIComplexButton : public SUIBaseElement {
@@ -74,6 +79,7 @@ public:
     const char16_t* elementName() const override { return u"RadioButton"; }
     SUIDefaults* elementDefaults() const override;
     NSButtonType buttonType() const override { return NSRadioButton; }
+    void initializeView(NSView* view) override;
     void updateView(NSView* view) override;
     void controlAction(NSObject* sender) override;
     bool handlePropertyChanged(const char16_t* name) override;
@@ -83,7 +89,13 @@ public:
     using SUIBaseElement::setValueForProperty;
     void setValueForProperty(const char16_t* text, const char16_t* name) override;
 
-    // The other radio buttons of this one's group in its tree, in tree order.
+    // Joins the set of its group in its root's radio groups.
+    void addToRadioGroup();
+    // The other members of this one's group still in its tree, in the order they joined.
     std::vector<SUIRadioButton*> groupMembers();
     void deselectOthersInGroup();
+
+private:
+    // The set of this button's group in its root's radio groups (made when asked), or null.
+    NSMutableSet* radioGroup(bool create);
 };

@@ -2,7 +2,6 @@
 
 #include "host/mac/CFCharacterSet.h"
 #include "host/mac/CFNumber.h"
-#include "host/mac/NSEvent.h"
 #include "host/mac/NSNotificationCenter.h"
 #include "host/mac/NSText.h"
 #include "sui/mac/lib/elements/SUIControl.h"
@@ -113,12 +112,8 @@ void SUIEdit::updateView(NSView* view) {
 }
 
 void SUIEdit::controlAction(NSObject*) {
-    // Return in the field: a synthetic Enter goes to the window's key equivalents, where the
-    // default button answers it. Never back to the field, which would end its entry again.
-    NSWindow* window = m_currentField ? m_currentField->window() : nullptr;
-    if (!window) return;
-    NSEvent* enter = NSEvent::keyEventWithType(NSKeyDown, NSPoint{}, 0, 0, window, CFSTR("\x03"), CFSTR("\x03"), false, 76);
-    window->performKeyEquivalent(enter);
+    // Return in the field: the window's default button clicks, as for Enter.
+    forceDefaultButton();
 }
 
 NSSize SUIEdit::desiredContentSizeWithMax(NSSize) {

@@ -72,10 +72,12 @@ NSObject* SUIGridPanel::groupProperty(const char16_t* group, int32_t index, cons
     NSObject* value = valueForProperty(name.c_str(), false);
     if (auto* text = dynamic_cast<NSString*>(value)) {
         std::u16string units = text->Units();
+        // A text the property refuses (a boolean's "True") leaves the default, as anywhere else.
         SUIRef<NSObject> typed = propertyParser()->parseValue(units.c_str(), baseName);
-        return typed ? typed->retain()->autorelease() : nullptr;
+        if (typed) return typed->retain()->autorelease();
+    } else if (value) {
+        return value;
     }
-    if (value) return value;
     std::u16string fallback = u"Default" + GridPanelText(group) + GridPanelText(baseName);
     return valueForProperty(fallback.c_str(), useGlobalDefault);
 }

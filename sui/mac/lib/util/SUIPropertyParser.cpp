@@ -319,7 +319,8 @@ SUIRef<NSObject> SUIPropertyParser::TypeValue(const char16_t* text, const char16
     return {};
 }
 
-SUIRef<NSObject> SUIPropertyParser::parseValue(const char16_t* text, const char16_t* name) const {
+SUIRef<NSObject> SUIPropertyParser::parseValue(const char16_t* text, const char16_t* name, bool* refused) const {
+    if (refused) *refused = false;
     SuiString error;
     SUIRef<NSObject> value = TypeValue(text, name, &error);
     if (value || error.IsEmpty()) return value;
@@ -336,9 +337,13 @@ SUIRef<NSObject> SUIPropertyParser::parseValue(const char16_t* text, const char1
             SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for property " + property);
             return SUIRef<NSObject>(NSCursor::arrowCursor());
         case kSUIPropertyBoolean:
-            // Only the text "true" is true, whoever sets it; "True" is false, not a text that a
-            // later reading would take for true.
-            return SUIRef<NSObject>(NSNumber::numberWithBool(false));
+            // A boolean reads one way wherever its text comes from (markup, a binding, code): only
+            // "true" and "false" are values; any other text ("True", "yes") is refused and leaves the
+            // value as it was, so that the same text never shows an element in markup and hides it
+            // when set at run time.
+            SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for property " + property);
+            if (refused) *refused = true;
+            return {};
         default:
             // Numbers that do not read keep their text, as a conversion without a result
             // does; reading them as numbers later reports it.

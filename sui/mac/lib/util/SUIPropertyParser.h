@@ -48,9 +48,11 @@ public:
     // NSCharacterSet); null when the text does not read as the property's type, with the shared
     // message in `error`. An enumeration's "Inherited" is null without an error.
     SUIRef<NSObject> TypeValue(const char16_t* text, const char16_t* name, SuiString* error) const;
-    // The same with the assertion of a failure and its fallback (0, black, the arrow cursor; false,
-    // unreported, for a boolean that is not "true"), as a value set at run time is typed.
-    SUIRef<NSObject> parseValue(const char16_t* text, const char16_t* name) const;
+    // The same with the assertion of a failure and its fallback (0, black, the arrow cursor), as a
+    // value set at run time is typed. A boolean has no fallback: a text other than "true" or "false"
+    // is reported and gives null with `refused` set, and the property keeps the value it had, as
+    // markup and bindings leave it.
+    SUIRef<NSObject> parseValue(const char16_t* text, const char16_t* name, bool* refused = nullptr) const;
     // The index of an enumerated text, -1 when the property has no value list or the text is not in it.
     static int parseValueForEnumeratedProperty(const char16_t* text, const char16_t* name);
     // The value text at an index of the property's value list; null outside the list, and for a

@@ -157,11 +157,17 @@ uint32_t SableLCID::findPreferredLcid() {
     std::string first = FirstPreferredLanguage();
     if (first.empty()) return 0;
     std::replace(first.begin(), first.end(), '-', '_');
+    // Latin American Spanish ("es_419") is the table's Argentinian Spanish.
+    for (size_t at = first.find("419"); at != std::string::npos; at = first.find("419", at + 2)) first.replace(at, 3, "ar");
     std::vector<uint32_t> installed = installedLcids();
+    auto isInstalled = [&installed](uint32_t lcid) { return lcid && std::find(installed.begin(), installed.end(), lcid) != installed.end(); };
     for (uint32_t lcid : installed)
         if (Lower(localeForLcid(lcid)) == Lower(first)) return lcid;
-    uint32_t lcid = lcidForLocale(first);
-    return std::find(installed.begin(), installed.end(), lcid) != installed.end() ? lcid : 0;
+    // The identifier's own language where the table has one for it (Traditional Chinese...), else
+    // the language alone: French of Canada reads French where only France's folder ships.
+    if (uint32_t lcid = lcidForLocale(first); isInstalled(lcid)) return lcid;
+    uint32_t language = lcidForLocale(first.substr(0, first.find('_')));
+    return isInstalled(language) ? language : 0;
 }
 
 uint32_t SableLCID::userLcid() {

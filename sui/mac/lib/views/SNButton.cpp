@@ -68,13 +68,13 @@ bool SNButton::acceptsFirstResponder() { return m_eventTarget ? m_eventTarget->i
 
 bool SNButton::becomeFirstResponder() {
     if (!m_eventTarget) return NSButton::becomeFirstResponder();
-    setNeedsDisplay(true);
+    m_helper->focusChanged();
     return m_eventTarget->isFocusable();
 }
 
 bool SNButton::resignFirstResponder() {
     if (!m_eventTarget) return NSButton::resignFirstResponder();
-    setNeedsDisplay(true);
+    m_helper->focusChanged();
     return true;
 }
 

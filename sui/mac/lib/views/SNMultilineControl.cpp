@@ -80,13 +80,13 @@ bool SNMultilineControl::acceptsFirstResponder() { return m_eventTarget ? m_even
 bool SNMultilineControl::becomeFirstResponder() {
     if (!m_eventTarget) return NSView::becomeFirstResponder();
     bool answer = m_eventTarget->isFocusable();
-    setNeedsDisplay(true);
+    m_helper->focusChanged();
     return answer;
 }
 
 bool SNMultilineControl::resignFirstResponder() {
     if (!m_eventTarget) return NSView::resignFirstResponder();
-    setNeedsDisplay(true);
+    m_helper->focusChanged();
     return true;
 }
 

@@ -18,11 +18,11 @@ public:
     }
     // The helper's focus ring comes and goes with the focus.
     bool becomeFirstResponder() override {
-        setNeedsDisplay(true);
+        m_helper->focusChanged();
         return NSPopUpButton::becomeFirstResponder();
     }
     bool resignFirstResponder() override {
-        setNeedsDisplay(true);
+        m_helper->focusChanged();
         return NSPopUpButton::resignFirstResponder();
     }
     void resetCursorRects() override {

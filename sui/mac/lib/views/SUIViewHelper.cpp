@@ -60,6 +60,11 @@ void SUIViewHelper::resetCursorRects() {
     view_->addCursorRect(view_->visibleRect(), cursor_.get());
 }
 
+void SUIViewHelper::focusChanged() {
+    view_->setNeedsDisplay(true);
+    view_->setKeyboardFocusRingNeedsDisplayInRect(view_->bounds());
+}
+
 void SUIViewHelper::drawRect(NSRect) {
     if (NSBezierPath* path = borderPath()) {
         if (background_) {

@@ -30,6 +30,10 @@ public:
     void setRoundedCorners(bool rounded);
     bool roundedCorners() const { return rounded_; }
     void setInterceptFocusOfView(NSView* view) { focusView_ = view; }
+    // The focus came to or left the view: its ring, which lies outside the view, is drawn (or
+    // drawn away) with it at the next drawing turn. The focusable views call it as they become
+    // and resign first responder.
+    void focusChanged();
     void resetBorderPath() { path_.Reset(); }
     // The outline, made on first use after a drop; nil for a view without area.
     NSBezierPath* borderPath();

@@ -296,4 +296,20 @@ TEST_F(CorvaneConnectWizardTest, MenusAreTitledByTagFromTheStringTable) {
     EXPECT_EQ(log.find("menu item Special"), std::string::npos);
 }
 
+TEST_F(CorvaneConnectWizardTest, APercentSignOfTheStringTableShowsOnceOnAButtonAndInAMenu) {
+    disk().WriteFile(std::string(macapptest::kResources) + "/lcid/1033/Strings.sus",
+                     "<LocalizableStrings>\n"
+                     "<LocalizableString RcFileId='IDS_NEXT' BaseText='Next 100%'/>\n"
+                     "<LocalizableString RcFileId='IDS_MACMENU_QUITAPP' BaseText='Quit @@Title@@ (100% sure)'/>\n"
+                     "<LocalizableString RcFileId='IDS_MACMENU_SELECTALL' BaseText='%% all'/>\n"
+                     "</LocalizableStrings>\n");
+    NSMenu* main = MakeCorvaneConnectMainMenu();
+    NSApplication::sharedApplication()->setMainMenu(main);
+    main->release();
+    Open();
+    EXPECT_EQ(Prop(u"NextButton", u"Text"), "Next 100%");
+    EXPECT_EQ(hostmac::Utf8(main->itemAtIndex(0)->submenu()->itemWithTag(5)->title()), "Quit Corvane Connect Setup (100% sure)");
+    EXPECT_EQ(hostmac::Utf8(main->itemAtIndex(1)->submenu()->itemWithTag(10)->title()), "%% all");  // as the table has it
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The readers of SetupMac's Linux entry: the person's plan and the bundle's main menu.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,11 +75,45 @@ protected:
     }
     void TearDown() override { pool->drain(); }
 
-    static std::string ShippedMenu() {
-        std::ifstream in(std::string(SXI_SOURCE_DIR) + "/apps/mac/bundle/MainMenu.xml", std::ios::binary);
+    static std::string ShippedMenu(const std::string& lcid) {
+        std::ifstream in(std::string(SXI_SOURCE_DIR) + "/apps/mac/bundle/lcid/" + lcid + "/MainMenu.xml", std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+    // The languages with a main menu of their own.
+    static std::vector<std::string> MenuLanguages() {
+        std::vector<std::string> languages;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(SXI_SOURCE_DIR) + "/apps/mac/bundle/lcid"))
+            languages.push_back(entry.path().filename().string());
+        return languages;
+    }
+    // Where a menu does something else than the other (an item's tag, action, key or modifiers, or
+    // the items' number), whatever their languages; empty when they do the same.
+    static std::string Difference(NSMenu* menu, NSMenu* other) {
+        if (menu->numberOfItems() != other->numberOfItems()) return "the number of menus";
+        for (NSInteger top = 0; top < menu->numberOfItems(); ++top) {
+            NSMenu* items = menu->itemAtIndex(top)->submenu();
+            NSMenu* others = other->itemAtIndex(top)->submenu();
+            if (!items || !others || items->numberOfItems() != others->numberOfItems())
+                return "the items of menu " + std::to_string(top);
+            for (NSInteger index = 0; index < items->numberOfItems(); ++index) {
+                NSMenuItem* item = items->itemAtIndex(index);
+                NSMenuItem* same = others->itemAtIndex(index);
+                if (item->isSeparatorItem() != same->isSeparatorItem() || item->tag() != same->tag() ||
+                    item->action() != same->action() ||
+                    hostmac::Utf8(item->keyEquivalent()) != hostmac::Utf8(same->keyEquivalent()) ||
+                    item->keyEquivalentModifierMask() != same->keyEquivalentModifierMask())
+                    return "item " + std::to_string(index) + " of menu " + std::to_string(top) + " (" +
+                           hostmac::Utf8(item->title()) + ")";
+            }
+        }
+        return {};
+    }
+    static std::string TopTitles(NSMenu* menu) {
+        std::string titles;
+        for (NSMenuItem* top : menu->itemArray()) titles += (titles.empty() ? "" : ", ") + hostmac::Utf8(top->title());
+        return titles;
     }
 
     sim::ScopedMachine machine;
@@ -86,7 +122,7 @@ protected:
 
 TEST_F(MacMainMenuReader, TheShippedMenuCarriesEveryStandardTagOnce) {
     std::string error;
-    NSMenu* menu = setupmac::LoadMainMenu(ShippedMenu(), error);
+    NSMenu* menu = setupmac::LoadMainMenu(ShippedMenu("1033"), error);
     ASSERT_NE(menu, nullptr) << error;
     std::map<NSInteger, int> tags;
     NSMenuItem* palette = nullptr;
@@ -108,6 +144,29 @@ TEST_F(MacMainMenuReader, TheShippedMenuCarriesEveryStandardTagOnce) {
     EXPECT_EQ(quit->action(), sel(&NSApplication::terminateAction));
     EXPECT_EQ(hostmac::Utf8(quit->keyEquivalent()), "q");
     menu->release();
+}
+
+// The menu bar's titles are the language's own (the items are titled from the string table);
+// every language's menu does what the English one does, so the string table titles it alike.
+TEST_F(MacMainMenuReader, EachLanguageHasTheEnglishMenuWithItsOwnMenuBarTitles) {
+    const std::map<std::string, std::string> menuBars = {
+        {"1033", "Corvane Connect Setup, Edit"},
+        {"1031", "Corvane Connect Setup, Bearbeiten"},
+    };
+    std::string error;
+    NSMenu* english = setupmac::LoadMainMenu(ShippedMenu("1033"), error);
+    ASSERT_NE(english, nullptr) << error;
+    const std::vector<std::string> languages = MenuLanguages();
+    EXPECT_EQ(languages.size(), menuBars.size());
+    for (const std::string& lcid : languages) {
+        NSMenu* menu = setupmac::LoadMainMenu(ShippedMenu(lcid), error);
+        ASSERT_NE(menu, nullptr) << lcid << ": " << error;
+        EXPECT_EQ(Difference(menu, english), "") << lcid;
+        ASSERT_TRUE(menuBars.count(lcid)) << lcid << " has a menu but no expected menu bar here";
+        EXPECT_EQ(TopTitles(menu), menuBars.at(lcid)) << lcid;
+        menu->release();
+    }
+    english->release();
 }
 
 TEST_F(MacMainMenuReader, ABrokenMenuIsRefusedWithItsReason) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <map>
+#include <regex>
 #include <set>
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectSheet.h"
@@ -17,16 +19,20 @@
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 #include "host/mac/NSAssertionHandler.h"
+#include "host/mac/NSXMLDocument.h"
 #include "host/raster/Png.h"
 #include "host/mac/WindowServer.h"
+#include "setup/engine/ErrorCodes.h"
 #include "tests/apps/mac/app/MacAppWorld.h"
 
 namespace {
 
 using Gallery = CorvaneConnectShowAllScreensController;
 
-constexpr const char* kGalleryPage = R"(<VerticalPanel>
-  <VerticalPanel Id="FirstPane"><Text Id="FirstText" Text="First"/><VerticalPanel Id="Slot"/></VerticalPanel>
+constexpr const char* kGalleryPage = R"(<VerticalPanel xmlns:e="urn:schemas:sable-net:sui:expressions">
+  <VerticalPanel Id="FirstPane"><Text Id="FirstText" Text="First"/><VerticalPanel Id="Slot"/>
+    <VerticalPanel Id="Hint"><e:Property Name="ShowHint" BooleanValue="false"/>
+      <Text Id="HintText" Text="a hint" Collapsed="~!ShowHint"/></VerticalPanel></VerticalPanel>
   <VerticalPanel Id="SecondPane"><Text Id="SecondText">Second</Text></VerticalPanel>
   <Button Id="NextButton" Text="Next"/>
 </VerticalPanel>)";
@@ -58,6 +64,15 @@ constexpr const char* kGalleryDescription = R"(<ShowAllScreens>
       <SetPage PageId="FirstPane"/>
       <AddSubItem SubItem="SetupBackPrompt.sui" ContainerId="PopupContainer"/>
     </State>
+    <State Name="Shadowed">
+      <SetPage PageId="FirstPane"/>
+      <SetExpression Name="ShowHint" BooleanValue="true"/>
+    </State>
+    <State Name="Targeted">
+      <SetPage PageId="FirstPane"/>
+      <SetExpression TargetId="Hint" Name="ShowHint" BooleanValue="true"/>
+      <SetExpression TargetId="Nowhere" Name="ShowHint" BooleanValue="true"/>
+    </State>
   </Item>
   <SubItem ResourceId="GallerySub.sui">
     <SetExpression Name="SubItemOwn" StringValue="sub"/>
@@ -84,6 +99,44 @@ long TrackPixels(const std::string& png) {
 std::string BindingText(SUIElement* element, const char16_t* name) {
     auto* value = dynamic_cast<NSString*>(element->valueForBinding(name));
     return value ? value->UTF8String() : "<nil>";
+}
+
+NSXMLDocument* ReadXml(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return NSXMLDocument::initWithXMLString(hostmac::AutoreleasedString(text), 0, nullptr);
+}
+
+std::string Attribute(const NSXMLNode* node, const char* name) {
+    for (const NSXMLNode* attribute : node->Attributes())
+        if (attribute->Name() == name) return attribute->Text();
+    return {};
+}
+
+// The bindings a description node sets on the window (its SetExpressions without a TargetId).
+std::set<std::string> WindowBindings(const NSXMLNode* node) {
+    std::set<std::string> names;
+    for (const NSXMLNode* child : node->Children())
+        if (child->Name() == "SetExpression" && Attribute(child, "TargetId").empty()) names.insert(Attribute(child, "Name"));
+    return names;
+}
+
+// What a page of markup binds: the names its expressions ("~...") read, those its elements declare
+// for themselves (e:Property), and its elements' Ids.
+void PageBindings(const NSXMLNode* node, std::set<std::string>& shown, std::set<std::string>& declared,
+                  std::set<std::string>& ids) {
+    static const std::regex kName("'[^']*'|([A-Za-z_][A-Za-z0-9_]*)(\\s*\\()?");
+    if (node->Name().size() > 9 && node->Name().compare(node->Name().size() - 9, 9, ":Property") == 0)
+        declared.insert(Attribute(node, "Name"));
+    for (const NSXMLNode* attribute : node->Attributes()) {
+        const std::string value = attribute->Text();
+        if (attribute->Name() == "Id") ids.insert(value);
+        if (value.empty() || value[0] != '~') continue;
+        for (auto it = std::sregex_iterator(value.begin() + 1, value.end(), kName); it != std::sregex_iterator(); ++it)
+            if ((*it)[1].matched && !(*it)[2].matched) shown.insert((*it)[1]);  // not a quoted text, not a function
+    }
+    for (const NSXMLNode* child : node->Children())
+        if (child->kind() == NSXMLElementKind) PageBindings(child, shown, declared, ids);
 }
 
 class GalleryTest : public macapptest::MacAppWorld {
@@ -126,7 +179,7 @@ TEST_F(GalleryTest, TheIndexListsEveryItemsStatesAndLogsStatesThatLookWrong) {
     Gallery& g = Make();
     EXPECT_EQ(g.itemNames(), (std::vector<std::u16string>{u"Bare", u"Page"}));
     EXPECT_EQ(g.pagesDictionary().at(u"Bare"), (std::vector<std::u16string>{u"Bare"})) << "an item without states is its own state";
-    EXPECT_EQ(g.pagesDictionary().at(u"Page"), (std::vector<std::u16string>{u"Two", u"Empty", u"Values", u"Slots", u"Popup"}));
+    EXPECT_EQ(g.pagesDictionary().at(u"Page"), (std::vector<std::u16string>{u"Two", u"Empty", u"Values", u"Slots", u"Popup", u"Shadowed", u"Targeted"}));
     EXPECT_EQ(Units8(g.stringTableDictionary().at(u"NextText")), "&Next");
     EXPECT_EQ(g.stringTableDictionary().count(u"Unknown"), 0u);
     std::string log = ProgramLog();
@@ -162,6 +215,20 @@ TEST_F(GalleryTest, SettingsComeFromTheRootTheItemAndTheState) {
     EXPECT_EQ(Units8(Root()->findElementWithId(u"FirstText")->stringValueForProperty(u"Text")), "Changed");
     EXPECT_NE(ProgramLog().find("Target element could not be found: 'Missing'"), std::string::npos);
     EXPECT_EQ(Assertions(), (std::vector<std::string>{"Value not found for expression: 'Nothing'"}));
+}
+
+// A binding an element declares for itself hides the root's: a setting with a TargetId reaches it.
+TEST_F(GalleryTest, ATargetedSettingSetsTheBindingOnItsElement) {
+    Gallery& g = Make();
+    g.loadItem(u"Page", u"Shadowed");
+    SUIElement* hintText = Root()->findElementWithId(u"HintText");
+    ASSERT_NE(hintText, nullptr);
+    EXPECT_TRUE(hintText->boolValueForProperty(u"Collapsed")) << "the root's value does not reach";
+    g.loadItem(u"Page", u"Targeted");
+    hintText = Root()->findElementWithId(u"HintText");
+    EXPECT_EQ(BindingText(Root()->findElementWithId(u"Hint"), u"ShowHint"), "true");
+    EXPECT_FALSE(hintText->boolValueForProperty(u"Collapsed"));
+    EXPECT_NE(ProgramLog().find("Target element could not be found: 'Nowhere'"), std::string::npos);
 }
 
 TEST_F(GalleryTest, ASubScreenWhoseContainerIsMissingIsLeftOutAndTheStateStillShows) {
@@ -265,6 +332,84 @@ TEST_F(GalleryTest, TheShippedDescriptionTitlesTheNextButtonInTheProgramsLanguag
     EXPECT_EQ(BindingText(Root(), u"NextButtonText"), "&Weiter");
 }
 
+// The gallery keeps the window's bindings from one state to the next, so a page state shows its own
+// state only when it sets every binding its page shows that any state sets; a binding an element of
+// the page declares is set on that element (the window's would not reach past the declaration), and
+// a setting aimed at an element finds it. Read from the description and the screens' markup.
+TEST_F(GalleryTest, EveryPageStateOfTheShippedDescriptionSetsWhatItsPageShows) {
+    NSXMLDocument* screens = ReadXml(std::string(SXI_SOURCE_DIR) + "/apps/win/resources/lcid/1033/Setup.sui");
+    NSXMLDocument* description = ReadXml(std::string(SXI_SOURCE_DIR) + "/apps/mac/Resources/ShowAll.xml");
+    ASSERT_TRUE(screens && description);
+    std::map<std::string, const NSXMLNode*> pages;
+    for (const NSXMLNode* page : screens->rootElement()->Children())
+        if (page->kind() == NSXMLElementKind && !Attribute(page, "Id").empty()) pages[Attribute(page, "Id")] = page;
+    const NSXMLNode* root = description->rootElement();
+    std::set<std::string> setAnywhere;
+    std::function<void(const NSXMLNode*)> collect = [&](const NSXMLNode* node) {
+        if (node->Name() == "SetExpression" && Attribute(node, "TargetId").empty()) setAnywhere.insert(Attribute(node, "Name"));
+        for (const NSXMLNode* child : node->Children()) collect(child);
+    };
+    collect(root);
+    const std::set<std::string> setByRoot = WindowBindings(root);
+    int states = 0;
+    for (const NSXMLNode* item : root->Children()) {
+        if (item->Name() != "Item") continue;
+        const std::set<std::string> setByItem = WindowBindings(item);
+        for (const NSXMLNode* state : item->Children()) {
+            if (state->Name() != "State") continue;
+            const std::string where = Attribute(item, "Name") + " / " + Attribute(state, "Name");
+            std::string pageId;
+            bool popup = false;
+            for (const NSXMLNode* child : state->Children()) {
+                if (child->Name() == "SetPage" && pageId.empty()) pageId = Attribute(child, "PageId");
+                popup = popup || (child->Name() == "AddSubItem" && Attribute(child, "ContainerId") == "PopupContainer");
+            }
+            ASSERT_TRUE(pages.count(pageId)) << where << ": no page " << pageId;
+            if (popup) continue;  // a sheet's root is made anew for each showing
+            ++states;
+            std::set<std::string> shown, declared, ids;
+            PageBindings(pages[pageId], shown, declared, ids);
+            std::set<std::string> set = WindowBindings(state);
+            set.insert(setByRoot.begin(), setByRoot.end());
+            set.insert(setByItem.begin(), setByItem.end());
+            for (const std::string& name : shown)
+                if (setAnywhere.count(name) && !declared.count(name))
+                    EXPECT_TRUE(set.count(name)) << where << " shows " << name << " as another state left it";
+            for (const std::string& name : WindowBindings(state))
+                EXPECT_FALSE(declared.count(name)) << where << " sets " << name << " on the window, where the page's own hides it";
+            for (const NSXMLNode* child : state->Children())
+                if (!Attribute(child, "TargetId").empty())
+                    EXPECT_TRUE(ids.count(Attribute(child, "TargetId"))) << where << ": no element " << Attribute(child, "TargetId");
+        }
+    }
+    EXPECT_GT(states, 40);
+    screens->release();
+    description->release();
+}
+
+// The error details pair each code with its own name, as the program shows them.
+TEST_F(GalleryTest, TheShippedErrorDetailsShowEachCodeWithItsOwnName) {
+    NSXMLDocument* description = ReadXml(std::string(SXI_SOURCE_DIR) + "/apps/mac/Resources/ShowAll.xml");
+    ASSERT_TRUE(description);
+    int codes = 0;
+    for (const NSXMLNode* subItem : description->rootElement()->Children()) {
+        if (subItem->Name() != "SubItem" || Attribute(subItem, "ResourceId") != "ErrorDetails.sui") continue;
+        for (const NSXMLNode* state : subItem->Children()) {
+            if (state->Name() != "State") continue;
+            std::map<std::string, std::string> values;  // the sub-screen's own settings, then the state's
+            for (const NSXMLNode* node : {subItem, state})
+                for (const NSXMLNode* child : node->Children())
+                    if (child->Name() == "SetExpression") values[Attribute(child, "Name")] = Attribute(child, "StringValue");
+            const uint32_t code = static_cast<uint32_t>(std::stoul(values["ErrorCode"], nullptr, 16));
+            EXPECT_EQ(values["ErrorDescription"], macapptest::U8(ErrorCodeName(static_cast<int32_t>(code))))
+                << Attribute(state, "Name") << ": " << values["ErrorCode"];
+            ++codes;
+        }
+    }
+    EXPECT_EQ(codes, 2);
+    description->release();
+}
+
 TEST_F(GalleryTest, TheShippedDescriptionShowsEveryStateOfEveryPageAndPopup) {
     std::ifstream in(std::string(SXI_SOURCE_DIR) + "/apps/mac/Resources/ShowAll.xml", std::ios::binary);
     Place("ShowAll.xml", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
@@ -302,6 +447,7 @@ TEST_F(GalleryTest, TheShippedDescriptionShowsEveryStateOfEveryPageAndPopup) {
     EXPECT_TRUE(run.clipped.empty()) << "every pop-up fits its sheet; cut off: " << testing::PrintToString(run.clipped);
     EXPECT_TRUE(run.undefinedValues.empty()) << "every pop-up state gives the values it shows: "
                                              << testing::PrintToString(run.undefinedValues);
+    EXPECT_TRUE(run.textsThatDoNotFit.empty()) << testing::PrintToString(run.textsThatDoNotFit);
     EXPECT_EQ(sheets, 6) << "four pop-ups and the error details twice";
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(out)) files += entry.path().extension() == ".png" && entry.file_size() > 0;

@@ -1,6 +1,12 @@
 // The sheets: the tree they build around a prompt file, the controls that close each kind and what
-// it answers, the wizard's routing of buttons, the wizard disabled meanwhile, the size limit from
-// the wizard's window, the details copied to the pasteboard, and content files that do not load.
+// it answers, the default button Return answers, the wizard's routing of buttons, the wizard
+// disabled yet in sight meanwhile, the size limit from the wizard's window, the details copied to
+// the pasteboard, and content files that do not load.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectSheetKinds.h"
 #include "host/mac/CFNumber.h"
 #include "host/mac/NSPasteboard.h"
@@ -8,6 +14,7 @@
 #include "host/mac/WindowServer.h"
 #include "host/sim/InputStream.h"
 #include "host/mac/ScreenCoordinates.h"
+#include "host/raster/Png.h"
 #include "tests/apps/mac/sheets/SheetTestSupport.h"
 
 namespace sheettest {
@@ -23,6 +30,17 @@ std::vector<std::string> ChildIds(SUIElement* element) {
 NSRect InWindow(SUIElement* element) {
     NSView* view = static_cast<SUIBaseElement*>(element)->outermostView();
     return view->convertRectToView(view->bounds(), nullptr);
+}
+
+// How many pixels of a picture have that colour (RGB).
+long PixelsOfColour(const std::string& png, uint32_t rgb) {
+    std::string error;
+    std::shared_ptr<raster::Surface> picture = raster::ReadPng(png, &error);
+    EXPECT_TRUE(picture) << error;
+    long count = 0;
+    for (int y = 0; picture && y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x) count += (picture->PixelAt(x, y) & 0xFFFFFF) == rgb;
+    return count;
 }
 
 std::string PasteboardText() {
@@ -93,6 +111,57 @@ TEST_F(SheetTest, TheCancelSheetAnswersTrueExactlyForOk) {
         During([&] { Hit(InSheet(c.hit)); });
         EXPECT_EQ(CancelSheet::runCancelSheet(), c.answer) << Utf8(c.hit);
     }
+}
+
+// Return answers the button the prompt gives the first focus (the one the Windows pop-up answers
+// Enter with), which the sheet makes its default; a prompt without such a button has none.
+TEST_F(SheetTest, ReturnAnswersThePromptsFirstFocusButtonTheSheetsDefault) {
+    struct Case {
+        const char* file;
+        const char* answer;  // null: no default button
+    } cases[] = {
+        {"SetupCancelPrompt.sui", "Cancel"}, {"SetupBackPrompt.sui", "Cancel"}, {"ErrorDetails.sui", "Cancel"},
+        {"CustomerSupport.sui", "Cancel"},   {"ViewEula.sui", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string defaultButton = "<none>";
+        During([&] {
+            SUIElement* found = CorvaneConnectSheet::runningSheet()->rootElement()->findDefaultButton();
+            if (found) defaultButton = Utf8(found->elementId());
+            if (!c.answer) {
+                Hit(InSheet(u"Cancel"));
+                return;
+            }
+            machine->State<sim::InputStream>().Key(0x0D);
+            // A Return that clicked nothing would leave the sheet running: ended after a while.
+            performSelectorAfterDelay(window, [] {
+                ADD_FAILURE() << "Return left the sheet running";
+                CorvaneConnectSheet::runningSheet()->abortSheet();
+            }, 5, {kCFRunLoopCommonModes});
+        });
+        NSString* answer = SimpleSheet::runSimpleSheet(Sxi::String(c.file));
+        cancelPreviousPerformRequestsWithTarget(window);
+        EXPECT_EQ(defaultButton, c.answer ? c.answer : "<none>") << c.file;
+        EXPECT_EQ(answer ? answer->UTF8String() : "<nil>", std::string(c.answer ? c.answer : "Cancel")) << c.file;
+    }
+}
+
+// While the sheet runs the wizard shows beside it (its header's colour), under no slate of the
+// pop-up layer's colour.
+TEST_F(SheetTest, TheWizardStaysInSightUnderItsSheet) {
+    const std::string path = testing::TempDir() + "/wizard-under-sheet-" + std::to_string(getpid()) + ".png";
+    long header = -1, slate = -1;
+    During([&] {
+        if (hostmac::WriteWindowPng(window, path)) {
+            header = PixelsOfColour(path, 0x203A80);
+            slate = PixelsOfColour(path, 0x8090A8);
+        }
+        Hit(InSheet(u"Cancel"));
+    });
+    EXPECT_FALSE(CancelSheet::runCancelSheet());
+    EXPECT_GT(header, 0) << "the wizard's header shows";
+    EXPECT_EQ(slate, 0) << "the pop-up layer's colour covers none of it";
+    std::remove(path.c_str());
 }
 
 TEST_F(SheetTest, NextButtonInsideTheCancelSheetGoesToTheWizardAndTheSheetStays) {

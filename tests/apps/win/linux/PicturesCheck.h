@@ -2,17 +2,56 @@
 // The check of a run's pictures (Setup --pages DIR): every picture the manifest "pictures.tsv"
 // lists is read back and must be a picture of what it is named after: not blank, no black band
 // where the window grew and was not painted, the wizard as large as on every other page (the
-// pages measure one size), and its title drawn where the window said it was when the picture
-// was taken. Titles are compared by their pixels across the run: pictures with
-// the same title must show the same title pixels, pictures with different titles different ones,
-// so that a picture of the page before (or of nothing yet) gives itself away.
+// pages measure one size), and its title where the window drew it. The title is told from the
+// picture alone: the check draws the title the manifest names in the font, colour and format the
+// manifest gives, over the picture's own background, and compares it with the picture's pixels in
+// the title's box, and finds nothing of a longer title drawn past that box. So a picture of
+// another page (the page before, or a page pictured only once) gives itself away.
 #include <string>
 #include <vector>
 
+#include "host/raster/Surface.h"
+
 namespace setuptest {
 
-// The faults found, one line each, each naming the picture; empty when every picture is good.
-// `count` says how many were checked.
+struct PictureBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// How the window drew the title: the fields of its LOGFONTW, its colour and its DrawTextExW format.
+struct TitleFont {
+    int height = 0, weight = 0, italic = 0, underline = 0, quality = 0;
+    std::string face;
+};
+
+// A picture's pixel without its alpha (0xRRGGBB).
+inline raster::Pixel RgbAt(const raster::Surface& s, int x, int y) { return s.PixelAt(x, y) & 0x00FFFFFFu; }
+
+// One line of the manifest.
+struct PictureEntry {
+    std::string file, kind, name, title;
+    PictureBox titleBox, client;
+    TitleFont font;
+    uint32_t colour = 0;  // 0xRRGGBB
+    unsigned format = 0;
+    // "FILE (KIND NAME)", how the check's faults name the picture.
+    std::string What() const { return file + " (" + kind + " " + name + ")"; }
+};
+
+// The entries of the folder's manifest; a line that is not an entry is a problem, and so is a
+// missing manifest.
+std::vector<PictureEntry> ReadManifest(const std::string& folder, std::vector<std::string>& problems);
+
+// What is wrong with `picture` as the picture of `entry`, judged from that picture alone; empty
+// when it shows what the entry names. Needs a current simulated machine (the title is drawn
+// through the Windows stand-in's GDI).
+std::string PictureFault(const PictureEntry& entry, const raster::Surface& picture);
+
+// The faults found in the folder, one line each, each naming the picture; empty when every
+// picture is good. `count` says how many were checked.
 std::vector<std::string> CheckPictures(const std::string& folder, int& count);
 
 }  // namespace setuptest

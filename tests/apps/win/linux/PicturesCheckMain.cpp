@@ -3,6 +3,7 @@
 // "pictures: FAILED" (exit 1).
 #include <iostream>
 
+#include "host/sim/Machine.h"
 #include "tests/apps/win/linux/PicturesCheck.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: setup-pictures-check DIR\n";
         return 2;
     }
+    // The titles are drawn through the Windows stand-in, on a machine of the check's own.
+    sim::ScopedMachine machine;
     int count = 0;
     const std::vector<std::string> problems = setuptest::CheckPictures(argv[1], count);
     if (problems.empty()) {

@@ -1,42 +1,102 @@
-// The check of a run's pictures finds the faults pictures taken too early show: a window not yet
-// painted (blank, or black where it grew), a page pictured with the page before still on it.
+// The check of a run's pictures finds the faults pictures of the wrong moment or the wrong page
+// show: a window not yet painted (blank, or black where it grew), a page pictured with the page
+// before still on it, or a picture of another page in its place, even when that page's title is
+// pictured only once.
 #include "tests/apps/win/linux/PicturesCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "host/raster/Png.h"
+#include "host/sim/Machine.h"
+#include "host/win/gdi.h"
+#include "host/win/gdi.text.h"
+#include "host/win/wide.h"
+#include "tests/support/DibCanvas.h"
 
 namespace {
 
-constexpr raster::Pixel kWhite = raster::MakePixel(255, 255, 255, 255);
-constexpr raster::Pixel kInk = raster::MakePixel(255, 32, 58, 128);
+constexpr int kWidth = 200;
+constexpr COLORREF kTitleColour = RGB(31, 58, 128);
+constexpr const char* kManifestFont = "-16,700,0,0,0,Tahoma";
+constexpr UINT kFormat = DT_NOPREFIX | DT_WORDBREAK;
 
-// A 40 x 30 window picture: white, a title (a bar pattern of `titleShape`) at 4,4-24,10, a line of
-// body text, and rows `blackFrom`.. black where a grown window was not yet painted.
+// A window picture: white, a title at 4,4 in bold blue, a line of body text, and rows
+// `blackFrom`.. black where a grown window was not yet painted. The manifest names `title`; the
+// picture shows `shows` (null: the title; "": nothing) in `colour`.
 struct Drawn {
     std::string title;
-    int titleShape = 1;  // 0: no title drawn
+    const char* shows = nullptr;
     int blackFrom = -1;
     bool blank = false;
-    int height = 30;
+    int height = 60;
+    COLORREF colour = kTitleColour;
 };
 
-void Draw(const std::string& path, const Drawn& drawn) {
-    auto s = raster::Surface::Create(raster::Format::Bgrx32, 40, drawn.height);
-    for (int y = 0; y < drawn.height; ++y)
-        for (int x = 0; x < 40; ++x) {
-            raster::Pixel p = drawn.blank ? 0 : kWhite;
-            if (!drawn.blank && drawn.titleShape && y >= 4 && y < 10 && x >= 4 && x < 24 && (x % (drawn.titleShape + 1)) == 0)
-                p = kInk;
-            if (!drawn.blank && y == 16 && x >= 4 && x < 30) p = kInk;  // the page's body
-            if (drawn.blackFrom >= 0 && y >= drawn.blackFrom) p = 0;
-            s->SetPixelAt(x, y, p);
-        }
-    ASSERT_TRUE(raster::WritePng(*s, path, raster::PngAlpha::Ignore, nullptr));
+HFONT TitleFont() {
+    LOGFONTW font{};
+    font.lfHeight = -16;
+    font.lfWeight = FW_BOLD;
+    std::u16string_view(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
+    return CreateFontIndirectW(&font);
 }
+
+// The box a text takes at 4,4 in the title's font.
+RECT TitleBox(HDC dc, const std::string& text) {
+    std::u16string wide = hostwin::FromUtf8(text);
+    RECT box{4, 4, kWidth - 4, 4};
+    DrawTextExW(dc, wide.data(), -1, &box, kFormat | DT_CALCRECT, nullptr);
+    return box;
+}
+
+// Draws the picture and answers its manifest line.
+std::string Draw(const std::filesystem::path& folder, const std::string& file, const Drawn& drawn) {
+    testing_support::DibCanvas canvas(kWidth, drawn.height);
+    HFONT font = TitleFont();
+    HGDIOBJ before = SelectObject(canvas.dc(), font);
+    const RECT manifestBox = TitleBox(canvas.dc(), drawn.title);
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < kWidth; ++x) std::memset(canvas.At(x, y), drawn.blank ? 0 : 0xFF, 4);
+    const std::string shows = drawn.shows ? drawn.shows : drawn.title;
+    if (!drawn.blank && !shows.empty()) {
+        std::u16string wide = hostwin::FromUtf8(shows);
+        RECT box = TitleBox(canvas.dc(), shows);
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        SetTextColor(canvas.dc(), drawn.colour);
+        DrawTextExW(canvas.dc(), wide.data(), -1, &box, kFormat, nullptr);
+    }
+    SelectObject(canvas.dc(), before);
+    DeleteObject(font);
+    auto picture = raster::Surface::Create(raster::Format::Bgrx32, kWidth, drawn.height);
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            raster::Pixel p = canvas.Pixel(x, y) | 0xFF000000u;
+            if (!drawn.blank && y == 40 && x >= 4 && x < 150) p = raster::MakePixel(255, 0, 0, 0);  // the page's body
+            if (drawn.blackFrom >= 0 && y >= drawn.blackFrom) p = raster::MakePixel(255, 0, 0, 0);
+            picture->SetPixelAt(x, y, p);
+        }
+    EXPECT_TRUE(raster::WritePng(*picture, (folder / file).string(), raster::PngAlpha::Ignore, nullptr));
+    return file + "\tpage\tPage\t" + drawn.title + "\t" + std::to_string(manifestBox.left) + "," +
+           std::to_string(manifestBox.top) + "," + std::to_string(manifestBox.right) + "," +
+           std::to_string(manifestBox.bottom) + "\t0,0," + std::to_string(kWidth) + ",60\t" + kManifestFont +
+           "\t#1F3A80\t" + std::to_string(kFormat) + "\n";
+}
+
+class PicturesCheckFolder {
+public:
+    explicit PicturesCheckFolder(const char* name) : folder_(std::filesystem::path(::testing::TempDir()) / name) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    ~PicturesCheckFolder() { std::filesystem::remove_all(folder_); }
+    const std::filesystem::path& path() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
 
 struct PicturesCase {
     const char* what;
@@ -44,60 +104,75 @@ struct PicturesCase {
     const char* fault;  // a text of the one problem expected; null: none
 };
 
-class PicturesCheckTest : public ::testing::TestWithParam<PicturesCase> {};
+class PicturesCheckTest : public ::testing::TestWithParam<PicturesCase> {
+protected:
+    sim::ScopedMachine machine;
+};
 
 TEST_P(PicturesCheckTest, FindsPicturesThatDoNotShowTheirPage) {
     const PicturesCase& c = GetParam();
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "pictures-check";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::ofstream manifest(folder / "pictures.tsv");
-    int number = 0;
-    for (const Drawn& drawn : c.pictures) {
-        const std::string file = "0" + std::to_string(++number) + "-Page.png";
-        Draw((folder / file).string(), drawn);
-        manifest << file << "\tpage\tPage\t" << drawn.title << "\t4,4,24,10\t0,0,40,30\n";
+    {
+        HFONT font = TitleFont();
+        if (!font) GTEST_SKIP() << "DejaVu fonts are not installed: " << hostwin::LastFontError();
+        DeleteObject(font);
     }
-    manifest.close();
+    PicturesCheckFolder folder("pictures-check");
+    std::string manifest;
+    int number = 0;
+    for (const Drawn& drawn : c.pictures) manifest += Draw(folder.path(), "0" + std::to_string(++number) + "-Page.png", drawn);
+    std::ofstream(folder.path() / "pictures.tsv") << manifest;
     int count = 0;
-    const std::vector<std::string> problems = setuptest::CheckPictures(folder.string(), count);
+    const std::vector<std::string> problems = setuptest::CheckPictures(folder.path().string(), count);
     EXPECT_EQ(count, static_cast<int>(c.pictures.size()));
     if (!c.fault) {
         EXPECT_TRUE(problems.empty()) << problems.front();
         return;
     }
-    ASSERT_EQ(problems.size(), 1u);
+    ASSERT_EQ(problems.size(), 1u) << problems.front();
     EXPECT_NE(problems.front().find(c.fault), std::string::npos) << problems.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, PicturesCheckTest,
     ::testing::Values(
-        PicturesCase{"good", {{"Welcome", 1}, {"Getting ready", 2}, {"Welcome", 1}}, nullptr},
-        PicturesCase{"blank", {{"Welcome", 1}, {"Getting ready", 2, -1, true}}, ": blank"},
+        PicturesCase{"good", {{"Welcome"}, {"Getting ready"}, {"Welcome"}}, nullptr},
+        PicturesCase{"blank", {{"Welcome"}, {"Getting ready", nullptr, -1, true}}, "02-Page.png (page Page): blank"},
         // A window that grew: its new rows are still black.
-        PicturesCase{"band", {{"Welcome", 1, 20}}, "black from edge to edge from row 20"},
+        PicturesCase{"band", {{"Welcome", nullptr, 50}}, "black from edge to edge from row 50"},
         // A separator line across the window is no band.
-        PicturesCase{"separator", {{"Welcome", 1, 28}}, nullptr},
-        PicturesCase{"untitled", {{"Welcome", 0}}, "its title 'Welcome' is not drawn"},
+        PicturesCase{"separator", {{"Welcome", nullptr, 58}}, nullptr},
+        PicturesCase{"untitled", {{"Welcome", ""}}, "its title 'Welcome' is not drawn"},
         // The page before still on the window when the next was pictured.
-        PicturesCase{"stale", {{"Welcome", 1}, {"Getting ready", 1}}, "shows the title 'Welcome' where 'Getting ready'"},
+        PicturesCase{"stale", {{"Welcome"}, {"Getting ready", "Welcome"}}, "02-Page.png (page Page): does not show its title 'Getting ready'"},
+        // Another page's picture in the place of a page pictured once in the run.
+        PicturesCase{"another page", {{"Name your network", "Choose your router"}}, "does not show its title 'Name your network'"},
+        // A longer title that begins with this one: what shows in the box matches, what follows does not.
+        PicturesCase{"longer title", {{"Cancel", "Cancel the setup?"}}, "shows more than its title 'Cancel'"},
+        // The title in a colour the window did not draw it in.
+        PicturesCase{"recoloured", {{"Welcome", nullptr, -1, false, 60, RGB(200, 30, 30)}}, "does not show its title 'Welcome'"},
         // A page that measures taller than the others makes the wizard grow.
-        PicturesCase{"resized", {{"Welcome", 1}, {"Getting ready", 2, -1, false, 34}}, "the wizard is 40x34 here but 40x30 in 01-Page.png"},
-        PicturesCase{"redrawn", {{"Welcome", 1}, {"Welcome", 3}}, "drawn otherwise than in 01-Page.png"}),
-    [](const ::testing::TestParamInfo<PicturesCase>& info) { return std::string(info.param.what); });
+        PicturesCase{"resized", {{"Welcome"}, {"Getting ready", nullptr, -1, false, 64}}, "the wizard is 200x64 here but 200x60 in 01-Page.png"}),
+    [](const ::testing::TestParamInfo<PicturesCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (ch == ' ') ch = '_';
+        return name;
+    });
 
 TEST(PicturesCheck, APictureTheManifestNamesMustBeThereAndEveryPictureMustBeNamed) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "pictures-missing";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "pictures.tsv") << "01-Gone.png\tpage\tGone\tGone\t4,4,24,10\t0,0,40,30\n";
-    Draw((folder / "02-Stray.png").string(), Drawn{"Stray", 1});
+    sim::ScopedMachine machine;
+    PicturesCheckFolder folder("pictures-missing");
+    std::ofstream(folder.path() / "pictures.tsv")
+        << "01-Gone.png\tpage\tGone\tGone\t4,4,24,10\t0,0,40,30\t-16,700,0,0,0,Tahoma\t#1F3A80\t0\n"
+        // The manifest's earlier form, without the title's font: the check cannot draw the title.
+        << "03-Old.png\tpage\tOld\tOld\t4,4,24,10\t0,0,40,30\n";
+    Draw(folder.path(), "02-Stray.png", Drawn{"Stray"});
     int count = 0;
-    const std::vector<std::string> problems = setuptest::CheckPictures(folder.string(), count);
-    ASSERT_EQ(problems.size(), 2u);
-    EXPECT_NE(problems[0].find("01-Gone.png (page Gone): cannot be read"), std::string::npos) << problems[0];
-    EXPECT_NE(problems[1].find("02-Stray.png: a picture the manifest does not list"), std::string::npos) << problems[1];
+    const std::vector<std::string> problems = setuptest::CheckPictures(folder.path().string(), count);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_NE(problems[0].find("manifest line of another form: 03-Old.png"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("01-Gone.png (page Gone): cannot be read"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("02-Stray.png: a picture the manifest does not list"), std::string::npos) << problems[2];
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Hash.h"
 #include "sxi/core/Path.h"
+#include "sxi/core/ProtectedFolder.h"
 #include "tests/setup/engine/support/TestApplication.h"
 
 namespace setuptest {
@@ -276,7 +277,8 @@ std::vector<int32_t> FakeMetrics::Events() {
 
 std::shared_ptr<const UnpackedUpdate> MakeUnpackedUpdate(const Sxi::String& folder,
                                                          const std::vector<std::pair<std::string, std::string>>& files) {
-    Sxi::FileSystem::CreateDirectoryPath(folder);
+    Sxi::FileSystem::CreateDirectoryPath(Sxi::Path::Directory(folder));
+    const Sxi::ProtectedFolder held = Sxi::ProtectedFolder::Make(folder);
     Sxi::Array<Sxi::ZipExtractedFile> recorded;
     for (const auto& [name, bytes] : files) {
         const Sxi::String path =
@@ -286,7 +288,7 @@ std::shared_ptr<const UnpackedUpdate> MakeUnpackedUpdate(const Sxi::String& fold
         Sxi::File::WriteAll(path, content);
         recorded.Append(Sxi::ZipExtractedFile{path, Sxi::Crypto::Sha256OfBytes(content)});
     }
-    return std::make_shared<UnpackedUpdate>(folder, recorded);
+    return std::make_shared<UnpackedUpdate>(held, recorded);
 }
 
 }  // namespace setuptest

@@ -23,9 +23,10 @@ class UnpackedUpdate;
 
 namespace setuptest {
 
-// An update "unpacked" by the test: the files written into the folder on the simulated machine
-// (name relative to the folder, bytes) and recorded with their digests, as the prepare step
-// records what it unpacks.
+// An update "unpacked" by the test: the folder made new and held as the prepare step makes it (it
+// must not exist; its parent is made), the files written into it on the simulated machine (name
+// relative to the folder, bytes) and recorded with their digests, as the prepare step records what
+// it unpacks.
 std::shared_ptr<const UnpackedUpdate> MakeUnpackedUpdate(const Sxi::String& folder,
                                                          const std::vector<std::pair<std::string, std::string>>& files);
 

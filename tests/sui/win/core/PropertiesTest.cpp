@@ -1,9 +1,12 @@
 #include "sui/win/core/LengthScaling.h"
+#include "sui/win/core/PixelArithmetic.h"
 #include "sui/win/core/Properties.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/sim/Display.h"
 #include "sui/core/EnumTables.h"
@@ -37,6 +40,31 @@ TEST_F(PropertiesTest, DpiScalingOfLengths) {
     SetDpiScaling(false);
     SetDpiOverride(-5);
     EXPECT_EQ(LengthToPixels(10), 10);
+}
+
+// Scaled up, a huge length stops one below "no limit" and never comes out smaller than a shorter one.
+TEST_F(PropertiesTest, ScaledHugeLengthsStopBelowNoLimitAndNeverShrink) {
+    SetDpiOverride(120);
+    SetDpiScaling(true);
+    const struct {
+        Length length;
+        int32_t pixels;
+    } cases[] = {
+        {1717986916, 2147483645},  // the last length whose product fits
+        {1717986917, kMaxPixels}, {1717986918, kMaxPixels}, {2000000000, kMaxPixels}, {kMaxPixels, kMaxPixels},
+        {kNoLimit, kNoLimit},      {0, 0},                  {-12, 12},              {-kMaxPixels, kMaxPixels},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LengthToPixels(c.length), c.pixels) << c.length;
+    // Growing lengths, thickest where the product passes the 32-bit range.
+    std::vector<Length> lengths;
+    for (int64_t length = 1; length < kNoLimit; length = length * 5 / 4 + 1) lengths.push_back(static_cast<Length>(length));
+    for (Length length = 1717986900; length <= 1717986940; ++length) lengths.push_back(length);
+    lengths.push_back(kMaxPixels);
+    std::sort(lengths.begin(), lengths.end());
+    for (size_t i = 1; i < lengths.size(); ++i)
+        EXPECT_GE(LengthToPixels(lengths[i]), LengthToPixels(lengths[i - 1])) << lengths[i - 1] << " then " << lengths[i];
+    SetDpiScaling(false);
+    SetDpiOverride(0);
 }
 
 TEST_F(PropertiesTest, ResultMessagesAndNameLists) {

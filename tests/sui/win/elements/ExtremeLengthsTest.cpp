@@ -1,8 +1,10 @@
 // Extreme lengths through every element: each registered element type, and the compositions that
 // reach the paddings of icons, marks, items, cells and window frames, with every length property at
 // "@2147483647", measured, arranged and painted in an INT_MAX × INT_MAX box, a 0 × 0 box and its
-// own desired size, then turned by a ±32760 wheel. In the sanitizer build any signed overflow
-// aborts the program; each desired size stays below 0x7FFFFFFF, which means "no limit".
+// own desired size, then turned by a ±32760 wheel; each left to right and right to left, and again
+// at 120 dpi with scaling on, there also with lengths in logical units that scale past the range.
+// In the sanitizer build any signed overflow aborts the program; each desired size stays below
+// 0x7FFFFFFF, which means "no limit".
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -13,6 +15,7 @@
 #include "host/win/user.paint.h"
 #include "sui/win/core/ElementParser.h"
 #include "sui/win/core/ElementTypes.h"
+#include "sui/win/core/LengthScaling.h"
 #include "sui/win/core/PixelArithmetic.h"
 #include "sui/win/core/Window.h"
 #include "tests/sui/win/core/HiddenWindow.h"
@@ -22,9 +25,46 @@ namespace {
 
 constexpr const WCHAR* kHuge = u"@2147483647";
 
-// Sets every length property of the element and its descendants to kHuge. A property is taken for
-// a length when it refuses a text that is no length; its value is given back then.
-void SetHugeLengths(Element* element) {
+// One way of laying out: the direction, and DPI scaling with the length every length property gets.
+struct Layout {
+    const WCHAR* direction;
+    bool scaled;
+    const WCHAR* length;
+};
+
+std::string Describe(const Layout& layout) {
+    return suitest::Utf8(layout.direction) + (layout.scaled ? " at 120 dpi, " : " at 96 dpi, ") + suitest::Utf8(layout.length);
+}
+
+const Layout kLayouts[] = {
+    {u"LeftToRight", false, kHuge},          {u"RightToLeft", false, kHuge},
+    {u"LeftToRight", true, kHuge},           {u"RightToLeft", true, kHuge},
+    {u"LeftToRight", true, u"2147483646"},   {u"RightToLeft", true, u"2147483646"},
+};
+
+// DPI scaling at 120 dpi while it lives (when asked for), back to none after.
+class ScopedScaling {
+public:
+    explicit ScopedScaling(bool on) : on_(on) {
+        if (!on_) return;
+        SetDpiOverride(120);
+        SetDpiScaling(true);
+    }
+    ~ScopedScaling() {
+        if (!on_) return;
+        SetDpiScaling(false);
+        SetDpiOverride(0);
+    }
+    ScopedScaling(const ScopedScaling&) = delete;
+    ScopedScaling& operator=(const ScopedScaling&) = delete;
+
+private:
+    bool on_;
+};
+
+// Sets every length property of the element and its descendants to `length`. A property is taken
+// for a length when it refuses a text that is no length; its value is given back then.
+void SetHugeLengths(Element* element, const WCHAR* length) {
     NameList names;
     element->EnumeratePropertyNames(names);
     for (int i = 0; i < names.GetCount(); ++i) {
@@ -35,10 +75,10 @@ void SetHugeLengths(Element* element) {
             element->SetProperty(name, before.c_str());
             continue;
         }
-        element->SetProperty(name, kHuge);
+        element->SetProperty(name, length);
     }
     for (int i = 0; i < element->GetChildCount(); ++i)
-        if (Element* child = element->GetChild(i)) SetHugeLengths(child);
+        if (Element* child = element->GetChild(i)) SetHugeLengths(child, length);
 }
 
 class ExtremeLengthsTest : public elementtest::ElementsTest {
@@ -68,15 +108,22 @@ protected:
         }
     }
 
-    // The element as the content of a hidden window, with huge lengths, exercised.
-    static void ExerciseInWindow(Element* element, const std::string& what) {
-        suitest::HiddenWindow window(POINT{0, 0}, Size{200, 100});
-        const bool hosted = window.AddChild(element) == 0;
-        SetHugeLengths(element);
-        HDC dc = GetDC(window.GetHwnd());
-        Exercise(element, dc, what);
-        ReleaseDC(window.GetHwnd(), dc);
-        if (!hosted) delete element;
+    // The element made anew for each layout as the content of a hidden window, with huge lengths,
+    // exercised.
+    static void ExerciseInWindow(const std::function<Element*()>& make, const std::string& what) {
+        for (const Layout& layout : kLayouts) {
+            ScopedScaling scaling(layout.scaled);
+            Element* element = make();
+            ASSERT_NE(element, nullptr) << what;
+            suitest::HiddenWindow window(POINT{0, 0}, Size{200, 100});
+            const bool hosted = window.AddChild(element) == 0;
+            EXPECT_EQ(element->SetProperty(u"LayoutDirection", layout.direction), 0) << what;
+            SetHugeLengths(element, layout.length);
+            HDC dc = GetDC(window.GetHwnd());
+            Exercise(element, dc, what + ", " + Describe(layout));
+            ReleaseDC(window.GetHwnd(), dc);
+            if (!hosted) delete element;
+        }
     }
 };
 
@@ -86,9 +133,7 @@ TEST_F(ExtremeLengthsTest, EveryElementTypeTakesHugeLengthsInHugeAndEmptyBoxes) 
         const WCHAR* name = GetElementTypeName(i);
         ElementFactory factory = LookupElementFactory(name);
         ASSERT_NE(factory, nullptr);
-        Element* element = factory();
-        ASSERT_NE(element, nullptr);
-        ExerciseInWindow(element, suitest::Utf8(name));
+        ExerciseInWindow(factory, suitest::Utf8(name));
     }
 }
 
@@ -120,10 +165,7 @@ TEST_F(ExtremeLengthsTest, CompositionsTakeHugeLengths) {
         u"<RichText><RichTextRange Text='a'/><Bold>b</Bold></RichText>",
     };
     for (const std::u16string& row : rows) {
-        ElementParser parser;
-        Element* element = parser.ParseText(row.c_str(), nullptr);
-        ASSERT_NE(element, nullptr) << suitest::Utf8(row);
-        ExerciseInWindow(element, suitest::Utf8(row));
+        ExerciseInWindow([&] { return ElementParser().ParseText(row.c_str(), nullptr); }, suitest::Utf8(row));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "host/sim/InputStream.h"
 #include "host/win/user.input.h"
 #include "host/win/user.metrics.h"
+#include "host/win/user.paint.h"
 #include "sui/win/core/Window.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/elements/ElementsTestSupport.h"
@@ -248,6 +249,39 @@ TEST_F(ListBoxTest, PropertiesAndTheItemRules) {
     SuiString value;
     list->GetAccessibleValue(value);
     EXPECT_EQ(suitest::U16Text(value), u"Renamed");
+}
+
+// A parent may place the list anywhere in the pixel range: at either end, left to right and right to
+// left, the bar and the rows stay inside the list's frame.
+TEST_F(ListBoxTest, PlacedAtEitherEndOfThePixelRangeTheBarAndRowsStayInside) {
+    Open(u"", ItemsMarkup(20));
+    const Rect places[] = {
+        Rect{-kMaxPixels, 0, -kMaxPixels + 10, 100},
+        Rect{kMaxPixels - 10, 0, kMaxPixels, 100},
+        Rect{0, -kMaxPixels, 200, -kMaxPixels + 5},
+        Rect{-kMaxPixels, -kMaxPixels, kMaxPixels, kMaxPixels},
+    };
+    HDC dc = GetDC(window->GetHwnd());
+    for (const char16_t* direction : {u"LeftToRight", u"RightToLeft"}) {
+        ASSERT_EQ(list->SetProperty(u"LayoutDirection", direction), 0);
+        for (const Rect& place : places) {
+            SCOPED_TRACE(suitest::Utf8(direction) + " at " + std::to_string(place.left) + ", " + std::to_string(place.top));
+            list->Arrange(place);
+            const Rect bar = list->ScrollBar().GetRect();
+            EXPECT_LE(bar.left, bar.right);
+            EXPECT_GE(bar.left, place.left);
+            EXPECT_LE(bar.right, place.right);
+            for (int i = 0; i < list->GetChildCount(); ++i) {
+                const Rect row = Item(i)->GetBounds();
+                EXPECT_LE(row.left, row.right);
+                EXPECT_LE(row.right, kMaxPixels);
+                EXPECT_GE(row.left, -kMaxPixels);
+            }
+            list->Paint(dc, nullptr, 0);
+            list->HitTest(POINT{place.left, place.top});
+        }
+    }
+    ReleaseDC(window->GetHwnd(), dc);
 }
 
 }  // namespace

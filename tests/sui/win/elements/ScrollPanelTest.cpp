@@ -7,6 +7,7 @@
 #include "host/sim/InputStream.h"
 #include "host/win/user.input.h"
 #include "host/win/user.metrics.h"
+#include "host/win/user.paint.h"
 #include "host/win/user.position.h"
 #include "tests/sui/win/core/HiddenWindow.h"
 #include "tests/sui/win/elements/ElementsTestSupport.h"
@@ -121,6 +122,30 @@ TEST_F(ScrollPanelTest, OnlyTheAllowedBarsAppearAndRightToLeftPutsTheVerticalBar
     EXPECT_EQ(panel->VerticalEngine().GetRect(), (Rect{0, 0, bar, 100}));
     EXPECT_EQ(panel->Viewport(), (Rect{bar, 0, 200, 100}));
     EXPECT_EQ(panel->ContentOffset().x, bar) << "the content's right edge meets the viewport's";
+}
+
+// Bars beside a padding as wide as a length can be, right to left: the panel's content area lies
+// at the far right edge of the pixel range, and every bar and the viewport must stay inside it.
+TEST_F(ScrollPanelTest, RightToLeftBarsBesideAHugePaddingStayInsideTheContentArea) {
+    ASSERT_TRUE(window->LoadContentFromText(
+        u"<ScrollPanel Id=\"Panel\" LayoutDirection=\"RightToLeft\" PaddingRight=\"@2147483647\">"
+        u"<Container MinWidth=\"50\" MinHeight=\"500\"/></ScrollPanel>"));
+    window->LayOut(Size{200, 100});
+    auto* panel = window->FindElementAs<ScrollPanel>(u"Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->VerticalEngine().IsShown()) << "500 high in 100";
+    const Rect area = panel->ContentArea();
+    EXPECT_EQ(area.left, kMaxPixels) << "the padding, on the left when right to left, pushes the area to the end";
+    for (const Rect& inner : {panel->Viewport(), panel->VerticalEngine().GetRect(), panel->HorizontalEngine().GetRect()}) {
+        EXPECT_GE(inner.left, area.left);
+        EXPECT_LE(inner.right, area.right);
+        EXPECT_LE(inner.left, inner.right);
+    }
+    const POINT offset = panel->ContentOffset();
+    EXPECT_LE(offset.x, kMaxPixels);
+    HDC dc = GetDC(window->GetHwnd());
+    panel->Paint(dc, nullptr, 0);
+    ReleaseDC(window->GetHwnd(), dc);
 }
 
 }  // namespace

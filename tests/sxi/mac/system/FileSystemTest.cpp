@@ -121,6 +121,10 @@ TEST_F(MacFiles, RootMakesFoldersOnlyThroughWhatRootAlonePutThere) {
     disk().CreateFolder("/private/tmp/Roots", Options(0755, 0, 0));  // root's, in the sticky /tmp
     disk().CreateLink("/Library/Logs/Current", "Corvane-1.0", Options(0755, 0, 0));
     disk().CreateFolder("/Library/Logs/Corvane-1.0", Options(0755, 0, 0));
+    disk().CreateFolder("/Library/Roots/Corvane-1.0", Options(0755, 0, 0));
+    disk().CreateLink("/Library/Roots/Current", "Corvane-1.0", Options(0755, 0, 0));
+    disk().CreateFolder("/Library/Logs/Roots/Corvane-1.0", Options(0755, 0, 0));
+    disk().CreateLink("/Library/Logs/Roots/Current", "Corvane-1.0", Options(0755, 0, 0));
     BecomeUser(0, 0, {0});
     struct Case {
         const char* path;
@@ -136,7 +140,12 @@ TEST_F(MacFiles, RootMakesFoldersOnlyThroughWhatRootAlonePutThere) {
         {"/tmp/corvane/x", nullptr},
         {"/var/log/corvane", nullptr},
         {"/private/tmp/Roots/x", nullptr},
-        {"/Library/Logs/Current/x", nullptr},
+        // Administrators may move another link of root's into /Library/Logs: root follows its own
+        // links only where nobody else may write.
+        {"/Library/Logs/Current/x", "/Library/Logs/Current"},
+        {"/Library/Roots/Current/x", nullptr},
+        // Nor below such a folder: by the time root reads the link, its folder may be another.
+        {"/Library/Logs/Roots/Current/x", "/Library/Logs/Roots/Current"},
         {"/Library/Logs/../Logs/Made", nullptr},
     };
     for (const Case& c : cases) {
@@ -158,7 +167,8 @@ TEST_F(MacFiles, RootMakesFoldersOnlyThroughWhatRootAlonePutThere) {
     EXPECT_FALSE(disk().Node("/private/etc/x")) << "nothing in /etc through the planted link";
     EXPECT_FALSE(disk().Node("/Library/Open/New")) << "nothing made where others could replace it";
     EXPECT_TRUE(disk().Node("/private/etc/corvane/x"));
-    EXPECT_TRUE(disk().Node("/Library/Logs/Corvane-1.0/x")) << "root's own relative link";
+    EXPECT_TRUE(disk().Node("/Library/Roots/Corvane-1.0/x")) << "root's own relative link";
+    EXPECT_FALSE(disk().Node("/Library/Logs/Corvane-1.0/x"));
 
     // A file that root writes goes through the same walk.
     EXPECT_FALSE(File::WriteAll("/Library/Logs/Corvane/setup.log", "log", 3));

@@ -14,10 +14,11 @@ namespace {
 
 using namespace Sxi::MacOsX;
 
-struct stat Status(mode_t mode, uid_t uid) {
+struct stat Status(mode_t mode, uid_t uid, gid_t gid) {
     struct stat info {};
     info.st_mode = mode;
     info.st_uid = uid;
+    info.st_gid = gid;
     return info;
 }
 
@@ -26,28 +27,35 @@ TEST(MacOwnershipRules, EachRuleOnTheModesThatMatter) {
         const char* what;
         mode_t mode;
         uid_t uid;
-        bool rootOnly, ownerOnly, notWritableByOthers, othersMayReplace, shared;
+        gid_t gid;
+        bool rootOnly, ownerOnly, notWritableByOthers, notWorldWritable, onlyRoot, othersMayReplace, shared;
     } cases[] = {
-        {"root's file 0755", S_IFREG | 0755, 0, true, true, true, false, false},
-        {"root's file 0775 (its group may write)", S_IFREG | 0775, 0, false, false, true, false, false},
-        {"root's file 0757", S_IFREG | 0757, 0, false, false, false, false, false},
-        {"a user's file 0755", S_IFREG | 0755, 501, false, true, true, false, false},
-        {"a user's file 0644", S_IFREG | 0644, 501, false, true, true, false, false},
-        {"root's folder 0755", S_IFDIR | 0755, 0, true, true, true, false, false},
-        {"root's folder 0775 (/Applications)", S_IFDIR | 0775, 0, false, false, true, false, false},
-        {"root's folder 01775 (/Library)", S_IFDIR | 01775, 0, true, false, true, false, false},
-        {"root's folder 0777", S_IFDIR | 0777, 0, false, false, false, true, false},
-        {"root's folder 01777 (/private/tmp)", S_IFDIR | 01777, 0, true, false, false, false, true},
-        {"a user's folder 01777", S_IFDIR | 01777, 501, false, false, false, false, true},
+        {"root's file 0755", S_IFREG | 0755, 0, 0, true, true, true, true, true, false, false},
+        {"root's file 0775, wheel (only root is in it)", S_IFREG | 0775, 0, 0, false, false, true, true, true, false, false},
+        {"root's file 0775, admin", S_IFREG | 0775, 0, 80, false, false, false, true, false, false, false},
+        {"root's file 0775, daemon", S_IFREG | 0775, 0, 1, false, false, false, true, false, false, false},
+        {"root's file 0757", S_IFREG | 0757, 0, 0, false, false, false, false, false, false, false},
+        {"a user's file 0755", S_IFREG | 0755, 501, 20, false, true, true, true, false, false, false},
+        {"a user's file 0664", S_IFREG | 0664, 501, 20, false, false, false, true, false, false, false},
+        {"root's folder 0755, admin", S_IFDIR | 0755, 0, 80, true, true, true, true, true, false, false},
+        {"root's folder 0775, admin (/Library/Logs)", S_IFDIR | 0775, 0, 80, false, false, false, true, false, true, false},
+        {"root's folder 0775, wheel", S_IFDIR | 0775, 0, 0, false, false, true, true, true, false, false},
+        {"root's folder 01775, admin (/Library/Caches)", S_IFDIR | 01775, 0, 80, true, false, false, true, false, false, true},
+        {"root's folder 01755, wheel", S_IFDIR | 01755, 0, 0, true, true, true, true, true, false, false},
+        {"root's folder 0777", S_IFDIR | 0777, 0, 0, false, false, false, false, false, true, false},
+        {"root's folder 01777 (/private/tmp)", S_IFDIR | 01777, 0, 0, true, false, false, false, false, false, true},
+        {"a user's folder 01777", S_IFDIR | 01777, 501, 20, false, false, false, false, false, false, true},
         // The sticky bit means nothing on a file: others may write it.
-        {"root's file 01777", S_IFREG | 01777, 0, false, false, false, false, false},
+        {"root's file 01777", S_IFREG | 01777, 0, 0, false, false, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const struct stat info = Status(c.mode, c.uid);
+        const struct stat info = Status(c.mode, c.uid, c.gid);
         EXPECT_EQ(IsRootOnly(info), c.rootOnly);
         EXPECT_EQ(IsOwnerOnly(info), c.ownerOnly);
         EXPECT_EQ(IsNotWritableByOthers(info), c.notWritableByOthers);
+        EXPECT_EQ(IsNotWorldWritable(info), c.notWorldWritable);
+        EXPECT_EQ(OnlyRootMayWrite(info), c.onlyRoot);
         if (S_ISDIR(c.mode)) {
             EXPECT_EQ(OthersMayReplaceEntries(info), c.othersMayReplace);
             EXPECT_EQ(IsSharedFolder(info), c.shared);

@@ -15,11 +15,13 @@ using testsupport::Utf8;
 
 TEST(SxiPath, DeviceNamesAreReservedInAnyCaseWithAnyExtension) {
     for (const char* name : {"CON", "prn", "Aux", "NUL", "COM1", "com9", "LPT1", "lpt9", "nul.txt", "CON.tar.gz",
-                             "Com1.zip", "NUL ", "aux .log", "CON."})
-        EXPECT_TRUE(Path::IsReservedName(String(name))) << name;
+                             "Com1.zip", "NUL ", "aux .log", "CON.", "CONIN$", "conout$.txt", "Clock$ .x",
+                             "COM\u00B9", "lpt\u00B2.zip", "COM\u00B3 "})
+        EXPECT_TRUE(Path::IsReservedName(String::FromUtf8(name))) << name;
     for (const char* name : {"", "CONSOLE", "COM", "COM0", "COM10", "LPT0", "LPTX", "xCON", "NUL1.txt", ".CON", "a.CON",
-                             "CONx.zip"})
-        EXPECT_FALSE(Path::IsReservedName(String(name))) << name;
+                             "CONx.zip", "CONIN", "CONOUT", "CLOCK", "CONIN$x", "COM\u2074", "COM\u00B9\u00B9",
+                             "LPT\u2070"})
+        EXPECT_FALSE(Path::IsReservedName(String::FromUtf8(name))) << name;
 }
 
 TEST(SxiPath, RootsAndTrailingBackslashes) {

@@ -61,6 +61,16 @@ Sxi::String SheetUrlPath(CFURLRef url) {
     return text;
 }
 
+// The button a prompt gives the first focus, which the Windows pop-up answers Enter with: in a
+// sheet it is the default button, drawn as such and clicked by Return. Depth first, or null.
+SUIElement* SheetFirstFocusButton(SUIElement* element) {
+    for (SUIElement* child : element->children()) {
+        if (SheetName(child) == u"Button" && child->boolValueForProperty(u"HasInitialFocus")) return child;
+        if (SUIElement* found = SheetFirstFocusButton(child)) return found;
+    }
+    return nullptr;
+}
+
 std::u16string SheetDecimal(long value) {
     std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
@@ -175,6 +185,10 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
         contentPanel->addChild(loaded.get());
     }
 
+    // A prompt that names its own default button keeps it.
+    if (!sheetElement_->findDefaultButton())
+        if (SUIElement* button = SheetFirstFocusButton(sheetElement_)) button->setValueForProperty(u"true", u"IsDefaultButton");
+
     NSView* view = sheetElement_->view();
     NSSize size = view ? view->frame().size : NSSize{};
     panel_ = new CorvaneConnectSheetPanel(NSMakeRect(0, 0, size.width, size.height), NSBorderlessWindowMask,
@@ -240,6 +254,9 @@ void CorvaneConnectSheet::show() {
     if (SUIElement* disable = disableElement_) {
         if (SUIElement* layer = disable->findElementWithId(u"PopupLayer")) {
             layer->setValueForProperty(u"false", u"Collapsed");
+            // The wizard stays in sight under its sheet, as a Mac window does under a sheet: the
+            // layer still lies over the wizard, but no longer covers it with its colour.
+            layer->setValueForProperty(u"Clear", u"BackgroundColor");
             for (SUIElement* child : layer->children()) {  // a copy of the list
                 if (SheetName(child) != u"OverlapPanel") continue;
                 layer->removeChild(child);

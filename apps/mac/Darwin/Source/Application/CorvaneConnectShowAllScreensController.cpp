@@ -342,12 +342,23 @@ void CorvaneConnectShowAllScreensController::loadSettings(NSXMLNode* node, SUIEl
                 found = true;
             }
         }
+        // A binding an element declares for itself (a hint panel's) is set on that element: the
+        // root's value would never reach past its declaration.
+        SUIElement* target = element;
+        std::u16string targetId;
+        if (showall::valueFromAttributeName(set, "TargetId", targetId)) {
+            target = element->findElementWithId(targetId.c_str());
+            if (!target) {
+                SetupLog(2, "Target element could not be found: '%1'", ShowAllText(targetId));
+                continue;
+            }
+        }
         if (!found) {
             Assert(__LINE__, "Value not found for expression: '" + ShowAllUtf8(name) + "'");
-            element->setValueForBinding(nullptr, name.c_str());
+            target->setValueForBinding(nullptr, name.c_str());
             continue;
         }
-        element->setValueForBinding(ShowAllString(value), name.c_str());
+        target->setValueForBinding(ShowAllString(value), name.c_str());
     }
 }
 

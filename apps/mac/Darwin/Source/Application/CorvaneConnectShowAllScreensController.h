@@ -2,7 +2,8 @@
 // The screen gallery: shows any state of any wizard page without running the setup. A description
 // document ("ShowAll.xml") lists the pages (Item, with the markup file as ResourceId), their states
 // (State: the pane to show, SetPage; the sub-screens and pop-ups to add, AddSubItem; properties and
-// bindings to set, SetProperty and SetExpression) and named string-table texts (StringTableEntry).
+// bindings to set, SetProperty and SetExpression, a binding on the root or, with a TargetId, on the
+// element of that id) and named string-table texts (StringTableEntry).
 // The gallery loads a page into a wizard window of its own, applies one state, shows a pop-up state
 // as a sheet, and can stretch every text by a pseudo-localization factor to try the layout against
 // long translations. A developer tool: the Linux entry's gallery switch steps through it

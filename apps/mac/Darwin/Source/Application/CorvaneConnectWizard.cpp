@@ -103,6 +103,8 @@ SUIElement* CorvaneConnectWizard::loadContent(CFURLRef content, SUIParser* parse
         for (const char16_t* id : {u"DialogContent", u"DialogButtons", u"PopupContainer"})
             if (SUIElement* panel = windowElement_->findElementWithId(id)) panel->removeAllChildren();
         windowElement_->clearCachedElementIds();
+        // The radio groups held the old content's buttons.
+        windowElement_->radioGroups()->removeAllObjects();
     }
     if (!parser) parser = SUIParser::parserWithHost(this);
     SUIElement* root = content ? parser->loadFile(content) : nullptr;

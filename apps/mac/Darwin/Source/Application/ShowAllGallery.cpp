@@ -1,12 +1,16 @@
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include "sui/mac/lib/util/SUIReading.h"
+#include "sui/mac/lib/elements/SUIBaseElement.h"
 #include <memory>
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectSheet.h"
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectShowAllScreensController.h"
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizard.h"
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectWizardTheme.h"
+#include "apps/mac/Darwin/Source/Application/ShowAllTextFit.h"
 #include "apps/mac/Darwin/Source/MacResources.h"
 #include "host/mac/CFArray.h"
 #include "host/mac/NSRunLoop.h"
@@ -57,12 +61,6 @@ bool ShowAllGalleryWrite(const ShowAllPngWriter& writer, NSWindow* wizard, NSWin
     return ok;
 }
 
-std::string ShowAllGalleryAscii(const std::u16string& name) {
-    std::string text;
-    for (char16_t unit : name) text += unit < 0x80 ? static_cast<char>(unit) : '?';
-    return text;
-}
-
 // The first shown element whose view reaches out of the view it sits in (by more than rounding),
 // as "<Class id='Id'/>"; empty when everything fits. `bounds` is the size of the view the
 // element's children are shown in. A grid's row and column groups are not laid out (no size, no
@@ -77,7 +75,7 @@ std::string ShowAllGalleryOverflow(SUIElement* element, NSSize bounds) {
             const NSRect frame = view->frame();
             const bool out = frame.origin.x < -1 || frame.origin.y < -1 || NSMaxX(frame) > bounds.width + 1 ||
                              NSMaxY(frame) > bounds.height + 1;
-            if (out) return "<" + ShowAllGalleryAscii(child->elementName()) + " id='" + ShowAllGalleryAscii(child->elementId()) + "'/>";
+            if (out) return ShowAllElementName(child);
             inner = size;  // the child's children are shown in its border view
         }
         std::string found = ShowAllGalleryOverflow(child, inner);
@@ -90,12 +88,28 @@ std::string ShowAllGalleryOverflow(SUIElement* element, NSSize bounds) {
 std::string ShowAllGalleryUndefinedValue(SUIElement* element) {
     for (SUIElement* child : element->children()) {
         if (child->boolValueForProperty(u"Collapsed") || !child->boolValueForProperty(u"Visible")) continue;
-        if (child->stringValueForProperty(u"Text") == u"undefined")
-            return "<" + ShowAllGalleryAscii(child->elementName()) + " id='" + ShowAllGalleryAscii(child->elementId()) + "'/>";
+        if (child->stringValueForProperty(u"Text") == u"undefined") return ShowAllElementName(child);
         std::string inner = ShowAllGalleryUndefinedValue(child);
         if (!inner.empty()) return inner;
     }
     return {};
+}
+
+void DebugDump(SUIElement* e, int depth) {
+    auto* b = dynamic_cast<SUIBaseElement*>(e);
+    if (!b) return;
+    NSRect r = b->elementRect();
+    NSView* v = b->outermostView();
+    NSRect f = v ? v->frame() : NSRect{};
+    fprintf(stderr, "%*s%s id=%s el=%.1f,%.1f %.1fx%.1f view=%.1f,%.1f %.1fx%.1f min=%d max=%d\n", depth * 2, "", SUIUtf8(e->elementName()).c_str(),
+            SUIUtf8(e->elementId().c_str()).c_str(), r.origin.x, r.origin.y, r.size.width, r.size.height, f.origin.x, f.origin.y, f.size.width, f.size.height,
+            e->intValueForProperty(u"MinWidth"), e->intValueForProperty(u"MaxWidth"));
+    for (SUIElement* c : e->children()) DebugDump(c, depth + 1);
+}
+
+void ShowAllGalleryListTexts(SUIElement* root, const std::string& path, ShowAllGalleryRun& run) {
+    if (getenv("GALLERY_DUMP") && path.find(getenv("GALLERY_DUMP")) != std::string::npos) DebugDump(root, 0);
+    for (const std::string& text : ShowAllTextsThatDoNotFit(root)) run.textsThatDoNotFit.push_back(path + ": " + text);
 }
 
 }  // namespace
@@ -155,6 +169,7 @@ bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPn
                                 if (!overflow.empty()) run.clipped.push_back(path + ": " + overflow);
                                 const std::string undefined = ShowAllGalleryUndefinedValue(root);
                                 if (!undefined.empty()) run.undefinedValues.push_back(path + ": " + undefined);
+                                ShowAllGalleryListTexts(root, path, run);
                             }
                             ShowAllGalleryWrite(writer, shown->window(), current->window(), path, run);
                             current->abortSheet();
@@ -168,6 +183,7 @@ bool RunScreenGallery(const std::string& outDir, int pseudoMode, const ShowAllPn
             if (step->taken) continue;
             ShowAllGalleryTurns();
             if (CorvaneConnectWizard* wizard = gallery->wizard()) wizard->updateSUINow();
+            ShowAllGalleryListTexts(gallery->SUI(), path, run);
             ShowAllGalleryWrite(writer, gallery->window(), nullptr, path, run);
         }
     }

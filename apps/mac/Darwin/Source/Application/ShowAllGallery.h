@@ -24,6 +24,10 @@ struct ShowAllGalleryRun {
     // The pop-up states that show a value their description left out (a shown text "undefined",
     // what a binding that names no value gives), each as its picture's path and the element.
     std::vector<std::string> undefinedValues;
+    // The texts that do not fit their place in any state (a page's or a pop-up's): a text whose
+    // lines break inside a word, a button whose caption wraps inside it; each as its picture's path,
+    // the element and the place ("...RESPO|NDING...").
+    std::vector<std::string> textsThatDoNotFit;
 };
 
 // The pseudo-localization mode of a factor: "1" or "none" 0, "random" 1, "1.5" 3, "2" 4, "3" 5

@@ -1,0 +1,61 @@
+#pragma once
+// Sxi::ProtectedFolder: a new folder that only this program may add to or change, held from its
+// making until it is released, so that the folder a path through it reaches is the one made.
+//
+// On Windows, where the program runs elevated, the folder is owned by the administrators and a
+// protected access list lets only them and the system change it, and everything made in it
+// inherits that list; it is held open without delete sharing, which keeps it and every folder above
+// it from being renamed or removed by anyone while it is held. On the Mac it is its owner's alone
+// (0700) and held by a descriptor, which does not stop a rename there: Mac callers check what they
+// run again right before they start it.
+//
+// Between the making and the opening another program may move the new folder away and put
+// something else at its path. So what was opened is checked before it is held: at that path with
+// no link or junction on the way, owned and guarded as made, and empty; anything else is let go and
+// refused (NotTheFolderMade), and never deleted (it is not ours).
+//
+// Copies share one record {path, held handle}; Release lets go for every copy. The record is not
+// locked: one object must not be used by two threads at once.
+#include "sxi/core/String.h"
+
+namespace Sxi {
+
+class ProtectedFolder {
+public:
+    enum class Outcome {
+        Held,
+        NotMade,           // something is at the path already, its parent is missing or may not be written
+        NotOpened,         // made, but it could not be opened to be held
+        NotTheFolderMade,  // what the path reached once opened is not the folder made
+    };
+
+    ProtectedFolder() noexcept = default;
+    ProtectedFolder(const ProtectedFolder& other) noexcept;
+    ProtectedFolder& operator=(const ProtectedFolder& other) noexcept;
+    ~ProtectedFolder();
+
+    // Makes the folder at a full path and holds it; a folder that is not held (null) otherwise, with
+    // the reason in `outcome`.
+    static ProtectedFolder Make(const String& path, Outcome* outcome = nullptr);
+
+    bool IsNull() const { return record_ == nullptr; }
+    // Whether it is held: made, checked and not released.
+    bool IsHeld() const;
+    // The path it was made at (empty for a null folder), kept after the release.
+    String FolderPath() const;
+    // Whether it is held and what its path reaches is still the folder made, owned and guarded as it
+    // was made (what it holds is the caller's to check).
+    bool IsStillTheFolderMade() const;
+    // Lets go of the folder, for every copy.
+    void Release();
+
+private:
+    // The platform half's record {path, held handle, reference count}, defined in its
+    // ProtectedFolder.cpp.
+    struct Record;
+    void Drop() noexcept;
+
+    Record* record_ = nullptr;
+};
+
+}  // namespace Sxi

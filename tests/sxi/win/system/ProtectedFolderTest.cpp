@@ -1,0 +1,130 @@
+// A folder only the program may change, held from its making: another program of the same user
+// (unelevated) can neither add to it nor move it or a folder above it away while it is held, and
+// whatever it put at the folder's path before the hold is refused and left where it is.
+#include "sxi/core/ProtectedFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "host/sim/Machine.h"
+#include "host/win/files.h"
+#include "host/win/memory.h"
+#include "host/win/security.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+
+namespace {
+
+using Sxi::ProtectedFolder;
+using Sxi::String;
+
+constexpr char kHeldFolder[] = "C:\\Temp\\Corvane\\Update.1";
+
+// The program's machine with "C:\Temp\Corvane", the user's own.
+class SxiProtectedFolder : public testing::Test {
+protected:
+    SxiProtectedFolder() {
+        Sxi::FileSystem::CreateDirectoryPath("C:\\Temp\\Corvane");
+    }
+    bool Exists(const std::string& path) { return machine->disk().Exists(path); }
+
+    sim::ScopedMachine machine;
+};
+
+// What another program of the user, without elevation, manages: true when it did it.
+bool AsOtherProgram(const std::function<bool()>& act) {
+    hostwin::ScopedUnelevatedCaller other;
+    return act();
+}
+
+TEST_F(SxiProtectedFolder, ItIsTheProgramsAloneAndStaysInPlaceUntilReleased) {
+    ProtectedFolder::Outcome outcome = ProtectedFolder::Outcome::NotMade;
+    ProtectedFolder folder = ProtectedFolder::Make(kHeldFolder, &outcome);
+    ASSERT_EQ(outcome, ProtectedFolder::Outcome::Held);
+    EXPECT_TRUE(folder.IsStillTheFolderMade());
+    EXPECT_TRUE(Sxi::File::WriteAll("C:\\Temp\\Corvane\\Update.1\\Setup.exe", Sxi::ByteArray("new", 3)));
+    EXPECT_FALSE(AsOtherProgram(
+        [] { return Sxi::File::WriteAll("C:\\Temp\\Corvane\\Update.1\\version.dll", Sxi::ByteArray("x", 1)); }));
+    EXPECT_FALSE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp\\Corvane\\Update.1", u"C:\\Temp\\Corvane\\Away"); }));
+    EXPECT_FALSE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp\\Corvane", u"C:\\Temp\\Away"); }));
+    EXPECT_FALSE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp", u"C:\\Elsewhere"); }));
+
+    // Copies hold the same folder; one release lets it go for all.
+    ProtectedFolder copy = folder;
+    copy.Release();
+    EXPECT_FALSE(folder.IsHeld());
+    EXPECT_FALSE(folder.IsStillTheFolderMade());
+    EXPECT_EQ(folder.FolderPath(), String(kHeldFolder));
+    EXPECT_TRUE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp\\Corvane", u"C:\\Temp\\Away"); }));
+
+    // Nothing may be at the path already, and without a folder above it nothing is made.
+    ProtectedFolder::Make("C:\\Temp\\Away\\Update.1", &outcome);
+    EXPECT_EQ(outcome, ProtectedFolder::Outcome::NotMade);
+    EXPECT_TRUE(ProtectedFolder::Make("C:\\Temp\\Corvane\\Update.2", &outcome).IsNull());
+    EXPECT_EQ(outcome, ProtectedFolder::Outcome::NotMade);
+}
+
+// Between the making and the opening another program puts something else at the path: whatever it
+// is, it is refused and left alone.
+TEST_F(SxiProtectedFolder, WhatTookTheFoldersPlaceBeforeItWasHeldIsRefused) {
+    // An administrators' folder the user may change (an installer's, made elevated in Temp), and
+    // another folder made as this one is.
+    ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath("C:\\Temp\\Installer"));
+    ASSERT_FALSE(ProtectedFolder::Make("C:\\Temp\\Other").IsNull());
+    ASSERT_TRUE(Sxi::File::WriteAll("C:\\Temp\\Other\\Setup.exe", Sxi::ByteArray("old", 3)));
+    const struct {
+        const char* what;
+        std::function<void()> swap;
+    } swaps[] = {
+        {"the folder moved away and one of the user's made in its place",
+         [] {
+             MoveFileW(u"C:\\Temp\\Corvane\\Update.1", u"C:\\Temp\\Corvane\\Away");
+             CreateDirectoryW(u"C:\\Temp\\Corvane\\Update.1", nullptr);
+         }},
+        {"the folder above moved away and made again with the user's folder",
+         [] {
+             MoveFileW(u"C:\\Temp\\Corvane", u"C:\\Temp\\Corvane.away");
+             CreateDirectoryW(u"C:\\Temp\\Corvane", nullptr);
+             CreateDirectoryW(u"C:\\Temp\\Corvane\\Update.1", nullptr);
+         }},
+        {"an administrators' folder the user may change moved in",
+         [] {
+             MoveFileW(u"C:\\Temp\\Corvane\\Update.1", u"C:\\Temp\\Corvane\\Away");
+             MoveFileW(u"C:\\Temp\\Installer", u"C:\\Temp\\Corvane\\Update.1");
+         }},
+        {"a junction to another folder made as this one",
+         [this] {
+             MoveFileW(u"C:\\Temp\\Corvane\\Update.1", u"C:\\Temp\\Corvane\\Away");
+             machine->disk().CreateJunction("C:\\Temp\\Corvane\\Update.1", "C:\\Temp\\Other");
+         }},
+    };
+    for (const auto& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        machine->disk().CreateFolder("C:\\Temp\\Corvane");
+        bool swapped = false;
+        machine->failures().SetWatcher([&](std::string_view point) {
+            if (point != "CreateFileW" || swapped || !Exists(kHeldFolder)) return;
+            swapped = true;
+            hostwin::ScopedUnelevatedCaller other;
+            swap.swap();
+        });
+        ProtectedFolder::Outcome outcome = ProtectedFolder::Outcome::Held;
+        EXPECT_TRUE(ProtectedFolder::Make(kHeldFolder, &outcome).IsNull());
+        machine->failures().SetWatcher(nullptr);
+        EXPECT_TRUE(swapped);
+        EXPECT_EQ(outcome, ProtectedFolder::Outcome::NotTheFolderMade);
+        EXPECT_TRUE(Exists(kHeldFolder)) << "what is there is not the program's to delete";
+        // The next round starts over.
+        for (const char* left : {"C:\\Temp\\Corvane", "C:\\Temp\\Corvane.away"}) {
+            const std::filesystem::path host = machine->disk().Resolve(left).host;
+            std::filesystem::remove_all(host);
+            machine->disk().Forget(host);
+        }
+    }
+    EXPECT_TRUE(Exists("C:\\Temp\\Other\\Setup.exe")) << "a junction's target stays whole";
+}
+
+}  // namespace
