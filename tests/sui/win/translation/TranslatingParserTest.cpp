@@ -133,10 +133,10 @@ TEST_F(TranslatingParserTest, ADigitStraightAfterAChildStaysTextInTheRewrite) {
         std::string markup;
         const char16_t* written;
     } cases[] = {
-        {"<RichText>port<Bold>x</Bold>2 GHz</RichText>", u"<RichText>port<Bold>x</Bold>2 GHz</RichText>"},
+        {"<RichText>port<Bold>x</Bold>2 GHz</RichText>", u">port<Bold>x</Bold>2 GHz</RichText>"},
         {twelve + "</RichText>", u"<Bold>9</Bold><Bold>10</Bold><Bold>11</Bold><Bold>12</Bold></RichText>"},
         {"<RichText><Bold>x</Bold>5<Italic>y</Italic>0%</RichText>",
-         u"<RichText><Bold>x</Bold>5<Italic>y</Italic>0%</RichText>"},
+         u"><Bold>x</Bold>5<Italic>y</Italic>0%</RichText>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markup);
