@@ -401,9 +401,14 @@ int MacDisk::MakeKept(const fs::path& host, const Kept& kept, const std::functio
 void MacDisk::Forget(const fs::path& host) {
     struct stat info {};
     if (::lstat(host.c_str(), &info) != 0) return;
+    const uint32_t device = VolumeDeviceOf(host);
     std::lock_guard lock(mutex_);
-    // A node with other names (hard links) keeps what is known of it.
-    if (info.st_nlink <= 1 || S_ISDIR(info.st_mode)) kept_.erase(Key(info.st_dev, info.st_ino));
+    // A node with other names (hard links) keeps what is known of it. A node that goes leaves no
+    // remembered path behind: a program that writes and deletes a file again and again must not
+    // make the machine grow with every host inode it used.
+    if (info.st_nlink > 1 && !S_ISDIR(info.st_mode)) return;
+    kept_.erase(Key(info.st_dev, info.st_ino));
+    remembered_.erase({device, static_cast<uint64_t>(info.st_ino)});
 }
 
 void MacDisk::Touched(dev_t hostDevice, ino_t hostIno) {

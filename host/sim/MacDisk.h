@@ -134,7 +134,8 @@ public:
     std::vector<std::string> Entries(const std::filesystem::path& folderHost) const;
     // Counts the changes of a folder's entries made through the machine (creations, removals, renames).
     uint64_t ChangeCount(const std::filesystem::path& folderHost) const;
-    // Nodes by identity, for the File Manager's references: remembered paths of resolved nodes.
+    // Nodes by identity, for the File Manager's references: remembered paths of resolved nodes,
+    // until a node is removed.
     void Remember(const MacPath& path);
     std::optional<std::string> PathOfNode(uint32_t device, uint64_t ino) const;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "host/sim/MacIdentity.h"
@@ -255,6 +256,34 @@ TEST_F(SimMacDisk, RemovingAndRenamingFollowTheFolderRules) {
     EXPECT_EQ(disk().Unlink("/Users/tester/B.TXT", kTester), EPERM) << "locked";
     EXPECT_EQ(disk().RemoveTree("/Users/tester/full", kTester), 0);
     EXPECT_FALSE(disk().Node("/Users/tester/full"));
+}
+
+// The File Manager's references find nodes by identity through the paths the disk remembers; a
+// program that writes and removes a file at every start must not leave one behind each time.
+TEST_F(SimMacDisk, ARemovedNodeIsNoLongerRemembered) {
+    disk().WriteFile("/Users/tester/replacement", "r");
+    struct Case {
+        const char* path;
+        bool folder;
+        std::function<int()> remove;
+    } cases[] = {
+        {"/Users/tester/file", false, [&] { return disk().Unlink("/Users/tester/file", kRoot); }},
+        {"/Users/tester/folder", true, [&] { return disk().RemoveFolder("/Users/tester/folder", kRoot); }},
+        {"/Users/tester/tree", true, [&] { return disk().RemoveTree("/Users/tester/tree", kRoot); }},
+        {"/Users/tester/replaced", false,
+         [&] { return disk().Rename("/Users/tester/replacement", "/Users/tester/replaced", kRoot); }},
+    };
+    for (const Case& c : cases) {
+        if (c.folder)
+            disk().CreateFolder(c.path);
+        else
+            disk().WriteFile(c.path, "x");
+        const sim::MacPath node = Resolve(c.path);
+        disk().Remember(node);
+        ASSERT_EQ(disk().PathOfNode(node.node.device, node.node.ino), c.path);
+        ASSERT_EQ(c.remove(), 0) << c.path;
+        EXPECT_FALSE(disk().PathOfNode(node.node.device, node.node.ino)) << c.path;
+    }
 }
 
 TEST_F(SimMacDisk, VolumesAppearUnderVolumes) {
