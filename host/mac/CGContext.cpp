@@ -59,6 +59,8 @@ public:
     std::shared_ptr<raster::Surface> surface_;
     CGGState state_;
     std::vector<CGGState> saved_;
+    std::optional<raster::Rect> ringLimit_;  // device pixels
+    std::optional<raster::Rect> lastRing_;   // device pixels
     std::vector<raster::Polyline> path_;  // device pixels, y down
     std::optional<CGPoint> current_;      // user space
     CGPoint subpathStart_{};
@@ -163,6 +165,8 @@ public:
         std::vector<raster::Polygon> band = raster::StrokePolygons(outline, state_.ringWidth * 2, kCGMiterLimit);
         // A focus ring lies outside the view it marks, so the view's clip does not hold it.
         raster::Rect area = BoundsOf(band).Intersect(surface_->Bounds());
+        lastRing_ = area;
+        if (ringLimit_) area = area.Intersect(*ringLimit_);
         if (area.Empty()) return;
         raster::Coverage mask = raster::Rasterize(band, raster::FillRule::NonZero, area, state_.antialias);
         raster::SubtractCoverage(mask, raster::Rasterize(shape, rule, area, state_.antialias));
@@ -485,6 +489,26 @@ void DrawSurface(CGContextRef c, CGRect rect, const raster::Surface& picture, CG
             row[x] = out;
         }
     }
+}
+
+void LimitFocusRings(CGContextRef context, const CGRect* area) {
+    if (!area) {
+        context->ringLimit_.reset();
+        return;
+    }
+    const double height = context->surface_->height();
+    auto lower = [](double v) { return static_cast<int>(std::floor(std::clamp(v, -1e6, 1e6))); };
+    auto upper = [](double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e6, 1e6))); };
+    context->ringLimit_ = raster::Rect{lower(NSMinX(*area)), lower(height - NSMaxY(*area)), upper(NSMaxX(*area)),
+                                       upper(height - NSMinY(*area))};
+}
+
+bool LastFocusRingArea(CGContextRef context, CGRect& area) {
+    if (!context->lastRing_ || context->lastRing_->Empty()) return false;
+    const raster::Rect& ring = *context->lastRing_;
+    const double height = context->surface_->height();
+    area = NSMakeRect(ring.left, height - ring.bottom, ring.Width(), ring.Height());
+    return true;
 }
 
 void SetFocusRingOnly(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha, CGFloat width) {

@@ -140,7 +140,15 @@ std::shared_ptr<raster::Surface> ContextSurface(CGContextRef context);
 // the rectangle's top in user space), through the clip, times the global alpha and `fraction`.
 void DrawSurface(CGContextRef context, CGRect rect, const raster::Surface& picture, CGFloat fraction = 1);
 // The next fills of the graphics state draw a ring of `width` pixels around the filled shape, in
-// the colour given, instead of the shape (AppKit's focus-ring style); the ring is not clipped.
+// the colour given, instead of the shape (AppKit's focus-ring style); the ring lies outside the
+// view that draws it, so the view's clip does not hold it: only the limit below does.
 void SetFocusRingOnly(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha, CGFloat width);
+// While a window draws a marked area from its top view down, focus rings are drawn only inside it
+// (a rectangle of the context's user space at the identity transform; null: no limit), so that
+// drawing a marked area gives the pixels drawing the whole window would.
+void LimitFocusRings(CGContextRef context, const CGRect* area);
+// The area of the last focus ring drawn (user space at the identity transform), so that the window
+// draws it whole when a mark touches it; false when none was drawn.
+bool LastFocusRingArea(CGContextRef context, CGRect& area);
 
 }  // namespace hostmac

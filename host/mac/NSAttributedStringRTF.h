@@ -1,13 +1,9 @@
 #pragma once
 // RTF for attributed strings: [[NSAttributedString alloc] initWithRTF:documentAttributes:] over the
-// subset our documents use. "{\rtf1" opens the document and its closing brace ends it; groups nest
-// (a group's end restores the format it began with); the font table (\fonttbl: \fN and the name up
-// to ';') and the colour table (\colortbl: \redN\greenN\blueN; an empty entry is the automatic
-// colour); \b \i \ul (0 ends them) \ulnone \plain \fN \fsN (half-points) \cfN; \par ends a
-// paragraph ("\n"), \line breaks a line (U+2028), \tab; \uN (signed 16-bit, then \ucN fallback
-// characters skipped, 1 by default) and \'hh (code page 1252); the symbols \\ \{ \} \~; destinations
-// marked \* and the known ones that show nothing (stylesheet, info, pict, header...) are skipped
-// whole; other control words are ignored.
+// subset our documents use, read by the RTF reading core both stand-ins share (host/rtf/RtfReader.h
+// says what it keeps). The format words: \b \i \ul (0 ends them) \ulnone, \plain (back to the
+// default: no font, 12 points, the automatic colour), \fN, \fsN (half-points, at most 3276) and
+// \cfN; other control words are ignored. \par ends a paragraph ("\n"), \line breaks a line (U+2028).
 //
 // Runs carry the font (the font table's family, Helvetica when it names none the machine has, at
 // the size, made bold or italic through the font manager), the colour (none for the automatic one)

@@ -35,18 +35,37 @@ NSFont* TextDefaultFont() {
     return font ? font : NSFont::systemFontOfSize(12);
 }
 
+// The calling thread's line-break iterator, opened once: opening one builds ICU's rules, which costs
+// far more than breaking a window's short texts, and a window lays out its texts again and again.
+// Null when ICU cannot open one.
+UBreakIterator* TextLineBreaker() {
+    struct Breaker {
+        UBreakIterator* iterator = nullptr;
+        ~Breaker() {
+            if (iterator) ubrk_close(iterator);
+        }
+    };
+    thread_local Breaker breaker;
+    if (!breaker.iterator) {
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator* opened = ubrk_open(UBRK_LINE, "", nullptr, 0, &status);
+        if (U_SUCCESS(status)) breaker.iterator = opened;
+        else if (opened) ubrk_close(opened);
+    }
+    return breaker.iterator;
+}
+
 // The places ICU's line-break rules allow a break in text[from, to), as indices of the text,
 // ascending; `to` is always the last.
 std::vector<size_t> TextBreaks(const std::u16string& text, size_t from, size_t to) {
     std::vector<size_t> breaks;
     UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* iterator =
-        ubrk_open(UBRK_LINE, "", reinterpret_cast<const UChar*>(text.data() + from), static_cast<int32_t>(to - from), &status);
-    if (U_SUCCESS(status) && iterator) {
+    UBreakIterator* iterator = TextLineBreaker();
+    if (iterator) ubrk_setText(iterator, reinterpret_cast<const UChar*>(text.data() + from), static_cast<int32_t>(to - from), &status);
+    if (iterator && U_SUCCESS(status)) {
         for (int32_t at = ubrk_following(iterator, 0); at != UBRK_DONE; at = ubrk_following(iterator, at))
             breaks.push_back(from + static_cast<size_t>(at));
     }
-    if (iterator) ubrk_close(iterator);
     if (breaks.empty() || breaks.back() != to) breaks.push_back(to);
     return breaks;
 }

@@ -1,7 +1,9 @@
 #include "host/mac/NSView.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "host/mac/CGContext.h"
 #include "host/mac/NSBezierPath.h"
 #include "host/mac/NSColor.h"
 #include "host/mac/NSGraphicsContext.h"
@@ -54,6 +56,47 @@ void DisplayPending() {
     for (NSView* view : views) view->release();
 }
 
+// How far a focus ring reaches outside the shape it surrounds: three points wide, plus a point of
+// antialiasing.
+constexpr CGFloat kFocusRingReach = 4;
+
+// The rectangle grown to whole points. A view that draws what lies behind others draws whole
+// pixels: drawing a pixel the mark covers only in part would keep part of what was there (the
+// edge of a text that went).
+NSRect RectOnWholePoints(NSRect rect) {
+    const CGFloat left = std::floor(NSMinX(rect)), bottom = std::floor(NSMinY(rect));
+    return NSMakeRect(left, bottom, std::ceil(NSMaxX(rect)) - left, std::ceil(NSMaxY(rect)) - bottom);
+}
+
+// At most this many areas stay apart; another merges with the one it grows least.
+constexpr size_t kMostMarkedAreas = 8;
+
+CGFloat AreaOf(NSRect rect) { return rect.size.width * rect.size.height; }
+
+// Adds a marked area to the list: the areas it overlaps join it.
+void AddMarkedArea(std::vector<NSRect>& areas, NSRect rect) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto it = areas.begin(); it != areas.end(); ++it) {
+            if (NSContainsRect(*it, rect)) return;
+            if (!NSIntersectsRect(*it, rect)) continue;
+            rect = NSUnionRect(*it, rect);
+            areas.erase(it);
+            joined = true;
+            break;
+        }
+        if (!joined && areas.size() >= kMostMarkedAreas) {
+            auto closest = std::min_element(areas.begin(), areas.end(), [&](const NSRect& a, const NSRect& b) {
+                return AreaOf(NSUnionRect(a, rect)) - AreaOf(a) < AreaOf(NSUnionRect(b, rect)) - AreaOf(b);
+            });
+            rect = NSUnionRect(*closest, rect);
+            areas.erase(closest);
+            joined = true;
+        }
+    }
+    areas.push_back(rect);
+}
+
 NSRect RectOfCorners(NSPoint a, NSPoint b) {
     return NSMakeRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y));
 }
@@ -76,8 +119,17 @@ NSView::~NSView() {
 
 void NSView::setFrame(NSRect frame) {
     if (NSEqualRects(frame, frame_)) return;
+    // The focus ring around the focused view (this or one inside it) goes with it: where it was and
+    // where it goes are drawn again.
+    bool ringMoves = false;
+    if (NSWindow* window = this->window(); window && superview_) {
+        auto* focused = dynamic_cast<NSView*>(window->firstResponder());
+        ringMoves = focused && focused->isDescendantOf(this);
+    }
+    if (ringMoves) MarkReaching(NSInsetRect(bounds(), -kFocusRingReach, -kFocusRingReach));
     NSSize oldSize = frame_.size;
     frame_ = frame;
+    if (ringMoves) MarkReaching(NSInsetRect(bounds(), -kFocusRingReach, -kFocusRingReach));
     if (!NSEqualSizes(oldSize, frame.size)) resizeSubviewsWithOldSize(oldSize);
     if (postsFrameChanged_) NSNotificationCenter::defaultCenter()->postNotificationName(NSViewFrameDidChangeNotification, this);
 }
@@ -128,7 +180,7 @@ void NSView::setNeedsDisplay(bool needed) {
     if (needed)
         setNeedsDisplayInRect(bounds());
     else
-        dirty_ = NSRect{};
+        dirty_.clear();
 }
 
 void NSView::setNeedsDisplayInRect(NSRect rect) {
@@ -141,7 +193,9 @@ void NSView::setNeedsDisplayInRect(NSRect rect) {
     // layout moves, so it does not walk the whole chain as the general conversion does.)
     if (!isOpaque() && superview_)
         superview_->setNeedsDisplayInRect(RectOfCorners(ToSuperview(rect.origin), ToSuperview(NSMakePoint(NSMaxX(rect), NSMaxY(rect)))));
-    dirty_ = NSUnionRect(dirty_, rect);
+    else
+        rect = NSIntersectionRect(RectOnWholePoints(rect), bounds());
+    AddMarkedArea(dirty_, rect);
     // A queued view's turn is scheduled already.
     if (displayQueued_) return;
     NSViewDisplayQueue& pending = Pending();
@@ -191,10 +245,38 @@ void NSView::LeaveDrawing() {
 
 void NSView::DisplayMarked(NSRect covered) {
     if (hidden_) return;  // marks stay until the view is shown
-    NSRect marked = NSUnionRect(dirty_, covered);
-    dirty_ = NSRect{};
-    NSRect drawn = NSIntersectionRect(marked, visibleRect());
+    std::vector<NSRect> areas;
+    areas.swap(dirty_);
+    // A view that is not opaque handed its marks up: they are drawn from there down, in what its
+    // superview passes on.
+    if (!isOpaque() && superview_) areas.clear();
+    if (!NSIsEmptyRect(covered)) AddMarkedArea(areas, covered);
     retain();
+    if (areas.empty()) {
+        DisplayArea(NSRect{});  // what lies beneath may have marks of its own
+    } else {
+        for (const NSRect& area : areas) DisplayArea(area);
+    }
+    release();
+}
+
+void NSView::DisplayArea(NSRect marked) {
+    // A window's top view draws what is marked as drawing the whole window would draw it. A focus
+    // ring lies outside the view that draws it, over what is around: a mark that touches it draws
+    // it whole, and the rings drawn stay inside what is drawn, where the views drawn after them
+    // cover them as they would.
+    NSGraphicsContext* ringContext = window_ ? window_->GraphicsContext() : nullptr;
+    if (CGRect ring; ringContext && !NSIsEmptyRect(marked) && hostmac::LastFocusRingArea(ringContext->graphicsPort(), ring)) {
+        ring = convertRectFromView(ring, nullptr);
+        if (NSIntersectsRect(ring, marked)) marked = NSUnionRect(marked, ring);
+    }
+    NSRect drawn = NSIntersectionRect(marked, visibleRect());
+    CGContextRef ringsLimited = nullptr;
+    if (ringContext && !NSIsEmptyRect(drawn)) {
+        ringsLimited = ringContext->graphicsPort();
+        const NSRect area = convertRectToView(drawn, nullptr);
+        hostmac::LimitFocusRings(ringsLimited, &area);
+    }
     if (!NSIsEmptyRect(drawn) && EnterDrawing(drawn)) {
         if (window_) {
             window_->backgroundColor()->setFill();
@@ -212,7 +294,7 @@ void NSView::DisplayMarked(NSRect covered) {
         child->DisplayMarked(NSIsEmptyRect(overlap) ? NSRect{} : child->convertRectFromView(overlap, this));
         child->release();
     }
-    release();
+    if (ringsLimited) hostmac::LimitFocusRings(ringsLimited, nullptr);
 }
 
 NSRect NSView::visibleRect() const {
@@ -359,16 +441,20 @@ bool NSView::performKeyEquivalent(NSEvent* event) {
 }
 
 void NSView::setKeyboardFocusRingNeedsDisplayInRect(NSRect rect) {
-    // The ring is three points wide outside the shape, plus a point of antialiasing.
-    // It is marked in each enclosing view up to the first that holds it whole: a control that
-    // fills its superview rings outside that one as well.
-    NSRect ring = NSInsetRect(rect, -4, -4);
+    // A control that fills its superview rings outside that one as well.
+    NSRect ring = NSInsetRect(rect, -kFocusRingReach, -kFocusRingReach);
     setNeedsDisplayInRect(NSIntersectionRect(ring, bounds()));
-    for (NSView* at = superview_; at; at = at->superview_) {
-        NSRect there = at->convertRectFromView(ring, this);
-        at->setNeedsDisplayInRect(there);
-        if (NSContainsRect(at->bounds(), there)) break;
+    MarkReaching(ring);
+}
+
+void NSView::MarkReaching(NSRect rect) {
+    // A view's mark stops at its bounds: the rectangle is handed up until a view holds it whole.
+    NSView* at = this;
+    while (at->superview_ && !NSContainsRect(at->bounds(), rect)) {
+        rect = RectOfCorners(at->ToSuperview(rect.origin), at->ToSuperview(NSMakePoint(NSMaxX(rect), NSMaxY(rect))));
+        at = at->superview_;
     }
+    at->setNeedsDisplayInRect(rect);
 }
 
 namespace {

@@ -104,7 +104,7 @@ public:
 
     void setNeedsDisplay(bool needed);
     void setNeedsDisplayInRect(NSRect rect);
-    bool needsDisplay() const { return !NSIsEmptyRect(dirty_); }
+    bool needsDisplay() const { return !dirty_.empty(); }
     void displayIfNeeded();
     virtual void drawRect(NSRect dirtyRect) { (void)dirtyRect; }
 
@@ -177,11 +177,17 @@ private:
     bool EnterDrawing(NSRect rect);
     void LeaveDrawing();
     // Draws what is marked in this view and beneath it, plus `covered` (this view's coordinates),
-    // which a superview's drawing painted over.
+    // which a superview's drawing painted over: each marked area in turn, from this view down.
     void DisplayMarked(NSRect covered);
+    void DisplayArea(NSRect area);
+    // Marks a rectangle of this view's coordinates that may reach beyond its bounds (a focus ring)
+    // in the nearest view that holds it whole (or the top view).
+    void MarkReaching(NSRect rect);
 
     NSRect frame_;
-    NSRect dirty_{};
+    // The marked areas, apart from each other (areas that overlap are one): marks far apart are
+    // drawn apart, not as the one rectangle around them all.
+    std::vector<NSRect> dirty_;
     bool displayQueued_ = false;  // in its machine's NSViewDisplayQueue
     bool hidden_ = false;
     bool postsFrameChanged_ = false;

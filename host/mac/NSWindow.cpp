@@ -221,13 +221,26 @@ void NSWindow::setLevel(NSInteger level) {
     if (visible_) hostmac::WindowShown(this);  // takes its place among the windows of its level
 }
 
+namespace {
+
+// A view's focus ring lies around it, outside what it draws: it is drawn again when the focus
+// comes or goes.
+void WindowFocusRingChanged(NSResponder* responder) {
+    if (auto* view = dynamic_cast<NSView*>(responder)) view->setKeyboardFocusRingNeedsDisplayInRect(view->bounds());
+}
+
+}  // namespace
+
 bool NSWindow::makeFirstResponder(NSResponder* responder) {
     if (responder == firstResponder_) return true;
-    if (firstResponder_ && firstResponder_ != this && !firstResponder_->resignFirstResponder()) return false;
+    NSResponder* previous = firstResponder_;
+    if (previous && previous != this && !previous->resignFirstResponder()) return false;
     firstResponder_ = this;
+    WindowFocusRingChanged(previous);
     if (!responder || responder == this) return true;
     if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) return false;
     if (firstResponder_ == this) firstResponder_ = responder;  // unless it handed the focus on
+    WindowFocusRingChanged(firstResponder_);
     return true;
 }
 

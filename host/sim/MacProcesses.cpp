@@ -629,6 +629,14 @@ std::vector<std::pair<uint32_t, std::vector<std::string>>> MacProcesses::Spawned
     return spawned_;
 }
 
+bool MacProcesses::AwaitEnded(uint32_t pid, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_until(lock, deadline, [&] {
+        auto it = records_.find(pid);
+        return stopping_ || it == records_.end() || it->second.status.has_value();
+    });
+}
+
 int MacProcesses::RunningPrograms() {
     int count = 0;
     std::vector<uint32_t> ended;

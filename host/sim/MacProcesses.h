@@ -15,6 +15,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -136,6 +137,10 @@ public:
     std::vector<std::pair<uint32_t, std::vector<std::string>>> SpawnedArguments();
     // Processes running a program now.
     int RunningPrograms();
+    // Waits in real time, until `deadline`, for a process to end (its program returned, or it was
+    // ended): for one outside the machine's programs that must know a child is done before it
+    // reads what the child left. False when the process still runs at the deadline.
+    bool AwaitEnded(uint32_t pid, std::chrono::steady_clock::time_point deadline);
     // Ends a process with a wait status (an exit status shifted left by 8, or a signal number).
     void End(uint32_t pid, int status);
     // Sleeps on the machine clock (a clock that advances on sleep just moves on); a program's

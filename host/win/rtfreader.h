@@ -1,29 +1,25 @@
 #pragma once
-// The RTF reader of the rich-edit stand-in: the subset our documents use. "{\rtf1" opens the
-// document; groups nest (a group's end restores the format it began with); the font table
-// (\fonttbl: \fN and the name up to ';') and colour table (\colortbl: \redN\greenN\blueN;, an empty
-// entry for the automatic colour); \b \i \ul (with 0 to end them) \ulnone \plain \fN \fsN
-// (half-points) \cfN; \par and \line break, \tab; \uN (signed 16-bit, then \ucN substitute
-// characters skipped, 1 by default) and \'hh (code page 1252); the control symbols \\ \{ \} \~ \-
-// \_; destinations marked \* and the known ones we do not show (stylesheet, info, pict, header,
-// footer...) are skipped whole; other control words are ignored.
+// The RTF reader of the rich-edit stand-in: the subset our documents use, read by the RTF reading
+// core both stand-ins share (host/rtf/RtfReader.h says what it keeps), into runs of the control's
+// character format. The format words: \b \i \ul (with 0 to end them) \ulnone, \plain (weight,
+// italic and underline back to normal; face, size and colour stay), \fN (the font table's face;
+// an unknown number changes nothing), \fsN (half-points, at most 3276) and \cfN (the colour
+// table's colour; the automatic entry or an index past the table is the control's default
+// colour); other control words are ignored. Breaks are CR for \par, VT for \line.
 //
 // Broken input never crashes and is never read past its end: the text read so far is kept and the
-// error says what broke (a group closed too often or never, a number of more than 10 digits, an
-// escape cut short, groups nested deeper than 200, input that is not RTF).
+// error says what broke (a group never closed, a number of more than 10 digits, an escape cut
+// short, groups nested deeper than 200, input that is not RTF).
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/rtf/RtfReader.h"
 #include "host/win/richedit.document.h"
 
 namespace hostwin {
 
-struct RtfRun {
-    std::u16string text;  // CR for \par, VT for \line, TAB for \tab
-    RichFormat format;
-    bool operator==(const RtfRun&) const = default;
-};
+using RtfRun = rtf::Run<RichFormat>;  // text with CR for \par, VT for \line, TAB for \tab
 
 struct RtfResult {
     std::vector<RtfRun> runs;  // neighbours of one format are joined

@@ -45,7 +45,7 @@ Element* LenientFallback::CreateUnknownElement(const WCHAR* typeName) {
 namespace {
 
 // The ToolTip class is not registered, so a tooltip in a lenient parse is one this fallback made;
-// its own properties and text are not built yet either.
+// its own properties and text are taken like a placeholder's.
 bool StandsIn(Element* element) { return IsPlaceholderElement(element) || (element && element->As<ToolTip>()); }
 
 }  // namespace

@@ -7,7 +7,7 @@
 struct MarkupCheckOptions {
     bool resources = false;  // the files are resource files (root Resources)
     bool dump = false;       // describe what was built
-    bool lenient = false;    // placeholders for the registered element types not built yet
+    bool lenient = false;    // placeholders for element names no class of this process registers
 };
 
 // Starts the framework as the program does, with every element type the program registers, so

@@ -5,9 +5,9 @@
 // Warnings (a RadioButton without RadioGroupId) go to standard error and leave the exit alone.
 //   --dump     prints what each document built: every element's type with the properties,
 //              bindings (name=~"expression") and texts the document set, children indented
-//   --lenient  elements of the registered names whose classes are not built yet become
-//              placeholders that take any property, text and children (a built element still
-//              refuses a property it does not have)
+//   --lenient  elements of names no class of this process registers become placeholders that
+//              take any property, text and children (a registered element still refuses a
+//              property it does not have)
 #include <cstring>
 #include <iostream>
 #include <vector>

@@ -12,6 +12,7 @@
 // end it prints what setup-run --mac prints and checks the scenario's "expect" and "expectMac":
 // exit 1 on a difference, 2 for a bad scenario, plan, bundle or command line, or a plan that could
 // not be acted out; otherwise as setup-run --mac.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <map>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -192,6 +194,37 @@ struct EntryLaunches {
     bool otherHolds = false;
     std::atomic<bool> otherMayEnd{false};
 };
+
+// Test only (SETUPMAC_START_DELAY_MS): each start of the bundle's executable the program asks for
+// takes this long, in real time, before it is recorded, as a process that starts on a busy machine
+// may; the entry must still find every relaunch.
+std::chrono::milliseconds EntryStartDelay() {
+    const char* text = std::getenv("SETUPMAC_START_DELAY_MS");
+    if (!text || !*text) return std::chrono::milliseconds(0);
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return std::chrono::milliseconds(*end == 0 && value > 0 ? value : 0);
+}
+
+// How long, in real time, the processes a start spawned have to end once the start has ended.
+constexpr std::chrono::seconds kEntryChildrenBound{10};
+
+// The processes that `parent` spawned among the machine's spawns from `since` on: each records
+// itself (a relaunch) on a thread of its own, so each must have ended before the entry reads what
+// they recorded. The first still running at the bound (its id and arguments), or none.
+std::optional<std::pair<uint32_t, std::vector<std::string>>> EntryJoinChildren(sim::Machine& machine, uint32_t parent,
+                                                                                size_t since) {
+    sim::MacProcesses& processes = machine.State<sim::MacProcesses>();
+    const sim::Processes& table = machine.State<sim::Processes>();
+    const auto spawned = processes.SpawnedArguments();
+    const auto deadline = std::chrono::steady_clock::now() + kEntryChildrenBound;
+    for (size_t i = since; i < spawned.size(); ++i) {
+        const std::optional<sim::Process> process = table.Find(spawned[i].first);
+        if (!process || process->parentId != parent) continue;
+        if (!processes.AwaitEnded(spawned[i].first, deadline)) return spawned[i];
+    }
+    return std::nullopt;
+}
 
 // The copy of the program that runs already ("instance": "second"): a process of the bundle's
 // executable that holds the single-instance mutex until the entry lets it go.
@@ -364,9 +397,10 @@ int main(int argc, char** argv) {
     // The bundle, its executable standing for every start of the program the program asks for.
     auto launches = std::make_shared<EntryLaunches>();
     try {
-        setupmac::InstallMacBundle(*machine, SETUP_MAC_BUNDLE, [launches](sim::ProgramContext& context) {
+        setupmac::InstallMacBundle(*machine, SETUP_MAC_BUNDLE, [launches, delay = EntryStartDelay()](sim::ProgramContext& context) {
             if (context.arguments().size() == 2 && context.arguments()[1] == kEntryOtherInstanceSwitch)
                 return EntryOtherInstance(context, *launches);
+            if (delay.count() > 0) std::this_thread::sleep_for(delay);
             std::lock_guard lock(launches->mutex);
             launches->pending.push_back(context.arguments());
             return 0;
@@ -466,17 +500,27 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments{setupmac::kMacExecutablePath};
     arguments.insert(arguments.end(), options.switches.begin(), options.switches.end());
     bool threadsEnded = true;
+    bool childrenEnded = true;
     for (int start = 0; start < kMostStarts; ++start) {
         // Each start is the program the relaunch named (an unpacked update runs from its own
         // bundle, whose daemon it installs).
         if (!arguments.empty() && arguments[0].rfind('/', 0) == 0) machine->State<sim::Processes>().SetOwnPath(arguments[0]);
+        const size_t spawnsBefore = machine->State<sim::MacProcesses>().SpawnedArguments().size();
         const int status = EntryRunProgram(arguments);
         threadsEnded = person.StopProgramThreads() && threadsEnded;
         if (start == 0) report.exitCode = status;
         std::cout << "start " << start + 1 << ":";
         for (size_t i = 1; i < arguments.size(); ++i) std::cout << " " << arguments[i];
         std::cout << " -> exit " << status << std::endl;
+        if (auto running = EntryJoinChildren(*machine, machine->State<sim::Processes>().OwnId(), spawnsBefore)) {
+            std::cout << "start " << start + 1 << " left process " << running->first << " running " << kEntryChildrenBound.count()
+                      << " s after its end:";
+            for (const std::string& word : running->second) std::cout << " " << word;
+            std::cout << std::endl;
+            childrenEnded = false;
+        }
         EntryForgetProcess();
+        if (!childrenEnded) break;
         std::lock_guard lock(launches->mutex);
         if (launches->pending.empty()) break;
         arguments = launches->pending.front();
@@ -511,6 +555,7 @@ int main(int argc, char** argv) {
             if (router.state.find(text) == std::string::npos)
                 report.run.mismatches.push_back("router " + router.id + ": expected its state to hold " + text);
     int result = report.ExitCode();
+    if (!childrenEnded) result = std::max(result, 1);
     std::cout << setuprun::FormatMacReport(report);
     if (!options.log.empty()) {
         std::ofstream log(options.log, std::ios::binary);

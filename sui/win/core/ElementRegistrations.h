@@ -6,7 +6,7 @@
 struct ElementRegistration {
     const WCHAR* name;
     bool topLevel;
-    int (*typeId)();         // null: the class is not part of this build yet
+    int (*typeId)();         // null: the class lives in the elements library, which registers it
     ElementFactory factory;  // null likewise
 };
 

@@ -235,39 +235,17 @@ Element* Container::Create() { return new (std::nothrow) Container; }
 
 // ---- MultiChildPanel --------------------------------------------------------------------------
 
-MultiChildPanel::~MultiChildPanel() {
-    for (Element* child : children_) delete child;
-}
-
-Element* MultiChildPanel::GetChild(int index) {
-    return index >= 0 && index < GetChildCount() ? children_[static_cast<size_t>(index)] : nullptr;
-}
-
 int MultiChildPanel::InsertChild(Element* child, int index) {
     if (!child) return kSuiOk;
-    int result = child->SetParent(this);
-    if (result != kSuiOk) return result;
-    child->SetHostWindow(GetHostHwnd());
     if (index < 0 || index > GetChildCount()) index = GetChildCount();
-    try {
-        // Panels in markup hold a few children: room for them at once, not one after another.
-        if (children_.capacity() == 0) children_.reserve(4);
-        children_.insert(children_.begin() + index, child);
-    } catch (const std::bad_alloc&) {
-        child->SetHostWindow(nullptr);
-        child->SetParent(nullptr);
-        return kSuiOutOfMemory;
-    }
-    InvalidateLayout();
-    return kSuiOk;
+    const int result = children_.Insert(*this, child, index);
+    if (result == kSuiOk) InvalidateLayout();
+    return result;
 }
 
 Element* MultiChildPanel::RemoveChild(int index) {
-    if (index < 0 || index >= GetChildCount()) return nullptr;
-    Element* child = children_[static_cast<size_t>(index)];
-    children_.erase(children_.begin() + index);
-    child->SetHostWindow(nullptr);
-    child->SetParent(nullptr);
+    Element* child = children_.Detach(index);
+    if (!child) return nullptr;
     InvalidateLayout();
     Invalidate(nullptr);
     return child;

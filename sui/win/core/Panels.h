@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sui/core/EnumTables.h"
+#include "sui/win/core/ChildList.h"
 #include "sui/win/core/Element.h"
 #include "sui/win/core/SmallObjectPool.h"
 
@@ -117,16 +118,15 @@ class MultiChildPanel : public Panel {
     SUI_DECLARE_ELEMENT_TYPE()
 
 public:
-    ~MultiChildPanel() override;
     int AddChild(Element* child) override { return InsertChild(child, GetChildCount()); }
-    Element* GetChild(int index) override;
-    int GetChildCount() override { return static_cast<int>(children_.size()); }
+    Element* GetChild(int index) override { return children_.At(index); }
+    int GetChildCount() override { return children_.Count(); }
     Element* RemoveChild(int index) override;
     // An index below 0 or beyond the count appends; 2 when the list cannot grow.
     virtual int InsertChild(Element* child, int index);
 
 private:
-    std::vector<Element*, PoolAllocator<Element*>> children_;
+    ChildList<Element, PoolAllocator<Element*>> children_;
 };
 
 // Children share the panel's area; which one shows is up to their Visible and Collapsed settings.

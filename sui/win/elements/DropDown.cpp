@@ -184,9 +184,7 @@ Element* DropDown::RemoveItem(int index) {
 }
 
 void DropDown::SetSelectedItem(DropDownItem* item) {
-    // An item of another list changes nothing.
-    const int index = IndexOfItem(item);
-    if (!item || index >= 0) SelectIndex(index);
+    if (std::optional<int> index = items_.SelectionIndexOf(item)) SelectIndex(*index);
 }
 
 void DropDown::SelectIndex(int index) {
@@ -638,16 +636,10 @@ bool DropDown::OnKeyDown(UINT key, ModifierKeys modifiers, Element* source) {
         else
             OpenList();
         return false;
-    case VK_END: {
-        const int last = items_.FindSelectable(GetChildCount() - 1, -1);
-        if (last >= 0) SelectIndex(last);
+    case VK_END:
+    case VK_HOME:
+        if (const int end = items_.FindEnd(key == VK_END); end >= 0) SelectIndex(end);
         return false;
-    }
-    case VK_HOME: {
-        const int first = items_.FindSelectable(0, 1);
-        if (first >= 0) SelectIndex(first);
-        return false;
-    }
     case VK_LEFT:
     case VK_UP: SelectNeighbour(-1); return false;
     case VK_RIGHT:
@@ -669,8 +661,7 @@ bool DropDown::OnSysKeyDown(UINT key, ModifierKeys, Element*) {
 
 bool DropDown::OnChar(WCHAR c, Element* source) {
     if (GetChildCount() == 0 || c < 0x20) return Element::OnChar(c, source);
-    const int found = items_.FindByFirstLetter(c);
-    if (found >= 0) SelectIndex(found);
+    if (const int found = items_.FindByFirstLetter(c); found >= 0) SelectIndex(found);
     return false;
 }
 

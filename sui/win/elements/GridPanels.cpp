@@ -559,10 +559,6 @@ Element* GridPanel::GetCell(int row, int column) {
 
 // ---- CellGroup, Column, Row --------------------------------------------------------------------
 
-CellGroup::~CellGroup() {
-    for (Element* cell : cells_) delete cell;
-}
-
 void CellGroup::Measure(Size) { SetDesiredSize(Size{}); }
 
 void CellGroup::Paint(HDC dc, const Rect* clip, int flags) {
@@ -577,40 +573,20 @@ Element* CellGroup::HitTest(POINT point) {
     return this;
 }
 
-Element* CellGroup::GetChild(int index) {
-    return index >= 0 && index < GetChildCount() ? cells_[static_cast<size_t>(index)] : nullptr;
-}
-
 int CellGroup::InsertChild(Element* child, int index) {
     if (!child) return kSuiOk;
-    const int result = child->SetParent(this);
-    if (result != kSuiOk) return result;
-    child->SetHostWindow(GetHostHwnd());
     if (index < 0 || index > GetChildCount()) index = GetChildCount();
-    try {
-        cells_.insert(cells_.begin() + index, child);
-    } catch (const std::bad_alloc&) {
-        child->SetHostWindow(nullptr);
-        child->SetParent(nullptr);
-        return kSuiOutOfMemory;
-    }
-    InvalidateLayout();
-    return kSuiOk;
+    const int result = cells_.Insert(*this, child, index);
+    if (result == kSuiOk) InvalidateLayout();
+    return result;
 }
 
 Element* CellGroup::RemoveChild(int index) {
-    if (index < 0 || index >= GetChildCount()) return nullptr;
-    Element* child = cells_[static_cast<size_t>(index)];
-    cells_.erase(cells_.begin() + index);
-    child->SetHostWindow(nullptr);
-    child->SetParent(nullptr);
+    Element* child = cells_.Detach(index);
+    if (!child) return nullptr;
     InvalidateLayout();
     Invalidate(nullptr);
     return child;
-}
-
-void CellGroup::OnHostWindowChanged() {
-    for (Element* cell : cells_) cell->SetHostWindow(GetHostHwnd());
 }
 
 Element* CellGroup::VisibleCell(int index) {

@@ -148,23 +148,22 @@ class CellGroup : public Element {
     SUI_DECLARE_ELEMENT_TYPE()
 
 public:
-    ~CellGroup() override;
     void Measure(Size available) override;
     void Arrange(const Rect& rect) override { SetBounds(rect); }
     void Paint(HDC dc, const Rect* clip, int flags) override;
     Element* HitTest(POINT point) override;
     int AddChild(Element* child) override { return InsertChild(child, GetChildCount()); }
-    Element* GetChild(int index) override;
-    int GetChildCount() override { return static_cast<int>(cells_.size()); }
+    Element* GetChild(int index) override { return cells_.At(index); }
+    int GetChildCount() override { return cells_.Count(); }
     Element* RemoveChild(int index) override;
-    void OnHostWindowChanged() override;
+    void OnHostWindowChanged() override { cells_.SetHostWindow(GetHostHwnd()); }
     int InsertChild(Element* child, int index);
     // The index-th cell that is not collapsed, or null.
     Element* VisibleCell(int index);
     int VisibleCellCount();
 
 private:
-    std::vector<Element*> cells_;
+    ChildList<Element> cells_;
 };
 
 class Column : public CellGroup {

@@ -1,7 +1,6 @@
 #include "sui/win/elements/ItemList.h"
 
 #include <algorithm>
-#include <new>
 
 #include "sui/core/SuiResult.h"
 
@@ -11,56 +10,28 @@ WCHAR ItemListFoldCase(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WC
 
 }  // namespace
 
-ItemElement* ItemList::At(int index) const {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)] : nullptr;
-}
-
-int ItemList::IndexOf(const Element* item) const {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (items_[i] == item) return static_cast<int>(i);
-    return -1;
-}
-
 const WCHAR* ItemList::GetSelectedText() const {
     const ItemElement* item = GetSelected();
     return item ? item->GetText() : u"";
 }
 
 bool ItemList::Insert(Element& owner, ItemElement* item, int index) {
-    if (item->SetParent(&owner) != kSuiOk) return false;
-    item->SetHostWindow(owner.GetHostHwnd());
     index = std::clamp(index, 0, Count());
-    try {
-        items_.insert(items_.begin() + index, item);
-    } catch (const std::bad_alloc&) {
-        item->SetHostWindow(nullptr);
-        item->SetParent(nullptr);
-        return false;
-    }
+    if (items_.Insert(owner, item, index) != kSuiOk) return false;
     if (selected_ >= index) ++selected_;
     return true;
 }
 
 ItemElement* ItemList::Detach(int index) {
-    ItemElement* item = At(index);
-    if (!item) return nullptr;
-    items_.erase(items_.begin() + index);
+    if (!At(index)) return nullptr;
     // Without an event: the selected item is the same one.
     if (selected_ > index) --selected_;
-    item->SetHostWindow(nullptr);
-    item->SetParent(nullptr);
-    return item;
-}
-
-void ItemList::SetHostWindow(HWND host) {
-    for (ItemElement* item : items_) item->SetHostWindow(host);
+    return items_.Detach(index);
 }
 
 void ItemList::DeleteAll() {
-    std::vector<ItemElement*> items;
-    items.swap(items_);
     selected_ = -1;
-    for (ItemElement* item : items) delete item;
+    items_.DeleteAll();
 }
 
 bool ItemList::IsSelectable(int index) const {
@@ -82,7 +53,7 @@ int ItemList::FindByFirstLetter(WCHAR c) const {
     for (int n = 0; n < count; ++n) {
         const int i = (start + n) % count;
         if (hasSelection && i == selected_) break;
-        if (IsSelectable(i) && ItemListFoldCase(items_[static_cast<size_t>(i)]->GetText()[0]) == wanted) return i;
+        if (IsSelectable(i) && ItemListFoldCase(At(i)->GetText()[0]) == wanted) return i;
     }
     return -1;
 }

@@ -1,15 +1,11 @@
 #include "sui/win/elements/RichText.h"
 
-#include <algorithm>
-#include <climits>
 #include <memory>
 #include <new>
 
-#include "sui/core/EnumTables.h"
 #include "sui/core/FrameworkLifetime.h"
 #include "sui/core/SuiText.h"
 #include "sui/win/core/ElementParser.h"
-#include "sui/win/core/LengthScaling.h"
 #include "sui/win/core/SuiStringSources.h"
 #include "sui/win/core/TextDrawing.h"
 #include "sui/win/core/Theme.h"
@@ -28,44 +24,6 @@ const PropertyTable<RichTextRange>& RangeProperties() {
     };
     static const PropertyTable<RichTextRange> table(rows);
     return table;
-}
-
-const PropertyTable<RichText>& RichTextProperties() {
-    using T = RichText;
-    static const PropertyRow<RichText> rows[] = {
-        Property<TextValue, T, &T::SetText, &T::GetTextValue>(u"Text"),
-        Property<EnumValue<kTextClippingNames>, T, &T::SetTextClipping, &T::GetTextClipping>(u"TextClipping"),
-        Property<BooleanValue, T, &T::SetWordWrap, &T::GetWordWrap>(u"WordWrap"),
-        Property<EnumValue<kHorizontalAlignmentNames>, T, &T::SetHorizontalAlignment, &T::GetHorizontalAlignment>(
-            u"HorizontalAlignment"),
-        Property<EnumValue<kVerticalAlignmentNames>, T, &T::SetVerticalAlignment, &T::GetVerticalAlignment>(
-            u"VerticalAlignment"),
-        Property<PositiveIntValue, T, &T::SetMinLines, &T::GetMinLines>(u"MinLines"),
-        Property<PositiveIntValue, T, &T::SetMaxLines, &T::GetMaxLines>(u"MaxLines"),
-        Property<BooleanValue, T, &T::SetShowAccelerator, &T::GetShowAccelerator>(u"ShowAccelerator"),
-    };
-    static const PropertyTable<RichText> table(rows);
-    return table;
-}
-
-int64_t LinesHeight(int32_t lines, int32_t lineHeight) {
-    int64_t height = int64_t{lines} * lineHeight;
-    return height > 0 && height <= INT32_MAX ? height : -1;
-}
-
-struct FocusSearch {
-    Element* label;
-    Element* found = nullptr;
-};
-
-int TakesFocus(Element* element, void* context) {
-    auto* search = static_cast<FocusSearch*>(context);
-    if (element == search->label) return 1;
-    if (element->IsTabStop() && element->CanInteract()) {
-        search->found = element;
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -147,8 +105,7 @@ Element* Underline::Create() { return new (std::nothrow) Underline; }
 Element* RichText::Create() { return new (std::nothrow) RichText; }
 
 RichText::~RichText() {
-    for (RichTextRange* range : ranges_) delete range;
-    ranges_.clear();
+    ranges_.DeleteAll();
     DiscardFormatter();
 }
 
@@ -163,20 +120,20 @@ int RichText::OnlyUnderRichTextResult() {
 }
 
 int RichText::SetProperty(const WCHAR* name, const WCHAR* value) {
-    return RichTextProperties().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
+    return LabelProperties<RichText, &RichText::GetTextValue>().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
 }
 
 int RichText::EnumeratePropertyNames(NameList& names) {
-    RichTextProperties().Enumerate(names);
+    LabelProperties<RichText, &RichText::GetTextValue>().Enumerate(names);
     return Element::EnumeratePropertyNames(names);
 }
 
 bool RichText::GetProperty(const WCHAR* name, SuiString& value) {
-    return RichTextProperties().Get(*this, name, value, [&] { return Element::GetProperty(name, value); });
+    return LabelProperties<RichText, &RichText::GetTextValue>().Get(*this, name, value, [&] { return Element::GetProperty(name, value); });
 }
 
 Element* RichText::GetChild(int index) {
-    return index >= 0 && index < GetChildCount() ? ranges_[static_cast<size_t>(index)] : nullptr;
+    return ranges_.At(index);
 }
 
 Element* RichText::RemoveChild(int index) { return RemoveRange(index); }
@@ -201,37 +158,20 @@ int RichText::SetTextContent(const WCHAR* text) {
 }
 
 bool RichText::AddRange(RichTextRange* range) {
-    if (range->SetParent(this) != kSuiOk) return false;
-    range->SetHostWindow(GetHostHwnd());
-    try {
-        ranges_.push_back(range);
-    } catch (const std::bad_alloc&) {
-        range->SetHostWindow(nullptr);
-        range->SetParent(nullptr);
-        return false;
-    }
+    if (ranges_.Insert(*this, range, ranges_.Count()) != kSuiOk) return false;
     if (!range->GetCollapsed()) OnRangeChanged(true);
     return true;
 }
 
 RichTextRange* RichText::RemoveRange(int index) {
-    if (index < 0 || index >= GetChildCount()) return nullptr;
-    RichTextRange* range = ranges_[static_cast<size_t>(index)];
-    ranges_.erase(ranges_.begin() + index);
-    range->SetHostWindow(nullptr);
-    range->SetParent(nullptr);
+    RichTextRange* range = ranges_.Detach(index);
+    if (!range) return nullptr;
     OnRangeChanged(true);
     return range;
 }
 
 void RichText::Clear() {
-    while (!ranges_.empty()) {
-        RichTextRange* range = ranges_.back();
-        ranges_.pop_back();
-        range->SetHostWindow(nullptr);
-        range->SetParent(nullptr);
-        delete range;
-    }
+    while (!ranges_.IsEmpty()) delete ranges_.Detach(ranges_.Count() - 1);
     plainTextValid_ = false;
     DiscardFormatter();
     Invalidate(nullptr);
@@ -239,7 +179,7 @@ void RichText::Clear() {
 
 int RichText::SetText(const WCHAR* text) {
     const WCHAR* value = text ? text : u"";
-    if (ranges_.size() == 1 && StringsEqual(ranges_.front()->GetText(), value)) return kSuiOk;
+    if (ranges_.Count() == 1 && StringsEqual(ranges_.At(0)->GetText(), value)) return kSuiOk;
     Clear();
     auto* range = static_cast<RichTextRange*>(RichTextRange::Create());
     if (!range) return kSuiOutOfMemory;
@@ -275,11 +215,11 @@ RichTextFormatterHelper* RichText::GetFormatter() {
     RichTextFont font{resolved.GetFace(), resolved.GetSize(), resolved.GetItalic(), resolved.GetWeight(),
                       resolved.GetUnderline()};
     RichTextFormatterOptions options;
-    options.wordWrap = wordWrap_;
-    options.showAccelerator = showAccelerator_;
+    options.wordWrap = settings_.wordWrap;
+    options.showAccelerator = settings_.showAccelerator;
     options.rightToLeft = IsRightToLeft();
-    options.horizontalAlignment = horizontalAlignment_;
-    options.verticalAlignment = verticalAlignment_;
+    options.horizontalAlignment = settings_.horizontalAlignment;
+    options.verticalAlignment = settings_.verticalAlignment;
     formatter_ = RichTextFormatterHelper::Create(font, GetEffectiveTextColor(false), options);
     if (!formatter_) return nullptr;
     for (RichTextRange* range : ranges_) {
@@ -296,25 +236,9 @@ void RichText::DiscardFormatter() {
     if (formatter) formatter->LetGo();
 }
 
-int RichText::PrefixMode() {
-    if (!showAccelerator_) return 0;
-    return ShouldShowAccelerators(GetHostHwnd()) ? 1 : 2;
-}
-
 int32_t RichText::WrapWidth(Size available) {
-    if (!wordWrap_ || ranges_.empty()) return 0;
-    int32_t width = available.width - GetHorizontalPadding();
-    width = std::max(width, LengthToPixels(GetMinWidth()));
-    return std::max(std::min(width, LengthToPixels(GetMaxWidth())), 0);
-}
-
-void RichText::ApplyLineLimits(HDC dc, HFONT font, Size& size) {
-    if (minLines_ <= 1 && maxLines_ == 0x7FFFFFFF) return;
-    const int32_t lineHeight = MeasureText(dc, u"", font, 0, IsRightToLeft()).height;
-    if (int64_t least = LinesHeight(minLines_, lineHeight); least >= 0)
-        size.height = std::max(size.height, static_cast<int32_t>(least));
-    if (int64_t most = LinesHeight(maxLines_, lineHeight); most >= 0)
-        size.height = std::min(size.height, static_cast<int32_t>(most));
+    if (!settings_.wordWrap || ranges_.IsEmpty()) return 0;
+    return LabelWrapWidth(*this, available);
 }
 
 void RichText::Measure(Size available) {
@@ -322,39 +246,25 @@ void RichText::Measure(Size available) {
     const int32_t width = WrapWidth(available);
     Size size{};
     MeasuringDc dc(GetHostHwnd());
-    if (ranges_.size() > 1) {
+    if (ranges_.Count() > 1) {
         if (RichTextFormatterHelper* formatter = GetFormatter()) size = formatter->Measure(width);
-        if (dc.Get()) ApplyLineLimits(dc.Get(), font_.Get(*this), size);
+        if (dc.Get()) ApplyLabelLineLimits(*this, dc.Get(), font_.Get(*this), settings_, size);
     } else if (dc.Get()) {
-        RichTextRange* range = ranges_.empty() ? nullptr : ranges_.front();
+        // One range (or none) measures as a Text element would.
+        RichTextRange* range = ranges_.At(0);
         HFONT font = range ? range->GetFont() : font_.Get(*this);
-        const WCHAR* text = range ? range->GetText() : u"";
-        const int prefixMode = PrefixMode();
-        size = wordWrap_ ? MeasureTextEx(dc.Get(), text, font, prefixMode, IsRightToLeft(), width)
-                         : MeasureText(dc.Get(), text, font, prefixMode, IsRightToLeft());
-        ApplyLineLimits(dc.Get(), font, size);
+        size = MeasureLabelText(*this, dc.Get(), range ? range->GetText() : u"", font, settings_, width);
     }
     SetDesiredSize(ConstrainDesiredSize(size));
 }
 
 void RichText::Paint(HDC dc, const Rect* clip, int flags) {
-    if (!IsEffectivelyVisible() || IsEffectivelyCollapsed() || ranges_.empty()) return;
+    if (!IsEffectivelyVisible() || IsEffectivelyCollapsed() || ranges_.IsEmpty()) return;
     Rect area = GetBorderRect();
     if (!area.Intersects(clip)) return;
-    if (ranges_.size() == 1) {
-        TextDrawRequest request;
-        request.dc = dc;
-        request.text = ranges_.front()->GetText();
-        request.font = ranges_.front()->GetFont();
-        request.prefixMode = PrefixMode();
-        request.textColor = GetEffectiveTextColor((flags & 1) != 0);
-        request.horizontal = horizontalAlignment_;
-        request.vertical = verticalAlignment_;
-        request.extraFlags = static_cast<UINT>(textClipping_);
-        request.rightToLeft = IsRightToLeft();
-        request.wordWrap = wordWrap_;
-        request.rect = area;
-        DrawTextInRect(request);
+    if (ranges_.Count() == 1) {
+        RichTextRange* range = ranges_.At(0);
+        DrawTextInRect(LabelDrawRequest(*this, dc, range->GetText(), range->GetFont(), settings_, flags));
         return;
     }
     if (RichTextFormatterHelper* formatter = GetFormatter())
@@ -362,7 +272,7 @@ void RichText::Paint(HDC dc, const Rect* clip, int flags) {
 }
 
 WCHAR RichText::GetMnemonic() {
-    if (!showAccelerator_) return 0;
+    if (!settings_.showAccelerator) return 0;
     for (RichTextRange* range : ranges_)
         if (WCHAR mnemonic = FindMnemonic(range->GetText())) return mnemonic;
     return 0;
@@ -392,42 +302,35 @@ void RichText::OnTextColorChanged() {
 }
 
 void RichText::OnMnemonic() {
-    if (!CanInteract() || !showAccelerator_) return;
-    FocusSearch search{this};
-    ForEachFollowing(&TakesFocus, &search);
-    Element* root = GetRoot();
-    if (!search.found && root != this) {
-        if (TakesFocus(root, &search) == 0) root->ForEachFollowing(&TakesFocus, &search);
-    }
-    if (search.found) search.found->SetFocus();
+    if (CanInteract() && settings_.showAccelerator) FocusAfterLabel(*this);
 }
 
 int RichText::SetTextClipping(int32_t clipping) {
-    if (textClipping_ == clipping) return kSuiOk;
-    textClipping_ = clipping;
+    if (settings_.textClipping == clipping) return kSuiOk;
+    settings_.textClipping = clipping;
     Invalidate(nullptr);
     return kSuiOk;
 }
 
 int RichText::SetWordWrap(bool wrap) {
-    if (wordWrap_ == wrap) return kSuiOk;
-    wordWrap_ = wrap;
+    if (settings_.wordWrap == wrap) return kSuiOk;
+    settings_.wordWrap = wrap;
     DiscardFormatter();
     InvalidateLayout();
     return kSuiOk;
 }
 
 int RichText::SetHorizontalAlignment(int32_t alignment) {
-    if (horizontalAlignment_ == alignment) return kSuiOk;
-    horizontalAlignment_ = alignment;
+    if (settings_.horizontalAlignment == alignment) return kSuiOk;
+    settings_.horizontalAlignment = alignment;
     DiscardFormatter();
     Invalidate(nullptr);
     return kSuiOk;
 }
 
 int RichText::SetVerticalAlignment(int32_t alignment) {
-    if (verticalAlignment_ == alignment) return kSuiOk;
-    verticalAlignment_ = alignment;
+    if (settings_.verticalAlignment == alignment) return kSuiOk;
+    settings_.verticalAlignment = alignment;
     DiscardFormatter();
     Invalidate(nullptr);
     return kSuiOk;
@@ -435,19 +338,19 @@ int RichText::SetVerticalAlignment(int32_t alignment) {
 
 int RichText::SetMinLines(int32_t lines) {
     if (lines <= 0) return kSuiInvalidValue;
-    if (minLines_ != lines) minLines_ = lines, InvalidateLayout();
+    if (settings_.minLines != lines) settings_.minLines = lines, InvalidateLayout();
     return kSuiOk;
 }
 
 int RichText::SetMaxLines(int32_t lines) {
     if (lines <= 0) return kSuiInvalidValue;
-    if (maxLines_ != lines) maxLines_ = lines, InvalidateLayout();
+    if (settings_.maxLines != lines) settings_.maxLines = lines, InvalidateLayout();
     return kSuiOk;
 }
 
 int RichText::SetShowAccelerator(bool show) {
-    if (showAccelerator_ == show) return kSuiOk;
-    showAccelerator_ = show;
+    if (settings_.showAccelerator == show) return kSuiOk;
+    settings_.showAccelerator = show;
     DiscardFormatter();
     InvalidateLayout();
     return kSuiOk;

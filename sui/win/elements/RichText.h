@@ -3,8 +3,10 @@
 // (and the shorthands Bold, Italic and Underline), each with one text and the usual font and colour
 // properties inherited from the RichText. One range draws like a Text element; several go through
 // the rich-text formatter, built on demand and discarded whenever what it laid out changes.
+#include "sui/win/core/ChildList.h"
 #include "sui/win/core/Element.h"
 #include "sui/win/elements/ElementFont.h"
+#include "sui/win/elements/LabelText.h"
 #include "sui/win/elements/RichTextFormatter.h"
 
 class RichText;
@@ -94,7 +96,7 @@ public:
     void OnTextColorChanged() override;
     void OnMnemonic() override;
     Element* GetChild(int index) override;
-    int GetChildCount() override { return static_cast<int>(ranges_.size()); }
+    int GetChildCount() override { return ranges_.Count(); }
     Element* RemoveChild(int index) override;
 
     bool AddRange(RichTextRange* range);
@@ -112,19 +114,19 @@ public:
     int SetMarkupFromResource(UINT id);
 
     int SetTextClipping(int32_t clipping);
-    int32_t GetTextClipping() const { return textClipping_; }
+    int32_t GetTextClipping() const { return settings_.textClipping; }
     int SetWordWrap(bool wrap);
-    bool GetWordWrap() const { return wordWrap_; }
+    bool GetWordWrap() const { return settings_.wordWrap; }
     int SetHorizontalAlignment(int32_t alignment);
-    int32_t GetHorizontalAlignment() const { return horizontalAlignment_; }
+    int32_t GetHorizontalAlignment() const { return settings_.horizontalAlignment; }
     int SetVerticalAlignment(int32_t alignment);
-    int32_t GetVerticalAlignment() const { return verticalAlignment_; }
+    int32_t GetVerticalAlignment() const { return settings_.verticalAlignment; }
     int SetMinLines(int32_t lines);
-    int32_t GetMinLines() const { return minLines_; }
+    int32_t GetMinLines() const { return settings_.minLines; }
     int SetMaxLines(int32_t lines);
-    int32_t GetMaxLines() const { return maxLines_; }
+    int32_t GetMaxLines() const { return settings_.maxLines; }
     int SetShowAccelerator(bool show);
-    bool GetShowAccelerator() const { return showAccelerator_; }
+    bool GetShowAccelerator() const { return settings_.showAccelerator; }
 
     // A range tells its RichText that what it lays out changed.
     void OnRangeChanged(bool plainTextToo);
@@ -134,20 +136,12 @@ public:
     static int OnlyUnderRichTextResult();
 
 private:
-    int PrefixMode();
-    void ApplyLineLimits(HDC dc, HFONT font, Size& size);
     int32_t WrapWidth(Size available);
 
     SuiString plainText_;
     bool plainTextValid_ = false;
-    int32_t textClipping_ = 0;
-    bool wordWrap_ = true;
-    int32_t horizontalAlignment_ = 0;
-    int32_t verticalAlignment_ = 0;
-    int32_t minLines_ = 1;
-    int32_t maxLines_ = 0x7FFFFFFF;
-    bool showAccelerator_ = false;
+    LabelSettings settings_;
     RichTextFormatterHelper* formatter_ = nullptr;
-    std::vector<RichTextRange*> ranges_;
+    ChildList<RichTextRange> ranges_;
     ElementFont font_;
 };

@@ -6,6 +6,7 @@
 #include "sui/win/core/Element.h"
 #include "sui/win/core/TextDrawing.h"
 #include "sui/win/elements/ElementFont.h"
+#include "sui/win/elements/LabelText.h"
 
 class Text : public Element {
     SUI_DECLARE_ELEMENT_TYPE()
@@ -39,34 +40,26 @@ public:
     int SetTextFromResource(UINT id);
 
     int SetTextClipping(int32_t clipping);
-    int32_t GetTextClipping() const { return textClipping_; }
+    int32_t GetTextClipping() const { return settings_.textClipping; }
     int SetWordWrap(bool wrap);
-    bool GetWordWrap() const { return wordWrap_; }
+    bool GetWordWrap() const { return settings_.wordWrap; }
     int SetHorizontalAlignment(int32_t alignment);
-    int32_t GetHorizontalAlignment() const { return horizontalAlignment_; }
+    int32_t GetHorizontalAlignment() const { return settings_.horizontalAlignment; }
     int SetVerticalAlignment(int32_t alignment);
-    int32_t GetVerticalAlignment() const { return verticalAlignment_; }
+    int32_t GetVerticalAlignment() const { return settings_.verticalAlignment; }
     // Lines are at least 1.
     int SetMinLines(int32_t lines);
-    int32_t GetMinLines() const { return minLines_; }
+    int32_t GetMinLines() const { return settings_.minLines; }
     int SetMaxLines(int32_t lines);
-    int32_t GetMaxLines() const { return maxLines_; }
+    int32_t GetMaxLines() const { return settings_.maxLines; }
     int SetShowAccelerator(bool show);
-    bool GetShowAccelerator() const { return showAccelerator_; }
+    bool GetShowAccelerator() const { return settings_.showAccelerator; }
 
 private:
-    // 0 without access keys; with them 1 while the window shows keyboard cues, else 2.
-    int PrefixMode();
     int SetLayoutValue(int32_t& field, int32_t value);
     int SetPaintValue(int32_t& field, int32_t value);
 
     SuiString text_;
-    int32_t textClipping_ = 0;
-    bool wordWrap_ = true;
-    int32_t horizontalAlignment_ = 0;
-    int32_t verticalAlignment_ = 0;
-    int32_t minLines_ = 1;
-    int32_t maxLines_ = 0x7FFFFFFF;
-    bool showAccelerator_ = false;
+    LabelSettings settings_;
     ElementFont font_;
 };

@@ -77,6 +77,7 @@ TEST_F(MacRtf, ReadsTheSubsetIntoRuns) {
         {"\\u-4064 ?}", "\xEF\x80\xA0[Helvetica 12]"},  // negative: the unit 0xF020
         {"\\'e9\\'80}", "é€[Helvetica 12]"},
         {"\\{x\\}\\\\}", "{x}\\[Helvetica 12]"},
+        {"\\ldblquote q\\rdblquote  \\emdash\\_x}", "“q” —‑x[Helvetica 12]"},  // typographic words, U+2011
         {"a{\\*\\generator Writer {nested}}b{\\info{\\title T}}c}", "abc[Helvetica 12]"},
         {"\\b\\i\\ul all\\plain  none}", "all[Helvetica 12 b i u]| none[Helvetica 12]"},
         {"x}trailing text after the end", "x[Helvetica 12]"},

@@ -4,6 +4,7 @@
 
 #include "host/mac/NSView.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,12 @@ TEST_F(MacView, DrawingComesOnTheNextTurnOncePerTurnForWhatIsMarkedAndVisible) {
     child->setNeedsDisplayInRect(NSMakeRect(10, 10, 5, 5));
     root->setNeedsDisplayInRect(NSMakeRect(0, 0, 12, 12));
     Turn(NSModalPanelRunLoopMode);  // drawing goes on inside a modal loop
-    EXPECT_EQ(log, (std::vector<std::string>{"root:0,0 25x25", "child:0,0 15x15"}))
-        << "marks of one turn are drawn once; a view that is not opaque from what lies behind it";
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"child:0,0 5x5", "child:10,10 5x5", "root:0,0 15x15", "root:20,20 5x5"}))
+        << "marks of one turn are drawn once, those that overlap as one and those apart each alone; a view "
+           "that is not opaque from what lies behind it";
     Turn();
-    EXPECT_EQ(log.size(), 2u) << "nothing is left marked";
+    EXPECT_EQ(log.size(), 4u) << "nothing is left marked";
 
     log.clear();
     child->setHidden(true);

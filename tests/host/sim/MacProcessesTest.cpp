@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "host/sim/MacDisk.h"
 #include "host/sim/Machine.h"
@@ -89,6 +91,31 @@ TEST_F(SimMacProcesses, TheMachineStopsItsProgramsBeforeItGoes) {
     }
     owned.reset();  // would hang, or leave a thread on a dead machine, if the program were not stopped
     EXPECT_TRUE(unwound);
+}
+
+TEST_F(SimMacProcesses, AwaitEndedWaitsInRealTimeForAChildThatIsSlowToFinish) {
+    using std::chrono::steady_clock;
+    std::atomic<bool> recorded{false};
+    // A process that starts slowly on a busy machine: what it leaves is there once it has ended.
+    processes().Install("/usr/bin/slow", [&](sim::ProgramContext&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        recorded = true;
+        return 0;
+    });
+    processes().Install("/usr/bin/sleeper", [](sim::ProgramContext& context) {
+        context.Sleep(sim::Clock::kInfinite);  // the manual clock never gets there
+        return 0;
+    });
+    uint32_t slow = 0, sleeper = 0;
+    ASSERT_EQ(processes().Spawn(own(), {"/usr/bin/slow", false, {}, {}, {}, false}, slow), 0);
+    ASSERT_EQ(processes().Spawn(own(), {"/usr/bin/sleeper", false, {}, {}, {}, false}, sleeper), 0);
+
+    EXPECT_TRUE(processes().AwaitEnded(slow, steady_clock::now() + std::chrono::seconds(10)));
+    EXPECT_TRUE(recorded);
+    EXPECT_FALSE(processes().AwaitEnded(sleeper, steady_clock::now() + std::chrono::milliseconds(20))) << "still asleep";
+    ASSERT_EQ(processes().Kill(own(), static_cast<int>(sleeper), SIGTERM), 0);
+    EXPECT_TRUE(processes().AwaitEnded(sleeper, steady_clock::now() + std::chrono::seconds(10)));
+    EXPECT_TRUE(processes().AwaitEnded(4242, steady_clock::now())) << "no such process: nothing to wait for";
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(WinRtfReader, BrokenInputKeepsWhatWasReadAndSaysWhy) {
         {"{\\rtf1 cut\\", u"cut", "cut short"},
         {"{\\rtf1 cut\\'4", u"cut", "cut short"},
         {"{\\rtf1 bad\\'zz}", u"bad", "hexadecimal"},
-        {std::string("{\\rtf1 ") + std::string(300, '{') + "deep", u"", "too deeply"},
+        {std::string("{\\rtf1 ") + std::string(300, '{') + "deep", u"", "deeper than 200"},
         {"{\\rtf1 \\u99999999 \\fs-2147483648 \\cf-5 ok}", u"\xE0FF" u"ok", ""},  // clamped, never wrong-sized
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/mac/NSApplication.h"
 #include "host/mac/WindowServer.h"
@@ -128,6 +129,40 @@ TEST_F(MacElementViews, ChangingVisibleShowsOrHidesTheViewsAtOnceWithoutALayoutP
     group->setValueForProperty(u"true", u"Visible");
     EXPECT_FALSE(grouped->borderView()->isHidden());
     EXPECT_EQ(host.layoutPasses, passes) << "Visible asks for no layout pass";
+}
+
+TEST_F(MacElementViews, ALayoutPassMarksForDrawingOnlyTheViewsOfWhatChanged) {
+    SUIBaseElement* root = static_cast<SUIBaseElement*>(Load("Page.sui",
+        "<VerticalPanel MinHeight='100'><OverlapPanel Id='same' MinWidth='30' MinHeight='10'/>"
+        "<VerticalPanel Id='changed'><OverlapPanel Id='inner' MinWidth='20' MinHeight='10'/></VerticalPanel>"
+        "<OverlapPanel Id='below' MinWidth='30' MinHeight='10'/></VerticalPanel>"));
+    Show(root);
+    window->displayIfNeeded();
+    auto views = [&](const char16_t* id) {
+        auto* element = static_cast<SUIBaseElement*>(root->findElementWithId(id));
+        return std::vector<NSView*>{element->borderView(), element->outerContentView()};
+    };
+    auto marked = [&](const char16_t* id) {
+        int count = 0;
+        for (NSView* view : views(id)) count += view->needsDisplay();
+        return count;
+    };
+
+    root->updateLayoutAll();
+    for (const char16_t* id : {u"same", u"changed", u"inner", u"below"}) EXPECT_EQ(marked(id), 0) << "nothing changed";
+
+    root->findElementWithId(u"changed")->setValueForProperty(u"#FF0000", u"BackgroundColor");
+    root->updateLayoutAll();
+    EXPECT_EQ(marked(u"changed"), 2);
+    EXPECT_EQ(marked(u"inner"), 2) << "what lies inside may follow its values";
+    EXPECT_EQ(marked(u"same"), 0);
+    EXPECT_EQ(marked(u"below"), 0);
+    window->displayIfNeeded();
+
+    root->findElementWithId(u"inner")->setValueForProperty(u"20", u"MinHeight");
+    root->updateLayoutAll();
+    EXPECT_TRUE(views(u"below")[0]->needsDisplay()) << "it moved down: its border view, and what it holds with it";
+    EXPECT_EQ(marked(u"same"), 0);
 }
 
 TEST_F(MacElementViews, AnElementThatMovesTakesItsViewsToItsNewParent) {

@@ -1,5 +1,5 @@
-// SUIViewHelper and SNView: the outline and its radius, opacity, the cursor rectangle, and the
-// background, border and focus ring drawn in a window.
+// SUIViewHelper and SNView: the outline and its radius, drawing again over itself, the cursor
+// rectangle, and the background, border and focus ring drawn in a window.
 #include <gtest/gtest.h>
 
 #include "sui/mac/lib/views/SNView.h"
@@ -66,24 +66,33 @@ TEST_F(MacViewHelper, TheOutlineIsKeptUntilTheFrameOrTheRoundingChanges) {
     view->release();
 }
 
-TEST_F(MacViewHelper, OpaqueOnlyWithAWhollyOpaqueBackgroundAndSquareCorners) {
-    struct {
-        const NSColor* background;
-        bool rounded;
-        bool opaque;
-    } cases[] = {
-        {nullptr, false, false},
-        {NSColor::whiteColor(), false, true},
-        {NSColor::colorWithCalibratedRed(1, 1, 1, 0.5), false, false},
-        {NSColor::whiteColor(), true, false},
-    };
-    for (const auto& c : cases) {
-        auto* view = new SNView(NSMakeRect(0, 0, 10, 10));
-        view->viewHelper()->setBackgroundColor(c.background);
-        view->viewHelper()->setRoundedCorners(c.rounded);
-        EXPECT_EQ(view->isOpaque(), c.opaque);
+TEST_F(MacViewHelper, NeverOpaqueSoThatDrawingAgainLeavesTheEdgesAsTheyWere) {
+    // The background fills the outline, a pixel and a half inside the bounds: were the view opaque,
+    // what lies behind it would not be drawn first, and each drawing would blend its half-covered
+    // edge pixels over the last.
+    NSApplication::sharedApplication();
+    NSWindow* window = NSWindow::initWithContentRect(NSMakeRect(0, 700, 60, 40), NSBorderlessWindowMask,
+                                                     NSBackingStoreBuffered, true);
+    for (bool rounded : {false, true}) {
+        auto* view = new SNView(NSMakeRect(10, 10, 30, 20));
+        view->viewHelper()->setBackgroundColor(NSColor::blueColor());
+        view->viewHelper()->setRoundedCorners(rounded);
+        EXPECT_FALSE(view->isOpaque());
+        window->contentView()->addSubview(view);
+        window->display();
+        auto surface = window->Surface();
+        const uint32_t edge = surface->PixelAt(11, 20);  // the outline starts half-way into column 11
+        EXPECT_NE(edge, surface->PixelAt(5, 20));
+        EXPECT_NE(edge, surface->PixelAt(20, 20));
+        for (int again = 0; again < 3; ++again) {
+            view->setNeedsDisplay(true);
+            window->displayIfNeeded();
+        }
+        EXPECT_EQ(surface->PixelAt(11, 20), edge) << (rounded ? "rounded" : "square");
+        view->removeFromSuperview();
         view->release();
     }
+    window->release();
 }
 
 TEST_F(MacViewHelper, DrawsBackgroundBorderAndFocusRingAndSetsItsCursor) {

@@ -433,6 +433,7 @@ bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
 }
 
 void SUIBaseElement::ForgetDerivedValues() {
+    displayStale_ = true;
     ForgetLayoutValues();
     if (LayoutValuesCacheable()) layoutCache_->setObject(nullptr, SUICachedTextAttributesKey());
 }

@@ -348,6 +348,9 @@ private:
     NSSize availableLayoutSize_{};
     SUIRef<SUIObjectCache> layoutCache_;
     bool viewFramesPending_ = false;  // measured in a whole-tree run, views not yet moved
+    // A value changed since its views were last marked for drawing (set by ForgetDerivedValues,
+    // taken by updateViewFrames): a layout pass draws only what changed.
+    bool displayStale_ = true;
 
     // The paddings, content limits, Collapsed, LayoutDirection, the fill flags and the subclasses'
     // values, read once per whole-tree run instead of at every rectangle computed and every child

@@ -146,20 +146,39 @@ void SUIBaseElement::hideChildViews() {
     }
 }
 
+namespace {
+
+// Moves a view, and marks it for drawing when it moved or changed (the place it left as well).
+void ElementViewsMove(NSView* view, NSRect frame, bool changed) {
+    const NSRect was = view->frame();
+    if (!NSEqualRects(was, frame)) {
+        if (NSView* superview = view->superview()) superview->setNeedsDisplayInRect(was);
+        view->setFrame(frame);
+        changed = true;
+    }
+    if (changed) view->setNeedsDisplay(true);
+}
+
+}  // namespace
+
 void SUIBaseElement::updateViewFrames() {
     viewFramesPending_ = false;
+    // Only what changed is drawn again: views that moved or took another size, and those of an
+    // element whose values changed, with its descendants', whose looks may follow its values (a
+    // disabled panel greys its children).
+    const bool changed = displayStale_;
+    if (changed) {
+        displayStale_ = false;
+        for (const SUIRef<SUIBaseElement>& child : children_) child->displayStale_ = true;
+    }
     if (isWindow()) {
         if (window_) window_->setContentSize(contentRect_.size);
         return;
     }
-    if (NSView* border = borderView_.get()) {
-        border->setFrame(NSOffsetRect(borderRect_, elementRect_.origin.x, elementRect_.origin.y));
-        border->setNeedsDisplay(true);
-    }
-    if (NSView* content = contentView_.get()) {
-        content->setFrame(NSMakeRect(0, 0, borderRect_.size.width, borderRect_.size.height));
-        content->setNeedsDisplay(true);
-    }
+    if (NSView* border = borderView_.get())
+        ElementViewsMove(border, NSOffsetRect(borderRect_, elementRect_.origin.x, elementRect_.origin.y), changed);
+    if (NSView* content = contentView_.get())
+        ElementViewsMove(content, NSMakeRect(0, 0, borderRect_.size.width, borderRect_.size.height), changed);
 }
 
 void SUIBaseElement::removeViewFromParent() {

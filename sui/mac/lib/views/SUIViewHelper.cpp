@@ -51,8 +51,10 @@ NSBezierPath* SUIViewHelper::borderPath() {
 }
 
 bool SUIViewHelper::isOpaque() const {
-    if (rounded_) return false;
-    return background_ && background_->alphaComponent() == 1;
+    // The background fills the outline, which lies a pixel and a half inside the bounds: the edges
+    // show what is behind the view, so that must be drawn first, or each drawing of the view
+    // blends its edges over the last.
+    return false;
 }
 
 void SUIViewHelper::resetCursorRects() {

@@ -150,6 +150,29 @@ TEST_F(MacSetupOperations, ManyChangesInOneTurnGiveOneLayoutPass) {
     EXPECT_EQ(Wizard().LayoutPassCount(), before + 1) << "no pass without a request";
 }
 
+TEST_F(MacSetupOperations, SettingAValueItHasAlreadyAsksForNoLayoutPass) {
+    macapptest::TestMacSetup& app = Open();
+    app.SetNumberProperty("Percent", 40);
+    app.SetBooleanProperty("Working", true);
+    app.SetElementProperty("PppoeUsername", "IsValid", true);
+    Turn();
+    const int before = Wizard().LayoutPassCount();
+    // As the engine does at every key typed, and the progress bar's timer between its steps.
+    app.SetNumberProperty("Percent", 40);
+    app.SetBooleanProperty("Working", true);
+    app.SetElementProperty("PppoeUsername", "IsValid", true);
+    Turn();
+    EXPECT_EQ(Wizard().LayoutPassCount(), before);
+    EXPECT_EQ(Binding("Percent"), "40");
+
+    app.SetElementProperty("PppoeUsername", "IsValid", false);
+    Turn();
+    EXPECT_EQ(Wizard().LayoutPassCount(), before + 1) << "a value that changed";
+    app.SetNumberProperty("Percent", 41);
+    Turn();
+    EXPECT_EQ(Wizard().LayoutPassCount(), before + 2);
+}
+
 TEST_F(MacSetupOperations, PanesShowOneAtATimeAndPageChangesAreLogged) {
     macapptest::TestMacSetup& app = Open();
     app.ShowPage(SetupPage::Eula);

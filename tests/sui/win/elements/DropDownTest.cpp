@@ -218,6 +218,23 @@ TEST_F(DropDownTest, RemovalKeepsTheSelectedItemAndPopupFailureLeavesTheBoxWorki
     delete text;
 }
 
+// Selecting by item takes only the box's own items: an item of no list changes nothing (no event),
+// no item clears the selection.
+TEST_F(DropDownTest, SelectingByItemTakesOnlyItsOwnItems) {
+    Open(100, 100);
+    drop->SetSelectedItem(static_cast<DropDownItem*>(drop->GetChild(3)));
+    EXPECT_EQ(drop->GetSelectedIndex(), 3);
+    window->changes = 0;
+    Element* stray = LookupElementFactory(u"DropDownItem")();
+    drop->SetSelectedItem(static_cast<DropDownItem*>(stray));
+    delete stray;
+    EXPECT_EQ(drop->GetSelectedIndex(), 3) << "an item of no list";
+    EXPECT_EQ(window->changes, 0);
+    drop->SetSelectedItem(nullptr);
+    EXPECT_EQ(drop->GetSelectedIndex(), -1) << "no item";
+    EXPECT_EQ(window->changes, 1);
+}
+
 TEST_F(DropDownTest, AnEmptyDropDownMeasuresOneLineAndDoesNotOpen) {
     window = std::make_unique<DropWindow>();
     ASSERT_TRUE(window->LoadContentFromText(u"<VerticalPanel><DropDown Id=\"Drop\"/></VerticalPanel>"));

@@ -251,6 +251,23 @@ TEST_F(ListBoxTest, PropertiesAndTheItemRules) {
     EXPECT_EQ(suitest::U16Text(value), u"Renamed");
 }
 
+// Selecting by item takes only the list's own items: an item of no list changes nothing (no event),
+// no item clears the selection.
+TEST_F(ListBoxTest, SelectingByItemTakesOnlyItsOwnItems) {
+    Open(u"", ItemsMarkup(3));
+    list->SetSelectedItem(static_cast<ListBoxItem*>(Item(2)));
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+    window->selectionEvents = 0;
+    Element* stray = LookupElementFactory(u"ListBoxItem")();
+    list->SetSelectedItem(static_cast<ListBoxItem*>(stray));
+    delete stray;
+    EXPECT_EQ(list->GetSelectedIndex(), 2) << "an item of no list";
+    EXPECT_EQ(window->selectionEvents, 0);
+    list->SetSelectedItem(nullptr);
+    EXPECT_EQ(list->GetSelectedIndex(), -1) << "no item";
+    EXPECT_EQ(window->selectionEvents, 1);
+}
+
 // A parent may place the list anywhere in the pixel range: at either end, left to right and right to
 // left, the bar and the rows stay inside the list's frame.
 TEST_F(ListBoxTest, PlacedAtEitherEndOfThePixelRangeTheBarAndRowsStayInside) {

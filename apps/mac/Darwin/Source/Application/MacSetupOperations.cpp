@@ -67,8 +67,14 @@ void MacSetup::SetElementVisible(const Sxi::String& elementId, bool visible) {
 void MacSetup::SetElementProperty(const Sxi::String& elementId, const Sxi::String& binding, bool value) {
     SUIElement* element = FindElement(elementId);
     if (!element) return;
-    element->setValueForBinding(const_cast<NSString*>(Sxi::String::FromWide(MacSetupBoolText(value)).ToCFString()), binding.Units());
-    ScheduleLayout();
+    const Sxi::String text = Sxi::String::FromWide(MacSetupBoolText(value));
+    NSString* bound = const_cast<NSString*>(text.ToCFString());
+    // The element and what it holds resolve the binding to the value it had: nothing to lay out
+    // again (the engine sets the same values at every key typed).
+    NSObject* before = element->valueForBinding(binding.Units());
+    const bool unchanged = before && before->isEqual(bound);
+    element->setValueForBinding(bound, binding.Units());
+    if (!unchanged) ScheduleLayout();
 }
 
 Sxi::String MacSetup::GetElementText(const Sxi::String& elementId) {
@@ -114,8 +120,11 @@ void MacSetup::StoreBinding(const Sxi::String& name, const Sxi::String& value) {
     NSObject* text = value.ToCFString()->retain();
     auto [it, added] = bindings_.emplace(name, text);
     if (!added) {
+        // The same value again changes nothing on the screen: no layout pass.
+        const bool unchanged = it->second->isEqual(text);
         it->second->release();
         it->second = text;
+        if (unchanged) return;
     }
     ScheduleLayout();
 }
