@@ -241,6 +241,9 @@ bool SUIBaseElement::updateStaleLayout() {
     bool whole = false;
     CollectStaleLayout(stale, whole);
     if (whole) return false;
+    // Every view follows its element's values, as in the whole tree's run: some looks follow state
+    // that marks nothing (a button's pressed or hovered state, the window's default button).
+    ensureViewHierarchyInSuperview(nullptr);
     for (const SUIRef<SUIBaseElement>& element : stale) {
         if (element->layoutState_ == LayoutState::Fresh) continue;  // measured with an ancestor
         // From the parent up: a parent may read its children's values when it places them.
@@ -262,12 +265,10 @@ bool SUIBaseElement::RelayOutInPlace() {
     // The window's own size is the host's to keep: its pass runs whole.
     if (isWindow() || !parent_) return false;
     NSView* outer = outermostView();
-    NSView* superview = outer ? outer->superview() : nullptr;
-    if (!superview) return false;
+    if (!outer || !outer->superview()) return false;
     const NSRect placed = elementRect_;
     const NSSize measured = measuredSize_;
     setLayoutCacheEnabled(true);
-    ensureViewHierarchyInSuperview(superview);
     updateElementSizeWithMax(lastOffered_);
     const bool kept = NSEqualSizes(measuredSize_, measured);
     if (kept) {
