@@ -241,9 +241,13 @@ bool SUIBaseElement::updateStaleLayout() {
     bool whole = false;
     CollectStaleLayout(stale, whole);
     if (whole) return false;
-    // Every view follows its element's values, as in the whole tree's run: some looks follow state
-    // that marks nothing (a button's pressed or hovered state, the window's default button).
+    if (stale.empty()) return true;
+    // Every view follows its element's values, as in the whole tree's run (some looks follow state
+    // that marks nothing, a button's hovered state); what that changes is laid out with the rest.
     ensureViewHierarchyInSuperview(nullptr);
+    stale.clear();
+    CollectStaleLayout(stale, whole);
+    if (whole) return false;
     for (const SUIRef<SUIBaseElement>& element : stale) {
         if (element->layoutState_ == LayoutState::Fresh) continue;  // measured with an ancestor
         // From the parent up: a parent may read its children's values when it places them.

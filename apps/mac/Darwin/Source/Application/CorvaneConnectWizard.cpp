@@ -309,6 +309,11 @@ void CorvaneConnectWizard::scheduleUpdate() {
 
 void CorvaneConnectWizard::scheduleElementLayout() {
     if (holdingSize_) return;
+    // A change the pass itself makes (a view brought up to its element's values) is laid out by it.
+    if (passRunning_) {
+        changedInPass_ = true;
+        return;
+    }
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     if (std::find(suiUpdateRunLoops_.begin(), suiUpdateRunLoops_.end(), loop) != suiUpdateRunLoops_.end()) return;
     suiUpdateRunLoops_.push_back(loop);
@@ -329,5 +334,15 @@ void CorvaneConnectWizard::RunPendingPass(bool whole) {
     ++updatePasses_;
     // A value that leaves every size as it was (a progress step, a text of the same width) lays
     // out and marks for drawing only its own part of the window.
+    passRunning_ = true;
+    changedInPass_ = false;
     if (whole || !windowElement_->updateStaleLayout()) LayOutRoot();
+    // What changed late in the pass (while the window was arranged) is laid out now, not a turn
+    // and a drawing later.
+    if (changedInPass_) {
+        const bool wholeAgain = windowLayoutPending_;
+        windowLayoutPending_ = false;
+        if (wholeAgain || !windowElement_->updateStaleLayout()) LayOutRoot();
+    }
+    passRunning_ = false;
 }

@@ -107,6 +107,8 @@ private:
     int updatePasses_ = 0;
     int windowLayouts_ = 0;
     bool windowLayoutPending_ = false;  // a request that needs the whole window's pass
+    bool passRunning_ = false;
+    bool changedInPass_ = false;  // an element asked for layout while a pass ran
     NSSize frameMinSize_{0, 0};   // the frame root's own MinWidth and MinHeight
     NSSize preferredSize_{0, 0};  // the larger of the frame's and the content's preferred sizes
     NSSize heldSize_{0, 0};       // the largest border size the root was laid out at
