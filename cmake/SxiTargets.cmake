@@ -20,10 +20,12 @@
 # Each target declares its platform where it is made: the helpers below take PLATFORM win or
 # PLATFORM mac (a target of neither takes none) and set the target's property SXI_PLATFORM; the
 # portable helpers set it on each variant, with SXI_PORTABLE_VARIANT. When the configuration ends,
-# every declared target and its platform are written to sxi-target-platforms.json, which the
-# platform-split check reads: it checks each target by its own declaration, and a source of a
-# platform's folder (a folder named mac or win on its path) in a target that declares another
-# platform, or none, is an offence too.
+# every target, its platform and the platform halves it links are written to
+# sxi-target-platforms.json, which the platform-split check reads: it checks each target by its own
+# declaration; a source of a platform's folder (a folder named mac or win on its path) in a target
+# that declares another platform, or none, is an offence too, and so is a target that links a
+# platform's half (sxi_win_system or host_win, sxi_mac_system or host_mac, itself or through its
+# dependencies) without declaring that platform, or links both halves.
 
 find_package(Threads REQUIRED)
 
@@ -164,22 +166,122 @@ function(_sxi_declare_platform target platform portable)
   set_property(GLOBAL APPEND PROPERTY SXI_DECLARED_TARGETS ${target})
 endfunction()
 
-# Writes every declared target's platform for the platform-split check (when the top folder's
-# configuration ends, so that every folder's targets are known).
+# The platform halves: whatever links one of these (itself, or through what it links) runs on that
+# platform's stand-in and must declare it.
+set(SXI_PLATFORM_HALVES_win sxi_win_system host_win)
+set(SXI_PLATFORM_HALVES_mac sxi_mac_system host_mac)
+
+# The targets of ours that an item of a link list names: a link feature or LINK_ONLY around a name
+# is taken off, aliases resolve, imported targets (system packages) and plain flags drop out.
+function(_sxi_link_item_targets out)
+  set(result)
+  foreach(item IN LISTS ARGN)
+    # CMake marks items added from another folder with ::@(...) entries around them.
+    if(item MATCHES "^::@")
+      continue()
+    endif()
+    string(REGEX REPLACE "\\$<LINK_LIBRARY:[A-Za-z_]+," "" item "${item}")
+    string(REGEX REPLACE "\\$<[A-Za-z_]+:" "" item "${item}")
+    string(REPLACE ">" "" item "${item}")
+    if(NOT TARGET "${item}")
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    get_target_property(imported ${item} IMPORTED)
+    if(NOT imported)
+      list(APPEND result ${item})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Every target of ours that TARGET brings into a program: itself, what it links and what those pass
+# on (for a shared library also what it links privately, which is loaded with it). Remembered per
+# target for the configuration's remaining questions.
+function(_sxi_link_closure out target)
+  get_property(known GLOBAL PROPERTY _SXI_LINK_CLOSURE_${target} SET)
+  if(known)
+    get_property(closure GLOBAL PROPERTY _SXI_LINK_CLOSURE_${target})
+    set(${out} ${closure} PARENT_SCOPE)
+    return()
+  endif()
+  # A cycle (a portable library and its platform half) ends at a target already being walked.
+  set_property(GLOBAL PROPERTY _SXI_LINK_CLOSURE_${target} ${target})
+  get_target_property(type ${target} TYPE)
+  set(items)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    if(direct)
+      list(APPEND items ${direct})
+    endif()
+  endif()
+  get_target_property(passed ${target} INTERFACE_LINK_LIBRARIES)
+  if(passed)
+    list(APPEND items ${passed})
+  endif()
+  _sxi_link_item_targets(dependencies ${items})
+  set(closure ${target})
+  foreach(dependency IN LISTS dependencies)
+    _sxi_link_closure(below ${dependency})
+    list(APPEND closure ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES closure)
+  set_property(GLOBAL PROPERTY _SXI_LINK_CLOSURE_${target} ${closure})
+  set(${out} ${closure} PARENT_SCOPE)
+endfunction()
+
+# Every target made in FOLDER and the folders below it.
+function(_sxi_targets_below out folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    _sxi_targets_below(below ${subfolder})
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Writes every target's declared platform, and the platform halves it links, for the platform-split
+# check (when the top folder's configuration ends, so that every folder's targets and links are
+# known). Targets made without the helpers are listed too, with no platform: the check fails one
+# that links a platform's half without declaring it.
 function(_sxi_write_target_platforms)
-  get_property(targets GLOBAL PROPERTY SXI_DECLARED_TARGETS)
+  _sxi_targets_below(targets ${PROJECT_SOURCE_DIR})
+  get_property(declared GLOBAL PROPERTY SXI_DECLARED_TARGETS)
+  list(APPEND targets ${declared})
   list(REMOVE_DUPLICATES targets)
   list(SORT targets)
   set(entries)
   foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
     get_target_property(platform ${target} SXI_PLATFORM)
+    if(NOT platform)
+      set(platform "")
+    endif()
     get_target_property(portable ${target} SXI_PORTABLE_VARIANT)
     if(portable)
       set(portable true)
     else()
       set(portable false)
     endif()
-    list(APPEND entries "  \"${target}\": {\"platform\": \"${platform}\", \"portable\": ${portable}}")
+    _sxi_link_closure(closure ${target})
+    set(halves)
+    foreach(side IN LISTS SXI_PLATFORMS)
+      foreach(half IN LISTS SXI_PLATFORM_HALVES_${side})
+        if(half IN_LIST closure)
+          list(APPEND halves "\"${side}\"")
+          break()
+        endif()
+      endforeach()
+    endforeach()
+    list(JOIN halves ", " halves)
+    list(APPEND entries "  \"${target}\": {\"platform\": \"${platform}\", \"portable\": ${portable}, \"links\": [${halves}]}")
   endforeach()
   list(JOIN entries ",\n" body)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/sxi-target-platforms.json CONTENT "{\n${body}\n}\n" @ONLY)
@@ -465,7 +567,7 @@ endfunction()
 
 # sxi_fuzz_target(NAME [PLATFORM win|mac] SOURCES ... DEPS ...): a libFuzzer program (SXI_FUZZ builds, and clang
 # builds with SXI_SANITIZE). It joins the target fuzz_targets and has a smoke test (label fuzz) that
-# runs every input of fuzz/seeds/NAME once.
+# runs every input of fuzz/seeds/NAME once, with its dictionary fuzz/dictionaries/NAME.dict if any.
 function(sxi_fuzz_target name)
   cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -486,9 +588,17 @@ function(sxi_fuzz_target name)
   if(NOT IS_DIRECTORY ${seeds})
     set(seeds)  # without seeds libFuzzer runs the empty input
   endif()
+  # A dictionary (fuzz/dictionaries/NAME.dict, the names the reader knows) is read here too, so
+  # that one libFuzzer cannot read fails the test.
+  set(dictionary ${PROJECT_SOURCE_DIR}/fuzz/dictionaries/${name}.dict)
+  if(EXISTS ${dictionary})
+    set(dictionary -dict=${dictionary})
+  else()
+    set(dictionary)
+  endif()
   # -runs=0: the seeds only, no mutation, so the run is the same every time; a crash leaves its
   # input in the build folder.
-  add_test(NAME ${name} COMMAND ${name} -runs=0 -timeout=10 ${seeds}
+  add_test(NAME ${name} COMMAND ${name} -runs=0 -timeout=10 ${dictionary} ${seeds}
            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()

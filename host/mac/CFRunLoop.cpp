@@ -46,6 +46,9 @@ public:
     CFRunLoopSourceContext context;
     std::atomic<bool> signalled{false};
     bool valid = true;
+    // Signalled, but a run returned after another source first: it goes ahead of the order next
+    // time, so that a source signalled at every pass cannot keep the others waiting for ever.
+    bool passedOver = false;
     std::vector<CFRunLoop*> loops;  // where it is added
 };
 
@@ -215,20 +218,30 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
             fired = true;
         }
 
-        // Signalled sources, by their order; one at a time when the caller wants to hear of it.
+        // Signalled sources, by their order (those passed over before first); one at a time when
+        // the caller wants to hear of it.
         std::vector<CFRunLoopSource*> ready;
         for (CFRunLoopSource* source : loop->sources)
             if (source->valid && source->signalled) ready.push_back(source);
-        std::stable_sort(ready.begin(), ready.end(), [](auto* a, auto* b) { return a->order < b->order; });
+        std::stable_sort(ready.begin(), ready.end(), [](auto* a, auto* b) {
+            return a->passedOver != b->passedOver ? a->passedOver : a->order < b->order;
+        });
         for (CFRunLoopSource* source : ready) {
+            // An earlier perform of this pass may have removed (and freed) it.
+            if (std::find(loop->sources.begin(), loop->sources.end(), source) == loop->sources.end()) continue;
             if (!source->valid || !source->signalled.exchange(false)) continue;
+            source->passedOver = false;
             source->retain();
             lock.unlock();
             if (source->context.perform) source->context.perform(source->context.info);
             source->release();
             lock.lock();
             handled = true;
-            if (returnAfterSourceHandled) break;
+            if (returnAfterSourceHandled) {
+                for (CFRunLoopSource* waiting : loop->sources)
+                    if (waiting != source && waiting->valid && waiting->signalled) waiting->passedOver = true;
+                break;
+            }
         }
         if (handled && returnAfterSourceHandled) return kCFRunLoopRunHandledSource;
 

@@ -13,6 +13,9 @@
 // timer moves on by whole intervals, a one-shot timer is invalidated); adding a source calls its
 // schedule function, removing or invalidating it its cancel function; the run loop retains what is
 // added to it.
+// The stand-in's own rule: a source left signalled when a run returned after another goes first in
+// the next pass, so that one signalled at every pass (a redraw that asks for the next) cannot keep
+// the others, the input among them, waiting for ever.
 // Not kept: version 1 (port) sources, observers, modes other than the default one
 // (kCFRunLoopCommonModes stands for it), the main thread's run loop from other threads.
 #include "host/mac/types.h"

@@ -60,3 +60,10 @@ std::vector<hostmac::AssertionRecord> hostmac::RecordedAssertions() {
     std::lock_guard lock(log.mutex);
     return log.records;
 }
+
+void hostmac::ForgetRecordedAssertions() {
+    AssertionLog& log = CurrentMachine().State<AssertionLog>();
+    std::lock_guard lock(log.mutex);
+    log.records.clear();
+    log.records.shrink_to_fit();
+}

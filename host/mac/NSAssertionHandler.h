@@ -44,5 +44,8 @@ struct AssertionRecord {
 
 // The failures reported on the current machine, oldest first.
 std::vector<AssertionRecord> RecordedAssertions();
+// Forgets them: a machine that lives for a long run of inputs (a fuzz target's) keeps no record of
+// the earlier ones.
+void ForgetRecordedAssertions();
 
 }  // namespace hostmac

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -294,10 +295,14 @@ struct X11Presenter::Impl {
         return cursor;
     }
 
+    // A move is queued unless the pointer is there already; the stream's cursor alone cannot tell,
+    // for it follows only the moves routed so far: a pointer that went away and came back before
+    // the program looked must be queued back, or its click lands where it went.
     void MoveTo(int x, int y) {
-        sim::CursorPoint at = stream_.Cursor();
-        if (at.x != x || at.y != y || !moved_) stream_.MoveTo(x, y);
-        moved_ = true;
+        const sim::CursorPoint point{x, y};
+        if (queued_ == point && stream_.Cursor() == point) return;
+        stream_.MoveTo(x, y);
+        queued_ = point;
     }
 
     void Handle(XEvent& event) {
@@ -358,7 +363,7 @@ struct X11Presenter::Impl {
     std::mutex mutex_;
     Scene last_;
     bool pending_ = false;
-    bool moved_ = false;
+    std::optional<sim::CursorPoint> queued_;  // the last move queued
     std::map<uintptr_t, Mirror> mirrors_;
     std::map<unsigned, Cursor> cursors_;
 };

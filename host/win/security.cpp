@@ -9,6 +9,7 @@
 
 #include "host/sim/Machine.h"
 #include "host/win/filepaths.h"
+#include "host/win/files.h"
 #include "host/win/handles.h"
 #include "host/win/inject.h"
 #include "host/win/kernel.h"

@@ -3,9 +3,13 @@
 and the layers include only what is below them.
 
 Every target declares its platform where it is made (CMake's target helpers write the declarations
-to sxi-target-platforms.json, given with --targets). Every object of a target that declares the Mac
-(the _mac variants of the portable libraries and tests, the Mac halves, the Mac programs, their
-tests and tools) is checked against the headers it includes: those the build recorded when it last
+to sxi-target-platforms.json, given with --targets, with every other target of the build and the
+platform halves each one links). A target that links a platform's half (sxi_win_system or host_win,
+sxi_mac_system or host_mac, itself or through what it links) declares that platform: one that
+declares none or the other, or that links both halves, fails the check.
+
+Every object of a target that declares the Mac (the _mac variants of the portable libraries and
+tests, the Mac halves, the Mac programs, their tests and tools) is checked against the headers it includes: those the build recorded when it last
 made the object (ninja's dependency log), or else the compiler's dependency listing (-MM) with its
 own compile command from compile_commands.json; a header from host/win, sxi/win/system, sxi/win/net
 or sui/win (other than a header given with --allow) fails the check. Likewise every object of a
@@ -38,7 +42,9 @@ SOURCE=HEADER checks only the objects of SOURCE, compiled from a copy with '#inc
 planted at its top, to show that the check sees a planted include; --plant-each-platform-folder
 plants the other platform's base header so in one source of every folder of product code and of the
 stand-ins that a platform's target builds, and fails unless each one is named; --forget TARGET
-checks only the declarations, as if TARGET had declared none, to show that a missing one is seen.
+checks only the declarations, as if TARGET had declared none, to show that a missing one is seen;
+--pretend-links TARGET=SIDE checks only the declarations, as if TARGET also linked that platform's
+half.
 """
 import argparse
 import concurrent.futures
@@ -73,6 +79,21 @@ def side_of(target, declared):
     the target declared where it was made (DECLARED: sxi-target-platforms.json)."""
     platform, portable = declared.get(target, ("", False))
     return (platform or None), bool(platform) and portable
+
+
+def link_offences(declared, links):
+    """Targets whose declaration is not the platform whose half they link (LINKS: target -> the
+    halves, "win" and/or "mac"), and targets that link both halves."""
+    found = []
+    for target in sorted(links):
+        halves = sorted(links[target])
+        side, _ = side_of(target, declared)
+        if len(halves) > 1:
+            found.append("%s links both platform halves (Windows and Mac)" % target)
+        elif halves and halves[0] != side:
+            found.append("%s links the %s half but declares %s" % (
+                target, NAMES[halves[0]], "the %s platform" % NAMES[side] if side else "no platform"))
+    return found
 
 
 def folder_platform(path):
@@ -151,19 +172,24 @@ def is_linux_entry(path):
     return "linux" in folders or name.startswith("Linux")
 
 
-def compile_args(args):
+def compile_args(args, directory="."):
     """The compile command without launcher, object, dependency file or precompiled header written
-    (clang's -Xclang -emit-pch would write it to a listing)."""
+    (clang's -Xclang -emit-pch would write it to a listing), and without a precompiled header that
+    was never made (a target configured but not built, such as a test build's benchmarks: the
+    header's source, included too, lists the same files)."""
     if os.path.basename(args[0]) in ("ccache", "sccache"):
         args = args[1:]
-    result, skip = [], False
+    result, skip = [], 0
     for index, arg in enumerate(args):
         if skip:
-            skip = False
+            skip -= 1
         elif arg == "-Xclang" and index + 1 < len(args) and args[index + 1] == "-emit-pch":
-            skip = True
+            skip = 1
+        elif (arg == "-Xclang" and args[index + 1:index + 3] == ["-include-pch", "-Xclang"] and index + 3 < len(args)
+              and not os.path.exists(os.path.join(directory, args[index + 3]))):
+            skip = 3
         elif arg in ("-o", "-MT", "-MF", "-MQ"):
-            skip = True
+            skip = 1
         elif arg in ("-c", "-MD", "-MMD"):
             pass
         else:
@@ -171,9 +197,9 @@ def compile_args(args):
     return result
 
 
-def dependency_args(args):
+def dependency_args(args, directory):
     """The compile command as a dependency listing with the include tree."""
-    result = compile_args(args)
+    result = compile_args(args, directory)
     # The include tree (-H, on the error stream) names who includes what; clang also lists the
     # includes that an include guard or #pragma once skipped, so every direct include is seen.
     tree = ["-H", "-fshow-skipped-includes"] if "clang" in os.path.basename(result[0]) else ["-H"]
@@ -355,7 +381,7 @@ def check(entry, source_dir, build_dir, allowed, declared, plant, recorded):
         lines += ["%s: %s includes %s (%s)" % (output, includer, header, rule)
                   for includer, header, rule in direct_offences(edges)]
         return lines
-    run_args = dependency_args(args)
+    run_args = dependency_args(args, entry["directory"])
     # The include tree starts at the source; a unity source only includes the real ones.
     source = None if unity else sources[0]
     with tempfile.TemporaryDirectory() as scratch:
@@ -400,7 +426,7 @@ def guard_offences(entries, source_dir, declared):
                 probe = os.path.join(scratch, "probe.cpp")
                 with open(probe, "w", encoding="utf-8") as f:
                     f.write('#include "%s"\n' % header)
-                run_args = [probe if a == entry["file"] else a for a in compile_args(args)]
+                run_args = [probe if a == entry["file"] else a for a in compile_args(args, entry["directory"])]
                 result = subprocess.run(run_args + ["-fsyntax-only"], cwd=entry["directory"], capture_output=True, text=True, errors="replace")
             if result.returncode == 0 or "#error" not in result.stderr:
                 found.append("%s compiles with the flags of %s (the %s build)" % (header, output, side))
@@ -417,6 +443,8 @@ def main():
     parser.add_argument("--allow", action="append", default=[], help="a Windows-folder header the Mac build may include")
     parser.add_argument("--plant", help="SOURCE=HEADER: check SOURCE's objects with HEADER included at the top")
     parser.add_argument("--forget", help="TARGET: check only the declarations, as if TARGET had declared no platform")
+    parser.add_argument("--pretend-links", help="TARGET=SIDE: check only the declarations, as if TARGET also linked "
+                                                "the half of SIDE (win or mac)")
     parser.add_argument("--plant-each-platform-folder", action="store_true",
                         help="plant the other platform's base header in a source of each platform folder; "
                              "fail unless every one is named")
@@ -426,11 +454,17 @@ def main():
     with open(os.path.join(options.build_dir, "compile_commands.json"), encoding="utf-8") as f:
         entries = json.load(f)
     with open(options.targets, encoding="utf-8") as f:
-        declared = {name: (item["platform"], item["portable"]) for name, item in json.load(f).items()}
+        targets = json.load(f)
+    declared = {name: (item["platform"], item["portable"]) for name, item in targets.items()}
+    links = {name: set(item.get("links", [])) for name, item in targets.items()}
     allowed = set(options.allow)
-    if options.forget:
-        declared[options.forget] = ("", False)
-        failures = declaration_offences(entries, source_dir, declared)
+    if options.forget or options.pretend_links:
+        if options.forget:
+            declared[options.forget] = ("", False)
+        if options.pretend_links:
+            target, side = options.pretend_links.split("=", 1)
+            links.setdefault(target, set()).add(side)
+        failures = declaration_offences(entries, source_dir, declared) + link_offences(declared, links)
         for line in failures:
             print("platform-split: " + line)
         return 1 if failures else 0
@@ -446,6 +480,7 @@ def main():
     failures = [line for r in checked for line in r]
     if not plant:
         failures += declaration_offences(entries, source_dir, declared)
+        failures += link_offences(declared, links)
         failures += guard_offences(entries, source_dir, declared)
     for line in failures:
         print("platform-split: " + line)

@@ -1,5 +1,5 @@
 // routersim: a simulated Corvane router that serves the ORLA protocol on a loopback address until it
-// is interrupted. See README ("Router simulator") and tools/routersim/lib/RouterServer.h.
+// is interrupted. See docs/router-simulator.md and tools/routersim/lib/RouterServer.h.
 #include <cstdio>
 #include <cstring>
 #include <string>

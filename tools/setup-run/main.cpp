@@ -37,7 +37,7 @@ const char kHelp[] =
     "  2  bad arguments, or a bad scenario (the message names the section)\n"
     "\n"
     "The scenario format: every key is listed in tools/setup-run/lib/SetupScenario.h, and the\n"
-    "README's section \"Headless runs: setup-run\" describes them; the shipped scenarios are in\n"
+    "docs/setup-run.md describes them; the shipped scenarios are in\n"
     "tools/setup-run/scenarios/. The simulated routers listen on port 80 of 127.1.x.y addresses:\n"
     "run as root, or in a network namespace of its own:\n"
     "  unshare -rn bash -c 'ip link set lo up && setup-run SCENARIO.json'\n";

@@ -1,5 +1,5 @@
 // updatesim: the software-update service on a loopback address over HTTPS until it is interrupted.
-// See README ("Update service simulator") and tools/updatesim/lib/UpdateServer.h.
+// See docs/self-update.md ("Update service simulator") and tools/updatesim/lib/UpdateServer.h.
 
 #include <cstdio>
 #include <cstdlib>

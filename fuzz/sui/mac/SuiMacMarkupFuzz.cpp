@@ -124,5 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     pool->drain();
+    // The failures the stand-in recorded for this input go with it: kept for the run, they grew
+    // with every input.
+    hostmac::ForgetRecordedAssertions();
     return 0;
 }

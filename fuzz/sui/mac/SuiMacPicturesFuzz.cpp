@@ -1,7 +1,8 @@
 // Arbitrary bytes as the picture inputs of the Mac framework: as an AnimationScript text (refused
 // whole or read into at most the script limit of steps), as a PNG file with its "pAni" chunk, and
 // as an image id with parameters on an Image element whose picture is then built, measured and
-// drawn in every placement. Nothing may hang, grow without bound or crash.
+// drawn in every placement. Nothing may hang, grow without bound or crash, and nothing of an input
+// stays for the next.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/mac/CGImage.h"
 #include "host/mac/NSAssertionHandler.h"
 #include "host/mac/NSGraphicsContext.h"
+#include "host/mac/NSRunLoop.h"
 #include "host/mac/world.h"
 #include "host/sim/Machine.h"
 #include "sui/mac/lib/elements/SUIImage.h"
@@ -103,6 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         image->release();
     }
+    // What the program's next turn of its run loop does: the views the layout marked for display
+    // are displayed and let go (the display queue holds them until then, and each view's frame
+    // observers with them). With that, and the failures the stand-in recorded forgotten, nothing of
+    // this input stays for the next.
+    NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
     pool->drain();
+    hostmac::ForgetRecordedAssertions();
     return 0;
 }

@@ -369,10 +369,12 @@ void FakeElementRichText::WriteChildren(FakeMarkupWriter& writer, int indent, co
             ++p;
             continue;
         }
+        // A child's number is written straight before the text that follows it, so a digit after it
+        // belongs to the number only while the longer number still names a child ("%1" then "2").
         const WCHAR* digits = ++p;
-        size_t n = 0;
-        while (*p >= u'0' && *p <= u'9') {
-            if (n < 1000000) n = n * 10 + static_cast<size_t>(*p - u'0');
+        size_t n = static_cast<size_t>(*p++ - u'0');
+        while (*p >= u'0' && *p <= u'9' && n * 10 + static_cast<size_t>(*p - u'0') <= numbered.size()) {
+            n = n * 10 + static_cast<size_t>(*p - u'0');
             ++p;
         }
         AppendMarkupText(out, run.c_str(), run.GetLength());

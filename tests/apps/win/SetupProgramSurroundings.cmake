@@ -38,9 +38,16 @@ setup_program_surroundings_test(update-wrong-key
   "DownloadingUpdatePage WiringInstructionsPage[^\n]* SuccessPage\nexit code: 0\nrouter cv: configured.*update service: 1 query, 1 archive, 1 signature\n")
 set_tests_properties(setup-program.update-none setup-program.update-wrong-key PROPERTIES
   FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |\nrelaunch: |\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+|pictures: FAILED")
-# The program takes the development key the scenario plants only in a development build.
+# The program takes the development key the scenario plants only in a development build; without
+# a key it asks the update service nothing, so even the query update-none counts never comes.
+# Disabled elsewhere, they make no pictures either, so setup-pictures-swaps leaves their folders out.
 if(NOT SXI_DEVELOPMENT_BUILD)
-  set_tests_properties(setup-program.update-offered setup-program.update-wrong-key PROPERTIES DISABLED TRUE)
+  set(development_runs update-offered update-wrong-key update-none)
+  list(TRANSFORM development_runs PREPEND setup-program. OUTPUT_VARIABLE development_tests)
+  set_tests_properties(${development_tests} PROPERTIES DISABLED TRUE)
+  get_property(pictured GLOBAL PROPERTY SETUP_PROGRAM_PICTURED)
+  list(REMOVE_ITEM pictured ${development_runs})
+  set_property(GLOBAL PROPERTY SETUP_PROGRAM_PICTURED ${pictured})
 endif()
 
 # The entry's relaunch mechanics on their own: the start recorded, held and run as the next instance.

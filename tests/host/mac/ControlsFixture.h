@@ -33,8 +33,8 @@ protected:
     }
     // A titled key window; the default's 200 x 100 content spans x 100..299 and y 200..299 of the
     // 1280 x 800 display.
-    NSWindow* MakeKeyWindow(NSRect content = NSMakeRect(100, 500, 200, 100)) {
-        window = NSWindow::initWithContentRect(content, NSTitledWindowMask, NSBackingStoreBuffered, true);
+    NSWindow* MakeKeyWindow(NSRect content = NSMakeRect(100, 500, 200, 100), NSUInteger style = NSTitledWindowMask) {
+        window = NSWindow::initWithContentRect(content, style, NSBackingStoreBuffered, true);
         window->setReleasedWhenClosed(false);
         window->makeKeyAndOrderFront();
         return window;

@@ -37,8 +37,8 @@ protected:
     // A window whose 300 x 200 content spans x 100..399 and y 300..499 of the display, with the
     // pop-up button at (20, 100, 120, 20) of it: x 120..239, y 380..399 on the display. Its menu's
     // rows are 17 points high (a 13-point line and 4), the selected row over the button.
-    NSPopUpButton* MakePopUp() {
-        MakeKeyWindow(NSMakeRect(100, 300, 300, 200));
+    NSPopUpButton* MakePopUp(NSUInteger style = NSTitledWindowMask) {
+        MakeKeyWindow(NSMakeRect(100, 300, 300, 200), style);
         auto* popUp = new NSPopUpButton(NSMakeRect(20, 100, 120, 20));
         popUp->addItemsWithTitles({hostmac::ConstantString("Alpha"), hostmac::ConstantString("Beta"), hostmac::ConstantString("Gamma")});
         popUp->setTarget(&actions);
@@ -159,6 +159,44 @@ TEST_F(MacPopUp, TheOpenMenuIsDrawnWithTheHighlightedRow) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_NE(rows[0], rows[1]) << "the selected row is lit when the menu opens";
     EXPECT_EQ(rows[1], rows[2]);
+}
+
+// A view that asks for its next frame each time it drew, as a sweeping progress bar does: the run
+// loop's perform source is signalled at every pass.
+class EndlessAnimation : public NSView {
+public:
+    explicit EndlessAnimation(NSRect frame) : NSView(frame) {}
+    void drawRect(NSRect) override {
+        ++frames;
+        performSelectorAfterDelay(this, [this] { setNeedsDisplay(true); }, 0, {NSRunLoopCommonModes});
+    }
+    int frames = 0;
+};
+
+TEST_F(MacPopUp, ClicksAndKeysAreRoutedWhileAnAnimationRedrawsAtEveryPass) {
+    // The window's close button lies 14 points in, 11 below the top of the frame (y 278).
+    NSPopUpButton* popUp = MakePopUp(NSTitledWindowMask | NSClosableWindowMask);
+    auto* animation = new EndlessAnimation(NSMakeRect(20, 20, 40, 10));
+    window->contentView()->addSubview(animation);
+    animation->setNeedsDisplay(true);
+    int menuLooks = 0;
+    hostmac::SetPresentHook([&] { menuLooks += popUp->menu()->TrackingWindow() ? 1 : 0; });
+    // Open the menu, close it with Escape, and click the window's close button at once.
+    input().Click(180, 390);
+    input().Key(kPopUpVkEscape);
+    input().Click(114, 289);
+    // As a program waiting for its window to close turns its run loop: each turn returns after
+    // the first source it served.
+    int turns = 0;
+    for (; turns < 200 && window->isVisible(); ++turns) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0.1);
+    hostmac::SetPresentHook(nullptr);
+    EXPECT_GT(menuLooks, 0) << "the click opened the menu";
+    EXPECT_EQ(popUp->menu()->TrackingWindow(), nullptr) << "Escape closed it";
+    EXPECT_EQ(actions.count, 0);
+    EXPECT_FALSE(window->isVisible()) << "the close button's click after " << turns << " turns of the run loop";
+    EXPECT_GT(animation->frames, turns / 4) << "the animation went on meanwhile";
+    cancelPreviousPerformRequestsWithTarget(animation);
+    animation->release();
 }
 
 TEST_F(MacPopUp, APopUpMenuSendsTheChosenItemsActionToItsTarget) {

@@ -110,6 +110,11 @@ TEST_F(MacPresenterX11, AWindowIsMirroredAndAnXClickReachesTheViewAsMouseDown) {
     ASSERT_TRUE(MacPresenterAwait([&] { return !view->presses.empty(); }));
     EXPECT_EQ(view->presses.front().x, 30.5);
     EXPECT_EQ(view->presses.front().y, 39.5);
+    // Away and back before the program looks: the click lands where the pointer came back to.
+    ASSERT_EQ(Run("xdotool mousemove --sync 170 270 mousemove --sync 150 250 click 1"), 0);
+    ASSERT_TRUE(MacPresenterAwait([&] { return view->presses.size() >= 2; })) << "the second click";
+    EXPECT_EQ(view->presses.back().x, 30.5);
+    EXPECT_EQ(view->presses.back().y, 39.5);
 
     // Keys reach the view the click made first responder; Super is Command.
     ASSERT_EQ(Run("xdotool type ab"), 0);

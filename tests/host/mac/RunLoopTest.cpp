@@ -63,6 +63,65 @@ TEST_F(MacRunLoop, SourcesArePerformedOncePerSignal) {
     CFRelease(b);
 }
 
+// A source whose every perform signals it again, as a redraw that asks for the next one does.
+struct Insistent {
+    CFRunLoopSourceRef self = nullptr;
+    int performs = 0;
+    static void Perform(void* info) {
+        auto* insistent = static_cast<Insistent*>(info);
+        ++insistent->performs;
+        CFRunLoopSourceSignal(insistent->self);
+    }
+};
+
+TEST_F(MacRunLoop, ASourceSignalledAtEveryPassDoesNotStarveTheOthers) {
+    Insistent busy;
+    CFRunLoopSourceContext context{};
+    context.info = &busy;
+    context.perform = &Insistent::Perform;
+    busy.self = CFRunLoopSourceCreate(kCFAllocatorDefault, 0, &context);
+    Recorder input;
+    CFRunLoopSourceRef later = input.MakeSource(1);
+    CFRunLoopAddSource(CFRunLoopGetCurrent(), busy.self, kCFRunLoopDefaultMode);
+    CFRunLoopAddSource(CFRunLoopGetCurrent(), later, kCFRunLoopDefaultMode);
+    input.calls.clear();
+    CFRunLoopSourceSignal(busy.self);
+    for (int round = 0; round < 3; ++round) {
+        CFRunLoopSourceSignal(later);
+        int before = busy.performs;
+        for (int run = 0; run < 4 && input.calls.size() <= static_cast<size_t>(round); ++run)
+            EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, true), kCFRunLoopRunHandledSource);
+        EXPECT_EQ(input.calls.size(), static_cast<size_t>(round + 1)) << "round " << round << ": the later source waits for ever";
+        EXPECT_LE(busy.performs - before, 1) << "round " << round << ": at most one pass of the busy source before the other";
+    }
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(input.calls.size(), 3u) << "performed once per signal";
+
+    // A perform that takes another signalled source out of the loop (its last reference) leaves
+    // nothing behind for the rest of the pass.
+    struct Remover {
+        CFRunLoopSourceRef victim;
+        static void Perform(void* info) {
+            auto* remover = static_cast<Remover*>(info);
+            CFRunLoopRemoveSource(CFRunLoopGetCurrent(), remover->victim, kCFRunLoopDefaultMode);
+            CFRelease(remover->victim);
+        }
+    } remover{later};
+    CFRunLoopSourceContext removing{};
+    removing.info = &remover;
+    removing.perform = &Remover::Perform;
+    CFRunLoopSourceRef first = CFRunLoopSourceCreate(kCFAllocatorDefault, -1, &removing);
+    CFRunLoopAddSource(CFRunLoopGetCurrent(), first, kCFRunLoopDefaultMode);
+    CFRunLoopSourceSignal(first);
+    CFRunLoopSourceSignal(later);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunTimedOut);
+    EXPECT_EQ(input.calls.back(), "cancel") << "removed before its turn, never performed";
+    CFRunLoopSourceInvalidate(first);
+    CFRelease(first);
+    CFRunLoopSourceInvalidate(busy.self);
+    CFRelease(busy.self);
+}
+
 TEST_F(MacRunLoop, TimersFireOnTheMachineClock) {
     Recorder recorder;
     CFRunLoopTimerRef timer = recorder.MakeTimer(CFAbsoluteTimeGetCurrent() + 0.1, 0.1);

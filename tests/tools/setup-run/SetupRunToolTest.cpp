@@ -19,7 +19,7 @@ TEST(SetupRunTool, HelpNamesTheExitCodesAndTheScenarioFormat) {
     EXPECT_EQ(status, 0);
     for (const char* said : {"Exit codes:", "  0  the run succeeded", "  1  the run ended on the error page",
                              "  2  bad arguments, or a bad scenario", "tools/setup-run/lib/SetupScenario.h",
-                             "\"Headless runs: setup-run\"", "--requests"})
+                             "docs/setup-run.md", "--requests"})
         EXPECT_NE(help.find(said), std::string::npos) << said << " in:\n" << help;
 
     const char* bad[] = {"", "--requests", "a.json b.json", "--frobnicate a.json"};

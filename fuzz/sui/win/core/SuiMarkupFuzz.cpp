@@ -1,10 +1,10 @@
 // Arbitrary documents through the element parser, into panels that already hold a child, with the
 // program's own element classes (so that each one's property values are read) and the lenient
 // fallback of the checking tool for any other name: nothing may crash or leak, and a failed parse
-// leaves the parent's children exactly as they were. The documents "Self.sui" (the input itself) and
-// "Part.sui" can be included, so that includes, cycles and their limits are reached too. The same
-// document is read for translation as well: its texts extracted into a table, and written back
-// (untranslated, which never fails).
+// leaves the parent's children exactly as they were. The documents of MarkupFuzzDocuments.h ("Self.sui",
+// the input itself, "Part.sui" and the tab template "Tabs.sui") can be included, so that includes,
+// cycles and their limits are reached too. The same document is read for translation as well: its
+// texts extracted into a table, and written back (untranslated, which never fails).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/sui/win/core/MarkupFuzzDocuments.h"
 #include "host/sim/Machine.h"
 #include "sui/core/ExpressionProperties.h"
 #include "sui/core/SuiText.h"
@@ -26,22 +27,7 @@ namespace {
 
 using fuzzsupport::Check;
 
-std::string g_input;
-const char kPart[] = "<OverlapPanel Id='Part'><Container Visible='~Shown'/></OverlapPanel>";
-
-bool ServeDocument(const WCHAR* identifier, const WCHAR*, const void** data, DWORD* size, HANDLE*) {
-    if (StringsEqual(identifier, u"Self.sui")) {
-        *data = g_input.data();
-        *size = static_cast<DWORD>(g_input.size());
-        return true;
-    }
-    if (StringsEqual(identifier, u"Part.sui")) {
-        *data = kPart;
-        *size = sizeof kPart - 1;
-        return true;
-    }
-    return false;
-}
+const std::string& g_input = fuzzsupport::MarkupInput();
 
 std::vector<Element*> Children(Element& parent) {
     std::vector<Element*> children;
@@ -82,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(SuiInitialize(false));
     Check(RegisterSuiElements());  // the real element classes, each with its own property readers
     SuiSetAllowFileResources(true);
-    SuiSetResourceDataProvider(&ServeDocument);
+    SuiSetResourceDataProvider(&fuzzsupport::ServeMarkupDocument);
     GetSuiGlobalObject()->SetBoolean(u"Shown", true);
-    g_input.assign(reinterpret_cast<const char*>(data), size);
+    fuzzsupport::MarkupInput().assign(reinterpret_cast<const char*>(data), size);
     {
         Container single;
         Check(single.AddChild(Container::Create()) == 0);

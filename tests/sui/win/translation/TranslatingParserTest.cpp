@@ -124,6 +124,30 @@ TEST_F(TranslatingParserTest, TheUntranslatedRewriteBuildsTheSameTree) {
     EXPECT_EQ(Dump("rewritten.sui", Utf8(U16Text(text))), Dump("screen.sui", original));
 }
 
+TEST_F(TranslatingParserTest, ADigitStraightAfterAChildStaysTextInTheRewrite) {
+    // The extracted text runs a child's number into the digits after it ("port%12" for child 1
+    // and "2"); the rewrite takes a digit into the number only while that still names a child.
+    std::string twelve = "<RichText>a";
+    for (int i = 1; i <= 12; ++i) twelve += "<Bold>" + std::to_string(i) + "</Bold>";
+    struct Case {
+        std::string markup;
+        const char16_t* written;
+    } cases[] = {
+        {"<RichText>port<Bold>x</Bold>2 GHz</RichText>", u">port<Bold>x</Bold>2 GHz</RichText>"},
+        {twelve + "</RichText>", u"<Bold>9</Bold><Bold>10</Bold><Bold>11</Bold><Bold>12</Bold></RichText>"},
+        {"<RichText><Bold>x</Bold>5<Italic>y</Italic>0%</RichText>",
+         u"><Bold>x</Bold>5<Italic>y</Italic>0%</RichText>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        std::unique_ptr<FakeElement> root = ExtractMarkupStrings(Put("digits.sui", c.markup).c_str(), nullptr);
+        ASSERT_NE(root, nullptr);
+        SuiString text, problems;
+        EXPECT_TRUE(WriteTranslatedMarkup(*root, nullptr, 0, text, &problems)) << Utf8(U16Text(problems));
+        EXPECT_NE(U16Text(text).find(c.written), std::u16string::npos) << Utf8(U16Text(text));
+    }
+}
+
 TEST_F(TranslatingParserTest, TranslatedTextsReplaceTheOriginalsAndABadNumberFails) {
     LocalizableStringTable table;
     const std::u16string path = Put("screen.sui", ReadTranslationFixture("screen.sui"));

@@ -8,6 +8,7 @@
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "host/mac/NSRunLoop.h"
 #include "host/mac/NSScreen.h"
+#include "host/mac/NSView.h"
 #include "host/mac/NSWindow.h"
 #include "setup/engine/SetupLog.h"
 #include "sui/mac/lib/public/SUIParser.h"
