@@ -69,6 +69,7 @@ int SUIBaseElement::insertChild(SUIElement* element, size_t index) {
     child->setParent(nullptr);
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    layoutState_ = LayoutState::Whole;
     child->setParent(this);
     return 0;
 }
@@ -90,6 +91,7 @@ void SUIBaseElement::removeChild(SUIElement* element) {
     child->retain()->autorelease();  // alive until the current event has been handled
     child->removeViewFromParent();
     children_.erase(it);
+    layoutState_ = LayoutState::Whole;
     child->parent_ = nullptr;
     child->invalidateAllLoadedProperties();
 }
@@ -389,7 +391,7 @@ void SUIBaseElement::setValueForProperty(const char16_t* text, const char16_t* n
     else properties_[key] = value;
     bindingResults_.erase(key);
     invalidateLoadedProperty(name);
-    if (!handlePropertyChanged(name) && host_) host_->scheduleUpdate();
+    if (!handlePropertyChanged(name)) RequestLayout(name);
 }
 
 void SUIBaseElement::SetTypedValue(NSObject* value, const char16_t* name) {
@@ -398,13 +400,28 @@ void SUIBaseElement::SetTypedValue(NSObject* value, const char16_t* name) {
     else properties_[key] = SUIRef<NSObject>(value);
     bindingResults_.erase(key);
     invalidateLoadedProperty(name);
-    if (!handlePropertyChanged(name) && host_) host_->scheduleUpdate();
+    if (!handlePropertyChanged(name)) RequestLayout(name);
 }
 
 void SUIBaseElement::takePropertyFromElement(const char16_t* name, SUIElement* other) {
     NSObject* value = other ? other->valueForProperty(name) : nullptr;
     if (value) properties_[name] = SUIRef<NSObject>(value);
     else properties_.erase(name);
+}
+
+void SUIBaseElement::RequestLayout(const char16_t* name) {
+    MarkLayoutStale(name);
+    if (host_) host_->scheduleElementLayout();
+}
+
+void SUIBaseElement::MarkLayoutStale(const char16_t* name) {
+    // Collapsing takes the element out of its parent's measuring (it keeps its size) and
+    // expanding brings views that need a place in the key loop: the whole tree's run.
+    if (StringsEqual(name, u"Collapsed")) {
+        (parent_ ? parent_ : this)->layoutState_ = LayoutState::Whole;
+        return;
+    }
+    if (layoutState_ == LayoutState::Fresh) layoutState_ = LayoutState::Stale;
 }
 
 bool SUIBaseElement::handlePropertyChanged(const char16_t* name) {
@@ -497,7 +514,7 @@ void SUIBaseElement::validateLoadedBindings() {
     std::sort(changed.begin(), changed.end());  // in name order, whatever order the cache keeps
     for (const std::u16string& name : changed) {
         invalidateLoadedProperty(name.c_str());
-        handlePropertyChanged(name.c_str());
+        if (!handlePropertyChanged(name.c_str())) MarkLayoutStale(name.c_str());
     }
 }
 

@@ -210,6 +210,11 @@ public:
     CGAffineTransform rtlLayoutTransform();
 
     void updateLayoutAll() override;
+    // Each element measured again since a value of its changed is laid out again inside the
+    // nearest ancestor with views whose measured size stays as it was at the same offer (the
+    // window's pass would place and size it as before); false when the change reaches the window,
+    // or children were added, removed or collapsed, or an element was never laid out.
+    bool updateStaleLayout() override;
     void updateTopLevelLayout();
     void updateElementSizeWithMax(NSSize size);
     void updateChildLayout();
@@ -351,6 +356,21 @@ private:
     // A value changed since its views were last marked for drawing (set by ForgetDerivedValues,
     // taken by updateViewFrames): a layout pass draws only what changed.
     bool displayStale_ = true;
+    // Whether the element must be measured again: a value of its changed (Stale), or something
+    // only a whole-tree run handles (Whole: new, its children added or removed, a child collapsed
+    // or expanded). Measuring makes it Fresh.
+    enum class LayoutState : unsigned char { Fresh, Stale, Whole };
+    LayoutState layoutState_ = LayoutState::Whole;
+    NSSize lastOffered_{};   // what its parent offered at its last measuring
+    NSSize measuredSize_{};  // the element size that measuring gave
+    // After a value change that was not handled on the spot: marks it (its parent for Collapsed)
+    // and asks the host for a pass.
+    void RequestLayout(const char16_t* name);
+    void MarkLayoutStale(const char16_t* name);
+    void CollectStaleLayout(std::vector<SUIRef<SUIBaseElement>>& stale, bool& whole);
+    // Measures again at the last offer; when the size is as it was, arranges the subtree in the
+    // frame it had. False (and rectangles left for the parent to set) when the size changed.
+    bool RelayOutInPlace();
 
     // The paddings, content limits, Collapsed, LayoutDirection, the fill flags and the subclasses'
     // values, read once per whole-tree run instead of at every rectangle computed and every child

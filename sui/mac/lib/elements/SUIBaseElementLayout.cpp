@@ -205,6 +205,8 @@ void SUIBaseElement::updateTopLevelLayout() {
 }
 
 void SUIBaseElement::updateElementSizeWithMax(NSSize offered) {
+    layoutState_ = LayoutState::Fresh;
+    lastOffered_ = offered;
     NSSize minimum = minContentSize(), maximum = maxContentSize();
     NSRect border = borderRectFromElementSize(offered);
     NSRect content = contentRectFromBorderSize(border.size);
@@ -229,6 +231,57 @@ void SUIBaseElement::updateElementSizeWithMax(NSSize offered) {
     CGFloat width = std::min(std::max(minimum.width, desired.width), limit.width);
     CGFloat height = std::min(std::max(minimum.height, desired.height), limit.height);
     setBorderSize(NSMakeSize(width, height));
+    measuredSize_ = elementRect_.size;
+}
+
+bool SUIBaseElement::updateStaleLayout() {
+    SUIRef<SUIBaseElement> keep(this);
+    validateLoadedBindingsInTree();
+    std::vector<SUIRef<SUIBaseElement>> stale;
+    bool whole = false;
+    CollectStaleLayout(stale, whole);
+    if (whole) return false;
+    if (stale.empty()) return true;
+    // Every view follows its element's values, as in the whole tree's run (some looks follow state
+    // that marks nothing, a button's hovered state); what that changes is laid out with the rest.
+    ensureViewHierarchyInSuperview(nullptr);
+    stale.clear();
+    CollectStaleLayout(stale, whole);
+    if (whole) return false;
+    for (const SUIRef<SUIBaseElement>& element : stale) {
+        if (element->layoutState_ == LayoutState::Fresh) continue;  // measured with an ancestor
+        // From the parent up: a parent may read its children's values when it places them.
+        SUIBaseElement* boundary = element->parent_;
+        while (boundary && (boundary->isVirtualElement() || !boundary->RelayOutInPlace())) boundary = boundary->parent_;
+        if (!boundary) return false;
+    }
+    return true;
+}
+
+void SUIBaseElement::CollectStaleLayout(std::vector<SUIRef<SUIBaseElement>>& stale, bool& whole) {
+    if (isCollapsed()) return;  // measured when it is expanded, by the whole tree's run
+    if (layoutState_ == LayoutState::Whole) whole = true;
+    if (layoutState_ == LayoutState::Stale) stale.emplace_back(this);
+    for (const SUIRef<SUIBaseElement>& child : children_) child->CollectStaleLayout(stale, whole);
+}
+
+bool SUIBaseElement::RelayOutInPlace() {
+    // The window's own size is the host's to keep: its pass runs whole.
+    if (isWindow() || !parent_) return false;
+    NSView* outer = outermostView();
+    if (!outer || !outer->superview()) return false;
+    const NSRect placed = elementRect_;
+    const NSSize measured = measuredSize_;
+    setLayoutCacheEnabled(true);
+    updateElementSizeWithMax(lastOffered_);
+    const bool kept = NSEqualSizes(measuredSize_, measured);
+    if (kept) {
+        setElementFrame(placed);
+        updateChildLayout();
+        updatePendingViewFrames();
+    }
+    setLayoutCacheEnabled(false);
+    return kept;
 }
 
 void SUIBaseElement::updateChildLayout() {

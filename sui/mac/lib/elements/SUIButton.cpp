@@ -323,5 +323,7 @@ void SUIButton::controlAction(NSObject*) {
     } else if (host()) {
         host()->controlHit(this);
     }
+    // Shown at once: no layout pass may follow to bring the look to the state.
     m_state = 0;
+    redraw();
 }

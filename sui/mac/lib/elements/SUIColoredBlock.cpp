@@ -21,7 +21,10 @@ void SUILine::setValueForProperty(const char16_t* text, const char16_t* name) {
 
 void SUILine::ApplyColor(NSView* view) {
     if (auto* block = dynamic_cast<ColoredBlockView*>(view)) {
-        block->setColor(dynamic_cast<NSColor*>(valueForProperty(u"TextColor")));
+        auto* colour = dynamic_cast<NSColor*>(valueForProperty(u"TextColor"));
+        const NSColor* shown = block->color();
+        if (shown == colour || (shown && colour && shown->isEqual(colour))) return;  // every pass sets it
+        block->setColor(colour);
         block->setNeedsDisplay(true);
     }
 }

@@ -247,7 +247,6 @@ void SUIImage::updateView(NSView* view) {
     imageView->setOpacity(opacity());
     imageView->setStretchModeHorizontal(intValueForProperty(u"HorizontalStretchMode"), intValueForProperty(u"VerticalStretchMode"));
     imageView->setAnimationRunning(m_animating);
-    imageView->setNeedsDisplay(true);
 }
 
 NSSize SUIImage::desiredContentSizeWithMax(NSSize) { return ensureImageLoaded() ? m_animatedImage->frameSize() : NSSize{}; }

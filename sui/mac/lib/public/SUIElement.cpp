@@ -50,6 +50,7 @@ std::vector<std::u16string> SUIElement::loadedPropertiesEnumerator() const SUI_A
 void SUIElement::forceDefaultButton() SUI_ABSTRACT()
 NSRect SUIElement::borderRect() const SUI_ABSTRACT({})
 void SUIElement::updateLayoutAll() SUI_ABSTRACT()
+bool SUIElement::updateStaleLayout() SUI_ABSTRACT(false)
 NSWindow* SUIElement::window() SUI_ABSTRACT(nullptr)
 NSMutableDictionary* SUIElement::radioGroups() SUI_ABSTRACT(nullptr)
 NSView* SUIElement::view() SUI_ABSTRACT(nullptr)

@@ -90,6 +90,9 @@ public:
     // The rectangle the border view covers, inside the outer padding of the element's frame.
     virtual NSRect borderRect() const;
     virtual void updateLayoutAll();
+    // Lays out again only what changed since the last pass (see SUIHost::scheduleElementLayout);
+    // false when the tree must be laid out whole (updateLayoutAll) instead.
+    virtual bool updateStaleLayout();
     // A window element's window (the first layout run makes it); null for any other element.
     virtual NSWindow* window();
     // The radio groups of the tree (used at its root): group id -> the group's buttons. The

@@ -13,6 +13,9 @@ public:
     virtual ~SUIHost() = default;
     // A property change needs a layout pass: run updateLayoutAll on the root later.
     virtual void scheduleUpdate() = 0;
+    // An element's value changed: a host that can lays out later only what the change reaches
+    // (updateStaleLayout on the root); the others run the whole pass.
+    virtual void scheduleElementLayout() { scheduleUpdate(); }
     virtual bool windowElementShouldClose(SUIElement* window) = 0;
     virtual bool handleFocusChanged(SUIElement* element, bool withFocus) = 0;
     virtual bool canElementChangeTextTo(SUIElement* element, const NSString* text) = 0;

@@ -26,8 +26,20 @@ SNTextView::~SNTextView() {
 }
 
 void SNTextView::setAttributedString(const NSAttributedString* text) {
+    // Every pass over the views sets the text again: the same text keeps its laid-out lines and
+    // is not drawn again.
+    if (text && storage_->isEqual(text)) return;
     storage_->setAttributedString(text);
     setNeedsDisplay(true);
+}
+
+void SNTextView::setMaxLines(NSNumber* lines) { SetLinesAndMark(maxLines_, lines); }
+void SNTextView::setMinLines(NSNumber* lines) { SetLinesAndMark(minLines_, lines); }
+
+void SNTextView::SetLinesAndMark(SUIRef<NSNumber>& slot, NSNumber* lines) {
+    const bool same = slot.get() == lines || (slot && lines && slot->floatValue() == lines->floatValue());
+    slot = SUIRef<NSNumber>(lines);
+    if (!same) setNeedsDisplay(true);
 }
 
 NSSize SNTextView::textSizeForWidth(CGFloat width) {

@@ -42,11 +42,12 @@ public:
     bool isFlipped() const override { return true; }
 
     void setAttributedString(const NSAttributedString* text);
-    void setVerticalAlignment(int alignment) { verticalAlignment_ = alignment; }
-    void setHorizontalAlignment(int alignment) { horizontalAlignment_ = alignment; }
-    void setLayoutDirection(int direction) { layoutDirection_ = direction; }
-    void setMaxLines(NSNumber* lines) { maxLines_ = lines; }
-    void setMinLines(NSNumber* lines) { minLines_ = lines; }
+    // Each marks the view for drawing when the value changes.
+    void setVerticalAlignment(int alignment) { SetAndMark(verticalAlignment_, alignment); }
+    void setHorizontalAlignment(int alignment) { SetAndMark(horizontalAlignment_, alignment); }
+    void setLayoutDirection(int direction) { SetAndMark(layoutDirection_, direction); }
+    void setMaxLines(NSNumber* lines);
+    void setMinLines(NSNumber* lines);
 
     // The used size of the whole text laid out in that width (of unlimited height).
     NSSize textSizeForWidth(CGFloat width);
@@ -87,6 +88,12 @@ private:
     std::vector<NSTrackingRectTag> trackingRects_;
     std::vector<std::pair<NSRect, SUIRef<NSCursor>>> cursorRects_;
     SNTextEventTarget* eventTarget_ = nullptr;
+    void SetAndMark(int& slot, int value) {
+        if (slot == value) return;
+        slot = value;
+        setNeedsDisplay(true);
+    }
+    void SetLinesAndMark(SUIRef<NSNumber>& slot, NSNumber* lines);
     // The character under an event's pointer.
     NSUInteger CharacterIndexOf(NSEvent* event);
 };

@@ -23,11 +23,18 @@ public:
 
     void setAnimatedImage(SUIAnimatedImage* image);
     SUIAnimatedImage* animatedImage() const { return m_animatedImage.get(); }
-    void setOpacity(float opacity) { m_opacity = opacity; }
+    // These and setAnimatedImage mark the view for drawing when what it shows changes.
+    void setOpacity(float opacity) {
+        if (opacity == m_opacity) return;
+        m_opacity = opacity;
+        setNeedsDisplay(true);
+    }
     float opacity() const { return m_opacity; }
     void setStretchModeHorizontal(int horizontal, int vertical) {
+        if (horizontal == m_horizontalStretchMode && vertical == m_verticalStretchMode) return;
         m_horizontalStretchMode = horizontal;
         m_verticalStretchMode = vertical;
+        setNeedsDisplay(true);
     }
     void setAnimationRunning(bool running);
     bool animationRunning() const { return m_running; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 
@@ -171,6 +172,110 @@ TEST_F(MacSetupOperations, SettingAValueItHasAlreadyAsksForNoLayoutPass) {
     app.SetNumberProperty("Percent", 41);
     Turn();
     EXPECT_EQ(Wizard().LayoutPassCount(), before + 2);
+}
+
+// A view over part of the window that counts its drawings.
+class DrawProbe : public NSView {
+public:
+    using NSView::NSView;
+    void drawRect(NSRect) override { ++draws; }
+    int draws = 0;
+};
+
+SUIElement* FirstNamed(SUIElement* element, std::u16string_view name) {
+    if (!element) return nullptr;
+    if (element->elementName() == name) return element;
+    for (SUIElement* child : element->children())
+        if (SUIElement* found = FirstNamed(child, name)) return found;
+    return nullptr;
+}
+
+// Every element's rectangle and its views' frames, in tree order.
+void CollectGeometry(SUIElement* element, std::vector<NSRect>& out) {
+    out.push_back(element->borderRect());
+    if (NSView* view = element->view()) out.push_back(view->frame());
+    for (SUIElement* child : element->children()) CollectGeometry(child, out);
+}
+
+TEST_F(MacSetupOperations, AValueThatKeepsEverySizeDrawsOnlyItsOwnPartWithoutLayingOutTheWindow) {
+    macapptest::TestMacSetup& app = Open();
+    app.ShowPage(SetupPage::Connecting);
+    app.SetBooleanProperty("ProgressBarTextVisible", true);
+    app.SetStringProperty("ProgressBarTitleText", "Connecting");
+    app.SetStringProperty("ProgressBarPercentageText", "40");
+    Turn();
+    Turn();
+    SUIElement* page = Find(u"ConnectingPage");
+    SUIElement* bar = FirstNamed(page, u"ProgressBar");
+    ASSERT_TRUE(bar && bar->view());
+    NSView* top = Wizard().window()->contentView();
+    auto areaOf = [&](SUIElement* element) {
+        NSView* view = element->view();
+        return top->convertRectFromView(view->convertRectToView(view->bounds(), nullptr), nullptr);
+    };
+    const NSRect barArea = areaOf(bar);
+    // Over the bar, and over the page's heading, far above it.
+    auto* overBar = new DrawProbe(NSInsetRect(barArea, 2, 2));
+    auto* overHeading = new DrawProbe(NSMakeRect(NSMinX(barArea), NSMaxY(top->bounds()) - 40, 40, 20));
+    top->addSubview(overBar);
+    top->addSubview(overHeading);
+    overBar->release();
+    overHeading->release();
+    ASSERT_FALSE(NSIntersectsRect(overHeading->frame(), barArea));
+    Turn();
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a progress step", [&] { app.SetNumberProperty("ProgressBarProgress", 500); }},
+        {"steps and texts many times in one turn", [&] {
+             for (int i = 1; i <= 9; ++i) {
+                 app.SetNumberProperty("ProgressBarProgress", 500 + i);
+                 app.SetStringProperty("ProgressBarPercentageText", std::to_string(50 + i).c_str());
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int passes = Wizard().LayoutPassCount(), windowLayouts = Wizard().WindowLayoutCount();
+        const uint64_t drawings = Wizard().window()->DrawCount();
+        overBar->draws = overHeading->draws = 0;
+        c.change();
+        Turn();
+        Turn();
+        EXPECT_EQ(Wizard().LayoutPassCount(), passes + 1);
+        EXPECT_EQ(Wizard().WindowLayoutCount(), windowLayouts) << "every size stayed as it was";
+        EXPECT_EQ(Wizard().window()->DrawCount(), drawings + 1);
+        EXPECT_GT(overBar->draws, 0) << "the bar is drawn";
+        EXPECT_EQ(overHeading->draws, 0) << "what did not change is not drawn";
+    }
+    overBar->removeFromSuperview();
+    overHeading->removeFromSuperview();
+}
+
+TEST_F(MacSetupOperations, AValueThatChangesASizeLaysOutAsTheWholeWindowsPassWould) {
+    macapptest::TestMacSetup& app = Open();
+    app.ShowPage(SetupPage::Connecting);
+    app.SetBooleanProperty("ProgressBarTextVisible", true);
+    app.SetStringProperty("ProgressBarTitleText", "Connecting");
+    Turn();
+    // Texts that take another width, and one that wraps onto more lines and moves what is below.
+    const char* titles[] = {("Connecting to your router, which can take a minute or two while it starts up again and "
+                             "looks for the network; please leave it plugged in"),
+                            "On", "Connecting"};
+    for (const char* title : titles) {
+        SCOPED_TRACE(title);
+        app.SetStringProperty("ProgressBarTitleText", title);
+        app.SetStringProperty("ProgressBarPercentageText", "100");
+        Turn();
+        std::vector<NSRect> partial, whole;
+        CollectGeometry(Find(u"ConnectingPage"), partial);
+        Wizard().updateSUINow();
+        CollectGeometry(Find(u"ConnectingPage"), whole);
+        ASSERT_EQ(partial.size(), whole.size());
+        for (size_t i = 0; i < partial.size(); ++i) EXPECT_TRUE(NSEqualRects(partial[i], whole[i])) << "rectangle " << i;
+    }
 }
 
 TEST_F(MacSetupOperations, PanesShowOneAtATimeAndPageChangesAreLogged) {

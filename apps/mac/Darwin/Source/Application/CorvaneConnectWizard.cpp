@@ -248,7 +248,7 @@ void CorvaneConnectWizard::KeepRootSize() {
 void CorvaneConnectWizard::LayOutRoot() {
     SUIElement* root = windowElement_;
     if (!root) return;
-    ++layoutPasses_;
+    ++windowLayouts_;
     root->updateLayoutAll();
     KeepRootSize();
     FitOwnWindow();
@@ -259,6 +259,8 @@ void CorvaneConnectWizard::RunLayoutNow() {
     // The pass pending on any loop runs here instead.
     if (!suiUpdateRunLoops_.empty()) cancelPreviousPerformRequestsWithTarget(this);
     suiUpdateRunLoops_.clear();
+    windowLayoutPending_ = false;
+    ++updatePasses_;
     LayOutRoot();
 }
 
@@ -302,17 +304,46 @@ void CorvaneConnectWizard::invalidate() {
 
 void CorvaneConnectWizard::scheduleUpdate() {
     if (holdingSize_) return;
+    windowLayoutPending_ = true;
+    scheduleElementLayout();
+}
+
+void CorvaneConnectWizard::scheduleElementLayout() {
+    if (holdingSize_) return;
+    // A change the pass itself makes (a view brought up to its element's values) is laid out by it.
+    if (passRunning_) {
+        changedInPass_ = true;
+        return;
+    }
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     if (std::find(suiUpdateRunLoops_.begin(), suiUpdateRunLoops_.end(), loop) != suiUpdateRunLoops_.end()) return;
     suiUpdateRunLoops_.push_back(loop);
     // Common modes: a sheet's modal loop runs the pass as well.
-    performSelectorAfterDelay(this, [this] { updateSUINow(); }, 0, {NSRunLoopCommonModes});
+    performSelectorAfterDelay(this, [this] { RunPendingPass(false); }, 0, {NSRunLoopCommonModes});
 }
 
-void CorvaneConnectWizard::updateSUINow() {
+void CorvaneConnectWizard::updateSUINow() { RunPendingPass(true); }
+
+void CorvaneConnectWizard::RunPendingPass(bool whole) {
     HoldRootSize();
     NSRunLoop* loop = NSRunLoop::currentRunLoop();
     suiUpdateRunLoops_.erase(std::remove(suiUpdateRunLoops_.begin(), suiUpdateRunLoops_.end(), loop),
                              suiUpdateRunLoops_.end());
-    LayOutRoot();
+    whole = whole || windowLayoutPending_;
+    windowLayoutPending_ = false;
+    if (!windowElement_) return;
+    ++updatePasses_;
+    // A value that leaves every size as it was (a progress step, a text of the same width) lays
+    // out and marks for drawing only its own part of the window.
+    passRunning_ = true;
+    changedInPass_ = false;
+    if (whole || !windowElement_->updateStaleLayout()) LayOutRoot();
+    // What changed late in the pass (while the window was arranged) is laid out now, not a turn
+    // and a drawing later.
+    if (changedInPass_) {
+        const bool wholeAgain = windowLayoutPending_;
+        windowLayoutPending_ = false;
+        if (wholeAgain || !windowElement_->updateStaleLayout()) LayOutRoot();
+    }
+    passRunning_ = false;
 }

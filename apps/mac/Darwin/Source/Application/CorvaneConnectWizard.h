@@ -53,11 +53,12 @@ public:
     void invalidate();
     // Empties the frame's panels, loads the content and moves its children in; the loaded root.
     SUIElement* loadContent(CFURLRef content, SUIParser* parser);
-    // The pending layout pass of the current run loop, at once.
+    // The pending layout pass of the current run loop at once, laying out the whole window.
     void updateSUINow();
 
     // --- SUIHost -----------------------------------------------------------------------------------
     void scheduleUpdate() override;
+    void scheduleElementLayout() override;
     bool windowElementShouldClose(SUIElement* window) override;
     bool handleFocusChanged(SUIElement* element, bool withFocus) override;
     bool canElementChangeTextTo(SUIElement* element, const NSString* text) override;
@@ -72,8 +73,10 @@ public:
     // The close box of the window the wizard made.
     bool windowShouldClose(NSWindow* sender) override;
 
-    // How many layout passes ran (for tests and tools).
-    int LayoutPassCount() const { return layoutPasses_; }
+    // How many layout passes ran, and how many of them laid out the whole window (for tests and
+    // tools).
+    int LayoutPassCount() const { return updatePasses_; }
+    int WindowLayoutCount() const { return windowLayouts_; }
 
 protected:
     CorvaneConnectWizard() = default;
@@ -81,6 +84,9 @@ protected:
 
 private:
     void RunLayoutNow();
+    // The pass a request scheduled on the current run loop: the whole window's when asked for (or
+    // when the changes reach it), else only the parts whose values changed.
+    void RunPendingPass(bool whole);
     // Before a layout pass: the root's least size (MinWidth, MinHeight) made the preferred size or
     // the size it already had, whichever is larger. After it: the size it took is kept.
     void HoldRootSize();
@@ -98,7 +104,11 @@ private:
     SUIElement* buttonsPanel_ = nullptr;   // not retained
     std::vector<NSRunLoop*> suiUpdateRunLoops_;
     NSWindow* ownWindow_ = nullptr;  // retained; for a root that is no Window element
-    int layoutPasses_ = 0;
+    int updatePasses_ = 0;
+    int windowLayouts_ = 0;
+    bool windowLayoutPending_ = false;  // a request that needs the whole window's pass
+    bool passRunning_ = false;
+    bool changedInPass_ = false;  // an element asked for layout while a pass ran
     NSSize frameMinSize_{0, 0};   // the frame root's own MinWidth and MinHeight
     NSSize preferredSize_{0, 0};  // the larger of the frame's and the content's preferred sizes
     NSSize heldSize_{0, 0};       // the largest border size the root was laid out at

@@ -40,7 +40,9 @@ SUIElement* MacSetup::FindElement(const Sxi::String& elementId) const {
 }
 
 void MacSetup::ScheduleLayout() {
-    if (wizard_) wizard_->scheduleUpdate();
+    // The pass finds what the change reached (bindings re-read, values set): only when a size
+    // changes does it lay out the whole window.
+    if (wizard_) wizard_->scheduleElementLayout();
 }
 
 void MacSetup::SetFocus(const Sxi::String& elementId) {
