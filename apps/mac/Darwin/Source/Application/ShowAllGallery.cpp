@@ -1,7 +1,6 @@
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include "sui/mac/lib/util/SUIReading.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
 #include <memory>
@@ -95,20 +94,7 @@ std::string ShowAllGalleryUndefinedValue(SUIElement* element) {
     return {};
 }
 
-void DebugDump(SUIElement* e, int depth) {
-    auto* b = dynamic_cast<SUIBaseElement*>(e);
-    if (!b) return;
-    NSRect r = b->elementRect();
-    NSView* v = b->outermostView();
-    NSRect f = v ? v->frame() : NSRect{};
-    fprintf(stderr, "%*s%s id=%s el=%.1f,%.1f %.1fx%.1f view=%.1f,%.1f %.1fx%.1f min=%d max=%d\n", depth * 2, "", SUIUtf8(e->elementName()).c_str(),
-            SUIUtf8(e->elementId().c_str()).c_str(), r.origin.x, r.origin.y, r.size.width, r.size.height, f.origin.x, f.origin.y, f.size.width, f.size.height,
-            e->intValueForProperty(u"MinWidth"), e->intValueForProperty(u"MaxWidth"));
-    for (SUIElement* c : e->children()) DebugDump(c, depth + 1);
-}
-
 void ShowAllGalleryListTexts(SUIElement* root, const std::string& path, ShowAllGalleryRun& run) {
-    if (getenv("GALLERY_DUMP") && path.find(getenv("GALLERY_DUMP")) != std::string::npos) DebugDump(root, 0);
     for (const std::string& text : ShowAllTextsThatDoNotFit(root)) run.textsThatDoNotFit.push_back(path + ": " + text);
 }
 
