@@ -90,8 +90,9 @@ constexpr const char* kUsage =
     "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), list what does not fit (\"gallery\n"
     "clipped: \", \"gallery text does not fit: \") or shows no value, then quit.\n"
     "Without a plan the person accepts the licence and presses Next (with --present, you do).\n"
-    "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\"; 2 for a bad scenario,\n"
-    "plan or command line, or a plan that cannot be acted out; otherwise as setup-run --mac.\n";
+    "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\" or the gallery found\n"
+    "something wrong; 2 for a bad scenario, plan or command line, or a plan that cannot be acted out;\n"
+    "otherwise as setup-run --mac.\n";
 
 // How many starts of the program one run follows (the first and its relaunches).
 constexpr int kMostStarts = 4;
@@ -601,6 +602,8 @@ int main(int argc, char** argv) {
         for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
         std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";
         for (const std::string& finding : seen.galleryFindings) std::cout << "gallery " << finding << "\n";
+        // A state that shows something wrong is a failed check, as a difference from "expect" is.
+        if (!seen.galleryFindings.empty()) result = std::max(result, 1);
         if (seen.galleryStates < 0 || !seen.galleryError.empty()) {
             std::cout << "gallery could not run: " << (seen.galleryError.empty() ? "the licence page never waited" : seen.galleryError) << "\n";
             result = 2;

@@ -135,13 +135,7 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
                                                                                    {u"MinWidth", u"300"},
                                                                                    {u"MinHeight", u"200"}}));
     if (contentPanel) contentPanel->takePropertyFromElement(u"LayoutDirection", sheetElement_);
-    if (NSWindow* window = SheetWindowOfTree(disableElement_)) {
-        NSRect frame = window->frame();
-        if (frame.size.width > 0 && frame.size.height > 0) {
-            sheetElement_->setValueForProperty(SheetDecimal(static_cast<long>(frame.size.width) - 20).c_str(), u"MaxWidth");
-            sheetElement_->setValueForProperty(SheetDecimal(static_cast<long>(frame.size.height) - 10).c_str(), u"MaxHeight");
-        }
-    }
+    LimitToWindow();
     if (contentPanel) sheetElement_->addChild(contentPanel.get());
 
     SUIRef<SUIElement> vertical = SUIRef<SUIElement>::Adopt(SheetMakeElement(parser_, u"VerticalPanel",
@@ -250,7 +244,21 @@ NSObject* CorvaneConnectSheet::returnValue() const {
     return returnValue_->autorelease();
 }
 
+void CorvaneConnectSheet::LimitToWindow() {
+    NSWindow* window = SheetWindowOfTree(disableElement_);
+    const NSRect frame = window ? window->frame() : NSRect{};
+    if (frame.size.width <= 0 || frame.size.height <= 0) return;
+    const long width = static_cast<long>(frame.size.width) - 20, height = static_cast<long>(frame.size.height) - 10;
+    if (sheetElement_->intValueForProperty(u"MaxWidth") != width)
+        sheetElement_->setValueForProperty(SheetDecimal(width).c_str(), u"MaxWidth");
+    if (sheetElement_->intValueForProperty(u"MaxHeight") != height)
+        sheetElement_->setValueForProperty(SheetDecimal(height).c_str(), u"MaxHeight");
+}
+
 void CorvaneConnectSheet::show() {
+    // The window may have changed since the sheet was built (the gallery builds a state's sheet
+    // before it shows the state's page): the sheet is never larger than the window it lies on.
+    LimitToWindow();
     if (SUIElement* disable = disableElement_) {
         if (SUIElement* layer = disable->findElementWithId(u"PopupLayer")) {
             layer->setValueForProperty(u"false", u"Collapsed");

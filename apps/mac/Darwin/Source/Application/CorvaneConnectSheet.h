@@ -112,6 +112,9 @@ protected:
 private:
     // The base's handling of a hit, which kinds with controls of their own fall back to.
     void HandleControlHit(SUIElement* element);
+    // The sheet no larger than the window it is shown on, less 20 by 10 points (nothing while that
+    // window has no size yet).
+    void LimitToWindow();
 
     SUIHost* host_ = nullptr;  // the application object that hosts the sheet; outlives it
     SUIElement* sheetElement_ = nullptr;  // retained
