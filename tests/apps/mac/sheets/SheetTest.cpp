@@ -121,7 +121,7 @@ TEST_F(SheetTest, ReturnAnswersThePromptsFirstFocusButtonTheSheetsDefault) {
         const char* answer;  // null: no default button
     } cases[] = {
         {"SetupCancelPrompt.sui", "Cancel"}, {"SetupBackPrompt.sui", "Cancel"}, {"ErrorDetails.sui", "Cancel"},
-        {"CustomerSupport.sui", "Cancel"},   {"ViewEula.sui", nullptr},
+        {"CustomerSupport.sui", "Cancel"},   {"ViewEula.sui", "Ok"},  // the licence's "I accept"
     };
     for (const Case& c : cases) {
         std::string defaultButton = "<none>";

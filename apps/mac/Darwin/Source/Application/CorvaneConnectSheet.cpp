@@ -71,6 +71,20 @@ SUIElement* SheetFirstFocusButton(SUIElement* element) {
     return nullptr;
 }
 
+// The last component of a file URL's path (the text after the last "/").
+std::u16string SheetFileName(CFURLRef url) {
+    const Sxi::String text = SheetUrlPath(url);
+    const std::u16string path = text.Length() > 0 ? std::u16string(text.Units(), static_cast<size_t>(text.Length())) : u"";
+    const size_t slash = path.rfind(u'/');
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// The default button of a prompt that gives no button the first focus, by its file: the licence's
+// "I accept", which a Mac person confirms with Return. Null for any other prompt.
+const char16_t* SheetDefaultOfPrompt(CFURLRef content) {
+    return SheetFileName(content) == u"ViewEula.sui" ? u"Ok" : nullptr;
+}
+
 std::u16string SheetDecimal(long value) {
     std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
@@ -110,9 +124,7 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
         return nullptr;
     }
     if (background) {
-        Sxi::String text = SheetUrlPath(background);
-        std::u16string path = text.Length() > 0 ? std::u16string(text.Units(), static_cast<size_t>(text.Length())) : u"";
-        std::u16string name = path.substr(path.rfind(u'/') == std::u16string::npos ? 0 : path.rfind(u'/') + 1);
+        const std::u16string name = SheetFileName(background);
         SUIRef<SUIElement> image = SUIRef<SUIElement>::Adopt(SheetMakeElement(parser_, u"Image",
                                                                               {{u"Id", u"SheetBackground"},
                                                                                {u"FillHorizontal", u"true"},
@@ -180,8 +192,12 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
     }
 
     // A prompt that names its own default button keeps it.
-    if (!sheetElement_->findDefaultButton())
-        if (SUIElement* button = SheetFirstFocusButton(sheetElement_)) button->setValueForProperty(u"true", u"IsDefaultButton");
+    if (!sheetElement_->findDefaultButton()) {
+        SUIElement* button = SheetFirstFocusButton(sheetElement_);
+        if (!button)
+            if (const char16_t* id = SheetDefaultOfPrompt(content)) button = sheetElement_->findElementWithId(id);
+        if (button) button->setValueForProperty(u"true", u"IsDefaultButton");
+    }
 
     NSView* view = sheetElement_->view();
     NSSize size = view ? view->frame().size : NSSize{};
