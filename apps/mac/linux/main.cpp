@@ -32,14 +32,11 @@
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
-#include "apps/mac/Darwin/Source/MacResources.h"
 #include "apps/mac/linux/MacBundleInstall.h"
-#include "apps/mac/linux/MacMainMenu.h"
 #include "apps/mac/linux/MacPerson.h"
 #include "apps/mac/linux/MacUpdateService.h"
 #include "apps/mac/linux/MacUserPlan.h"
 #include "host/mac/NSApplication.h"
-#include "host/mac/NSLog.h"
 #include "host/mac/NSMenu.h"
 #include "host/mac/NSObject.h"
 #include "host/mac/NSPasteboard.h"
@@ -90,8 +87,9 @@ constexpr const char* kUsage =
     "bundle's ShowAll.xml into DIR (pseudo-localized by --pseudo), list what does not fit (\"gallery\n"
     "clipped: \", \"gallery text does not fit: \") or shows no value, then quit.\n"
     "Without a plan the person accepts the licence and presses Next (with --present, you do).\n"
-    "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\"; 2 for a bad scenario,\n"
-    "plan or command line, or a plan that cannot be acted out; otherwise as setup-run --mac.\n";
+    "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\" or the gallery found\n"
+    "something wrong; 2 for a bad scenario, plan or command line, or a plan that cannot be acted out;\n"
+    "otherwise as setup-run --mac.\n";
 
 // How many starts of the program one run follows (the first and its relaunches).
 constexpr int kMostStarts = 4;
@@ -243,30 +241,6 @@ int EntryOtherInstance(sim::ProgramContext& context, EntryLaunches& launches) {
     while (!launches.otherMayEnd.load()) context.Sleep(50);
     if (held) mutex.Unlock();
     return 0;
-}
-
-// The main nib: the delegate, and the main menu of the bundle's MainMenu.xml in the wizard's
-// language, found as every resource is (the language's folder, then English's), so that the menu bar
-// follows the language the program was started in (the program's own English menu when none can be
-// read, with a line in the system log).
-void EntryLoadMainNib(NSApplication* application) {
-    LoadCorvaneConnectMainNib(application);
-    const MacSetup* setup = MacSetup::Running();
-    const Sxi::String path = macsetup::FindResourceFile(Sxi::String(setupmac::kMacResourcesPath),
-                                                        setup ? setup->GetLocale() : Sxi::Locale(),
-                                                        Sxi::String("MainMenu"), Sxi::String("xml"));
-    sim::MacDisk& disk = sim::Machine::Current().State<sim::MacDisk>();
-    const std::optional<std::string> xml = path.IsEmpty() ? std::nullopt : disk.ReadFile(EntryUtf8(path));
-    std::string error = "MainMenu.xml is missing";
-    NSMenu* menu = xml ? setupmac::LoadMainMenu(*xml, error) : nullptr;
-    if (!menu) {
-        CFStringRef reason = hostmac::MakeString(error);
-        NSLog(CFSTR("Unable to load the main menu from MainMenu.xml: %@"), reason);
-        CFRelease(reason);
-        return;
-    }
-    application->setMainMenu(menu);
-    menu->release();
 }
 
 // Runs one start of the program as the machine's own process; its exit status.
@@ -458,7 +432,7 @@ int main(int argc, char** argv) {
         const std::string model = std::string(setupmac::kMacResourcesPath) + "/model.txt";
         machine->State<sim::MacDisk>().WriteFile(model, scenario.model, {0644, user.uid, user.gid});
     }
-    hostmac::SetMainNib(&EntryLoadMainNib);
+    hostmac::SetMainNib(&LoadCorvaneConnectMainNib);
 
     setuprun::MacRunReport report;
     report.run.scenario = scenario.name;
@@ -601,6 +575,8 @@ int main(int argc, char** argv) {
         for (const std::string& picture : seen.galleryPictures) std::cout << "gallery: " << picture << "\n";
         std::cout << "gallery: " << seen.galleryStates << " states, " << seen.galleryPictures.size() << " pictures\n";
         for (const std::string& finding : seen.galleryFindings) std::cout << "gallery " << finding << "\n";
+        // A state that shows something wrong is a failed check, as a difference from "expect" is.
+        if (!seen.galleryFindings.empty()) result = std::max(result, 1);
         if (seen.galleryStates < 0 || !seen.galleryError.empty()) {
             std::cout << "gallery could not run: " << (seen.galleryError.empty() ? "the licence page never waited" : seen.galleryError) << "\n";
             result = 2;

@@ -210,8 +210,9 @@ TEST_F(CorvaneConnectWizardTest, TheWindowTakesTheMarkupsSizeAndGrowsForAPageBut
         NSWindow* window = Wizard().window();
         return window ? window->contentRectForFrameRect(window->frame()).size : NSMakeSize(0, 0);
     };
-    // The shared wizard asks for 640 by 480; its first page needs less.
-    EXPECT_EQ(shown().width, 640);
+    // The shared wizard asks for 640 by 480, the Mac's is 740 wide (its sheets need the room); its
+    // first page needs less.
+    EXPECT_EQ(shown().width, 740);
     EXPECT_EQ(shown().height, 480);
     SUIElement* pane = Find(Wizard().currentPaneId().c_str());
     ASSERT_NE(pane, nullptr);
@@ -222,7 +223,7 @@ TEST_F(CorvaneConnectWizardTest, TheWindowTakesTheMarkupsSizeAndGrowsForAPageBut
     pane->setValueForProperty(u"0", u"MinHeight");
     Turn();
     EXPECT_EQ(shown().height, grown) << "a page that needs less keeps the window's size";
-    EXPECT_EQ(shown().width, 640);
+    EXPECT_EQ(shown().width, 740);
 }
 
 // The page of the network's name as its controller first shows it (its hints hidden, the rows they
@@ -247,7 +248,7 @@ TEST_F(CorvaneConnectWizardTest, TheLanPageFitsTheWindowOnItsFirstShowing) {
     NSWindow* window = Wizard().window();
     ASSERT_NE(window, nullptr);
     const NSSize shown = window->contentRectForFrameRect(window->frame()).size;
-    EXPECT_EQ(shown.width, 640);
+    EXPECT_EQ(shown.width, 740);
     EXPECT_EQ(shown.height, 480);
     for (const char16_t* field : {u"ConfigureLanSsid", u"ConfigureLanWirelessPassword", u"ConfigureLanRouterPassword"}) {
         auto* element = static_cast<SUIBaseElement*>(Find(field));

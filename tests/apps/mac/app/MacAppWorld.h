@@ -34,9 +34,11 @@ class TestMacSetup : public MacSetup {
 public:
     using MacSetup::MacSetup;
     using ApplicationBase::SetLocale;
-    // The relaunch is noted, not made.
+    // The relaunch and the end of the loop are noted, not made.
     void RelaunchForLanguage(Sxi::Locale locale) override { relaunches.push_back(locale.Lcid()); }
+    void QuitUi() override { ++quits; }
     std::vector<uint32_t> relaunches;
+    int quits = 0;
 };
 
 class MacAppWorld : public daemontest::DaemonWorld {

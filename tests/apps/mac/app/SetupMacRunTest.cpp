@@ -9,6 +9,7 @@
 #include "host/mac/CaptiveNetwork.h"
 #include "host/mac/NSException.h"
 #include "host/mac/NSLog.h"
+#include "host/mac/NSMenu.h"
 #include "host/mac/Processes.h"
 #include "sxi/core/Guid.h"
 #include "sxi/core/NamedMutex.h"
@@ -92,6 +93,13 @@ protected:
         for (const std::string& line : hostmac::MachineLog()) text += line + "\n";
         return text;
     }
+    // The menu bar's titles.
+    static std::string MenuBar() {
+        std::string titles;
+        if (NSMenu* menu = NSApplication::sharedApplication()->mainMenu())
+            for (NSMenuItem* top : menu->itemArray()) titles += (titles.empty() ? "" : ", ") + hostmac::Utf8(top->title());
+        return titles;
+    }
     static size_t Count(const std::string& text, const std::string& part) {
         size_t count = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -168,6 +176,23 @@ TEST_F(SetupMacRun, AStandardUserIsToldToAskAnAdministratorAndNothingIsInstalled
     EXPECT_EQ(Prompts(), 0u);
     EXPECT_EQ(DaemonPid(), 0u);
     EXPECT_EQ(outcome.returned, 0) << "the stopped loop returns through main" << Logs() << NSLogText();
+}
+
+// The main nib's menu is the bundle's MainMenu.xml in the language the program started in; one that
+// cannot be read is logged and the English menu takes its place.
+TEST_F(SetupMacRun, StartedInGermanTheMenuBarIsTheBundlesGermanMenu) {
+    std::string menuBar;
+    Run([&](MacSetup&) { menuBar = MenuBar(); }, {"-lcid", "1031"});
+    EXPECT_EQ(menuBar, "Corvane Connect Setup, Bearbeiten");
+    EXPECT_EQ(Count(NSLogText(), "Unable to load the main menu"), 0u) << NSLogText();
+}
+
+TEST_F(SetupMacRun, AMenuThatCannotBeReadIsLoggedAndTheEnglishMenuTakesItsPlace) {
+    disk().WriteFile(std::string(macapptest::kResources) + "/lcid/1033/MainMenu.xml", "<menu><item title='Edit'", {0644, 501, 20});
+    std::string menuBar;
+    Run([&](MacSetup&) { menuBar = MenuBar(); });
+    EXPECT_EQ(menuBar, "Setup, Edit");
+    EXPECT_EQ(Count(NSLogText(), "Unable to load the main menu from MainMenu.xml: "), 1u) << NSLogText();
 }
 
 TEST_F(SetupMacRun, ACancelledAuthorizationEndsWithOneAndNoWindow) {

@@ -335,14 +335,19 @@ TEST_F(GalleryTest, TheShippedDescriptionTitlesTheNextButtonInTheProgramsLanguag
 // The gallery keeps the window's bindings from one state to the next, so a page state shows its own
 // state only when it sets every binding its page shows that any state sets; a binding an element of
 // the page declares is set on that element (the window's would not reach past the declaration), and
-// a setting aimed at an element finds it. Read from the description and the screens' markup.
+// a setting aimed at an element finds it (on the page or among the window's buttons). Read from the
+// description and the screens' markup.
 TEST_F(GalleryTest, EveryPageStateOfTheShippedDescriptionSetsWhatItsPageShows) {
     NSXMLDocument* screens = ReadXml(std::string(SXI_SOURCE_DIR) + "/apps/win/resources/lcid/1033/Setup.sui");
     NSXMLDocument* description = ReadXml(std::string(SXI_SOURCE_DIR) + "/apps/mac/Resources/ShowAll.xml");
     ASSERT_TRUE(screens && description);
     std::map<std::string, const NSXMLNode*> pages;
-    for (const NSXMLNode* page : screens->rootElement()->Children())
-        if (page->kind() == NSXMLElementKind && !Attribute(page, "Id").empty()) pages[Attribute(page, "Id")] = page;
+    std::set<std::string> wizardButtons;  // the window's own buttons, beside every page
+    for (const NSXMLNode* page : screens->rootElement()->Children()) {
+        if (page->kind() != NSXMLElementKind || Attribute(page, "Id").empty()) continue;
+        pages[Attribute(page, "Id")] = page;
+        if (page->Name().rfind("Button", 0) == 0) wizardButtons.insert(Attribute(page, "Id"));
+    }
     const NSXMLNode* root = description->rootElement();
     std::set<std::string> setAnywhere;
     std::function<void(const NSXMLNode*)> collect = [&](const NSXMLNode* node) {
@@ -378,8 +383,8 @@ TEST_F(GalleryTest, EveryPageStateOfTheShippedDescriptionSetsWhatItsPageShows) {
             for (const std::string& name : WindowBindings(state))
                 EXPECT_FALSE(declared.count(name)) << where << " sets " << name << " on the window, where the page's own hides it";
             for (const NSXMLNode* child : state->Children())
-                if (!Attribute(child, "TargetId").empty())
-                    EXPECT_TRUE(ids.count(Attribute(child, "TargetId"))) << where << ": no element " << Attribute(child, "TargetId");
+                if (const std::string target = Attribute(child, "TargetId"); !target.empty())
+                    EXPECT_TRUE(ids.count(target) || wizardButtons.count(target)) << where << ": no element " << target;
         }
     }
     EXPECT_GT(states, 40);

@@ -121,7 +121,7 @@ TEST_F(SheetTest, ReturnAnswersThePromptsFirstFocusButtonTheSheetsDefault) {
         const char* answer;  // null: no default button
     } cases[] = {
         {"SetupCancelPrompt.sui", "Cancel"}, {"SetupBackPrompt.sui", "Cancel"}, {"ErrorDetails.sui", "Cancel"},
-        {"CustomerSupport.sui", "Cancel"},   {"ViewEula.sui", nullptr},
+        {"CustomerSupport.sui", "Cancel"},   {"ViewEula.sui", "Ok"},  // the licence's "I accept"
     };
     for (const Case& c : cases) {
         std::string defaultButton = "<none>";
@@ -229,6 +229,24 @@ TEST_F(SheetTest, TheWizardWindowLimitsTheSheetAndThePanelFollowsTheSheetsSize) 
     EXPECT_LT(grown.width, shown.width);
     EXPECT_LT(grown.height, shown.height);
     EXPECT_EQ(grown.width, static_cast<SUIBaseElement*>(sheet->rootElement())->view()->frame().size.width);
+}
+
+// The gallery builds a state's sheet before the state's page has sized the window: the sheet takes
+// the window's size when it is shown, never wider than the window it lies on.
+TEST_F(SheetTest, AWindowThatChangedAfterTheSheetWasBuiltLimitsItWhenShown) {
+    Place("Wide.sui", R"(<VerticalPanel><Text Text="x" MinWidth="900" MinHeight="700"/><Button Id="Cancel" Text="Close"/></VerticalPanel>)");
+    SUIRef<SimpleSheet> sheet = SUIRef<SimpleSheet>::Adopt(static_cast<SimpleSheet*>((new SimpleSheet)->initWithContentFileName(Sxi::String("Wide.sui"))));
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->rootElement()->intValueForProperty(u"MaxWidth"), 580);
+    window->setFrame(NSMakeRect(100, 200, 500, 300), false);
+    NSSize shown{};
+    During([&] {
+        shown = sheet->window()->frame().size;
+        Hit(InSheet(u"Cancel"));
+    });
+    sheet->runSheet();
+    EXPECT_EQ(shown.width, 480);
+    EXPECT_EQ(shown.height, 290);
 }
 
 TEST_F(SheetTest, CopyDetailsPutsALineForEachRowOfTwoCellsOnThePasteboard) {

@@ -1,8 +1,13 @@
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectApp.h"
+#include "apps/mac/Darwin/Source/Application/MacSetup.h"
+#include "apps/mac/Darwin/Source/Application/MainMenuXml.h"
+#include "apps/mac/Darwin/Source/MacResources.h"
 #include "host/mac/NSApplication.h"
+#include "host/mac/NSLog.h"
 #include "host/mac/NSMenu.h"
+#include "sui/mac/lib/util/SUIReading.h"
 
 namespace {
 
@@ -57,11 +62,41 @@ NSMenu* MakeCorvaneConnectMainMenu() {
     return mainMenu;
 }
 
+namespace {
+
+// The bundle's menu in the running program's language, or null with the reason.
+NSMenu* MainMenuOfBundle(std::string& error) {
+    const MacSetup* setup = MacSetup::Running();
+    if (!setup) {
+        error = "no program is running";
+        return nullptr;
+    }
+    const Sxi::String path = macsetup::FindResourceFile(setup->GetResourcesPath(), setup->GetLocale(),
+                                                        Sxi::String("MainMenu"), Sxi::String("xml"));
+    const Sxi::ByteArray file = path.ToUtf8(Sxi::EncodeFlag::NoTerminator);
+    std::string xml;
+    if (path.IsEmpty() ||
+        !SUIReadFile(std::string(reinterpret_cast<const char*>(file.Data()), static_cast<size_t>(file.Size())), xml)) {
+        error = "MainMenu.xml is missing";
+        return nullptr;
+    }
+    return LoadMainMenuXml(xml, error);
+}
+
+}  // namespace
+
 void LoadCorvaneConnectMainNib(NSApplication* application) {
     // The nib's objects live as long as the process.
     static CorvaneConnectApp* const delegate = CorvaneConnectApp::Make();
     application->setDelegate(delegate);
-    NSMenu* menu = MakeCorvaneConnectMainMenu();
+    std::string error;
+    NSMenu* menu = MainMenuOfBundle(error);
+    if (!menu) {
+        CFStringRef reason = hostmac::MakeString(error);
+        NSLog(CFSTR("Unable to load the main menu from MainMenu.xml: %@"), reason);
+        CFRelease(reason);
+        menu = MakeCorvaneConnectMainMenu();
+    }
     application->setMainMenu(menu);
     menu->release();
 }

@@ -6,7 +6,12 @@
 class NSApplication;
 class NSMenu;
 
-// A new main menu (one reference, the caller's) with the English titles of the nib.
+// A new main menu (one reference, the caller's) with English titles: what the program shows when
+// the bundle's menu cannot be read.
 NSMenu* MakeCorvaneConnectMainMenu();
-// The nib's loader for hostmac::SetMainNib: the delegate (one per process, kept) and the menu.
+// The nib's loader for hostmac::SetMainNib: the delegate (one per process, kept) and the main menu
+// of the bundle's "MainMenu.xml", found as every resource is (the running program's language
+// folder, then English's), so that the menu bar follows the language the program started in. A
+// menu that is missing or cannot be read is said in the system log, and the English menu above
+// takes its place.
 void LoadCorvaneConnectMainNib(NSApplication* application);

@@ -71,6 +71,20 @@ SUIElement* SheetFirstFocusButton(SUIElement* element) {
     return nullptr;
 }
 
+// The last component of a file URL's path (the text after the last "/").
+std::u16string SheetFileName(CFURLRef url) {
+    const Sxi::String text = SheetUrlPath(url);
+    const std::u16string path = text.Length() > 0 ? std::u16string(text.Units(), static_cast<size_t>(text.Length())) : u"";
+    const size_t slash = path.rfind(u'/');
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// The default button of a prompt that gives no button the first focus, by its file: the licence's
+// "I accept", which a Mac person confirms with Return. Null for any other prompt.
+const char16_t* SheetDefaultOfPrompt(CFURLRef content) {
+    return SheetFileName(content) == u"ViewEula.sui" ? u"Ok" : nullptr;
+}
+
 std::u16string SheetDecimal(long value) {
     std::string text = std::to_string(value);
     return std::u16string(text.begin(), text.end());
@@ -110,9 +124,7 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
         return nullptr;
     }
     if (background) {
-        Sxi::String text = SheetUrlPath(background);
-        std::u16string path = text.Length() > 0 ? std::u16string(text.Units(), static_cast<size_t>(text.Length())) : u"";
-        std::u16string name = path.substr(path.rfind(u'/') == std::u16string::npos ? 0 : path.rfind(u'/') + 1);
+        const std::u16string name = SheetFileName(background);
         SUIRef<SUIElement> image = SUIRef<SUIElement>::Adopt(SheetMakeElement(parser_, u"Image",
                                                                               {{u"Id", u"SheetBackground"},
                                                                                {u"FillHorizontal", u"true"},
@@ -135,13 +147,7 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
                                                                                    {u"MinWidth", u"300"},
                                                                                    {u"MinHeight", u"200"}}));
     if (contentPanel) contentPanel->takePropertyFromElement(u"LayoutDirection", sheetElement_);
-    if (NSWindow* window = SheetWindowOfTree(disableElement_)) {
-        NSRect frame = window->frame();
-        if (frame.size.width > 0 && frame.size.height > 0) {
-            sheetElement_->setValueForProperty(SheetDecimal(static_cast<long>(frame.size.width) - 20).c_str(), u"MaxWidth");
-            sheetElement_->setValueForProperty(SheetDecimal(static_cast<long>(frame.size.height) - 10).c_str(), u"MaxHeight");
-        }
-    }
+    LimitToWindow();
     if (contentPanel) sheetElement_->addChild(contentPanel.get());
 
     SUIRef<SUIElement> vertical = SUIRef<SUIElement>::Adopt(SheetMakeElement(parser_, u"VerticalPanel",
@@ -186,8 +192,12 @@ CorvaneConnectSheet* CorvaneConnectSheet::initWithContent(CFURLRef content, CFUR
     }
 
     // A prompt that names its own default button keeps it.
-    if (!sheetElement_->findDefaultButton())
-        if (SUIElement* button = SheetFirstFocusButton(sheetElement_)) button->setValueForProperty(u"true", u"IsDefaultButton");
+    if (!sheetElement_->findDefaultButton()) {
+        SUIElement* button = SheetFirstFocusButton(sheetElement_);
+        if (!button)
+            if (const char16_t* id = SheetDefaultOfPrompt(content)) button = sheetElement_->findElementWithId(id);
+        if (button) button->setValueForProperty(u"true", u"IsDefaultButton");
+    }
 
     NSView* view = sheetElement_->view();
     NSSize size = view ? view->frame().size : NSSize{};
@@ -250,7 +260,21 @@ NSObject* CorvaneConnectSheet::returnValue() const {
     return returnValue_->autorelease();
 }
 
+void CorvaneConnectSheet::LimitToWindow() {
+    NSWindow* window = SheetWindowOfTree(disableElement_);
+    const NSRect frame = window ? window->frame() : NSRect{};
+    if (frame.size.width <= 0 || frame.size.height <= 0) return;
+    const long width = static_cast<long>(frame.size.width) - 20, height = static_cast<long>(frame.size.height) - 10;
+    if (sheetElement_->intValueForProperty(u"MaxWidth") != width)
+        sheetElement_->setValueForProperty(SheetDecimal(width).c_str(), u"MaxWidth");
+    if (sheetElement_->intValueForProperty(u"MaxHeight") != height)
+        sheetElement_->setValueForProperty(SheetDecimal(height).c_str(), u"MaxHeight");
+}
+
 void CorvaneConnectSheet::show() {
+    // The window may have changed since the sheet was built (the gallery builds a state's sheet
+    // before it shows the state's page): the sheet is never larger than the window it lies on.
+    LimitToWindow();
     if (SUIElement* disable = disableElement_) {
         if (SUIElement* layer = disable->findElementWithId(u"PopupLayer")) {
             layer->setValueForProperty(u"false", u"Collapsed");

@@ -3,8 +3,10 @@
 // tree built around a prompt's markup file (a frame made in code, styled from the dialog frame
 // markup). While it runs, the wizard's tree is disabled and the caller waits in a modal loop on the
 // main thread; a control that the sheet's kind accepts as closing ends it, and the kind's value for
-// that control is what the run method answers. The gallery shows its pop-up states with the same
-// class, taking the panel away (hide, abortSheet) instead of waiting for a control.
+// that control is what the run method answers. Return clicks the sheet's default button: the one the
+// prompt names, else the one it gives the first focus, else the licence's "I accept". The gallery
+// shows its pop-up states with the same class, taking the panel away (hide, abortSheet) instead of
+// waiting for a control.
 #include <vector>
 
 #include "host/mac/CFURL.h"
@@ -112,6 +114,9 @@ protected:
 private:
     // The base's handling of a hit, which kinds with controls of their own fall back to.
     void HandleControlHit(SUIElement* element);
+    // The sheet no larger than the window it is shown on, less 20 by 10 points (nothing while that
+    // window has no size yet).
+    void LimitToWindow();
 
     SUIHost* host_ = nullptr;  // the application object that hosts the sheet; outlives it
     SUIElement* sheetElement_ = nullptr;  // retained

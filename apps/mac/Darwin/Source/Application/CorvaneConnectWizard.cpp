@@ -40,6 +40,12 @@ void WizardFillHeader(SUIElement* frame, const char16_t* partId, const char16_t*
 
 NSSize WizardLarger(NSSize a, NSSize b) { return NSMakeSize(std::max(a.width, b.width), std::max(a.height, b.height)); }
 
+// The Mac's wizard window is wider than the shared markup's 640 points: a sheet may be as wide as
+// the window less 20 points, and a prompt's buttons stand in one row, where the last one has only
+// what those before it left; at 740 the widest row (the support prompt's, in German twice as long)
+// keeps every caption on one line.
+const NSSize kWizardLeastSize{740, 0};
+
 void WizardSetLength(SUIElement* element, const char16_t* name, CGFloat value) {
     const int length = static_cast<int>(std::ceil(value));
     if (element->intValueForProperty(name) == length) return;
@@ -233,7 +239,7 @@ bool CorvaneConnectWizard::windowShouldClose(NSWindow*) {
 
 void CorvaneConnectWizard::HoldRootSize() {
     if (!windowElement_) return;
-    const NSSize least = WizardLarger(frameMinSize_, WizardLarger(preferredSize_, heldSize_));
+    const NSSize least = WizardLarger(kWizardLeastSize, WizardLarger(frameMinSize_, WizardLarger(preferredSize_, heldSize_)));
     // Set just before a pass, which takes it: no pass of its own.
     holdingSize_ = true;
     WizardSetLength(windowElement_, u"MinWidth", least.width);

@@ -12,8 +12,9 @@
 // box asks the root's host, as a Window element's would.
 // The window takes the size the markup asks for: the root is laid out at least as large as the
 // frame's or the content's "PreferredWidth" and "PreferredHeight" (the shared wizard asks for
-// 640 by 480), grows when a page needs more and does not shrink again while the content stays, so
-// the sheets, which are limited to the window's size, have the room the pages were made for.
+// 640 by 480) and at least 740 points wide (the Mac's sheets need the room), grows when a page needs
+// more and does not shrink again while the content stays, so the sheets, which are limited to the
+// window's size, have the room the pages were made for.
 #include <vector>
 
 #include "host/mac/CFURL.h"

@@ -157,6 +157,9 @@ private:
     Sxi::String UserAppFolder() const;
     void LoadStores();
     void NotifyPageObserver(int32_t pageIndex);
+    // Return's button on the page just shown: Close where a page offers only closing through the
+    // Cancel button (Next disabled), else Next, the markup's default.
+    void ChooseDefaultButton(int32_t pageIndex);
 
     int argc_;
     char** argv_;

@@ -158,7 +158,22 @@ void MacSetup::ShowPage(int32_t pageIndex) {
     SetupLogStars();
     if (wizard_) wizard_->showPaneWithId(std::u16string(to.Units(), static_cast<size_t>(to.Length())));
     UpdateCurrentPage();
+    ChooseDefaultButton(pageIndex);
     NotifyPageObserver(pageIndex);
+}
+
+void MacSetup::ChooseDefaultButton(int32_t pageIndex) {
+    if (!wizard_) return;
+    // The error, administrator and unsupported-system pages end the program through their Cancel
+    // button, which the engine calls Close and gives the focus while Next stays disabled: a Mac
+    // person dismisses such a page with Return, so Close is its default button. Every other page
+    // keeps Next (Cancel there may close the program without asking).
+    const bool closingPage = pageIndex == SetupPage::Error || pageIndex == SetupPage::AdministratorRequired ||
+                             pageIndex == SetupPage::UnsupportedOperatingSystem;
+    const bool closesThroughCancel = closingPage && GetBooleanProperty("CancelButtonVisible") &&
+                                     GetBooleanProperty("CancelButtonEnabled") && !GetBooleanProperty("NextButtonEnabled");
+    SUIElement* button = closesThroughCancel ? wizard_->cancelButton() : wizard_->nextButton();
+    if (button && !button->boolValueForProperty(u"IsDefaultButton")) button->setValueForProperty(u"true", u"IsDefaultButton");
 }
 
 int32_t MacSetup::GetCurrentPageIndex() {

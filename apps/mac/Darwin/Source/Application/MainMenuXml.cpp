@@ -1,4 +1,4 @@
-#include "apps/mac/linux/MacMainMenu.h"
+#include "apps/mac/Darwin/Source/Application/MainMenuXml.h"
 
 #include <cstdlib>
 
@@ -8,8 +8,6 @@
 #include "host/mac/NSEvent.h"
 #include "host/mac/NSMenu.h"
 #include "host/mac/NSXMLDocument.h"
-
-namespace setupmac {
 
 namespace {
 
@@ -124,7 +122,7 @@ bool FillMainMenu(NSMenu* menu, const NSXMLNode* element, int depth, std::string
 
 }  // namespace
 
-NSMenu* LoadMainMenu(const std::string& xml, std::string& error) {
+NSMenu* LoadMainMenuXml(const std::string& xml, std::string& error) {
     CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
     NSError* parseError = nullptr;
     NSXMLDocument* document = NSXMLDocument::initWithData(data, NSXMLNodeOptionsNone, &parseError);
@@ -149,5 +147,3 @@ NSMenu* LoadMainMenu(const std::string& xml, std::string& error) {
     document->release();
     return menu;
 }
-
-}  // namespace setupmac

@@ -10,9 +10,5 @@
 
 class NSMenu;
 
-namespace setupmac {
-
 // The menu (one reference, the caller's), or null with `error` saying what is wrong.
-NSMenu* LoadMainMenu(const std::string& xml, std::string& error);
-
-}  // namespace setupmac
+NSMenu* LoadMainMenuXml(const std::string& xml, std::string& error);

@@ -1,13 +1,15 @@
-// The readers of SetupMac's Linux entry: the person's plan and the bundle's main menu.
+// The bundle's main menu ("MainMenu.xml" in each language folder) as the program's main nib reads
+// it: the shipped menus, each language's doing what the English one does, and broken menus refused
+// with their reasons.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "apps/mac/linux/MacMainMenu.h"
-#include "apps/mac/linux/MacUserPlan.h"
+#include "apps/mac/Darwin/Source/Application/MainMenuXml.h"
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSMenu.h"
 #include "host/mac/NSObject.h"
@@ -16,58 +18,7 @@
 
 namespace {
 
-TEST(MacUserPlanReader, ReadsPagesAndSheetsWithEveryVerb) {
-    const setupmac::MacUserPlan plan = setupmac::ParseMacUserPlan(R"({
-        "_": "a note",
-        "ConfigureLanPage": [[{"type": ["ConfigureLanSsid", "Fernweh"]}, {"select": ["LocaleList", "Deutsch"]},
-                              {"tick": "AcceptedEula"}, {"wait": 250}, {"close": []}, {"click": "NextButton"}]],
-        "SetupCancelPrompt.sui": [[{"click": "Cancel"}], [{"click": "Ok"}]]})");
-    ASSERT_EQ(plan.size(), 2u);
-    const auto& acts = plan.at("ConfigureLanPage").at(0);
-    ASSERT_EQ(acts.size(), 6u);
-    EXPECT_EQ(acts[0].verb, "type");
-    EXPECT_EQ(acts[0].element, "ConfigureLanSsid");
-    EXPECT_EQ(acts[0].text, "Fernweh");
-    EXPECT_EQ(acts[1].text, "Deutsch");
-    EXPECT_EQ(acts[3].text, "250");
-    EXPECT_EQ(acts[4].verb, "close");
-    EXPECT_EQ(plan.at("SetupCancelPrompt.sui").size(), 2u);
-    EXPECT_TRUE(setupmac::IsSheetKey("SetupCancelPrompt.sui"));
-    EXPECT_FALSE(setupmac::IsSheetKey(".sui"));
-    EXPECT_FALSE(setupmac::IsSheetKey("EulaPage"));
-}
-
-TEST(MacUserPlanReader, RefusesWhatItCannotActOutNamingTheKey) {
-    struct Case {
-        const char* json;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"[1]", "an object of pages"},
-        {"{\"EulaPage\": {}}", "EulaPage: a list of answers"},
-        {"{\"EulaPage\": [{}]}", "EulaPage: each answer is a list of acts"},
-        {"{\"EulaPage\": [[{\"click\": \"A\", \"tick\": \"B\"}]]}", "one verb"},
-        {"{\"EulaPage\": [[{\"press\": \"A\"}]]}", "unknown act 'press'"},
-        {"{\"EulaPage\": [[{\"click\": \"\"}]]}", "'click' takes"},
-        {"{\"EulaPage\": [[{\"type\": [\"A\"]}]]}", "'type' takes [element, text]"},
-        {"{\"EulaPage\": [[{\"wait\": -5}]]}", "'wait' takes milliseconds"},
-        {"{\"EulaPage\": [[{\"wait\": 6000000}]]}", "'wait' takes milliseconds"},
-        {"{\"EulaPage\": [[{\"close\": \"now\"}]]}", "'close' takes []"},
-        {"{\"\": []}", "a key names"},
-        {"{\"EulaPage\": [[", "not JSON"},
-        {"{\"EulaPage\": [[{\"wait\": 1e400}]]}", "not JSON"},  // a number beyond any type
-    };
-    for (const Case& c : cases) {
-        try {
-            setupmac::ParseMacUserPlan(c.json);
-            ADD_FAILURE() << c.json << " was read";
-        } catch (const setupmac::BadMacPlan& error) {
-            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << c.json << ": " << error.what();
-        }
-    }
-}
-
-class MacMainMenuReader : public ::testing::Test {
+class MainMenuXmlReader : public ::testing::Test {
 protected:
     void SetUp() override {
         machine->State<sim::MacProcesses>();  // a Mac
@@ -120,9 +71,9 @@ protected:
     NSAutoreleasePool* pool = nullptr;
 };
 
-TEST_F(MacMainMenuReader, TheShippedMenuCarriesEveryStandardTagOnce) {
+TEST_F(MainMenuXmlReader, TheShippedMenuCarriesEveryStandardTagOnce) {
     std::string error;
-    NSMenu* menu = setupmac::LoadMainMenu(ShippedMenu("1033"), error);
+    NSMenu* menu = LoadMainMenuXml(ShippedMenu("1033"), error);
     ASSERT_NE(menu, nullptr) << error;
     std::map<NSInteger, int> tags;
     NSMenuItem* palette = nullptr;
@@ -148,18 +99,18 @@ TEST_F(MacMainMenuReader, TheShippedMenuCarriesEveryStandardTagOnce) {
 
 // The menu bar's titles are the language's own (the items are titled from the string table);
 // every language's menu does what the English one does, so the string table titles it alike.
-TEST_F(MacMainMenuReader, EachLanguageHasTheEnglishMenuWithItsOwnMenuBarTitles) {
+TEST_F(MainMenuXmlReader, EachLanguageHasTheEnglishMenuWithItsOwnMenuBarTitles) {
     const std::map<std::string, std::string> menuBars = {
         {"1033", "Corvane Connect Setup, Edit"},
         {"1031", "Corvane Connect Setup, Bearbeiten"},
     };
     std::string error;
-    NSMenu* english = setupmac::LoadMainMenu(ShippedMenu("1033"), error);
+    NSMenu* english = LoadMainMenuXml(ShippedMenu("1033"), error);
     ASSERT_NE(english, nullptr) << error;
     const std::vector<std::string> languages = MenuLanguages();
     EXPECT_EQ(languages.size(), menuBars.size());
     for (const std::string& lcid : languages) {
-        NSMenu* menu = setupmac::LoadMainMenu(ShippedMenu(lcid), error);
+        NSMenu* menu = LoadMainMenuXml(ShippedMenu(lcid), error);
         ASSERT_NE(menu, nullptr) << lcid << ": " << error;
         EXPECT_EQ(Difference(menu, english), "") << lcid;
         ASSERT_TRUE(menuBars.count(lcid)) << lcid << " has a menu but no expected menu bar here";
@@ -169,7 +120,7 @@ TEST_F(MacMainMenuReader, EachLanguageHasTheEnglishMenuWithItsOwnMenuBarTitles) 
     english->release();
 }
 
-TEST_F(MacMainMenuReader, ABrokenMenuIsRefusedWithItsReason) {
+TEST_F(MainMenuXmlReader, ABrokenMenuIsRefusedWithItsReason) {
     struct Case {
         const char* xml;
         const char* reason;
@@ -184,7 +135,7 @@ TEST_F(MacMainMenuReader, ABrokenMenuIsRefusedWithItsReason) {
     };
     for (const Case& c : cases) {
         std::string error;
-        NSMenu* menu = setupmac::LoadMainMenu(c.xml, error);
+        NSMenu* menu = LoadMainMenuXml(c.xml, error);
         EXPECT_EQ(menu, nullptr) << c.xml;
         if (menu) menu->release();
         EXPECT_FALSE(error.empty()) << c.xml;
