@@ -573,7 +573,7 @@ int QUILL_Http_DebugLog(void* handle, int kind, char* bytes, size_t count, void*
     (void)handle;
     if (kind < CURLINFO_HEADER_IN || kind > CURLINFO_DATA_OUT) return 0;
     QUILL_LogHook* hook = QUILL_ClientLog_GetHook();
-    if (!hook->callback) return 0;
+    if (!QUILL_LogHook_Read(hook).callback) return 0;
     QUILL_HttpRequest* request = static_cast<QUILL_HttpRequest*>(user);
     try {
         std::string text;

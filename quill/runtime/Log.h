@@ -1,7 +1,8 @@
 #pragma once
 // The runtime's two process-wide log hooks: one for the member-tree side (value codecs, validation,
 // reply reader) and one for the client side (request, transport). An absent callback means silence;
-// a message is only formatted when a callback is set.
+// a message is only formatted when a callback is set. A hook may be set or cleared while requests
+// run on other threads: the library reads a hook's record only through QUILL_LogHook_Read.
 #include <cstdint>
 
 // Levels: 0 error, 1 warning, 2 information, 3 verbose.
@@ -11,6 +12,9 @@ struct QUILL_LogHook {
     QUILL_LogCallback callback;
     uint32_t flags;  // handed back to the callback unchanged
 };
+
+// The record of a hook as it stands, read atomically (safe while another thread sets the hook).
+QUILL_LogHook QUILL_LogHook_Read(QUILL_LogHook* hook);
 
 QUILL_LogHook* QUILL_Log_GetHook();
 void QUILL_Log_SetHook(QUILL_LogCallback callback, uint32_t flags);

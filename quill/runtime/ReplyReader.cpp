@@ -560,7 +560,7 @@ int QUILL_Parse_Feed(QUILL_ParseContext* c, const char* bytes, size_t length, in
                 }
                 SetMessage(c, "XML data parsing failed at byte %ld: %s",
                            static_cast<long>(XML_GetCurrentByteIndex(c->xml)), XML_ErrorString(code));
-                if (QUILL_Log_GetHook()->callback && piece && !(c->flags & QUILL_PARSE_QUIET)) {
+                if (QUILL_LogHook_Read(QUILL_Log_GetHook()).callback && piece && !(c->flags & QUILL_PARSE_QUIET)) {
                     LogXmlExcerpt(c, bytes + done, piece);
                 }
                 return c->status;

@@ -36,6 +36,9 @@ ApplicationBase::ApplicationBase() : instanceMutex_(Sxi::Guid::Parse(kInstanceGu
 }
 
 ApplicationBase::~ApplicationBase() {
+    // Under the log's lock: a thread that is writing a line has its copy of the log, and none finds
+    // this object afterwards.
+    std::lock_guard lock(logMutex_);
     ApplicationBase* self = this;
     instance_.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -151,9 +154,8 @@ void ApplicationBase::ReleaseInstanceMutex() {
 // --- Logging ---------------------------------------------------------------------------------------
 
 void ProtocolClientLogCallback(int level, uint32_t /*flags*/, const char* text) {
-    ApplicationBase* app = ApplicationBase::Instance();
-    if (!app || !text) return;
-    const Sxi::LogFile& log = app->Log();
+    if (!text) return;
+    const Sxi::LogFile log = ApplicationBase::CurrentLog();
     const int mapped = level >= 0 && level <= 2 ? level : 3;
     if (log.IsNull() || mapped > log.Level()) return;
     for (const String& line : String::FromUtf8(text).SplitLines()) {
@@ -163,11 +165,13 @@ void ProtocolClientLogCallback(int level, uint32_t /*flags*/, const char* text) 
 
 void ApplicationBase::SetUpLogging() {
     const int level = GetDebugBool("VerboseLogs") ? LogVerbose : LogInfo;
-    log_ = Sxi::LogFile::Create(Combine(GetDataFolder(), "Log"), "Corvane", "Corvane Connect Setup", "setup", level,
-                                Sxi::LogFile::kDefaultLineLimit, Sxi::LogFile::kDefaultFileLimit);
-    if (!log_.IsNull()) {
-        log_.Write(LogVerbose, "Logging to file: \"%1\".", log_.Path());
-        Sxi::Trace::SetLog(log_);
+    const Sxi::LogFile log = Sxi::LogFile::Create(Combine(GetDataFolder(), "Log"), "Corvane", "Corvane Connect Setup",
+                                                  "setup", level, Sxi::LogFile::kDefaultLineLimit,
+                                                  Sxi::LogFile::kDefaultFileLimit);
+    SetLog(log);
+    if (!log.IsNull()) {
+        log.Write(LogVerbose, "Logging to file: \"%1\".", log.Path());
+        Sxi::Trace::SetLog(log);
     }
     QUILL_Log_SetHook(&ProtocolClientLogCallback, 0);
     QUILL_ClientLog_SetHook(&ProtocolClientLogCallback, 0);
@@ -177,7 +181,7 @@ void ApplicationBase::TearDownLogging() {
     QUILL_Log_SetHook(nullptr, 0);
     QUILL_ClientLog_SetHook(nullptr, 0);
     Sxi::Trace::SetLog(Sxi::LogFile());
-    log_ = Sxi::LogFile();
+    SetLog(Sxi::LogFile());
 }
 
 // --- Command line ----------------------------------------------------------------------------------
@@ -204,7 +208,7 @@ bool ApplicationBase::ParseCommandLine(const String& commandLine) {
             isUpdate_ = true;
             SetupLog(LogInfo, "Running as update since command-line switch \"%1\" is present.", name);
         } else if (name == String("verbose")) {
-            log_.SetLevel(LogVerbose);
+            Log().SetLevel(LogVerbose);
             SetupLog(LogInfo, "Enabling verbose logging since command-line switch \"%1\" is present.", name);
         } else {
             SetupLog(LogInfo, "Ignoring unknown command-line parameter \"%1\".", argument);

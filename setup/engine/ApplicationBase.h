@@ -7,9 +7,12 @@
 // documents, the model name read from the resources and the global UI properties published before
 // the UI starts.
 //
-// Instance and Log are defined here, in the header, so that library code that writes to the
-// application's log (the protocol client's HmacSha1) needs only this header and no link to the
-// engine.
+// Instance, Log and CurrentLog are defined here, in the header, so that code that writes to the
+// application's log needs only this header and no link to the engine.
+//
+// The log handle is read and replaced under one lock (logMutex_), and a reader gets a copy: any
+// thread may log while another sets the log or tears it down (a thread still on its way out when
+// the program ends), and the copy keeps the log open for the line it writes.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -31,10 +34,26 @@ public:
     // The running application, or null before it is made and after it is gone.
     static ApplicationBase* Instance() { return instance_.load(std::memory_order_acquire); }
 
-    // The program's log (the null LogFile, which writes nothing, until one is set). Set while only
-    // the starting thread runs (before the UI and the setup thread exist).
-    const Sxi::LogFile& Log() const { return log_; }
-    void SetLog(const Sxi::LogFile& log) { log_ = log; }
+    // The program's log (the null LogFile, which writes nothing, until one is set): a copy of the
+    // handle, safe on any thread while another sets or drops the log.
+    Sxi::LogFile Log() const {
+        std::lock_guard lock(logMutex_);
+        return log_;
+    }
+    void SetLog(const Sxi::LogFile& log) {
+        // The log replaced is let go outside the lock: the last copy of a log closes its file.
+        Sxi::LogFile previous;
+        std::lock_guard lock(logMutex_);
+        previous = log_;
+        log_ = log;
+    }
+    // The running application's log; the null LogFile while no application runs. The instance is
+    // read under the same lock its end takes, so a thread never reaches an application that goes.
+    static Sxi::LogFile CurrentLog() {
+        std::lock_guard lock(logMutex_);
+        ApplicationBase* app = instance_.load(std::memory_order_acquire);
+        return app ? app->log_ : Sxi::LogFile();
+    }
 
     // --- Operations of the platform application, in their slot order ------------------------------
 
@@ -188,6 +207,8 @@ private:
     bool DocumentExists(const Sxi::String& path, const char* missingFormat);
 
     inline static std::atomic<ApplicationBase*> instance_{nullptr};
+    // Guards every application's log_ and the instance's end (see CurrentLog).
+    inline static std::mutex logMutex_;
     Sxi::LogFile log_;
     std::atomic<bool> shutdownStarted_{false};
     Sxi::SystemMutex instanceMutex_;

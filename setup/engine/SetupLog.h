@@ -2,7 +2,8 @@
 // Lines of the application's log written by the engine: one line at a level (LogError 0,
 // LogWarning 1, LogInfo 2, LogVerbose 3) from a format whose %1..%9 take the arguments (texts,
 // C strings, numbers; see Sxi::LogFile::Write). A line written while no application runs goes
-// nowhere.
+// nowhere. Any thread may write, also while the application sets its log or tears it down
+// (ApplicationBase::CurrentLog).
 #include <cstdint>
 
 #include "setup/engine/ApplicationBase.h"
@@ -14,7 +15,7 @@ constexpr int32_t LogVerbose = 3;
 
 template <class... Args>
 void SetupLog(int32_t level, const char* format, const Args&... args) {
-    if (ApplicationBase* app = ApplicationBase::Instance()) app->Log().Write(level, format, args...);
+    ApplicationBase::CurrentLog().Write(level, format, args...);
 }
 
 // A line of 81 asterisks at the info level: user events and page changes stand between two.

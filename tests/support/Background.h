@@ -8,6 +8,7 @@
 
 #include "host/win/sync.h"
 #include "host/win/types.h"
+#include "tests/support/RealTime.h"
 
 namespace testing_support {
 
@@ -28,34 +29,29 @@ public:
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
 
-    // Gives the body a moment of real time to reach its wait (or to finish).
+    // Gives the body a moment of real time to reach its wait (or to finish): only for checks that
+    // something has not happened yet, which a slow machine makes weaker but never fails. What must
+    // have happened is waited for (Asleep, Until, Finish).
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
-    // Waits (really, up to five seconds) until `count` threads of the current machine sleep in a
-    // wait of the stand-in: from then on their time-outs are fixed and the clock may be stepped.
+    // Waits (really, up to testsupport::kRealTimeLimit) until `count` threads of the current
+    // machine sleep in a wait of the stand-in: from then on their time-outs are fixed and the clock
+    // may be stepped.
     static bool Asleep(int count = 1) {
-        for (int i = 0; i < 5000 && hostwin::ThreadsAsleep() < count; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return hostwin::ThreadsAsleep() >= count;
+        return testsupport::WaitUntil([count] { return hostwin::ThreadsAsleep() >= count; });
     }
 
     // Waits (really, up to `limit`) until `condition` holds, for what another real thread does;
     // false when it still does not.
     template <class Condition>
-    static bool Until(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    static bool Until(Condition condition, std::chrono::milliseconds limit = testsupport::kRealTimeLimit) {
+        return testsupport::WaitUntil(condition, limit);
     }
 
     bool Done() const { return done_; }
     // Waits up to `limit` of real time; true when the body finished.
-    bool Finish(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (!done_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool Finish(std::chrono::milliseconds limit = testsupport::kRealTimeLimit) {
+        testsupport::WaitUntil([this] { return done_.load(); }, limit);
         if (done_ && thread_.joinable()) thread_.join();
         return done_;
     }

@@ -1,16 +1,18 @@
 #pragma once
 // Waits, in real time, for something outside the simulated machine (the X server, the presenter's
-// thread), pumping the calling thread's messages meanwhile; false after ten seconds.
+// thread), pumping the calling thread's messages meanwhile; false only after
+// testsupport::kRealTimeLimit (tests/support/RealTime.h).
 #include <chrono>
 #include <thread>
 
 #include "host/win/user.input.h"
+#include "tests/support/RealTime.h"
 
 namespace testsupport {
 
 template <class Done>
 bool Await(Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + kRealTimeLimit;
     while (std::chrono::steady_clock::now() < until) {
         hostwin::PumpInput();
         if (done()) return true;

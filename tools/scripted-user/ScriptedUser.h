@@ -63,9 +63,11 @@ bool NameMatches(std::u16string_view accessibleName, std::u16string_view wanted)
 
 class ScriptedUser {
 public:
-    // `uiThread`: the thread that owns the windows (0: the calling thread).
+    // `uiThread`: the thread that owns the windows (0: the calling thread). `timeout`: how long
+    // (in real time) it waits for a window, an element or the input to be taken before it fails;
+    // the default is far beyond what a loaded machine takes (a wait that is met costs nothing).
     explicit ScriptedUser(sim::Machine& machine, DWORD uiThread = 0,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                          std::chrono::milliseconds timeout = std::chrono::minutes(3));
 
     // The client object of the top-level window with that title, once it exists.
     std::optional<Accessible> FindWindow(std::u16string_view title);

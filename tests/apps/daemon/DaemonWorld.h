@@ -31,6 +31,7 @@
 #include "sxi/core/System.h"
 #include "tools/mac-daemon/DaemonBundle.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tests/support/RealTime.h"
 
 namespace daemontest {
 
@@ -66,14 +67,11 @@ protected:
     sim::MacDisk& disk() { return machine->State<sim::MacDisk>(); }
     uint32_t DaemonPid() { return launchd().RunningPid(kDaemonLabel); }
 
-    // Lets machine time pass, then waits (really, a few seconds at most) until every running
-    // program waits in the machine again.
+    // Lets machine time pass, then waits (really, up to testsupport::kRealTimeLimit) until every
+    // running program waits in the machine again.
     void Settle(uint64_t ms = 0) {
         if (ms) machine->clock().Advance(ms);
-        for (int i = 0; i < 5000; ++i) {
-            if (processes().Asleep() >= processes().RunningPrograms()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        WaitReally([&] { return processes().Asleep() >= processes().RunningPrograms(); });
     }
     // Lets machine time pass a second at a time (each once the programs wait again) until `done`
     // or `limitMs`; the machine time that passed.
@@ -90,12 +88,9 @@ protected:
         return passed;
     }
     // Waits in real time until `done`; a loaded machine (sanitizers, a two-core CI run) may take
-    // seconds to run the programs' threads, so the limit is generous and costs nothing when met.
-    static bool WaitReally(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return done();
-    }
+    // seconds to run the programs' threads, so the limit is generous (testsupport::kRealTimeLimit)
+    // and costs nothing when met.
+    static bool WaitReally(const std::function<bool()>& done) { return testsupport::WaitUntil(done); }
     // Waits until `count` threads wait in the machine.
     bool WaitAsleep(int count) {
         return WaitReally([&] { return processes().Asleep() >= count; });

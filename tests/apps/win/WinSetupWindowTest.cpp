@@ -25,6 +25,7 @@
 #include "sui/win/elements/Edit.h"
 #include "sui/win/elements/ListBox.h"
 #include "tests/apps/win/WinAppTest.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -270,8 +271,7 @@ TEST_F(WinSetupWindowTest, ALanguageChoiceActsWhenTheListClosesOnItOrLosesTheFoc
     wizard->SetFocus("NetworkName");
     Pump();
     EXPECT_TRUE(app->IsShutdownStarted());
-    for (int i = 0; i < 200 && machine->State<sim::Tools>().Log().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testsupport::WaitUntil([&] { return !machine->State<sim::Tools>().Log().empty(); });
     const auto started = machine->State<sim::Tools>().Log();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"-lcid", "1031"}));
@@ -303,8 +303,7 @@ TEST_F(WinSetupWindowTest, ArrowsInTheOpenLanguageListWaitForTheListToClose) {
     machine->clock().Advance(200);
     Pump();
     EXPECT_TRUE(app->IsShutdownStarted());
-    for (int i = 0; i < 200 && machine->State<sim::Tools>().Log().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    testsupport::WaitUntil([&] { return !machine->State<sim::Tools>().Log().empty(); });
     const auto started = machine->State<sim::Tools>().Log();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].arguments, (std::vector<std::string>{"-lcid", "1031"}));

@@ -12,6 +12,7 @@
 #include "host/mac/world.h"
 #include "host/sim/MacIdentity.h"
 #include "host/sim/TimeZone.h"
+#include "tests/support/RealTime.h"
 
 namespace mactest {
 
@@ -39,11 +40,10 @@ protected:
     sim::ScopedMachine machine;
 };
 
-// Waits (really, up to five seconds) until `count` threads sleep in the machine's waits: from then
-// on their deadlines are fixed and the clock may be stepped.
+// Waits (really, up to testsupport::kRealTimeLimit) until `count` threads sleep in the machine's
+// waits: from then on their deadlines are fixed and the clock may be stepped.
 inline bool Asleep(sim::MacProcesses& processes, int count = 1) {
-    for (int i = 0; i < 5000 && processes.Asleep() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return processes.Asleep() >= count;
+    return testsupport::WaitUntil([&] { return processes.Asleep() >= count; });
 }
 
 // The path a File Manager reference names ("" when it names nothing).

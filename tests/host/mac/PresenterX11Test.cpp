@@ -22,6 +22,7 @@
 #include "host/mac/present.h"
 #include "host/sim/Display.h"
 #include "tests/host/mac/MacTest.h"
+#include "tests/support/RealTime.h"
 #include "tests/support/VirtualXServer.h"
 #include "tests/support/XWindows.h"
 // After the project's headers: Xlib defines macros (None, True, Bool...) that clash with names there.
@@ -29,10 +30,11 @@
 
 namespace {
 
-// Waits, in real time, for the presenter's thread or the X server, turning the main run loop.
+// Waits, in real time, for the presenter's thread or the X server, turning the main run loop;
+// false only after testsupport::kRealTimeLimit.
 template <class Done>
 bool MacPresenterAwait(Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + testsupport::kRealTimeLimit;
     while (std::chrono::steady_clock::now() < until) {
         for (int i = 0; i < 20; ++i) NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
         if (done()) return true;

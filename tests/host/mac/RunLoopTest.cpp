@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/host/mac/MacTest.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -146,8 +147,7 @@ TEST_F(MacRunLoop, TimersFireOnTheMachineClock) {
         int seen = recorder.progress + returned;
         if (!mactest::Asleep(processes())) break;
         machine->clock().Advance(step);
-        for (int i = 0; i < 5000 && recorder.progress + returned == seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (recorder.progress + returned == seen) break;  // the runner is stuck: the checks below fail
+        if (!testsupport::WaitUntil([&] { return recorder.progress + returned != seen; })) break;  // the runner is stuck: the checks below fail
     }
     while (!runnerLoop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (returned < 2) CFRunLoopStop(runnerLoop);

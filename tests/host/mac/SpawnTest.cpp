@@ -10,6 +10,7 @@
 #include "host/mac/posix_io.h"
 #include "host/mac/posix_process.h"
 #include "tests/host/mac/MacTest.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST_F(MacSpawn, TheKernelRecordTellsRunningFromEnded) {
     char* argv[] = {const_cast<char*>("/usr/bin/quick"), nullptr};
     pid_t pid;
     ASSERT_EQ(posix::posix_spawn(&pid, "/usr/bin/quick", nullptr, nullptr, argv, nullptr), 0);
-    for (int i = 0; i < 5000 && state(pid) == posix::SRUN; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::WaitUntil([&] { return state(pid) != posix::SRUN; });
     EXPECT_EQ(state(pid), posix::SZOMB) << "ended, not yet collected";
     int status;
     posix::waitpid(pid, &status, 0);

@@ -14,16 +14,16 @@
 #include "host/mac/CFArray.h"
 #include "host/mac/CFNumber.h"
 #include "tests/host/mac/MacTest.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
 using MacThreads = mactest::MacTest;
 
-// Waits (really, up to five seconds) for a condition another thread makes true.
+// Waits (really, up to testsupport::kRealTimeLimit) for a condition another thread makes true.
 template <typename Condition>
 bool Eventually(Condition condition) {
-    for (int i = 0; i < 5000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return condition();
+    return testsupport::WaitUntil(condition);
 }
 
 TEST_F(MacThreads, ADetachedThreadKeepsItsTargetAndArgumentWhileItRunsAndHasItsOwnDictionary) {

@@ -11,6 +11,7 @@
 #include "host/sim/MacDisk.h"
 #include "host/sim/Machine.h"
 #include "host/sim/Processes.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(SimMacProcesses, TheMachineStopsItsProgramsBeforeItGoes) {
         });
         uint32_t pid;
         ASSERT_EQ(processes.Spawn(owned->State<sim::Processes>().OwnId(), {"/usr/bin/sleeper", false, {}, {}, {}, false}, pid), 0);
-        for (int i = 0; i < 1000 && processes.Asleep() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testsupport::WaitUntil([&] { return processes.Asleep() != 0; });
         EXPECT_EQ(processes.Asleep(), 1);
     }
     owned.reset();  // would hang, or leave a thread on a dead machine, if the program were not stopped
@@ -110,11 +111,11 @@ TEST_F(SimMacProcesses, AwaitEndedWaitsInRealTimeForAChildThatIsSlowToFinish) {
     ASSERT_EQ(processes().Spawn(own(), {"/usr/bin/slow", false, {}, {}, {}, false}, slow), 0);
     ASSERT_EQ(processes().Spawn(own(), {"/usr/bin/sleeper", false, {}, {}, {}, false}, sleeper), 0);
 
-    EXPECT_TRUE(processes().AwaitEnded(slow, steady_clock::now() + std::chrono::seconds(10)));
+    EXPECT_TRUE(processes().AwaitEnded(slow, steady_clock::now() + testsupport::kRealTimeLimit));
     EXPECT_TRUE(recorded);
     EXPECT_FALSE(processes().AwaitEnded(sleeper, steady_clock::now() + std::chrono::milliseconds(20))) << "still asleep";
     ASSERT_EQ(processes().Kill(own(), static_cast<int>(sleeper), SIGTERM), 0);
-    EXPECT_TRUE(processes().AwaitEnded(sleeper, steady_clock::now() + std::chrono::seconds(10)));
+    EXPECT_TRUE(processes().AwaitEnded(sleeper, steady_clock::now() + testsupport::kRealTimeLimit));
     EXPECT_TRUE(processes().AwaitEnded(4242, steady_clock::now())) << "no such process: nothing to wait for";
 }
 

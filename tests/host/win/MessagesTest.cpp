@@ -178,15 +178,15 @@ TEST_F(WinMessages, InputThatComesWhileTheThreadRoutesIsNotSleptThrough) {
         return GetMessageW(&message, nullptr, 0, 0) > 0 ? message.message : WM_NULL;
     });
     // Real time, as the thread would sleep on the manual clock until something else happened:
-    // a fixed GetMessageW returns within milliseconds.
-    const bool done = waiter.Finish(std::chrono::seconds(10));
+    // a fixed GetMessageW returns within milliseconds, however loaded the machine.
+    const bool done = waiter.Finish();
     if (!done) {
         PostThreadMessageW(waiterId, WM_NULL, 0, 0);  // lets the thread end
         waiter.Finish();
     }
     hostwin::SetWindowHooks({});
-    ASSERT_TRUE(done) << "GetMessageW slept through the input that came while it routed (waited 10 s of real time "
-                         "for the key message; routed "
+    ASSERT_TRUE(done) << "GetMessageW slept through the input that came while it routed (waited minutes of real "
+                         "time for the key message; routed "
                       << routes << " times)";
     EXPECT_EQ(waiter.Result(), static_cast<DWORD>(WM_KEYDOWN));
 }

@@ -154,6 +154,8 @@ TEST_F(WinSync, AutoResetEventsReleaseOneWaiterManualOnesAll) {
     Background first([=] { return WaitForSingleObject(autoEvent, INFINITE); });
     Background second([=] { return WaitForSingleObject(autoEvent, INFINITE); });
     SetEvent(autoEvent);
+    // One waiter ends (however long a loaded machine takes); a moment more would let a second.
+    ASSERT_TRUE(Background::Until([&] { return first.Done() || second.Done(); }));
     Background::Settle();
     EXPECT_NE(first.Done(), second.Done()) << "exactly one waiter takes the signal";
     SetEvent(autoEvent);
@@ -280,7 +282,7 @@ TEST(WinWaits, AnEndlessWaitInRealTimeWakesWhenSignalled) {
     Background waiter([event] { return WaitForSingleObject(event, INFINITE); });
     EXPECT_FALSE(waiter.Done());
     SetEvent(event);
-    ASSERT_TRUE(waiter.Finish(std::chrono::seconds(2)));
+    ASSERT_TRUE(waiter.Finish());
     EXPECT_EQ(waiter.Result(), WAIT_OBJECT_0);
     CloseHandle(event);
 }

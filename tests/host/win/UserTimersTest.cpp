@@ -10,6 +10,7 @@
 #include "host/win/time.h"
 #include "host/win/user.timers.h"
 #include "tests/support/Background.h"
+#include "tests/support/RealTime.h"
 #include "tests/support/WindowRecorder.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(WinUserTimers, ATimerBecomingDueWakesAWaitForTimerInput) {
     Background::Settle();
     EXPECT_FALSE(waiter.Done()) << "not due yet";
     machine->clock().Advance(1);
-    for (int i = 0; i < 2000 && hostwin::ThreadsAsleep() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::WaitUntil([] { return hostwin::ThreadsAsleep() == 0; });
     done = true;
     ASSERT_TRUE(waiter.Finish());
     EXPECT_EQ(waiter.Result(), WAIT_OBJECT_0) << "input, and it was the timer";

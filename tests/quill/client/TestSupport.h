@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/Command.h"
+#include "tests/support/RealTime.h"
 
 extern char** environ;
 
@@ -79,9 +80,9 @@ inline int FreePort(const std::string& address) {
     return port;
 }
 
-// True once something accepts connections at address:port (or false after timeoutMs).
-inline bool WaitForListener(const std::string& address, int port, int timeoutMs = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+// True once something accepts connections at address:port (or false after testsupport::kRealTimeLimit).
+inline bool WaitForListener(const std::string& address, int port) {
+    auto deadline = std::chrono::steady_clock::now() + testsupport::kRealTimeLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in remote = {};

@@ -14,6 +14,7 @@
 #include "quill/generated/Orla.h"
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -501,7 +502,7 @@ TEST(RouterSimRestart, ARestartClosesThePortForAWhile) {
     core::FactoryResetResponseStruct reset;
     ASSERT_EQ(core::FactoryReset(&device, &reset, &result, kTimeout), QUILL_CLIENT_OK);
     // The port closes right after the reply, then comes back.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + testsupport::kRealTimeLimit;
     while (server.IsOnline() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

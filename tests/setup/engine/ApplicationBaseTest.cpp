@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/sim/Machine.h"
+#include "quill/runtime/Log.h"
+#include "setup/engine/SetupLog.h"
+#include "tests/setup/engine/support/TestApplication.h"
 #include "tests/support/Platform.h"
+#include "tests/support/RealTime.h"
 #include "sxi/core/Hash.h"
 #include "sxi/core/HmacSha1.h"
 
@@ -49,6 +56,73 @@ TEST(ApplicationBase, TheFirstApplicationIsTheInstanceForItsLifetime) {
         EXPECT_EQ(ApplicationBase::Instance()->Log().Path(), log.Path()) << "the application shares the log";
     }
     EXPECT_EQ(ApplicationBase::Instance(), nullptr);
+}
+
+// An application whose logging steps the test takes itself.
+class LoggingTestApplication : public BaseTestApplication {
+public:
+    using ApplicationBase::SetUpLogging;
+    using ApplicationBase::TearDownLogging;
+};
+
+// Threads that write lines (the engine's own and the protocol library's) while the program sets
+// its log, replaces it, tears logging down and ends, as a setup thread on its way out may: each
+// line lands in the log set when it was written or goes nowhere, and no thread reads a log handle
+// or an application another thread is replacing (ThreadSanitizer, which runs every test program,
+// reports such a read; the sanitizer build meets the torn handle as a null or freed log).
+TEST(ApplicationBase, LinesFromOtherThreadsMeetTheLogBeingReplacedAndTheApplicationEnding) {
+    platform::ScopedMachine machine;
+    constexpr int kWriters = 2;
+    constexpr int kRounds = 6;         // an application each, whose logging is set up and torn down
+    constexpr int kReplacements = 16;  // the log dropped and set again within a round
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};  // lines (of both kinds) the threads have finished
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&stop, &written, w] {
+            for (int i = 0; !stop.load(); ++i) {
+                // Mostly lines above the log's level: they read the log as every line does, without
+                // the cost of the file.
+                SetupLog(LogVerbose, "writer %1 detail %2", w, i);
+                QUILL_Log(3, "member %d", i);
+                if (i % 32 != 0) continue;
+                SetupLog(LogInfo, "writer %1 line %2", w, i);
+                QUILL_ClientLog(2, "request %d\n", i);
+                ++written;
+            }
+        });
+    }
+    // Until a line begun after now has been written: more lines finished than there are threads.
+    auto linesWritten = [&written] {
+        const int before = written.load();
+        return testsupport::WaitUntil([&] { return written.load() > before + kWriters; });
+    };
+    std::string missing;
+    for (int round = 0; round < kRounds && missing.empty(); ++round) {
+        LoggingTestApplication application;  // the instance: the last round's has ended
+        application.SetUpLogging();
+        Sxi::LogFile log = application.Log();
+        for (int replacement = 0; replacement < kReplacements && missing.empty(); ++replacement) {
+            if (!linesWritten()) missing = "the threads stopped writing";
+            application.SetLog(Sxi::LogFile());
+            application.SetLog(log);
+        }
+        if (!linesWritten()) missing = "the threads stopped writing";
+        application.TearDownLogging();
+        application.SetLog(log);
+        log.Flush();
+        bool engine = false, protocol = false;
+        for (const std::string& line : setuptest::ReadLogLines(setuptest::Utf8(log.Path()))) {
+            engine = engine || line.find("2 writer ") == 0;
+            protocol = protocol || line.find("2 QUILL: request ") == 0;
+        }
+        if (missing.empty() && (!engine || !protocol)) missing = "no line of the threads in round " + std::to_string(round);
+    }  // each round's application ends while the threads write on
+    stop = true;
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(missing, "");
+    EXPECT_EQ(ApplicationBase::Instance(), nullptr);
+    EXPECT_EQ(QUILL_ClientLog_GetHook()->callback, nullptr);
 }
 
 TEST(ApplicationBase, TheResourcesAreTheProgramBundlesWithThePlatformsSeparator) {

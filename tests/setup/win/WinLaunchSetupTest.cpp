@@ -17,6 +17,7 @@
 #include "setup/win/WinErrors.h"
 #include "setup/win/WinLaunchSetup.h"
 #include "sxi/core/ByteArray.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -55,16 +56,13 @@ TEST(WinLaunchHelpers, ANewCopyStartsWithItsSwitchesAndMayTakeTheForeground) {
     std::atomic<bool> released{false};
     sim::ScopedMachine machine;
     machine->State<sim::Tools>().Register("C:\\Temp\\Corvane\\Setup.1\\Setup.exe", [&released](sim::ToolRun&) {
-        for (int i = 0; i < 10000 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testsupport::WaitUntil([&released] { return released.load(); });
         return 0u;
     });
     EXPECT_EQ(LaunchSetupExecutable(u"C:\\Temp\\Corvane\\Setup.1\\Setup.exe", true, Sxi::Locale(1031)), 0);
     // The new process runs on a thread of its own; its start is logged as it begins.
     std::vector<sim::ToolLogEntry> log;
-    for (int i = 0; i < 500 && log.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        log = machine->State<sim::Tools>().Log();
-    }
+    testsupport::WaitUntil([&] { return !(log = machine->State<sim::Tools>().Log()).empty(); });
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().commandLine, "\"C:\\Temp\\Corvane\\Setup.1\\Setup.exe\" -lcid 1031 -isupdate");
     EXPECT_EQ(log.back().arguments, (std::vector<std::string>{"-lcid", "1031", "-isupdate"}));

@@ -12,6 +12,7 @@
 #include "host/mac/NSApplication.h"
 #include "host/mac/CFNumber.h"
 #include "tests/sui/mac/MacSuiTest.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ public:
     }
     bool WaitStarted() {
         std::unique_lock lock(mutex_);
-        return started_.wait_for(lock, std::chrono::seconds(5), [&] { return runs_ > 0; });
+        return started_.wait_for(lock, testsupport::kRealTimeLimit, [&] { return runs_ > 0; });
     }
     int runs() {
         std::lock_guard lock(mutex_);
@@ -67,14 +68,14 @@ protected:
         MacSuiTest::SetUp();
         NSApplication::sharedApplication();
     }
-    // Turns the main run loop until `done` holds (the worker's report arrives there).
+    // Turns the main run loop until `done` holds (the worker's report arrives there), for up to
+    // `limit` of real time.
     template <class Done>
-    bool TurnUntil(Done done, int turns = 5000) {
-        for (int i = 0; i < turns && !done(); ++i) {
+    bool TurnUntil(Done done, std::chrono::milliseconds limit = testsupport::kRealTimeLimit) {
+        return testsupport::WaitUntil([&] {
             NSRunLoop::currentRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+            return done();
+        }, limit);
     }
     static BackgroundThread::Callback Report() {
         return [](NSObject* delegate, BackgroundThread* sender) { static_cast<Delegate*>(delegate)->Note(sender); };
@@ -94,7 +95,7 @@ TEST_F(MacBackgroundThread, RestartWhileRunningReportsTheOneWorkerOnceToTheSecon
     EXPECT_EQ(first->retainCount(), 1) << "the first delegate is let go";
     work->Release();
     ASSERT_TRUE(TurnUntil([&] { return !log.empty(); }));
-    TurnUntil([] { return false; }, 50);  // nothing more arrives
+    TurnUntil([] { return false; }, std::chrono::milliseconds(50));  // nothing more arrives
     EXPECT_EQ(log, (std::vector<std::string>{"second ended"}));
     EXPECT_EQ(work->runs(), 1);
     EXPECT_EQ(work->threadObjectForKey(CFSTR("answer")), nullptr) << "no worker, no thread objects";
@@ -119,7 +120,7 @@ TEST_F(MacBackgroundThread, AbandonedWorkerReportsToNobodyAndLeavesTheNextWorker
     EXPECT_TRUE(work->running());
     work->Release();
     ASSERT_TRUE(TurnUntil([&] { return !log.empty(); }));
-    TurnUntil([] { return false; }, 50);
+    TurnUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(log, (std::vector<std::string>{"second ended"})) << "one report, for the worker that was not abandoned";
     work->release();
     first->release();
@@ -138,7 +139,7 @@ TEST_F(MacBackgroundThread, TheReportMayAbandonOrRestartTheObject) {
         if (++reports == 1) sender->startWithDelegate(target, nullptr);  // a second run, reported to nobody
     });
     ASSERT_TRUE(TurnUntil([&] { return work->runs() == 2 && !work->running(); }));
-    TurnUntil([] { return false; }, 50);
+    TurnUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(log, (std::vector<std::string>{"delegate ended"}));
     EXPECT_EQ(delegate->retainCount(), 2) << "kept by the object after the report";
 
@@ -156,13 +157,13 @@ TEST_F(MacBackgroundThread, AThreadThatCannotStartRunsNothingUntilTheObjectIsAba
     auto* delegate = new Delegate(log, "delegate");
     machine->failures().Fail("detachNewThreadSelector", 1, 1);
     work->startWithDelegate(delegate, Report());
-    TurnUntil([] { return false; }, 50);
+    TurnUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(work->runs(), 0);
     EXPECT_FALSE(work->running());
     EXPECT_TRUE(log.empty()) << "no work, no report";
     // The object still counts the start that never came; abandoning it lets a new start run.
     work->startWithDelegate(delegate, Report());
-    TurnUntil([] { return false; }, 50);
+    TurnUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(work->runs(), 0);
     work->abandonThread();
     work->startWithDelegate(delegate, Report());

@@ -7,6 +7,7 @@
 
 #include "quill/client/Client.h"
 #include "quill/generated/Orla.h"
+#include "tests/support/RealTime.h"
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
 
@@ -15,14 +16,10 @@ namespace routertest {
 // The client time-out of the tests' requests, in seconds.
 constexpr int kTimeout = 5;
 
-// Whether a condition becomes true within five seconds of real time.
+// Whether a condition becomes true within testsupport::kRealTimeLimit of real time.
 template <class Condition>
 bool Eventually(Condition condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return condition();
+    return testsupport::WaitUntil(condition);
 }
 
 // A router served on a free port of its own loopback address, and a device that talks to it.

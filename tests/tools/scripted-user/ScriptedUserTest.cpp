@@ -186,7 +186,7 @@ TEST_F(ScriptedUserTest, TypedCharactersReachTheFocusedEdit) {
     std::atomic<bool> modalRunEnded{false};
     DWORD uiThread = GetCurrentThreadId();
     std::thread script([&] {
-        ScriptedUser user(*machine, uiThread, std::chrono::seconds(5));
+        ScriptedUser user(*machine, uiThread);
         if (std::optional<Accessible> window = user.FindWindow(u"Fields")) {
             for (const Typing& typing : typings) {
                 std::optional<Accessible> field = user.Find(*window, typing.field, ROLE_SYSTEM_TEXT);

@@ -21,6 +21,7 @@
 #include "host/raster/Png.h"
 #include "host/raster/Surface.h"
 #include "tests/support/Command.h"
+#include "tests/support/RealTime.h"
 #include "tests/support/VirtualXServer.h"
 #include "tests/support/XWindows.h"
 // After the project's headers: Xlib defines macros (None, True, Bool...) that clash with names there.
@@ -32,12 +33,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits, in real time, for the tool or the X server; false after a minute (a loaded two-core
-// machine running the tool under ThreadSanitizer may take that long; a wait that is met costs
-// nothing).
+// Waits, in real time, for the tool or the X server; false only after testsupport::kRealTimeLimit
+// (a loaded two-core machine running the tool under ThreadSanitizer may take a minute; a wait that
+// is met costs nothing).
 template <class Done>
 bool MacToolAwait(Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto until = std::chrono::steady_clock::now() + testsupport::kRealTimeLimit;
     while (std::chrono::steady_clock::now() < until) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

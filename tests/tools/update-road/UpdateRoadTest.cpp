@@ -21,6 +21,7 @@
 #include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/TestApplication.h"
 #include "tools/update-road/lib/UpdateRoad.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -475,7 +476,7 @@ TEST_F(UpdateRoadTest, ASlowServiceRunsIntoTheTimeLimitAndTheUserCanCancelTheDow
     });
     report = road_->RunInstance("", 0, [&downloading](setuptest::RecordingSetup& host) {
         host.OnPage(SetupPage::DownloadingUpdate, [&host, &downloading] {
-            for (int i = 0; i < 1000 && !downloading; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            testsupport::WaitUntil([&downloading] { return downloading.load(); });
             host.AskCancel();
         });
     });

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -193,9 +194,15 @@ bool ListenOn(httplib::Server& server, const std::string& address, int port, int
         return false;
     }
     httplib::Server* raw = &server;
-    *listener = std::thread([raw] { raw->listen_after_bind(); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!raw->is_running() && std::chrono::steady_clock::now() < deadline) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    *listener = std::thread([raw, ended] {
+        raw->listen_after_bind();
+        *ended = true;
+    });
+    // The listening thread's start is waited for until it runs or has ended, far beyond what a
+    // loaded machine takes (a wait that is met costs nothing).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!raw->is_running() && !*ended && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!raw->is_running()) {

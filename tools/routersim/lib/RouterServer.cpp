@@ -21,6 +21,11 @@ thread_local bool t_inHandler = false;
 // The longest a restart is waited for between two looks at the injected clock, in real time.
 constexpr auto kClockPollInterval = std::chrono::milliseconds(5);
 
+// How long a caller of SetOnline or Restart waits, in real time, for the server's own thread to
+// open or close the port: far beyond what a loaded machine takes (a wait that is met costs
+// nothing), so that the caller never goes on while the port is still in its old state.
+constexpr auto kStateChangeLimit = std::chrono::minutes(3);
+
 // Sends the first half of a body and then hangs up, as a router that restarts mid-reply.
 void SetCutContent(httplib::Response& response, const std::string& body, const std::string& type) {
     auto shared = std::make_shared<std::string>(body);
@@ -113,7 +118,7 @@ void RouterServer::SetOnline(bool online) {
     ++generation_;
     wake_.notify_all();
     if (t_inHandler) return;  // the controller does it once this reply is out
-    wake_.wait_for(lock, std::chrono::seconds(5), [this, online] { return stopping_ || online_ == online; });
+    wake_.wait_for(lock, kStateChangeLimit, [this, online] { return stopping_ || online_ == online; });
 }
 
 void RouterServer::SetReachable(std::function<bool()> reachable) {
@@ -132,7 +137,7 @@ void RouterServer::Restart(int milliseconds) {
     if (t_inHandler) return;  // the controller closes the port once this reply is out
     // The caller goes on as if the router were down: wait until its port is closed (it may be
     // already, by a restart still running or by going offline).
-    wake_.wait_for(lock, std::chrono::seconds(5),
+    wake_.wait_for(lock, kStateChangeLimit,
                    [this, ticket] { return stopping_ || restartsBegun_ > ticket || !online_; });
 }
 

@@ -3,8 +3,10 @@
 #include <httplib.h>
 #include <openssl/pem.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace updatesim {
 
@@ -126,9 +128,15 @@ bool UpdateServer::Start(const std::string& address, int port) {
     port_ = bound;
     httplib::SSLServer* raw = server.get();
     server_ = std::move(server);
-    listener_ = std::thread([raw] { raw->listen_after_bind(); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!raw->is_running() && std::chrono::steady_clock::now() < deadline)
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    listener_ = std::thread([raw, ended] {
+        raw->listen_after_bind();
+        *ended = true;
+    });
+    // The listening thread's start is waited for until it runs or has ended, far beyond what a
+    // loaded machine takes (a wait that is met costs nothing).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!raw->is_running() && !*ended && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!raw->is_running()) {
         Stop();

@@ -15,6 +15,7 @@
 #include "host/win/windows.h"
 #include "tests/sui/win/core/SuiTestSupport.h"
 #include "tests/support/Background.h"
+#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -49,10 +50,9 @@ private:
     HRESULT startResult_;
 };
 
-// Waits (in real time, a few seconds at most) until the worker is gone.
+// Waits (in real time, up to testsupport::kRealTimeLimit) until the worker is gone.
 bool Gone(const Trace& trace) {
-    for (int i = 0; i < 5000 && !trace.deleted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return trace.deleted;
+    return testsupport::WaitUntil([&] { return trace.deleted.load(); });
 }
 
 std::function<void(UINT)> g_onMessage;
@@ -132,8 +132,7 @@ TEST_F(BackgroundThreadTest, ATimedWaitGivesUpAndTheThreadCarriesOn) {
     Background clock([this] {
         if (!Background::Asleep(2)) return DWORD{1};
         machine->clock().Advance(999);
-        Background::Settle();
-        if (hostwin::ThreadsAsleep() < 2) return DWORD{2};  // not yet: a millisecond short
+        if (!Background::Asleep(2)) return DWORD{2};  // not yet: a millisecond short
         machine->clock().Advance(1);
         return DWORD{0};
     });

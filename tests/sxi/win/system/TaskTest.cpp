@@ -15,6 +15,7 @@
 #include "host/win/shelllink.h"
 #include "sxi/win/system/TaskCommandLine.h"
 #include "tests/support/PythonReference.h"
+#include "tests/support/RealTime.h"
 #include "tests/sxi/win/system/TextSupport.h"
 
 namespace {
@@ -257,7 +258,7 @@ TEST_F(SxiTask, StartLeavesTheChildAlone) {
     EXPECT_NE(id, 0u);
     EXPECT_FALSE(task.IsRunning());
     EXPECT_TRUE(task.StandardOutput().IsEmpty());
-    for (int i = 0; i < 5000 && tools.Log().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::WaitUntil([&] { return !tools.Log().empty(); });
     ASSERT_EQ(tools.Log().size(), 1u);
 }
 
