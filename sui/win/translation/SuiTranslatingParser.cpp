@@ -116,7 +116,10 @@ bool ExtractMarkupStrings(LocalizableStringTable& table, const WCHAR* path, SuiS
     if (!root) return false;
     int result = root->ExtractStrings(table, u"", u"");
     if (result == kSuiOk) return true;
-    if (errorText) errorText->Assign(GetSuiResultMessage(result));
+    if (errorText) {
+        SuiString ambiguous = result == AmbiguousRichTextResult() ? FindRichTextNumberingProblem(*root) : SuiString();
+        errorText->Assign(ambiguous.IsEmpty() ? SuiString(GetSuiResultMessage(result)) : ambiguous);
+    }
     return false;
 }
 
