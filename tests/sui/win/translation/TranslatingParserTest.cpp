@@ -186,6 +186,27 @@ TEST_F(TranslatingParserTest, ADigitAfterAChildIsRefusedWhereALongerNumberNamesA
     }
 }
 
+TEST_F(TranslatingParserTest, NamesInANamespaceOfTheDocumentsOwnAreRefused) {
+    // Written back as read they would be no markup ("<urn:other:Thing/>"); no element has them.
+    const struct {
+        const char* markup;
+        const char16_t* error;
+    } cases[] = {
+        {"<VerticalPanel xmlns:x='urn:other'><x:Thing/></VerticalPanel>", u"'urn:other:Thing' is in a namespace"},
+        {"<Text xmlns:x='urn:other' x:Size='3'/>", u"'urn:other:Size' is in a namespace"},
+        {"<Text xmlns:x='urn:other' x:Size='~Big'/>", u"'urn:other:Size' is in a namespace"},
+        {"<VerticalPanel xmlns:r='urn:schemas:sable-net:sui:resources' xmlns:x='urn:other'><r:String Id='s' x:Text='y'/>"
+         "</VerticalPanel>",
+         u"'urn:other:Text' is in a namespace"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup);
+        SuiString error;
+        EXPECT_EQ(ExtractMarkupStrings(Put("foreign.sui", c.markup).c_str(), &error), nullptr);
+        EXPECT_NE(U16Text(error).find(c.error), std::u16string::npos) << Utf8(U16Text(error));
+    }
+}
+
 TEST_F(TranslatingParserTest, TranslatedTextsReplaceTheOriginalsAndABadNumberFails) {
     LocalizableStringTable table;
     const std::u16string path = Put("screen.sui", ReadTranslationFixture("screen.sui"));
