@@ -428,6 +428,21 @@ CGContextRef CreateSurfaceContext(std::shared_ptr<raster::Surface> surface) {
 
 std::shared_ptr<raster::Surface> ContextSurface(CGContextRef context) { return context ? context->surface_ : nullptr; }
 
+raster::Rect DeviceRect(CGContextRef context, CGRect r) {
+    if (!context || !context->surface_) return {};
+    // Device pixels are y-up from the bitmap's bottom; rows count from its top.
+    const CGAffineTransform& ctm = context->state_.ctm;
+    const int height = context->surface_->height();
+    CGPoint a = CGPointApplyAffineTransform(NSMakePoint(NSMinX(r), NSMinY(r)), ctm);
+    CGPoint b = CGPointApplyAffineTransform(NSMakePoint(NSMaxX(r), NSMaxY(r)), ctm);
+    return raster::Rect{static_cast<int>(std::lround(std::min(a.x, b.x))), height - static_cast<int>(std::lround(std::max(a.y, b.y))),
+                        static_cast<int>(std::lround(std::max(a.x, b.x))), height - static_cast<int>(std::lround(std::min(a.y, b.y)))};
+}
+
+raster::Rect ClippedDeviceRect(CGContextRef context, CGRect rect) {
+    return DeviceRect(context, rect).Intersect(DeviceRect(context, CGContextGetClipBoundingBox(context)));
+}
+
 void DrawSurface(CGContextRef c, CGRect rect, const raster::Surface& picture, CGFloat fraction) {
     if (!c || picture.format() != raster::Format::Bgra32 || NSIsEmptyRect(rect)) return;
     const int w = picture.width(), h = picture.height();

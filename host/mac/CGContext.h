@@ -36,6 +36,7 @@
 
 namespace raster {
 class Surface;
+struct Rect;
 }
 
 using CGPoint = NSPoint;
@@ -136,6 +137,11 @@ namespace hostmac {
 // A context over a surface the caller keeps (a window's back store).
 CGContextRef CreateSurfaceContext(std::shared_ptr<raster::Surface> surface);
 std::shared_ptr<raster::Surface> ContextSurface(CGContextRef context);
+// A user-space rectangle of the context in whole device pixels (rows counted from the surface's
+// top), and the part of it inside the context's clip: where drawing that goes straight to the
+// pixels (text) may go. Empty without a surface.
+raster::Rect DeviceRect(CGContextRef context, CGRect rect);
+raster::Rect ClippedDeviceRect(CGContextRef context, CGRect rect);
 // Draws a premultiplied Bgra32 picture into a user-space rectangle of the context (its top row at
 // the rectangle's top in user space), through the clip, times the global alpha and `fraction`.
 void DrawSurface(CGContextRef context, CGRect rect, const raster::Surface& picture, CGFloat fraction = 1);

@@ -64,19 +64,10 @@ void DrawControlText(const NSFont* font, const std::u16string& text, NSPoint top
     std::shared_ptr<raster::Surface> surface = ContextSurface(port);
     std::shared_ptr<raster::Font> face = hostmac::TextFace(font);
     if (!surface || !face) return;
+    raster::Rect shown = ClippedDeviceRect(port, clip);
+    if (shown.Empty()) return;
     CGAffineTransform ctm = CGContextGetCTM(port);
     const int height = surface->height();
-    // Device pixels are y-up from the bitmap's bottom; rows count from its top.
-    auto deviceRect = [&](NSRect r) {
-        CGPoint a = CGPointApplyAffineTransform(NSMakePoint(NSMinX(r), NSMinY(r)), ctm);
-        CGPoint b = CGPointApplyAffineTransform(NSMakePoint(NSMaxX(r), NSMaxY(r)), ctm);
-        return raster::Rect{static_cast<int>(std::lround(std::min(a.x, b.x))), height - static_cast<int>(std::lround(std::max(a.y, b.y))),
-                            static_cast<int>(std::lround(std::max(a.x, b.x))), height - static_cast<int>(std::lround(std::min(a.y, b.y)))};
-    };
-    raster::Rect area = deviceRect(clip), current = deviceRect(CGContextGetClipBoundingBox(port));
-    raster::Rect shown{std::max(area.left, current.left), std::max(area.top, current.top), std::min(area.right, current.right),
-                       std::min(area.bottom, current.bottom)};
-    if (shown.Empty()) return;
     CGPoint device = CGPointApplyAffineTransform(topLeft, ctm);
     int x = static_cast<int>(std::lround(device.x));
     int top = height - static_cast<int>(std::lround(device.y));

@@ -44,18 +44,7 @@ void WebViewDrawAddress(CGContextRef port, NSRect bounds, const std::string& add
                                              ? raster::FixedFont(kWebPlaceholderFontSize, false)
                                              : raster::OpenFontFile(display.fontFolder + "/DejaVuSans.ttf", kWebPlaceholderFontSize, false, nullptr);
     if (!font) return;
-    CGAffineTransform ctm = CGContextGetCTM(port);
-    const int height = surface->height();
-    // Device pixels are y-up from the bitmap's bottom; rows count from its top.
-    auto deviceRect = [&](NSRect r) {
-        CGPoint a = CGPointApplyAffineTransform(NSMakePoint(NSMinX(r), NSMinY(r)), ctm);
-        CGPoint b = CGPointApplyAffineTransform(NSMakePoint(NSMaxX(r), NSMaxY(r)), ctm);
-        return raster::Rect{static_cast<int>(std::lround(std::min(a.x, b.x))), height - static_cast<int>(std::lround(std::max(a.y, b.y))),
-                            static_cast<int>(std::lround(std::max(a.x, b.x))), height - static_cast<int>(std::lround(std::min(a.y, b.y)))};
-    };
-    raster::Rect view = deviceRect(bounds), clip = deviceRect(CGContextGetClipBoundingBox(port));
-    raster::Rect shown{std::max(view.left, clip.left), std::max(view.top, clip.top), std::min(view.right, clip.right),
-                       std::min(view.bottom, clip.bottom)};
+    raster::Rect view = hostmac::DeviceRect(port, bounds), shown = hostmac::ClippedDeviceRect(port, bounds);
     if (shown.Empty()) return;
     CFStringRef text = hostmac::MakeString(address);
     std::u32string points = raster::CodePoints(text->Units());

@@ -47,13 +47,19 @@ std::vector<std::string> MacLocale::Available() const {
     return identifiers;
 }
 
-std::u16string MacLocale::LanguageName(std::string_view language, std::string_view displayLanguage) const {
-    const LocaleFact* found = nullptr;
+const LocaleFact* MacLocale::FindLanguage(std::string_view language) const {
     for (const LocaleFact* fact : All())
-        if (SplitLocaleIdentifier(fact->identifier).language == language) {
-            found = fact;
-            break;
-        }
+        if (SplitLocaleIdentifier(fact->identifier).language == language) return fact;
+    return nullptr;
+}
+
+const LocaleFact* MacLocale::FindOrSameLanguage(std::string_view identifier) const {
+    if (const LocaleFact* fact = Find(identifier)) return fact;
+    return FindLanguage(SplitLocaleIdentifier(identifier).language);
+}
+
+std::u16string MacLocale::LanguageName(std::string_view language, std::string_view displayLanguage) const {
+    const LocaleFact* found = FindLanguage(language);
     if (!found) return {};
     return language == displayLanguage ? found->nativeLanguage : found->englishLanguage;
 }
@@ -70,34 +76,17 @@ std::u16string MacLocale::CountryName(std::string_view country, std::string_view
 }
 
 bool MacLocale::RightToLeft(std::string_view language) const {
-    for (const LocaleFact* fact : All())
-        if (SplitLocaleIdentifier(fact->identifier).language == language) return fact->rightToLeft;
-    return false;
+    const LocaleFact* fact = FindLanguage(language);
+    return fact && fact->rightToLeft;
 }
 
 std::u16string MacLocale::Decimal(std::string_view identifier) const {
-    const LocaleFact* fact = Find(identifier);
-    if (!fact) {
-        std::string language = SplitLocaleIdentifier(identifier).language;
-        for (const LocaleFact* each : All())
-            if (SplitLocaleIdentifier(each->identifier).language == language) {
-                fact = each;
-                break;
-            }
-    }
+    const LocaleFact* fact = FindOrSameLanguage(identifier);
     return fact ? fact->decimal : u".";
 }
 
 std::u16string MacLocale::Thousand(std::string_view identifier) const {
-    const LocaleFact* fact = Find(identifier);
-    if (!fact) {
-        std::string language = SplitLocaleIdentifier(identifier).language;
-        for (const LocaleFact* each : All())
-            if (SplitLocaleIdentifier(each->identifier).language == language) {
-                fact = each;
-                break;
-            }
-    }
+    const LocaleFact* fact = FindOrSameLanguage(identifier);
     return fact ? fact->thousand : u",";
 }
 

@@ -43,6 +43,10 @@ public:
 
 private:
     std::vector<const LocaleFact*> All() const;
+    // The first row of a language ("de"), or null.
+    const LocaleFact* FindLanguage(std::string_view language) const;
+    // The row of an identifier, else its language's first row, else null.
+    const LocaleFact* FindOrSameLanguage(std::string_view identifier) const;
 };
 
 }  // namespace sim

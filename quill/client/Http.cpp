@@ -1,7 +1,6 @@
 #include "quill/client/Http.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "quill/client/Client.h"
 #include "quill/client/ConnectRedirects.h"
 #include "quill/client/Redact.h"
+#include "quill/client/RedirectRule.h"
 #include "quill/runtime/Buffer.h"
 #include "quill/runtime/Log.h"
 
@@ -55,43 +55,6 @@ int LogSetoptFailure(CURLcode code, const char* format, CURL* handle) {
 
 bool IsRedirectStatus(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// What to do with a redirect: the transport follows it only within the same origin (scheme, host
-// and port), so the credentials never go anywhere else; a target that is neither HTTP nor HTTPS
-// fails like libcurl's own following.
-enum class RedirectDecision { kFollow, kRefuse, kUnsupported };
-
-// One part of a parsed URL (the port with its scheme's default when none is written); empty when
-// it has none.
-std::string UrlPart(CURLU* url, CURLUPart part) {
-    char* text = nullptr;
-    unsigned flags = part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::string();
-    std::string value(text);
-    curl_free(text);
-    for (char& c : value) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return value;
-}
-
-RedirectDecision DecideRedirect(const char* from, const char* to) {
-    RedirectDecision decision = RedirectDecision::kRefuse;
-    CURLU* source = curl_url();
-    CURLU* target = curl_url();
-    if (source && target && curl_url_set(target, CURLUPART_URL, to, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-        std::string scheme = UrlPart(target, CURLUPART_SCHEME);
-        if (scheme != "http" && scheme != "https") {
-            decision = RedirectDecision::kUnsupported;
-        } else if (curl_url_set(source, CURLUPART_URL, from, 0) == CURLUE_OK &&
-                   UrlPart(source, CURLUPART_SCHEME) == scheme &&
-                   UrlPart(source, CURLUPART_HOST) == UrlPart(target, CURLUPART_HOST) &&
-                   UrlPart(source, CURLUPART_PORT) == UrlPart(target, CURLUPART_PORT)) {
-            decision = RedirectDecision::kFollow;
-        }
-    }
-    curl_url_cleanup(source);
-    curl_url_cleanup(target);
-    return decision;
 }
 
 // The callbacks of one transfer. The body of a redirect reply is not the reply the caller waits
@@ -479,13 +442,13 @@ int QUILL_Http_Perform(long* status, QUILL_HttpRequest* request, QUILL_HttpDataF
         curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &current);
         std::string from = current ? current : (request->url ? request->url : "");
         std::string to = target;
-        RedirectDecision decision = DecideRedirect(from.c_str(), to.c_str());
-        if (decision == RedirectDecision::kUnsupported) {
+        QUILL_RedirectDecision decision = QUILL_DecideRedirect(from.c_str(), to.c_str());
+        if (decision == QUILL_RedirectDecision::kUnsupported) {
             QUILL_ClientLog(0, "Redirect of request %p to '%s' uses a protocol other than HTTP and HTTPS\n",
                             static_cast<void*>(handle), QUILL_Redact_Url(to.c_str()).c_str());
             return QUILL_CLIENT_UNKNOWN;
         }
-        if (decision == RedirectDecision::kRefuse) {
+        if (decision == QUILL_RedirectDecision::kRefuse) {
             QUILL_ClientLog(0, "Not following redirect of request %p from '%s' to '%s' (another scheme, host or port)\n",
                             static_cast<void*>(handle), QUILL_Redact_Url(from.c_str()).c_str(),
                             QUILL_Redact_Url(to.c_str()).c_str());

@@ -40,7 +40,7 @@ void InvalidateOwner(Element& item) {
 void SetItemListHooks(const ItemListHooks& hooks) { ItemHooks() = hooks; }
 const ItemListHooks& GetItemListHooks() { return ItemHooks(); }
 
-ItemElement::~ItemElement() { delete content_; }
+ItemElement::~ItemElement() = default;
 
 int ItemElement::SetProperty(const WCHAR* name, const WCHAR* value) {
     return ItemProperties().Set(*this, name, value, [&] { return Element::SetProperty(name, value); });
@@ -108,23 +108,14 @@ Element* ItemElement::HitTest(POINT point) {
 }
 
 int ItemElement::AddChild(Element* child) {
-    if (!child) return kSuiOk;
-    if (content_) return kSuiOnlyOneChild;
-    const int result = child->SetParent(this);
-    if (result != kSuiOk) return result;
-    child->SetHostWindow(GetHostHwnd());
-    content_ = child;
-    InvalidateOwner(*this);
-    return kSuiOk;
+    const int result = content_.Set(*this, child);
+    if (result == kSuiOk && child) InvalidateOwner(*this);
+    return result;
 }
 
 Element* ItemElement::RemoveChild(int index) {
-    if (index != 0 || !content_) return nullptr;
-    Element* child = content_;
-    content_ = nullptr;
-    child->SetHostWindow(nullptr);
-    child->SetParent(nullptr);
-    InvalidateOwner(*this);
+    Element* child = content_.Detach(index);
+    if (child) InvalidateOwner(*this);
     return child;
 }
 
@@ -134,7 +125,7 @@ int ItemElement::SetTextContent(const WCHAR* text) {
 }
 
 void ItemElement::OnHostWindowChanged() {
-    if (content_) content_->SetHostWindow(GetHostHwnd());
+    content_.SetHostWindow(GetHostHwnd());
 }
 
 void ItemElement::UpdateEffectiveVisibility(bool visible) {
@@ -207,11 +198,7 @@ int ItemElement::SetIconTextPadding(Length padding) {
     return kSuiOk;
 }
 
-void ItemElement::SetItemContent(Element* content) {
-    if (content == content_) return;
-    delete content_;
-    content_ = content;
-}
+void ItemElement::SetItemContent(Element* content) { content_.Replace(content); }
 
 Element* DropDownItem::Create() { return new (std::nothrow) DropDownItem; }
 

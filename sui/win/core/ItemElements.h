@@ -6,6 +6,7 @@
 // changes state, belong to the list elements, which install ItemListHooks.
 #include "sui/win/core/Element.h"
 #include "sui/win/core/ImageReference.h"
+#include "sui/win/core/SingleChild.h"
 
 class ItemElement;
 
@@ -39,8 +40,8 @@ public:
     Element* HitTest(POINT point) override;
     // One element as the content; a second is refused (7).
     int AddChild(Element* child) override;
-    Element* GetChild(int index) override { return index == 0 ? content_ : nullptr; }
-    int GetChildCount() override { return content_ ? 1 : 0; }
+    Element* GetChild(int index) override { return content_.At(index); }
+    int GetChildCount() override { return content_.Count(); }
     Element* RemoveChild(int index) override;
     int SetTextContent(const WCHAR* text) override;
     // Only the item's own kind of list (or none) is accepted.
@@ -71,7 +72,7 @@ public:
         return (!visibleCounts || GetVisible()) && !GetDisabled() && !GetCollapsed();
     }
     // An optional element shown in the item (owned).
-    Element* GetItemContent() const { return content_; }
+    Element* GetItemContent() const { return content_.Get(); }
     void SetItemContent(Element* content);
 
 protected:
@@ -87,7 +88,7 @@ private:
     ImageReference icon_;
     Length iconTextPadding_ = 4;
     uint32_t state_ = 0;
-    Element* content_ = nullptr;
+    SingleChild content_;
 };
 
 class DropDownItem : public ItemElement {

@@ -204,26 +204,17 @@ void Panel::ArrangeChildInInnerArea(Element* child) {
 
 // ---- SingleChildPanel -------------------------------------------------------------------------
 
-SingleChildPanel::~SingleChildPanel() { delete content_; }
+SingleChildPanel::~SingleChildPanel() = default;
 
 int SingleChildPanel::AddChild(Element* child) {
-    if (!child) return kSuiOk;
-    if (content_) return kSuiOnlyOneChild;
-    int result = child->SetParent(this);
-    if (result != kSuiOk) return result;
-    child->SetHostWindow(GetHostHwnd());
-    content_ = child;
-    InvalidateLayout();
-    return kSuiOk;
+    const int result = content_.Set(*this, child);
+    if (result == kSuiOk && child) InvalidateLayout();
+    return result;
 }
 
 Element* SingleChildPanel::RemoveChild(int index) {
-    if (index != 0 || !content_) return nullptr;
-    Element* child = content_;
-    content_ = nullptr;
-    child->SetHostWindow(nullptr);
-    child->SetParent(nullptr);
-    InvalidateLayout();
+    Element* child = content_.Detach(index);
+    if (child) InvalidateLayout();
     return child;
 }
 

@@ -8,6 +8,7 @@
 
 #include "sui/core/EnumTables.h"
 #include "sui/win/core/ChildList.h"
+#include "sui/win/core/SingleChild.h"
 #include "sui/win/core/Element.h"
 #include "sui/win/core/SmallObjectPool.h"
 
@@ -89,10 +90,10 @@ public:
     void Measure(Size available) override;
     void Arrange(const Rect& rect) override;
     int AddChild(Element* child) override;
-    Element* GetChild(int index) override { return index == 0 ? content_ : nullptr; }
-    int GetChildCount() override { return content_ ? 1 : 0; }
+    Element* GetChild(int index) override { return content_.At(index); }
+    int GetChildCount() override { return content_.Count(); }
     Element* RemoveChild(int index) override;
-    virtual Element* GetContent() { return content_; }
+    virtual Element* GetContent() { return content_.Get(); }
 
     // Replace the content by the markup document: the old content is deleted first, in any case;
     // the document's root becomes the content, or describes this panel itself when it is of a
@@ -104,7 +105,7 @@ public:
     bool LoadContentFromAnsiText(const char* text);
 
 private:
-    Element* content_ = nullptr;
+    SingleChild content_;
 };
 
 class Container : public SingleChildPanel {

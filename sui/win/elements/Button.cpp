@@ -84,26 +84,17 @@ Button* AsButton(Element* element) { return element ? element->As<Button>() : nu
 
 ButtonBase::ButtonBase() { SetIsTabStop(true); }
 
-ButtonBase::~ButtonBase() { delete content_; }
+ButtonBase::~ButtonBase() = default;
 
 int ButtonBase::AddChild(Element* child) {
-    if (!child) return kSuiOk;
-    if (content_) return kSuiOnlyOneChild;
-    const int result = child->SetParent(this);
-    if (result != kSuiOk) return result;
-    child->SetHostWindow(GetHostHwnd());
-    content_ = child;
-    InvalidateLayout();
-    return kSuiOk;
+    const int result = content_.Set(*this, child);
+    if (result == kSuiOk && child) InvalidateLayout();
+    return result;
 }
 
 Element* ButtonBase::RemoveChild(int index) {
-    if (index != 0 || !content_) return nullptr;
-    Element* child = content_;
-    content_ = nullptr;
-    child->SetHostWindow(nullptr);
-    child->SetParent(nullptr);
-    InvalidateLayout();
+    Element* child = content_.Detach(index);
+    if (child) InvalidateLayout();
     return child;
 }
 
@@ -115,7 +106,7 @@ Element* ButtonBase::HitTest(POINT point) {
 
 void ButtonBase::OnHostWindowChanged() {
     Element::OnHostWindowChanged();
-    if (content_) content_->SetHostWindow(GetHostHwnd());
+    content_.SetHostWindow(GetHostHwnd());
 }
 
 void ButtonBase::ArrangeContent(const Rect& rect, bool withShield) {

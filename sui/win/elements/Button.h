@@ -4,6 +4,7 @@
 // rules: the focused button acts as the default, else the one with IsDefaultButton.
 #include "sui/win/core/Element.h"
 #include "sui/win/core/ImageReference.h"
+#include "sui/win/core/SingleChild.h"
 #include "sui/win/elements/ElementFont.h"
 
 class ButtonBase : public Element {
@@ -23,8 +24,8 @@ public:
     void OnTextColorChanged() override { Invalidate(nullptr); }
     // One content child, drawn in place of the caption (7 for a second one).
     int AddChild(Element* child) override;
-    Element* GetChild(int index) override { return index == 0 ? content_ : nullptr; }
-    int GetChildCount() override { return content_ ? 1 : 0; }
+    Element* GetChild(int index) override { return content_.At(index); }
+    int GetChildCount() override { return content_.Count(); }
     Element* RemoveChild(int index) override;
     // The content child answers first.
     Element* HitTest(POINT point) override;
@@ -91,7 +92,7 @@ public:
 protected:
     HFONT Font(bool underline = false) { return font_.Get(*this, underline); }
     const SuiString& Caption() const { return text_; }
-    Element* Content() const { return content_; }
+    Element* Content() const { return content_.Get(); }
     // The inner paddings in pixels {left, top, right, bottom}.
     Rect InnerPadding() const;
     // The caption's (or the content child's) size, inner paddings, shield and a least size
@@ -117,7 +118,7 @@ private:
 
     SuiString text_;
     SuiString shortStripTraced_;
-    Element* content_ = nullptr;
+    SingleChild content_;
     ElementFont font_;
     bool wordWrap_ = true;
     bool hideText_ = false;

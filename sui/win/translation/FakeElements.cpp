@@ -323,9 +323,84 @@ void FakeElementRichText::BuildTexts(SuiString& text, SuiString& substitutions) 
     }
 }
 
+namespace {
+
+// Where an element sits in its document, by tag from the root ("Window/VerticalPanel/RichText"),
+// with its Id where it has one.
+SuiString FakeElementPlace(FakeElement& element) {
+    SuiString place(element.GetTag());
+    for (Element* up = element.GetParent(); up; up = up->GetParent()) {
+        auto* fake = up->As<FakeElement>();
+        if (!fake) break;
+        SuiString outer(fake->GetTag());
+        outer.Append(u"/");
+        outer.Append(place);
+        place = outer;
+    }
+    for (int i = 0; i < element.GetAttributeCount(); ++i) {
+        if (!StringsEqual(element.GetAttributeName(i), u"Id")) continue;
+        place.Append(u" Id='");
+        place.Append(element.GetAttributeValue(i));
+        place.Append(u"'");
+    }
+    return place;
+}
+
+}  // namespace
+
+int AmbiguousRichTextResult() {
+    static int code = 0;
+    return RegisteredSuiResultMessage(code, u"A rich text's text runs a child's number into a digit after it.");
+}
+
+SuiString FindRichTextNumberingProblem(FakeElement& root) {
+    if (auto* rich = root.As<FakeElementRichText>()) {
+        SuiString problem = rich->NumberingProblem();
+        if (!problem.IsEmpty()) return problem;
+    }
+    for (int i = 0; i < root.GetChildCount(); ++i) {
+        auto* child = root.GetChild(i)->As<FakeElement>();
+        if (!child) continue;
+        SuiString problem = FindRichTextNumberingProblem(*child);
+        if (!problem.IsEmpty()) return problem;
+    }
+    return SuiString();
+}
+
+SuiString FakeElementRichText::NumberingProblem() {
+    size_t count = 0;
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (!GetChild(i)->As<FakeElementTextRange>()) ++count;
+    size_t number = 0;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (GetChild(i)->As<FakeElementTextRange>()) continue;
+        ++number;
+        // The text that follows the child's number in the rich text's text.
+        SuiString after;
+        for (int next = i + 1; next < GetChildCount() && after.IsEmpty(); ++next) {
+            auto* range = GetChild(next)->As<FakeElementTextRange>();
+            if (!range) break;
+            after = range->BuildText();
+        }
+        if (after.IsEmpty() || !IsDigitChar(after.GetAt(0)) || after.GetAt(0) > u'9') continue;
+        const size_t longer = number * 10 + static_cast<size_t>(after.GetAt(0) - u'0');
+        if (longer > count) continue;
+        SuiString text, substitutions;
+        BuildTexts(text, substitutions);
+        SuiString message;
+        message.Format(u"%1: child %2!d! is followed straight by the digit %3!d! while %%%4!d! names a child too, so the text "
+                       u"\"%5\" cannot tell them apart (put the digit inside the child, or a space before it).",
+                       FakeElementPlace(*this).c_str(), static_cast<int>(number), static_cast<int>(longer % 10),
+                       static_cast<int>(longer), text.c_str());
+        return message;
+    }
+    return SuiString();
+}
+
 int FakeElementRichText::ExtractStrings(LocalizableStringTable& table, const WCHAR* context, const WCHAR* position) {
     int result = FakeElement::ExtractStrings(table, context, position);  // its attributes
     if (result != kSuiOk) return result;
+    if (!NumberingProblem().IsEmpty()) return AmbiguousRichTextResult();
     SuiString text, substitutions;
     BuildTexts(text, substitutions);
     result = table.AddIfMissing(text.c_str(), substitutions.c_str(), context, position, GetNote(nullptr), nullptr,
@@ -347,6 +422,8 @@ int FakeElementRichText::ExtractStrings(LocalizableStringTable& table, const WCH
 // keyed by its text.
 void FakeElementRichText::WriteChildren(FakeMarkupWriter& writer, int indent, const WCHAR* context,
                                         const WCHAR* position) {
+    SuiString problem = NumberingProblem();
+    if (!problem.IsEmpty()) writer.Problem(problem);
     SuiString text, substitutions;
     BuildTexts(text, substitutions);
     const WCHAR* translated = writer.Translate(text.c_str(), substitutions.c_str(), context, position);

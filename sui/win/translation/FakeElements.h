@@ -140,7 +140,18 @@ public:
     void WriteChildren(FakeMarkupWriter& writer, int indent, const WCHAR* context, const WCHAR* position) override;
     // The text and the substitutions list ("%1=text;" per numbered child, ";" doubled inside).
     void BuildTexts(SuiString& text, SuiString& substitutions);
+    // Empty when the text reads back as it was built; else why it cannot: a child's number is
+    // followed straight by a digit while the longer number names a child too ("%1" then "0 GHz"
+    // among ten children is "%10 GHz", which stands for child 10 as well). Extracting such a rich
+    // text fails (AmbiguousRichTextResult) and writing it is a problem of the writer's.
+    SuiString NumberingProblem();
 };
+
+// The result of extracting a rich text whose text cannot tell a child's number from the digits
+// after it.
+int AmbiguousRichTextResult();
+// The NumberingProblem of the first rich text in the tree that has one; empty when none has.
+SuiString FindRichTextNumberingProblem(FakeElement& root);
 
 // An include instruction, kept (not expanded) with its attributes.
 class FakeProcessingInstruction : public FakeElement {

@@ -9,7 +9,20 @@ namespace {
 
 FakeElement* AsFake(Element* element) { return element ? element->As<FakeElement>() : nullptr; }
 
+// The reader gives a name in a namespace of the document's own as the namespace's text, ":" and the
+// local name. No element type or property of the framework has such a name, and written back as it
+// came it would not be markup: such a document is refused.
+bool IsForeignName(const WCHAR* name) { return FindChar(name, u':') >= 0; }
+
 }  // namespace
+
+bool SuiTranslatingParser::RefuseForeignName(const WCHAR* name) {
+    if (!IsForeignName(name)) return false;
+    SuiString message;
+    message.Format(u"'%1' is in a namespace the screens do not use.", name);
+    ReportError(message.c_str());
+    return true;
+}
 
 std::unique_ptr<FakeElement> SuiTranslatingParser::ReadFile(const WCHAR* path, SuiString* errorText) {
     if (errorText) errorText->Empty();
@@ -28,6 +41,7 @@ std::unique_ptr<FakeElement> SuiTranslatingParser::ReadFile(const WCHAR* path, S
 }
 
 Element* SuiTranslatingParser::CreateElement(const WCHAR* typeName) {
+    if (RefuseForeignName(typeName)) return nullptr;
     Element* made = StringsEqual(typeName, u"RichText") ? new (std::nothrow) FakeElementRichText
                                                         : new (std::nothrow) FakeElement(typeName);
     if (!made) StopWithError();
@@ -38,6 +52,8 @@ ElementResource* SuiTranslatingParser::CreateResource(const WCHAR* name, const W
     const WCHAR* type = name;
     if (PrefixMatches(name, kSuiResourcesNamespace)) type = name + TextLength(kSuiResourcesNamespace);
     else if (PrefixMatches(name, u"Resource.")) type = name + 9;
+    for (int i = 0; attributes && attributes[i]; i += 2)
+        if (RefuseForeignName(attributes[i])) return nullptr;
     ElementResource* made = new (std::nothrow) FakeResource(type, attributes, nextResource_++);
     if (!made) StopWithError();
     return made;
@@ -49,7 +65,7 @@ void SuiTranslatingParser::ApplyDefaults(Element* element, const WCHAR* id) {
 
 void SuiTranslatingParser::SetProperty(Element* element, const WCHAR* name, const WCHAR* value) {
     FakeElement* fake = AsFake(element);
-    if (!fake) return;
+    if (!fake || RefuseForeignName(name)) return;
     if (value[0] != u'~') return fake->AddAttribute(name, value);
     // The reader gave "~~x" as the literal "~x": written so again.
     SuiString escaped(u"~");
@@ -58,6 +74,7 @@ void SuiTranslatingParser::SetProperty(Element* element, const WCHAR* name, cons
 }
 
 void SuiTranslatingParser::BindProperty(Element* element, const WCHAR* name, const WCHAR* expression) {
+    if (RefuseForeignName(name)) return;
     SuiString bound(u"~");
     bound.Append(expression);
     if (FakeElement* fake = AsFake(element)) fake->AddAttribute(name, bound.c_str());
@@ -116,7 +133,10 @@ bool ExtractMarkupStrings(LocalizableStringTable& table, const WCHAR* path, SuiS
     if (!root) return false;
     int result = root->ExtractStrings(table, u"", u"");
     if (result == kSuiOk) return true;
-    if (errorText) errorText->Assign(GetSuiResultMessage(result));
+    if (errorText) {
+        SuiString ambiguous = result == AmbiguousRichTextResult() ? FindRichTextNumberingProblem(*root) : SuiString();
+        errorText->Assign(ambiguous.IsEmpty() ? SuiString(GetSuiResultMessage(result)) : ambiguous);
+    }
     return false;
 }
 

@@ -4,7 +4,8 @@
 // registered element types; attributes are kept as written (bindings as "~x", literals that begin
 // with "~" with their "~~"); defaults specifiers stay part of the tag; resources become
 // FakeResources, numbered from 0 in each parse; "Sui-Include" stays an instruction, not expanded;
-// annotation notes are kept for the translators.
+// annotation notes are kept for the translators. An element or attribute in any other namespace than
+// the framework's is refused (no element has one, and it could not be written back).
 #include <memory>
 
 #include "sui/core/LocalizableStringTable.h"
@@ -27,6 +28,8 @@ protected:
     void DeclareProperty(Element* element, const WCHAR** attributes) override;
 
 private:
+    // True, with the document's error, for a name in a namespace of the document's own.
+    bool RefuseForeignName(const WCHAR* name);
     // Includes are kept, not read: no document is named, none is expanded.
     SuiString DocumentKey(const char16_t* identifier) override;
     bool Include(MarkupReader& reader, void* element, const char16_t* identifier, SuiString& error) override;

@@ -42,6 +42,19 @@ bool Matches(const MacOsX::CFHolder& entry, const WLanConnectionProfile& profile
             stored.authentication == authentication);
 }
 
+MacOsX::CFHolder TakeOutSsid(std::vector<MacOsX::CFHolder>& list, const WLanConnectionProfile& profile) {
+    MacOsX::CFHolder chosen;
+    for (auto it = list.begin(); it != list.end();) {
+        if (SsidOf(*it) != profile.GetSsid()) {
+            ++it;
+            continue;
+        }
+        if (chosen.IsNull() && Matches(*it, profile)) chosen = *it;
+        it = list.erase(it);
+    }
+    return chosen;
+}
+
 bool DeleteProfileAt(const CoreWlanInterface& interface, int index) {
     if (index < 0) return false;
     WirelessConfiguration configuration(interface);

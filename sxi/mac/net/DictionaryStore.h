@@ -19,6 +19,9 @@ MacOsX::CFHolder WithValue(const MacOsX::CFHolder& entry, CFStringRef key, const
 
 // Whether a stored entry stands for the profile: the same triple, or the same WPA authentication.
 bool Matches(const MacOsX::CFHolder& entry, const WLanConnectionProfile& profile);
+// Removes every entry of the profile's SSID from the list; the first of them that stands for the
+// profile (Matches), or null.
+MacOsX::CFHolder TakeOutSsid(std::vector<MacOsX::CFHolder>& list, const WLanConnectionProfile& profile);
 
 // The back ends' DeleteProfileAt over the dictionary store: removes the entry, commits, and then
 // deletes the SSID's keychain password.

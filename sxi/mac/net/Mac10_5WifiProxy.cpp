@@ -127,15 +127,7 @@ bool Mac10_5WifiProxy::SaveProfile(const WLanConnectionProfile& profile, int ind
     CoreWlanInterface store(AdapterId(), Library());
     WirelessConfiguration configuration(store);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
-    MacOsX::CFHolder chosen;
-    for (auto it = list.begin(); it != list.end();) {
-        if (DictionaryStore::SsidOf(*it) != profile.GetSsid()) {
-            ++it;
-            continue;
-        }
-        if (chosen.IsNull() && DictionaryStore::Matches(*it, profile)) chosen = *it;
-        it = list.erase(it);
-    }
+    MacOsX::CFHolder chosen = DictionaryStore::TakeOutSsid(list, profile);
     const NSObject* made = MakeNativeProfile(profile, Library());
     if (!made) return false;
     MacOsX::CFHolder entry(made);

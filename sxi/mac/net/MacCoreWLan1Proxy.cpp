@@ -91,15 +91,7 @@ bool MacCoreWLan1Proxy::MoveRememberedNetwork(const WLanConnectionProfile& profi
     CoreWlanInterface store(AdapterId(), nullptr);
     WirelessConfiguration configuration(store);
     std::vector<MacOsX::CFHolder> list = configuration.PreferredNetworks();
-    MacOsX::CFHolder chosen;
-    for (auto it = list.begin(); it != list.end();) {
-        if (DictionaryStore::SsidOf(*it) != profile.GetSsid()) {
-            ++it;
-            continue;
-        }
-        if (chosen.IsNull() && DictionaryStore::Matches(*it, profile)) chosen = *it;
-        it = list.erase(it);
-    }
+    MacOsX::CFHolder chosen = DictionaryStore::TakeOutSsid(list, profile);
     if (chosen.IsNull()) return false;
     list.insert(list.begin() + DictionaryStore::Position(index, static_cast<int>(list.size())), chosen);
     configuration.SetPreferredNetworks(std::move(list));

@@ -128,15 +128,6 @@ int OpenSemaphore(const std::string& path, bool system) {
 
 }  // namespace
 
-bool NamedMutex::IsValidName(const String& name) {
-    String rest = name;
-    if (name.StartsWith(String("Global\\")))
-        rest = name.Mid(7);
-    else if (name.StartsWith(String("Local\\")))
-        rest = name.Mid(6);
-    return rest.IsValidFileName() && !rest.Contains(u'\\');
-}
-
 NamedMutex::NamedMutex(const String& name) {
     if (!IsValidName(name)) return;
     bool system = name.StartsWith(String("Global\\"));
@@ -198,16 +189,5 @@ void NamedMutex::Unlock() {
     if (!record_ || !record_->locked) return;
     if (Operate(record_->semaphore, 1, SEM_UNDO) == 0) record_->locked = false;
 }
-
-namespace {
-
-String GuidName(const char* prefix, const Guid& guid) {
-    return guid.IsNull() ? String() : String(prefix) + guid.ToString(1);
-}
-
-}  // namespace
-
-SystemMutex::SystemMutex(const Guid& guid) : NamedMutex(GuidName("Global\\", guid)) {}
-UserMutex::UserMutex(const Guid& guid) : NamedMutex(GuidName("Local\\", guid)) {}
 
 }  // namespace Sxi

@@ -3,6 +3,7 @@
 #include "sxi/core/Path.h"
 
 #include "host/mac/posix.h"
+#include "sxi/core/PathPlatform.h"
 #include "sxi/mac/system/MacPaths.h"
 
 namespace Sxi {
@@ -79,33 +80,6 @@ String Path::Directory(const String& path) {
     return IsVolumeRoot(withSlash) ? withSlash : p.Mid(0, slash);
 }
 
-String Path::Extension(const String& path) {
-    if (path.IsEmpty() || IsVolumeRoot(path)) return {};
-    String name = FileName(path);
-    int32_t dot = name.IndexOf(u'.', -1, true);
-    return dot < 0 ? String() : name.Mid(dot + 1);
-}
-
-String Path::RemoveExtension(const String& path) {
-    if (path.IsEmpty() || IsVolumeRoot(path)) return path;
-    // The name's dot is cut together with what follows it, trailing separators included.
-    String name = FileName(path);
-    int32_t dot = name.IndexOf(u'.', -1, true);
-    if (dot <= 0) return path;
-    String p = path;
-    while (EndsWithSlash(p)) p = p.Chopped(1);
-    return p.Chopped(name.Length() - dot);
-}
-
-String Path::AddExtension(const String& path, const String& extension) {
-    if (path.IsEmpty() || IsVolumeRoot(path)) return path;
-    return RemoveTrailingSeparator(path) + u'.' + extension;
-}
-
-String Path::ChangeExtension(const String& path, const String& extension) {
-    return AddExtension(RemoveExtension(path), extension);
-}
-
 String Path::VolumeRoot(const String& path) {
     if (path.IsEmpty()) return path;
     String p = path;
@@ -116,19 +90,6 @@ String Path::VolumeRoot(const String& path) {
         p = up;
     }
     return RootOfVolume(node);
-}
-
-Array<String> Path::Split(const String& path) {
-    Array<String> parts;
-    String c = path;
-    while (!c.IsEmpty() && !IsVolumeRoot(c)) {
-        parts.Insert(parts.Begin(), FileName(c));
-        String up = Directory(c);
-        if (up == c) return parts;  // a bare name: nothing above it
-        c = up;
-    }
-    if (!c.IsEmpty()) parts.Insert(parts.Begin(), c.Length() == 1 ? c : RemoveTrailingSeparator(c.Chopped(1)));
-    return parts;
 }
 
 String Path::Join(const Array<String>& parts) {
@@ -145,6 +106,12 @@ String Path::Join(const Array<String>& parts) {
 }
 
 String Path::ToNativeSeparators(const String& path) { return path; }
+
+String PathPlatform::WithoutTrailingSeparators(const String& path) {
+    String p = path;
+    while (EndsWithSlash(p)) p = p.Chopped(1);
+    return p;
+}
 
 String Path::FullPath(const String& path) {
     // The absolute form as the system would open it: "." and ".." resolved without following

@@ -5,7 +5,6 @@
 
 #include "host/win/handles.h"
 #include "host/win/sync.h"
-#include "sxi/core/Path.h"
 #include "sxi/core/SharedRecord.h"
 
 namespace Sxi {
@@ -37,15 +36,6 @@ void NamedMutex::Release() noexcept {
 bool NamedMutex::IsLocked() const { return record_ && record_->handle != nullptr; }
 
 String NamedMutex::Name() const { return record_ ? record_->name : String(); }
-
-bool NamedMutex::IsValidName(const String& name) {
-    String rest = name;
-    if (name.StartsWith(String("Global\\")))
-        rest = name.Mid(7);
-    else if (name.StartsWith(String("Local\\")))
-        rest = name.Mid(6);
-    return rest.IsValidFileName() && !rest.Contains(u'\\');
-}
 
 NamedMutex::NamedMutex(const String& name) {
     if (!IsValidName(name)) return;
@@ -100,17 +90,5 @@ void NamedMutex::Unlock() {
     CloseHandle(record_->handle);
     record_->handle = nullptr;
 }
-
-namespace {
-
-String GuidName(const char* prefix, const Guid& guid) {
-    return guid.IsNull() ? String() : Path::Combine(prefix, guid.ToString(1));
-}
-
-}  // namespace
-
-SystemMutex::SystemMutex(const Guid& guid) : NamedMutex(GuidName("Global\\", guid)) {}
-
-UserMutex::UserMutex(const Guid& guid) : NamedMutex(GuidName("Local\\", guid)) {}
 
 }  // namespace Sxi

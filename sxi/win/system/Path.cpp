@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/win/files.h"
+#include "sxi/core/PathPlatform.h"
 
 namespace Sxi {
 
@@ -55,51 +56,27 @@ bool Path::IsReservedName(const String& name) {
     return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
 }
 
-String Path::FileName(const String& path) {
-    // Trailing backslashes are passed over one at a time (a drive root ends the walk).
+// Trailing backslashes are passed over one at a time; a drive root ends the walk.
+String PathPlatform::WithoutTrailingSeparators(const String& path) {
     String p = path;
-    while (!p.IsEmpty() && !IsVolumeRoot(p) && EndsWithBackslash(p)) p = p.Chopped(1);
+    while (!p.IsEmpty() && !Path::IsVolumeRoot(p) && EndsWithBackslash(p)) p = p.Chopped(1);
+    return p;
+}
+
+String Path::FileName(const String& path) {
+    String p = PathPlatform::WithoutTrailingSeparators(path);
     if (p.IsEmpty() || IsVolumeRoot(p)) return p;
     int32_t slash = p.IndexOf(kBackslash, -1, true);
     return slash < 0 ? p : p.Mid(slash + 1);
 }
 
 String Path::Directory(const String& path) {
-    String p = path;
-    while (!p.IsEmpty() && !IsVolumeRoot(p) && EndsWithBackslash(p)) p = p.Chopped(1);
+    String p = PathPlatform::WithoutTrailingSeparators(path);
     if (p.IsEmpty() || IsVolumeRoot(p)) return p;
     int32_t slash = p.IndexOf(kBackslash, -1, true);
     if (slash < 0) return p;  // the parent of a bare name is the name
     if (IsVolumeRoot(p.Mid(0, slash + 1))) return p.Mid(0, slash + 1);
     return p.Mid(0, slash);
-}
-
-String Path::Extension(const String& path) {
-    if (path.IsEmpty() || IsVolumeRoot(path)) return {};
-    String name = FileName(path);
-    int32_t dot = name.IndexOf(u'.', -1, true);
-    return dot < 0 ? String() : name.Mid(dot + 1);
-}
-
-String Path::RemoveExtension(const String& path) {
-    if (path.IsEmpty() || IsVolumeRoot(path)) return path;
-    // The extension is cut from the name itself, not from trailing backslashes after it.
-    String p = path;
-    while (!p.IsEmpty() && !IsVolumeRoot(p) && EndsWithBackslash(p)) p = p.Chopped(1);
-    String name = FileName(p);
-    int32_t dot = name.IndexOf(u'.', -1, true);
-    if (dot <= 0) return path;
-    return p.Chopped(name.Length() - dot);
-}
-
-String Path::AddExtension(const String& path, const String& extension) {
-    if (path.IsEmpty() || IsVolumeRoot(path)) return path;
-    return RemoveTrailingSeparator(path) + u'.' + extension;
-}
-
-String Path::ChangeExtension(const String& path, const String& extension) {
-    if (path.IsEmpty() || IsVolumeRoot(path)) return path;
-    return AddExtension(RemoveExtension(path), extension);
 }
 
 String Path::VolumeRoot(const String& path) {
@@ -111,19 +88,6 @@ String Path::VolumeRoot(const String& path) {
         if (up == p) return {};  // a relative path has no root
         p = up;
     }
-}
-
-Array<String> Path::Split(const String& path) {
-    Array<String> parts;
-    String c = path;
-    while (!c.IsEmpty() && !IsVolumeRoot(c)) {
-        parts.Insert(parts.Begin(), FileName(c));
-        String up = Directory(c);
-        if (up == c) return parts;  // a bare name: nothing above it
-        c = up;
-    }
-    if (IsVolumeRoot(c)) parts.Insert(parts.Begin(), c.Chopped(1));
-    return parts;
 }
 
 String Path::Join(const Array<String>& parts) {

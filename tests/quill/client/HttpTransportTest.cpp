@@ -10,6 +10,7 @@
 #include "quill/client/Client.h"
 #include "quill/client/Http.h"
 #include "quill/client/Redact.h"
+#include "quill/client/RedirectRule.h"
 #include "quill/generated/Orla.h"
 #include "tests/quill/client/HttpsServer.h"
 #include "tests/quill/client/RawHttpServer.h"
@@ -145,6 +146,29 @@ TEST_F(HttpTransportTest, RedirectsToAnotherHostPortOrProtocolAreNotFollowed) {
 
     server.Reply(RawHttpServer::Redirect(302, "ftp://127.1.0.5/ORLA/"));
     EXPECT_EQ(Check(server.Url()), QUILL_CLIENT_UNKNOWN);
+}
+
+// The decision alone, over targets a server cannot be set up to send here (another interface).
+TEST(RedirectRule, OnlyTheRequestsOwnSchemeHostZoneAndPortAreFollowed) {
+    using D = QUILL_RedirectDecision;
+    const struct {
+        const char* from;
+        const char* to;
+        D decision;
+    } cases[] = {
+        {"http://127.1.0.1/orla", "http://127.1.0.1/next", D::kFollow},
+        {"http://127.1.0.1/orla", "http://127.1.0.1:80/next", D::kFollow},
+        {"http://Router.Local/orla", "HTTP://router.local/next", D::kFollow},
+        {"http://[fe80::1%25eth0]/orla", "http://[fe80::1%25eth0]/next", D::kFollow},
+        {"http://[fe80::1%25eth0]/orla", "http://[fe80::1%25eth1]/orla", D::kRefuse},
+        {"http://[fe80::1%25eth0]/orla", "http://[fe80::1]/orla", D::kRefuse},
+        {"http://127.1.0.1/orla", "http://127.1.0.2/orla", D::kRefuse},
+        {"http://127.1.0.1/orla", "http://127.1.0.1:8080/orla", D::kRefuse},
+        {"https://127.1.0.1/orla", "http://127.1.0.1/orla", D::kRefuse},
+        {"http://127.1.0.1/orla", "ftp://127.1.0.1/orla", D::kUnsupported},
+        {"http://127.1.0.1/orla", "not a url", D::kRefuse},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QUILL_DecideRedirect(c.from, c.to), c.decision) << c.from << " to " << c.to;
 }
 
 TEST_F(HttpTransportTest, ARedirectLoopIsReportedAsSuch) {

@@ -17,18 +17,13 @@
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/Setup.h"
 #include "setup/engine/SetupPlatform.h"
-#include "setup/engine/SetupRouter.h"
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/router/Hotspot.h"
-#include "setup/router/HotspotSetupRouter.h"
-#include "setup/steps/RegisterSetupSteps.h"
 #include "setup/steps/StepNotifications.h"
-#include "setup/win/WinSetupPlatform.h"
-#include "sxi/core/Library.h"
-#include "sxi/core/System.h"
 #include "sxi/core/net/WirelessIpAdapter.h"
 #include "tests/setup/engine/support/EngineFixture.h"
+#include "tests/setup/steps/support/StepRunFixture.h"
 #include "tools/routersim/world/RouterWorld.h"
 
 namespace {
@@ -43,14 +38,6 @@ constexpr char kWiredId[] = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B17}";
 constexpr char kWifiId[] = "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E217}";
 constexpr char kWifiCard[] = R"({"id": "{5E1D07A2-3C44-4F0B-9A61-2B7C9D11E217}", "kind": "wireless", "index": 12,
                                  "mac": "00-24-D7-5C-61-17", "wlan": {"phy": ["b", "g", "n"]}})";
-
-// The router object of the run; the close path's drop of the protocol device is only noted, so that
-// the process's router object serves the next test too.
-class KeptDeviceRouter : public HotspotSetupRouter {
-public:
-    KeptDeviceRouter() : HotspotSetupRouter(Hotspot::Instance()) {}
-    void DeleteDevice() override {}
-};
 
 struct ConnectCase {
     const char* name;
@@ -71,30 +58,13 @@ struct ConnectCase {
     std::function<void(class ConnectStepRunBase&)> before = nullptr;  // after loading, before the run
 };
 
-class ConnectStepRunBase : public setuptest::EngineTest {
+class ConnectStepRunBase : public steptest::StepRunTest {
 public:
     ConnectStepRunBase() {
-        Sxi::System::ResetCachedFacts();
-        Sxi::Initialize();
-        Hotspot::Instance().Reset();
-        SetupRouter::Install(&hotspotRouter);
-        SetupPlatform::Install(&WinSetupPlatform::Instance());
-        RegisterSetupSteps();
         app.UseModelName("CVR1900");
         steps.Script(SetupStep::ValidateHotspotSettings);
         steps.Script(SetupStep::ConfigureWan);
         steps.Script(SetupStep::ConfigureLan);
-        steps.Script(SetupStep::FinalizeSetup);
-        steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
-            ShowPageRequest success{SetupPage::Success, false, 0};
-            return step.thread.NotifyForegroundThread(SetupNotification::ShowPage, &success);
-        });
-        steps.AcceptClose(SetupStep::FinalizeSetup);
-        host.OnPage(SetupPage::Eula, [this] {
-            host.HandleSetupCheckBoxChecked("AcceptedEula", true);
-            host.HandleSetupNext();
-        });
-        host.OnPage(SetupPage::Error, [this] { host.HandleSetupNext(); });
         host.OnNotification(StepNotification::Wiring, [this] { EXPECT_TRUE(host.UserClicksNext()); });
         for (int32_t code : {StepNotification::NoHotspotSsids, StepNotification::WrongSsidOrPassword,
                              StepNotification::HotspotChoice, StepNotification::WiredConnection})
@@ -107,14 +77,6 @@ public:
                 Move();
         });
     }
-    ~ConnectStepRunBase() override {
-        SetupPlatform::Install(nullptr);
-        SetupRouter::Install(nullptr);
-        Hotspot::Instance().Reset();
-        Sxi::Uninitialize();
-        Sxi::System::ResetCachedFacts();
-    }
-
     void Load(const ConnectCase& c, int index) {
         std::string routers;
         for (size_t i = 0; i < c.routers.size(); ++i) {
@@ -125,14 +87,6 @@ public:
         sim::ApplyScenarioText(*machine, R"({
             "os": {"kind": "windows", "version": "6.1.7601", "servicePack": "1.0", "productType": "workstation"},
             )" + c.extra + R"("routers": [)" + routers + R"(], "adapters": [)" + c.adapters + "]}");
-    }
-
-    void Run() {
-        host.Initialize();
-        host.Start();
-        const bool done = host.RunUntilDone();
-        host.StopThreads();
-        ASSERT_TRUE(done) << "the run hung";
     }
 
     void Move() {
@@ -196,7 +150,6 @@ public:
         return Sxi::Networking::WirelessIpAdapter::FromId(Sxi::String(kWifiId));
     }
 
-    KeptDeviceRouter hotspotRouter;
     std::deque<std::string> moves;
     ConnectToHotspotStepRunPages answered;
     std::vector<std::vector<std::string>> rowsShown;  // page 16's rows each time it was answered

@@ -99,7 +99,7 @@ TEST_F(RandomProposals, NoWordOrNoRandomnessGivesNothingAndNeverLoops) {
 // The English lists the program ships: every drawn name is a valid network name and every drawn
 // guest key a valid Wi-Fi key.
 TEST_F(RandomProposals, TheShippedListsMakeValidNamesAndKeys) {
-    const std::string folder = std::string(SXI_SOURCE_DIR) + "/setup/resources/lcid/1033/";
+    const std::string folder = std::string(SXI_SOURCE_DIR) + "/apps/win/resources/lcid/1033/";
     for (const char* name : {"ssid.first.words.dict", "ssid.second.words.dict", "guest.password.first.words.dict",
                              "guest.password.second.words.dict"}) {
         std::ifstream file(folder + name, std::ios::binary);

@@ -22,14 +22,10 @@
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/SetupThread.h"
 #include "setup/router/Hotspot.h"
-#include "setup/router/HotspotSetupRouter.h"
 #include "setup/steps/ConfigureWanWorker.h"
-#include "setup/steps/RegisterSetupSteps.h"
 #include "setup/steps/StepNotifications.h"
-#include "setup/win/WinSetupPlatform.h"
-#include "sxi/core/Library.h"
-#include "sxi/core/System.h"
 #include "tests/setup/engine/support/EngineFixture.h"
+#include "tests/setup/steps/support/StepRunFixture.h"
 #include "tools/routersim/world/RouterWorld.h"
 
 namespace {
@@ -42,15 +38,6 @@ using RouterPasswordAndWanStepRunStrings = std::vector<std::string>;
 
 constexpr char kComputerMac[] = "00-1B-21-AA-BB-01";
 constexpr char kComputerAdapter[] = "{8A1C5B52-93D7-4E1A-9C0B-6F2D7E3A1B18}";
-
-// The router object of the run; the close path's drop of the protocol device is only noted, so that
-// the process's router object serves the next test too.
-class RouterPasswordAndWanStepRunKeptDeviceRouter : public HotspotSetupRouter {
-public:
-    RouterPasswordAndWanStepRunKeptDeviceRouter() : HotspotSetupRouter(Hotspot::Instance()) {}
-    void DeleteDevice() override { deviceDropped = true; }
-    bool deviceDropped = false;
-};
 
 struct RunCase {
     const char* name;
@@ -71,34 +58,17 @@ struct RunCase {
     std::function<void(class WanStepRunBase&)> check;
 };
 
-class WanStepRunBase : public setuptest::EngineTest {
+class WanStepRunBase : public steptest::StepRunTest {
 public:
     WanStepRunBase() {
-        Sxi::System::ResetCachedFacts();
-        Sxi::Initialize();
-        Hotspot::Instance().Reset();
-        SetupRouter::Install(&hotspotRouter);
-        RegisterSetupSteps();
         steps.Script(SetupStep::WiringInstructions);
         steps.Script(SetupStep::ConnectToHotspot);
         steps.Script(SetupStep::ConfigureLan);
-        steps.Script(SetupStep::FinalizeSetup);
-        SetupPlatform::Install(&WinSetupPlatform::Instance());
         // The connect step's outcome: the cabled adapter reaches the router, found at its address.
         steps.Set(SetupStep::ConnectToHotspot, [this](StepContext&) {
             Hotspot::Instance().SetRouterAdapter(Sxi::String(kComputerAdapter));
             return Hotspot::Instance().DiscoverAt(Sxi::Networking::Ip4Address(Sxi::String(routerAddress.c_str())));
         });
-        steps.Set(SetupStep::FinalizeSetup, [](StepContext& step) {
-            ShowPageRequest success{SetupPage::Success, false, 0};
-            return step.thread.NotifyForegroundThread(SetupNotification::ShowPage, &success);
-        });
-        steps.AcceptClose(SetupStep::FinalizeSetup);
-        host.OnPage(SetupPage::Eula, [this] {
-            host.HandleSetupCheckBoxChecked("AcceptedEula", true);
-            host.HandleSetupNext();
-        });
-        host.OnPage(SetupPage::Error, [this] { host.HandleSetupNext(); });
         host.OnNotification(StepNotification::RouterPassword, [this] { Move(SetupPage::WrongRouterPassword); });
         host.OnNotification(StepNotification::PppCredentials, [this] { Move(SetupPage::PppoeCredentials); });
         host.OnNotification(StepNotification::InternetTroubleshooting,
@@ -110,14 +80,6 @@ public:
                 Move(SetupPage::WanCableInstructions);
         });
     }
-    ~WanStepRunBase() override {
-        SetupPlatform::Install(nullptr);
-        SetupRouter::Install(nullptr);
-        Hotspot::Instance().Reset();
-        Sxi::Uninitialize();
-        Sxi::System::ResetCachedFacts();
-    }
-
     // The router (port 80 of its address, as the router object speaks to it: an address of the
     // test's own, since the cases run side by side), the computer cabled to its LAN and the
     // simulated internet.
@@ -128,14 +90,6 @@ public:
             "adapters": [{"id": ")" + std::string(kComputerAdapter) + R"(", "kind": "wired", "cable": "cv",
                           "mac": ")" + kComputerMac + R"("}],
             "internet": {"address": "127.1.18.42", "port": 0}})");
-    }
-
-    void Run() {
-        host.Initialize();
-        host.Start();
-        const bool done = host.RunUntilDone();
-        host.StopThreads();
-        ASSERT_TRUE(done) << "the run hung";
     }
 
     // The user's next move on a page of the two steps.
@@ -188,7 +142,6 @@ public:
         return count;
     }
 
-    RouterPasswordAndWanStepRunKeptDeviceRouter hotspotRouter;
     std::string routerAddress;
     std::deque<std::string> moves;
     RouterPasswordAndWanStepRunPages answered;  // the pages the user answered, in order

@@ -176,6 +176,10 @@ TEST_F(SuiStringsTool, FailuresSayWhyAndWriteNothing) {
         << "<LocalizableStrings><LocalizableString BaseText='Click %1 now' Substitutions='%1=here;'>"
            "<Translation Lcid='1031' Text='Jetzt %2 klicken'/></LocalizableString></LocalizableStrings>";
     std::ofstream(At("rich.sui"), std::ios::binary) << "<RichText>Click<Space/><Bold>here</Bold><Space/>now</RichText>";
+    // Child 1 straight before "0" among ten children: "%10" in the text could be either.
+    std::string ten = "<VerticalPanel><RichText Id='Speed'>a<Bold>c1</Bold>0 GHz";
+    for (int i = 2; i <= 10; ++i) ten += "<Bold>c" + std::to_string(i) + "</Bold>";
+    std::ofstream(At("ten.sui"), std::ios::binary) << ten << "</RichText></VerticalPanel>";
     std::ofstream(At("plain.txt"), std::ios::binary) << "no quotes\nat all\n";
     std::ofstream(At("open.rc"), std::ios::binary) << "STRINGTABLE\nBEGIN\n  IDS_A \"open\nEND\n";
     std::ofstream(At("kept.rc"), std::ios::binary) << "old";
@@ -197,6 +201,9 @@ TEST_F(SuiStringsTool, FailuresSayWhyAndWriteNothing) {
         {{"export", At("no-id.sus"), "--rc", At("kept.rc")}, 1, "needs an RcFileId"},
         {{"export", At("no-id.sus"), "--wxl", At("x.wxl")}, 1, "needs an RcFileId"},
         {{"translate", At("rich.sui"), At("bad-number.sus"), "--lcid", "1031", At("x.sui")}, 1, "Jetzt %2 klicken"},
+        {{"extract", At("ten.sui"), At("x.sus")}, 1, "ten.sui: VerticalPanel/RichText Id='Speed': child 1 is followed"},
+        {{"translate", At("ten.sui"), table_, "--lcid", "1031", At("x.sui")}, 1,
+         "ten.sui: VerticalPanel/RichText Id='Speed': child 1 is followed"},
         {{"import", "--quoted", At("plain.txt"), At("x.sus")}, 1, "holds no quoted text"},
         {{"import", "--rc", At("open.rc"), At("x.sus")}, 1, "Line 3, character 8: The quoted text is not terminated."},
         {{"merge", At("no-id.sus"), At("broken.sus"), "--lcid", "1031"}, 1, "Unknown element."},

@@ -4,9 +4,11 @@
 // leaves the parent's children exactly as they were. The documents of MarkupFuzzDocuments.h ("Self.sui",
 // the input itself, "Part.sui" and the tab template "Tabs.sui") can be included, so that includes,
 // cycles and their limits are reached too. The same document is read for translation as well: its
-// texts extracted into a table, and written back (untranslated, which never fails).
+// texts extracted into a table and written back, and what was written read and written again, which
+// must give the same text.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,17 +48,48 @@ void ParseInto(Element& parent) {
     Check(!IsNullOrEmpty(parser.GetErrorText()) == parser.HasError());
 }
 
-void ReadForTranslation() {
-    SuiTranslatingParser parser;
-    std::unique_ptr<Element> root(parser.ParseBuffer(g_input.data(), g_input.size(), nullptr));
+bool SameText(const SuiString& a, const SuiString& b) {
+    return std::u16string(a.c_str(), static_cast<size_t>(a.GetLength())) ==
+           std::u16string(b.c_str(), static_cast<size_t>(b.GetLength()));
+}
+
+// The placeholder tree of a document read for translation (null when it does not parse), its root
+// marked as a file's is.
+std::unique_ptr<FakeElement> ReadFake(SuiTranslatingParser& parser, const std::function<Element*()>& parse) {
+    std::unique_ptr<Element> root(parse());
     Check((root != nullptr) == !parser.HasError());
     FakeElement* fake = root ? root->As<FakeElement>() : nullptr;
+    if (!fake) return nullptr;
+    root.release();
+    fake->SetRoot(true);
+    return std::unique_ptr<FakeElement>(fake);
+}
+
+// Written back untranslated, a document reads again as the same tree: a second write of what the
+// first wrote is the same text. Only a rich text whose text cannot tell a child's number from a
+// digit after it refuses, both to be extracted and to be written.
+void ReadForTranslation() {
+    SuiTranslatingParser parser;
+    std::unique_ptr<FakeElement> fake =
+        ReadFake(parser, [&] { return parser.ParseBuffer(g_input.data(), g_input.size(), nullptr); });
     if (!fake) return;
+    const bool ambiguous = !FindRichTextNumberingProblem(*fake).IsEmpty();
     LocalizableStringTable table;
-    fake->ExtractStrings(table, u"", u"");
-    SuiString text;
-    Check(WriteTranslatedMarkup(*fake, nullptr, 0, text, nullptr));
-    Check(WriteTranslatedMarkup(*fake, &table, 1031, text, nullptr));
+    const int extracted = fake->ExtractStrings(table, u"", u"");
+    if (ambiguous) Check(extracted != 0);
+    SuiString first;
+    Check(WriteTranslatedMarkup(*fake, nullptr, 0, first, nullptr) == !ambiguous);
+    if (ambiguous) return;
+    SuiString translated;
+    Check(WriteTranslatedMarkup(*fake, &table, 1031, translated, nullptr));
+    Check(SameText(translated, first));  // the table has no German texts
+
+    SuiTranslatingParser reader;
+    std::unique_ptr<FakeElement> again = ReadFake(reader, [&] { return reader.ParseText(first.c_str(), nullptr); });
+    Check(again != nullptr);
+    SuiString second;
+    Check(WriteTranslatedMarkup(*again, nullptr, 0, second, nullptr));
+    Check(SameText(second, first));
 }
 
 }  // namespace

@@ -148,6 +148,65 @@ TEST_F(TranslatingParserTest, ADigitStraightAfterAChildStaysTextInTheRewrite) {
     }
 }
 
+TEST_F(TranslatingParserTest, ADigitAfterAChildIsRefusedWhereALongerNumberNamesAChild) {
+    // `count` Bold children; `digits` straight after child 1.
+    auto rich = [](int count, const std::string& digits) {
+        std::string markup = "<VerticalPanel><RichText Id='Speed'>a<Bold>c1</Bold>" + digits + " GHz";
+        for (int i = 2; i <= count; ++i) markup += "<Bold>c" + std::to_string(i) + "</Bold>";
+        return markup + "</RichText></VerticalPanel>";
+    };
+    struct Case {
+        std::string markup;
+        const char16_t* problem;  // a part of the error; null: extracted and written back as it was
+    } cases[] = {
+        {rich(10, "0"), u"VerticalPanel/RichText Id='Speed': child 1 is followed straight by the digit 0 while %10 "
+                        u"names a child too, so the text \"a%10 GHz%2%3%4%5%6%7%8%9%10\" cannot tell them apart"},
+        {rich(12, "1"), u"child 1 is followed straight by the digit 1 while %11 names a child too"},
+        {rich(9, "0"), nullptr},    // "%10" names no child: the digit is text
+        {rich(10, "1"), nullptr},   // nor does "%11"
+        {rich(12, "5"), nullptr},   // nor "%15"
+        {"<VerticalPanel><RichText><Bold>x</Bold><Bold>y</Bold>0</RichText></VerticalPanel>", nullptr},  // "%20"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        const std::u16string path = Put("digits.sui", c.markup);
+        LocalizableStringTable table;
+        SuiString error;
+        EXPECT_EQ(ExtractMarkupStrings(table, path.c_str(), &error), c.problem == nullptr);
+        std::unique_ptr<FakeElement> root = ExtractMarkupStrings(path.c_str(), nullptr);
+        ASSERT_NE(root, nullptr);
+        SuiString text, problems;
+        EXPECT_EQ(WriteTranslatedMarkup(*root, nullptr, 0, text, &problems), c.problem == nullptr);
+        if (c.problem) {
+            EXPECT_NE(U16Text(error).find(c.problem), std::u16string::npos) << Utf8(U16Text(error));
+            EXPECT_NE(U16Text(problems).find(c.problem), std::u16string::npos) << Utf8(U16Text(problems));
+        } else {
+            EXPECT_EQ(Dump("rewritten.sui", Utf8(U16Text(text))), Dump("original.sui", c.markup));
+        }
+    }
+}
+
+TEST_F(TranslatingParserTest, NamesInANamespaceOfTheDocumentsOwnAreRefused) {
+    // Written back as read they would be no markup ("<urn:other:Thing/>"); no element has them.
+    const struct {
+        const char* markup;
+        const char16_t* error;
+    } cases[] = {
+        {"<VerticalPanel xmlns:x='urn:other'><x:Thing/></VerticalPanel>", u"'urn:other:Thing' is in a namespace"},
+        {"<Text xmlns:x='urn:other' x:Size='3'/>", u"'urn:other:Size' is in a namespace"},
+        {"<Text xmlns:x='urn:other' x:Size='~Big'/>", u"'urn:other:Size' is in a namespace"},
+        {"<VerticalPanel xmlns:r='urn:schemas:sable-net:sui:resources' xmlns:x='urn:other'><r:String Id='s' x:Text='y'/>"
+         "</VerticalPanel>",
+         u"'urn:other:Text' is in a namespace"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup);
+        SuiString error;
+        EXPECT_EQ(ExtractMarkupStrings(Put("foreign.sui", c.markup).c_str(), &error), nullptr);
+        EXPECT_NE(U16Text(error).find(c.error), std::u16string::npos) << Utf8(U16Text(error));
+    }
+}
+
 TEST_F(TranslatingParserTest, TranslatedTextsReplaceTheOriginalsAndABadNumberFails) {
     LocalizableStringTable table;
     const std::u16string path = Put("screen.sui", ReadTranslationFixture("screen.sui"));
