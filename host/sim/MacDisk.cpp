@@ -28,6 +28,7 @@ bool MacCredentials::InGroup(uint32_t group) const {
 bool MacNode::IsFolder() const { return (mode & S_IFMT) == S_IFDIR; }
 bool MacNode::IsLink() const { return (mode & S_IFMT) == S_IFLNK; }
 bool MacNode::IsFile() const { return (mode & S_IFMT) == S_IFREG; }
+bool MacNode::IsFifo() const { return (mode & S_IFMT) == S_IFIFO; }
 
 namespace {
 
@@ -635,6 +636,22 @@ int MacDisk::MakeLink(std::string_view target, std::string_view path, const MacC
     return 0;
 }
 
+int MacDisk::MakeFifo(std::string_view path, uint32_t mode, const MacCredentials& who, uint32_t umask,
+                      std::string_view cwd) {
+    MacPath where = Resolve(path, who, Follow::NotLast, cwd);
+    if (!where) return where.error;
+    if (where.exists) return EEXIST;
+    if (!Allowed(where.folder, who, kMacWrite | kMacExecute)) return EACCES;
+    uint64_t now = Now();
+    // The host's named pipe gives the node its type; nothing on the host ever opens it.
+    int failed = MakeKept(where.host, Kept{mode & 07777 & ~umask, who.uid, where.folder.gid, false, now, now}, [&] {
+        return ::mkfifo(where.host.c_str(), 0600) == 0 ? 0 : errno;
+    });
+    if (failed) return failed;
+    Changed(where.folderHost);
+    return 0;
+}
+
 int MacDisk::ReadLink(std::string_view path, std::string& target, const MacCredentials& who, std::string_view cwd) const {
     MacPath where = Resolve(path, who, Follow::NotLast, cwd);
     if (!where) return where.error;
@@ -791,6 +808,16 @@ std::pair<int, std::shared_ptr<MacOpenFile>> MacDisk::Open(std::string_view path
         std::lock_guard lock(mutex_);
         return {0, devices_.at(where.node.special)(flags)};
     }
+    if (where.node.IsFifo()) {
+        FifoOpener open;
+        {
+            std::lock_guard lock(mutex_);
+            open = fifoOpener_;
+        }
+        // Outside the lock: the open may wait for the pipe's other end.
+        if (!open) return {ENXIO, nullptr};
+        return open(where.node, flags);
+    }
     if (where.node.IsFolder()) {
         if (writing) return {EISDIR, nullptr};
         int fd = ::open(where.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -845,6 +872,11 @@ int MacDisk::Copy(const MacPath& from, const MacPath& toFolder, std::string_view
 void MacDisk::AddDevice(std::string name, std::function<std::shared_ptr<MacOpenFile>(int)> open) {
     std::lock_guard lock(mutex_);
     devices_[std::move(name)] = std::move(open);
+}
+
+void MacDisk::SetFifoOpener(FifoOpener open) {
+    std::lock_guard lock(mutex_);
+    fifoOpener_ = std::move(open);
 }
 
 MacCredentials MacDisk::Root() const { return MacCredentials{0, 0, {0}}; }
