@@ -604,52 +604,41 @@ MacPath MacDisk::Resolve(std::string_view text, const MacCredentials& who, Follo
     return result;
 }
 
-int MacDisk::MakeFolder(std::string_view path, uint32_t mode, const MacCredentials& who, uint32_t umask,
-                        std::string_view cwd) {
+int MacDisk::MakeNode(std::string_view path, uint32_t mode, const MacCredentials& who, std::string_view cwd,
+                      const std::function<int(const fs::path&)>& make) {
     MacPath where = Resolve(path, who, Follow::NotLast, cwd);
     if (!where) return where.error;
     if (where.exists) return EEXIST;
     if (!Allowed(where.folder, who, kMacWrite | kMacExecute)) return EACCES;
     uint64_t now = Now();
-    int error = MakeKept(where.host, Kept{mode & 07777 & ~umask, who.uid, where.folder.gid, false, now, now},
-                         [&] { return ::mkdir(where.host.c_str(), 0755) == 0 ? 0 : errno; });
-    if (error) return error;
+    int failed = MakeKept(where.host, Kept{mode & 07777, who.uid, where.folder.gid, false, now, now},
+                          [&] { return make(where.host); });
+    if (failed) return failed;
     Changed(where.folderHost);
     return 0;
+}
+
+int MacDisk::MakeFolder(std::string_view path, uint32_t mode, const MacCredentials& who, uint32_t umask,
+                        std::string_view cwd) {
+    return MakeNode(path, mode & ~umask, who, cwd,
+                    [](const fs::path& host) { return ::mkdir(host.c_str(), 0755) == 0 ? 0 : errno; });
 }
 
 int MacDisk::MakeLink(std::string_view target, std::string_view path, const MacCredentials& who, std::string_view cwd) {
     if (target.empty()) return ENOENT;
     if (target.size() >= kMaxPath) return ENAMETOOLONG;
-    MacPath where = Resolve(path, who, Follow::NotLast, cwd);
-    if (!where) return where.error;
-    if (where.exists) return EEXIST;
-    if (!Allowed(where.folder, who, kMacWrite | kMacExecute)) return EACCES;
-    uint64_t now = Now();
-    int failed = MakeKept(where.host, Kept{0755, who.uid, where.folder.gid, false, now, now}, [&] {
+    return MakeNode(path, 0755, who, cwd, [&](const fs::path& host) {
         std::error_code error;
-        fs::create_symlink(EncodeLink(target), where.host, error);
+        fs::create_symlink(EncodeLink(target), host, error);
         return error.value();
     });
-    if (failed) return failed;
-    Changed(where.folderHost);
-    return 0;
 }
 
 int MacDisk::MakeFifo(std::string_view path, uint32_t mode, const MacCredentials& who, uint32_t umask,
                       std::string_view cwd) {
-    MacPath where = Resolve(path, who, Follow::NotLast, cwd);
-    if (!where) return where.error;
-    if (where.exists) return EEXIST;
-    if (!Allowed(where.folder, who, kMacWrite | kMacExecute)) return EACCES;
-    uint64_t now = Now();
     // The host's named pipe gives the node its type; nothing on the host ever opens it.
-    int failed = MakeKept(where.host, Kept{mode & 07777 & ~umask, who.uid, where.folder.gid, false, now, now}, [&] {
-        return ::mkfifo(where.host.c_str(), 0600) == 0 ? 0 : errno;
-    });
-    if (failed) return failed;
-    Changed(where.folderHost);
-    return 0;
+    return MakeNode(path, mode & ~umask, who, cwd,
+                    [](const fs::path& host) { return ::mkfifo(host.c_str(), 0600) == 0 ? 0 : errno; });
 }
 
 int MacDisk::ReadLink(std::string_view path, std::string& target, const MacCredentials& who, std::string_view cwd) const {

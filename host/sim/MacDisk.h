@@ -212,6 +212,10 @@ private:
     // step to every other thread, as the real call is atomic: a lookup that meets the new object
     // waits for its owner and mode instead of seeing the host's.
     int MakeKept(const std::filesystem::path& host, const Kept& kept, const std::function<int()>& make);
+    // Makes a node where the path names nothing yet (a folder, a link, a named pipe): `make` makes
+    // the host object (0 or an errno value), owned by the caller with the holding folder's group.
+    int MakeNode(std::string_view path, uint32_t mode, const MacCredentials& who, std::string_view cwd,
+                 const std::function<int(const std::filesystem::path&)>& make);
     void Forget(const std::filesystem::path& host);
     void Changed(const std::filesystem::path& folderHost);
     int CheckRemovable(const MacPath& path, const MacCredentials& who) const;

@@ -124,10 +124,11 @@ MacProcesses::MacProcesses(Machine& machine) : machine_(machine), self_(std::mak
     machine.OnShutdown([weak] {
         if (auto self = weak.lock()) (*self)->Shutdown();
     });
-    machine.State<MacDisk>().SetFifoOpener([weak](const MacNode& node, int flags) -> std::pair<int, std::shared_ptr<MacOpenFile>> {
-        if (auto self = weak.lock()) return (*self)->OpenFifo(node, flags);
-        return {ENXIO, nullptr};
-    });
+    machine.State<MacDisk>().SetFifoOpener(
+        [weak](const MacNode& node, int flags) -> std::pair<int, std::shared_ptr<MacOpenFile>> {
+            if (auto self = weak.lock()) return (*self)->OpenFifo(node, flags);
+            return {ENXIO, nullptr};
+        });
     std::vector<std::pair<std::string, MacProgram>> standard;
     {
         std::lock_guard lock(macProcessesStandardMutex);

@@ -132,13 +132,15 @@ std::optional<std::pair<std::string, LoadedLibraries::Module>> ModuleOfHandle(si
         return std::make_pair(name, *module);
     }
     const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-    if (value < kFirstDiskLibrary || value >= kFirstLibrary || (value - kFirstDiskLibrary) % kLibraryStride) return std::nullopt;
+    if (value < kFirstDiskLibrary || value >= kFirstLibrary || (value - kFirstDiskLibrary) % kLibraryStride)
+        return std::nullopt;
     const size_t index = (value - kFirstDiskLibrary) / kLibraryStride;
     auto& loaded = machine.State<LoadedLibraries>();
     std::lock_guard lock(loaded.mutex);
     if (index >= loaded.diskPaths.size()) return std::nullopt;
     for (auto& [moduleName, module] : loaded.modules)
-        if (!module.system && module.count > 0 && module.path == loaded.diskPaths[index]) return std::make_pair(moduleName, module);
+        if (!module.system && module.count > 0 && module.path == loaded.diskPaths[index])
+            return std::make_pair(moduleName, module);
     return std::nullopt;
 }
 
