@@ -25,7 +25,8 @@
 # declaration; a source of a platform's folder (a folder named mac or win on its path) in a target
 # that declares another platform, or none, is an offence too, and so is a target that links a
 # platform's half (sxi_win_system or host_win, sxi_mac_system or host_mac, itself or through its
-# dependencies) without declaring that platform, or links both halves.
+# dependencies) without declaring that platform, or links both halves. A target that declares no
+# platform is listed with the platforms of the targets that link it, and checked by their rules.
 
 find_package(Threads REQUIRED)
 
@@ -254,6 +255,22 @@ function(_sxi_write_target_platforms)
   list(APPEND targets ${declared})
   list(REMOVE_DUPLICATES targets)
   list(SORT targets)
+  # The platforms whose targets link each target that declares none: it is built into their
+  # programs, so the check holds it to each of their rules.
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(platform ${target} SXI_PLATFORM)
+    if(type STREQUAL "UTILITY" OR NOT platform)
+      continue()
+    endif()
+    _sxi_link_closure(closure ${target})
+    foreach(linked IN LISTS closure)
+      get_target_property(linked_platform ${linked} SXI_PLATFORM)
+      if(NOT linked_platform)
+        set_property(GLOBAL APPEND PROPERTY _SXI_LINKED_BY_${linked} ${platform})
+      endif()
+    endforeach()
+  endforeach()
   set(entries)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -281,7 +298,15 @@ function(_sxi_write_target_platforms)
       endforeach()
     endforeach()
     list(JOIN halves ", " halves)
-    list(APPEND entries "  \"${target}\": {\"platform\": \"${platform}\", \"portable\": ${portable}, \"links\": [${halves}]}")
+    get_property(linked_by GLOBAL PROPERTY _SXI_LINKED_BY_${target})
+    set(linking_sides)
+    foreach(side IN LISTS SXI_PLATFORMS)
+      if(side IN_LIST linked_by)
+        list(APPEND linking_sides "\"${side}\"")
+      endif()
+    endforeach()
+    list(JOIN linking_sides ", " linking_sides)
+    list(APPEND entries "  \"${target}\": {\"platform\": \"${platform}\", \"portable\": ${portable}, \"links\": [${halves}], \"linked_by\": [${linking_sides}]}")
   endforeach()
   list(JOIN entries ",\n" body)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/sxi-target-platforms.json CONTENT "{\n${body}\n}\n" @ONLY)

@@ -20,6 +20,7 @@ using hostmac::FailWith;
 class EventQueueFile : public sim::MacOpenFile {
 public:
     EventQueueFile() : MacOpenFile(O_RDWR) {}
+    bool KeepsNonBlocking() const override { return false; }
     int Stat(sim::MacNode& node) const override {
         node = sim::MacNode{};
         node.mode = 0600;

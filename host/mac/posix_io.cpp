@@ -128,7 +128,15 @@ int fcntl(int fd, int command, int argument) {
     switch (command) {
     case F_GETFD: return *Processes().CloseOnExec(Pid(), fd) ? FD_CLOEXEC : 0;
     case F_SETFD: return Processes().SetCloseOnExec(Pid(), fd, (argument & FD_CLOEXEC) != 0) ? 0 : hostmac::FailWith(EBADF);
-    case F_GETFL: return file->CanRead() && file->CanWrite() ? O_RDWR : file->CanWrite() ? O_WRONLY : O_RDONLY;
+    case F_GETFL: return file->StatusFlags();
+    case F_SETFL: {
+        // The access mode is ignored, as the platform does; O_APPEND cannot be changed here.
+        const int wanted = argument & sim::MacOpenFile::kStatusFlags;
+        if ((wanted & O_APPEND) != (file->StatusFlags() & O_APPEND)) return hostmac::FailWith(EINVAL);
+        if ((wanted & O_NONBLOCK) && !file->KeepsNonBlocking()) return hostmac::FailWith(EINVAL);
+        file->SetNonBlocking((wanted & O_NONBLOCK) != 0);
+        return 0;
+    }
     default: return hostmac::FailWith(EINVAL);
     }
 }

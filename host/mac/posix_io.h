@@ -8,8 +8,14 @@
 // effective ids; descriptors are the lowest free numbers; a pipe holds 16 KiB, its reader waits
 // for bytes or the end (every write end closed), its writer for room, and a writer without reader
 // gets EPIPE; poll reports a pipe's end as POLLHUP with POLLIN; waits run on the machine's clock.
-// Not kept: SIGPIPE (a write without reader fails with EPIPE), non-blocking descriptors, fcntl
-// beyond F_GETFD, F_SETFD and F_GETFL, fsync of pipes (EINVAL).
+// A named pipe (posix_paths.h's mkfifo) opened for reading waits for a writer and opened for
+// writing waits for a reader; with O_NONBLOCK the reader's open returns at once and the writer's
+// fails with ENXIO while there is no reader. O_NONBLOCK (on open, or set and cleared with fcntl's
+// F_SETFL) makes a pipe's read or write that would wait fail with EAGAIN, and does nothing to
+// files; F_GETFL answers the access mode with O_APPEND and O_NONBLOCK.
+// Not kept: SIGPIPE (a write without reader fails with EPIPE), a named pipe opened for reading and
+// writing at once (EINVAL), O_NONBLOCK on sockets and event queues and a change of O_APPEND with
+// F_SETFL (EINVAL), fcntl beyond F_GETFD, F_SETFD, F_GETFL and F_SETFL, fsync of pipes (EINVAL).
 //
 // Failure switches, one per call under its own name ("open", "read", "write", "close",
 // "lseek", "fsync", "fstat", "fchmod", "fcntl", "pipe", "poll"): the call fails with the armed

@@ -59,6 +59,13 @@ int mkdir(const char* path, mode_t mode) {
     return PathResult(hostmac::Disk().MakeFolder(path, mode, facts.Effective(), facts.umask, facts.cwd));
 }
 
+int mkfifo(const char* path, mode_t mode) {
+    if (hostmac::Injected("mkfifo")) return -1;
+    if (!path) return FailWith(EFAULT);
+    sim::MacProcessFacts facts = hostmac::Facts();
+    return PathResult(hostmac::Disk().MakeFifo(path, mode, facts.Effective(), facts.umask, facts.cwd));
+}
+
 int rmdir(const char* path) {
     if (hostmac::Injected("rmdir")) return -1;
     if (!path) return FailWith(EFAULT);

@@ -4,7 +4,8 @@
 // inside the machine.
 //
 // Kept from the platform: stat follows a final link, lstat does not; mkdir makes a folder with the
-// mode under the umask (EEXIST for anything already there, a dangling link too); unlink refuses
+// mode under the umask (EEXIST for anything already there, a dangling link too), mkfifo a named
+// pipe the same way (opening one: host/mac/posix_io.h); unlink refuses
 // folders (EPERM); rmdir refuses folders with entries (ENOTEMPTY); rename replaces a file or an
 // empty folder, refuses moves between volumes (EXDEV) and into the moved folder itself (EINVAL);
 // a sticky folder lets only the owner of an entry or of the folder remove or rename it; a locked
@@ -12,7 +13,7 @@
 // link and needs the whole path to exist; getcwd gives ERANGE for a short buffer and allocates
 // one for a null buffer (free it); paths of 1024 bytes or more give ENAMETOOLONG.
 //
-// Failure switches, one per call under its own name ("stat", "lstat", "mkdir", "rmdir",
+// Failure switches, one per call under its own name ("stat", "lstat", "mkdir", "mkfifo", "rmdir",
 // "chmod", "unlink", "rename", "symlink", "readlink", "realpath", "getcwd").
 #include "host/mac/types.h"
 
@@ -24,6 +25,7 @@ namespace posix {
 int stat(const char* path, struct stat* info);
 int lstat(const char* path, struct stat* info);
 int mkdir(const char* path, mode_t mode);
+int mkfifo(const char* path, mode_t mode);
 int rmdir(const char* path);
 int chmod(const char* path, mode_t mode);
 int unlink(const char* path);

@@ -28,6 +28,7 @@ bool MacCredentials::InGroup(uint32_t group) const {
 bool MacNode::IsFolder() const { return (mode & S_IFMT) == S_IFDIR; }
 bool MacNode::IsLink() const { return (mode & S_IFMT) == S_IFLNK; }
 bool MacNode::IsFile() const { return (mode & S_IFMT) == S_IFREG; }
+bool MacNode::IsFifo() const { return (mode & S_IFMT) == S_IFIFO; }
 
 namespace {
 
@@ -603,36 +604,41 @@ MacPath MacDisk::Resolve(std::string_view text, const MacCredentials& who, Follo
     return result;
 }
 
-int MacDisk::MakeFolder(std::string_view path, uint32_t mode, const MacCredentials& who, uint32_t umask,
-                        std::string_view cwd) {
+int MacDisk::MakeNode(std::string_view path, uint32_t mode, const MacCredentials& who, std::string_view cwd,
+                      const std::function<int(const fs::path&)>& make) {
     MacPath where = Resolve(path, who, Follow::NotLast, cwd);
     if (!where) return where.error;
     if (where.exists) return EEXIST;
     if (!Allowed(where.folder, who, kMacWrite | kMacExecute)) return EACCES;
     uint64_t now = Now();
-    int error = MakeKept(where.host, Kept{mode & 07777 & ~umask, who.uid, where.folder.gid, false, now, now},
-                         [&] { return ::mkdir(where.host.c_str(), 0755) == 0 ? 0 : errno; });
-    if (error) return error;
+    int failed = MakeKept(where.host, Kept{mode & 07777, who.uid, where.folder.gid, false, now, now},
+                          [&] { return make(where.host); });
+    if (failed) return failed;
     Changed(where.folderHost);
     return 0;
+}
+
+int MacDisk::MakeFolder(std::string_view path, uint32_t mode, const MacCredentials& who, uint32_t umask,
+                        std::string_view cwd) {
+    return MakeNode(path, mode & ~umask, who, cwd,
+                    [](const fs::path& host) { return ::mkdir(host.c_str(), 0755) == 0 ? 0 : errno; });
 }
 
 int MacDisk::MakeLink(std::string_view target, std::string_view path, const MacCredentials& who, std::string_view cwd) {
     if (target.empty()) return ENOENT;
     if (target.size() >= kMaxPath) return ENAMETOOLONG;
-    MacPath where = Resolve(path, who, Follow::NotLast, cwd);
-    if (!where) return where.error;
-    if (where.exists) return EEXIST;
-    if (!Allowed(where.folder, who, kMacWrite | kMacExecute)) return EACCES;
-    uint64_t now = Now();
-    int failed = MakeKept(where.host, Kept{0755, who.uid, where.folder.gid, false, now, now}, [&] {
+    return MakeNode(path, 0755, who, cwd, [&](const fs::path& host) {
         std::error_code error;
-        fs::create_symlink(EncodeLink(target), where.host, error);
+        fs::create_symlink(EncodeLink(target), host, error);
         return error.value();
     });
-    if (failed) return failed;
-    Changed(where.folderHost);
-    return 0;
+}
+
+int MacDisk::MakeFifo(std::string_view path, uint32_t mode, const MacCredentials& who, uint32_t umask,
+                      std::string_view cwd) {
+    // The host's named pipe gives the node its type; nothing on the host ever opens it.
+    return MakeNode(path, mode & ~umask, who, cwd,
+                    [](const fs::path& host) { return ::mkfifo(host.c_str(), 0600) == 0 ? 0 : errno; });
 }
 
 int MacDisk::ReadLink(std::string_view path, std::string& target, const MacCredentials& who, std::string_view cwd) const {
@@ -791,6 +797,16 @@ std::pair<int, std::shared_ptr<MacOpenFile>> MacDisk::Open(std::string_view path
         std::lock_guard lock(mutex_);
         return {0, devices_.at(where.node.special)(flags)};
     }
+    if (where.node.IsFifo()) {
+        FifoOpener open;
+        {
+            std::lock_guard lock(mutex_);
+            open = fifoOpener_;
+        }
+        // Outside the lock: the open may wait for the pipe's other end.
+        if (!open) return {ENXIO, nullptr};
+        return open(where.node, flags);
+    }
     if (where.node.IsFolder()) {
         if (writing) return {EISDIR, nullptr};
         int fd = ::open(where.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -845,6 +861,11 @@ int MacDisk::Copy(const MacPath& from, const MacPath& toFolder, std::string_view
 void MacDisk::AddDevice(std::string name, std::function<std::shared_ptr<MacOpenFile>(int)> open) {
     std::lock_guard lock(mutex_);
     devices_[std::move(name)] = std::move(open);
+}
+
+void MacDisk::SetFifoOpener(FifoOpener open) {
+    std::lock_guard lock(mutex_);
+    fifoOpener_ = std::move(open);
 }
 
 MacCredentials MacDisk::Root() const { return MacCredentials{0, 0, {0}}; }

@@ -69,6 +69,7 @@ struct MacNode {
     bool IsFolder() const;
     bool IsLink() const;
     bool IsFile() const;
+    bool IsFifo() const;
 };
 
 // A path as one caller resolved it.
@@ -143,6 +144,9 @@ public:
     int MakeFolder(std::string_view path, uint32_t mode, const MacCredentials& who, uint32_t umask,
                    std::string_view cwd = "/");
     int MakeLink(std::string_view target, std::string_view path, const MacCredentials& who, std::string_view cwd = "/");
+    // mkfifo(2): a named pipe with the mode under the umask (EEXIST for anything already there).
+    int MakeFifo(std::string_view path, uint32_t mode, const MacCredentials& who, uint32_t umask,
+                 std::string_view cwd = "/");
     int ReadLink(std::string_view path, std::string& target, const MacCredentials& who, std::string_view cwd = "/") const;
     int Unlink(std::string_view path, const MacCredentials& who, std::string_view cwd = "/");
     int RemoveFolder(std::string_view path, const MacCredentials& who, std::string_view cwd = "/");
@@ -152,7 +156,9 @@ public:
     int Rename(std::string_view from, std::string_view to, const MacCredentials& who, std::string_view cwd = "/");
     int ChangeMode(const MacPath& path, uint32_t mode, const MacCredentials& who);
     int SetLocked(const MacPath& path, bool locked, const MacCredentials& who);
-    // open(2): flags and mode as the C library has them; the file or an errno value.
+    // open(2): flags and mode as the C library has them; the file or an errno value. A named pipe
+    // is opened by the opener the machine's processes set (they keep its two ends and may wait for
+    // the other end); without one, ENXIO.
     std::pair<int, std::shared_ptr<MacOpenFile>> Open(std::string_view path, int flags, uint32_t mode,
                                                       const MacCredentials& who, uint32_t umask,
                                                       std::string_view cwd = "/");
@@ -162,6 +168,9 @@ public:
 
     // Devices under /dev: a name and what opening it gives.
     void AddDevice(std::string name, std::function<std::shared_ptr<MacOpenFile>(int flags)> open);
+    // Opens a named pipe's node (as resolved) with open(2)'s flags: the file or an errno value.
+    using FifoOpener = std::function<std::pair<int, std::shared_ptr<MacOpenFile>>(const MacNode& node, int flags)>;
+    void SetFifoOpener(FifoOpener open);
 
     // Helpers for tests and scenarios: folders are made as needed, nothing is checked.
     std::filesystem::path WriteFile(std::string_view path, std::string_view bytes, const MacNodeOptions& options = {});
@@ -203,6 +212,10 @@ private:
     // step to every other thread, as the real call is atomic: a lookup that meets the new object
     // waits for its owner and mode instead of seeing the host's.
     int MakeKept(const std::filesystem::path& host, const Kept& kept, const std::function<int()>& make);
+    // Makes a node where the path names nothing yet (a folder, a link, a named pipe): `make` makes
+    // the host object (0 or an errno value), owned by the caller with the holding folder's group.
+    int MakeNode(std::string_view path, uint32_t mode, const MacCredentials& who, std::string_view cwd,
+                 const std::function<int(const std::filesystem::path&)>& make);
     void Forget(const std::filesystem::path& host);
     void Changed(const std::filesystem::path& folderHost);
     int CheckRemovable(const MacPath& path, const MacCredentials& who) const;
@@ -216,6 +229,7 @@ private:
     std::map<Key, uint64_t> changes_;
     std::map<std::pair<uint32_t, uint64_t>, std::string> remembered_;
     std::map<std::string, std::function<std::shared_ptr<MacOpenFile>(int)>> devices_;
+    FifoOpener fifoOpener_;
 };
 
 }  // namespace sim

@@ -70,10 +70,17 @@ struct MacProcesses::Pipe {
 
 class MacPipeEnd : public MacOpenFile {
 public:
-    MacPipeEnd(MacProcesses& owner, std::shared_ptr<MacProcesses::Pipe> pipe, bool writeEnd)
-        : MacOpenFile(writeEnd ? O_WRONLY : O_RDONLY), owner_(owner), pipe_(std::move(pipe)), writeEnd_(writeEnd) {
+    // An end of a pipe; `named`, the node of a named pipe as it was opened (its status is fstat's).
+    MacPipeEnd(MacProcesses& owner, std::shared_ptr<MacProcesses::Pipe> pipe, bool writeEnd, int statusFlags = 0,
+               std::optional<MacNode> named = std::nullopt)
+        : MacOpenFile((writeEnd ? O_WRONLY : O_RDONLY) | statusFlags),
+          owner_(owner),
+          pipe_(std::move(pipe)),
+          writeEnd_(writeEnd),
+          named_(std::move(named)) {
         std::lock_guard lock(owner_.mutex_);
         ++(writeEnd_ ? pipe_->writers : pipe_->readers);
+        owner_.changed_.notify_all();
     }
     ~MacPipeEnd() override {
         std::lock_guard lock(owner_.mutex_);
@@ -83,8 +90,8 @@ public:
 
     MacPipeEnd* AsPipe() override { return this; }
     int Stat(MacNode& node) const override {
-        node = MacNode{};
-        node.mode = S_IFIFO | 0600;
+        node = named_.value_or(MacNode{});
+        if (!named_) node.mode = S_IFIFO | 0600;
         node.size = pipe_->bytes.size();
         return 0;
     }
@@ -96,6 +103,7 @@ private:
     MacProcesses& owner_;
     std::shared_ptr<MacProcesses::Pipe> pipe_;
     bool writeEnd_;
+    std::optional<MacNode> named_;
 };
 
 Machine* ProgramMachine() { return programMachine; }
@@ -116,6 +124,11 @@ MacProcesses::MacProcesses(Machine& machine) : machine_(machine), self_(std::mak
     machine.OnShutdown([weak] {
         if (auto self = weak.lock()) (*self)->Shutdown();
     });
+    machine.State<MacDisk>().SetFifoOpener(
+        [weak](const MacNode& node, int flags) -> std::pair<int, std::shared_ptr<MacOpenFile>> {
+            if (auto self = weak.lock()) return (*self)->OpenFifo(node, flags);
+            return {ENXIO, nullptr};
+        });
     std::vector<std::pair<std::string, MacProgram>> standard;
     {
         std::lock_guard lock(macProcessesStandardMutex);
@@ -259,8 +272,43 @@ int MacProcesses::MakePipe(uint32_t pid, int fds[2]) {
     return 0;
 }
 
-int64_t MacProcesses::PipeRead(std::unique_lock<std::mutex>& lock, uint32_t pid, Pipe& pipe, void* buffer, size_t size) {
+std::pair<int, std::shared_ptr<MacOpenFile>> MacProcesses::OpenFifo(const MacNode& node, int flags) {
+    const int access = flags & O_ACCMODE;
+    if (access == O_RDWR) return {EINVAL, nullptr};
+    const bool writing = access == O_WRONLY, nonBlocking = (flags & O_NONBLOCK) != 0;
+    std::shared_ptr<Pipe> pipe;
+    {
+        std::lock_guard lock(mutex_);
+        // The bytes live while an end is open; a named pipe opened again later starts empty.
+        std::erase_if(fifos_, [](const auto& entry) { return entry.second.expired(); });
+        std::weak_ptr<Pipe>& slot = fifos_[{node.device, node.ino}];
+        pipe = slot.lock();
+        if (!pipe) slot = pipe = std::make_shared<Pipe>();
+    }
+    // An end counts from here, so that an end waiting at the other side is let go.
+    auto end = std::make_shared<MacPipeEnd>(*this, pipe, writing, flags & MacOpenFile::kStatusFlags, node);
+    std::unique_lock lock(mutex_);
+    const int& others = writing ? pipe->readers : pipe->writers;
+    if (writing && nonBlocking && others == 0) {
+        lock.unlock();
+        return {ENXIO, nullptr};  // no reader: the end goes at once
+    }
+    if (!nonBlocking) {
+        const uint32_t pid = programPid;
+        WaitLocked(lock, Clock::kInfinite, [&] { return others > 0 || Unwinding(pid); });
+        if (Unwinding(pid)) {
+            lock.unlock();
+            end.reset();
+            throw ProcessEnded{};
+        }
+    }
+    return {0, std::move(end)};
+}
+
+int64_t MacProcesses::PipeRead(std::unique_lock<std::mutex>& lock, uint32_t pid, Pipe& pipe, void* buffer, size_t size,
+                               bool nonBlocking) {
     if (size == 0) return 0;
+    if (nonBlocking && pipe.bytes.empty() && pipe.writers > 0) return -EAGAIN;
     WaitLocked(lock, Clock::kInfinite, [&] { return !pipe.bytes.empty() || pipe.writers == 0 || Unwinding(pid); });
     if (Unwinding(pid)) throw ProcessEnded{};
     size_t count = std::min(size, pipe.bytes.size());
@@ -271,12 +319,14 @@ int64_t MacProcesses::PipeRead(std::unique_lock<std::mutex>& lock, uint32_t pid,
 }
 
 int64_t MacProcesses::PipeWrite(std::unique_lock<std::mutex>& lock, uint32_t pid, Pipe& pipe, const void* data,
-                                size_t size) {
+                                size_t size, bool nonBlocking) {
     const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
         // A small write goes in whole; a large one in pieces as room appears.
         size_t needed = size - done <= kPipeAtomic ? size - done : 1;
+        if (nonBlocking && pipe.readers > 0 && kPipeCapacity - pipe.bytes.size() < needed)
+            return done ? static_cast<int64_t>(done) : -EAGAIN;
         WaitLocked(lock, Clock::kInfinite, [&] {
             return pipe.readers == 0 || kPipeCapacity - pipe.bytes.size() >= needed || Unwinding(pid);
         });
@@ -306,7 +356,9 @@ int64_t MacProcesses::Transfer(uint32_t pid, int fd, void* bytes, size_t size, b
     file = it->second.file;
     if (MacPipeEnd* end = file->AsPipe()) {
         if (end->writeEnd() != writing) return -EBADF;
-        return writing ? PipeWrite(lock, pid, end->pipe(), bytes, size) : PipeRead(lock, pid, end->pipe(), bytes, size);
+        const bool nonBlocking = end->NonBlocking();
+        return writing ? PipeWrite(lock, pid, end->pipe(), bytes, size, nonBlocking)
+                       : PipeRead(lock, pid, end->pipe(), bytes, size, nonBlocking);
     }
     lock.unlock();
     return writing ? file->Write(bytes, size) : file->Read(bytes, size);

@@ -97,8 +97,13 @@ public:
     std::vector<int> Descriptors(uint32_t pid);
     // A new pipe: its read end and its write end as descriptors of the process, or an errno value.
     int MakePipe(uint32_t pid, int fds[2]);
-    // Read and write any descriptor; pipes wait (on the machine) for bytes or room. A count or a
-    // negative errno value.
+    // Opens a named pipe (a FIFO) of the disk, one end per open: for reading or for writing (not
+    // both: EINVAL). The open waits (on the machine) until the other side has an end, unless
+    // O_NONBLOCK: then a reader's returns at once and a writer's fails with ENXIO while there is
+    // no reader. The disk calls it (MacDisk::SetFifoOpener).
+    std::pair<int, std::shared_ptr<MacOpenFile>> OpenFifo(const MacNode& node, int flags);
+    // Read and write any descriptor; pipes wait (on the machine) for bytes or room, or fail with
+    // EAGAIN where they would wait on an end with O_NONBLOCK. A count or a negative errno value.
     int64_t Read(uint32_t pid, int fd, void* buffer, size_t size);
     int64_t Write(uint32_t pid, int fd, const void* data, size_t size);
     // poll(2) over the process's descriptors; timeout in ms, -1 without limit. The ready count or a
@@ -206,14 +211,17 @@ private:
     void Ended(uint32_t pid);
     void JoinFinished();
     int64_t Transfer(uint32_t pid, int fd, void* bytes, size_t size, bool writing);
-    int64_t PipeRead(std::unique_lock<std::mutex>& lock, uint32_t pid, Pipe& pipe, void* buffer, size_t size);
-    int64_t PipeWrite(std::unique_lock<std::mutex>& lock, uint32_t pid, Pipe& pipe, const void* data, size_t size);
+    int64_t PipeRead(std::unique_lock<std::mutex>& lock, uint32_t pid, Pipe& pipe, void* buffer, size_t size,
+                     bool nonBlocking);
+    int64_t PipeWrite(std::unique_lock<std::mutex>& lock, uint32_t pid, Pipe& pipe, const void* data, size_t size,
+                      bool nonBlocking);
     void WaitLocked(std::unique_lock<std::mutex>& lock, uint64_t deadline, const std::function<bool()>& ready);
 
     Machine& machine_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::map<uint32_t, Record> records_;
+    std::map<std::pair<uint32_t, uint64_t>, std::weak_ptr<Pipe>> fifos_;  // named pipes by device and inode
     std::map<std::pair<uint64_t, uint64_t>, MacProgram> programs_;  // by the file's device and inode
     // The bytes of each bound file and its program; none when two bindings shared the bytes.
     std::map<std::string, std::optional<MacProgram>> images_;

@@ -45,6 +45,7 @@ public:
     explicit MacSocketFile(std::shared_ptr<MacSocketCore> core);
     ~MacSocketFile() override;
     int Stat(MacNode& node) const override;
+    bool KeepsNonBlocking() const override { return false; }
 
     // Socket options the stand-in keeps (guarded by the area's lock).
     bool noSigPipe = false;

@@ -5,6 +5,7 @@
 #include "host/win/dnsapi.h"
 #include "host/win/iphlpapi.h"
 #include "host/win/library.h"
+#include "host/win/librarysearch.h"
 #include "host/win/mitigations.h"
 #include "host/win/nls.h"
 #include "host/win/power.h"
@@ -70,8 +71,14 @@ const LibraryExport kExports[] = {
     {"msftedit.dll", nullptr, nullptr, kEveryRelease},
     {"kernel32.dll", "SetProcessDEPPolicy", ExportOf(&SetProcessDEPPolicy), kEveryRelease},
     {"kernel32.dll", "HeapSetInformation", ExportOf(&HeapSetInformation), kEveryRelease},
+    {"kernel32.dll", "SetDefaultDllDirectories", ExportOf(&SetDefaultDllDirectories), kWindows8},
+    {"kernel32.dll", "SetDllDirectoryW", ExportOf(&SetDllDirectoryW), kEveryRelease},  // XP from Service Pack 1
     {"wtsapi32.dll", "WTSRegisterSessionNotification", ExportOf(&WTSRegisterSessionNotification), kEveryRelease},
     {"wtsapi32.dll", "WTSUnRegisterSessionNotification", ExportOf(&WTSUnRegisterSessionNotification), kEveryRelease},
+};
+
+const UpdatedExport kUpdatedExports[] = {
+    {"kernel32.dll", "SetDefaultDllDirectories", kVista, "KB2533623"},
 };
 
 const LibraryOrdinal kOrdinals[] = {
@@ -82,6 +89,11 @@ const LibraryOrdinal kOrdinals[] = {
 const LibraryExport* Exports(size_t& count) {
     count = sizeof kExports / sizeof kExports[0];
     return kExports;
+}
+
+const UpdatedExport* UpdatedExports(size_t& count) {
+    count = sizeof kUpdatedExports / sizeof kUpdatedExports[0];
+    return kUpdatedExports;
 }
 
 const LibraryOrdinal* Ordinals(size_t& count) {

@@ -1,9 +1,17 @@
 #pragma once
-// Dynamic libraries of the Windows stand-in. A library is "loaded" from the stand-in's own table
-// of system libraries and their exports (host/win/exports.cpp); the machine can lack a library
-// or an export, and a function arrives with a release (on a simulated Windows XP the functions
-// introduced with Vista are missing), so run-time binding by name reports ERROR_MOD_NOT_FOUND or
-// ERROR_PROC_NOT_FOUND as the system does.
+// Dynamic libraries of the Windows stand-in. A system library is "loaded" from the stand-in's own
+// table of system libraries and their exports (host/win/exports.cpp), as if from the system
+// folder; the machine can lack a library or an export, and a function arrives with a release (on
+// a simulated Windows XP the functions introduced with Vista are missing) or with a system update,
+// so run-time binding by name reports ERROR_MOD_NOT_FOUND or ERROR_PROC_NOT_FOUND as the system
+// does. A library named without a folder is looked for as the system's loader looks for it
+// (host/win/librarysearch.h): a file of the simulated disk found first (one planted beside the
+// program) is loaded instead of the system's, and the process's module of that name from then on.
+// Such a file's exports are not kept (ERROR_PROC_NOT_FOUND): on the real system its code has run
+// by the time LoadLibraryW returns. Every load is recorded with the file it came from.
+#include <string>
+#include <vector>
+
 #include "host/win/types.h"
 
 HMODULE LoadLibraryW(LPCWSTR fileName);
@@ -34,6 +42,7 @@ struct WindowsRelease {
 };
 constexpr WindowsRelease kEveryRelease = {0, 0};
 constexpr WindowsRelease kVista = {6, 0};
+constexpr WindowsRelease kWindows8 = {6, 2};
 
 // One export of a system library, as the stand-in offers it.
 struct LibraryExport {
@@ -44,6 +53,24 @@ struct LibraryExport {
 };
 // The table of exports (host/win/exports.cpp); an entry with a null name only makes a library known.
 const LibraryExport* Exports(size_t& count);
+
+// Exports that a system update brings to releases before their own, from `from` on
+// (sim::SystemUpdates holds the machine's updates).
+struct UpdatedExport {
+    const char* library;
+    const char* name;
+    WindowsRelease from;
+    const char* update;  // "KB2533623"
+};
+const UpdatedExport* UpdatedExports(size_t& count);
+
+// A library the loader loaded: its lower-case name and the machine path of its file.
+struct LibraryLoad {
+    std::string name;
+    std::string path;
+};
+// Every load of the current machine's process so far, in order.
+std::vector<LibraryLoad> LibraryLoads();
 
 // Exports that are also bound by ordinal (GetProcAddress with the ordinal in place of the name).
 struct LibraryOrdinal {
@@ -67,7 +94,3 @@ template <class F>
 F* ProcAs(FARPROC proc) {
     return reinterpret_cast<F*>(reinterpret_cast<void (*)()>(proc));
 }
-
-namespace hostwin {
-
-}  // namespace hostwin

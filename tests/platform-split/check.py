@@ -13,7 +13,10 @@ tests, the Mac halves, the Mac programs, their tests and tools) is checked again
 made the object (ninja's dependency log), or else the compiler's dependency listing (-MM) with its
 own compile command from compile_commands.json; a header from host/win, sxi/win/system, sxi/win/net
 or sui/win (other than a header given with --allow) fails the check. Likewise every object of a
-target that declares Windows against host/mac, sxi/mac and sui/mac. The portable sources themselves
+target that declares Windows against host/mac, sxi/mac and sui/mac. A target that declares no
+platform (a tool's library, the simulated machine) is held to the rule of each platform whose
+targets link it, as it is built into their programs: one that both link includes neither platform's
+code. The portable sources themselves
 (the variants' sources outside tests/) include neither platform's stand-in or half. A source in a
 platform's folder (a folder named mac or win on its path) whose target declares another platform,
 or none, fails the check as well: the check could not hold it to its platform.
@@ -79,6 +82,14 @@ def side_of(target, declared):
     the target declared where it was made (DECLARED: sxi-target-platforms.json)."""
     platform, portable = declared.get(target, ("", False))
     return (platform or None), bool(platform) and portable
+
+
+def rules_of(target, declared, linked_by):
+    """The platforms whose rules hold a target's objects: the one it declares, or else those of the
+    targets that link it (LINKED_BY: target -> "win" and/or "mac"), since it is built into their
+    programs; one linked by both includes neither platform's code."""
+    side, _ = side_of(target, declared)
+    return [side] if side else sorted(linked_by.get(target, ()))
 
 
 def link_offences(declared, links):
@@ -156,7 +167,7 @@ def plant_each_platform_folder(entries, source_dir, build_dir, allowed, declared
         plant = (source, OTHER_PLATFORM_HEADER[side])
         jobs += [(folder, plant, entry) for entry in entries if source in entry_sources(entry, source_dir)[2]]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-        results = list(pool.map(lambda job: (job[0], job[1], check(job[2], source_dir, build_dir, allowed, declared, job[1], {})), jobs))
+        results = list(pool.map(lambda job: (job[0], job[1], check(job[2], source_dir, build_dir, allowed, declared, job[1], {}, {})), jobs))
     named = {folder: False for folder in chosen}
     for folder, (source, header), lines in results:
         if any(("includes %s (" % header) in line for line in lines or []):
@@ -284,6 +295,15 @@ def offences(side, portable, headers, allowed):
     return found
 
 
+def side_lines(output, sides, portable, headers, allowed):
+    """The offences of an object's headers under the rule of each platform in SIDES."""
+    found = []
+    for side in sides:
+        found += ["%s: includes %s (%s)" % (output, header, rule)
+                  for header, rule in offences(side, portable, headers, allowed)]
+    return found
+
+
 def recorded_dependencies(build_dir):
     """The files each object read when the build last made it, from ninja's dependency log: the
     build listed them already, and listing them again costs a compile's preprocessing per object.
@@ -355,10 +375,11 @@ def unity_members(path):
         return [os.path.normpath(os.path.join(os.path.dirname(path), name)) for name in UNITY_MEMBER.findall(f.read())]
 
 
-def check(entry, source_dir, build_dir, allowed, declared, plant, recorded):
+def check(entry, source_dir, build_dir, allowed, declared, plant, recorded, linked_by):
     args = shlex.split(entry["command"])
     target, output = target_of(args)
-    side, variant = side_of(target, declared)
+    _, variant = side_of(target, declared)
+    sides = rules_of(target, declared, linked_by)
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
     members = unity_members(path)
     unity = members is not None
@@ -367,16 +388,13 @@ def check(entry, source_dir, build_dir, allowed, declared, plant, recorded):
     sources = [repository_path(member, source_dir, build_dir) for member in members]
     source_files = [os.path.relpath(member, source_dir) for member in members]
     product = any(source is not None and source.startswith(PRODUCT_CODE) for source in sources)
-    if side is None and not product:
+    if not sides and not product:
         return None
     portable_code = variant and any(not name.startswith("tests/") for name in source_files)
     if not plant and output in recorded:
         files = recorded[output]
-        lines = []
-        if side is not None:
-            headers = headers_of(" ".join(files), build_dir, source_dir)
-            lines += ["%s: includes %s (%s)" % (output, header, rule)
-                      for header, rule in offences(side, portable_code, headers, allowed)]
+        headers = headers_of(" ".join(files), build_dir, source_dir)
+        lines = side_lines(output, sides, portable_code, headers, allowed)
         edges = recorded_edges(files, sources, source_dir, build_dir)
         lines += ["%s: %s includes %s (%s)" % (output, includer, header, rule)
                   for includer, header, rule in direct_offences(edges)]
@@ -399,11 +417,8 @@ def check(entry, source_dir, build_dir, allowed, declared, plant, recorded):
                 out.write('#include "%s"\n' % header + original.read())
             run_args = [copy if a == entry["file"] else a for a in run_args]
         result = subprocess.run(run_args, cwd=entry["directory"], capture_output=True, text=True, errors="replace")
-    lines = []
-    if side is not None:
-        headers = headers_of(result.stdout + "\n" + result.stderr, entry["directory"], source_dir)
-        lines += ["%s: includes %s (%s)" % (output, header, rule)
-                  for header, rule in offences(side, portable_code, headers, allowed)]
+    headers = headers_of(result.stdout + "\n" + result.stderr, entry["directory"], source_dir)
+    lines = side_lines(output, sides, portable_code, headers, allowed)
     edges = include_edges(result.stderr, entry["directory"], source, source_dir, build_dir)
     lines += ["%s: %s includes %s (%s)" % (output, includer, header, rule)
               for includer, header, rule in direct_offences(edges)]
@@ -457,6 +472,7 @@ def main():
         targets = json.load(f)
     declared = {name: (item["platform"], item["portable"]) for name, item in targets.items()}
     links = {name: set(item.get("links", [])) for name, item in targets.items()}
+    linked_by = {name: set(item.get("linked_by", [])) for name, item in targets.items()}
     allowed = set(options.allow)
     if options.forget or options.pretend_links:
         if options.forget:
@@ -475,7 +491,7 @@ def main():
     plant = tuple(options.plant.split("=", 1)) if options.plant else None
     recorded = {} if plant else recorded_dependencies(options.build_dir)
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-        results = list(pool.map(lambda e: check(e, source_dir, build_dir, allowed, declared, plant, recorded), entries))
+        results = list(pool.map(lambda e: check(e, source_dir, build_dir, allowed, declared, plant, recorded, linked_by), entries))
     checked = [r for r in results if r is not None]
     failures = [line for r in checked for line in r]
     if not plant:

@@ -211,13 +211,20 @@ int OpenFileForReadingAsRoot(const String& path) {
     const ByteArray bytes = SystemPath(path);
     const std::string text = Chars(bytes);
     const size_t slash = text.find_last_of('/');
-    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
-    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (slash == std::string::npos) {
+        errno = EINVAL;
+        return -1;
+    }
+    const std::string name = text.substr(slash + 1);
     if (name.empty()) {
         errno = EISDIR;
         return -1;
     }
-    const int folder = posix::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folder is walked as root's writes walk it: below a folder others may write, no link is
+    // followed, so a link a group member put there cannot aim the read at another of root's
+    // folders. The walk also refuses a folder that is not root's (or that everyone may write):
+    // intended, as its owner could swap the file's name at any moment.
+    const int folder = OpenFolderAsRoot(FromSystemPath(text.substr(0, slash + 1).c_str()), false);
     struct stat where{};
     if (folder < 0 || posix::fstat(folder, &where) != 0) return Fail(folder);
     if (OnlyRootMayWrite(where)) {
@@ -227,17 +234,24 @@ int OpenFileForReadingAsRoot(const String& path) {
         errno = error;
         return fd;
     }
-    // Anyone else may put a file here: only one that root made and that has no other name is
-    // root's, and a link is not followed.
-    const int fd = posix::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Anyone else may put something here: only a file that root made and that has no other name is
+    // root's. It is opened without following a link and without waiting (a named pipe would hold the
+    // open until its planter opened the other end) and checked before anything is read.
+    const int fd = posix::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     const int error = errno;
     posix::close(folder);
-    struct stat info{};
     if (fd < 0 && error != ELOOP) {
         errno = error;
         return -1;
     }
-    if (fd >= 0 && posix::fstat(fd, &info) == 0 && IsRootsOwnFile(info)) return fd;
+    struct stat info{};
+    if (fd >= 0 && posix::fstat(fd, &info) != 0) return Fail(fd);
+    if (fd >= 0 && IsRootsOwnFile(info)) {
+        // A regular file reads the same either way; its reader gets the descriptor as an open gives it.
+        const int flags = posix::fcntl(fd, F_GETFL);
+        if (flags < 0 || posix::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(fd);
+        return fd;
+    }
     if (fd >= 0) posix::close(fd);
     Trace(0, "Sxi::MacOsX::OpenFileForReadingAsRoot - refused '%1': not root's own file in a folder others may write", path);
     errno = EACCES;

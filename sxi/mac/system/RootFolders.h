@@ -21,8 +21,9 @@
 //  - in the folder at the end, root replaces files only where nobody else may write; elsewhere
 //    it makes its files new, and in a sticky folder it also takes its own file with no other name
 //    (OpenFileInRootFolder, MayReplaceInRootFolder).
-// Reading as root follows the same idea for the file's own folder (OpenFileForReadingAsRoot). A
-// refused component is traced at level 0 with its path.
+// Reading as root walks the same way to the file's folder and takes from a folder others may write
+// only root's own file (OpenFileForReadingAsRoot). A refused component is traced at level 0 with
+// its path.
 #include <sys/types.h>
 
 #include "sxi/core/String.h"
@@ -46,11 +47,13 @@ int OpenFileInRootFolder(int folder, const char* name, int flags, mode_t mode);
 // and have root read their values); that refusal is traced at level 0.
 bool MayReplaceInRootFolder(int folder, const char* name);
 
-// A file that root reads, opened read-only (a descriptor the caller closes). In a folder that only
-// root may write, as the system opens it; in any other (its owner not root, or its group not wheel,
-// or everyone, may write it), only root's own regular file that nobody else may write and that has
-// no other name, never through a link as its last component: else -1 with EACCES, traced at level 0. Other failures as the calls
-// answered (ENOENT...).
+// A file that root reads by its absolute path, opened read-only (a descriptor the caller closes).
+// Its folder is reached as OpenFolderAsRoot reaches it, which refuses a folder that is not root's
+// or that everyone may write. In a folder that only root may write, the file is opened as the
+// system opens it; in one its group may write or a sticky one, only root's own regular file that
+// nobody else may write and that has no other name, never through a link as its last component
+// and without waiting for a named pipe's writer. A refusal is -1 with EACCES, traced at level 0;
+// other failures as the calls answered (ENOENT, EINVAL for a relative path...).
 int OpenFileForReadingAsRoot(const String& path);
 
 // The folder to create or replace files in: as root, OpenFolderAsRoot (without create); for any

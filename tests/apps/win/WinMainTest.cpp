@@ -10,24 +10,26 @@
 #include <string>
 
 #include "host/sim/Machine.h"
+#include "host/sim/SystemUpdates.h"
+#include "host/win/library.h"
 #include "host/win/messages.h"
 #include "host/win/mitigations.h"
 #include "host/win/sync.h"
 #include "host/win/handles.h"
 #include "host/win/windows.h"
+#include "sui/win/core/Theme.h"
 #include "tests/apps/win/WinAppTest.h"
 
 namespace {
 
 class WinMainTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        machine->clock().UseManual(true);
-        Write("lcid\\1033\\Setup.sui", wintest::kPages);
-        Write("lcid\\1033\\SableDialogFrame.sui", wintest::kFrame);
-    }
-    void Write(const std::string& name, const std::string& text) {
-        machine->disk().WriteFile(std::string(wintest::kResources) + "\\" + name, text);
+    void SetUp() override { Prepare(*machine); }
+    // The program's resources without its theme: a run ends early, with E_FAIL.
+    static void Prepare(sim::Machine& computer) {
+        computer.clock().UseManual(true);
+        computer.disk().WriteFile(std::string(wintest::kResources) + "\\lcid\\1033\\Setup.sui", wintest::kPages);
+        computer.disk().WriteFile(std::string(wintest::kResources) + "\\lcid\\1033\\SableDialogFrame.sui", wintest::kFrame);
     }
     int Run(const char16_t* commandLine) {
         std::u16string line(commandLine);
@@ -50,6 +52,44 @@ TEST_F(WinMainTest, AMissingThemeEndsTheRunWithEFailAndNoWindow) {
     const hostwin::ProcessMitigations mitigations = hostwin::ProcessMitigationState();
     EXPECT_TRUE(mitigations.depEnabled);
     EXPECT_TRUE(mitigations.terminateOnHeapCorruption);
+}
+
+// The program runs elevated from the folder it was downloaded to. A library it loads by name that
+// is not one of the system's known libraries, planted there, is not loaded where the system can
+// limit the search to its own folder; XP, and Vista and 7 without the update, still search the
+// program's folder first.
+TEST_F(WinMainTest, ALibraryPlantedBesideTheProgramIsNotLoadedWhereTheSystemAllows) {
+    const struct {
+        const char* what;
+        uint32_t major, minor;
+        bool update, plantLoaded;
+    } cases[] = {
+        {"Windows 7 with the update", 6, 1, true, false},
+        {"Windows 8", 6, 2, false, false},
+        {"Windows 7 without the update", 6, 1, false, true},
+        {"Windows XP", 5, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::ScopedMachine computer;
+        Prepare(*computer);
+        computer->os.major = c.major;
+        computer->os.minor = c.minor;
+        if (c.update) computer->State<sim::SystemUpdates>().Install("KB2533623");
+        const std::string program = computer->ExecutablePath();
+        const std::string plant = program.substr(0, program.find_last_of('\\')) + "\\uxtheme.dll";
+        computer->disk().WriteFile(plant, "planted");
+        EXPECT_EQ(static_cast<uint32_t>(Run(u"Setup.exe -lcid 1033")), 0x80004005u);
+        // The theme library as the framework loads it when it first draws.
+        ASSERT_TRUE(SuiInitialize(false));
+        AreThemesActive();
+        SuiUninitialize();
+        std::string from;
+        for (const hostwin::LibraryLoad& load : hostwin::LibraryLoads())
+            if (load.name == "uxtheme.dll") from = load.path;
+        EXPECT_EQ(from == plant, c.plantLoaded) << from;
+        EXPECT_FALSE(from.empty());
+    }
 }
 
 TEST_F(WinMainTest, OleFailingIsTheExitCode) {

@@ -140,6 +140,7 @@ TEST_F(MacPosixFiles, FailureSwitchesFailEachCall) {
         {"stat", EIO, [&] { return posix::stat("/Users", &info) == -1; }},
         {"lstat", EIO, [&] { return posix::lstat("/Users", &info) == -1; }},
         {"mkdir", ENOSPC, [] { return posix::mkdir("/Users/tester/new", 0755) == -1; }},
+        {"mkfifo", ENOSPC, [] { return posix::mkfifo("/Users/tester/fifo", 0644) == -1; }},
         {"rmdir", EBUSY, [] { return posix::rmdir("/Users/tester/Public") == -1; }},
         {"chmod", EPERM, [] { return posix::chmod("/Users/tester/file", 0600) == -1; }},
         {"unlink", EBUSY, [] { return posix::unlink("/Users/tester/file") == -1; }},
@@ -160,6 +161,7 @@ TEST_F(MacPosixFiles, FailureSwitchesFailEachCall) {
     EXPECT_TRUE(disk().Node("/Users/tester/file")) << "nothing was removed or renamed";
     EXPECT_TRUE(disk().Node("/Users/tester/Public"));
     EXPECT_FALSE(disk().Node("/Users/tester/new"));
+    EXPECT_FALSE(disk().Node("/Users/tester/fifo"));
     EXPECT_EQ(disk().ReadFile("/Users/tester/file"), "x");
     machine->failures().Fail("close", EIO, 1);
     EXPECT_EQ(posix::close(fd), -1);

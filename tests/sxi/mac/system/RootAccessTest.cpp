@@ -3,12 +3,17 @@
 // another user planted gets neither root's bytes nor their values into root.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "host/mac/posix_io.h"
+#include "host/mac/posix_paths.h"
 #include "host/sim/PropertyList.h"
 #include "sxi/core/File.h"
 #include "sxi/mac/system/PropertyList.h"
+#include "sxi/mac/system/RootFolders.h"
 #include "tests/host/mac/MacTest.h"
 #include "tests/sxi/mac/system/MacTraces.h"
 
@@ -79,13 +84,54 @@ TEST_F(MacRootAccess, OnlyAFolderNobodyButRootMayWriteIsTrustedWhole) {
         EXPECT_EQ(disk().Node(folder + "/users.plist")->uid, 501u) << "the user's file stays theirs";
         EXPECT_EQ(PropertyListFile::GetString(users, "Name", "none"), String(alone ? "saved" : "none"));
 
-        // Root's own file with one name is root's wherever it lies.
+        // Root's own file with one name is root's wherever root goes: not in a folder whose owner,
+        // or everyone, could swap its name for another file's at any moment.
         const String roots = String::FromUtf8((folder + "/roots.plist").c_str());
-        EXPECT_EQ(PropertyListFile::GetString(roots, "Name", "none"), String("root"));
+        EXPECT_EQ(PropertyListFile::GetString(roots, "Name", "none"), String(c.kind != Open ? "root" : "none"));
         EXPECT_EQ(PropertyListFile::SetString(roots, "Name", "saved"), c.kind != Open);
         EXPECT_EQ(disk().Node(folder + "/roots.plist")->uid, 0u);
         if (!alone) EXPECT_NE(traces.All().find("refused"), std::string::npos) << traces.All();
     }
+}
+
+// What a member of a folder's group plants there for root's read: a named pipe would hold the read
+// until the planter opened its other end, and a link to another of root's folders would have root
+// read that folder's file as if it were the one asked for.
+TEST_F(MacRootAccess, APlantInAGroupFolderNeitherHoldsNorRedirectsRootsRead) {
+    disk().CreateFolder("/Library/Shared", {0775, 0, 80});
+    disk().WriteFile("/private/var/root/Secret/settings.plist", NamePlist("secret"), {0600, 0, 0});
+    disk().SetNode("/private/var/root/Secret", {0700, 0, 0});
+    BecomeUser(501, 20, {20, 80});  // an administrator, in the folder's group
+    ASSERT_EQ(posix::mkfifo("/Library/Shared/settings.plist", 0644), 0);
+    ASSERT_EQ(posix::symlink("/private/var/root/Secret", "/Library/Shared/Corvane"), 0);
+    BecomeRoot();
+    mactest::TraceLines traces;
+
+    std::atomic<bool> done{false};
+    std::atomic<int> error{0};
+    std::thread reader([&] {
+        const int fd = Sxi::MacOsX::OpenFileForReadingAsRoot(String("/Library/Shared/settings.plist"));
+        error = fd < 0 ? errno : 0;
+        if (fd >= 0) posix::close(fd);
+        done = true;
+    });
+    // Either the read is over, or it waits in the machine for the planter.
+    while (!done && processes().Asleep() == 0) std::this_thread::yield();
+    const bool held = !done;
+    if (held) {
+        const int planter = posix::open("/Library/Shared/settings.plist", O_WRONLY);
+        reader.join();
+        posix::close(planter);
+    } else {
+        reader.join();
+    }
+    EXPECT_FALSE(held) << "root's read waited for the planter to open the pipe's other end";
+    EXPECT_EQ(error, EACCES);
+
+    const String redirected("/Library/Shared/Corvane/settings.plist");
+    EXPECT_EQ(PropertyListFile::GetString(redirected, "Name", "none"), String("none")) << "read through the link";
+    EXPECT_EQ(File::ReadAll(redirected).Size(), 0);
+    EXPECT_NE(traces.All().find("refused '/Library/Shared/Corvane'"), std::string::npos) << traces.All();
 }
 
 // A save in a folder others may write keeps root's file root's and gives no group write access,
