@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 
 #include "host/sim/Machine.h"
 #include "host/sim/PeImage.h"
@@ -233,7 +234,15 @@ private:
 bool SetRichEditSwitch(std::string_view name) {
     sim::Machine& machine = sim::Machine::Current();
     if (name == "riched20 missing") {
+        // The file goes with the library: the loader would otherwise find it in the system folder
+        // on the disk and load it from there.
         machine.libraries.RemoveLibrary("riched20.dll");
+        const std::string path = machine.Folder("system") + "\\riched20.dll";
+        if (const sim::ResolvedPath file = machine.disk().Resolve(path); file && machine.disk().Exists(path)) {
+            std::error_code ignored;
+            std::filesystem::remove(file.host, ignored);
+            machine.disk().Forget(file.host);
+        }
         return true;
     }
     if (name == "riched20 old") {
