@@ -2,8 +2,10 @@
 # --pages into a folder an earlier run wrote its pictures into: the program starts the folder with
 # this run's pictures only (the earlier run's pictures and manifest go), and keeps every other file.
 #   earlier-pictures.sh PROGRAM SCENARIO PLAN [CHECK]
-# The plan may end the run early (it only has to picture a page or two); CHECK, when given, is the
-# pictures check the folder must then pass. Prints a line per finding; exits 1 when one failed.
+# The plan may end the run early (it only has to picture a page or two). CHECK, when given, is the
+# pictures check of a program that writes a manifest "pictures.tsv" beside its pictures (the
+# Windows program): the earlier run's manifest must go too, and the folder must then pass the
+# check. Prints a line per finding; exits 1 when one failed.
 set -u
 program=$1 scenario=$2 plan=$3 check=${4:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/earlier-pictures.XXXXXX") || exit 1
@@ -14,7 +16,7 @@ mkdir -p "$pages"
 # its manifest listing them; and a person's own files, which are not the program's.
 printf 'earlier picture' >"$pages/99-EarlierRunPage.png"
 printf 'earlier picture' >"$pages/01-PrepareSetupPage.png"
-printf '99-EarlierRunPage.png\tpage\tEarlierRunPage\n' >"$pages/pictures.tsv"
+[ -z "$check" ] || printf '99-EarlierRunPage.png\tpage\tEarlierRunPage\n' >"$pages/pictures.tsv"
 printf 'notes' >"$pages/notes.txt"
 printf 'a photo' >"$pages/holiday.png"
 
@@ -27,8 +29,10 @@ finding() {
 }
 [ ! -e "$pages/99-EarlierRunPage.png" ] && finding ok "the earlier run's picture is gone" ||
     finding failed "the earlier run's picture 99-EarlierRunPage.png is still there"
-grep -q EarlierRunPage "$pages/pictures.tsv" 2>/dev/null && finding failed "the manifest still lists the earlier run" ||
-    finding ok "the manifest lists this run only"
+if [ -n "$check" ]; then
+    grep -q EarlierRunPage "$pages/pictures.tsv" 2>/dev/null && finding failed "the manifest still lists the earlier run" ||
+        finding ok "the manifest lists this run only"
+fi
 [ -e "$pages/notes.txt" ] && [ -e "$pages/holiday.png" ] && finding ok "the other files are kept" ||
     finding failed "a file that is not the program's was removed"
 ls "$pages"/[0-9]*-*.png >/dev/null 2>&1 && finding ok "this run pictured: $(cd "$pages" && ls [0-9]*-*.png | tr '\n' ' ')" ||
