@@ -8,6 +8,7 @@
 #include "host/win/gdi.draw.h"
 #include "host/win/gdi.h"
 #include "host/win/gdi.text.h"
+#include "host/win/geometry.h"
 #include "host/win/inject.h"
 #include "host/win/messages.h"
 #include "host/win/syscolor.h"
@@ -88,6 +89,21 @@ void MessageBoxPress(MessageBoxState& state, int answer) {
     state.done = true;
 }
 
+// Where and how the box's message is drawn: above the buttons, inside the margins, in the
+// display's font, wrapped at words; in client coordinates.
+DrawnText MessageBoxTextOf(HWND window, const MessageBoxState& state) {
+    DrawnText drawn;
+    drawn.text = state.text;
+    RECT client{};
+    GetClientRect(window, &client);
+    drawn.box = RECT{kMessageBoxMargin, kMessageBoxMargin, client.right - kMessageBoxMargin,
+                     client.bottom - 2 * kMessageBoxMargin - kMessageBoxButtonHeight};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof drawn.font, &drawn.font);
+    drawn.colour = GetSysColor(COLOR_BTNTEXT);
+    drawn.format = DT_WORDBREAK | DT_NOPREFIX;
+    return drawn;
+}
+
 void MessageBoxPaint(HWND window, MessageBoxState& state) {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(window, &paint);
@@ -97,10 +113,10 @@ void MessageBoxPaint(HWND window, MessageBoxState& state) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    RECT textRect{kMessageBoxMargin, kMessageBoxMargin, client.right - kMessageBoxMargin,
-                  client.bottom - 2 * kMessageBoxMargin - kMessageBoxButtonHeight};
-    DrawTextW(dc, state.text.c_str(), static_cast<int>(state.text.size()), &textRect, DT_WORDBREAK | DT_NOPREFIX);
+    const DrawnText message = MessageBoxTextOf(window, state);
+    SetTextColor(dc, message.colour);
+    RECT textRect = message.box;
+    DrawTextW(dc, message.text.c_str(), static_cast<int>(message.text.size()), &textRect, message.format);
     for (size_t i = 0; i < state.buttons.size(); ++i) {
         RECT button = MessageBoxButtonRect(window, state, i);
         FrameRect(dc, &button, GetSysColorBrush(i == state.focus ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
@@ -209,6 +225,22 @@ std::vector<MessageBoxRecord> MessageBoxes() {
     MessageBoxLog& log = CurrentMessageBoxLog();
     std::lock_guard lock(log.mutex);
     return log.records;
+}
+
+bool MessageBoxMessageText(HWND box, DrawnText& drawn) {
+    WCHAR className[16] = {};
+    if (!IsWindow(box) || !GetClassNameW(box, className, 16) || std::u16string_view(className) != kMessageBoxClass)
+        return false;
+    const MessageBoxState* state = MessageBoxStateOf(box);
+    if (!state) return false;
+    drawn = MessageBoxTextOf(box, *state);
+    // From the client area's coordinates into the window's own pixels.
+    POINT origin{0, 0};
+    ClientToScreen(box, &origin);
+    RECT frame{};
+    GetWindowRect(box, &frame);
+    OffsetRect(&drawn.box, origin.x - frame.left, origin.y - frame.top);
+    return true;
 }
 
 std::vector<std::string> MessageBoxButtonLabels(UINT type) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/win/types.h"
+#include "host/win/user.screen.h"
 
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_OKCANCEL = 0x00000001;
@@ -74,6 +75,10 @@ struct MessageBoxRecord {
 };
 // The current machine's boxes, in the order they were opened.
 std::vector<MessageBoxRecord> MessageBoxes();
+
+// How the open box draws its message (in its window's own pixels, as DrawnText says); false when
+// `box` is no open message box. Asked on the box's thread (it runs its loop there).
+bool MessageBoxMessageText(HWND box, DrawnText& drawn);
 
 // The button labels of a type's button set, in order, and the answer of each.
 std::vector<std::string> MessageBoxButtonLabels(UINT type);

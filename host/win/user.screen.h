@@ -22,6 +22,7 @@
 
 #include "host/raster/Surface.h"
 #include "host/win/gdi.draw.h"
+#include "host/win/gdi.text.h"
 #include "host/win/windows.h"
 
 constexpr DWORD ULW_COLORKEY = 0x00000001;
@@ -36,6 +37,19 @@ BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD fla
 BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags);
 
 namespace hostwin {
+
+// A text a window draws, as it draws it: the box it is drawn in (in the window's own pixels, its
+// frame included), the font, the colour and the DrawTextW format; so that a check of a picture of
+// the window can draw it again and compare.
+struct DrawnText {
+    std::u16string text;
+    RECT box{};
+    LOGFONTW font{};
+    COLORREF colour = 0;
+    UINT format = 0;
+};
+// The title in a top-level window's caption bar; false for a window without a caption.
+bool CaptionText(HWND window, DrawnText& drawn);
 
 // A copy of a top-level window's pixels (null for a window without any, or not top-level).
 std::shared_ptr<raster::Surface> WindowPixels(HWND window);

@@ -72,7 +72,36 @@ void Compose(raster::Surface& screen, int left, int top, const Layer& layer) {
     raster::Copy(screen, clip, at.left, at.top, *layer.surface, 0, 0, at.Width(), at.Height());
 }
 
+// How the frame draws a window's title: beside the small icon, clear of the caption buttons, in bold
+// Tahoma, cut short with an ellipsis.
+DrawnText CaptionTextOf(const WindowRecord& record, const FrameLayout& layout) {
+    DrawnText drawn;
+    drawn.text = record.title;
+    drawn.box = layout.caption;
+    drawn.box.left += 2;
+    if (record.smallIcon && !IsRectEmpty(&layout.icon)) drawn.box.left = layout.icon.right + 2;
+    for (const RECT* button : {&layout.minimize, &layout.close})
+        if (!IsRectEmpty(button)) drawn.box.right = std::min(drawn.box.right, button->left - 2);
+    drawn.font.lfHeight = -11;
+    drawn.font.lfWeight = FW_BOLD;
+    std::u16string_view(u"Tahoma").copy(drawn.font.lfFaceName, LF_FACESIZE - 1);
+    drawn.colour = SystemColour(record.activeFrame ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+    drawn.format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+    return drawn;
+}
+
 }  // namespace
+
+bool CaptionText(HWND window, DrawnText& drawn) {
+    auto data = Data();
+    std::lock_guard lock(data->mutex);
+    WindowRecord* record = data->Find(window);
+    if (!record || record->Child()) return false;
+    const FrameLayout layout = FrameLayoutOf(*data, *record);
+    if (IsRectEmpty(&layout.caption)) return false;
+    drawn = CaptionTextOf(*record, layout);
+    return true;
+}
 
 void SizeSurfaceLocked(WindowData&, WindowRecord& record) {
     if (record.Child() || record.messageOnly) return;
@@ -134,25 +163,16 @@ void PaintFrame(HWND window) {
         FillRect(dc, &layout.caption, Brush(copy.activeFrame ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         RECT line{layout.caption.left, layout.caption.bottom, layout.caption.right, layout.caption.bottom + 1};
         FillRect(dc, &line, Brush(COLOR_BTNFACE));
-        RECT text = layout.caption;
-        text.left += 2;
-        if (copy.smallIcon && !IsRectEmpty(&layout.icon)) {
+        if (copy.smallIcon && !IsRectEmpty(&layout.icon))
             DrawIconEx(dc, layout.icon.left, layout.icon.top, copy.smallIcon, layout.icon.right - layout.icon.left,
                        layout.icon.bottom - layout.icon.top, 0, nullptr, DI_NORMAL);
-            text.left = layout.icon.right + 2;
-        }
-        for (const RECT* button : {&layout.minimize, &layout.close})
-            if (!IsRectEmpty(button)) text.right = std::min(text.right, button->left - 2);
-        LOGFONTW font{};
-        font.lfHeight = -11;
-        font.lfWeight = FW_BOLD;
-        std::u16string_view(u"Tahoma").copy(font.lfFaceName, LF_FACESIZE - 1);
-        if (HFONT caption = CreateFontIndirectW(&font)) {
+        const DrawnText title = CaptionTextOf(copy, layout);
+        if (HFONT caption = CreateFontIndirectW(&title.font)) {
             HGDIOBJ old = SelectObject(dc, caption);
             SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, SystemColour(copy.activeFrame ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-            DrawTextW(dc, copy.title.c_str(), static_cast<int>(copy.title.size()), &text,
-                      DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+            SetTextColor(dc, title.colour);
+            RECT box = title.box;
+            DrawTextW(dc, title.text.c_str(), static_cast<int>(title.text.size()), &box, title.format);
             SelectObject(dc, old);
             DeleteObject(caption);
         }

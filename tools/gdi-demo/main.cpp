@@ -23,6 +23,8 @@
 #include "host/win/user.screen.h"
 #include "host/win/windows.h"
 #include "sui/win/core/Drawing.h"
+#include "tools/support/CommandLine.h"
+#include "tools/support/InputFile.h"
 
 namespace {
 
@@ -231,27 +233,30 @@ LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 int main(int argc, char** argv) {
     std::string out, scenePath = GDI_DEMO_SCENE;
+    auto mistake = [](const std::string& what) { return toolsupport::UsageMistake("gdi-demo", what); };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--scene" && i + 1 < argc) scenePath = argv[++i];
-        else if (out.empty() && arg[0] != '-') out = arg;
-        else {
-            std::fprintf(stderr, "usage: gdi-demo OUT [--scene FILE]\n");
-            return 2;
+        if (toolsupport::IsHelpOption(arg)) return toolsupport::PrintUsage("usage: gdi-demo OUT [--scene FILE]\n");
+        if (arg == "--scene") {
+            if (i + 1 >= argc) return mistake("--scene needs a value");
+            scenePath = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            return mistake("unknown option '" + arg + "'");
+        } else if (!out.empty()) {
+            return mistake("unexpected argument '" + arg + "'");
+        } else {
+            out = arg;
         }
     }
-    if (out.empty()) {
-        std::fprintf(stderr, "usage: gdi-demo OUT [--scene FILE]\n");
-        return 2;
-    }
-    std::ifstream in(scenePath);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", scenePath.c_str());
+    if (out.empty()) return mistake("no OUT folder given");
+    std::string sceneText, why;
+    if (!toolsupport::ReadInputFile(scenePath, sceneText, why)) {
+        std::fprintf(stderr, "gdi-demo: %s\n", toolsupport::CannotRead(scenePath, why).c_str());
         return 1;
     }
-    scene = json::parse(in, nullptr, false);
+    scene = json::parse(sceneText, nullptr, false);
     if (scene.is_discarded()) {
-        std::fprintf(stderr, "%s is not JSON\n", scenePath.c_str());
+        std::fprintf(stderr, "gdi-demo: %s is not JSON\n", scenePath.c_str());
         return 1;
     }
     std::filesystem::create_directories(out);

@@ -26,6 +26,7 @@
 #include "sxi/core/net/WirelessIpAdapter.h"
 #include "tools/mac-daemon/DaemonBundle.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/support/CommandLine.h"
 
 namespace {
 
@@ -136,6 +137,8 @@ Sxi::String ServiceIdFor(const std::string& word) {
     return Sxi::String::FromUtf8(word.c_str());
 }
 
+int MacDaemonMistake(const std::string& what) { return toolsupport::UsageMistake("mac-daemon", what); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,33 +146,26 @@ int main(int argc, char** argv) {
     size_t at = 0;
     std::string scenario, asUser, authorize;
     auto next = [&]() -> std::string { return at < words.size() ? words[at++] : std::string(); };
-    while (at < words.size() && words[at].rfind("--", 0) == 0) {
+    while (at < words.size() && (words[at].rfind("--", 0) == 0 || words[at] == "-h")) {
         std::string option = next();
-        if (option == "--scenario") {
-            scenario = next();
-        } else if (option == "--as") {
-            asUser = next();
-        } else if (option == "--authorize") {
-            authorize = next();
-        } else if (option == "--router-port") {
-            std::string port = next();
-            char* end = nullptr;
-            long value = std::strtol(port.c_str(), &end, 10);
-            if (port.empty() || *end || value < 0 || value > 65535) {
-                std::fputs(kMacDaemonUsage, stderr);
-                return 64;
-            }
-            routersim::RouterWorld::OverrideScenarioPort(static_cast<int>(value));
-        } else {
-            std::fputs(kMacDaemonUsage, stderr);
-            return 64;
-        }
+        if (toolsupport::IsHelpOption(option)) return toolsupport::PrintUsage(kMacDaemonUsage);
+        if (std::string mistake = toolsupport::OptionMistake(option, at < words.size(),
+                                                             {"--scenario", "--as", "--authorize", "--router-port"});
+            !mistake.empty())
+            return MacDaemonMistake(mistake);
+        const std::string value = next();
+        int port = 0;
+        if (option == "--scenario") scenario = value;
+        else if (option == "--as") asUser = value;
+        else if (option == "--authorize") authorize = value;
+        else if (!toolsupport::ParsePortNumber(value, port))
+            return MacDaemonMistake("--router-port takes a whole number from 0 to 65535, not '" + value + "'");
+        else routersim::RouterWorld::OverrideScenarioPort(port);
     }
-    if (scenario.empty() || at >= words.size() ||
-        (!authorize.empty() && authorize != "allow" && authorize != "cancel" && authorize != "deny")) {
-        std::fputs(kMacDaemonUsage, stderr);
-        return 64;
-    }
+    if (scenario.empty()) return MacDaemonMistake("no --scenario FILE given");
+    if (at >= words.size()) return MacDaemonMistake("no STEPS given");
+    if (!authorize.empty() && authorize != "allow" && authorize != "cancel" && authorize != "deny")
+        return MacDaemonMistake("--authorize takes allow, cancel or deny, not '" + authorize + "'");
     std::shared_ptr<sim::Machine> machine;
     try {
         machine = sim::LoadScenarioFile(scenario);
@@ -189,8 +185,7 @@ int main(int argc, char** argv) {
         const sim::MacIdentity& identity = machine->State<sim::MacIdentity>();
         const sim::MacUser* user = identity.User(asUser);
         if (!user) {
-            std::fprintf(stderr, "mac-daemon: no user %s on this Mac\n", asUser.c_str());
-            return 64;
+            return MacDaemonMistake("--as: no user " + asUser + " on this Mac");
         }
         sim::MacProcessFacts facts = processes.Facts(table.OwnId());
         facts.uid = facts.euid = user->uid;
@@ -224,8 +219,7 @@ int main(int argc, char** argv) {
                 char* end = nullptr;
                 unsigned long value = std::strtoul(ms.c_str(), &end, 10);
                 if (ms.empty() || *end) {
-                    std::fputs(kMacDaemonUsage, stderr);
-                    status = 64;
+                    status = MacDaemonMistake("wait takes milliseconds, not '" + ms + "'");
                     break;
                 }
                 WaitMachine(*machine, value);
@@ -234,8 +228,7 @@ int main(int argc, char** argv) {
                 const std::string word = next();
                 const int32_t command = DaemonCommandFromWord(Sxi::String::FromUtf8(word.c_str()));
                 if (command < 0) {
-                    std::fprintf(stderr, "mac-daemon: no command %s\n", word.c_str());
-                    status = 64;
+                    status = MacDaemonMistake("no command '" + word + "'");
                     break;
                 }
                 Sxi::Array<Sxi::String> arguments;
@@ -257,8 +250,7 @@ int main(int argc, char** argv) {
                                 Utf8(ip.GetGateway().ToString()).c_str());
                 }
             } else {
-                std::fprintf(stderr, "mac-daemon: no step %s (see mac-daemon without arguments)\n", step.c_str());
-                status = 64;
+                status = MacDaemonMistake("no step '" + step + "'");
                 break;
             }
             std::fflush(stdout);

@@ -15,6 +15,7 @@
 #include "quill/runtime/Log.h"
 #include "quill/runtime/ReplyReader.h"
 #include "quill/runtime/Writer.h"
+#include "tools/support/CommandLine.h"
 
 namespace {
 
@@ -30,20 +31,23 @@ const char kUsage[] =
     "  --timeout S        time-out in seconds, 1 to 86400 (default 10)\n"
     "  --verbose          the client's log on standard error (credentials and keys blanked out)\n"
     "INPUT is JSON with the action's input members, e.g. '{\"adminPassword\": \"n3w-Pass\"}'.\n"
-    "Exit status: 0 OK, 1 client error, 2 the router answered an error result, 64 usage.\n";
+    "Exit status: 0 OK, 1 client error, 2 a command line it cannot take, 3 the router answered an\n"
+    "error result.\n";
 
-constexpr int kUsageExit = 64;
+constexpr const char* kOrlaCallTool = "orla-call";
+// The router answered, with an error result.
+constexpr int kRouterErrorExit = 3;
+
+int OrlaCallMistake(const std::string& what) { return toolsupport::UsageMistake(kOrlaCallTool, what); }
 
 // A whole decimal number from low to high; anything else (empty, a sign where none belongs, other
 // characters, out of range) ends the program with the usage code, naming the option and the value.
 int NumberOption(const std::string& option, const std::string& text, int low, int high) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-        fprintf(stderr, "orla-call: %s takes a whole number from %d to %d, not '%s'\n%s", option.c_str(), low, high,
-                text.c_str(), kUsage);
-        exit(kUsageExit);
-    }
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        exit(OrlaCallMistake(option + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                             ", not '" + text + "'"));
     return value;
 }
 
@@ -105,16 +109,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         auto value = [&](std::string* out) {
-            if (i + 1 >= argc) {
-                fprintf(stderr, "orla-call: %s needs a value\n%s", option.c_str(), kUsage);
-                exit(kUsageExit);
-            }
+            if (i + 1 >= argc) exit(OrlaCallMistake(option + " needs a value"));
             *out = argv[++i];
         };
         std::string text;
-        if (option == "--help" || option == "-h") {
-            fputs(kUsage, stdout);
-            return 0;
+        if (toolsupport::IsHelpOption(option)) {
+            return toolsupport::PrintUsage(kUsage);
         } else if (option == "--list") {
             for (int index = 0; index < QUILL::OrlaAction::Count; ++index) {
                 bool credentials = !(OrlaModule()->methods[index].flags & QUILL_METHOD_NO_AUTHORIZATION);
@@ -142,35 +142,25 @@ int main(int argc, char** argv) {
         } else if (option == "--verbose") {
             verbose = true;
         } else if (option.rfind("--", 0) == 0) {
-            fprintf(stderr, "orla-call: unknown option '%s'\n%s", option.c_str(), kUsage);
-            return kUsageExit;
+            return OrlaCallMistake("unknown option '" + option + "'");
         } else if (action.empty()) {
             action = option;
         } else if (!haveInput) {
             inputText = option;
             haveInput = true;
         } else {
-            fprintf(stderr, "orla-call: unexpected argument '%s'\n%s", option.c_str(), kUsage);
-            return kUsageExit;
+            return OrlaCallMistake("unexpected argument '" + option + "'");
         }
     }
-    if (action.empty()) {
-        fputs(kUsage, stderr);
-        return kUsageExit;
-    }
+    if (action.empty()) return OrlaCallMistake("no ACTION given");
     int index = FindAction(action.c_str());
-    if (index < 0) {
-        fprintf(stderr, "orla-call: unknown action '%s' (orla-call --list shows them)\n", action.c_str());
-        return kUsageExit;
-    }
+    if (index < 0) return OrlaCallMistake("unknown action '" + action + "' (orla-call --list shows them)");
     const QUILL_MethodInfo* method = &OrlaModule()->methods[index];
     QUILL::Struct input(method->inputSchema->rows[0].element);
     if (haveInput) {
         std::string problem;
-        if (!ReadInput(method->inputSchema, inputText, input.Get(), &problem)) {
-            fprintf(stderr, "orla-call: the input does not fit %s: %s\n", action.c_str(), problem.c_str());
-            return kUsageExit;
-        }
+        if (!ReadInput(method->inputSchema, inputText, input.Get(), &problem))
+            return OrlaCallMistake("the input does not fit " + action + ": " + problem);
     }
 
     if (verbose) {
@@ -183,10 +173,8 @@ int main(int argc, char** argv) {
         device.SetUrl(url.c_str());
     } else {
         QUILL::IPAddressValue host;
-        if (!host.Parse(address.c_str())) {
-            fprintf(stderr, "orla-call: '%s' is not a dotted IPv4 address (use --url for names)\n", address.c_str());
-            return kUsageExit;
-        }
+        if (!host.Parse(address.c_str()))
+            return OrlaCallMistake("'" + address + "' is not a dotted IPv4 address (use --url for names)");
         device.SetHostAddress(host);
         device.SetPort(static_cast<uint16_t>(port));
         device.SetHttps(https);
@@ -210,7 +198,7 @@ int main(int argc, char** argv) {
                                     response.Get(), QUILL_WRITE_JSON, 0)) {
             printf("%s\n", buffer.Data() ? buffer.Data() : "");
         }
-        exitCode = code == QUILL_CLIENT_OK ? 0 : 2;
+        exitCode = code == QUILL_CLIENT_OK ? 0 : kRouterErrorExit;
     }
     response.Clear();
     QUILL_Client_Cleanup();

@@ -8,17 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "quill/runtime/JsonReader.h"
 #include "tools/quill-json-check/JsonTranscript.h"
+#include "tools/support/CommandLine.h"
+#include "tools/support/InputFile.h"
 
 namespace {
 
-int Usage() {
-    fputs("usage: quill-json-check [--chunk N] [--events] FILE\n", stderr);
-    return 2;
-}
+const char kJsonCheckUsage[] = "usage: quill-json-check [--chunk N] [--events] FILE\n";
+
+int JsonCheckMistake(const std::string& what) { return toolsupport::UsageMistake("quill-json-check", what); }
 
 }  // namespace
 
@@ -27,30 +29,32 @@ int main(int argc, char** argv) {
     bool events = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--events") == 0) {
+        if (toolsupport::IsHelpOption(argv[i])) {
+            return toolsupport::PrintUsage(kJsonCheckUsage);
+        } else if (strcmp(argv[i], "--events") == 0) {
             events = true;
-        } else if (strcmp(argv[i], "--chunk") == 0 && i + 1 < argc) {
+        } else if (strcmp(argv[i], "--chunk") == 0) {
+            if (i + 1 >= argc) return JsonCheckMistake("--chunk needs a value");
             char* end = nullptr;
-            long long n = strtoll(argv[++i], &end, 10);
-            if (!end || *end != '\0' || n <= 0) return Usage();
+            const char* text = argv[++i];
+            long long n = strtoll(text, &end, 10);
+            if (!end || *end != '\0' || n <= 0)
+                return JsonCheckMistake(std::string("--chunk takes a number of bytes above 0, not '") + text + "'");
             chunk = static_cast<size_t>(n);
-        } else if (!path && argv[i][0] != '-') {
+        } else if (argv[i][0] == '-') {
+            return JsonCheckMistake(std::string("unknown option '") + argv[i] + "'");
+        } else if (!path) {
             path = argv[i];
         } else {
-            return Usage();
+            return JsonCheckMistake(std::string("unexpected argument '") + argv[i] + "'");
         }
     }
-    if (!path) return Usage();
-    FILE* file = fopen(path, "rb");
-    if (!file) {
-        fprintf(stderr, "quill-json-check: cannot open %s\n", path);
+    if (!path) return JsonCheckMistake("no FILE given");
+    std::string data, why;
+    if (!toolsupport::ReadInputFile(path, data, why)) {
+        fprintf(stderr, "quill-json-check: %s\n", toolsupport::CannotRead(path, why).c_str());
         return 2;
     }
-    std::vector<char> data;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) data.insert(data.end(), buffer, buffer + got);
-    fclose(file);
 
     quilljson::Transcript transcript = quilljson::Transcribe(data.data(), data.size(), chunk, events);
     if (!transcript.created) {

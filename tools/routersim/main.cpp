@@ -8,6 +8,7 @@
 #include "tools/routersim/lib/InternetServer.h"
 #include "tools/routersim/lib/Router.h"
 #include "tools/routersim/lib/RouterServer.h"
+#include "tools/support/CommandLine.h"
 #include "tools/support/SimulatorProcess.h"
 
 namespace {
@@ -107,16 +108,22 @@ bool ParseFirmwareFailure(const std::string& text, routersim::FirmwareFailure* f
     return false;
 }
 
+constexpr const char* kRouterSimTool = "routersim";
+
 int BadValue(const std::string& option, const std::string& value) {
-    fprintf(stderr, "routersim: %s: '%s' is not a valid value\n%s", option.c_str(), value.c_str(), kUsage);
-    return 64;
+    return toolsupport::UsageMistake(kRouterSimTool, option + ": '" + value + "' is not a valid value");
 }
 
-bool NeedValue(int argc, char** argv, int i) {
-    if (i + 1 < argc) return true;
-    fprintf(stderr, "routersim: %s needs a value\n%s", argv[i], kUsage);
-    return false;
-}
+int RouterSimMistake(const std::string& what) { return toolsupport::UsageMistake(kRouterSimTool, what); }
+
+// The options that take a value; the rest are switches.
+const std::initializer_list<std::string_view> kValuedOptions = {
+    "--address", "--port", "--port-file", "--model", "--serial", "--firmware", "--user", "--password",
+    "--ssid-prefix", "--factory-key", "--computer-name", "--computer-mac", "--computer-ip", "--time-zone",
+    "--current-time-zone", "--isp", "--wan-cable", "--wan-detect-polls", "--wan-detect-ms", "--wan-detect-status",
+    "--earlier-password", "--earlier-ssid", "--earlier-ssid-5ghz", "--earlier-wifi-key", "--new-firmware",
+    "--firmware-failure", "--firmware-policy", "--firmware-steps", "--owned-network-id", "--internet", "--metrics",
+    "--reboot-ms", "--fault"};
 
 }  // namespace
 
@@ -132,10 +139,7 @@ int main(int argc, char** argv) {
     bool serveInternet = false;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
-        if (option == "--help" || option == "-h") {
-            fputs(kUsage, stdout);
-            return 0;
-        }
+        if (toolsupport::IsHelpOption(option)) return toolsupport::PrintUsage(kUsage);
         if (option == "--unauthorized-401") {
             config.unauthorizedAsHttp401 = true;
             continue;
@@ -148,10 +152,9 @@ int main(int argc, char** argv) {
             config.uiSettingsService = false;
             continue;
         }
-        if (option.rfind("--", 0) != 0 || !NeedValue(argc, argv, i)) {
-            if (option.rfind("--", 0) != 0) fprintf(stderr, "routersim: unexpected argument '%s'\n%s", argv[i], kUsage);
-            return 64;
-        }
+        if (option.rfind("--", 0) != 0) return RouterSimMistake("unexpected argument '" + option + "'");
+        if (std::string mistake = toolsupport::OptionMistake(option, i + 1 < argc, kValuedOptions); !mistake.empty())
+            return RouterSimMistake(mistake);
         std::string value = argv[++i];
         if (option == "--address") {
             address = value;
@@ -173,8 +176,7 @@ int main(int argc, char** argv) {
             config.factorySsidPrefix = value;
         } else if (option == "--factory-key") {
             if (value.size() < 8 || value.size() > 63) {
-                fprintf(stderr, "routersim: --factory-key takes a WPA2 key of 8 to 63 characters\n");
-                return 64;
+                return RouterSimMistake("--factory-key takes a WPA2 key of 8 to 63 characters");
             }
             config.factoryKey = value;
         } else if (option == "--computer-name") {
@@ -214,8 +216,7 @@ int main(int argc, char** argv) {
                 config.isp.pppoeUser = value.substr(6, colon - 6);
                 config.isp.pppoePassword = value.substr(colon + 1);
             } else {
-                fprintf(stderr, "routersim: --isp takes dhcp, none or pppoe:USER:PASSWORD\n");
-                return 64;
+                return RouterSimMistake("--isp takes dhcp, none or pppoe:USER:PASSWORD");
             }
         } else if (option == "--wan-cable") {
             if (!routersim::ParseCableState(value, &config.wanCablePlugged)) return BadValue(option, value);
@@ -267,25 +268,17 @@ int main(int argc, char** argv) {
             if (!ParseCount(value, 86400000, &config.rebootMilliseconds)) return BadValue(option, value);
         } else if (option == "--fault") {
             faults.push_back(value);
-        } else {
-            fprintf(stderr, "routersim: unknown option '%s'\n%s", option.c_str(), kUsage);
-            return 64;
         }
     }
     for (const std::string* own : {&address, &internet.address}) {
         if (simtool::IsSimulatedAddress(*own)) continue;
-        fprintf(stderr, "routersim: simulated devices listen on loopback addresses from 127.1.0.0 on, not %s\n",
-                own->c_str());
-        return 64;
+        return RouterSimMistake("simulated devices listen on loopback addresses from 127.1.0.0 on, not " + *own);
     }
 
     routersim::Router router(config);
     for (const std::string& text : faults) {
         std::string error;
-        if (!router.AddFault(text, &error)) {
-            fprintf(stderr, "routersim: --fault %s: %s\n", text.c_str(), error.c_str());
-            return 64;
-        }
+        if (!router.AddFault(text, &error)) return RouterSimMistake("--fault " + text + ": " + error);
     }
 
     simtool::Interrupts interrupts;

@@ -4,13 +4,16 @@
 // router's request log. Exit codes as kUsage says.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "tools/setup-run/lib/ScenarioRun.h"
+#include "tools/support/CommandLine.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ const char kHelp[] =
     "  1  the run ended on the error page, was cancelled, hung or differed from \"expect\"\n"
     "     (a scenario with \"waitsFor\" reports the differences without failing)\n"
     "  2  bad arguments, or a bad scenario (the message names the section)\n"
+    "  127  a Mac run, and setup-run-mac beside this program cannot be started\n"
     "\n"
     "The scenario format: every key is listed in tools/setup-run/lib/SetupScenario.h, and the\n"
     "docs/setup-run.md describes them; the shipped scenarios are in\n"
@@ -49,14 +53,18 @@ bool IsMacScenario(const setuprun::Scenario& scenario) {
     return os != scenario.machine.end() && os->is_object() && os->value("kind", std::string()) == "mac";
 }
 
+// The code of a Mac run whose program cannot be started, as a shell's for a command it cannot find.
+constexpr int kNoMacProgramExit = 127;
+
 // The Mac runs are a program of their own (the two halves of the engine cannot share one): hands
 // the arguments over; returns only when that program cannot be started.
 int RunOnTheMac(char** argv) {
     const std::filesystem::path self = argv[0];
     const std::string mac = (self.parent_path() / "setup-run-mac").string();
     execv(mac.c_str(), argv);
-    std::cerr << "setup-run: cannot start " << mac << "\n";
-    return 2;
+    std::cerr << "setup-run: cannot start " << mac << ": " << std::strerror(errno)
+              << " (the Mac runs are the program setup-run-mac, built beside setup-run)\n";
+    return kNoMacProgramExit;
 }
 
 }  // namespace
@@ -65,29 +73,29 @@ int main(int argc, char** argv) {
     std::string scenarioFile;
     std::string logFile;
     bool requests = false;
+    // Asked for help anywhere, even beside --mac (which hands the rest to another program).
+    for (int i = 1; i < argc; ++i)
+        if (toolsupport::IsHelpOption(argv[i])) return toolsupport::PrintUsage((std::string(kUsage) + "\n" + kHelp).c_str());
+    auto mistake = [](const std::string& what) { return toolsupport::UsageMistake("setup-run", what); };
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--log" && i + 1 < argc) {
+        if (argument == "--log") {
+            if (i + 1 >= argc) return mistake("--log needs a value");
             logFile = argv[++i];
         } else if (argument == "--requests") {
             requests = true;
         } else if (argument == "--mac" || argument == "--pages") {
             // Pages are pictures of the program's windows: the Mac program's, for now.
             return RunOnTheMac(argv);
-        } else if (argument == "--help" || argument == "-h") {
-            std::cout << kUsage << "\n" << kHelp;
-            return 0;
-        } else if (scenarioFile.empty() && argument.rfind("--", 0) != 0) {
-            scenarioFile = argument;
+        } else if (argument.rfind("-", 0) == 0) {
+            return mistake("unknown option '" + argument + "'");
+        } else if (!scenarioFile.empty()) {
+            return mistake("unexpected argument '" + argument + "'");
         } else {
-            std::cerr << "setup-run: unexpected argument '" << argument << "'\n" << kUsage;
-            return 2;
+            scenarioFile = argument;
         }
     }
-    if (scenarioFile.empty()) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    if (scenarioFile.empty()) return mistake("no SCENARIO.json given");
     try {
         const setuprun::Scenario scenario = setuprun::LoadScenario(scenarioFile);
         if (IsMacScenario(scenario)) return RunOnTheMac(argv);

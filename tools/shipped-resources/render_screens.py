@@ -2,7 +2,7 @@
 """Renders every page of the wizard and every pop-up, in every language of a resource tree, with
 sui-window in the display's fixed font, and fails on any markup or image error.
 
-render_screens.py SUI_WINDOW TREE OUT
+Usage: render_screens.py SUI_WINDOW TREE OUT
 
 sui-window shows a wizard's first page and loads no theme, so each picture is made from a copy of
 the screen: the theme's resources are put into its root, and for the wizard the page to show is
@@ -12,8 +12,9 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import xml.etree.ElementTree as ET
+
+import tool_command_line
 
 RESOURCES_NS = "urn:schemas:sable-net:sui:resources"
 POPUPS = ["SetupCancelPrompt.sui", "SetupBackPrompt.sui", "ViewEula.sui", "CustomerSupport.sui", "ErrorDetails.sui"]
@@ -129,4 +130,4 @@ def main(tool, tree, out):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:4]))
+    tool_command_line.run(main, __doc__, ["SUI_WINDOW", "TREE", "OUT"])

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Fails when a text of the English screens appears unchanged on another language's screens.
 
-untranslated_texts.py TREE SAME
+Usage: untranslated_texts.py TREE SAME
 
 TREE is a resource tree as the build lays it out (Setup.app/Contents/Resources/lcid/<lcid>/*.sui);
 SAME a file of the texts that stay the same in every language (the product's and the model's
@@ -13,8 +13,9 @@ with its screen and language; exit 1 when there is one, 0 when there is none.
 """
 import os
 import re
-import sys
 import xml.etree.ElementTree as ET
+
+import tool_command_line
 
 TEXT_ATTRIBUTES = {"Text", "Title", "SableDialogTitle", "ViewName", "ViewShortName", "ViewMenu", "ToolTipText"}
 EXPRESSIONS_NS = "urn:schemas:sable-net:sui:expressions"
@@ -69,4 +70,4 @@ def main(tree, same_file):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:3]))
+    tool_command_line.run(main, __doc__, ["TREE", "SAME"])

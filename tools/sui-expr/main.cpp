@@ -15,9 +15,11 @@
 #include "host/win/wide.h"
 #include "sui/core/ExpressionParser.h"
 #include "sui/win/core/SuiRuntime.h"
+#include "tools/support/CommandLine.h"
 
 namespace {
 
+constexpr const char* kSuiExprTool = "sui-expr";
 const char kUsage[] = "usage: sui-expr EXPR [NAME=VALUE...] [--set NAME=VALUE...] [--trace]\n";
 
 std::string Utf8(const WCHAR* text, int length) {
@@ -61,10 +63,9 @@ void PrintValue(const char* label, ExpressionNode& node) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 64 : 0;
-    }
+    // The expression is the first argument, and "-h" may well be one (h negated): only --help asks.
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) return toolsupport::PrintUsage(kUsage);
+    if (argc < 2) return toolsupport::UsageMistake(kSuiExprTool, "no EXPR given");
     std::vector<std::string> given, changes;
     bool trace = false, setting = false;
     for (int i = 2; i < argc; ++i) {
@@ -73,10 +74,7 @@ int main(int argc, char** argv) {
         else if (argument == "--set") setting = true;
         else (setting ? changes : given).push_back(argument);
     }
-    if (setting && changes.empty()) {
-        std::fputs(kUsage, stderr);
-        return 64;
-    }
+    if (setting && changes.empty()) return toolsupport::UsageMistake(kSuiExprTool, "--set needs NAME=VALUE after it");
 
     sim::ScopedMachine machine;
     if (!SuiInitialize(false)) {
@@ -88,9 +86,8 @@ int main(int argc, char** argv) {
         GlobalExpressionPropertyCollection& global = *GetSuiGlobalObject();
         for (const std::string& assignment : given) {
             if (!Publish(global, assignment)) {
-                std::fprintf(stderr, "sui-expr: not NAME=VALUE: %s\n", assignment.c_str());
                 SuiUninitialize();
-                return 64;
+                return toolsupport::UsageMistake(kSuiExprTool, "not NAME=VALUE: " + assignment);
             }
         }
         std::u16string text = hostwin::FromUtf8(argv[1]);
@@ -108,8 +105,7 @@ int main(int argc, char** argv) {
             for (const std::string& change : changes) {
                 std::printf("set %s\n", change.c_str());
                 if (!Publish(global, change)) {
-                    std::fprintf(stderr, "sui-expr: not NAME=VALUE: %s\n", change.c_str());
-                    status = 64;
+                    status = toolsupport::UsageMistake(kSuiExprTool, "not NAME=VALUE: " + change);
                     break;
                 }
                 if (trace) PrintTrace();

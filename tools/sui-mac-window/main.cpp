@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/mac/world.h"
 #include "host/sim/Display.h"
@@ -29,16 +31,25 @@
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "host/mac/NSAssertionHandler.h"
 #include "tools/sui-mac-window/MacMarkupTool.h"
+#include "tools/support/CommandLine.h"
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] "
-                 "[--set NAME=LITERAL]... [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT] [--present] [--inspect]\n");
-    std::fprintf(stderr, "       controls: [--veto-text ID] [--consume-keys ID]\n");
-    std::fprintf(stderr, "       a Window root: [--refuse-close] [--change NAME=LITERAL]...\n");
-    return 2;
+const char kMacWindowUsage[] =
+    "usage: sui-mac-window FILE --dump|--values [--resource-file] [--resources DIR] [--set NAME=LITERAL]...\n"
+    "       [--lcid N] [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT]\n"
+    "       [--present] [--inspect]\n"
+    "       controls: [--veto-text ID] [--consume-keys ID]\n"
+    "       a Window root: [--refuse-close] [--change NAME=LITERAL]...\n";
+
+int MacWindowMistake(const std::string& what) { return toolsupport::UsageMistake("sui-mac-window", what); }
+
+// NAME=LITERAL of --set and --change; false when there is no name before the '='.
+bool MacWindowPair(const std::string& pair, std::vector<std::pair<std::string, std::string>>& into) {
+    const size_t equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0) return false;
+    into.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+    return true;
 }
 
 // The program's handler: an assertion is printed and the framework goes on with its fallback.
@@ -56,40 +67,47 @@ int main(int argc, char** argv) {
     MacMarkupOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (toolsupport::IsHelpOption(arg)) return toolsupport::PrintUsage(kMacWindowUsage);
+        if (!arg.empty() && arg[0] != '-') {
+            if (!options.file.empty()) return MacWindowMistake("unexpected argument '" + arg + "'");
+            options.file = arg;
+            continue;
+        }
         if (arg == "--dump") options.dump = true;
         else if (arg == "--values") options.values = true;
         else if (arg == "--resource-file") options.resourceFile = true;
-        else if (arg == "--resources" && i + 1 < argc) options.resourcesFolder = argv[++i];
-        else if (arg == "--lcid" && i + 1 < argc) options.lcid = std::atoi(argv[++i]);
-        else if (arg == "--png" && i + 1 < argc) options.png = argv[++i];
-        else if (arg == "--screen-png" && i + 1 < argc) options.screenPng = argv[++i];
         else if (arg == "--layout") options.layout = true;
-        else if (arg == "--input" && i + 1 < argc) options.input = argv[++i];
         else if (arg == "--fixed-font") options.fixedFont = true;
         else if (arg == "--refuse-close") options.refuseClose = true;
-        else if (arg == "--change" && i + 1 < argc) {
-            std::string pair = argv[++i];
-            size_t equals = pair.find('=');
-            if (equals == std::string::npos || equals == 0) return Usage();
-            options.changes.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-        }
         else if (arg == "--present") options.present = true;
         else if (arg == "--inspect") options.inspect = true;
-        else if (arg == "--veto-text" && i + 1 < argc) options.vetoText = argv[++i];
-        else if (arg == "--consume-keys" && i + 1 < argc) options.consumeKeys = argv[++i];
-        else if (arg == "--size" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 || options.height <= 0)
-                return Usage();
+        else if (std::string mistake = toolsupport::OptionMistake(
+                     arg, i + 1 < argc, {"--resources", "--lcid", "--png", "--screen-png", "--input", "--change", "--veto-text",
+                                         "--consume-keys", "--size", "--set"});
+                 !mistake.empty())
+            return MacWindowMistake(mistake);
+        else {
+            const std::string value = argv[++i];
+            if (arg == "--resources") options.resourcesFolder = value;
+            else if (arg == "--lcid") options.lcid = std::atoi(value.c_str());
+            else if (arg == "--png") options.png = value;
+            else if (arg == "--screen-png") options.screenPng = value;
+            else if (arg == "--input") options.input = value;
+            else if (arg == "--veto-text") options.vetoText = value;
+            else if (arg == "--consume-keys") options.consumeKeys = value;
+            else if (arg == "--change" && !MacWindowPair(value, options.changes))
+                return MacWindowMistake("--change takes NAME=LITERAL, not '" + value + "'");
+            else if (arg == "--set" && !MacWindowPair(value, options.globals))
+                return MacWindowMistake("--set takes NAME=LITERAL, not '" + value + "'");
+            else if (arg == "--size" &&
+                     (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
+                      options.height <= 0))
+                return MacWindowMistake("--size takes WIDTHxHEIGHT, not '" + value + "'");
         }
-        else if (arg == "--set" && i + 1 < argc) {
-            std::string pair = argv[++i];
-            size_t equals = pair.find('=');
-            if (equals == std::string::npos || equals == 0) return Usage();
-            options.globals.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-        } else if (!arg.empty() && arg[0] != '-' && options.file.empty()) options.file = arg;
-        else return Usage();
     }
-    if (options.file.empty() || (!options.dump && !options.values && !options.Shows())) return Usage();
+    if (options.file.empty()) return MacWindowMistake("no FILE given");
+    if (!options.dump && !options.values && !options.Shows())
+        return MacWindowMistake("nothing to do: give --dump, --values or one of the showing options");
 
     sim::ScopedMachine machine;
     machine->State<sim::MacProcesses>();  // the machine is a Mac from here on

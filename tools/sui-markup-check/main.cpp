@@ -15,23 +15,22 @@
 #include "host/sim/Machine.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "tools/sui-markup-check/MarkupCheck.h"
+#include "tools/support/CommandLine.h"
 
 int main(int argc, char** argv) {
     MarkupCheckOptions options;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
+        if (toolsupport::IsHelpOption(argv[i]))
+            return toolsupport::PrintUsage("usage: sui-markup-check [--resources] [--dump] [--lenient] FILE...\n");
         if (std::strcmp(argv[i], "--resources") == 0) options.resources = true;
         else if (std::strcmp(argv[i], "--dump") == 0) options.dump = true;
         else if (std::strcmp(argv[i], "--lenient") == 0) options.lenient = true;
-        else if (argv[i][0] == '-' && argv[i][1] == '-') {
-            std::cerr << "unknown option " << argv[i] << "\n";
-            return 2;
-        } else files.push_back(argv[i]);
+        else if (argv[i][0] == '-' && argv[i][1] == '-')
+            return toolsupport::UsageMistake("sui-markup-check", std::string("unknown option '") + argv[i] + "'");
+        else files.push_back(argv[i]);
     }
-    if (files.empty()) {
-        std::cerr << "usage: sui-markup-check [--resources] [--dump] [--lenient] FILE...\n";
-        return 2;
-    }
+    if (files.empty()) return toolsupport::UsageMistake("sui-markup-check", "no FILE given");
     sim::ScopedMachine machine;
     if (!StartMarkupCheckFramework()) {
         std::cerr << "the framework did not start\n";

@@ -79,6 +79,14 @@ constexpr const char* kUsageText =
     "       sui-strings translate MARKUP TABLE --lcid N OUT.sui\n"
     "       sui-strings merge TABLE OTHER --lcid N\n";
 
+// The usage line of one command: "usage: sui-strings lookup TABLE KEY [--lcid N]".
+std::string CommandUsage(const std::string& command) {
+    const std::string text = kUsageText;
+    const size_t at = text.find("sui-strings " + command + " ");
+    const size_t end = text.find('\n', at);
+    return "usage: " + text.substr(at, end - at);
+}
+
 // One run of the tool: a simulated machine with the framework running, the host files read into it.
 class Session {
 public:
@@ -333,25 +341,27 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         int (*run)(Session&, const Arguments&);
     } kCommands[] = {{"lookup", Lookup},   {"validate", Validate},   {"count", Count}, {"export", Export},
                      {"import", Import},   {"extract", Extract},     {"translate", Translate}, {"merge", Merge}};
-    if (args.empty()) {
-        errors << kUsageText;
+    // A command line the tool cannot take: one line, as every tool says it.
+    auto mistake = [&](const std::string& what) {
+        errors << "sui-strings: " << what << " (sui-strings --help shows the usage)\n";
         return kUsage;
+    };
+    if (args.empty()) return mistake("no COMMAND given");
+    if (args[0] == "--help" || args[0] == "-h") {
+        out << kUsageText;
+        return kOk;
     }
     Arguments parsed = SplitArguments(args);
-    if (!parsed.problem.empty()) {
-        errors << parsed.problem << "\n" << kUsageText;
-        return kUsage;
-    }
+    if (!parsed.problem.empty()) return mistake(parsed.problem);
     for (const auto& command : kCommands) {
         if (args[0] != command.name) continue;
         Session session(out, errors);
         if (!session.Start()) return kFailed;
         int status = command.run(session, parsed);
-        if (status == kUsage) errors << kUsageText;
+        if (status == kUsage) return mistake(CommandUsage(command.name));
         return status;
     }
-    errors << "unknown command " << args[0] << "\n" << kUsageText;
-    return kUsage;
+    return mistake("unknown command '" + args[0] + "'");
 }
 
 }  // namespace suistrings

@@ -268,7 +268,10 @@ bool ParseArguments(int argc, const char* const* argv, ToolOptions& options, std
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
             out = argv[++i];
             return true;
         };
@@ -281,15 +284,13 @@ bool ParseArguments(int argc, const char* const* argv, ToolOptions& options, std
         else if (arg == "--fixed-font") options.fixedFont = true;
         else if (arg == "--visual-styles") options.visualStyles = true;
         else if (arg == "--flash-stand-in") options.flashStandIn = true;
-        else if (arg.rfind("--", 0) == 0 || !options.markup.empty()) ok = false;
+        else if (arg.rfind("-", 0) == 0) ok = false, error = "unknown option '" + arg + "'";
+        else if (!options.markup.empty()) ok = false, error = "unexpected argument '" + arg + "'";
         else options.markup = arg;
-        if (!ok) {
-            error = "bad argument " + arg;
-            return false;
-        }
+        if (!ok) return false;
     }
     if (options.markup.empty()) {
-        error = "no markup document";
+        error = "no MARKUP document given";
         return false;
     }
     return true;

@@ -23,7 +23,7 @@ struct ToolOptions {
 
 constexpr int kToolFailed = 125;
 
-// False with a message for bad arguments.
+// False with a one-line message for a command line the tool cannot take (the tool then ends with 2).
 bool ParseArguments(int argc, const char* const* argv, ToolOptions& options, std::string& error);
 int RunSuiWindow(const ToolOptions& options, std::ostream& errors);
 

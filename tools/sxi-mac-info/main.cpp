@@ -22,6 +22,7 @@
 #include "sxi/mac/system/MacLocale.h"
 #include "sxi/mac/system/MacSystem.h"
 #include "sxi/mac/system/PropertyList.h"
+#include "tools/support/CommandLine.h"
 
 namespace {
 
@@ -69,12 +70,11 @@ String PowerText(const Sxi::PowerSource& source) {
 int main(int argc, char** argv) {
     std::string scenario;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc) {
-            scenario = argv[++i];
-        } else {
-            std::fputs(kUsage, stderr);
-            return 64;
-        }
+        const std::string option = argv[i];
+        if (toolsupport::IsHelpOption(option)) return toolsupport::PrintUsage(kUsage);
+        if (std::string mistake = toolsupport::OptionMistake(option, i + 1 < argc, {"--scenario"}); !mistake.empty())
+            return toolsupport::UsageMistake("sxi-mac-info", mistake);
+        scenario = argv[++i];
     }
     std::shared_ptr<sim::Machine> machine;
     try {

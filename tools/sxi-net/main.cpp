@@ -18,6 +18,7 @@
 #include "sxi/core/net/WiredIpAdapter.h"
 #include "sxi/core/net/WirelessIpAdapter.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/support/CommandLine.h"
 #include "tools/sxi-net/AdapterCommands.h"
 #include "tools/sxi-net/ToolWords.h"
 #include "tools/sxi-net/WifiCommands.h"
@@ -211,25 +212,27 @@ void Serve(sim::Machine& machine, const sigset_t& signals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto mistake = [](const std::string& what) { return toolsupport::UsageMistake("sxi-net", what); };
     Words words(argc, argv);
     std::string scenario;
     bool trace = false, serve = false;
     for (;;) {
-        if (words.NextIs("--scenario")) {
+        if (!words.Done() && toolsupport::IsHelpOption(words.Peek())) {
+            return toolsupport::PrintUsage(kUsage);
+        } else if (words.NextIs("--scenario")) {
+            if (words.Done()) return mistake("--scenario needs a value");
             scenario = words.Next();
         } else if (words.NextIs("--trace")) {
             trace = true;
         } else if (words.NextIs("--serve")) {
             serve = true;
         } else if (words.NextIs("--router-port")) {
-            std::string port = words.Next();
-            char* end = nullptr;
-            long value = std::strtol(port.c_str(), &end, 10);
-            if (port.empty() || *end || value < 0 || value > 65535) {
-                std::fputs(kUsage, stderr);
-                return 64;
-            }
-            routersim::RouterWorld::OverrideScenarioPort(static_cast<int>(value));
+            if (words.Done()) return mistake("--router-port needs a value");
+            const std::string port = words.Next();
+            int value = 0;
+            if (!toolsupport::ParsePortNumber(port, value))
+                return mistake("--router-port takes a whole number from 0 to 65535, not '" + port + "'");
+            routersim::RouterWorld::OverrideScenarioPort(value);
         } else {
             break;
         }
@@ -240,10 +243,8 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     if (serve) pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    if (scenario.empty() || (words.Done() && !serve)) {
-        std::fputs(kUsage, stderr);
-        return 64;
-    }
+    if (scenario.empty()) return mistake("no --scenario FILE given");
+    if (words.Done() && !serve) return mistake("no COMMAND given");
     std::shared_ptr<sim::Machine> machine;
     try {
         machine = sim::LoadScenarioFile(scenario);
@@ -259,8 +260,7 @@ int main(int argc, char** argv) {
     while (!words.Done()) {
         std::string command = words.Next();
         if (!RunCommand(command, words)) {
-            std::fprintf(stderr, "sxi-net: cannot run '%s' (see sxi-net without arguments)\n", command.c_str());
-            status = 64;
+            status = mistake("cannot run '" + command + "'");
             break;
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/sim/PendingDeletions.h"
+#include "tools/support/CommandLine.h"
 #include "tools/update-road/lib/UpdateRoad.h"
 
 namespace {
@@ -36,14 +37,10 @@ int main(int argc, char** argv) {
     updateroad::RoadOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--help" || option == "-h") {
-            fputs(kUsage, stdout);
-            return 0;
-        }
-        if (i + 1 >= argc) {
-            fprintf(stderr, "update-road: '%s' needs a value\n%s", option.c_str(), kUsage);
-            return 64;
-        }
+        if (toolsupport::IsHelpOption(option)) return toolsupport::PrintUsage(kUsage);
+        if (std::string mistake = toolsupport::OptionMistake(option, i + 1 < argc, {"--offer", "--fault", "--scenario"});
+            !mistake.empty())
+            return toolsupport::UsageMistake("update-road", mistake);
         const std::string value = argv[++i];
         if (option == "--offer") {
             options.offer = value;
@@ -51,9 +48,6 @@ int main(int argc, char** argv) {
             options.faults.push_back(value);
         } else if (option == "--scenario") {
             options.scenario = value;
-        } else {
-            fprintf(stderr, "update-road: unknown option '%s'\n%s", option.c_str(), kUsage);
-            return 64;
         }
     }
 

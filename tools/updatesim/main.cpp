@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/support/CommandLine.h"
+#include "tools/support/InputFile.h"
 #include "tools/support/SimulatorProcess.h"
 #include "tools/updatesim/lib/Certificates.h"
 #include "tools/updatesim/lib/UpdateServer.h"
@@ -37,14 +39,21 @@ const char kUsage[] =
     "                       (repeatable)\n"
     "  --verbose            one line per request on standard error\n";
 
-std::string ReadOrExit(const std::string& path) {
-    std::string text = updatesim::ReadTextFile(path);
-    if (text.empty()) {
-        fprintf(stderr, "updatesim: cannot read '%s'\n", path.c_str());
-        exit(66);
-    }
+constexpr const char* kUpdateSimTool = "updatesim";
+
+int UpdateSimMistake(const std::string& what) { return toolsupport::UsageMistake(kUpdateSimTool, what); }
+
+// A file the command line names; one line with the reason and the usage code when it cannot be read.
+std::string ReadOrExit(const std::string& option, const std::string& path) {
+    std::string text, why;
+    if (!toolsupport::ReadInputFile(path, text, why)) exit(UpdateSimMistake(option + ": " + toolsupport::CannotRead(path, why)));
+    if (text.empty()) exit(UpdateSimMistake(option + ": " + path + " is empty"));
     return text;
 }
+
+const std::initializer_list<std::string_view> kUpdateSimValued = {
+    "--address", "--port", "--port-file", "--cert", "--key", "--signing-key", "--offer", "--model",
+    "--platform", "--bundle", "--files-url", "--fault"};
 
 }  // namespace
 
@@ -57,74 +66,57 @@ int main(int argc, char** argv) {
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--help" || option == "-h") {
-            fputs(kUsage, stdout);
-            return 0;
-        }
+        if (toolsupport::IsHelpOption(option)) return toolsupport::PrintUsage(kUsage);
         if (option == "--verbose") {
             verbose = true;
             continue;
         }
-        if (option.rfind("--", 0) != 0 || i + 1 >= argc) {
-            fprintf(stderr, "updatesim: %s '%s'\n%s", option.rfind("--", 0) != 0 ? "unexpected argument" : "missing value for",
-                    argv[i], kUsage);
-            return 64;
-        }
+        if (option.rfind("--", 0) != 0) return UpdateSimMistake("unexpected argument '" + option + "'");
+        if (std::string mistake = toolsupport::OptionMistake(option, i + 1 < argc, kUpdateSimValued); !mistake.empty())
+            return UpdateSimMistake(mistake);
         const std::string value = argv[++i];
         std::string error;
         if (option == "--address") {
             address = value;
         } else if (option == "--port") {
-            port = atoi(value.c_str());
+            char* end = nullptr;
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || number < 0 || number > 65535 || value[0] == '-' || value[0] == '+')
+                return UpdateSimMistake("--port takes a whole number from 0 to 65535, not '" + value + "'");
+            port = static_cast<int>(number);
         } else if (option == "--port-file") {
             portFile = value;
         } else if (option == "--cert") {
-            identity.certificatePem = ReadOrExit(value);
+            identity.certificatePem = ReadOrExit(option, value);
         } else if (option == "--key") {
-            identity.keyPem = ReadOrExit(value);
+            identity.keyPem = ReadOrExit(option, value);
         } else if (option == "--signing-key") {
-            config.signingKeyPem = ReadOrExit(value);
+            config.signingKeyPem = ReadOrExit(option, value);
         } else if (option == "--offer") {
             config.offerVersion = value;
         } else if (option == "--model") {
             config.modelName = value;
         } else if (option == "--platform") {
             if (!updatesim::ParsePlatform(value, &config.platform)) {
-                fprintf(stderr, "updatesim: --platform takes windows or mac, not '%s'\n", value.c_str());
-                return 64;
+                return UpdateSimMistake("--platform takes windows or mac, not '" + value + "'");
             }
         } else if (option == "--bundle") {
             config.bundleFolder = value;
         } else if (option == "--files-url") {
             config.filesBaseUrl = value;
         } else if (option == "--fault") {
-            if (!updatesim::ApplyFault(config.faults, value, &error)) {
-                fprintf(stderr, "updatesim: --fault %s: %s\n", value.c_str(), error.c_str());
-                return 64;
-            }
-        } else {
-            fprintf(stderr, "updatesim: unknown option '%s'\n%s", option.c_str(), kUsage);
-            return 64;
+            if (!updatesim::ApplyFault(config.faults, value, &error)) return UpdateSimMistake("--fault " + value + ": " + error);
         }
     }
-    if (identity.certificatePem.empty() != identity.keyPem.empty()) {
-        fprintf(stderr, "updatesim: --cert and --key go together\n");
-        return 64;
-    }
-    if (!config.bundleFolder.empty() && config.platform != updatesim::Platform::Mac) {
-        fprintf(stderr, "updatesim: --bundle goes with --platform mac\n");
-        return 64;
-    }
+    if (identity.certificatePem.empty() != identity.keyPem.empty()) return UpdateSimMistake("--cert and --key go together");
+    if (!config.bundleFolder.empty() && config.platform != updatesim::Platform::Mac)
+        return UpdateSimMistake("--bundle goes with --platform mac");
     std::error_code folderError;
-    if (!config.bundleFolder.empty() && !std::filesystem::is_directory(config.bundleFolder, folderError)) {
-        fprintf(stderr, "updatesim: cannot read the bundle folder '%s'\n", config.bundleFolder.c_str());
-        return 66;
-    }
-    if (!simtool::IsSimulatedAddress(address)) {
-        fprintf(stderr, "updatesim: the simulated internet listens on loopback addresses from 127.1.0.0 on, not %s\n",
-                address.c_str());
-        return 64;
-    }
+    if (!config.bundleFolder.empty() && !std::filesystem::is_directory(config.bundleFolder, folderError))
+        return UpdateSimMistake("--bundle: " + config.bundleFolder + " is not a folder" +
+                                (folderError ? ": " + folderError.message() : std::string()));
+    if (!simtool::IsSimulatedAddress(address))
+        return UpdateSimMistake("the simulated internet listens on loopback addresses from 127.1.0.0 on, not " + address);
 
     simtool::Interrupts interrupts;
 

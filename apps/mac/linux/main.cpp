@@ -21,7 +21,6 @@
 #include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <map>
 #include <optional>
@@ -52,6 +51,7 @@
 #include "host/sim/Processes.h"
 #include "host/sim/Scenario.h"
 #include "setup/engine/Setup.h"
+#include "setup/engine/UpdateSigningKey.h"
 #include "setup/router/AdapterRestoreRecord.h"
 #include "setup/router/AutosaveSuspension.h"
 #include "setup/router/CorvaneConnectWifiAdapter.h"
@@ -62,7 +62,10 @@
 #include "sxi/core/System.h"
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/setup-run/lib/OutputFolder.h"
+#include "tools/setup-run/lib/UpdateServiceConfig.h"
 #include "tools/setup-run/mac/MacScenarioRun.h"
+#include "tools/support/CommandLine.h"
+#include "tools/support/InputFile.h"
 
 #include <nlohmann/json.hpp>
 #if SETUP_MAC_PRESENTER
@@ -104,14 +107,6 @@ struct EntryOptions {
     bool present = false;
     std::vector<std::string> switches;
 };
-
-std::string EntryReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string EntryUtf8(const Sxi::String& text) {
     const Sxi::ByteArray bytes = text.ToUtf8(Sxi::EncodeFlag::NoTerminator);
@@ -287,43 +282,34 @@ std::vector<bool> EntryAutosaveStates() {
 
 int main(int argc, char** argv) {
     EntryOptions options;
+    auto mistake = [](const std::string& what) { return toolsupport::UsageMistake("SetupMac", what); };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::cout << kUsage;
-            return 0;
-        }
+        if (toolsupport::IsHelpOption(arg)) return toolsupport::PrintUsage(kUsage);
         if (arg == "--") {
             for (++i; i < argc; ++i) options.switches.push_back(argv[i]);
             break;
-        }
-        if ((arg == "--scenario" || arg == "--user" || arg == "--pages" || arg == "--log" || arg == "--gallery" ||
-             arg == "--pseudo") &&
-            i + 1 < argc) {
-            (arg == "--scenario"  ? options.scenario
-             : arg == "--user"    ? options.user
-             : arg == "--pages"   ? options.pages
-             : arg == "--gallery" ? options.gallery
-             : arg == "--pseudo"  ? options.pseudo
-                                  : options.log) = argv[++i];
-            continue;
         }
         if (arg == "--present") {
             options.present = true;
             continue;
         }
-        std::cerr << "SetupMac: unknown argument '" << arg << "'\n" << kUsage;
-        return 2;
+        if (arg.rfind("-", 0) != 0) return mistake("unexpected argument '" + arg + "'");
+        if (std::string fault = toolsupport::OptionMistake(
+                arg, i + 1 < argc, {"--scenario", "--user", "--pages", "--log", "--gallery", "--pseudo"});
+            !fault.empty())
+            return mistake(fault);
+        (arg == "--scenario"  ? options.scenario
+         : arg == "--user"    ? options.user
+         : arg == "--pages"   ? options.pages
+         : arg == "--gallery" ? options.gallery
+         : arg == "--pseudo"  ? options.pseudo
+                              : options.log) = argv[++i];
     }
-    if (options.scenario.empty()) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    if (options.scenario.empty()) return mistake("no --scenario FILE given");
     const int pseudoMode = ShowAllPseudoModeForFactor(options.pseudo);
-    if (pseudoMode < 0 || (!options.gallery.empty() && !options.user.empty())) {
-        std::cerr << "SetupMac: --pseudo takes none, random, 1.5, 2 or 3; --gallery takes no --user\n" << kUsage;
-        return 2;
-    }
+    if (pseudoMode < 0) return mistake("--pseudo takes none, random, 1.5, 2 or 3, not '" + options.pseudo + "'");
+    if (!options.gallery.empty() && !options.user.empty()) return mistake("--gallery takes no --user");
 
     setuprun::Scenario scenario;
     EntryRouterTexts routerTexts;
@@ -334,7 +320,7 @@ int main(int argc, char** argv) {
         scenario = EntryLoadScenario(options.scenario, routerTexts, secondInstance, firstStart);
         loaded = setuprun::LoadMacMachine(scenario);
         if (!options.user.empty()) {
-            plan = setupmac::ParseMacUserPlan(EntryReadFile(options.user));
+            plan = toolsupport::ParseInputFile<setupmac::BadMacPlan>(options.user, &setupmac::ParseMacUserPlan);
             const std::set<std::string> pages = EntryPageNames();
             for (const auto& [key, answers] : plan)
                 if (!setupmac::IsSheetKey(key) && !pages.count(key)) throw setupmac::BadMacPlan("'" + key + "' names no page");
@@ -413,8 +399,14 @@ int main(int argc, char** argv) {
         setenv("http_proxy", ("http://" + internet->Host()).c_str(), 1);
         setenv("no_proxy", "127.0.0.0/8,localhost", 1);
     }
-    // The scenario's update service, served in this process.
+    // The scenario's update service, served in this process; a program that will never ask it says
+    // so first.
     std::unique_ptr<setupmac::MacUpdateService> updates;
+    if (scenario.updateService)
+        if (const std::string why = setuprun::UpdateServiceUnaskedWhy(ConfiguredUpdateSigningPublicKey().Size() > 0,
+                                                                      IsDevelopmentBuild());
+            !why.empty())
+            std::cerr << "SetupMac: " << why << "\n";
     if (scenario.updateService) {
         try {
             updates = std::make_unique<setupmac::MacUpdateService>(

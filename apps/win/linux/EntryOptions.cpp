@@ -1,5 +1,7 @@
 #include "apps/win/linux/EntryOptions.h"
 
+#include "tools/support/CommandLine.h"
+
 namespace setupapp {
 
 const char* const kEntryUsage =
@@ -14,9 +16,14 @@ const char* const kEntryUsage =
 
 std::optional<int> ParseEntryOptions(int argc, const char* const* argv, EntryOptions& options, std::ostream& out,
                                      std::ostream& err) {
+    // One line, as every tool says a command line it cannot take.
+    auto mistake = [&](const std::string& what) {
+        err << "Setup: " << what << " (Setup --help shows the usage)\n";
+        return kEntryExitBadInput;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
+        if (toolsupport::IsHelpOption(arg)) {
             out << kEntryUsage;
             return 0;
         }
@@ -28,17 +35,13 @@ std::optional<int> ParseEntryOptions(int argc, const char* const* argv, EntryOpt
             for (++i; i < argc; ++i) options.switches += (options.switches.empty() ? "" : " ") + std::string(argv[i]);
             break;
         }
-        if ((arg == "--scenario" || arg == "--user" || arg == "--pages") && i + 1 < argc) {
-            (arg == "--scenario" ? options.scenario : arg == "--user" ? options.user : options.pages) = argv[++i];
-            continue;
-        }
-        err << "Setup: unknown argument '" << arg << "'\n" << kEntryUsage;
-        return kEntryExitBadInput;
+        if (arg.rfind("-", 0) != 0) return mistake("unexpected argument '" + arg + "'");
+        if (std::string fault = toolsupport::OptionMistake(arg, i + 1 < argc, {"--scenario", "--user", "--pages"});
+            !fault.empty())
+            return mistake(fault);
+        (arg == "--scenario" ? options.scenario : arg == "--user" ? options.user : options.pages) = argv[++i];
     }
-    if (options.scenario.empty()) {
-        err << kEntryUsage;
-        return kEntryExitBadInput;
-    }
+    if (options.scenario.empty()) return mistake("no --scenario FILE given");
     return std::nullopt;
 }
 

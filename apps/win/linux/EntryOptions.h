@@ -23,8 +23,9 @@ struct EntryOptions {
 
 extern const char* const kEntryUsage;
 
-// The options of argv; otherwise the exit code to end with at once (0 for --help), the usage
-// written to `out` or, with the fault, to `err`.
+// The options of argv; otherwise the exit code to end with at once: 0 for --help, the usage
+// written to `out`; kEntryExitBadInput for a command line it cannot take, one line naming the
+// fault written to `err`.
 std::optional<int> ParseEntryOptions(int argc, const char* const* argv, EntryOptions& options, std::ostream& out,
                                      std::ostream& err);
 

@@ -23,6 +23,7 @@
 #include "host/win/windows.h"
 #include "setup/engine/ApplicationBase.h"
 #include "setup/engine/Setup.h"
+#include "sui/win/elements/Button.h"
 #include "tools/scripted-user/ScriptedUser.h"
 
 namespace setupapp {
@@ -49,6 +50,26 @@ bool PageAwaitsPerson(DWORD uiThread, int32_t page) {
         return S_OK;
     });
     return awaits;
+}
+
+// The shown name of the wizard's Next button (its Id "NextButton"), whatever it reads on this page
+// and in this language ("Next", "Close", "Weiter"...); empty when it is hidden or cannot be pressed.
+// Asked on the UI thread, where the wizard lives.
+std::u16string NextButtonName(DWORD uiThread) {
+    HWND hwnd = FindWindowW(nullptr, kWizardTitle);
+    if (!hwnd) return {};
+    std::u16string name;
+    hostwin::RunOnWindowThread(uiThread, hwnd, [&]() -> HRESULT {
+        WinSetup* wizard = PageEvents().wizard;
+        Button* next = wizard ? wizard->FindElementAs<Button>(u"NextButton") : nullptr;
+        if (next && next->CanInteract()) {
+            SuiString shown;
+            next->GetAccessibleName(shown);
+            name = shown.c_str();
+        }
+        return S_OK;
+    });
+    return name;
 }
 
 // Whether the wizard still shows the pop-up of that markup file (it may have gone by itself).
@@ -178,16 +199,15 @@ private:
         if (!AwaitTurn(page)) return;
         const std::vector<UserAct>* acts = NextAnswer(name);
         if (!acts) {
-            // A page the plan leaves alone gets the wizard's Next button, whatever it reads on that
-            // page; an unavailable one is not pressed.
-            if (!plan_.empty())
-                for (const char16_t* next : {u"Next", u"Continue", u"Open Corvane Skyport", u"Close"}) {
-                    watch_.Waiting("page " + name + ": its button '" + hostwin::ToUtf8(std::u16string_view(next)) + "'");
-                    if (auto button = glance_.Find(*window, next, 0); button && ClickElement(*button)) {
-                        DealWithPopups();
-                        break;
-                    }
-                }
+            // A page the plan leaves alone gets the wizard's Next button, found by its Id and
+            // pressed by the name it shows, whatever it reads on that page and in the run's
+            // language; one that is hidden or unavailable is not pressed.
+            if (plan_.empty()) return;
+            const std::u16string next = NextButtonName(uiThread_);
+            if (next.empty()) return;
+            watch_.Waiting("page " + name + ": its Next button '" + hostwin::ToUtf8(std::u16string_view(next)) + "'");
+            if (auto button = glance_.Find(*window, next, ROLE_SYSTEM_PUSHBUTTON); button && ClickElement(*button))
+                DealWithPopups();
             return;
         }
         Act(name, *window, *acts);

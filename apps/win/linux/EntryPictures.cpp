@@ -1,5 +1,6 @@
 #include "apps/win/linux/EntryPictures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "apps/win/linux/PopupEvents.h"
 #include "host/raster/Png.h"
 #include "host/win/gdi.h"
+#include "host/win/messagebox.h"
 #include "host/win/messages.h"
 #include "host/win/oleacc.apartment.h"
 #include "host/win/sync.h"
@@ -77,17 +79,18 @@ Text* FirstShownText(Element* root) {
 // The title's text and how the window draws it: the box its text is drawn in (within the border
 // rectangle, moved down where it is placed below the top), the font, the colour and the format.
 void DescribeTitle(HWND window, Text& title, WindowPicture& picture) {
-    picture.title = hostwin::ToUtf8(std::u16string_view(title.GetText()));
+    hostwin::DrawnText& drawn = picture.title;
+    drawn.text = title.GetText();
     HDC dc = GetDC(window);
     const TextDrawRequest request = title.DrawRequest(dc, 0);
     const TextPlacement placed = PlaceTextInRect(request);
     const RECT border = InPicture(window, title.GetScreenBorderRect());
-    picture.titleRect = RECT{border.left + placed.box.left - request.rect.left, border.top + placed.box.top - request.rect.top,
-                             border.right + placed.box.right - request.rect.right,
-                             border.bottom + placed.box.bottom - request.rect.bottom};
-    if (request.font) GetObjectW(request.font, sizeof picture.titleFont, &picture.titleFont);
-    picture.titleColour = ToColorRef(request.textColor);
-    picture.titleFormat = placed.flags;
+    drawn.box = RECT{border.left + placed.box.left - request.rect.left, border.top + placed.box.top - request.rect.top,
+                     border.right + placed.box.right - request.rect.right,
+                     border.bottom + placed.box.bottom - request.rect.bottom};
+    if (request.font) GetObjectW(request.font, sizeof drawn.font, &drawn.font);
+    drawn.colour = ToColorRef(request.textColor);
+    drawn.format = placed.flags;
     if (dc) ReleaseDC(window, dc);
 }
 
@@ -154,28 +157,40 @@ std::string RectText(const RECT& r) {
            std::to_string(r.bottom);
 }
 
-// A manifest field holds no tab or line break.
-std::string FieldText(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
+// A manifest field holds no tab or line break: a text keeps them as \t and \n (and a backslash as
+// \\), so that a check draws it as the window did.
+std::string FieldText(const std::string& text) {
+    std::string field;
+    for (char c : text) {
+        if (c == '\\') field += "\\\\";
+        else if (c == '\t') field += "\\t";
+        else if (c == '\n') field += "\\n";
+        else if (c == '\r') field += "\\r";
+        else field += c;
+    }
+    return field;
 }
 
-// height,weight,italic,underline,quality,face; empty for a picture without a title.
-std::string FontText(const WindowPicture& picture) {
-    if (picture.title.empty()) return {};
-    const LOGFONTW& f = picture.titleFont;
-    return std::to_string(f.lfHeight) + "," + std::to_string(f.lfWeight) + "," + std::to_string(f.lfItalic) + "," +
-           std::to_string(f.lfUnderline) + "," + std::to_string(f.lfQuality) + "," +
-           FieldText(hostwin::ToUtf8(std::u16string_view(f.lfFaceName)));
-}
-
-std::string ColourText(const WindowPicture& picture) {
-    if (picture.title.empty()) return {};
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", GetRValue(picture.titleColour), GetGValue(picture.titleColour),
-                  GetBValue(picture.titleColour));
-    return text;
+// A drawn text's fields: text, box (the title's also the client area's), font, colour and format;
+// font and colour empty for a text that is not there.
+std::string DrawnTextFields(const hostwin::DrawnText& drawn, const RECT* client) {
+    const std::string text = hostwin::ToUtf8(std::u16string_view(drawn.text));
+    std::string fields = FieldText(text) + '\t' + RectText(drawn.box) + '\t';
+    if (client) fields += RectText(*client) + '\t';
+    if (!text.empty()) {
+        const LOGFONTW& f = drawn.font;
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02X%02X%02X", GetRValue(drawn.colour), GetGValue(drawn.colour),
+                      GetBValue(drawn.colour));
+        // The face may hold anything but a tab or a line break.
+        std::string face = hostwin::ToUtf8(std::u16string_view(f.lfFaceName));
+        std::replace_if(face.begin(), face.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+        fields += std::to_string(f.lfHeight) + "," + std::to_string(f.lfWeight) + "," + std::to_string(f.lfItalic) + "," +
+                  std::to_string(f.lfUnderline) + "," + std::to_string(f.lfQuality) + "," + face + '\t' + colour;
+    } else {
+        fields += '\t';
+    }
+    return fields + '\t' + std::to_string(drawn.format);
 }
 
 }  // namespace
@@ -196,6 +211,9 @@ WindowPicture PictureMessageBox(HWND box) {
     picture.error = "the message box closed before it was painted";
     hostwin::RunOnWindowThread(GetWindowThreadProcessId(box, nullptr), box, [&]() -> HRESULT {
         picture = PaintedPixels(box);
+        // A message box is told by its own caption and message, as its frame and it draw them.
+        if (!hostwin::CaptionText(box, picture.title)) picture.title = {};
+        if (!hostwin::MessageBoxMessageText(box, picture.body)) picture.body = {};
         return S_OK;
     });
     return picture;
@@ -204,7 +222,7 @@ WindowPicture PictureMessageBox(HWND box) {
 PictureFolder::PictureFolder(std::string folder) : folder_(std::move(folder)) {
     if (folder_.empty()) return;
     std::filesystem::create_directories(folder_);
-    manifest_.open((std::filesystem::path(folder_) / "pictures.tsv").string(), std::ios::trunc);
+    manifest_.open((std::filesystem::path(folder_) / kPictureManifest).string(), std::ios::trunc);
 }
 
 std::string PictureFolder::Write(const std::string& kind, const std::string& name, const WindowPicture& picture,
@@ -218,9 +236,8 @@ std::string PictureFolder::Write(const std::string& kind, const std::string& nam
     const std::string file = number + (kind == "page" ? "" : kind + "-") + PictureNamePart(name) + ".png";
     const std::string path = (std::filesystem::path(folder_) / file).string();
     if (!raster::WritePng(*picture.pixels, path, raster::PngAlpha::Ignore, &error)) return {};
-    manifest_ << file << '\t' << kind << '\t' << name << '\t' << FieldText(picture.title) << '\t'
-              << RectText(picture.titleRect) << '\t' << RectText(picture.client) << '\t' << FontText(picture) << '\t'
-              << ColourText(picture) << '\t' << picture.titleFormat << '\n'
+    manifest_ << file << '\t' << kind << '\t' << FieldText(name) << '\t' << DrawnTextFields(picture.title, &picture.client)
+              << '\t' << DrawnTextFields(picture.body, nullptr) << '\n'
               << std::flush;
     return path;
 }

@@ -4,10 +4,11 @@
 // when the call runs, the wizard has dealt with what showed the page, the call lays out and
 // paints what is still due, and copies the window's pixels at once, before the UI thread can show
 // anything else. A message box is pictured the same way from its own modal loop. With the
-// pixels the picture keeps what it shows as the window says it at that moment: the first text
-// of the page or pop-up (its title), how that text is drawn (font, colour, DrawTextExW format) and
-// where it and the window's client area lie in the picture; the manifest beside the pictures lists
-// them, so that a check can draw the title itself and tell a picture shows its page.
+// pixels the picture keeps what it shows as the window says it at that moment: a page's or
+// pop-up's first text (its title), a message box's caption and its message, each with how it is
+// drawn (font, colour, DrawTextExW format) and where it lies in the picture, and where the
+// window's client area lies; the manifest beside the pictures lists them, so that a check can
+// draw those texts itself and tell a picture shows what it is named after.
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "host/raster/Surface.h"
 #include "host/win/gdi.text.h"
 #include "host/win/types.h"
+#include "host/win/user.screen.h"
 
 class WinSetup;
 
@@ -29,11 +31,10 @@ struct WindowPicture {
     // painted it (as the initial page is replaced by the licence page in the same turn), so nobody
     // saw it.
     bool replaced = false;
-    std::string title;     // the first text of the page or pop-up, as the window shows it
-    RECT titleRect{};      // the box that text is drawn in, in the picture
-    LOGFONTW titleFont{};  // the font, the colour and the DrawTextExW format it is drawn with
-    COLORREF titleColour = 0;
-    UINT titleFormat = 0;
+    // The first text of the page or pop-up (its title), or the message box's caption; empty text
+    // when there is none.
+    hostwin::DrawnText title;
+    hostwin::DrawnText body;  // a message box's message; empty text for a page or pop-up
     RECT client{};  // where the window's client area lies in the picture
 };
 
@@ -45,12 +46,16 @@ void PictureWizardWhenPainted(WinSetup& wizard, int32_t page, const std::string&
 // From another thread: the picture of the open message box, taken from its own loop.
 WindowPicture PictureMessageBox(HWND box);
 
+constexpr const char* kPictureManifest = "pictures.tsv";
+
 // The folder of pictures: NN-[kind-]name.png in the order written, and the manifest
 // "pictures.tsv", one line per picture, its fields separated by tabs: file, kind (page, popup,
-// messagebox), name, title, the title's box and the client area's (left,top,right,bottom), the
-// title's font (height,weight,italic,underline,quality,face: the LOGFONTW's fields), its colour
-// (#RRGGBB) and its DrawTextExW format (decimal). A picture without a title leaves the title, its
-// font and its colour empty.
+// messagebox), name, then the title (title, its box, the client area's box), its font, colour and
+// format, then the body's text, box, font, colour and format. A box is left,top,right,bottom in
+// the picture; a font height,weight,italic,underline,quality,face (the LOGFONTW's fields); a colour
+// #RRGGBB; a format the DrawTextExW format (decimal). A text keeps its line breaks, tabs and
+// backslashes as \n, \t and \\. A text that is not there (a page's body, a title-less picture)
+// leaves its text, font and colour empty.
 class PictureFolder {
 public:
     explicit PictureFolder(std::string folder);

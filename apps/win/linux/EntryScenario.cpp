@@ -1,20 +1,17 @@
 #include "apps/win/linux/EntryScenario.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "host/sim/Machine.h"
+#include "tools/support/InputFile.h"
 
 namespace setupapp {
 
 std::string ReadEntryFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::string bytes, why;
+    if (!toolsupport::ReadInputFile(path, bytes, why)) throw std::runtime_error(toolsupport::CannotRead(path, why));
+    return bytes;
 }
 
 EntryScenario LoadEntryScenario(const std::string& path) {

@@ -33,8 +33,11 @@
 #include "host/win/sync.h"
 #include "host/win/wide.h"
 #include "setup/engine/Setup.h"
+#include "setup/engine/UpdateSigningKey.h"
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/setup-run/lib/OutputFolder.h"
+#include "tools/setup-run/lib/UpdateServiceConfig.h"
+#include "tools/support/InputFile.h"
 
 namespace {
 
@@ -62,14 +65,17 @@ int main(int argc, char** argv) {
     setupapp::UserPlanPages plan;
     try {
         scenario = setupapp::LoadEntryScenario(options.scenario);
-        if (!options.user.empty()) plan = setupapp::ParseUserPlan(setupapp::ReadEntryFile(options.user));
+        if (!options.user.empty())
+            plan = toolsupport::ParseInputFile<setupapp::BadPlan>(options.user, &setupapp::ParseUserPlan);
         EntryCheckPlan(plan);
     } catch (const std::exception& error) {
         std::cerr << "Setup: " << error.what() << "\n";
         return setupapp::kEntryExitBadInput;
     }
     if (!options.pages.empty()) {
-        if (const std::string fault = setuprun::PrepareOutputFolder(options.pages); !fault.empty()) {
+        // The manifest is the program's own file there, beside its pictures.
+        if (const std::string fault = setuprun::PrepareOutputFolder(options.pages, {setupapp::kPictureManifest});
+            !fault.empty()) {
             std::cerr << "Setup: --pages: " << fault << "\n";
             return setupapp::kEntryExitBadInput;
         }
@@ -111,6 +117,13 @@ int main(int argc, char** argv) {
         std::cerr << "Setup: " << error.what() << "\n";
         return setupapp::kEntryExitBadInput;
     }
+
+    // A scenario that offers an update to a program that will never ask for one says so first.
+    if (run.updateService)
+        if (const std::string why = setuprun::UpdateServiceUnaskedWhy(ConfiguredUpdateSigningPublicKey().Size() > 0,
+                                                                      IsDevelopmentBuild());
+            !why.empty())
+            std::cerr << "Setup: " << why << "\n";
 
     setupapp::EntryPageEvents& events = setupapp::PageEvents();
     events.picturing = pictures.Enabled();

@@ -40,12 +40,12 @@ TEST(OrlaCall, NumericOptionsTakeWholeNumbersInRangeOnly) {
     };
     for (const auto& c : bad) {
         ToolRun run = RunOrlaCall(std::string(c.arguments) + " GetDeviceInfo");
-        EXPECT_EQ(run.exitCode, 64) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.exitCode, 2) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.complaint), std::string::npos) << c.arguments << "\n" << run.output;
     }
     // Good values pass the options; the unknown action is the next thing that stops the call.
     ToolRun good = RunOrlaCall("--port 8080 --timeout 30 NoSuchAction");
-    EXPECT_EQ(good.exitCode, 64);
+    EXPECT_EQ(good.exitCode, 2);
     EXPECT_NE(good.output.find("unknown action 'NoSuchAction'"), std::string::npos) << good.output;
 }
 

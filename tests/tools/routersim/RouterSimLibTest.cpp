@@ -313,7 +313,7 @@ TEST(RouterSimProgram, BadValuesStopTheProgramWithTheUsageCode) {
           "--metrics maybe", "--internet 127.0.0.1", "--internet 127.1.255.42:http"}) {
         int status = -1;
         testsupport::RunCommand("timeout 10 " + Program() + " --port 0 " + arguments + " 2>/dev/null", &status);
-        EXPECT_EQ(status, 64) << arguments;
+        EXPECT_EQ(status, 2) << arguments;
     }
 }
 

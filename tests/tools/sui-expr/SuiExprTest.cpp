@@ -40,9 +40,9 @@ TEST(SuiExpr, AParseErrorPrintsItsMessageAndFails) {
     EXPECT_EQ(RunTool("\"Concat('a', 'b'\"", &status), "Expected ',' between function call arguments.\n");
     EXPECT_EQ(status, 1);
     RunTool("\"1\" --set", &status);
-    EXPECT_EQ(status, 64);
+    EXPECT_EQ(status, 2);
     RunTool("\"1\" novalue", &status);
-    EXPECT_EQ(status, 64);
+    EXPECT_EQ(status, 2);
 }
 
 }  // namespace

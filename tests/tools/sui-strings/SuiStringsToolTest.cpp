@@ -189,12 +189,12 @@ TEST_F(SuiStringsTool, FailuresSayWhyAndWriteNothing) {
         int status;
         std::string message;  // a part of the error output
     } cases[] = {
-        {{}, 2, "usage:"},
-        {{"shout", table_}, 2, "unknown command shout"},
-        {{"lookup", table_}, 2, "usage:"},
+        {{}, 2, "sui-strings: no COMMAND given (sui-strings --help shows the usage)\n"},
+        {{"shout", table_}, 2, "unknown command 'shout'"},
+        {{"lookup", table_}, 2, "sui-strings: usage: sui-strings lookup TABLE KEY [--lcid N] (sui-strings --help"},
         {{"lookup", table_, "K", "--lcid", "German"}, 2, "--lcid takes"},
-        {{"export", table_, "--sus", "--rc", At("x")}, 2, "usage:"},
-        {{"translate", At("rich.sui"), table_, At("x.sui")}, 2, "usage:"},
+        {{"export", table_, "--sus", "--rc", At("x")}, 2, "usage: sui-strings export TABLE"},
+        {{"translate", At("rich.sui"), table_, At("x.sui")}, 2, "usage: sui-strings translate MARKUP"},
         {{"count", At("missing.sus")}, 1, "missing.sus: cannot be read"},
         {{"count", At("broken.sus")}, 1, "broken.sus: Line 2, character 2: Unknown element."},
         {{"export", At("broken.sus"), "--sus", At("x.sus")}, 1, "Unknown element."},

@@ -16,7 +16,7 @@ TEST(SxiNet, ARouterOfTheScenarioRestartsOnRequest) {
     output = testsupport::RunCommand(kSxiNetTool + " router reboot nothing 2>&1", &status);
     EXPECT_NE(output.find("$ router reboot nothing\n  failed"), std::string::npos) << output;
     output = testsupport::RunCommand(kSxiNetTool + " router restart cv 2>&1", &status);
-    EXPECT_EQ(status, 64) << "not a command: " << output;
+    EXPECT_EQ(status, 2) << "not a command: " << output;
 }
 
 TEST(SxiNet, ServingKeepsTheRoutersUpUntilInterrupted) {
@@ -82,7 +82,7 @@ TEST(SxiNet, AWrongKeyOrAMissingVariableFailsAndARadioSwitchedOffHearsNothing) {
     EXPECT_TRUE(SxiNetHas(Section(output, "wifi scan"), "(no networks)")) << output;
     EXPECT_TRUE(SxiNetHas(Section(output, "wifi status"), "radio off")) << output;
     output = testsupport::RunCommand(kSxiNetTool + " wifi jump" + kCard + " 2>&1", &status);
-    EXPECT_EQ(status, 64) << output;
+    EXPECT_EQ(status, 2) << output;
 }
 
 TEST(SxiNet, OnTheMakersPlatformTheFactoryNetworkIsStoredInThePlatform) {

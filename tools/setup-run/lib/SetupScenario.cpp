@@ -1,11 +1,11 @@
 #include "tools/setup-run/lib/SetupScenario.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "setup/engine/Setup.h"
+#include "tools/support/InputFile.h"
 
 namespace setuprun {
 
@@ -266,11 +266,9 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
 namespace {
 
 std::string ScenarioFileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw BadScenario("cannot read " + file.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text, why;
+    if (!toolsupport::ReadInputFile(file.string(), text, why)) throw BadScenario(toolsupport::CannotRead(file.string(), why));
+    return text;
 }
 
 }  // namespace
@@ -283,7 +281,7 @@ json ReadScenarioDocument(const std::filesystem::path& file) {
     try {
         return json::parse(ScenarioFileText(file));
     } catch (const json::exception& error) {  // a syntax error, or a number out of range
-        throw BadScenario(std::string("not JSON: ") + error.what());
+        throw BadScenario(file.string() + ": not JSON: " + error.what());
     }
 }
 

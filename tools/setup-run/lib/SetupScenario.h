@@ -105,8 +105,9 @@ Scenario LoadScenario(const std::filesystem::path& file);
 Scenario ParseScenario(const std::string& text, const std::string& name = "scenario",
                        const std::filesystem::path& folder = {});
 
-// A program entry's scenario file as a document (BadScenario when it cannot be read or is no JSON),
-// from which the entry takes out what only a run of the program checks before ParseScenario.
+// A program entry's scenario file as a document (BadScenario, naming the file, when it cannot be
+// read, with the reason, or is no JSON), from which the entry takes out what only a run of the
+// program checks before ParseScenario.
 nlohmann::json ReadScenarioDocument(const std::filesystem::path& file);
 
 // Takes "expect": {"routerState": {"ID": ["TEXT", ...]}} out of the document: per router, texts its

@@ -20,4 +20,10 @@ updatesim::ServiceConfig UpdateServiceConfigFor(const UpdateServiceSettings& set
     return config;
 }
 
+std::string UpdateServiceUnaskedWhy(bool keyCompiledIn, bool developmentBuild) {
+    if (keyCompiledIn || developmentBuild) return {};
+    return "this build looks for no update (configured without SXI_UPDATE_SIGNING_PUBLIC_KEY and not a "
+           "development build, SXI_DEVELOPMENT_BUILD=ON): the scenario's update service is never asked";
+}
+
 }  // namespace setuprun

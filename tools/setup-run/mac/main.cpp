@@ -4,34 +4,39 @@
 // program SetupMac, its person acting out the scenario's "user"), each page pictured into DIR.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/setup-run/mac/MacScenarioRun.h"
+#include "tools/support/CommandLine.h"
 
 int main(int argc, char** argv) {
     std::string scenarioFile, logFile, pagesFolder;
+    auto mistake = [](const std::string& what) { return toolsupport::UsageMistake("setup-run-mac", what); };
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--log" && i + 1 < argc) {
-            logFile = argv[++i];
-        } else if (argument == "--pages" && i + 1 < argc) {
-            pagesFolder = argv[++i];
+        if (toolsupport::IsHelpOption(argument)) {
+            return toolsupport::PrintUsage(
+                "usage: setup-run-mac SCENARIO.json [--log FILE] [--pages DIR]\n"
+                "The Mac runs of setup-run (setup-run --mac hands them here); setup-run --help says more.\n");
+        } else if (argument == "--log" || argument == "--pages") {
+            if (i + 1 >= argc) return mistake(argument + " needs a value");
+            (argument == "--log" ? logFile : pagesFolder) = argv[++i];
         } else if (argument == "--mac") {
             continue;
-        } else if (scenarioFile.empty() && argument.rfind("--", 0) != 0) {
-            scenarioFile = argument;
+        } else if (argument.rfind("-", 0) == 0) {
+            return mistake("unknown option '" + argument + "'");
+        } else if (!scenarioFile.empty()) {
+            return mistake("unexpected argument '" + argument + "'");
         } else {
-            std::cerr << "setup-run-mac: unexpected argument '" << argument << "'\nusage: setup-run --mac SCENARIO.json [--log FILE]\n";
-            return 2;
+            scenarioFile = argument;
         }
     }
-    if (scenarioFile.empty()) {
-        std::cerr << "usage: setup-run --mac SCENARIO.json [--log FILE] [--pages DIR]\n";
-        return 2;
-    }
+    if (scenarioFile.empty()) return mistake("no SCENARIO.json given");
     if (!pagesFolder.empty()) {
         std::vector<std::string> words{SETUP_MAC_PROGRAM, "--scenario", scenarioFile, "--pages", pagesFolder};
         if (!logFile.empty()) words.insert(words.end(), {"--log", logFile});
@@ -39,8 +44,8 @@ int main(int argc, char** argv) {
         for (std::string& word : words) program.push_back(word.data());
         program.push_back(nullptr);
         execv(program[0], program.data());
-        std::cerr << "setup-run: cannot start " << SETUP_MAC_PROGRAM << "\n";
-        return 2;
+        std::cerr << "setup-run: cannot start " << SETUP_MAC_PROGRAM << ": " << std::strerror(errno) << "\n";
+        return 127;
     }
     try {
         const setuprun::MacRunReport report = setuprun::RunMacScenario(setuprun::LoadScenario(scenarioFile));

@@ -21,6 +21,7 @@
 #include "sxi/mac/net/CoreWlanLibrary.h"
 #include "sxi/mac/net/WifiBackEnd.h"
 #include "tools/routersim/world/RouterWorld.h"
+#include "tools/support/CommandLine.h"
 #include "tools/sxi-net/AdapterCommands.h"
 #include "tools/sxi-net/ToolWords.h"
 #include "tools/sxi-net/WifiCommands.h"
@@ -209,39 +210,32 @@ bool ActAs(sim::Machine& machine, const std::string& userName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto mistake = [](const std::string& what) { return toolsupport::UsageMistake("sxi-net-mac", what); };
     Words words(argc, argv);
     std::string scenario, also, asUser;
     bool trace = false;
     for (;;) {
-        if (words.NextIs("--scenario")) {
-            scenario = words.Next();
-        } else if (words.NextIs("--also")) {
-            also = words.Next();
+        if (!words.Done() && toolsupport::IsHelpOption(words.Peek())) return toolsupport::PrintUsage(kUsage);
+        if (!words.Done() && toolsupport::IsOneOf(words.Peek(), {"--scenario", "--also", "--router-port", "--as-user"})) {
+            const std::string option = words.Next();
+            if (words.Done()) return mistake(option + " needs a value");
+            const std::string value = words.Next();
+            int port = 0;
+            if (option == "--scenario") scenario = value;
+            else if (option == "--also") also = value;
+            else if (option == "--as-user" && value.empty()) return mistake("--as-user needs a user's name");
+            else if (option == "--as-user") asUser = value;
+            else if (!toolsupport::ParsePortNumber(value, port))
+                return mistake("--router-port takes a whole number from 0 to 65535, not '" + value + "'");
+            else routersim::RouterWorld::OverrideScenarioPort(port);
         } else if (words.NextIs("--trace")) {
             trace = true;
-        } else if (words.NextIs("--router-port")) {
-            std::string port = words.Next();
-            char* end = nullptr;
-            long value = std::strtol(port.c_str(), &end, 10);
-            if (port.empty() || *end || value < 0 || value > 65535) {
-                std::fputs(kUsage, stderr);
-                return 64;
-            }
-            routersim::RouterWorld::OverrideScenarioPort(static_cast<int>(value));
-        } else if (words.NextIs("--as-user")) {
-            asUser = words.Next();
-            if (asUser.empty()) {
-                std::fputs(kUsage, stderr);
-                return 64;
-            }
         } else {
             break;
         }
     }
-    if (scenario.empty() || words.Done()) {
-        std::fputs(kUsage, stderr);
-        return 64;
-    }
+    if (scenario.empty()) return mistake("no --scenario FILE given");
+    if (words.Done()) return mistake("no COMMAND given");
     std::shared_ptr<sim::Machine> machine;
     try {
         machine = sim::LoadScenarioFile(scenario);
@@ -262,8 +256,7 @@ int main(int argc, char** argv) {
     while (!words.Done()) {
         std::string command = words.Next();
         if (!RunCommand(command, words)) {
-            std::fprintf(stderr, "sxi-net-mac: cannot run '%s' (see sxi-net-mac without arguments)\n", command.c_str());
-            status = 64;
+            status = mistake("cannot run '" + command + "'");
             break;
         }
     }

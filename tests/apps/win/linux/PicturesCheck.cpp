@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "host/raster/Png.h"
 #include "tests/apps/win/linux/PicturesTitle.h"
@@ -39,6 +40,11 @@ int BlackBand(const raster::Surface& s, const PictureBox& box) {
     return -1;
 }
 
+// A text the manifest gives is there to be compared: drawn where the picture has ink.
+bool Comparable(const PictureText& text, const raster::Surface& picture) {
+    return !text.text.empty() && Inside(text.box, picture) && HasInk(picture, text.box);
+}
+
 }  // namespace
 
 std::string PictureFault(const PictureEntry& entry, const raster::Surface& picture) {
@@ -46,10 +52,18 @@ std::string PictureFault(const PictureEntry& entry, const raster::Surface& pictu
     if (!HasInk(picture, entry.client)) return "blank";
     if (int y = BlackBand(picture, entry.client); y >= 0)
         return "black from edge to edge from row " + std::to_string(y) + " (not painted)";
-    if (entry.kind == "messagebox") return {};
-    if (entry.title.empty() || !Inside(entry.titleBox, picture) || !HasInk(picture, entry.titleBox))
-        return "its title '" + entry.title + "' is not drawn where the window had it";
-    return TitleFault(entry, picture);
+    if (entry.kind == "messagebox") {
+        // A message box is told by its caption and its message, the two texts it shows.
+        for (const auto& [what, text] : {std::pair{"caption", &entry.title}, std::pair{"message", &entry.body}}) {
+            if (!Comparable(*text, picture))
+                return std::string("its ") + what + " '" + text->text + "' is not drawn where the box had it";
+            if (std::string fault = TextFault(what, *text, entry.client, picture, false); !fault.empty()) return fault;
+        }
+        return {};
+    }
+    if (!Comparable(entry.title, picture))
+        return "its title '" + entry.title.text + "' is not drawn where the window had it";
+    return TextFault("title", entry.title, entry.client, picture, true);
 }
 
 std::vector<std::string> CheckPictures(const std::string& folder, int& count) {

@@ -5,12 +5,15 @@
 
 #include "host/sim/Machine.h"
 #include "tests/apps/win/linux/PicturesCheck.h"
+#include "tools/support/CommandLine.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: setup-pictures-check DIR\n";
-        return 2;
-    }
+    if (argc == 2 && toolsupport::IsHelpOption(argv[1]))
+        return toolsupport::PrintUsage(
+            "usage: setup-pictures-check DIR\n"
+            "Checks the pictures a run of Setup wrote with --pages DIR against their manifest pictures.tsv.\n");
+    if (argc != 2)
+        return toolsupport::UsageMistake("setup-pictures-check", argc < 2 ? "no DIR given" : "one DIR only");
     // The titles are drawn through the Windows stand-in, on a machine of the check's own.
     sim::ScopedMachine machine;
     int count = 0;

@@ -10,7 +10,9 @@ namespace setuptest {
 
 namespace {
 
-constexpr size_t kFields = 9;
+// file, kind, name; the title's text, box, the client area's box, font, colour, format; the body's
+// text, box, font, colour, format.
+constexpr size_t kFields = 14;
 
 std::vector<std::string> Split(const std::string& line, char separator) {
     std::vector<std::string> fields;
@@ -34,8 +36,8 @@ bool ParseNumber(const std::string& text, int& value) {
     return in >> value && (in >> std::ws).eof();
 }
 
-// height,weight,italic,underline,quality,face (the face may hold commas); empty: no title.
-bool ParseFont(const std::string& text, TitleFont& font) {
+// height,weight,italic,underline,quality,face (the face may hold commas); empty: no text.
+bool ParseFont(const std::string& text, TextFont& font) {
     if (text.empty()) return true;
     std::vector<std::string> parts = Split(text, ',');
     if (parts.size() < 6) return false;
@@ -45,7 +47,7 @@ bool ParseFont(const std::string& text, TitleFont& font) {
            ParseNumber(parts[3], font.underline) && ParseNumber(parts[4], font.quality);
 }
 
-// #RRGGBB; empty: no title.
+// #RRGGBB; empty: no text.
 bool ParseColour(const std::string& text, uint32_t& colour) {
     if (text.empty()) return true;
     if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
@@ -58,6 +60,36 @@ bool ParseFormat(const std::string& text, unsigned& format) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) return false;
     format = static_cast<unsigned>(std::stoul(text));
     return true;
+}
+
+// A text field as the entry wrote it, its \t, \n, \r and \\ turned back; false for another escape.
+bool ParseText(const std::string& field, std::string& text) {
+    text.clear();
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            text += field[i];
+            continue;
+        }
+        if (++i == field.size()) return false;
+        switch (field[i]) {
+        case '\\': text += '\\'; break;
+        case 't': text += '\t'; break;
+        case 'n': text += '\n'; break;
+        case 'r': text += '\r'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// The text's fields from `at` on: text, box, font, colour, format (the title's box is followed by
+// the client area's, which the caller reads).
+bool ParseDrawnText(const std::vector<std::string>& fields, size_t at, bool withClient, PictureText& text, PictureBox* client) {
+    const size_t font = at + (withClient ? 3 : 2);
+    return ParseText(fields[at], text.text) && ParseBox(fields[at + 1], text.box) &&
+           (!withClient || ParseBox(fields[at + 2], *client)) && ParseFont(fields[font], text.font) &&
+           ParseColour(fields[font + 1], text.colour) && ParseFormat(fields[font + 2], text.format) &&
+           text.text.empty() == text.font.face.empty();
 }
 
 }  // namespace
@@ -73,13 +105,13 @@ std::vector<PictureEntry> ReadManifest(const std::string& folder, std::vector<st
     while (std::getline(manifest, line)) {
         const std::vector<std::string> fields = Split(line, '\t');
         PictureEntry entry;
-        if (fields.size() != kFields || fields[0].empty() || fields[0].find('/') != std::string::npos || !ParseBox(fields[4], entry.titleBox) ||
-            !ParseBox(fields[5], entry.client) || !ParseFont(fields[6], entry.font) || !ParseColour(fields[7], entry.colour) ||
-            !ParseFormat(fields[8], entry.format)) {
+        if (fields.size() != kFields || fields[0].empty() || fields[0].find('/') != std::string::npos ||
+            !ParseText(fields[2], entry.name) || !ParseDrawnText(fields, 3, true, entry.title, &entry.client) ||
+            !ParseDrawnText(fields, 9, false, entry.body, nullptr)) {
             problems.push_back("manifest line of another form: " + line);
             continue;
         }
-        entry.file = fields[0], entry.kind = fields[1], entry.name = fields[2], entry.title = fields[3];
+        entry.file = fields[0], entry.kind = fields[1];
         entries.push_back(std::move(entry));
     }
     return entries;

@@ -1,11 +1,15 @@
-// setup-pictures-swaps ROOT NAME...: the pictures check against pictures of the wrong page, over
-// the folders ROOT/NAME that the shipped scenarios' runs pictured (English and German pages).
+// setup-pictures-swaps ROOT NAME...: the pictures check against pictures of the wrong page, pop-up
+// or message box, over the folders ROOT/NAME that the shipped scenarios' runs pictured (English and
+// German pages).
 //  - Each folder as it is passes the check.
-//  - Every picture of a page or pop-up, judged as the picture of an entry with another title (of
-//    its own folder, or the first picture of that title in any folder), is a fault.
+//  - Every picture of a page, pop-up or message box, judged as the picture of an entry that shows
+//    other texts (another title, or a message box's other caption or message; of its own folder, or
+//    the first picture showing those texts in any folder), is a fault.
 //  - In a copy of each folder, the picture of each page pictured once in it (which no other
 //    picture of the run can vouch for) replaced by the picture of the nearest page before it with
-//    another title (after it, for the first) makes the whole check fail, naming the replaced file.
+//    another title (after it, for the first), and the picture of each message box replaced by
+//    that of the first message box with other texts in any folder, makes the whole check fail,
+//    naming the replaced file.
 // Prints a line a folder and each swap the check let through; exit 0 when every swap was caught
 // and every folder passed, 1 otherwise, 2 for bad use or a folder that cannot be read.
 #include <algorithm>
@@ -22,6 +26,7 @@
 #include "host/raster/Png.h"
 #include "host/sim/Machine.h"
 #include "tests/apps/win/linux/PicturesCheck.h"
+#include "tools/support/CommandLine.h"
 
 namespace {
 
@@ -31,14 +36,17 @@ struct Pictured {
     std::shared_ptr<raster::Surface> pixels;
 };
 
-std::string Named(const Pictured& p) { return p.folder + "/" + p.entry.file + " ('" + p.entry.title + "')"; }
+// What the picture shows to tell it: its title, and a message box's message.
+std::string Shows(const Pictured& p) { return p.entry.title.text + "\n" + p.entry.body.text; }
+
+std::string Named(const Pictured& p) { return p.folder + "/" + p.entry.file + " ('" + p.entry.title.text + "')"; }
 
 // The folder's pictures of pages and pop-ups; false when one cannot be read.
 bool Load(const std::string& root, const std::string& name, std::vector<Pictured>& pictures) {
     std::vector<std::string> problems;
     const std::filesystem::path folder = std::filesystem::path(root) / name;
     for (setuptest::PictureEntry& entry : setuptest::ReadManifest(folder.string(), problems)) {
-        if (entry.title.empty()) continue;  // a message box has none
+        if (entry.title.text.empty()) continue;  // nothing to tell it by
         std::string error;
         auto pixels = raster::ReadPng((folder / entry.file).string(), &error);
         if (!pixels) {
@@ -69,10 +77,8 @@ bool WholeCheckCatches(const std::string& root, const std::filesystem::path& scr
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::cerr << "usage: setup-pictures-swaps ROOT NAME...\n";
-        return 2;
-    }
+    if (argc == 2 && toolsupport::IsHelpOption(argv[1])) return toolsupport::PrintUsage("usage: setup-pictures-swaps ROOT NAME...\n");
+    if (argc < 3) return toolsupport::UsageMistake("setup-pictures-swaps", "give ROOT and at least one NAME");
     const std::string root = argv[1];
     sim::ScopedMachine machine;
     // The folders' copies, in a folder of the run's own.
@@ -98,14 +104,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         ranges[name] = {begin, all.size()};
-        for (size_t j = begin; j < all.size(); ++j) firstOfTitle.emplace(all[j].entry.title, j);
+        for (size_t j = begin; j < all.size(); ++j) firstOfTitle.emplace(Shows(all[j]), j);
     }
     for (const auto& [name, range] : ranges) {
         int swaps = 0, whole = 0;
         for (size_t e = range.first; e < range.second; ++e) {
             const Pictured& replaced = all[e];
             auto judge = [&](const Pictured& by) {
-                if (by.entry.title == replaced.entry.title) return;
+                if (Shows(by) == Shows(replaced)) return;
                 ++swaps;
                 if (setuptest::PictureFault(replaced.entry, *by.pixels).empty()) {
                     std::cout << "not caught: " << Named(replaced) << " shown by " << Named(by) << "\n";
@@ -113,19 +119,23 @@ int main(int argc, char** argv) {
                 }
             };
             for (size_t p = range.first; p < range.second; ++p) judge(all[p]);
-            for (const auto& [title, first] : firstOfTitle)
+            for (const auto& [shown, first] : firstOfTitle)
                 if (all[first].folder != name) judge(all[first]);
-            if (replaced.entry.kind != "page" || std::count_if(all.begin() + range.first, all.begin() + range.second, [&](const Pictured& p) {
-                    return p.entry.title == replaced.entry.title;
-                }) != 1)
-                continue;
-            // The nearest picture before with another title (the page before, still on the
-            // window), else the nearest after.
             const Pictured* by = nullptr;
-            for (size_t p = e; p-- > range.first && !by;)
-                if (all[p].entry.title != replaced.entry.title) by = &all[p];
-            for (size_t p = e + 1; p < range.second && !by; ++p)
-                if (all[p].entry.title != replaced.entry.title) by = &all[p];
+            if (replaced.entry.kind == "messagebox") {
+                // Another message box in its place, wherever one was pictured.
+                for (const auto& [shown, first] : firstOfTitle)
+                    if (!by && all[first].entry.kind == "messagebox" && shown != Shows(replaced)) by = &all[first];
+            } else if (replaced.entry.kind == "page" &&
+                       std::count_if(all.begin() + range.first, all.begin() + range.second,
+                                     [&](const Pictured& p) { return Shows(p) == Shows(replaced); }) == 1) {
+                // The nearest picture before with another title (the page before, still on the
+                // window), else the nearest after.
+                for (size_t p = e; p-- > range.first && !by;)
+                    if (Shows(all[p]) != Shows(replaced)) by = &all[p];
+                for (size_t p = e + 1; p < range.second && !by; ++p)
+                    if (Shows(all[p]) != Shows(replaced)) by = &all[p];
+            }
             if (!by) continue;
             ++whole;
             if (!WholeCheckCatches(root, scratch, replaced, *by)) {

@@ -14,7 +14,7 @@ namespace setuptest {
 namespace {
 
 // Two pixels alike: no channel further apart than this. The check draws with the program's own
-// text drawing, so a picture of the title matches to the bit; the margin only forgives a
+// text drawing, so a picture of the text matches to the bit; the margin only forgives a
 // background that is not quite even.
 constexpr int kTolerance = 40;
 
@@ -24,7 +24,7 @@ bool Alike(raster::Pixel a, raster::Pixel b) {
     return true;
 }
 
-// The colour most pixels of the box have: what the title is drawn over.
+// The colour most pixels of the box have: what the text is drawn over.
 raster::Pixel Background(const raster::Surface& s, const PictureBox& box) {
     std::unordered_map<raster::Pixel, int> counts;
     raster::Pixel most = RgbAt(s, box.left, box.top);
@@ -37,7 +37,7 @@ raster::Pixel Background(const raster::Surface& s, const PictureBox& box) {
     return most;
 }
 
-LOGFONTW LogFont(const TitleFont& font) {
+LOGFONTW LogFont(const TextFont& font) {
     LOGFONTW logFont{};
     logFont.lfHeight = font.height;
     logFont.lfWeight = font.weight;
@@ -51,9 +51,9 @@ LOGFONTW LogFont(const TitleFont& font) {
 
 }  // namespace
 
-TitleComparison CompareTitle(const PictureEntry& entry, const raster::Surface& picture) {
-    TitleComparison result;
-    const PictureBox& box = entry.titleBox;
+TextComparison CompareText(const PictureText& text, const PictureBox& client, const raster::Surface& picture) {
+    TextComparison result;
+    const PictureBox& box = text.box;
     const raster::Pixel background = Background(picture, box);
     testing_support::DibCanvas canvas(box.Width(), box.Height());
     for (int y = 0; y < box.Height(); ++y)
@@ -62,20 +62,20 @@ TitleComparison CompareTitle(const PictureEntry& entry, const raster::Surface& p
             p[0] = static_cast<uint8_t>(background), p[1] = static_cast<uint8_t>(background >> 8);
             p[2] = static_cast<uint8_t>(background >> 16), p[3] = 0xFF;
         }
-    const LOGFONTW logFont = LogFont(entry.font);
+    const LOGFONTW logFont = LogFont(text.font);
     HFONT font = CreateFontIndirectW(&logFont);
     if (!font) {
-        result.error = "its title's font '" + entry.font.face + "' cannot be made: " + hostwin::LastFontError();
+        result.error = "its font '" + text.font.face + "' cannot be made: " + hostwin::LastFontError();
         return result;
     }
     HGDIOBJ before = SelectObject(canvas.dc(), font);
     SetBkMode(canvas.dc(), TRANSPARENT);
     SetTextAlign(canvas.dc(), TA_LEFT);
-    SetTextColor(canvas.dc(), RGB(static_cast<BYTE>(entry.colour >> 16), static_cast<BYTE>(entry.colour >> 8),
-                                  static_cast<BYTE>(entry.colour)));
-    std::u16string text = hostwin::FromUtf8(entry.title);
+    SetTextColor(canvas.dc(), RGB(static_cast<BYTE>(text.colour >> 16), static_cast<BYTE>(text.colour >> 8),
+                                  static_cast<BYTE>(text.colour)));
+    std::u16string wide = hostwin::FromUtf8(text.text);
     RECT rect{0, 0, box.Width(), box.Height()};
-    DrawTextExW(canvas.dc(), text.data(), -1, &rect, entry.format & ~static_cast<unsigned>(DT_MODIFYSTRING), nullptr);
+    DrawTextExW(canvas.dc(), wide.data(), -1, &rect, text.format & ~static_cast<unsigned>(DT_MODIFYSTRING), nullptr);
     SelectObject(canvas.dc(), before);
     DeleteObject(font);
 
@@ -85,24 +85,26 @@ TitleComparison CompareTitle(const PictureEntry& entry, const raster::Surface& p
             if (!Alike(drawn, background)) ++result.ink;
             if (!Alike(drawn, RgbAt(picture, box.left + x, box.top + y))) ++result.differing;
         }
-    // A title that begins as this one does and goes on: the window clips its title to the box, so
-    // on the title's rows just past the box there is only background.
-    const int pastEnd = std::min({box.right + box.Height(), entry.client.right, picture.width()});
+    // A text that begins as this one does and goes on: where the window clips it to the box, on its
+    // rows just past the box there is only background.
+    const int pastEnd = std::min({box.right + box.Height(), client.right, picture.width()});
     for (int y = box.top; y < box.bottom; ++y)
         for (int x = box.right; x < pastEnd; ++x)
             if (!Alike(RgbAt(picture, x, y), background)) ++result.pastBox;
     return result;
 }
 
-std::string TitleFault(const PictureEntry& entry, const raster::Surface& picture) {
-    const TitleComparison compared = CompareTitle(entry, picture);
-    if (!compared.error.empty()) return compared.error;
+std::string TextFault(const std::string& what, const PictureText& text, const PictureBox& client,
+                      const raster::Surface& picture, bool alonePastBox) {
+    const TextComparison compared = CompareText(text, client, picture);
+    if (!compared.error.empty()) return "its " + what + " '" + text.text + "': " + compared.error;
     if (compared.differing > 0)
-        return "does not show its title '" + entry.title + "' in the title's box: " + std::to_string(compared.differing) +
-               " pixels differ from the title drawn in its font (" + std::to_string(compared.ink) + " pixels of ink)";
-    if (compared.pastBox > 0)
-        return "shows more than its title '" + entry.title + "': " + std::to_string(compared.pastBox) +
-               " pixels of ink just past the title's box";
+        return "does not show its " + what + " '" + text.text + "' in the " + what + "'s box: " +
+               std::to_string(compared.differing) + " pixels differ from the " + what + " drawn in its font (" +
+               std::to_string(compared.ink) + " pixels of ink)";
+    if (alonePastBox && compared.pastBox > 0)
+        return "shows more than its " + what + " '" + text.text + "': " + std::to_string(compared.pastBox) +
+               " pixels of ink just past the " + what + "'s box";
     return {};
 }
 

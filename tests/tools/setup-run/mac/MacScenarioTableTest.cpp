@@ -1,6 +1,6 @@
 // Every Mac scenario shipped with setup-run, run in-process (the daemon as a second process of the
-// simulated Mac) against its own "expect" and "expectMac". A scenario that waits for a part of the
-// program not built yet is reported skipped with what it waits for.
+// simulated Mac) against its own "expect" and "expectMac". A scenario that names in "waitsFor" what
+// the program does not do is reported skipped with what it waits for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
