@@ -572,6 +572,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
+    // What the program keeps from one visit of a page to the next (a pass back through the wizard).
+    if (const std::string kept = setupmac::ObjectsKeptPerVisit(seen); !kept.empty()) std::cout << "objects kept per visit: " << kept << "\n";
     // What the person copied (the error details).
     if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
         std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
