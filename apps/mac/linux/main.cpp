@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
@@ -300,6 +302,12 @@ void EntryForgetProcess() {
     ForgetCaptiveNetworkSsidsForTesting();
     ForgetSuspendedAutosaveForTesting();
     SetAdapterRestoreRecordFile(Sxi::String());
+}
+
+// The most resident memory the process has had, in kB (Linux counts ru_maxrss in kB).
+long EntryPeakMemoryKb() {
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
 }
 
 std::vector<bool> EntryAutosaveStates() {
@@ -574,6 +582,8 @@ int main(int argc, char** argv) {
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
     // What the program keeps from one visit of a page to the next (a pass back through the wizard).
     if (const std::string kept = setupmac::ObjectsKeptPerVisit(seen); !kept.empty()) std::cout << "objects kept per visit: " << kept << "\n";
+    // The process's peak resident memory so far: runs that differ only in the passes back compare it.
+    std::cout << "peak memory: " << EntryPeakMemoryKb() << " kB\n";
     // What the person copied (the error details).
     if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
         std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
