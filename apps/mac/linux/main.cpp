@@ -582,8 +582,6 @@ int main(int argc, char** argv) {
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
     // What the program keeps from one visit of a page to the next (a pass back through the wizard).
     if (const std::string kept = setupmac::ObjectsKeptPerVisit(seen); !kept.empty()) std::cout << "objects kept per visit: " << kept << "\n";
-    // The process's peak resident memory so far: runs that differ only in the passes back compare it.
-    std::cout << "peak memory: " << EntryPeakMemoryKb() << " kB\n";
     // What the person copied (the error details).
     if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
         std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
@@ -623,6 +621,8 @@ int main(int argc, char** argv) {
         std::cout << "user could not act: " << problem << "\n";
         result = 2;
     }
+    // The process's peak resident memory: runs that differ only in the passes back compare it.
+    std::cout << "peak memory: " << EntryPeakMemoryKb() << " kB\n";
     std::cout.flush();
     // A setup thread that would not stop ends with the process, as the system ends it.
     if (!threadsEnded) std::_Exit(result);
