@@ -616,13 +616,14 @@ int main(int argc, char** argv) {
             result = 2;
         }
     }
+    // The process's peak resident memory: runs that differ only in the passes back compare it.
+    // The plan's problems stay the report's last lines.
+    std::cout << "peak memory: " << EntryPeakMemoryKb() << " kB\n";
     // The plan could not be acted out (an element it names is not there, or cannot take the act).
     for (const std::string& problem : seen.problems) {
         std::cout << "user could not act: " << problem << "\n";
         result = 2;
     }
-    // The process's peak resident memory: runs that differ only in the passes back compare it.
-    std::cout << "peak memory: " << EntryPeakMemoryKb() << " kB\n";
     std::cout.flush();
     // A setup thread that would not stop ends with the process, as the system ends it.
     if (!threadsEnded) std::_Exit(result);
