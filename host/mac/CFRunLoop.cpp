@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <vector>
 
+#include "host/mac/NSObject.h"
 #include "host/mac/world.h"
 
 const CFStringRef kCFRunLoopDefaultMode = CFSTR("kCFRunLoopDefaultMode");
@@ -92,6 +94,8 @@ public:
     // the same thread.
     bool stopRequested = false;
     uint64_t stopMachine = 0;
+    // The machine whose application kit wraps each pass of this loop in a pool (0: none does).
+    uint64_t passPoolMachine = 0;
     std::vector<CFRunLoopSource*> sources;  // retained
     std::vector<CFRunLoopTimer*> timers;    // retained
 };
@@ -135,6 +139,37 @@ void DetachTimerLocked(CFRunLoopTimer* timer, std::vector<const NSObject*>& rele
 void Release(const std::vector<const NSObject*>& objects) {
     for (const NSObject* object : objects) object->release();
 }
+
+// What a callout's run holds, given up when the callout returns or throws.
+struct ReleasedAfterCallout {
+    std::vector<const NSObject*> objects;
+    ~ReleasedAfterCallout() { Release(objects); }
+};
+
+// The pool of one run of a loop whose passes are wrapped: made as the run begins, drained and made
+// anew after each pass that ran something, drained as the run returns. An exception that leaves
+// the run leaves the pool to the outer pool's drain, as a pool block would: what it holds may be
+// what the handler looks at.
+class PassPool {
+public:
+    explicit PassPool(bool wrapped) : pool_(wrapped ? NSAutoreleasePool::alloc()->init() : nullptr) {}
+    ~PassPool() {
+        if (pool_ && std::uncaught_exceptions() == unwinding_) pool_->drain();
+    }
+    PassPool(const PassPool&) = delete;
+    PassPool& operator=(const PassPool&) = delete;
+
+    // Called without the run loop's lock: releasing may call back into the run loop.
+    void Renew() {
+        pool_->drain();
+        pool_ = NSAutoreleasePool::alloc()->init();
+    }
+    bool Wrapped() const { return pool_ != nullptr; }
+
+private:
+    NSAutoreleasePool* pool_;
+    const int unwinding_ = std::uncaught_exceptions();
+};
 
 // The thread's run loop, which goes with the thread: its sources are cancelled and released.
 struct ThreadLoop {
@@ -182,6 +217,13 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
     if (seconds > 0) deadline = seconds * 1000.0 >= 1e15 ? sim::Clock::kInfinite : start + static_cast<uint64_t>(std::ceil(seconds * 1000.0));
 
     const uint64_t machineTag = CurrentMachineTag();
+    bool wrapped;
+    {
+        std::lock_guard lock(Lock());
+        wrapped = loop->passPoolMachine == machineTag;
+    }
+    // Made before the lock is taken, so that it drains after the lock is given up.
+    PassPool passPool(wrapped);
     std::unique_lock lock(Lock());
     if (TakeStopLocked(loop, machineTag)) return kCFRunLoopRunStopped;
     for (;;) {
@@ -212,8 +254,10 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
                 DetachTimerLocked(timer, releasing);
             }
             lock.unlock();
-            if (timer->callout) timer->callout(timer, timer->context.info);
-            Release(releasing);
+            {
+                const ReleasedAfterCallout held{std::move(releasing)};
+                if (timer->callout) timer->callout(timer, timer->context.info);
+            }
             lock.lock();
             fired = true;
         }
@@ -233,8 +277,10 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
             source->passedOver = false;
             source->retain();
             lock.unlock();
-            if (source->context.perform) source->context.perform(source->context.info);
-            source->release();
+            {
+                const ReleasedAfterCallout held{{source}};
+                if (source->context.perform) source->context.perform(source->context.info);
+            }
             lock.lock();
             handled = true;
             if (returnAfterSourceHandled) {
@@ -244,6 +290,11 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
             }
         }
         if (handled && returnAfterSourceHandled) return kCFRunLoopRunHandledSource;
+        if ((fired || handled) && passPool.Wrapped()) {
+            lock.unlock();
+            passPool.Renew();
+            lock.lock();
+        }
 
         if (TakeStopLocked(loop, machineTag)) return kCFRunLoopRunStopped;
         if (!loop->HasItemsLocked()) return kCFRunLoopRunFinished;
@@ -272,6 +323,17 @@ void CFRunLoopRun() {
         if (result == kCFRunLoopRunStopped || result == kCFRunLoopRunFinished) return;
     }
 }
+
+namespace hostmac {
+
+void WrapPassesInPool(CFRunLoopRef loop) {
+    if (!loop) Crash("WrapPassesInPool(NULL)");
+    const uint64_t machineTag = CurrentMachineTag();
+    std::lock_guard lock(Lock());
+    loop->passPoolMachine = machineTag;
+}
+
+}  // namespace hostmac
 
 void CFRunLoopStop(CFRunLoopRef loop) {
     if (!loop) hostmac::Crash("CFRunLoopStop(NULL)");

@@ -16,6 +16,13 @@
 // The stand-in's own rule: a source left signalled when a run returned after another goes first in
 // the next pass, so that one signalled at every pass (a redraw that asks for the next) cannot keep
 // the others, the input among them, waiting for ever.
+// Autorelease pools: a run loop makes none of its own, so what a callout autoreleases goes to the
+// thread's innermost pool (a secondary thread that runs its loop wraps the runs in its own pools).
+// On the main thread the application kit wraps each pass in a pool (on the platform with observers
+// of the run loop; here hostmac::WrapPassesInPool, which NSApplication calls): every run of that
+// loop, nested ones included, makes a pool as it begins, drains it and makes another after each
+// pass that fired a timer or performed a source, and drains it as it returns. An exception out of a
+// callout leaves the run's pool to the outer pool's drain, as a pool block does.
 // Not kept: version 1 (port) sources, observers, modes other than the default one
 // (kCFRunLoopCommonModes stands for it), the main thread's run loop from other threads.
 #include "host/mac/types.h"
@@ -89,3 +96,10 @@ Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer);
 CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer);
 void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate);
 CFTypeID CFRunLoopTimerGetTypeID();
+
+namespace hostmac {
+// What the application kit's run-loop observers do: each pass of `loop` (the main thread's) runs in
+// an autorelease pool of its own, for the running machine (a later machine on the same thread
+// starts without).
+void WrapPassesInPool(CFRunLoopRef loop);
+}  // namespace hostmac

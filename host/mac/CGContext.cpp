@@ -184,7 +184,7 @@ public:
         std::vector<raster::Polygon> polygons = Polygons();
         raster::Rect bounds = BoundsOf(polygons);
         // A rectangle on whole pixels clips without a mask.
-        if (polygons.size() == 1 && polygons[0].size() == 4 && IsPixelRectangle(polygons[0])) {
+        if (polygons.size() == 1 && raster::IsPixelRectangle(polygons[0])) {
             state_.clipRect = state_.clipRect.Intersect(bounds);
         } else {
             // The mask covers the clip rectangle only: nothing is drawn outside it, and a view's
@@ -196,14 +196,6 @@ public:
             state_.clipMask = std::make_shared<raster::Coverage>(std::move(mask));
         }
         ClearPath();
-    }
-    static bool IsPixelRectangle(const raster::Polygon& p) {
-        auto whole = [](double v) { return v == std::floor(v); };
-        for (const auto& point : p)
-            if (!whole(point.x) || !whole(point.y)) return false;
-        bool horizontalFirst = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
-        bool verticalFirst = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
-        return horizontalFirst || verticalFirst;
     }
 };
 

@@ -17,6 +17,7 @@ NSApplication* NSApplication::sharedApplication() {
     if (NSThread::isMainThread()) {
         hostmac::AttachRunLoopPerforms();
         hostmac::AttachInputRouting();
+        hostmac::WrapPassesInPool(CFRunLoopGetCurrent());
     }
     return application;
 }

@@ -6,7 +6,10 @@
 // isRunning tells whether it does; the main thread's run loop delivers the performs of other
 // threads (NSRunLoop.h) and the machine's input as events (WindowServer.h) from the first use of
 // the application on; keyWindow and mainWindow answer the key and main windows, windows the
-// visible ones front first; sendEvent hands an event to its window.
+// visible ones front first; sendEvent hands an event to its window. From the first use of the
+// application on the main thread, each pass of that thread's run loop (in run, a modal session or
+// any nested run) drains an autorelease pool of its own (CFRunLoop.h), so what the pass autoreleased
+// goes with it; other threads get no such pool.
 // The delegate and termination (NSApplicationTerminate.cpp): terminate asks the delegate's
 // applicationShouldTerminate; "now" calls applicationWillTerminate and ends the process with status
 // 0 (the stand-in throws hostmac::ProcessExit, which the program's process entry turns into its end,

@@ -95,9 +95,34 @@ Coverage PathEmptyCoverage(const Rect& area) {
 
 }  // namespace
 
+bool IsPixelRectangle(const Polygon& p) {
+    if (p.size() != 4) return false;
+    auto whole = [](double v) { return v == std::floor(v); };
+    for (const auto& point : p)
+        if (!whole(point.x) || !whole(point.y)) return false;
+    bool horizontalFirst = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    bool verticalFirst = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    return horizontalFirst || verticalFirst;
+}
+
 Coverage Rasterize(const std::vector<Polygon>& polygons, FillRule rule, const Rect& area, bool antialias) {
     Coverage coverage = PathEmptyCoverage(area);
     if (coverage.area.Empty()) return coverage;
+    // Most fills are one rectangle on whole pixels (a background, a cleared area): its pixels are
+    // set without cutting it into trapezoids.
+    if (polygons.size() == 1 && IsPixelRectangle(polygons[0])) {
+        const Polygon& corners = polygons[0];
+        // In the area's own pixels, limited as the trapezoids' coordinates are.
+        auto x = [&](double v) { return static_cast<int>(ClampPathCoordinate(v - area.left)); };
+        auto y = [&](double v) { return static_cast<int>(ClampPathCoordinate(v - area.top)); };
+        const Rect inside = Rect{x(std::min(corners[0].x, corners[2].x)), y(std::min(corners[0].y, corners[2].y)),
+                                 x(std::max(corners[0].x, corners[2].x)), y(std::max(corners[0].y, corners[2].y))}
+                                .Intersect(Rect{0, 0, area.Width(), area.Height()});
+        if (inside.Empty()) return coverage;
+        for (int row = inside.top; row < inside.bottom; ++row)
+            std::fill_n(&coverage.alpha[static_cast<size_t>(row) * coverage.stride + inside.left], inside.Width(), 0xFF);
+        return coverage;
+    }
     const int width = area.Width(), height = area.Height();
     // The trapezoids are made in the area's own coordinates.
     std::vector<PathEdge> edges = PathEdgesOf(polygons, -area.left, -area.top);
@@ -153,17 +178,23 @@ Coverage FullCoverage(const Rect& area) {
 }
 
 void MultiplyCoverage(Coverage& mask, const Coverage& by) {
+    const Rect common = mask.area.Intersect(by.area);
     for (int y = mask.area.top; y < mask.area.bottom; ++y) {
         uint8_t* row = &mask.alpha[static_cast<size_t>(y - mask.area.top) * mask.stride];
-        for (int x = mask.area.left; x < mask.area.right; ++x) {
-            uint8_t& value = row[x - mask.area.left];
-            if (!by.area.Contains(x, y)) {
-                value = 0;
-                continue;
-            }
+        const int width = mask.area.Width();
+        if (common.Empty() || y < common.top || y >= common.bottom) {
+            std::fill_n(row, width, 0);
+            continue;
+        }
+        // Row by row: nothing outside `by`, the product inside it.
+        const int from = common.left - mask.area.left, to = common.right - mask.area.left;
+        std::fill_n(row, from, 0);
+        std::fill_n(row + to, width - to, 0);
+        const uint8_t* factors = &by.alpha[static_cast<size_t>(y - by.area.top) * by.stride + (common.left - by.area.left)];
+        for (int x = from; x < to; ++x) {
             // Rounded to nearest, so that full coverage keeps what it multiplies.
-            unsigned product = unsigned{value} * by.At(x, y) + 128;
-            value = static_cast<uint8_t>((product + (product >> 8)) >> 8);
+            unsigned product = unsigned{row[x]} * factors[x - from] + 128;
+            row[x] = static_cast<uint8_t>((product + (product >> 8)) >> 8);
         }
     }
 }

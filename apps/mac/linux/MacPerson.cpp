@@ -326,6 +326,7 @@ struct MacPerson::State {
     void AnswerPage(MacSetup& running, CorvaneConnectWizard& wizard) {
         lastChange = std::chrono::steady_clock::now();
         const std::string name = PersonUtf8(Setup::GetPageName(visit.page));
+        report.objectsAtAnswers.emplace_back(name, hostmac::LiveObjects());
         scripted::MacScriptedUser user(wizard.rootElement());
         if (visits[name] >= kPersonMostVisits) {
             Problem(name + ": still waiting after " + std::to_string(kPersonMostVisits) + " answers");
@@ -438,6 +439,31 @@ struct MacPerson::State {
         }, 0, {NSRunLoopCommonModes});
     }
 };
+
+std::string ObjectsKeptPerVisit(const MacPersonReport& report) {
+    struct Visits {
+        long first = 0, last = 0;
+        int count = 0;
+    };
+    std::vector<std::string> order;
+    std::map<std::string, Visits> pages;
+    for (const auto& [page, objects] : report.objectsAtAnswers) {
+        Visits& visits = pages[page];
+        if (visits.count++ == 0) {
+            visits.first = objects;
+            order.push_back(page);
+        }
+        visits.last = objects;
+    }
+    std::string kept;
+    for (const std::string& page : order) {
+        const Visits& visits = pages[page];
+        if (visits.count < 2) continue;
+        const long perVisit = (visits.last - visits.first) / (visits.count - 1);
+        kept += (kept.empty() ? "" : ", ") + page + " " + (perVisit >= 0 ? "+" : "") + std::to_string(perVisit);
+    }
+    return kept;
+}
 
 MacPerson::MacPerson(MacUserPlan plan, std::string pagesDir) : state_(new State(std::move(plan), std::move(pagesDir), report_)) {}
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/mac/linux/MacUserPlan.h"
@@ -24,6 +25,9 @@ struct MacPersonReport {
     std::vector<std::string> logPaths;  // each start's log file
     bool errorPage = false;
     int32_t errorCode = 0;              // the error page's code
+    // The stand-in's live objects as the person began each answer to a page, by page: what the
+    // program keeps from one visit of a page to the next.
+    std::vector<std::pair<std::string, long>> objectsAtAnswers;
     // The wizard's "InternetConnected" as the last page that found it set was shown (the success
     // page's internet warning follows it); unknown when no page did.
     std::optional<bool> internetConnected;
@@ -35,6 +39,10 @@ struct MacPersonReport {
     int galleryStates = -1;
     std::string galleryError;
 };
+
+// For each page answered more than once: the objects kept from its first answer to its last, per
+// later visit ("ConfigureLanPage +37, ..." in the order of the first answers; "" when none).
+std::string ObjectsKeptPerVisit(const MacPersonReport& report);
 
 class MacPerson {
 public:

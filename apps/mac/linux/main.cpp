@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectMainMenu.h"
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
@@ -269,6 +271,12 @@ void EntryForgetProcess() {
     ForgetCaptiveNetworkSsidsForTesting();
     ForgetSuspendedAutosaveForTesting();
     SetAdapterRestoreRecordFile(Sxi::String());
+}
+
+// The most resident memory the process has had, in kB (Linux counts ru_maxrss in kB).
+long EntryPeakMemoryKb() {
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
 }
 
 std::vector<bool> EntryAutosaveStates() {
@@ -538,6 +546,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const std::string& sheet : seen.sheets) std::cout << "sheet shown: " << sheet << "\n";
+    // What the program keeps from one visit of a page to the next (a pass back through the wizard).
+    if (const std::string kept = setupmac::ObjectsKeptPerVisit(seen); !kept.empty()) std::cout << "objects kept per visit: " << kept << "\n";
     // What the person copied (the error details).
     if (NSString* copied = NSPasteboard::generalPasteboard()->stringForType(NSPasteboardTypeString))
         std::cout << "pasteboard: " << hostmac::Utf8(copied) << "\n";
@@ -574,6 +584,9 @@ int main(int argc, char** argv) {
             result = 2;
         }
     }
+    // The process's peak resident memory: runs that differ only in the passes back compare it.
+    // The plan's problems stay the report's last lines.
+    std::cout << "peak memory: " << EntryPeakMemoryKb() << " kB\n";
     // The plan could not be acted out (an element it names is not there, or cannot take the act).
     for (const std::string& problem : seen.problems) {
         std::cout << "user could not act: " << problem << "\n";
