@@ -149,7 +149,7 @@ int32_t WinApplication::RunUi() {
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     SuiSetResourceModule(GetModuleHandleW(nullptr));
-    ScheduleFolderDeletionAtReboot(Sxi::FileSystem::ExecutableFolder(), Sxi::FileSystem::TempFolder());
+    RemoveLeftUpdateFolders(Sxi::FileSystem::ExecutableFolder(), Sxi::FileSystem::TempFolder());
 
     int32_t result = InitializeUiResources();
     if (result == 0) result = CreateEventListenerWindow();

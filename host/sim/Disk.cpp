@@ -173,35 +173,56 @@ std::string Disk::MachinePath(const fs::path& host) const {
     return {};
 }
 
+fs::path Disk::Reached(const fs::path& host) const {
+    std::error_code error;
+    fs::path reached = fs::weakly_canonical(host, error);
+    return error ? host.lexically_normal() : reached;
+}
+
+fs::path Disk::EntryPath(const fs::path& host) const {
+    fs::path normal = host.lexically_normal();
+    if (!normal.has_filename()) normal = normal.parent_path();  // "a/b/" names b
+    if (!normal.has_parent_path() || normal.parent_path() == normal) return normal;
+    return Reached(normal.parent_path()) / normal.filename();
+}
+
 FileMeta Disk::Meta(const fs::path& host) const {
+    const std::string key = EntryPath(host).string();
     std::lock_guard lock(mutex_);
-    auto it = meta_.find(host.lexically_normal().string());
+    auto it = meta_.find(key);
     return it == meta_.end() ? FileMeta{} : it->second;
 }
 
 void Disk::SetAttributes(const fs::path& host, uint32_t attributes) {
+    const std::string key = EntryPath(host).string();
     std::lock_guard lock(mutex_);
-    meta_[host.lexically_normal().string()].attributes = attributes;
+    meta_[key].attributes = attributes;
 }
 
 void Disk::SetCreationTime(const fs::path& host, uint64_t fileTime) {
+    const std::string key = EntryPath(host).string();
     std::lock_guard lock(mutex_);
-    meta_[host.lexically_normal().string()].creationTime = fileTime;
+    meta_[key].creationTime = fileTime;
 }
 
 void Disk::SetAdministratorsOnly(const fs::path& host) {
+    const std::string key = EntryPath(host).string();
     std::lock_guard lock(mutex_);
-    meta_[host.lexically_normal().string()].administratorsOnly = true;
+    meta_[key].administratorsOnly = true;
 }
 
 void Disk::SetAdministratorsOwner(const fs::path& host) {
+    const std::string key = EntryPath(host).string();
     std::lock_guard lock(mutex_);
-    meta_[host.lexically_normal().string()].administratorsOwner = true;
+    meta_[key].administratorsOwner = true;
 }
 
 bool Disk::InAdministratorsOnlyTree(const fs::path& host) const {
+    // Access is decided on the folder reached, not on the path as written: a junction into an
+    // administrators-only folder gives no way in.
+    const fs::path reached = Reached(host);
     std::lock_guard lock(mutex_);
-    for (fs::path at = host.lexically_normal(); !at.empty(); at = at.parent_path()) {
+    for (fs::path at = reached; !at.empty(); at = at.parent_path()) {
         auto it = meta_.find(at.string());
         if (it != meta_.end() && it->second.administratorsOnly) return true;
         if (at == at.parent_path()) break;
@@ -210,7 +231,7 @@ bool Disk::InAdministratorsOnlyTree(const fs::path& host) const {
 }
 
 void Disk::Forget(const fs::path& host) {
-    std::string base = host.lexically_normal().string();
+    std::string base = EntryPath(host).string();
     std::lock_guard lock(mutex_);
     for (auto it = meta_.begin(); it != meta_.end();) {
         if (IsUnder(it->first, base))
@@ -221,8 +242,8 @@ void Disk::Forget(const fs::path& host) {
 }
 
 void Disk::Moved(const fs::path& from, const fs::path& to) {
-    std::string base = from.lexically_normal().string();
-    std::string target = to.lexically_normal().string();
+    std::string base = EntryPath(from).string();
+    std::string target = EntryPath(to).string();
     std::lock_guard lock(mutex_);
     std::vector<std::pair<std::string, FileMeta>> moving;
     for (auto it = meta_.begin(); it != meta_.end();) {

@@ -5,6 +5,10 @@
 // are folded, trailing dots and spaces of a component are dropped and names match without regard
 // to ASCII case. The attributes the host file system cannot keep (read-only and hidden for a root
 // user, system, creation times) are kept here beside the files.
+//
+// Junctions are followed as the system follows them: what is kept about a file or folder belongs
+// to what a path reaches (the folders on the way taken through their junctions), so a folder made
+// administrators-only stays so when a junction leads into it; a junction's own entry is the link's.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -65,8 +69,14 @@ public:
     void SetCreationTime(const std::filesystem::path& host, uint64_t fileTime);
     void SetAdministratorsOnly(const std::filesystem::path& host);
     void SetAdministratorsOwner(const std::filesystem::path& host);
-    // Whether the path or a folder above it is administrators-only.
+    // Whether the folder or file the path reaches (junctions followed, the last one too), or a
+    // folder above that, is administrators-only.
     bool InAdministratorsOnlyTree(const std::filesystem::path& host) const;
+    // The host path a path reaches, every junction on the way and at its end followed.
+    std::filesystem::path Reached(const std::filesystem::path& host) const;
+    // The host path of the entry a path names: the folders on the way taken through their junctions,
+    // the last name as it is (a junction names itself).
+    std::filesystem::path EntryPath(const std::filesystem::path& host) const;
     // A file or folder is gone: its data and that of everything below it.
     void Forget(const std::filesystem::path& host);
     // A file or folder moved: its data and that of everything below it moves along.

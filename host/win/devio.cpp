@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "host/win/files.reparse.h"
 #include "host/win/handles.h"
 #include "host/win/inject.h"
 #include "host/win/ndisoid.h"
@@ -53,6 +54,8 @@ using namespace hostwin;
 BOOL DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, DWORD* returned,
                      OVERLAPPED* overlapped) {
     auto device = LookupHandleAs<AdapterDevice>(handle);
+    // The file system's own controls (files.reparse.h) go to the files stand-in.
+    if (!device && !overlapped && ViewOpenFile(handle)) return FileSystemControl(handle, code, in, inSize, returned);
     if (!device) return DevioFail(ERROR_INVALID_HANDLE);
     if (overlapped) return DevioFail(ERROR_INVALID_PARAMETER);
     if (Injected("DeviceIoControl")) return FALSE;

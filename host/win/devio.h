@@ -9,7 +9,8 @@
 // object's bytes, ERROR_INSUFFICIENT_BUFFER when they do not fit and ERROR_NOT_SUPPORTED for an
 // object the driver does not answer (a driver without a physical medium answers none); a wireless
 // adapter answers the 802.11 objects of host/win/ndisoid.h.
-// Not kept: overlapped I/O; any other control code fails with ERROR_INVALID_FUNCTION.
+// Not kept: overlapped I/O; any other control code fails with ERROR_INVALID_FUNCTION. A handle of
+// an open file or folder takes the file system's controls instead (host/win/files.reparse.h).
 // Failure switches: "CreateFileW" (as for files) and "DeviceIoControl".
 #include <string_view>
 

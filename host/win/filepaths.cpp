@@ -150,8 +150,15 @@ void SetHostWriteTime(const fs::path& host, uint64_t fileTime) {
     ::utimensat(AT_FDCWD, host.c_str(), times, 0);
 }
 
+namespace {
+
+// Opens are of the file or folder a path names, whatever junctions led there.
+std::string OpenFileKey(const fs::path& host) { return sim::Machine::Current().disk().EntryPath(host).string(); }
+
+}  // namespace
+
 bool OpenFiles::Compatible(const fs::path& host, DWORD access, DWORD share) const {
-    std::string key = host.lexically_normal().string();
+    std::string key = OpenFileKey(host);
     DWORD wanted = Normalise(access);
     std::lock_guard lock(mutex_);
     for (auto& entry : entries_) {
@@ -162,7 +169,7 @@ bool OpenFiles::Compatible(const fs::path& host, DWORD access, DWORD share) cons
 }
 
 std::shared_ptr<OpenFile> OpenFiles::Add(const fs::path& host, DWORD access, DWORD share) {
-    auto entry = std::make_shared<OpenFile>(OpenFile{host.lexically_normal().string(), Normalise(access), share});
+    auto entry = std::make_shared<OpenFile>(OpenFile{OpenFileKey(host), Normalise(access), share});
     std::lock_guard lock(mutex_);
     entries_.push_back(entry);
     return entry;
@@ -174,7 +181,7 @@ void OpenFiles::Remove(const std::shared_ptr<OpenFile>& entry) {
 }
 
 bool OpenFiles::AnyOpenUnder(const fs::path& host) const {
-    std::string base = host.lexically_normal().string();
+    std::string base = OpenFileKey(host);
     std::lock_guard lock(mutex_);
     for (auto& entry : entries_) {
         if (entry->key == base) return true;

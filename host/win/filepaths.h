@@ -42,7 +42,7 @@ inline uint64_t FromFILETIME(const FILETIME& ft) {
 
 // Open files of the current machine, for share-mode checks.
 struct OpenFile {
-    std::string key;   // host path text
+    std::string key;   // the host path of what is open, junctions on the way followed
     DWORD access = 0;  // normalised: GENERIC_READ, GENERIC_WRITE, DELETE bits
     DWORD share = 0;
 };

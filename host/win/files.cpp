@@ -12,6 +12,8 @@
 #include "host/sim/PendingDeletions.h"
 #include "host/win/devio.h"
 #include "host/win/filepaths.h"
+#include "host/win/files.images.h"
+#include "host/win/files.reparse.h"
 #include "host/win/handles.h"
 #include "host/win/inject.h"
 #include "host/win/pipes.h"
@@ -33,9 +35,9 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
 class FileObject : public KernelObject {
 public:
     FileObject(int fd, fs::path host, DWORD access, bool directory, bool deleteOnClose,
-               std::shared_ptr<OpenFiles> table, std::shared_ptr<OpenFile> entry)
+               std::shared_ptr<OpenFiles> table, std::shared_ptr<OpenFile> entry, bool link = false)
         : fd(fd), host(std::move(host)), access(access), directory(directory), deleteOnClose(deleteOnClose),
-          table_(std::move(table)), entry_(std::move(entry)) {}
+          link(link), table_(std::move(table)), entry_(std::move(entry)) {}
     ~FileObject() override {
         ::close(fd);
         table_->Remove(entry_);
@@ -53,6 +55,15 @@ public:
     const DWORD access;
     const bool directory;
     const bool deleteOnClose;
+    const bool link;  // a junction opened as itself (FILE_FLAG_OPEN_REPARSE_POINT)
+
+    // What the descriptor reaches now, whatever path it was opened by (the opened path when that
+    // cannot be told).
+    fs::path RealPath() const {
+        std::error_code error;
+        fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+        return error || real.empty() || real.native().find(" (deleted)") != std::string::npos ? host : real;
+    }
 
 private:
     std::shared_ptr<OpenFiles> table_;
@@ -150,9 +161,15 @@ std::string RealMachinePath(const fs::path& real) {
 bool OpenFileFacts(HANDLE handle, fs::path* host, DWORD* access) {
     auto file = LookupHandleAs<FileObject>(handle);
     if (!file) return false;
-    if (host) *host = file->host;
+    if (host) *host = file->RealPath();
     if (access) *access = file->access;
     return true;
+}
+
+std::optional<OpenFileView> ViewOpenFile(HANDLE handle) {
+    auto file = LookupHandleAs<FileObject>(handle);
+    if (!file) return std::nullopt;
+    return OpenFileView{file->RealPath(), file->access, file->directory, file->link};
 }
 
 }  // namespace hostwin
@@ -197,21 +214,29 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     const bool wantsRead = (desiredAccess & kReadAccess) != 0;
     auto open = CurrentOpenFiles();
 
-    if (exists && IsDirectory(host)) {
-        // Folders open only for their metadata, with backup semantics.
+    // A junction at the end of the path, opened as itself.
+    struct stat linkInfo {};
+    const bool openLink = (flags & FILE_FLAG_OPEN_REPARSE_POINT) && ::lstat(host.c_str(), &linkInfo) == 0 &&
+                          S_ISLNK(linkInfo.st_mode);
+    if (openLink || (exists && IsDirectory(host))) {
+        // Folders open only with backup semantics, for their metadata or, where the caller may change
+        // the folder, to change it (a junction is changed as an entry of the folder it lies in).
+        const bool mayChange = openLink ? MayChangeEntriesOf(host.parent_path()) : MayChange(host);
         if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS) ||
-            wantsWrite) {
+            (wantsWrite && !mayChange)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }
-        int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = openLink ? ::open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                                : ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             SetLastError(ErrorFromErrno(errno, host));
             return INVALID_HANDLE_VALUE;
         }
-        auto entry = open->Add(host, desiredAccess, shareMode);
+        // Sharing belongs to the folder reached (or the junction itself), not to the path as written.
+        auto entry = open->Add(openLink ? host : disk.Reached(host), desiredAccess, shareMode);
         SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-        return InsertHandle(std::make_shared<FileObject>(fd, host, desiredAccess, true, false, open, entry));
+        return InsertHandle(std::make_shared<FileObject>(fd, host, desiredAccess, true, false, open, entry, openLink));
     }
     if (path->trailingSeparator) {
         SetLastError(exists ? ERROR_INVALID_NAME : ERROR_PATH_NOT_FOUND);
@@ -246,7 +271,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }
-        if (!open->Compatible(host, desiredAccess | (truncate ? GENERIC_WRITE : 0), shareMode)) {
+        if (!open->Compatible(host, desiredAccess | (truncate ? GENERIC_WRITE : 0), shareMode) ||
+            ((wantsWrite || truncate) && IsRunningImage(host))) {
             SetLastError(ERROR_SHARING_VIOLATION);
             return INVALID_HANDLE_VALUE;
         }
@@ -420,6 +446,36 @@ BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETI
     return TRUE;
 }
 
+BOOL GetFileInformationByHandle(HANDLE handle, BY_HANDLE_FILE_INFORMATION* information) {
+    auto file = LookupFile(handle);
+    if (!file) return FALSE;
+    if (!information) return FilesFail(ERROR_INVALID_PARAMETER);
+    if (Injected("GetFileInformationByHandle")) return FALSE;
+    struct stat info {};
+    if (::fstat(file->fd, &info) != 0) return FilesFail(ERROR_GEN_FAILURE);
+    const fs::path real = file->RealPath();
+    const std::string machine = RealMachinePath(real);
+    DWORD attributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!S_ISLNK(info.st_mode)) {
+        attributes = HostAttributes(real, machine.size() == 3).value_or(S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
+                                                                                               : FILE_ATTRIBUTE_NORMAL);
+        // The folder itself: a junction that took the place of its path since does not count.
+        attributes &= S_ISDIR(info.st_mode) ? ~FILE_ATTRIBUTE_REPARSE_POINT : ~0u;
+    }
+    const uint64_t size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+    *information = BY_HANDLE_FILE_INFORMATION{};
+    information->dwFileAttributes = attributes;
+    information->ftCreationTime = ToFILETIME(HostCreationTime(real));
+    information->ftLastAccessTime = information->ftLastWriteTime = ToFILETIME(HostWriteTime(real));
+    information->dwVolumeSerialNumber = machine.empty() ? 0 : static_cast<DWORD>(machine[0]);
+    information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFF);
+    information->nNumberOfLinks = static_cast<DWORD>(info.st_nlink);
+    information->nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(info.st_ino) >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(info.st_ino & 0xFFFFFFFF);
+    return TRUE;
+}
+
 BOOL SetFileTime(HANDLE handle, const FILETIME* creation, const FILETIME*, const FILETIME* lastWrite) {
     auto file = LookupFile(handle);
     if (!file) return FALSE;
@@ -505,7 +561,8 @@ BOOL RemoveDirectoryW(LPCWSTR pathName) {
     if (!IsDirectory(path->host)) return FilesFail(ERROR_DIRECTORY);
     if (IsDriveRoot(*path) || (AttributesOf(*path) & FILE_ATTRIBUTE_READONLY)) return FilesFail(ERROR_ACCESS_DENIED);
     if (!MayChangeEntriesOf(path->host.parent_path())) return FilesFail(ERROR_ACCESS_DENIED);
-    if (CurrentOpenFiles()->AnyOpenUnder(path->host)) return FilesFail(ERROR_SHARING_VIOLATION);
+    if (CurrentOpenFiles()->AnyOpenUnder(path->host) || AnyRunningImageUnder(path->host))
+        return FilesFail(ERROR_SHARING_VIOLATION);
     // A junction goes as a link; the folder it leads to stays.
     const bool junction = AttributesOf(*path) & FILE_ATTRIBUTE_REPARSE_POINT;
     if ((junction ? ::unlink(path->host.c_str()) : ::rmdir(path->host.c_str())) != 0)
@@ -524,6 +581,7 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     if (!MayChangeEntriesOf(path->host.parent_path())) return FilesFail(ERROR_ACCESS_DENIED);
     if (!CurrentOpenFiles()->Compatible(path->host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return FilesFail(ERROR_SHARING_VIOLATION);
+    if (IsRunningImage(path->host)) return FilesFail(ERROR_ACCESS_DENIED);
     if (::unlink(path->host.c_str()) != 0) return FilesFail(ErrorFromErrno(errno, path->host));
     sim::Machine::Current().disk().Forget(path->host);
     return TRUE;
@@ -568,13 +626,13 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         return FilesFail(ERROR_ACCESS_DENIED);
     const bool folder = IsDirectory(from->host);
     auto open = CurrentOpenFiles();
-    if (folder ? open->AnyOpenUnder(from->host)
+    if (folder ? open->AnyOpenUnder(from->host) || AnyRunningImageUnder(from->host)
                : !open->Compatible(from->host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
         return FilesFail(folder ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION);
     bool sameTarget = from->host == to->host;  // a change of case only
     if (Exists(to->host) && !sameTarget) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING) || folder || IsDirectory(to->host)) return FilesFail(ERROR_ALREADY_EXISTS);
-        if (AttributesOf(*to) & FILE_ATTRIBUTE_READONLY) return FilesFail(ERROR_ACCESS_DENIED);
+        if ((AttributesOf(*to) & FILE_ATTRIBUTE_READONLY) || IsRunningImage(to->host)) return FilesFail(ERROR_ACCESS_DENIED);
         if (!open->Compatible(to->host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
             return FilesFail(ERROR_SHARING_VIOLATION);
     }

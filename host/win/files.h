@@ -7,7 +7,10 @@
 // renaming there fails with ERROR_ACCESS_DENIED (the folder itself may still be renamed by whoever
 // may change the folder it lies in, unless something in it is open). A folder with anything open in
 // it or open itself (a folder handle, whatever its sharing) can be neither renamed nor removed, and
-// neither can any folder above it.
+// neither can any folder above it. A running program's image counts as an open file (files.images.h).
+//
+// Junctions (FILE_ATTRIBUTE_REPARSE_POINT below; made with DeviceIoControl, files.reparse.h) are
+// followed wherever a path passes through them, and access is decided on what the path reaches.
 #include "host/win/handles.h"
 #include "host/win/types.h"
 
@@ -50,6 +53,9 @@ constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000u;
 constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000u;
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
 constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
+// Opens a junction at the end of the path as itself, not what it leads to (a folder link needs
+// FILE_FLAG_BACKUP_SEMANTICS as any folder does); without a junction there it changes nothing.
+constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000u;
 
 constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
@@ -86,6 +92,23 @@ BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+
+// What an open file or folder is now, whatever path it was opened by: its attributes (a junction
+// opened as itself reports FILE_ATTRIBUTE_REPARSE_POINT), times, size, number of names and index.
+// The volume serial number is the drive's letter. Failure switch: "GetFileInformationByHandle".
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
 BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
 
 DWORD GetFileAttributesW(LPCWSTR fileName);

@@ -83,6 +83,9 @@ std::vector<ShellfileopText> Expand(const std::vector<ShellfileopText>& sources,
     return items;
 }
 
+// A junction met on the way is walked into and emptied before it is removed as a link, as the shell
+// of the oldest supported system (XP) is reported to do; later shells may stop at it, but nothing
+// may rely on that, so every system is modelled the same, the oldest way.
 int DeleteTree(const ShellfileopText& path) {
     if (!IsFolder(path)) {
         // Without confirmations a read-only file goes too; it stays read-only if it cannot go.

@@ -3,7 +3,8 @@
 // folders, over the file stand-in's own calls, so attributes, share modes and failure switches
 // apply. Sources and targets are lists of NUL-terminated paths ended by an empty one; a source
 // name may hold '*' and '?'. The stand-in never shows a window: it acts as if every confirmation
-// had been given.
+// had been given. A delete walks into a junction inside the folder it deletes and deletes what
+// the junction leads to before it removes the junction, as the oldest supported system does.
 #include "host/win/types.h"
 
 constexpr UINT FO_MOVE = 1;

@@ -144,51 +144,25 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
         return S_E_UPDATE_DOWNLOAD_FAILED;
     }
     const UpdateTempFolder temp;
-    if (!temp.Ensure()) {
-        SetupLog(LogError, "Failed to create temporary directory \"%1\" for software update download.", temp.Base());
-        return S_E_UPDATE_DOWNLOAD_FAILED;
-    }
+    // Held while the update works in it, so that nothing below it can be redirected meanwhile.
+    const Sxi::HeldFolder base = temp.Hold();
+    if (!base.IsHeld()) return S_E_UPDATE_DOWNLOAD_FAILED;
     const UpdateNames names = UpdateNamesFromUrl(downloadUrl_);
-    const String archive = temp.PathOf(names.fileName);
     Sxi::ProtectedFolder folder;
     // What this attempt leaves behind when it fails: nothing of its own.
     auto fail = [&](int32_t code) {
-        if (folder.IsHeld()) {
-            folder.Release();
-            temp.DeleteFolder(folder.FolderPath());
-        }
-        temp.DeleteFile(archive);
+        if (folder.IsHeld()) folder.Remove();
         return code;
     };
-    // An archive of the same name, and the folder an earlier build of this program unpacked into.
-    const String earlierFolder = temp.PathOf(names.stem);
-    const bool archiveGone = temp.DeleteFile(archive);
-    if (!archiveGone || !temp.DeleteFolder(earlierFolder)) {
-        SetupLog(LogError, "An earlier software update download at \"%1\" could not be removed.",
-                 archiveGone ? earlierFolder : archive);
-        return S_E_UPDATE_DOWNLOAD_FAILED;
-    }
 
-    if (!DownloadSoftwareUpdate(downloadUrl_, archive, trustedRoots_, setupThread_)) {
+    // Kept in memory only: every check below and the unpacking see these bytes, and no file of
+    // them lies where another program could swap it.
+    Sxi::ByteArray bytes;
+    if (!DownloadSoftwareUpdate(downloadUrl_, trustedRoots_, setupThread_, bytes)) {
         const int32_t stop = CheckCancelOrBack(*setupThread_);
-        return fail(stop ? stop : S_E_UPDATE_DOWNLOAD_FAILED);
+        return stop ? stop : S_E_UPDATE_DOWNLOAD_FAILED;
     }
-    const UpdateProgram platform = PlatformUpdateProgram();
-    if (platform.deleteArchiveAtRestart && !Sxi::FileSystem::DeleteAtRestart(archive)) {
-        SetupLog(LogError, "Software update download \"%1\" could not be scheduled for deletion at the next restart.",
-                 archive);
-        return fail(S_E_UPDATE_DOWNLOAD_FAILED);
-    }
-    if (const int32_t stop = CheckCancelOrBack(*setupThread_)) return fail(stop);
-
-    // Read once: every check below and the unpacking see these bytes, whatever happens to the file.
-    const Sxi::ByteArray bytes = Sxi::File::ReadAll(archive);
-    if (bytes.IsNull() || bytes.Size() > GetUpdateLimits().maxArchiveBytes) {
-        SetupLog(LogError, "Downloaded software update \"%1\" could not be read.", archive);
-        return fail(S_E_UPDATE_DOWNLOAD_FAILED);
-    }
-    // Without a deletion at the next restart the file goes now: nothing reads it again.
-    if (!platform.deleteArchiveAtRestart) temp.DeleteFile(archive);
+    if (const int32_t stop = CheckCancelOrBack(*setupThread_)) return stop;
     if (Sxi::Crc32::OfBytes(bytes) != expectedCrc_) {
         SetupLog(LogError, "Downloaded software update failed CRC check.");
         return fail(S_E_UPDATE_CRC_FAILED);
@@ -207,6 +181,7 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
     SetupLog(LogInfo, "Downloaded software update passed its signature check.");
 
     // A folder nobody could have prepared beforehand: its name is not known until now.
+    const UpdateProgram platform = PlatformUpdateProgram();
     folder = NewUpdateFolder(temp, names.stem);
     if (!folder.IsHeld()) return fail(S_E_UPDATE_EXTRACT_FAILED);
     Sxi::Array<Sxi::ZipExtractedFile> files;

@@ -1,8 +1,8 @@
 #pragma once
 // The prepare step, the first of every run: it checks whether a newer setup program exists and,
-// when there is one, downloads it, reads the archive once into memory, checks the CRC-32 and the
-// signature (SHA-256 with RSA, under the key the application gives) of those bytes, unpacks the
-// same bytes into a new folder of an unguessable name in the temporary folder and hands the
+// when there is one, downloads the archive into memory, checks the CRC-32 and the signature
+// (SHA-256 with RSA, under the key the application gives) of those bytes, unpacks the same bytes
+// into a new folder of an unguessable name in the held "<Temp>\Corvane" and hands the
 // unpacked update on, with the digest of each of its files; the runner checks the files again and
 // holds them, the run ends with S_E_UPDATE_DOWNLOADED and the UI starts the new program from
 // there. Which program the update must hold and how its version is read is the platform's

@@ -13,7 +13,6 @@
 #include "setup/engine/ApplicationBase.h"
 #include "setup/engine/SetupLog.h"
 #include "setup/engine/SetupThread.h"
-#include "sxi/core/File.h"
 #include "sxi/core/System.h"
 
 namespace {
@@ -60,7 +59,6 @@ private:
 
 // Where a download's body goes, with its byte limit and the thread whose cancel or back stops it.
 struct Transfer {
-    Sxi::File* file = nullptr;
     std::string* memory = nullptr;
     int64_t limit = 0;
     int64_t received = 0;
@@ -77,7 +75,6 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     transfer.received += static_cast<int64_t>(total);
-    if (transfer.file) return QUILL_CurlWriteToFile(data, size, count, transfer.file);
     transfer.memory->append(data, total);
     return total;
 }
@@ -297,21 +294,16 @@ bool CheckForSoftwareUpdate(const String& queryUrl, Sxi::Locale locale, const St
     return true;
 }
 
-bool DownloadSoftwareUpdate(const String& url, const String& path, const Sxi::ByteArray& trustedRoots,
-                            ThreadInterface* thread) {
+bool DownloadSoftwareUpdate(const String& url, const Sxi::ByteArray& trustedRoots, ThreadInterface* thread,
+                            Sxi::ByteArray& archive) {
     const String shownUrl = RedactUpdateUrl(url);
-    Sxi::File file(path, Sxi::File::kWrite);
-    SetupLog(LogInfo, "Attempting to download software update \"%1\" to \"%2\"...", shownUrl, path);
-    if (file.IsNull()) {
-        SetupLog(LogError, "Could not create software update download file \"%1\".", path);
-        return false;
-    }
+    SetupLog(LogInfo, "Attempting to download software update \"%1\"...", shownUrl);
+    std::string body;
     Transfer transfer;
-    transfer.file = &file;
+    transfer.memory = &body;
     transfer.limit = GetUpdateLimits().maxArchiveBytes;
     transfer.thread = thread;
     const Outcome outcome = Get(url, trustedRoots, transfer);
-    file = Sxi::File();
     if (outcome.performed && outcome.code != CURLE_OK && outcome.code != CURLE_WRITE_ERROR)
         SetupLog(LogError, "Curl failed with error \"%1\"", outcome.error);
     if (outcome.performed && (outcome.code == CURLE_OK || outcome.code == CURLE_WRITE_ERROR)) {
@@ -334,7 +326,8 @@ bool DownloadSoftwareUpdate(const String& url, const String& path, const Sxi::By
                  static_cast<int>(outcome.status));
         return false;
     }
-    SetupLog(LogInfo, "Software update was successfully downloaded to \"%1\".", path);
+    archive = Sxi::ByteArray(body.data(), static_cast<int32_t>(body.size()));
+    SetupLog(LogInfo, "Software update was successfully downloaded (%1 bytes).", String::Number(archive.Size()));
     return true;
 }
 

@@ -55,10 +55,11 @@ bool CheckForSoftwareUpdate(const Sxi::String& queryUrl, Sxi::Locale locale, con
                             const Sxi::String& macOverride, const Sxi::ByteArray& trustedRoots,
                             Sxi::String& downloadUrl, uint32_t& expectedCrc);
 
-// Downloads the archive into the file (created or replaced); true for a whole reply with HTTP 200.
-// With a thread, a cancel or back request stops the transfer.
-bool DownloadSoftwareUpdate(const Sxi::String& url, const Sxi::String& path, const Sxi::ByteArray& trustedRoots,
-                            ThreadInterface* thread = nullptr);
+// Downloads the archive into memory (at most maxArchiveBytes); true for a whole reply with HTTP
+// 200. It is never written to a file: the temporary folder is the user's to change. With a thread,
+// a cancel or back request stops the transfer.
+bool DownloadSoftwareUpdate(const Sxi::String& url, const Sxi::ByteArray& trustedRoots, ThreadInterface* thread,
+                            Sxi::ByteArray& archive);
 // Downloads the archive's signature into memory (at most maxSignatureBytes); false when it does
 // not come whole with HTTP 200.
 bool DownloadUpdateSignature(const Sxi::String& url, const Sxi::ByteArray& trustedRoots, ThreadInterface* thread,

@@ -1,8 +1,9 @@
 #include "setup/engine/UpdateFiles.h"
 
-#include "sxi/core/File.h"
+#include "setup/engine/SetupLog.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"
+#include "sxi/core/ProtectedFolder.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ String LastPathSegment(const String& url) {
     return address.Mid(slash + 1);
 }
 
+// A folder's path as the file systems compare them: its long form, any case, no trailing separator.
+String SameFolderKey(const String& path) {
+    return Sxi::Path::RemoveTrailingSeparator(Sxi::FileSystem::LongPathName(path)).ToUpperAscii();
+}
+
 }  // namespace
 
 bool IsSafeUpdateName(const String& name) {
@@ -53,32 +59,45 @@ UpdateNames UpdateNamesFromUrl(const String& url) {
 
 UpdateTempFolder::UpdateTempFolder() : base_(Sxi::Path::Combine(Sxi::FileSystem::TempFolder(), String("Corvane"))) {}
 
-bool UpdateTempFolder::Ensure() const {
-    if (!Sxi::Path::IsRooted(base_)) return false;
-    return Sxi::FileSystem::IsDirectory(base_) || Sxi::FileSystem::CreateDirectoryPath(base_);
-}
-
 String UpdateTempFolder::PathOf(const String& name) const {
     return IsSafeUpdateName(name) && Sxi::Path::IsRooted(base_) ? Sxi::Path::Combine(base_, name) : String();
 }
 
-bool UpdateTempFolder::Contains(const String& path) const {
-    if (!Sxi::Path::IsRooted(base_) || !Sxi::Path::IsRooted(path)) return false;
-    // Compared as the system resolves them, so that no spelling of a path leads out of the folder.
-    const String full = Sxi::Path::FullPath(path);
-    const String base = Sxi::Path::RemoveTrailingSeparator(Sxi::Path::FullPath(base_));
-    return !full.IsEmpty() && !base.IsEmpty() && IsSafeUpdateName(Sxi::Path::FileName(full)) &&
-           String::CompareIgnoreCase(Sxi::Path::Directory(full), base) == 0;
+Sxi::HeldFolder UpdateTempFolder::Hold() const {
+    auto notMade = [this] {
+        SetupLog(LogError, "Failed to create temporary directory \"%1\" for software update download.", base_);
+        return Sxi::HeldFolder();
+    };
+    auto linked = [](const String& path) {
+        SetupLog(LogError, "Software update skipped: \"%1\" is not a plain folder reached by its own path.", path);
+        return Sxi::HeldFolder();
+    };
+    if (!Sxi::Path::IsRooted(base_)) return notMade();
+    Sxi::HeldFolder::Outcome outcome = Sxi::HeldFolder::Outcome::NotOpened;
+    // The temporary folder stays where it was checked while the folder is made in it.
+    const Sxi::HeldFolder parent = Sxi::HeldFolder::Hold(Sxi::Path::Directory(base_), &outcome);
+    if (outcome == Sxi::HeldFolder::Outcome::Linked) return linked(parent.FolderPath());
+    if (!parent.IsHeld()) return notMade();
+    if (!Sxi::FileSystem::IsDirectory(base_) && !Sxi::FileSystem::CreateDirectoryPath(base_)) return notMade();
+    Sxi::HeldFolder held = Sxi::HeldFolder::Hold(base_, &outcome);
+    if (outcome == Sxi::HeldFolder::Outcome::Linked) return linked(base_);
+    if (!held.IsHeld()) return notMade();
+    return held;
 }
 
-bool UpdateTempFolder::DeleteFile(const String& path) const {
-    if (!Contains(path)) return false;
-    if (Sxi::File::Exists(path)) Sxi::FileSystem::DeleteFile(path);
-    return !Sxi::File::Exists(path) && !Sxi::FileSystem::IsDirectory(path);
-}
-
-bool UpdateTempFolder::DeleteFolder(const String& path) const {
-    if (!Contains(path)) return false;
-    if (Sxi::FileSystem::IsDirectory(path)) Sxi::FileSystem::DeleteDirectory(path);
-    return !Sxi::FileSystem::IsDirectory(path) && !Sxi::File::Exists(path);
+Sxi::Array<String> UpdateTempFolder::RemoveLeftUpdates(const String& programFolder) const {
+    Sxi::Array<String> removed;
+    if (!Sxi::Path::IsRooted(base_) || !Sxi::FileSystem::IsDirectory(base_)) return removed;
+    // Held meanwhile: none of the folders inside can be moved away and replaced.
+    const Sxi::HeldFolder held = Sxi::HeldFolder::Hold(base_);
+    if (!held.IsHeld()) return removed;
+    const String own = SameFolderKey(programFolder);
+    for (const String& folder : Sxi::FileSystem::ListDirectory(base_, String(), Sxi::ListFlag::Folders)) {
+        if (SameFolderKey(folder) == own) continue;
+        Sxi::ProtectedFolder left = Sxi::ProtectedFolder::HoldExisting(folder);
+        if (!left.IsHeld() || !left.Remove()) continue;
+        SetupLog(LogInfo, "Removed the folder \"%1\" a software update left.", folder);
+        removed.Append(folder);
+    }
+    return removed;
 }

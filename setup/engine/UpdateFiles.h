@@ -1,9 +1,15 @@
 #pragma once
-// Where a software update is downloaded and unpacked: the folder "Corvane" in the temporary
-// folder, and names from the download address that are safe to use in it. The address comes from
-// outside, so its last path segment gives the names only when it is a plain file name; and every
-// path the update creates or deletes is checked to lie directly inside that folder, so nothing
-// outside it is ever deleted.
+// Where a software update is unpacked: the folder "Corvane" in the temporary folder, and names from
+// the download address that are safe to use in it. The address comes from outside, so its last
+// path segment gives the names only when it is a plain file name.
+//
+// The temporary folder is the user's: any program of the user may put a junction anywhere in it.
+// So the folder is held while an update works in it and checked on what was opened (no junction at
+// it or on the way), the archive never lies in it (it is kept in memory), nothing is ever deleted
+// there by a name alone, and what an update leaves is removed by a later start of the program, only
+// when it is still a folder the program made.
+#include "sxi/core/Array.h"
+#include "sxi/core/HeldFolder.h"
 #include "sxi/core/String.h"
 
 // The longest name UpdateNamesFromUrl takes as it is.
@@ -31,17 +37,16 @@ public:
     explicit UpdateTempFolder(const Sxi::String& base) : base_(base) {}
 
     const Sxi::String& Base() const { return base_; }
-    // Creates the folder with its parents when it is not one yet; false when that fails.
-    bool Ensure() const;
     // base\name for a safe name; empty otherwise.
     Sxi::String PathOf(const Sxi::String& name) const;
-    // The path resolves (Sxi::Path::FullPath) to base\name with a safe name (compared without
-    // regard to case).
-    bool Contains(const Sxi::String& path) const;
-    // Delete a file or a folder with its content, only when Contains says so; true when nothing
-    // of that name is left.
-    bool DeleteFile(const Sxi::String& path) const;
-    bool DeleteFolder(const Sxi::String& path) const;
+    // The folder held for an update to work in (Sxi::HeldFolder): made first when it is missing,
+    // while the folder above it is held, and both must be plain folders their paths reach. Not held
+    // otherwise, with one log line; nothing was made then.
+    Sxi::HeldFolder Hold() const;
+    // What updates left behind: each folder directly inside, other than the program's own, that is
+    // one the program made (Sxi::ProtectedFolder::HoldExisting) is emptied and removed while the
+    // folder is held; anything else stays, and nothing is made. The folders removed, each logged.
+    Sxi::Array<Sxi::String> RemoveLeftUpdates(const Sxi::String& programFolder) const;
 
 private:
     Sxi::String base_;

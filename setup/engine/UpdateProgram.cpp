@@ -37,7 +37,6 @@ UpdateProgram MacUpdateProgram() {
         program.requiredFiles.Append(Sxi::String(file));
     program.versionOf = &Sxi::Version::FileVersion;
     program.runningVersion = &Sxi::Version::OfExecutable;
-    program.deleteArchiveAtRestart = false;
     return program;
 }
 

@@ -24,9 +24,6 @@ struct UpdateProgram {
     // The version of the program at a path, and of the running program.
     Sxi::Version (*versionOf)(const Sxi::String& path) = nullptr;
     Sxi::Version (*runningVersion)() = nullptr;
-    // Whether the downloaded archive is scheduled for deletion at the next restart. Windows keeps
-    // such a list; the Mac has none, so there the archive is deleted as soon as it has been read.
-    bool deleteArchiveAtRestart = true;
 };
 
 // This platform's program.

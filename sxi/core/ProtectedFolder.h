@@ -14,8 +14,15 @@
 // no link or junction on the way, owned and guarded as made, and empty; anything else is let go and
 // refused (NotTheFolderMade), and never deleted (it is not ours).
 //
+// A folder made so is removed the same careful way (Remove): emptied while it is still held, and
+// only then let go and removed as an empty folder, so that nothing put in its place once it is let
+// go is ever entered. A later start of the program finds such a folder again by its path
+// (HoldExisting), checked as the folder made is, before it removes it.
+//
 // Copies share one record {path, held handle}; Release lets go for every copy. The record is not
 // locked: one object must not be used by two threads at once.
+#include <cstdint>
+
 #include "sxi/core/String.h"
 
 namespace Sxi {
@@ -37,6 +44,10 @@ public:
     // Makes the folder at a full path and holds it; a folder that is not held (null) otherwise, with
     // the reason in `outcome`.
     static ProtectedFolder Make(const String& path, Outcome* outcome = nullptr);
+    // Holds a folder that exists at a full path when it is one such a program made: reached by the
+    // path with no link or junction on the way, owned and guarded as made (what it holds may be
+    // anything). Null otherwise.
+    static ProtectedFolder HoldExisting(const String& path);
 
     bool IsNull() const { return record_ == nullptr; }
     // Whether it is held: made, checked and not released.
@@ -48,12 +59,20 @@ public:
     bool IsStillTheFolderMade() const;
     // Lets go of the folder, for every copy.
     void Release();
+    // Empties the held folder (a link or junction in it goes as itself, never what it leads to),
+    // lets go of it, and removes it, empty, by its path; whatever took its place meanwhile is
+    // removed only when it is an empty folder or a link. A folder no longer held, or no longer
+    // the one made, is let go and left alone. True when the folder is gone.
+    bool Remove();
 
 private:
     // The platform half's record {path, held handle, reference count}, defined in its
     // ProtectedFolder.cpp.
     struct Record;
     void Drop() noexcept;
+    // The open folder held when it is the folder made at the path (and empty, when asked); let go
+    // and null otherwise.
+    static ProtectedFolder HoldIfMade(const String& path, intptr_t handle, bool mustBeEmpty);
 
     Record* record_ = nullptr;
 };

@@ -1,7 +1,9 @@
 #pragma once
-// What each platform half gives Sxi::ProtectedFolder (sxi/core/ProtectedFolder.cpp): making the
-// folder so that only this program may change it, opening it to be held, telling whether what is
-// open is the folder made, and letting go. Not for other callers.
+// What each platform half gives Sxi::ProtectedFolder (sxi/core/ProtectedFolder.cpp) and
+// Sxi::HeldFolder: making a folder so that only this program may change it, opening a folder to be
+// held, telling whether what is open is a plain folder its path reaches and whether it is the
+// folder made, emptying a held folder and removing an empty one, and letting go. Not for other
+// callers.
 #include <cstdint>
 
 #include "sxi/core/ProtectedFolder.h"
@@ -16,9 +18,23 @@ constexpr Handle kNone = -1;
 // Makes the folder and opens it to be held: Held with the open folder in `handle`, NotMade when
 // nothing was made, NotOpened when it was made but could not be opened.
 ProtectedFolder::Outcome MakeAndOpen(const String& path, Handle* handle);
-// Whether the open folder is the one made at the path: reached by the path without a link or
-// junction on the way, and owned and guarded as it was made.
+// Opens what is at the path to be held, as itself (never through a link or junction at its end);
+// false when nothing could be opened.
+bool Open(const String& path, Handle* handle);
+// Whether the open object is a plain folder, no link or junction, that the path as written
+// reaches (on Windows with no junction on the way either).
+bool IsReachedByPath(Handle handle, const String& path);
+// Whether the open folder is the one made at the path: reached by the path as above, and owned and
+// guarded as it was made.
 bool IsTheFolderMade(Handle handle, const String& path);
+// Empties the held folder at the path: each file in it deleted, each link or junction removed as
+// itself (never what it leads to), each folder emptied so and then removed, at most
+// kMostEmptiedLevels deep. False when anything stayed.
+constexpr int32_t kMostEmptiedLevels = 32;
+bool Empty(Handle handle, const String& path);
+// Removes the empty folder at the path, or a link or junction found there as itself; false when
+// something stays.
+bool RemoveEmpty(const String& path);
 void Close(Handle handle);
 
 }  // namespace Sxi::ProtectedFolderPlatform

@@ -1,6 +1,7 @@
 // update-road: runs the self-update road once and shows it. The program (Setup.exe 1.0.0.0 of the
-// "update-road" scenario) asks the in-process update service simulator, downloads, checks and
-// unpacks the offered version and relaunches into it; the tool then runs that new instance.
+// "update-road" scenario) asks the in-process update service simulator, downloads the offered
+// version into memory, checks and unpacks it and relaunches into it; the tool then runs that new
+// instance. No deletion is left for the computer's restart.
 // With --fault it shows how the run goes on without the update instead.
 #include <cstdio>
 #include <string>
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
         const updateroad::InstanceReport second = road.RunRelaunched(*first.relaunch);
         Print("log of the relaunched instance", second.log);
         Print("global properties of the relaunched instance", second.globalWrites);
+        // Left for a later start of the program, which removes it (nothing is left to the restart).
+        Print("update folder after the relaunched instance", road.FilesUnder(road.UpdateFolder()));
         expected = Has(second.log, "Running as update") && Has(second.log, "Skipping update check") &&
                    Has(second.globalWrites, "IsUpdate=true") && Has(second.globalWrites, "Version=" + options.offer) &&
                    Has(second.steps, "WiringInstructions");

@@ -1,5 +1,9 @@
 #include "apps/win/linux/NextInstance.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "host/sim/Machine.h"
 #include "host/sim/PeImage.h"
 #include "host/sim/PendingDeletions.h"
@@ -81,6 +85,17 @@ void EntryInstances::Report(std::ostream& out) const {
         for (const std::string& line : relaunches_) out << "relaunch: " << line << "\n";
     }
     for (const std::string& path : machine_.State<sim::PendingDeletions>().List()) out << "marked for deletion: " << path << "\n";
+    // What a later start of the program finds there (and removes when the program made it).
+    const std::string corvane = machine_.Folder("temp") + "\\Corvane";
+    const sim::ResolvedPath folder = machine_.disk().Resolve(corvane);
+    std::error_code error;
+    std::vector<std::string> left;
+    if (folder && std::filesystem::is_directory(folder.host, error)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.host, error))
+            if (entry.is_directory(error)) left.push_back(corvane + "\\" + entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    for (const std::string& path : left) out << "left for a later start: " << path << "\n";
 }
 
 }  // namespace setupapp

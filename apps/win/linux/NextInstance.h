@@ -35,8 +35,9 @@ public:
     int Run(const std::u16string& switches, const std::function<int(std::u16string&)>& runOne,
             const std::function<void(const std::string& executable)>& beforeNext);
 
-    // "relaunch: COMMAND LINE" per start, and "marked for deletion: PATH" per deletion the
-    // computer's next start would perform.
+    // "relaunch: COMMAND LINE" per start, "marked for deletion: PATH" per deletion the computer's
+    // next start would perform (the program leaves none), and "left for a later start: PATH" per
+    // folder in <Temp>\Corvane, which the program's next start removes when it made it.
     void Report(std::ostream& out) const;
 
     // The switches of a command line: what follows the program's name.

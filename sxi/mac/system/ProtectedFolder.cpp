@@ -1,31 +1,75 @@
-// The Mac half of Sxi::ProtectedFolder: a folder only its owner may enter or change (0700), held by
-// a descriptor. The descriptor keeps nobody from renaming the folder: the relaunch checks what it
-// starts once more right before it starts it.
+// The Mac half of Sxi::ProtectedFolder and Sxi::HeldFolder: a folder only its owner may enter or
+// change (0700), held by a descriptor. The descriptor keeps nobody from renaming the folder: the
+// relaunch checks what it starts once more right before it starts it.
 #include "sxi/core/ProtectedFolderPlatform.h"
 
 #include "host/mac/posix.h"
+#include "sxi/core/FileSystem.h"
 #include "sxi/mac/system/MacPaths.h"
 
 namespace Sxi::ProtectedFolderPlatform {
 
+namespace {
+
+// Empties a folder by its paths, links removed as themselves.
+bool EmptyFolderByPaths(const String& folder, int32_t level) {
+    if (level >= kMostEmptiedLevels) return false;
+    bool emptied = true;
+    for (const String& entry : FileSystem::ListDirectory(folder, String(), ListFlag::Files | ListFlag::Folders)) {
+        const ByteArray bytes = MacOsX::SystemPath(entry);
+        struct stat info {};
+        if (posix::lstat(MacOsX::Chars(bytes), &info) != 0) {
+            emptied = false;
+            continue;
+        }
+        const bool removed = S_ISDIR(info.st_mode)
+                                 ? EmptyFolderByPaths(entry, level + 1) && posix::rmdir(MacOsX::Chars(bytes)) == 0
+                                 : posix::unlink(MacOsX::Chars(bytes)) == 0;
+        emptied = emptied && removed;
+    }
+    return emptied;
+}
+
+}  // namespace
+
 ProtectedFolder::Outcome MakeAndOpen(const String& path, Handle* handle) {
     const ByteArray bytes = MacOsX::SystemPath(path);
     if (posix::mkdir(MacOsX::Chars(bytes), 0700) != 0) return ProtectedFolder::Outcome::NotMade;
-    const int fd = posix::open(MacOsX::Chars(bytes), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return ProtectedFolder::Outcome::NotOpened;
-    *handle = fd;
-    return ProtectedFolder::Outcome::Held;
+    return Open(path, handle) ? ProtectedFolder::Outcome::Held : ProtectedFolder::Outcome::NotOpened;
 }
 
-// What its path names now (no link there), this program's own, and nobody else let in.
-bool IsTheFolderMade(Handle handle, const String& path) {
+bool Open(const String& path, Handle* handle) {
+    const ByteArray bytes = MacOsX::SystemPath(path);
+    const int fd = posix::open(MacOsX::Chars(bytes), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    *handle = fd;
+    return true;
+}
+
+// What its path names now, with no link there.
+bool IsReachedByPath(Handle handle, const String& path) {
     struct stat held {};
     struct stat named {};
     const ByteArray bytes = MacOsX::SystemPath(path);
     if (posix::fstat(static_cast<int>(handle), &held) != 0 || posix::lstat(MacOsX::Chars(bytes), &named) != 0)
         return false;
-    return S_ISDIR(held.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
+    return S_ISDIR(held.st_mode) && S_ISDIR(named.st_mode) && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+// And this program's own, with nobody else let in.
+bool IsTheFolderMade(Handle handle, const String& path) {
+    struct stat held {};
+    return IsReachedByPath(handle, path) && posix::fstat(static_cast<int>(handle), &held) == 0 &&
            held.st_uid == posix::geteuid() && (held.st_mode & 077) == 0;
+}
+
+// Nobody else may enter the folder: its own paths are as good as its descriptor.
+bool Empty(Handle, const String& path) { return EmptyFolderByPaths(path, 0); }
+
+bool RemoveEmpty(const String& path) {
+    const ByteArray bytes = MacOsX::SystemPath(path);
+    return posix::rmdir(MacOsX::Chars(bytes)) == 0;
 }
 
 void Close(Handle handle) { posix::close(static_cast<int>(handle)); }

@@ -1,11 +1,13 @@
-// The Windows half of Sxi::ProtectedFolder: a folder owned by the administrators with a protected
-// access list for them and the system, held by a handle that does not share deletion.
+// The Windows half of Sxi::ProtectedFolder and Sxi::HeldFolder: a folder owned by the
+// administrators with a protected access list for them and the system, held by a handle that does
+// not share deletion and that never opens a junction's target.
 #include "sxi/core/ProtectedFolderPlatform.h"
 
 #include <string_view>
 #include <vector>
 
 #include "host/win/files.h"
+#include "host/win/find.h"
 #include "host/win/handles.h"
 #include "host/win/memory.h"
 #include "host/win/security.h"
@@ -47,8 +49,16 @@ bool IsAdministratorsOnlyText(std::u16string_view text) {
     return true;
 }
 
+// Whether the open object is a folder and no junction.
+bool IsPlainFolder(HANDLE folder) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(folder, &information)) return false;
+    return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // Whether the open folder is reached by its path without a junction on the way.
-bool IsReachedByPath(HANDLE folder, const String& path) {
+bool HasFinalPath(HANDLE folder, const String& path) {
     std::vector<WCHAR> buffer(MAX_PATH);
     DWORD length = GetFinalPathNameByHandleW(folder, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     if (length >= buffer.size()) {
@@ -77,6 +87,38 @@ bool IsGuardedAsMade(HANDLE folder) {
     return guarded;
 }
 
+bool IsDotName(const WCHAR* name) { return name[0] == u'.' && (name[1] == 0 || (name[1] == u'.' && name[2] == 0)); }
+
+// Empties a folder inside a held one by its paths: inside, only the administrators may change
+// anything, so no name below can be swapped meanwhile.
+bool EmptyByPaths(const String& folder, int32_t level) {
+    if (level >= ProtectedFolderPlatform::kMostEmptiedLevels) return false;
+    struct Entry {
+        String path;
+        DWORD attributes;
+    };
+    std::vector<Entry> entries;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(Path::Combine(folder, String("*")).Units(), &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+        if (!IsDotName(found.cFileName))
+            entries.push_back({Path::Combine(folder, String(found.cFileName)), found.dwFileAttributes});
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    bool emptied = true;
+    for (const Entry& entry : entries) {
+        const bool folderEntry = entry.attributes & FILE_ATTRIBUTE_DIRECTORY;
+        // A junction goes as itself: RemoveDirectoryW never enters it.
+        const bool walked = folderEntry && !(entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        const bool removed = folderEntry ? (!walked || EmptyByPaths(entry.path, level + 1)) &&
+                                               RemoveDirectoryW(entry.path.Units())
+                                         : DeleteFileW(entry.path.Units()) != FALSE;
+        emptied = emptied && removed;
+    }
+    return emptied;
+}
+
 }  // namespace
 
 namespace ProtectedFolderPlatform {
@@ -89,19 +131,32 @@ ProtectedFolder::Outcome MakeAndOpen(const String& path, Handle* handle) {
     const bool made = CreateDirectoryW(path.Units(), &security) != FALSE;
     LocalFree(descriptor);
     if (!made) return ProtectedFolder::Outcome::NotMade;
+    return Open(path, handle) ? ProtectedFolder::Outcome::Held : ProtectedFolder::Outcome::NotOpened;
+}
+
+bool Open(const String& path, Handle* handle) {
     // Without delete sharing: from here on neither the folder nor any folder above it can be
-    // renamed or removed.
+    // renamed or removed. A junction at the path is opened as itself, and so refused.
     HANDLE folder = CreateFileW(path.Units(), READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) return ProtectedFolder::Outcome::NotOpened;
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
     *handle = reinterpret_cast<Handle>(folder);
-    return ProtectedFolder::Outcome::Held;
+    return true;
+}
+
+bool IsReachedByPath(Handle handle, const String& path) {
+    HANDLE folder = reinterpret_cast<HANDLE>(handle);
+    return IsPlainFolder(folder) && HasFinalPath(folder, path);
 }
 
 bool IsTheFolderMade(Handle handle, const String& path) {
-    HANDLE folder = reinterpret_cast<HANDLE>(handle);
-    return IsReachedByPath(folder, path) && IsGuardedAsMade(folder);
+    return IsReachedByPath(handle, path) && IsGuardedAsMade(reinterpret_cast<HANDLE>(handle));
 }
+
+bool Empty(Handle, const String& path) { return EmptyByPaths(path, 0); }
+
+bool RemoveEmpty(const String& path) { return RemoveDirectoryW(path.Units()) != FALSE; }
 
 void Close(Handle handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 

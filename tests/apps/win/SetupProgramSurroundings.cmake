@@ -6,13 +6,14 @@ function(setup_program_surroundings_test name pass)
   pictured_scenario_test(${name} ${name} ${ARGN})
   set_tests_properties(setup-program.${name} PROPERTIES
     PASS_REGULAR_EXPRESSION "${pass}(.*\n)?status 0\npictures: [0-9]+ checked"
-    FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |keep\\.txt|pictures: FAILED")
+    FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |keep\\.txt|\nmarked for deletion: |pictures: FAILED")
 endfunction()
-# The update: one query, the signed archive and its signature fetched, the unpacked Setup.exe
-# started with -isupdate; its folder's content, the planted junction itself (never what it leads
-# to) and at last the folder are marked for deletion.
+# The update: one query, the signed archive and its signature fetched (into memory: nothing of it
+# is written to the temporary folder), the unpacked Setup.exe started with -isupdate; the update's
+# folder, with the junction planted in it, is left for a later start of the program to remove
+# (UpdateCleanupTest), and nothing is marked for deletion at the restart.
 setup_program_surroundings_test(update-offered
-  "update service: 1 query, 1 archive, 1 signature\nrelaunch: \"C:[^\"]*\\\\Temp\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Setup\\.exe\" -lcid 1033 -isupdate\n.*\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Linked\n.*marked for deletion: C:[^\n]*\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\n")
+  "update service: 1 query, 1 archive, 1 signature\nrelaunch: \"C:[^\"]*\\\\Temp\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\\\\Setup\\.exe\" -lcid 1033 -isupdate\nleft for a later start: C:[^\n]*\\\\Temp\\\\Corvane\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+\n")
 # The user logs off while a step runs: the program switched the Wi-Fi pop-ups off, gives them back
 # and ends its setup thread before the session ends.
 setup_program_surroundings_test(logoff
@@ -37,7 +38,7 @@ setup_program_surroundings_test(update-none
 setup_program_surroundings_test(update-wrong-key
   "DownloadingUpdatePage WiringInstructionsPage[^\n]* SuccessPage\nexit code: 0\nrouter cv: configured.*update service: 1 query, 1 archive, 1 signature\n")
 set_tests_properties(setup-program.update-none setup-program.update-wrong-key PROPERTIES
-  FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |\nrelaunch: |\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+|pictures: FAILED")
+  FAIL_REGULAR_EXPRESSION "\nexpected |\nuser: |\nrelaunch: |\\\\Setup-2\\.0\\.0\\.7\\.[0-9A-F]+|\nmarked for deletion: |pictures: FAILED")
 # The program takes the development key the scenario plants only in a development build; without
 # a key it asks the update service nothing, so even the query update-none counts never comes.
 # Disabled elsewhere, they make no pictures either, so setup-pictures-swaps leaves their folders out.

@@ -1,80 +1,90 @@
-// The clean-up of an unpacked update's folder: only a folder directly inside <Temp>\Corvane, its
-// content deepest first, junctions marked as themselves and never walked into.
+// The clean-up of what updates left, at a later start of the program: only a folder directly
+// inside <Temp>\Corvane that the program made (protected and the administrators' own), never the
+// one the program runs from, emptied with a junction in it removed as itself; anything else stays,
+// and nothing is left for the next restart.
 #include "apps/win/UpdateCleanup.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/sim/Machine.h"
 #include "host/sim/PendingDeletions.h"
+#include "host/win/security.h"
+#include "host/win/wide.h"
+#include "sxi/core/File.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/Path.h"
+#include "sxi/core/ProtectedFolder.h"
+#include "tests/support/Junctions.h"
 
 namespace {
 
 constexpr const char* kTemp = "C:\\Users\\tester\\AppData\\Local\\Temp";
 
-std::string CleanupUtf8(const Sxi::String& text) {
-    std::string out;
-    for (int32_t i = 0; i < text.Length(); ++i) out.push_back(static_cast<char>(text[i]));
-    return out;
+std::string CleanupCorvane(const char* name) { return std::string(kTemp) + "\\Corvane\\" + name; }
+
+// A folder as the prepare step leaves it: made protected, with the update's files.
+void CleanupLeftUpdate(const std::string& folder) {
+    const Sxi::String path = Sxi::String::FromUtf8(folder.c_str());
+    ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath(Sxi::Path::Directory(path)));
+    ASSERT_FALSE(Sxi::ProtectedFolder::Make(path).IsNull());
+    ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath(Sxi::String::FromUtf8((folder + "\\res\\lcid\\1033").c_str())));
+    for (const char* file : {"\\Setup.exe", "\\res\\lcid\\1033\\Strings.sus"})
+        ASSERT_TRUE(Sxi::File::WriteAll(Sxi::String::FromUtf8((folder + file).c_str()), Sxi::ByteArray("x", 1)));
 }
 
-size_t CleanupPosition(const std::vector<std::string>& list, const std::string& path) {
-    return static_cast<size_t>(std::find(list.begin(), list.end(), path) - list.begin());
+std::vector<std::string> CleanupRemoved(const char* programFolder) {
+    std::vector<std::string> names;
+    for (const Sxi::String& folder : RemoveLeftUpdateFolders(Sxi::String::FromUtf8(programFolder), kTemp))
+        names.push_back(hostwin::ToUtf8(std::u16string_view(folder.Units(), static_cast<size_t>(folder.Length()))));
+    return names;
 }
 
-TEST(WinUpdateCleanup, OnlyAnUnpackedUpdateFolderIsMarkedDeepestFirstWithoutFollowingJunctions) {
+TEST(WinUpdateCleanup, OnlyFoldersTheProgramMadeGoAndNeverTheOneItRunsFrom) {
     sim::ScopedMachine machine;
-    const std::string update = std::string(kTemp) + "\\Corvane\\Setup.0123";
-    machine->disk().WriteFile(update + "\\Setup.exe", "exe");
-    machine->disk().WriteFile(update + "\\res\\lcid\\1033\\Strings.sus", "s");
     machine->disk().WriteFile("C:\\Users\\tester\\Documents\\thesis.doc", "precious");
-    machine->disk().CreateJunction(update + "\\docs", "C:\\Users\\tester\\Documents");
-
-    struct Case {
-        const char* what;
-        std::string programFolder;
-        bool marked;
-    };
-    const Case cases[] = {
-        {"elsewhere", "C:\\Program Files\\Corvane\\Corvane Connect Setup", false},
-        {"one level deeper", update + "\\res", false},
-        {"a Corvane folder outside the temporary folder", "C:\\Users\\tester\\Corvane\\Setup.0123", false},
-        {"the temporary folder's Corvane itself", std::string(kTemp) + "\\Corvane", false},
-        {"a junction named like an update", update + "\\docs", false},
-        {"the update", update, true},
-    };
-    for (const Case& c : cases) {
-        const auto marked = ScheduleFolderDeletionAtReboot(Sxi::String::FromUtf8(c.programFolder.c_str()),
-                                                           Sxi::String::FromUtf8(kTemp));
-        EXPECT_EQ(!marked.empty(), c.marked) << c.what;
+    CleanupLeftUpdate(CleanupCorvane("Setup.01"));
+    CleanupLeftUpdate(CleanupCorvane("Setup.02"));
+    CleanupLeftUpdate(CleanupCorvane("Running"));
+    machine->disk().CreateJunction(CleanupCorvane("Setup.01") + "\\res\\Linked", "C:\\Users\\tester\\Documents");
+    machine->disk().WriteFile(CleanupCorvane("Mine\\notes.txt"), "the user's");
+    machine->disk().WriteFile(CleanupCorvane("Setup-2.0.0.7.zip"), "an earlier build's archive");
+    {
+        hostwin::ScopedUnelevatedCaller other;
+        ASSERT_EQ(testsupport::MakeJunction(hostwin::FromUtf8(CleanupCorvane("Setup.03")), u"C:\\Users\\tester\\Documents"), 0u);
     }
-    EXPECT_TRUE(IsUnpackedUpdateFolder("c:\\users\\TESTER\\appdata\\local\\temp\\CORVANE\\setup.0123", kTemp))
-        << "the same folder written in another case";
-    const std::vector<std::string> pending = machine->State<sim::PendingDeletions>().List();
-    ASSERT_EQ(pending.size(), 7u) << "Setup.exe, res, lcid, 1033, Strings.sus, the junction and the folder";
-    for (const char* inside : {"\\Setup.exe", "\\res", "\\res\\lcid", "\\res\\lcid\\1033", "\\res\\lcid\\1033\\Strings.sus", "\\docs"})
-        EXPECT_LT(CleanupPosition(pending, update + inside), pending.size()) << inside;
-    EXPECT_LT(CleanupPosition(pending, update + "\\res\\lcid\\1033\\Strings.sus"), CleanupPosition(pending, update + "\\res\\lcid\\1033"));
-    EXPECT_LT(CleanupPosition(pending, update + "\\res\\lcid"), CleanupPosition(pending, update + "\\res"));
-    EXPECT_EQ(pending.back(), update) << "the folder last";
-    for (const std::string& path : pending) EXPECT_EQ(path.find("thesis"), std::string::npos) << path;
 
-    machine->Reboot();
-    EXPECT_FALSE(machine->disk().Exists(update)) << "everything went, folders once empty";
+    // Without the elevated token nothing is tried.
+    machine->user.isElevated = false;
+    EXPECT_EQ(CleanupRemoved(CleanupCorvane("Running").c_str()), std::vector<std::string>{});
+    machine->user.isElevated = true;
+
+    EXPECT_EQ(CleanupRemoved(CleanupCorvane("running").c_str()),
+              (std::vector<std::string>{CleanupCorvane("Setup.01"), CleanupCorvane("Setup.02")}));
+    EXPECT_FALSE(machine->disk().Exists(CleanupCorvane("Setup.01")));
+    for (const char* kept : {"Running\\Setup.exe", "Mine\\notes.txt", "Setup-2.0.0.7.zip", "Setup.03"})
+        EXPECT_TRUE(machine->disk().Exists(CleanupCorvane(kept))) << kept;
     EXPECT_EQ(machine->disk().ReadFile("C:\\Users\\tester\\Documents\\thesis.doc"), "precious");
+    EXPECT_TRUE(machine->State<sim::PendingDeletions>().List().empty()) << "nothing left for the restart";
+
+    // Started from elsewhere, a later start takes the last one too.
+    EXPECT_EQ(CleanupRemoved("C:\\Program Files\\Corvane\\Corvane Connect Setup"),
+              std::vector<std::string>{CleanupCorvane("Running")});
 }
 
-TEST(WinUpdateCleanup, TheWalkIsBoundedInDepth) {
+// A <Temp>\Corvane that is a junction is not entered, whatever it leads to.
+TEST(WinUpdateCleanup, AJunctionInPlaceOfTheUpdateFolderIsLeftAlone) {
     sim::ScopedMachine machine;
-    std::string deep = "C:\\Deep";
-    for (int i = 0; i < kMaxCleanupDepth + 5; ++i) deep += "\\d";
-    machine->disk().WriteFile(deep + "\\bottom.txt", "x");
-    const auto listed = ListFolderTree("C:\\Deep");
-    EXPECT_EQ(listed.size(), static_cast<size_t>(kMaxCleanupDepth));
-    for (const Sxi::String& path : listed) EXPECT_EQ(CleanupUtf8(path).find("bottom"), std::string::npos);
+    CleanupLeftUpdate("C:\\ProgramData\\Vault\\Setup.01");
+    {
+        hostwin::ScopedUnelevatedCaller other;
+        ASSERT_EQ(testsupport::MakeJunction(hostwin::FromUtf8(std::string(kTemp) + "\\Corvane"), u"C:\\ProgramData\\Vault"),
+                  0u);
+    }
+    EXPECT_EQ(CleanupRemoved("C:\\Program Files\\Corvane\\Corvane Connect Setup"), std::vector<std::string>{});
+    EXPECT_TRUE(machine->disk().Exists("C:\\ProgramData\\Vault\\Setup.01\\Setup.exe"));
 }
 
 }  // namespace

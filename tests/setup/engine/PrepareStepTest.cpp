@@ -1,4 +1,4 @@
-// The prepare step's parts: names from download addresses and the one folder the update may touch,
+// The prepare step's parts: names from download addresses and the one folder the update works in,
 // the addresses as logged, the query's fixed values, the step's pages, and the check against the
 // update service simulator (refused without HTTPS, skipped when running as the update). The whole
 // road with downloads, faults and failures is in tests/tools/update-road.
@@ -18,10 +18,17 @@
 #include "setup/engine/ErrorCodes.h"
 #include "setup/engine/UpdateFiles.h"
 #include "setup/engine/UpdateSigningKey.h"
+#include "sxi/core/FileSystem.h"
+#include "sxi/core/ProtectedFolder.h"
 #include "sxi/core/SystemCertificates.h"
 #include "sxi/core/System.h"
 #include "tests/setup/engine/support/EngineFixture.h"
 #include "tests/support/Platform.h"
+#if SXI_PLATFORM_WIN
+#include "host/win/security.h"
+#include "host/win/wide.h"
+#include "tests/support/Junctions.h"
+#endif
 #include "tools/updatesim/lib/UpdateServer.h"
 
 namespace {
@@ -74,18 +81,14 @@ struct TempFolderPaths {
     std::string parent;   // the folder it lies in
     std::string program;  // a program's name inside an unpacked update
     std::vector<std::string> unsafeNames;
-    std::string otherCase;  // base/a.zip as another spelling of the same file
 };
 
 #if SXI_PLATFORM_MAC
 const TempFolderPaths kTempPaths{"/private/tmp/Corvane", "/private/tmp", "Setup",
-                                 {"", "..", "../x", "a/b", ".hidden", "~"},
-                                 // The Mac disk finds names without regard to case.
-                                 "/private/TMP/CORVANE/A.zip"};
+                                 {"", "..", "../x", "a/b", ".hidden", "~"}};
 #else
 const TempFolderPaths kTempPaths{"C:\\Temp\\Corvane", "C:\\Temp", "Setup.exe",
-                                 {"", "..", "..\\x", "a\\b", "C:x", ".hidden"},
-                                 "c:\\temp\\CORVANE\\a.zip"};
+                                 {"", "..", "..\\x", "a\\b", "C:x", ".hidden"}};
 #endif
 
 std::string Native(std::string path) {
@@ -103,52 +106,56 @@ bool ExistsOnMachine(sim::Machine& machine, const std::string& path) {
 #endif
 }
 
-TEST(UpdateTempFolder, OnlyDirectChildrenWithSafeNamesAreEverDeleted) {
-    platform::ScopedMachine machine;
-    const UpdateTempFolder temp(kTempPaths.base.c_str());
-    ASSERT_TRUE(temp.Ensure());
-    for (const std::string& path : {InBase("a.zip"), InBase("a/" + kTempPaths.program), InBase("sub/b.zip"),
-                                    InParent("other.zip"), InParent("Other/c.zip")})
-        platform::WriteMachineFile(*machine, path, "x");
+// A link in place of a folder, as any program of the user may make one: a junction on Windows.
+void LinkAsTheUser(sim::Machine& machine, const std::string& link, const std::string& target) {
+#if SXI_PLATFORM_MAC
+    machine.State<sim::MacDisk>().CreateLink(link, target);
+#else
+    (void)machine;
+    hostwin::ScopedUnelevatedCaller other;
+    ASSERT_EQ(testsupport::MakeJunction(hostwin::FromUtf8(link), hostwin::FromUtf8(target)), 0u);
+#endif
+}
 
+TEST(UpdateTempFolder, ItIsMadeWhenMissingAndHeldOnlyAsAPlainFolder) {
+    platform::ScopedMachine machine;
+    ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath(kTempPaths.parent.c_str()));
+    const UpdateTempFolder temp(kTempPaths.base.c_str());
     EXPECT_EQ(Utf8(temp.PathOf("a.zip")), InBase("a.zip"));
     for (const std::string& name : kTempPaths.unsafeNames) EXPECT_TRUE(temp.PathOf(name.c_str()).IsEmpty()) << name;
-    for (const std::string& path : {InBase("sub/b.zip"), InParent("other.zip"), InBase("../other.zip"), kTempPaths.base,
-                                    InParent("Other/c.zip"), Native("Corvane/a.zip"), InBase("..")}) {
-        EXPECT_FALSE(temp.Contains(path.c_str())) << path;
-        EXPECT_FALSE(temp.DeleteFile(path.c_str())) << path;
-        EXPECT_FALSE(temp.DeleteFolder(path.c_str())) << path;
-    }
-    EXPECT_TRUE(ExistsOnMachine(*machine, InBase("sub/b.zip")));
-    EXPECT_TRUE(ExistsOnMachine(*machine, InParent("other.zip")));
-    EXPECT_TRUE(ExistsOnMachine(*machine, InParent("Other/c.zip")));
+    EXPECT_TRUE(temp.Hold().IsHeld()) << "made";
+    EXPECT_TRUE(ExistsOnMachine(*machine, kTempPaths.base));
+    EXPECT_TRUE(temp.Hold().IsHeld()) << "found";
+    EXPECT_FALSE(UpdateTempFolder("Corvane").Hold().IsHeld()) << "a relative base is refused";
 
-    EXPECT_TRUE(temp.Contains(kTempPaths.otherCase.c_str()));
-    EXPECT_FALSE(temp.DeleteFile(InBase("a").c_str())) << "a folder is not deleted as a file";
-    EXPECT_TRUE(temp.DeleteFile(InBase("a.zip").c_str()));
-    EXPECT_TRUE(temp.DeleteFolder(InBase("a").c_str()));
-    EXPECT_TRUE(temp.DeleteFile(InBase("never.zip").c_str())) << "nothing there is fine";
-    EXPECT_FALSE(ExistsOnMachine(*machine, InBase("a")));
-    EXPECT_TRUE(ExistsOnMachine(*machine, InBase("sub/b.zip")));
-    EXPECT_FALSE(UpdateTempFolder("Corvane").Ensure()) << "a relative base is refused";
+    // A link in its place: not held, and nothing is made where it leads.
+    ASSERT_TRUE(Sxi::FileSystem::DeleteDirectory(kTempPaths.base.c_str()));
+    ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath(InParent("Other").c_str()));
+    LinkAsTheUser(*machine, kTempPaths.base, InParent("Other"));
+    EXPECT_FALSE(temp.Hold().IsHeld());
+    EXPECT_TRUE(Sxi::FileSystem::ListDirectory(InParent("Other").c_str(), Sxi::String(), Sxi::ListFlag::Folders |
+                                                                                           Sxi::ListFlag::Files)
+                    .IsEmpty());
 }
 
-#if SXI_PLATFORM_MAC
-// A link in the folder is deleted as the link: what it points to, outside, stays whole.
-TEST(UpdateTempFolder, ALinkInTheFolderGoesWithoutItsTarget) {
+// What updates left: only the folders the program made, not its own, and nothing else there.
+TEST(UpdateTempFolder, ALaterStartRemovesOnlyTheFoldersTheProgramMade) {
     platform::ScopedMachine machine;
+    ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath(kTempPaths.base.c_str()));
     const UpdateTempFolder temp(kTempPaths.base.c_str());
-    ASSERT_TRUE(temp.Ensure());
-    auto& disk = machine->State<sim::MacDisk>();
-    platform::WriteMachineFile(*machine, InParent("Other/c.zip"), "kept");
-    disk.CreateLink(InBase("linked"), InParent("Other"));
-    disk.CreateLink(InBase("linked.zip"), InParent("Other/c.zip"));
-    EXPECT_TRUE(temp.DeleteFolder(InBase("linked").c_str()));
-    EXPECT_TRUE(temp.DeleteFile(InBase("linked.zip").c_str()));
-    EXPECT_FALSE(disk.Node(InBase("linked")).has_value());
-    EXPECT_EQ(disk.ReadFile(InParent("Other/c.zip")).value_or(""), "kept");
+    for (const char* name : {"Setup.1", "Own"}) {
+        ASSERT_FALSE(Sxi::ProtectedFolder::Make(InBase(name).c_str()).IsNull());
+        platform::WriteMachineFile(*machine, InBase(std::string(name) + "/" + kTempPaths.program), "x");
+    }
+    platform::WriteMachineFile(*machine, InBase("Mine/notes.txt"), "the user's");
+    platform::WriteMachineFile(*machine, InBase("Setup.zip"), "an earlier archive");
+    const Sxi::Array<Sxi::String> removed = temp.RemoveLeftUpdates(InBase("Own").c_str());
+    ASSERT_EQ(removed.Count(), 1u);
+    EXPECT_EQ(Utf8(removed[0]), InBase("Setup.1"));
+    EXPECT_FALSE(ExistsOnMachine(*machine, InBase("Setup.1")));
+    for (const char* kept : {"Own", "Mine/notes.txt", "Setup.zip"})
+        EXPECT_TRUE(ExistsOnMachine(*machine, InBase(kept))) << kept;
 }
-#endif
 
 TEST(UpdateAddresses, LoggedWithoutCredentialsQueryOrFragment) {
     const std::pair<const char*, const char*> redacted[] = {

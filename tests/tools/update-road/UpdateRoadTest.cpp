@@ -1,7 +1,8 @@
 // The self-update end to end on the "update-road" scenario: the real prepare step against the
 // update service simulator over HTTPS. With an update the program relaunches into it and the new
-// instance runs as the update; with any fault, failure or cancel the run goes on with the running
-// program, one log line names the cause and nothing is left in the update folder.
+// instance runs as the update, and a later start removes its folder; with any fault, failure or
+// cancel the run goes on with the running program, one log line names the cause and nothing is left
+// in the update folder. Attacks on the road are in UpdateAttacksTest.cpp.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "host/sim/PendingDeletions.h"
+#include "host/sim/Processes.h"
 #include "host/win/files.h"
 #include "host/win/security.h"
 #include "host/win/types.h"
@@ -79,12 +81,13 @@ std::string StartedFolder(const InstanceReport& report) {
 TEST_F(UpdateRoadTest, AnUpdateIsDownloadedVerifiedUnpackedAndRunAsTheUpdate) {
     Start();
     const std::string earlier = std::string(kFolder) + "\\Setup-2.0.0.7";
-    // What an earlier attempt left goes first.
+    // What lies at the names an earlier build used is left alone, and the update goes on.
     road_->Machine().disk().WriteFile(earlier + ".zip", "old archive");
     road_->Machine().disk().WriteFile(earlier + "\\stale.txt", "old file");
     const InstanceReport first = road_->RunInstance("");
     ASSERT_TRUE(first.relaunch);
-    EXPECT_FALSE(road_->Machine().disk().Exists(earlier + "\\stale.txt"));
+    EXPECT_EQ(road_->Machine().disk().ReadFile(earlier + "\\stale.txt"), "old file");
+    EXPECT_EQ(road_->Machine().disk().ReadFile(earlier + ".zip"), "old archive");
     const std::string folder = StartedFolder(first);
     // A name nobody could have known beforehand.
     ASSERT_EQ(folder.size(), earlier.size() + 33) << folder;
@@ -95,18 +98,21 @@ TEST_F(UpdateRoadTest, AnUpdateIsDownloadedVerifiedUnpackedAndRunAsTheUpdate) {
         first.log,
         {"2 Checking for software updates at \"" + road_->Server().BaseUrl() + "/redir/update/ferrel/quenbar/\"...",
          "2 A software update is available at \"" + url + "\".",
-         "2 Attempting to download software update \"" + url + "\" to \"" + kFolder + "\\Setup-2.0.0.7.zip\"...",
-         "2 Software update was successfully downloaded to \"" + std::string(kFolder) + "\\Setup-2.0.0.7.zip\".",
+         "2 Attempting to download software update \"" + url + "\"...",
          "2 Downloaded software update passed its CRC check.",
          "2 Downloaded software update passed its signature check.",
          "2 Downloaded software update was successfully unzipped to \"" + folder + "\".",
          "2 Launching setup executable with command-line: \"" + folder + "\\Setup.exe\" -lcid 1033 -isupdate"}));
+    EXPECT_TRUE(HasLine(first.log, "2 Software update was successfully downloaded ("));
     EXPECT_EQ(first.relaunch->commandLine, "\"" + folder + "\\Setup.exe\" -lcid 1033 -isupdate");
     EXPECT_FALSE(RanOn(first)) << "the run ends after the prepare step";
     EXPECT_EQ(first.pagesShown, (std::vector<int32_t>{SetupPage::Eula, SetupPage::PrepareSetup,
                                                       SetupPage::DownloadingUpdate, SetupPage::Cancelling}));
-    const Strings pending = road_->Machine().State<sim::PendingDeletions>().List();
-    EXPECT_EQ(pending, Strings{std::string(kFolder) + "\\Setup-2.0.0.7.zip"});
+    // The archive never lay in the folder (the only one there is the earlier build's), and nothing
+    // is left for the restart.
+    for (const std::string& name : road_->FilesUnder(kFolder))
+        EXPECT_TRUE(name.find(".zip") == std::string::npos || name == "Setup-2.0.0.7.zip") << name;
+    EXPECT_EQ(road_->Machine().State<sim::PendingDeletions>().List(), Strings{});
 
     const InstanceReport second = road_->RunRelaunched(*first.relaunch);
     EXPECT_EQ(second.exitCode, 0);
@@ -118,30 +124,28 @@ TEST_F(UpdateRoadTest, AnUpdateIsDownloadedVerifiedUnpackedAndRunAsTheUpdate) {
     EXPECT_TRUE(RanOn(second));
     EXPECT_FALSE(second.relaunch);
     EXPECT_EQ(road_->Service().Count("query"), 1) << "the update never asks again";
+    EXPECT_TRUE(road_->Machine().disk().Exists(folder + "\\Setup.exe")) << "the update keeps its own folder";
+    EXPECT_EQ(road_->Machine().Reboot(), Strings{}) << "nothing happens at the restart";
 
-    // The archive goes at the next restart; the unpacked program stays for the new instance.
-    EXPECT_EQ(road_->Machine().Reboot(), pending);
-    EXPECT_TRUE(road_->Machine().disk().Exists(folder + "\\Setup.exe"));
-
-    // Another download of the same offer unpacks into another new folder.
-    Start();
+    // A later start removes the update's folder, and another download of the same offer unpacks
+    // into another new folder.
+    road_->Machine().clock().Advance(1000);
     const InstanceReport again = road_->RunInstance("");
     ASSERT_TRUE(again.relaunch);
+    EXPECT_TRUE(HasLine(again.log, "2 Removed the folder \"" + folder + "\" a software update left."));
+    EXPECT_FALSE(road_->Machine().disk().Exists(folder));
     EXPECT_NE(StartedFolder(again), folder);
+    EXPECT_TRUE(road_->Machine().disk().Exists(earlier + "\\stale.txt")) << "not a folder the program made";
 }
 
-// An archive offered under a name Windows keeps for a device is stored under the program's own
-// name: "CON.zip" in the folder would be the console, not a file.
-TEST_F(UpdateRoadTest, AnArchiveNamedAfterADeviceIsStoredUnderTheProgramsOwnName) {
+// An archive offered under a name Windows keeps for a device gives the folder the program's own
+// name: "CON" in the folder would be the console, not a folder.
+TEST_F(UpdateRoadTest, AnArchiveNamedAfterADeviceGivesTheFolderTheProgramsOwnName) {
     RoadOptions options;
     options.faults = {"archive-name=CON.zip"};
     Start(options);
     const InstanceReport report = road_->RunInstance("");
     ASSERT_TRUE(report.relaunch);
-    EXPECT_TRUE(HasLine(report.log, "2 Software update was successfully downloaded to \"" + std::string(kFolder) +
-                                        "\\Update.CorvaneConnectSetup.zip\"."));
-    EXPECT_EQ(road_->Machine().State<sim::PendingDeletions>().List(),
-              Strings{std::string(kFolder) + "\\Update.CorvaneConnectSetup.zip"});
     EXPECT_EQ(StartedFolder(report).substr(0, std::string(kFolder).size() + 28),
               std::string(kFolder) + "\\Update.CorvaneConnectSetup.");
 }
@@ -366,13 +370,21 @@ TEST_F(UpdateRoadTest, TheCheckedProgramIsHeldUntilItHasStarted) {
     ASSERT_TRUE(report.relaunch);
     EXPECT_EQ(refusals, (std::vector<DWORD>{ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION,
                                             ERROR_ACCESS_DENIED}));
-    // Once the new instance runs, the first lets go.
-    EXPECT_TRUE(road_->Machine().disk().Exists(report.relaunch->image));
+    // Once the new instance runs, the first lets go: only the running program's image is held
+    // then, and once that program has ended, nothing.
     const std::u16string wide(report.relaunch->image.begin(), report.relaunch->image.end());
-    HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(writer, INVALID_HANDLE_VALUE);
-    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    auto writable = [&wide] {
+        HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (writer == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(writer);
+        return true;
+    };
+    EXPECT_FALSE(writable());
+    EXPECT_TRUE(MoveFileExW(wide.c_str(), (wide + u".renamed").c_str(), 0)) << "a running image may be renamed";
+    EXPECT_TRUE(MoveFileExW((wide + u".renamed").c_str(), wide.c_str(), 0));
+    road_->Machine().State<sim::Processes>().End(report.relaunch->processId, 0);
+    EXPECT_TRUE(writable());
 }
 
 // With -verbose the protocol's traffic is logged whole, the service's SOAP reply with it: the
@@ -533,10 +545,10 @@ TEST_F(UpdateRoadTest, FailuresOfThePlatformFallBackWithoutLeavingAnything) {
          "0 Software update check skipped: the system's trusted root certificates could not be read."},
         {"CreateDirectoryW", "query", "0 Failed to create temporary directory \"" + std::string(kFolder) +
                                           "\" for software update download."},
-        {"CreateFileW", "query", "0 Could not create software update download file \"" + std::string(kFolder) +
-                                     "\\Setup-2.0.0.7.zip\"."},
-        {"WriteFile", "archive", "failed with CURL error 23 (Failed writing received data to disk/application)."},
-        {"MoveFileExW", nullptr, "could not be scheduled for deletion at the next restart."},
+        {"CreateFileW", "query", "0 Failed to create temporary directory \"" + std::string(kFolder) +
+                                     "\" for software update download."},
+        {"GetFileInformationByHandle", "query",
+         "0 Software update skipped: \"" + std::string(kTemp) + "\" is not a plain folder reached by its own path."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);

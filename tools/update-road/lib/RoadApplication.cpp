@@ -11,8 +11,11 @@
 #include "setup/engine/SetupLog.h"
 #include "setup/engine/SetupSteps.h"
 #include "setup/engine/UnpackedUpdate.h"
+#include "setup/engine/UpdateFiles.h"
 #include "sxi/core/FileSignature.h"
+#include "sxi/core/FileSystem.h"
 #include "sxi/core/Path.h"
+#include "sxi/core/System.h"
 #include "sxi/win/system/Registry.h"
 #include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/ScriptedSteps.h"
@@ -97,6 +100,9 @@ void RoadApplication::RelaunchUpdate(const Sxi::String& updateFolder) {
 }
 
 int32_t RoadApplication::RunUi() {
+    // As the Windows program starts its UI: what earlier updates left goes first.
+    if (Sxi::System::IsElevatedAdmin())
+        UpdateTempFolder().RemoveLeftUpdates(Sxi::FileSystem::ExecutableFolder());
     // Nothing on this road talks to a router or sends metrics.
     setuptest::FakeRouter router;
     setuptest::FakeMetrics metrics;

@@ -1,7 +1,8 @@
 #pragma once
 // The application of the update road: what the Windows application does for the engine on this
-// road, headless. Its settings stores are registry keys under HKEY_LOCAL_MACHINE; its UI is the
-// engine tests' recording host driving a run with the real prepare step and the other steps
+// road, headless. Its settings stores are registry keys under HKEY_LOCAL_MACHINE; its UI run first
+// removes what earlier updates left in "<Temp>\Corvane", as the Windows program's does, and then is
+// the engine tests' recording host driving a run with the real prepare step and the other steps
 // scripted to succeed; the relaunch is recorded and a simulated process started for it.
 #include <optional>
 #include <string>

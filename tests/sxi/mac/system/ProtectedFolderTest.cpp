@@ -1,5 +1,6 @@
 // The Mac's held update folder: its owner's alone (0700) and, when something else took its place
-// before it was opened, refused.
+// before it was opened, refused; removed without following a link in it. A folder others may
+// change is held only where its path names it without a link.
 #include "sxi/core/ProtectedFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "host/mac/posix.h"
+#include "sxi/core/HeldFolder.h"
 #include "tests/host/mac/MacTest.h"
 
 namespace {
@@ -77,6 +79,32 @@ TEST_F(MacProtectedFolder, WhatTookTheFoldersPlaceBeforeItWasOpenedIsRefused) {
         posix::rmdir(kHeldFolder);
         posix::rmdir("/private/tmp/Corvane/Away");
     }
+}
+
+TEST_F(MacProtectedFolder, ItIsRemovedWithoutFollowingALinkInIt) {
+    posix::mkdir("/private/tmp/Keep", 0755);
+    const int kept = posix::open("/private/tmp/Keep/precious.txt", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(kept, 0);
+    posix::close(kept);
+    ProtectedFolder folder = ProtectedFolder::Make(kHeldFolder);
+    ASSERT_TRUE(folder.IsHeld());
+    ASSERT_EQ(posix::mkdir("/private/tmp/Corvane/Update.1/Setup.app", 0755), 0);
+    ASSERT_EQ(posix::symlink("/private/tmp/Keep", "/private/tmp/Corvane/Update.1/Setup.app/Linked"), 0);
+    EXPECT_TRUE(folder.Remove());
+    struct stat info {};
+    EXPECT_NE(posix::lstat(kHeldFolder, &info), 0);
+    EXPECT_EQ(posix::lstat("/private/tmp/Keep/precious.txt", &info), 0);
+}
+
+TEST_F(MacProtectedFolder, AHeldFolderIsOneItsPathNamesWithoutALink) {
+    ASSERT_EQ(posix::symlink("/private/tmp/Corvane", "/private/tmp/Linked"), 0);
+    using Outcome = Sxi::HeldFolder::Outcome;
+    Outcome outcome = Outcome::NotOpened;
+    EXPECT_TRUE(Sxi::HeldFolder::Hold("/private/tmp/Corvane", &outcome).IsHeld());
+    EXPECT_EQ(outcome, Outcome::Held);
+    EXPECT_FALSE(Sxi::HeldFolder::Hold("/private/tmp/Linked", &outcome).IsHeld());
+    EXPECT_NE(outcome, Outcome::Held);
+    posix::unlink("/private/tmp/Linked");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // A folder only the program may change, held from its making: another program of the same user
 // (unelevated) can neither add to it nor move it or a folder above it away while it is held, and
-// whatever it put at the folder's path before the hold is refused and left where it is.
+// whatever it put at the folder's path before the hold is refused and left where it is. Removed,
+// it is emptied while held and never entered through a junction; a later start finds it again only
+// as it was made. A folder the user may change is held (Sxi::HeldFolder) only as itself and only
+// where its path reaches without a junction.
 #include "sxi/core/ProtectedFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,8 @@
 #include "host/win/security.h"
 #include "sxi/core/File.h"
 #include "sxi/core/FileSystem.h"
+#include "sxi/core/HeldFolder.h"
+#include "tests/support/Junctions.h"
 
 namespace {
 
@@ -125,6 +130,109 @@ TEST_F(SxiProtectedFolder, WhatTookTheFoldersPlaceBeforeItWasHeldIsRefused) {
         }
     }
     EXPECT_TRUE(Exists("C:\\Temp\\Other\\Setup.exe")) << "a junction's target stays whole";
+}
+
+// A removal empties the folder while it is held, removes a junction in it as itself, and once the
+// folder is let go removes only what is at its path then as an empty folder or a link.
+TEST_F(SxiProtectedFolder, ItIsRemovedEmptiedWhileHeldAndNoJunctionIsEntered) {
+    machine->disk().WriteFile("C:\\Keep\\precious.txt", "precious");
+    ProtectedFolder folder = ProtectedFolder::Make(kHeldFolder);
+    ASSERT_TRUE(folder.IsHeld());
+    ASSERT_TRUE(Sxi::File::WriteAll("C:\\Temp\\Corvane\\Update.1\\Setup.exe", Sxi::ByteArray("new", 3)));
+    ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath("C:\\Temp\\Corvane\\Update.1\\res\\lcid"));
+    ASSERT_TRUE(Sxi::File::WriteAll("C:\\Temp\\Corvane\\Update.1\\res\\lcid\\Strings.sus", Sxi::ByteArray("s", 1)));
+    machine->disk().CreateJunction("C:\\Temp\\Corvane\\Update.1\\res\\Linked", "C:\\Keep");
+    EXPECT_TRUE(folder.Remove());
+    EXPECT_FALSE(folder.IsHeld());
+    EXPECT_FALSE(Exists(kHeldFolder));
+    EXPECT_EQ(machine->disk().ReadFile("C:\\Keep\\precious.txt"), "precious");
+
+    // Let go once empty, the folder is moved away by another program and a junction put in its
+    // place: the junction goes as a link, and the folder it leads to keeps what it holds.
+    folder = ProtectedFolder::Make(kHeldFolder);
+    bool swapped = false;
+    machine->failures().SetWatcher([&](std::string_view point) {
+        if (point != "RemoveDirectoryW" || swapped || folder.IsHeld()) return;
+        swapped = true;
+        hostwin::ScopedUnelevatedCaller other;
+        EXPECT_TRUE(MoveFileW(u"C:\\Temp\\Corvane\\Update.1", u"C:\\Temp\\Corvane\\Away"));
+        EXPECT_EQ(testsupport::MakeJunction(u"C:\\Temp\\Corvane\\Update.1", u"C:\\Keep"), 0u);
+    });
+    EXPECT_TRUE(folder.Remove()) << "nothing is left at its path";
+    machine->failures().SetWatcher(nullptr);
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(Exists(kHeldFolder));
+    EXPECT_EQ(machine->disk().ReadFile("C:\\Keep\\precious.txt"), "precious");
+
+    // A folder no longer the one made is let go and left as it is.
+    folder = ProtectedFolder::Make("C:\\Temp\\Corvane\\Update.2");
+    folder.Release();
+    EXPECT_FALSE(folder.Remove());
+    EXPECT_TRUE(Exists("C:\\Temp\\Corvane\\Update.2"));
+}
+
+// A later start holds a folder it finds only when it is one the program made, reached by its path.
+TEST_F(SxiProtectedFolder, ALaterStartHoldsOnlyAFolderMadeAsThisOne) {
+    ProtectedFolder::Make("C:\\Temp\\Corvane\\Made").Release();
+    ProtectedFolder::Make("C:\\Temp\\Elsewhere").Release();
+    ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath("C:\\Temp\\Corvane\\Plain"));
+    ASSERT_TRUE(Sxi::File::WriteAll("C:\\Temp\\Corvane\\File", Sxi::ByteArray("f", 1)));
+    ASSERT_TRUE(AsOtherProgram([] {
+        return testsupport::MakeJunction(u"C:\\Temp\\Corvane\\Linked", u"C:\\Temp\\Elsewhere") == 0 &&
+               testsupport::MakeJunction(u"C:\\Temp\\Through", u"C:\\Temp\\Corvane") == 0;
+    }));
+    const struct {
+        const char* path;
+        bool held;
+    } cases[] = {
+        {"C:\\Temp\\Corvane\\Made", true},
+        {"c:\\temp\\CORVANE\\made", true},
+        {"C:\\Temp\\Corvane\\Plain", false},
+        {"C:\\Temp\\Corvane\\File", false},
+        {"C:\\Temp\\Corvane\\Linked", false},
+        {"C:\\Temp\\Through\\Made", false},
+        {"C:\\Temp\\Corvane\\Missing", false},
+    };
+    for (const auto& c : cases) {
+        ProtectedFolder folder = ProtectedFolder::HoldExisting(c.path);
+        EXPECT_EQ(folder.IsHeld(), c.held) << c.path;
+        if (c.held) {
+            EXPECT_FALSE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp\\Corvane", u"C:\\Temp\\Away"); }));
+        }
+    }
+}
+
+// A folder the user may change, held as itself where its path reaches it without a junction.
+TEST_F(SxiProtectedFolder, AHeldFolderIsAPlainFolderItsPathReaches) {
+    ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath("C:\\Temp\\Elsewhere"));
+    ASSERT_TRUE(AsOtherProgram([] {
+        return testsupport::MakeJunction(u"C:\\Temp\\Linked", u"C:\\Temp\\Elsewhere") == 0 &&
+               testsupport::MakeJunction(u"C:\\Through", u"C:\\Temp") == 0;
+    }));
+    using Outcome = Sxi::HeldFolder::Outcome;
+    const struct {
+        const char* path;
+        Outcome outcome;
+    } cases[] = {
+        {"C:\\Temp\\Corvane", Outcome::Held},
+        {"C:\\Temp\\Linked", Outcome::Linked},
+        {"C:\\Through\\Corvane", Outcome::Linked},
+        {"C:\\Temp\\Missing", Outcome::NotOpened},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = Outcome::NotOpened;
+        Sxi::HeldFolder folder = Sxi::HeldFolder::Hold(c.path, &outcome);
+        EXPECT_EQ(outcome, c.outcome) << c.path;
+        EXPECT_EQ(folder.IsHeld(), c.outcome == Outcome::Held) << c.path;
+    }
+    Sxi::HeldFolder held = Sxi::HeldFolder::Hold("C:\\Temp\\Corvane");
+    EXPECT_FALSE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp\\Corvane", u"C:\\Temp\\Away"); }));
+    EXPECT_FALSE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp", u"C:\\Away"); }));
+    Sxi::HeldFolder moved = std::move(held);
+    EXPECT_TRUE(moved.IsHeld());
+    moved.Release();
+    EXPECT_TRUE(AsOtherProgram([] { return MoveFileW(u"C:\\Temp\\Corvane", u"C:\\Temp\\Away"); }));
+    EXPECT_EQ(moved.FolderPath(), String("C:\\Temp\\Corvane"));
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// Sxi::HeldFolder: an existing folder held open, so that neither it nor any folder above it can be
+// renamed or removed until it is let go, and checked on what was opened: a plain folder (no link or
+// junction) that its path as written reaches. A program that works in a folder others may change
+// holds it so, and everything it then does by paths below it happens where it checked.
+//
+// On Windows the folder is opened as itself (a junction at its path is not followed) without delete
+// sharing, and its final path must be its path as written: a junction anywhere on the way is
+// refused. On the Mac it is held by a descriptor, which keeps nothing in place, and the path must
+// name it without a link at its end.
+//
+// Move-only; the destructor lets go.
+#include <cstdint>
+
+#include "sxi/core/String.h"
+
+namespace Sxi {
+
+class HeldFolder {
+public:
+    enum class Outcome {
+        Held,
+        NotOpened,  // nothing at the path, or it could not be opened
+        Linked,     // a link or junction, or something else than a plain folder reached by the path
+    };
+
+    HeldFolder() noexcept = default;
+    HeldFolder(HeldFolder&& other) noexcept;
+    HeldFolder& operator=(HeldFolder&& other) noexcept;
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder() { Release(); }
+
+    // Holds the folder at a full path; a folder that is not held otherwise, with the reason in
+    // `outcome`.
+    static HeldFolder Hold(const String& path, Outcome* outcome = nullptr);
+
+    bool IsHeld() const { return handle_ != kNone; }
+    // The path it was held at (kept after the release).
+    const String& FolderPath() const { return path_; }
+    void Release();
+
+private:
+    static constexpr intptr_t kNone = -1;
+    String path_;
+    intptr_t handle_ = kNone;
+};
+
+}  // namespace Sxi
