@@ -391,7 +391,7 @@ void SUIBaseElement::setValueForProperty(const char16_t* text, const char16_t* n
     else properties_[key] = value;
     bindingResults_.erase(key);
     invalidateLoadedProperty(name);
-    if (!handlePropertyChanged(name)) RequestLayout(name);
+    ValueChanged(name, false);
 }
 
 void SUIBaseElement::SetTypedValue(NSObject* value, const char16_t* name) {
@@ -400,13 +400,26 @@ void SUIBaseElement::SetTypedValue(NSObject* value, const char16_t* name) {
     else properties_[key] = SUIRef<NSObject>(value);
     bindingResults_.erase(key);
     invalidateLoadedProperty(name);
-    if (!handlePropertyChanged(name)) RequestLayout(name);
+    ValueChanged(name, false);
 }
 
 void SUIBaseElement::takePropertyFromElement(const char16_t* name, SUIElement* other) {
     NSObject* value = other ? other->valueForProperty(name) : nullptr;
     if (value) properties_[name] = SUIRef<NSObject>(value);
     else properties_.erase(name);
+}
+
+uint64_t SUIBaseElement::changeSerial_ = 0;
+
+void SUIBaseElement::ValueChanged(const char16_t* name, bool duringPass) {
+    const bool handled = handlePropertyChanged(name);
+    // Counted after the class's handling, so that a change it makes in its parts (a button's face)
+    // comes before the change that caused it.
+    lastChanged_.assign(name ? name : u"");
+    lastChangeSerial_ = ++changeSerial_;
+    if (handled) return;
+    if (duringPass) MarkLayoutStale(name);
+    else RequestLayout(name);
 }
 
 void SUIBaseElement::RequestLayout(const char16_t* name) {
@@ -514,7 +527,7 @@ void SUIBaseElement::validateLoadedBindings() {
     std::sort(changed.begin(), changed.end());  // in name order, whatever order the cache keeps
     for (const std::u16string& name : changed) {
         invalidateLoadedProperty(name.c_str());
-        if (!handlePropertyChanged(name.c_str())) MarkLayoutStale(name.c_str());
+        ValueChanged(name.c_str(), true);
     }
 }
 

@@ -109,6 +109,14 @@ public:
     void setResources(SUIResources* resources) { resources_ = SUIRef<SUIResources>(resources); }
     SUIResources* resources() const { return resources_.get(); }
 
+    // ---- Changes ----
+    // The property whose value changed last on this element (set, or a binding's new result) and
+    // its place in the count of every element's changes; empty and 0 before any change.
+    const std::u16string& LastChangedProperty() const { return lastChanged_; }
+    uint64_t LastChangeSerial() const { return lastChangeSerial_; }
+    // How many values of the process's elements have changed so far.
+    static uint64_t ChangeSerial() { return changeSerial_; }
+
     // ---- Bindings ----
     NSObject* resolveBinding(const char16_t* identifier) override;
     void validateLoadedBindings();
@@ -363,6 +371,12 @@ private:
     LayoutState layoutState_ = LayoutState::Whole;
     NSSize lastOffered_{};   // what its parent offered at its last measuring
     NSSize measuredSize_{};  // the element size that measuring gave
+    // Every change of a value, set or a binding's new result, ends here (the host is asked for a
+    // layout pass unless the change comes from one).
+    void ValueChanged(const char16_t* name, bool duringPass);
+    std::u16string lastChanged_;
+    uint64_t lastChangeSerial_ = 0;
+    static uint64_t changeSerial_;
     // After a value change that was not handled on the spot: marks it (its parent for Collapsed)
     // and asks the host for a pass.
     void RequestLayout(const char16_t* name);
