@@ -200,11 +200,11 @@ struct ThreadLoop {
 
 thread_local ThreadLoop threadLoop;
 
-// Tells the loop's observers of kCFRunLoopBeforeWaiting, in their order, without the lock.
-void NotifyBeforeWaiting(CFRunLoop* loop, std::unique_lock<std::mutex>& lock) {
+// Tells the loop's observers of an activity, in their order, without the lock.
+void NotifyObservers(CFRunLoop* loop, std::unique_lock<std::mutex>& lock, CFRunLoopActivity activity) {
     std::vector<CFRunLoopObserver*> observers;
     for (CFRunLoopObserver* observer : loop->observers)
-        if (observer->valid && (observer->activities & kCFRunLoopBeforeWaiting)) observers.push_back(observer);
+        if (observer->valid && (observer->activities & activity)) observers.push_back(observer);
     if (observers.empty()) return;
     std::stable_sort(observers.begin(), observers.end(), [](auto* a, auto* b) { return a->order < b->order; });
     for (CFRunLoopObserver* observer : observers) observer->retain();
@@ -212,7 +212,7 @@ void NotifyBeforeWaiting(CFRunLoop* loop, std::unique_lock<std::mutex>& lock) {
     for (CFRunLoopObserver* observer : observers) {
         // An earlier observer may have invalidated it.
         if (CFRunLoopObserverIsValid(observer)) {
-            if (observer->callout) observer->callout(observer, kCFRunLoopBeforeWaiting, observer->context.info);
+            if (observer->callout) observer->callout(observer, activity, observer->context.info);
             if (!observer->repeats) CFRunLoopObserverInvalidate(observer);
         }
         observer->release();
@@ -239,6 +239,12 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
 
     const uint64_t machineTag = CurrentMachineTag();
     std::unique_lock lock(Lock());
+    // Every return from here on is told to the observers of kCFRunLoopExit (before the lock goes).
+    struct ExitNotice {
+        CFRunLoop* loop;
+        std::unique_lock<std::mutex>& lock;
+        ~ExitNotice() { NotifyObservers(loop, lock, kCFRunLoopExit); }
+    } exitNotice{loop, lock};
     if (TakeStopLocked(loop, machineTag)) return kCFRunLoopRunStopped;
     for (;;) {
         if (!loop->HasItemsLocked()) return kCFRunLoopRunFinished;
@@ -318,7 +324,7 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
         if (until <= tick) continue;
         uint64_t seen = loop->wakeups;
         // What the observers make due wakes the loop at once (it counts as a wake-up).
-        NotifyBeforeWaiting(loop, lock);
+        NotifyObservers(loop, lock, kCFRunLoopBeforeWaiting);
         sim::MacProcesses::Sleeper sleeper(processes);
         clock.WaitUntil(lock, loop->wake, until, [&] { return loop->wakeups != seen; });
     }

@@ -13,15 +13,16 @@
 // timer moves on by whole intervals, a one-shot timer is invalidated); adding a source calls its
 // schedule function, removing or invalidating it its cancel function; the run loop retains what is
 // added to it.
-// Observers: only the activity kCFRunLoopBeforeWaiting is reported, once each time the run loop is
-// about to sleep (never in a pass of a time of 0 or less, nor while something is due), to the
-// valid observers of the loop in their order; a non-repeating observer is invalidated after its
-// call; what an observer makes due (a timer, a signalled source, a perform) wakes the loop at once.
+// Observers: the activities kCFRunLoopBeforeWaiting, once each time the run loop is about to
+// sleep (never in a pass of a time of 0 or less, nor while something is due), and kCFRunLoopExit,
+// as each run returns (a run on a loop with nothing to serve too), reported to the valid observers
+// of the loop in their order; a non-repeating observer is invalidated after its call; what an
+// observer makes due (a timer, a signalled source, a perform) wakes the loop at once.
 // The stand-in's own rule: a source left signalled when a run returned after another goes first in
 // the next pass, so that one signalled at every pass (a redraw that asks for the next) cannot keep
 // the others, the input among them, waiting for ever.
 // Not kept: version 1 (port) sources, the observers' other activities (entry, timers, sources,
-// after waiting, exit), modes other than the default one (kCFRunLoopCommonModes stands for it),
+// after waiting), modes other than the default one (kCFRunLoopCommonModes stands for it),
 // the main thread's run loop from other threads.
 // Failure switch: "CFRunLoopObserverCreate" makes CFRunLoopObserverCreate answer NULL.
 #include "host/mac/types.h"
@@ -72,7 +73,7 @@ struct CFRunLoopTimerContext {
 using CFRunLoopTimerCallBack = void (*)(CFRunLoopTimerRef timer, void* info);
 
 using CFRunLoopActivity = CFOptionFlags;
-enum : CFOptionFlags { kCFRunLoopBeforeWaiting = 1u << 5 };
+enum : CFOptionFlags { kCFRunLoopBeforeWaiting = 1u << 5, kCFRunLoopExit = 1u << 7 };
 
 struct CFRunLoopObserverContext {
     CFIndex version;

@@ -9,6 +9,7 @@
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "host/mac/CFRunLoop.h"
 #include "host/mac/NSObject.h"
+#include "host/mac/NSView.h"
 #include "host/mac/NSWindow.h"
 #include "host/sim/Clock.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
@@ -28,13 +29,14 @@ struct MacDrawingCheckMode::State {
     CFRunLoopObserverRef observer = nullptr;
     int comparisons = 0;
     std::optional<std::string> difference;
-    // The count of element changes at the end of the last look, and what each window showed then:
-    // a window neither changes nor has to be compared again.
-    uint64_t changesSeen = 0;
+    // What a window showed after its last comparison: the count of element changes, its drawings,
+    // its pixels and its focus then. A window where none of them moved is not compared again.
     struct Shown {
-        NSWindow* window;
+        NSWindow* window = nullptr;
+        uint64_t changes = 0;
+        uint64_t drawings = 0;
         std::vector<uint8_t> pixels;
-        NSResponder* firstResponder;
+        NSResponder* firstResponder = nullptr;
     };
     std::vector<Shown> shown;
 
@@ -45,7 +47,18 @@ struct MacDrawingCheckMode::State {
     Shown& ShownOf(NSWindow* window) {
         for (Shown& known : shown)
             if (known.window == window) return known;
-        return shown.emplace_back(Shown{window, {}, nullptr});
+        Shown added;
+        added.window = window;
+        return shown.emplace_back(std::move(added));
+    }
+
+    // Whether a shown view still waits to be drawn (a hidden one keeps its marks until it shows).
+    static bool DrawingPending(NSView* view) {
+        if (!view || view->isHidden()) return false;
+        if (view->needsDisplay()) return true;
+        for (NSView* subview : view->subviews())
+            if (DrawingPending(subview)) return true;
+        return false;
     }
 
     void Look() {
@@ -53,19 +66,23 @@ struct MacDrawingCheckMode::State {
         MacSetup* running = MacSetup::Running();
         CorvaneConnectWizard* wizard = running ? running->Wizard() : nullptr;
         if (!wizard) return;
-        NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
-        const bool changed = SUIBaseElement::ChangeSerial() != changesSeen;
-        Compare("wizard", wizard->window(), wizard->rootElement(), changed);
+        Compare("wizard", wizard->window(), wizard->rootElement(), wizard->LayoutPassPending());
         if (CorvaneConnectSheet* sheet = CorvaneConnectSheet::runningSheet())
-            Compare("sheet", sheet->window(), sheet->rootElement(), changed);
-        changesSeen = SUIBaseElement::ChangeSerial();  // what the comparisons changed themselves does not count
-        pool->drain();
+            Compare("sheet", sheet->window(), sheet->rootElement(), sheet->LayoutPassPending());
     }
 
-    void Compare(const char* which, NSWindow* window, SUIElement* root, bool changed) {
+    void Compare(const char* which, NSWindow* window, SUIElement* root, bool passPending) {
         if (difference || !window || !root || !window->isVisible()) return;
         Shown& known = ShownOf(window);
-        if (!changed && known.firstResponder == window->firstResponder() && known.pixels == scripted::CopyWindowPixels(window)) return;
+        const bool sameValues = SUIBaseElement::ChangeSerial() == known.changes && window->firstResponder() == known.firstResponder;
+        if (sameValues && window->DrawCount() == known.drawings) return;
+        // Not settled yet: the pass, the refresh or the drawing that the changes asked for is to come.
+        if (passPending || static_cast<SUIBaseElement*>(root)->ViewRefreshPending() || DrawingPending(window->contentView())) return;
+        if (sameValues && known.pixels == scripted::CopyWindowPixels(window)) {
+            known.drawings = window->DrawCount();  // drawn again as it was
+            return;
+        }
+        NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
         ++comparisons;
         const std::string picturePrefix =
             pictureFolder.empty() ? std::string() : pictureFolder + "/drawing-check-" + std::to_string(comparisons);
@@ -75,8 +92,10 @@ struct MacDrawingCheckMode::State {
         if (found)
             difference = std::string(which) + " window, comparison " + std::to_string(comparisons) + ": " +
                          scripted::DescribeDrawingDifference(*found);
-        known.pixels = scripted::CopyWindowPixels(window);
-        known.firstResponder = window->firstResponder();
+        // What the comparison itself changed and drew counts as seen.
+        known = Shown{window, SUIBaseElement::ChangeSerial(), window->DrawCount(), scripted::CopyWindowPixels(window),
+                      window->firstResponder()};
+        pool->drain();
     }
 };
 
@@ -88,7 +107,8 @@ MacDrawingCheckMode::~MacDrawingCheckMode() { End(); }
 void MacDrawingCheckMode::Begin() {
     if (state_->observer) return;
     CFRunLoopObserverContext context{0, state_.get(), nullptr, nullptr, nullptr};
-    state_->observer = CFRunLoopObserverCreate(kCFAllocatorDefault, kCFRunLoopBeforeWaiting, true, 0, &State::Heard, &context);
+    state_->observer =
+        CFRunLoopObserverCreate(kCFAllocatorDefault, kCFRunLoopBeforeWaiting | kCFRunLoopExit, true, 0, &State::Heard, &context);
     if (state_->observer) CFRunLoopAddObserver(CFRunLoopGetCurrent(), state_->observer, kCFRunLoopCommonModes);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// Test only (SETUPMAC_CHECK_DRAWING=1): the check that the program draws every change. Each time the
-// main run loop is about to sleep after a pass in which an element's value or a window's pixels
-// changed, the wizard's window and the running sheet's are compared with a whole layout and
-// drawing of their trees (scripted::CompareWithWholeDrawing). The machine's clock stands still
-// while a window is compared, so that the program's timing is as without the check. The first
-// difference is kept (its two drawings written as PNG into the folder given, when one is) and
-// fails the run.
+// Test only (SETUPMAC_CHECK_DRAWING=1): the check that the program draws every change. After each
+// pass of the main thread's run loop (as a run returns, and before it sleeps), the wizard's window
+// and the running sheet's, once settled (no layout pass, view refresh or drawing they asked for
+// still to come) and changed since they were last compared (an element's value, the focus or the
+// pixels), are compared with a whole layout and drawing of their trees
+// (scripted::CompareWithWholeDrawing). The machine's clock stands still while a window is
+// compared, so that the program's timing is as without the check. The first difference is kept
+// (its two drawings written as PNG into the folder given, when one is) and fails the run.
 #include <memory>
 #include <optional>
 #include <string>

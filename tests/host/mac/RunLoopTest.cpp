@@ -294,7 +294,7 @@ struct SleepWatcher {
     }
 };
 
-TEST_F(MacRunLoop, ObserversHearOnceBeforeEachSleepInTheirOrder) {
+TEST_F(MacRunLoop, ObserversHearOfEachSleepAndEachEndInTheirOrder) {
     Recorder recorder;
     CFRunLoopSourceRef source = recorder.MakeSource();
     CFRunLoopRef loop = CFRunLoopGetCurrent();
@@ -332,6 +332,21 @@ TEST_F(MacRunLoop, ObserversHearOnceBeforeEachSleepInTheirOrder) {
     EXPECT_EQ(recorder.calls, std::vector<std::string>{"once before waiting"});
     EXPECT_FALSE(CFRunLoopObserverIsValid(onceObserver));
     EXPECT_EQ(CFGetRetainCount(onceObserver), 1) << "the run loop let go of it";
+
+    // Every run's return, of no time or after a source, is told to the observers of its end.
+    int exits = 0;
+    CFRunLoopObserverContext counting{0, &exits, nullptr, nullptr, nullptr};
+    CFRunLoopObserverRef exitObserver = CFRunLoopObserverCreate(
+        kCFAllocatorDefault, kCFRunLoopExit, true, 0,
+        [](CFRunLoopObserverRef, CFRunLoopActivity activity, void* info) { *static_cast<int*>(info) += activity == kCFRunLoopExit; },
+        &counting);
+    CFRunLoopAddObserver(loop, exitObserver, kCFRunLoopDefaultMode);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunTimedOut);
+    CFRunLoopSourceSignal(source);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(exits, 2);
+    CFRunLoopRemoveObserver(loop, exitObserver, kCFRunLoopDefaultMode);
+    CFRelease(exitObserver);
 
     machine->failures().Fail("CFRunLoopObserverCreate", 1, 1);
     EXPECT_EQ(once.Make(0, true), nullptr);

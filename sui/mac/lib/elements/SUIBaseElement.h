@@ -116,6 +116,8 @@ public:
     uint64_t LastChangeSerial() const { return lastChangeSerial_; }
     // How many values of the process's elements have changed so far.
     static uint64_t ChangeSerial() { return changeSerial_; }
+    // At a root: a turn that brings marked views up to their values is still to come.
+    bool ViewRefreshPending() const { return refreshScheduled_; }
 
     // ---- Bindings ----
     NSObject* resolveBinding(const char16_t* identifier) override;
