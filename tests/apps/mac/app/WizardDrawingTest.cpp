@@ -40,4 +40,22 @@ TEST_F(WizardDrawing, AcceptingTheLicenceDrawsNextEnabled) {
     }
 }
 
+// The last pages in German: as the page changes, the engine gives Next a shorter caption
+// ("Continue" after "Launch") and the focus; the button shrinks. Known fault, not mended yet: the
+// ring of its wider frame stays and the right edge of its face is not drawn (738 pixels; the
+// same text change without the page change draws right). Enable once mended.
+TEST_F(WizardDrawing, DISABLED_AShorterCaptionAsThePageChangesDrawsTheShrunkButton) {
+    macapptest::TestMacSetup& app = Open(Sxi::Locale::FromLcid(1031));
+    app.ShowPage(SetupPage::Success);
+    app.SetNextButtonText(ButtonTextLaunch);
+    app.FocusNextButton();
+    Settle();
+    ASSERT_EQ(Difference(), "") << "the success page as shown";
+    app.ShowPage(SetupPage::CreateAccount);
+    app.SetNextButtonText(ButtonTextContinue);
+    app.FocusNextButton();
+    Settle();
+    EXPECT_EQ(Difference(), "");
+}
+
 }  // namespace
