@@ -41,10 +41,9 @@ TEST_F(WizardDrawing, AcceptingTheLicenceDrawsNextEnabled) {
 }
 
 // The last pages in German: as the page changes, the engine gives Next a shorter caption
-// ("Continue" after "Launch") and the focus; the button shrinks. Known fault, not mended yet: the
-// ring of its wider frame stays and the right edge of its face is not drawn (738 pixels; the
-// same text change without the page change draws right). Enable once mended.
-TEST_F(WizardDrawing, DISABLED_AShorterCaptionAsThePageChangesDrawsTheShrunkButton) {
+// ("Continue" after "Launch") and the focus; the button shrinks and moves, and its focus ring
+// follows it, not left at the wider size over the Cancel button.
+TEST_F(WizardDrawing, AShorterCaptionAsThePageChangesDrawsTheShrunkButton) {
     macapptest::TestMacSetup& app = Open(Sxi::Locale::FromLcid(1031));
     app.ShowPage(SetupPage::Success);
     app.SetNextButtonText(ButtonTextLaunch);
