@@ -11,6 +11,7 @@
 // Element classes specialise it through the hooks below (ElementName, elementDefaults, maxChildren,
 // finishCreateElement, handlePropertyChanged...).
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -391,6 +392,7 @@ private:
     // needs none, by a turn of their own (RefreshMarkedViews at the root).
     bool viewsStale_ = false;
     bool refreshScheduled_ = false;  // at a root: the turn that refreshes marked views is asked for
+    std::shared_ptr<bool> alive_;    // expires with the element: the asked-for turn then does nothing
     static int refreshingViews_;     // inside a layout pass or a refresh, which takes the marks made
     void ScheduleViewRefresh();
     void RefreshMarkedViews();

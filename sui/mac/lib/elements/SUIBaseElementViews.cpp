@@ -190,9 +190,14 @@ void SUIBaseElement::ScheduleViewRefresh() {
     // A tree not shown yet gets its views, up to its values, from its first layout pass.
     if (top->refreshScheduled_ || !top->outermostView()) return;
     top->refreshScheduled_ = true;
+    // The queued turn must not keep the tree alive (a retained target would outlive whoever
+    // released the tree, the window and the machine behind its views): it holds only a token
+    // that goes with the element.
+    if (!top->alive_) top->alive_ = std::make_shared<bool>(true);
     performSelectorAfterDelay(
-        top,
-        [top] {
+        nullptr,
+        [top, alive = std::weak_ptr<bool>(top->alive_)] {
+            if (alive.expired()) return;
             top->refreshScheduled_ = false;
             top->RefreshMarkedViews();
         },
