@@ -42,6 +42,7 @@ enum : CFTypeID {
     kTypeDate = 42,
     kTypeRunLoop = 43,
     kTypeRunLoopSource = 44,
+    kTypeRunLoopObserver = 45,
     kTypeRunLoopTimer = 46,
 };
 

@@ -76,6 +76,28 @@ public:
     std::vector<CFRunLoop*> loops;
 };
 
+class CFRunLoopObserver : public NSObject {
+public:
+    CFRunLoopObserver(CFOptionFlags activities, bool repeats, CFIndex order, CFRunLoopObserverCallBack callout,
+                      const CFRunLoopObserverContext* given)
+        : activities(activities), repeats(repeats), order(order), callout(callout) {
+        if (given) context = *given;
+        if (context.retain) context.info = const_cast<void*>(context.retain(context.info));
+    }
+    ~CFRunLoopObserver() override {
+        if (context.release) context.release(context.info);
+    }
+    CFTypeID TypeId() const override { return hostmac::kTypeRunLoopObserver; }
+
+    const CFOptionFlags activities;
+    const bool repeats;
+    const CFIndex order;
+    const CFRunLoopObserverCallBack callout;
+    CFRunLoopObserverContext context{};
+    bool valid = true;
+    std::vector<CFRunLoop*> loops;
+};
+
 class CFRunLoop : public NSObject {
 public:
     CFTypeID TypeId() const override { return hostmac::kTypeRunLoop; }
@@ -98,6 +120,7 @@ public:
     uint64_t passPoolMachine = 0;
     std::vector<CFRunLoopSource*> sources;  // retained
     std::vector<CFRunLoopTimer*> timers;    // retained
+    std::vector<CFRunLoopObserver*> observers;  // retained
 };
 
 namespace {
@@ -134,6 +157,14 @@ void DetachTimerLocked(CFRunLoopTimer* timer, std::vector<const NSObject*>& rele
         loop->WakeLocked();
     }
     timer->loops.clear();
+}
+
+void DetachObserverLocked(CFRunLoopObserver* observer, std::vector<const NSObject*>& releasing) {
+    for (CFRunLoop* loop : observer->loops) {
+        std::erase(loop->observers, observer);
+        releasing.push_back(observer);
+    }
+    observer->loops.clear();
 }
 
 void Release(const std::vector<const NSObject*>& objects) {
@@ -187,6 +218,11 @@ struct ThreadLoop {
                 releasing.push_back(timer);
             }
             loop->timers.clear();
+            for (CFRunLoopObserver* observer : loop->observers) {
+                Unlink(observer, loop);
+                releasing.push_back(observer);
+            }
+            loop->observers.clear();
         }
         for (CFRunLoopSource* source : sources) {
             if (source->context.cancel) source->context.cancel(source->context.info, loop, kCFRunLoopDefaultMode);
@@ -198,6 +234,26 @@ struct ThreadLoop {
 };
 
 thread_local ThreadLoop threadLoop;
+
+// Tells the loop's observers of an activity, in their order, without the lock.
+void NotifyObservers(CFRunLoop* loop, std::unique_lock<std::mutex>& lock, CFRunLoopActivity activity) {
+    std::vector<CFRunLoopObserver*> observers;
+    for (CFRunLoopObserver* observer : loop->observers)
+        if (observer->valid && (observer->activities & activity)) observers.push_back(observer);
+    if (observers.empty()) return;
+    std::stable_sort(observers.begin(), observers.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    for (CFRunLoopObserver* observer : observers) observer->retain();
+    lock.unlock();
+    for (CFRunLoopObserver* observer : observers) {
+        // An earlier observer may have invalidated it.
+        if (CFRunLoopObserverIsValid(observer)) {
+            if (observer->callout) observer->callout(observer, activity, observer->context.info);
+            if (!observer->repeats) CFRunLoopObserverInvalidate(observer);
+        }
+        observer->release();
+    }
+    lock.lock();
+}
 
 }  // namespace
 
@@ -225,6 +281,12 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
     // Made before the lock is taken, so that it drains after the lock is given up.
     PassPool passPool(wrapped);
     std::unique_lock lock(Lock());
+    // Every return from here on is told to the observers of kCFRunLoopExit (before the lock goes).
+    struct ExitNotice {
+        CFRunLoop* loop;
+        std::unique_lock<std::mutex>& lock;
+        ~ExitNotice() { NotifyObservers(loop, lock, kCFRunLoopExit); }
+    } exitNotice{loop, lock};
     if (TakeStopLocked(loop, machineTag)) return kCFRunLoopRunStopped;
     for (;;) {
         if (!loop->HasItemsLocked()) return kCFRunLoopRunFinished;
@@ -312,6 +374,8 @@ SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean retu
         }
         if (until <= tick) continue;
         uint64_t seen = loop->wakeups;
+        // What the observers make due wakes the loop at once (it counts as a wake-up).
+        NotifyObservers(loop, lock, kCFRunLoopBeforeWaiting);
         sim::MacProcesses::Sleeper sleeper(processes);
         clock.WaitUntil(lock, loop->wake, until, [&] { return loop->wakeups != seen; });
     }
@@ -484,3 +548,49 @@ void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireD
 }
 
 CFTypeID CFRunLoopTimerGetTypeID() { return hostmac::kTypeRunLoopTimer; }
+
+CFRunLoopObserverRef CFRunLoopObserverCreate(CFAllocatorRef, CFOptionFlags activities, Boolean repeats, CFIndex order,
+                                             CFRunLoopObserverCallBack callout, CFRunLoopObserverContext* context) {
+    if (hostmac::Injected("CFRunLoopObserverCreate")) return nullptr;
+    return new CFRunLoopObserver(activities, repeats, order, callout, context);
+}
+
+void CFRunLoopAddObserver(CFRunLoopRef loop, CFRunLoopObserverRef observer, CFStringRef mode) {
+    if (!loop || !observer) hostmac::Crash("CFRunLoopAddObserver(NULL)");
+    CheckMode(mode);
+    std::lock_guard lock(Lock());
+    if (!observer->valid || std::find(loop->observers.begin(), loop->observers.end(), observer) != loop->observers.end()) return;
+    observer->retain();
+    loop->observers.push_back(observer);
+    observer->loops.push_back(loop);
+}
+
+void CFRunLoopRemoveObserver(CFRunLoopRef loop, CFRunLoopObserverRef observer, CFStringRef mode) {
+    if (!loop || !observer) hostmac::Crash("CFRunLoopRemoveObserver(NULL)");
+    CheckMode(mode);
+    {
+        std::lock_guard lock(Lock());
+        auto it = std::find(loop->observers.begin(), loop->observers.end(), observer);
+        if (it == loop->observers.end()) return;
+        loop->observers.erase(it);
+        Unlink(observer, loop);
+    }
+    observer->release();
+}
+
+void CFRunLoopObserverInvalidate(CFRunLoopObserverRef observer) {
+    if (!observer) hostmac::Crash("CFRunLoopObserverInvalidate(NULL)");
+    std::vector<const NSObject*> releasing;
+    {
+        std::lock_guard lock(Lock());
+        observer->valid = false;
+        DetachObserverLocked(observer, releasing);
+    }
+    Release(releasing);
+}
+
+Boolean CFRunLoopObserverIsValid(CFRunLoopObserverRef observer) {
+    if (!observer) hostmac::Crash("CFRunLoopObserverIsValid(NULL)");
+    std::lock_guard lock(Lock());
+    return observer->valid;
+}

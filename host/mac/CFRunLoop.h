@@ -13,6 +13,11 @@
 // timer moves on by whole intervals, a one-shot timer is invalidated); adding a source calls its
 // schedule function, removing or invalidating it its cancel function; the run loop retains what is
 // added to it.
+// Observers: the activities kCFRunLoopBeforeWaiting, once each time the run loop is about to
+// sleep (never in a pass of a time of 0 or less, nor while something is due), and kCFRunLoopExit,
+// as each run returns (a run on a loop with nothing to serve too), reported to the valid observers
+// of the loop in their order; a non-repeating observer is invalidated after its call; what an
+// observer makes due (a timer, a signalled source, a perform) wakes the loop at once.
 // The stand-in's own rule: a source left signalled when a run returned after another goes first in
 // the next pass, so that one signalled at every pass (a redraw that asks for the next) cannot keep
 // the others, the input among them, waiting for ever.
@@ -23,8 +28,10 @@
 // loop, nested ones included, makes a pool as it begins, drains it and makes another after each
 // pass that fired a timer or performed a source, and drains it as it returns. An exception out of a
 // callout leaves the run's pool to the outer pool's drain, as a pool block does.
-// Not kept: version 1 (port) sources, observers, modes other than the default one
-// (kCFRunLoopCommonModes stands for it), the main thread's run loop from other threads.
+// Not kept: version 1 (port) sources, the observers' other activities (entry, timers, sources,
+// after waiting), modes other than the default one (kCFRunLoopCommonModes stands for it),
+// the main thread's run loop from other threads.
+// Failure switch: "CFRunLoopObserverCreate" makes CFRunLoopObserverCreate answer NULL.
 #include "host/mac/types.h"
 
 #include "host/mac/CFDate.h"
@@ -33,9 +40,11 @@
 class CFRunLoop;
 class CFRunLoopSource;
 class CFRunLoopTimer;
+class CFRunLoopObserver;
 using CFRunLoopRef = CFRunLoop*;
 using CFRunLoopSourceRef = CFRunLoopSource*;
 using CFRunLoopTimerRef = CFRunLoopTimer*;
+using CFRunLoopObserverRef = CFRunLoopObserver*;
 
 extern const CFStringRef kCFRunLoopDefaultMode;
 extern const CFStringRef kCFRunLoopCommonModes;
@@ -70,6 +79,19 @@ struct CFRunLoopTimerContext {
 
 using CFRunLoopTimerCallBack = void (*)(CFRunLoopTimerRef timer, void* info);
 
+using CFRunLoopActivity = CFOptionFlags;
+enum : CFOptionFlags { kCFRunLoopBeforeWaiting = 1u << 5, kCFRunLoopExit = 1u << 7 };
+
+struct CFRunLoopObserverContext {
+    CFIndex version;
+    void* info;
+    const void* (*retain)(const void* info);
+    void (*release)(const void* info);
+    CFStringRef (*copyDescription)(const void* info);
+};
+
+using CFRunLoopObserverCallBack = void (*)(CFRunLoopObserverRef observer, CFRunLoopActivity activity, void* info);
+
 CFRunLoopRef CFRunLoopGetCurrent();
 SInt32 CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean returnAfterSourceHandled);
 void CFRunLoopRun();
@@ -96,6 +118,13 @@ Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer);
 CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer);
 void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate);
 CFTypeID CFRunLoopTimerGetTypeID();
+
+CFRunLoopObserverRef CFRunLoopObserverCreate(CFAllocatorRef allocator, CFOptionFlags activities, Boolean repeats, CFIndex order,
+                                             CFRunLoopObserverCallBack callout, CFRunLoopObserverContext* context);
+void CFRunLoopAddObserver(CFRunLoopRef runLoop, CFRunLoopObserverRef observer, CFStringRef mode);
+void CFRunLoopRemoveObserver(CFRunLoopRef runLoop, CFRunLoopObserverRef observer, CFStringRef mode);
+void CFRunLoopObserverInvalidate(CFRunLoopObserverRef observer);
+Boolean CFRunLoopObserverIsValid(CFRunLoopObserverRef observer);
 
 namespace hostmac {
 // What the application kit's run-loop observers do: each pass of `loop` (the main thread's) runs in

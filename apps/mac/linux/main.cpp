@@ -34,6 +34,7 @@
 #include "apps/mac/Darwin/Source/Application/MacSetup.h"
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 #include "apps/mac/linux/MacBundleInstall.h"
+#include "apps/mac/linux/MacDrawingCheckMode.h"
 #include "apps/mac/linux/MacPerson.h"
 #include "apps/mac/linux/MacUpdateService.h"
 #include "apps/mac/linux/MacUserPlan.h"
@@ -95,6 +96,9 @@ constexpr const char* kUsage =
     "Exit: 1 when the run differs from the scenario's \"expect\"/\"expectMac\" or the gallery found\n"
     "something wrong; 2 for a bad scenario, plan or command line, or a plan that cannot be acted out;\n"
     "otherwise as setup-run --mac.\n";
+
+// How much faster than real time the machine's clock runs, so that joins and reboots pass quickly.
+constexpr double kEntryClockFactor = 20;
 
 // How many starts of the program one run follows (the first and its relaunches).
 constexpr int kMostStarts = 4;
@@ -358,8 +362,7 @@ int main(int argc, char** argv) {
         std::cerr << "SetupMac: " << error.what() << "\n";
         return 2;
     }
-    // Time runs faster than a person's, so that joins and reboots pass quickly.
-    machine->clock().RunFaster(20);
+    machine->clock().RunFaster(kEntryClockFactor);
     if (options.present) machine->State<sim::Display>().Change([](sim::DisplaySettings& display) { display.presenter = "x11"; });
 
     // The bundle, its executable standing for every start of the program the program asks for.
@@ -471,6 +474,12 @@ int main(int argc, char** argv) {
         person.Gallery(options.gallery, pseudoMode);
     }
     person.Begin();
+    std::unique_ptr<setupmac::MacDrawingCheckMode> drawingCheck;
+    if (setupmac::MacDrawingCheckRequested()) {
+        drawingCheck = std::make_unique<setupmac::MacDrawingCheckMode>(machine->clock(), kEntryClockFactor,
+                                                                       options.gallery.empty() ? options.pages : options.gallery);
+        drawingCheck->Begin();
+    }
     std::vector<std::string> arguments{setupmac::kMacExecutablePath};
     arguments.insert(arguments.end(), options.switches.begin(), options.switches.end());
     bool threadsEnded = true;
@@ -501,6 +510,7 @@ int main(int argc, char** argv) {
         launches->pending.erase(launches->pending.begin());
     }
     person.End();
+    if (drawingCheck) drawingCheck->End();
     hostmac::SetMainNib(nullptr);
     if (otherPid) {
         for (uint32_t front : hostmac::FrontProcesses())
@@ -582,6 +592,13 @@ int main(int argc, char** argv) {
         if (seen.galleryStates < 0 || !seen.galleryError.empty()) {
             std::cout << "gallery could not run: " << (seen.galleryError.empty() ? "the licence page never waited" : seen.galleryError) << "\n";
             result = 2;
+        }
+    }
+    if (drawingCheck) {
+        std::cout << "drawing check: " << drawingCheck->Comparisons() << " comparisons\n";
+        if (drawingCheck->Difference()) {
+            std::cout << "drawing differs: " << *drawingCheck->Difference() << "\n";
+            result = std::max(result, 1);
         }
     }
     // The process's peak resident memory: runs that differ only in the passes back compare it.

@@ -267,6 +267,94 @@ TEST_F(MacRunLoop, AStopLeftPendingBelongsToItsMachine) {
     CFRelease(source);
 }
 
+// An observer of the loop's sleeps that, at each call, does what the test asks of that call: wake
+// the loop with a source signalled, or let the clock pass the run's time.
+struct SleepWatcher {
+    std::vector<std::string>* calls;
+    CFRunLoopSourceRef source;
+    sim::Clock* clock;
+    std::string name;
+    std::vector<std::string> plan;  // per call: "signal", "pass" or "" (nothing)
+    size_t heard = 0;
+    static void Heard(CFRunLoopObserverRef, CFRunLoopActivity activity, void* info) {
+        auto* watcher = static_cast<SleepWatcher*>(info);
+        watcher->calls->push_back(watcher->name + (activity == kCFRunLoopBeforeWaiting ? " before waiting" : " ?"));
+        const std::string act = watcher->heard < watcher->plan.size() ? watcher->plan[watcher->heard] : "pass";
+        ++watcher->heard;
+        if (act == "signal") {
+            CFRunLoopSourceSignal(watcher->source);
+            CFRunLoopWakeUp(CFRunLoopGetCurrent());
+        } else if (act == "pass") {
+            watcher->clock->Advance(60000);
+        }
+    }
+    CFRunLoopObserverRef Make(CFIndex order, bool repeats) {
+        CFRunLoopObserverContext context{0, this, nullptr, nullptr, nullptr};
+        return CFRunLoopObserverCreate(kCFAllocatorDefault, kCFRunLoopBeforeWaiting, repeats, order, Heard, &context);
+    }
+};
+
+TEST_F(MacRunLoop, ObserversHearOfEachSleepAndEachEndInTheirOrder) {
+    Recorder recorder;
+    CFRunLoopSourceRef source = recorder.MakeSource();
+    CFRunLoopRef loop = CFRunLoopGetCurrent();
+    CFRunLoopAddSource(loop, source, kCFRunLoopDefaultMode);
+    recorder.calls.clear();
+    SleepWatcher late{&recorder.calls, source, &machine->clock(), "late", {"signal", "pass"}};
+    SleepWatcher early{&recorder.calls, source, &machine->clock(), "early", {"", ""}};
+    CFRunLoopObserverRef lateObserver = late.Make(2, true), earlyObserver = early.Make(1, true);
+    CFRunLoopAddObserver(loop, lateObserver, kCFRunLoopCommonModes);
+    CFRunLoopAddObserver(loop, earlyObserver, kCFRunLoopDefaultMode);
+    EXPECT_EQ(CFGetRetainCount(lateObserver), 2) << "the run loop holds its observers";
+
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"early before waiting", "late before waiting", "perform"}))
+        << "what an observer makes due wakes the loop at once";
+    recorder.calls.clear();
+    CFRunLoopSourceSignal(source);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunTimedOut);
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{"perform"}) << "a pass of no time never sleeps";
+
+    // One sleep, until the time is up: each hears once.
+    recorder.calls.clear();
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, false), kCFRunLoopRunTimedOut);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"early before waiting", "late before waiting"}));
+
+    // Taken out, and a one-shot observer: heard once, then invalid.
+    CFRunLoopRemoveObserver(loop, earlyObserver, kCFRunLoopDefaultMode);
+    CFRunLoopObserverInvalidate(lateObserver);
+    EXPECT_FALSE(CFRunLoopObserverIsValid(lateObserver));
+    SleepWatcher once{&recorder.calls, source, &machine->clock(), "once", {"pass"}};
+    CFRunLoopObserverRef onceObserver = once.Make(0, false);
+    CFRunLoopAddObserver(loop, onceObserver, kCFRunLoopDefaultMode);
+    recorder.calls.clear();
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10, false), kCFRunLoopRunTimedOut);
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{"once before waiting"});
+    EXPECT_FALSE(CFRunLoopObserverIsValid(onceObserver));
+    EXPECT_EQ(CFGetRetainCount(onceObserver), 1) << "the run loop let go of it";
+
+    // Every run's return, of no time or after a source, is told to the observers of its end.
+    int exits = 0;
+    CFRunLoopObserverContext counting{0, &exits, nullptr, nullptr, nullptr};
+    CFRunLoopObserverRef exitObserver = CFRunLoopObserverCreate(
+        kCFAllocatorDefault, kCFRunLoopExit, true, 0,
+        [](CFRunLoopObserverRef, CFRunLoopActivity activity, void* info) { *static_cast<int*>(info) += activity == kCFRunLoopExit; },
+        &counting);
+    CFRunLoopAddObserver(loop, exitObserver, kCFRunLoopDefaultMode);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, false), kCFRunLoopRunTimedOut);
+    CFRunLoopSourceSignal(source);
+    EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0, true), kCFRunLoopRunHandledSource);
+    EXPECT_EQ(exits, 2);
+    CFRunLoopRemoveObserver(loop, exitObserver, kCFRunLoopDefaultMode);
+    CFRelease(exitObserver);
+
+    machine->failures().Fail("CFRunLoopObserverCreate", 1, 1);
+    EXPECT_EQ(once.Make(0, true), nullptr);
+    for (CFRunLoopObserverRef observer : {lateObserver, earlyObserver, onceObserver}) CFRelease(observer);
+    CFRunLoopSourceInvalidate(source);
+    CFRelease(source);
+}
+
 TEST_F(MacRunLoop, EachThreadHasItsOwnRunLoop) {
     CFRunLoopRef mine = CFRunLoopGetCurrent();
     EXPECT_EQ(CFRunLoopGetCurrent(), mine);

@@ -32,6 +32,13 @@ public:
     std::vector<std::string> reports;
     std::map<std::string, std::string> pictures;  // name -> path on the Mac's disk
     std::string vetoText, consumeKeys;             // element ids the host answers NO / YES for
+    // Of the layout passes asked for (layoutPasses), those asked by an element's change, which a
+    // host may answer by laying out only what changed.
+    int elementLayouts = 0;
+    void scheduleElementLayout() override {
+        ++elementLayouts;
+        scheduleUpdate();
+    }
 
     static std::string Id(SUIElement* element) { return element ? Utf8(element->elementId()) : ""; }
     void controlHit(SUIElement* element) override { reports.push_back("controlHit: " + Id(element)); }

@@ -208,6 +208,23 @@ TEST_F(MacElementProperties, ABoundValueThePropertyRefusesLeavesTheLastOne) {
     text->setValueForBinding(Text(u"9"), u"Padding");
     text->validateLoadedBindings();
     EXPECT_EQ(text->intValueForProperty(u"PaddingTop"), 9);
+
+    // A refused boolean is reported as a refused set is, once for each result the binding gives:
+    // a binding is evaluated at every read.
+    text->setValueForProperty(u"~Shown", u"Visible");
+    struct Result {
+        const char16_t* text;
+        bool visible;
+        size_t reports;  // so far
+    } results[] = {{u"false", false, 0}, {u"yes", false, 1}, {u"no", false, 2}, {u"true", true, 2}, {u"yes", true, 3}};
+    handler->failures.clear();
+    for (const Result& r : results) {
+        text->setValueForBinding(Text(r.text), u"Shown");
+        for (int read = 0; read < 3; ++read) EXPECT_EQ(text->boolValueForProperty(u"Visible"), r.visible) << SUIUtf8(r.text);
+        EXPECT_EQ(handler->failures.size(), r.reports) << SUIUtf8(r.text);
+    }
+    ASSERT_FALSE(handler->failures.empty());
+    EXPECT_EQ(handler->failures.back(), "Failed to parse yes for property Visible");
 }
 
 TEST_F(MacElementProperties, ANameBufferReusedForAnotherNameReadsThatName) {

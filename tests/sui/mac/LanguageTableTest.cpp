@@ -88,7 +88,11 @@ TEST_F(LanguageTable, TheUsersLanguageIsTheFirstPreferredOneThatIsInstalled) {
         {{"fr-CA"}, {"1033", "1036"}, 1036},  // a region without its folder: its language's
         {{"pt-BR"}, {"1033", "2070"}, 2070},
         {{"es-419"}, {"1033", "1034"}, 1034},
+        // The whole identifier names the person's own language before its language code alone does:
+        // Traditional Chinese of Taiwan and of Hong Kong, Brazilian Portuguese with its script.
         {{"zh-Hant-TW"}, {"1028", "2052"}, 1028},
+        {{"zh-HK"}, {"1028", "2052"}, 1028},
+        {{"pt-Latn-BR"}, {"1046", "2070"}, 1046},
         {{"de-CH"}, {"1033"}, 0},
         {{"en-419"}, {"1033", "11274"}, 1033},
         {{}, {"1033"}, 0},

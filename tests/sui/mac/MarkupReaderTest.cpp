@@ -8,6 +8,7 @@
 #include <set>
 
 #include "host/mac/NSColor.h"
+#include "sui/mac/lib/util/SUIResourcesImp.h"
 
 namespace suimactest {
 namespace {
@@ -64,6 +65,27 @@ TEST_F(MacMarkupReader, DefaultsByElementNameComeBehindTheAttributesLaterIdsFirs
     EXPECT_EQ(Child(root, 2)->intValueForProperty(u"MinWidth"), 1) << "an id without defaults is skipped";
     EXPECT_EQ(std::u16string(Child(root, 0)->elementName()), u"Button");
     EXPECT_TRUE(seen.problems.empty()) << seen.problems.front();
+}
+
+// A boolean a Defaults value gives its property refuses is left out and reported once, where the
+// file holds it, as a markup value is.
+TEST_F(MacMarkupReader, DefaultsValuesThePropertyRefusesAreReportedWhereTheFileHoldsThem) {
+    auto resources = SUIRef<SUIResourcesImp>::Adopt(SUIResourcesImp::MakeWithHost(&host));
+    resources->SetObserver(&seen);
+    ASSERT_TRUE(resources->AddResourcesFromBytes(
+        ResourceFile("\n<Defaults Id='A' Visible='yes' Disabled='True' Collapsed='false' TextColor='Later'/>\n"
+                     "<Color Id='Later' Color='#102030'/>"),
+        "Theme.sui"));
+    const std::string at = "Theme.sui: Line 3, character 0: ";
+    EXPECT_EQ(seen.problems, (std::vector<std::string>{
+                                 at + "'yes' is not a valid value for the 'Visible' property. (urn:schemas:sable-net:sui:resources:Defaults)",
+                                 at + "'True' is not a valid value for the 'Disabled' property. (urn:schemas:sable-net:sui:resources:Defaults)"}));
+    SUIDefaults* defaults = resources->defaultsForId(u"A");
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->objectForKey(u"Visible"), nullptr) << "left out, as before";
+    EXPECT_EQ(defaults->objectForKey(u"Disabled"), nullptr);
+    EXPECT_NE(defaults->objectForKey(u"Collapsed"), nullptr);
+    EXPECT_NE(defaults->objectForKey(u"TextColor"), nullptr);
 }
 
 TEST_F(MacMarkupReader, BaseListsAreTrimmedAndChainsBackToThemselvesEnd) {

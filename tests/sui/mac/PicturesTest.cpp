@@ -588,6 +588,28 @@ TEST_F(MacPictures, AnimationAdvancesOnTheClockAndKeepsItsStepThroughRefreshes) 
     image->stopAnimatingAll();
 }
 
+// An image released while its view is still shown (a window's views hold it) stops its frame
+// timer: the view would otherwise go on stepping a picture that nothing owns.
+TEST_F(MacPictures, AnImageReleasedWhileItsViewIsShownStopsItsAnimation) {
+    Picture("two.png", PngOf(Strip({kRed, kGreen}, 2, 2)));
+    auto* image = static_cast<SUIImage*>(parser->createElement(u"Image"));  // the one reference
+    image->setValueForProperty(u"two.png", u"ImageId");
+    image->setValueForProperty(u"2", u"AnimationFrames");
+    image->setValueForProperty(u"0-1:100", u"AnimationScript");
+    image->updateLayoutAll();
+    SUIRef<NSView> shown = SUIRef<NSView>::Adopt(new NSView(NSMakeRect(0, 0, 40, 40)));
+    shown->addSubview(image->view());
+    SUIRef<SUIImageView> view(image->imageView());
+    image->startAnimatingAll();
+    RunFor(150);
+    ASSERT_EQ(view->currentAnimationStep(), 1);
+    image->release();
+    EXPECT_EQ(view->superview()->superview(), shown.get()) << "its views stay where they were shown";
+    EXPECT_FALSE(view->animationRunning());
+    RunFor(300);
+    EXPECT_EQ(view->currentAnimationStep(), 0) << "no step after its element went";
+}
+
 TEST_F(MacPictures, AStepWithoutDurationHoldsThePicture) {
     Picture("two.png", PngOf(Strip({kRed, kGreen}, 2, 2)));
     SUIImage* image = MakeImage({{u"ImageId", u"two.png"}, {u"AnimationFrames", u"2"}});

@@ -43,9 +43,13 @@ std::vector<fs::path> Fixtures(const char* folder) {
 class CountingHandler : public NSAssertionHandler {
 public:
     int seen = 0;
+    std::string last;
 
 protected:
-    void respondToFailure(const char*, const NSObject*, const char*, int, const NSString*) override { ++seen; }
+    void respondToFailure(const char*, const NSObject*, const char*, int, const NSString* text) override {
+        ++seen;
+        last = text ? text->UTF8String() : "";
+    }
 };
 
 class MacMarkupFixtures : public ::testing::Test {
@@ -153,7 +157,10 @@ TEST_F(MacMarkupFixtures, TheGalleryModelFollowsItsGlobals) {
 
     MacMarkupResult badLiteral = Run(model, false, false, {{"Connected", "'unclosed"}});
     EXPECT_FALSE(badLiteral.error.empty());
-    EXPECT_EQ(handler->seen, 0);
+    // The global that did not read stays undefined, which the default button's binding gives as
+    // its result: a boolean refused, reported once.
+    EXPECT_EQ(handler->seen, 1) << handler->last;
+    EXPECT_EQ(handler->last, "Failed to parse undefined for property IsDefaultButton");
 }
 
 TEST_F(MacMarkupFixtures, NamesResolveInTheLanguagesFolderThenTheResourcesThenBesideTheFile) {

@@ -29,7 +29,12 @@ bool IsTrue(NSObject* value) {
 SUIBaseElement::SUIBaseElement() = default;
 
 SUIBaseElement::~SUIBaseElement() {
-    for (const SUIRef<SUIBaseElement>& child : children_) child->parent_ = nullptr;
+    // A child that lives on (held elsewhere) ends without its parent and without a view in the
+    // views of an element that is gone.
+    for (const SUIRef<SUIBaseElement>& child : children_) {
+        child->removeViewFromParent();
+        child->parent_ = nullptr;
+    }
     children_.clear();
     if (toolTip_) toolTip_->parent_ = nullptr;
 }
@@ -293,15 +298,28 @@ NSObject* SUIBaseElement::Evaluated(NSObject* value, const char16_t* name) {
     auto* binding = SUIAs<SUIBinding>(value);
     if (!binding) return value;
     // A binding's text is typed as markup text is; a text the property refuses leaves the value it
-    // had, and a binding that gives no text has none of its own.
-    std::u16string key = name;
+    // had (a refused boolean is reported as a value set at run time is, once for each result the
+    // binding gives: it is evaluated at every read); a binding that gives no text has no value of
+    // its own.
     NSString* text = binding->evaluate();
-    if (text) {
-        SUIRef<NSObject> typed = propertyParser()->TypeValue(text->Units().c_str(), name, nullptr);
-        if (typed) return (bindingResults_[key] = typed).get();
+    if (auto loaded = loaded_.find(std::u16string_view(name)); loaded != loaded_.end() && !loaded->second.taken) {
+        loaded->second.takenText = SUIRef<NSString>(text);
+        loaded->second.taken = true;
     }
-    auto kept = bindingResults_.find(key);
-    return kept != bindingResults_.end() ? kept->second.get() : nullptr;
+    BindingResult& result = bindingResults_[name];
+    if (text) {
+        const std::u16string units = text->Units();
+        SuiString error;
+        if (SUIRef<NSObject> typed = propertyParser()->TypeValue(units.c_str(), name, &error)) {
+            result.refused.clear();
+            return (result.value = typed).get();
+        }
+        if (!error.IsEmpty() && result.refused != units && SUIPropertyParser::typeOfProperty(name) == kSUIPropertyBoolean) {
+            result.refused = units;
+            propertyParser()->ReportRefused(units.c_str(), name);
+        }
+    }
+    return result.value.get();
 }
 
 NSObject* SUIBaseElement::valueForProperty(const char16_t* name, bool useGlobalDefault) {
@@ -391,7 +409,7 @@ void SUIBaseElement::setValueForProperty(const char16_t* text, const char16_t* n
     else properties_[key] = value;
     bindingResults_.erase(key);
     invalidateLoadedProperty(name);
-    if (!handlePropertyChanged(name)) RequestLayout(name);
+    ValueChanged(name, false);
 }
 
 void SUIBaseElement::SetTypedValue(NSObject* value, const char16_t* name) {
@@ -400,13 +418,30 @@ void SUIBaseElement::SetTypedValue(NSObject* value, const char16_t* name) {
     else properties_[key] = SUIRef<NSObject>(value);
     bindingResults_.erase(key);
     invalidateLoadedProperty(name);
-    if (!handlePropertyChanged(name)) RequestLayout(name);
+    ValueChanged(name, false);
 }
 
 void SUIBaseElement::takePropertyFromElement(const char16_t* name, SUIElement* other) {
     NSObject* value = other ? other->valueForProperty(name) : nullptr;
     if (value) properties_[name] = SUIRef<NSObject>(value);
     else properties_.erase(name);
+}
+
+uint64_t SUIBaseElement::changeSerial_ = 0;
+
+void SUIBaseElement::ValueChanged(const char16_t* name, bool duringPass) {
+    const bool handled = handlePropertyChanged(name);
+    // Counted after the class's handling, so that a change it makes in its parts (a button's face)
+    // comes before the change that caused it.
+    lastChanged_.assign(name ? name : u"");
+    lastChangeSerial_ = ++changeSerial_;
+    viewsStale_ = true;
+    if (handled) {
+        ScheduleViewRefresh();  // no layout pass: no pass's walk brings the views up to the value
+        return;
+    }
+    if (duringPass) MarkLayoutStale(name);
+    else RequestLayout(name);
 }
 
 void SUIBaseElement::RequestLayout(const char16_t* name) {
@@ -509,12 +544,18 @@ NSObject* SUIBaseElement::resolveBinding(const char16_t* identifier) {
 void SUIBaseElement::validateLoadedBindings() {
     // The names to forget are collected first: forgetting changes the cache.
     std::vector<std::u16string> changed;
-    for (const auto& [name, loaded] : loaded_)
-        if (loaded.binding && static_cast<SUIBinding*>(loaded.value.get())->evaluationHasChanged()) changed.push_back(name);
+    for (const auto& [name, loaded] : loaded_) {
+        if (!loaded.binding) continue;
+        // Counted from what the element took in, not from the last evaluation: the engine
+        // focusing the Next button it has just enabled reads its Disabled before this pass.
+        auto* binding = static_cast<SUIBinding*>(loaded.value.get());
+        if (loaded.taken ? binding->evaluationDiffersFrom(loaded.takenText.get()) : binding->evaluationHasChanged())
+            changed.push_back(name);
+    }
     std::sort(changed.begin(), changed.end());  // in name order, whatever order the cache keeps
     for (const std::u16string& name : changed) {
         invalidateLoadedProperty(name.c_str());
-        if (!handlePropertyChanged(name.c_str())) MarkLayoutStale(name.c_str());
+        ValueChanged(name.c_str(), true);
     }
 }
 

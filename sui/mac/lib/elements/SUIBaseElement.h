@@ -11,6 +11,7 @@
 // Element classes specialise it through the hooks below (ElementName, elementDefaults, maxChildren,
 // finishCreateElement, handlePropertyChanged...).
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -108,6 +109,16 @@ public:
     void setHost(SUIHost* host) { host_ = host; }
     void setResources(SUIResources* resources) { resources_ = SUIRef<SUIResources>(resources); }
     SUIResources* resources() const { return resources_.get(); }
+
+    // ---- Changes ----
+    // The property whose value changed last on this element (set, or a binding's new result) and
+    // its place in the count of every element's changes; empty and 0 before any change.
+    const std::u16string& LastChangedProperty() const { return lastChanged_; }
+    uint64_t LastChangeSerial() const { return lastChangeSerial_; }
+    // How many values of the process's elements have changed so far.
+    static uint64_t ChangeSerial() { return changeSerial_; }
+    // At a root: a turn that brings marked views up to their values is still to come.
+    bool ViewRefreshPending() const { return refreshScheduled_; }
 
     // ---- Bindings ----
     NSObject* resolveBinding(const char16_t* identifier) override;
@@ -301,6 +312,10 @@ private:
         NSNumber* globalNumber = nullptr;
         const std::u16string* name = nullptr;  // the key it is stored under
         const char16_t* recentName = nullptr;  // the pointer it was last found by
+        // A binding's text at its first read since it was loaded: what the element took in. A
+        // pass counts a change from it, so that reads since (each evaluates anew) hide none.
+        SUIRef<NSString> takenText;
+        bool taken = false;
     };
     // Names hashed as texts, so a read looks up the name it is given without copying it.
     struct NameHash {
@@ -336,8 +351,13 @@ private:
     LoadedValue* recent_[kRecentSets][kRecentWays] = {};
     NSObject* answered_ = nullptr;
     NSNumber* answeredNumber_ = nullptr;
-    // The last value each bound property typed from its binding's text.
-    std::map<std::u16string, SUIRef<NSObject>> bindingResults_;
+    // What each bound property's binding last gave: the last value typed from its text, and the
+    // last text the property refused (reported once, not at every read, until another result).
+    struct BindingResult {
+        SUIRef<NSObject> value;
+        std::u16string refused;
+    };
+    std::map<std::u16string, BindingResult> bindingResults_;
     SUIBaseElement* parent_ = nullptr;
     SUIBaseElement* readingParent_ = nullptr;
     std::vector<SUIRef<SUIBaseElement>> children_;
@@ -363,10 +383,29 @@ private:
     LayoutState layoutState_ = LayoutState::Whole;
     NSSize lastOffered_{};   // what its parent offered at its last measuring
     NSSize measuredSize_{};  // the element size that measuring gave
+    // Every change of a value, set or a binding's new result, ends here (the host is asked for a
+    // layout pass unless the change comes from one).
+    void ValueChanged(const char16_t* name, bool duringPass);
+    // What the element and its descendants show may follow any value of the element (a button's
+    // caption and face draw from its Disabled): a change marks them, and their views are brought
+    // up to their values and drawn by the layout pass the change asks for, or, for a change that
+    // needs none, by a turn of their own (RefreshMarkedViews at the root).
+    bool viewsStale_ = false;
+    bool refreshScheduled_ = false;  // at a root: the turn that refreshes marked views is asked for
+    std::shared_ptr<bool> alive_;    // expires with the element: the asked-for turn then does nothing
+    static int refreshingViews_;     // inside a layout pass or a refresh, which takes the marks made
+    void ScheduleViewRefresh();
+    void RefreshMarkedViews();
+    bool RefreshMarkedIn();
+    void RefreshViewsInTree();
+    std::u16string lastChanged_;
+    uint64_t lastChangeSerial_ = 0;
+    static uint64_t changeSerial_;
     // After a value change that was not handled on the spot: marks it (its parent for Collapsed)
     // and asks the host for a pass.
     void RequestLayout(const char16_t* name);
     void MarkLayoutStale(const char16_t* name);
+    bool LayOutStaleParts();
     void CollectStaleLayout(std::vector<SUIRef<SUIBaseElement>>& stale, bool& whole);
     // Measures again at the last offer; when the size is as it was, arranges the subtree in the
     // frame it had. False (and rectangles left for the parent to set) when the size changed.

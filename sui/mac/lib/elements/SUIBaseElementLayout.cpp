@@ -186,6 +186,7 @@ CGAffineTransform SUIBaseElement::rtlLayoutTransform() {
 
 void SUIBaseElement::updateLayoutAll() {
     retain();
+    ++refreshingViews_;
     setLayoutCacheEnabled(true);
     validateLoadedBindingsInTree();
     ensureViewHierarchyInSuperview(nullptr);
@@ -194,6 +195,8 @@ void SUIBaseElement::updateLayoutAll() {
     updatePendingViewFrames();
     createKeyViewLoop();
     setLayoutCacheEnabled(false);
+    --refreshingViews_;
+    RefreshMarkedViews();  // values changed late in the pass, after their views were refreshed
     release();
 }
 
@@ -236,6 +239,15 @@ void SUIBaseElement::updateElementSizeWithMax(NSSize offered) {
 
 bool SUIBaseElement::updateStaleLayout() {
     SUIRef<SUIBaseElement> keep(this);
+    ++refreshingViews_;
+    const bool laidOut = LayOutStaleParts();
+    --refreshingViews_;
+    // Changes that need no layout (a binding's new result among them) are drawn all the same.
+    RefreshMarkedViews();
+    return laidOut;
+}
+
+bool SUIBaseElement::LayOutStaleParts() {
     validateLoadedBindingsInTree();
     std::vector<SUIRef<SUIBaseElement>> stale;
     bool whole = false;

@@ -90,6 +90,7 @@ void SUIBaseElement::ensureViewObjectsInSuperview(NSView* superview) {
 
 void SUIBaseElement::ensureViewHierarchyInSuperview(NSView* superview) {
     if (isWindow() && superview) SUI_ASSERT_FAILED(this, kViewsSource, "Trying to embed a window in another element!");
+    viewsStale_ = false;  // brought up to its values here; what this changes marks it again
     ensureViewObjectsInSuperview(superview);
     updateBorderView();
     updateView(contentView_.get());
@@ -179,6 +180,66 @@ void SUIBaseElement::updateViewFrames() {
         ElementViewsMove(border, NSOffsetRect(borderRect_, elementRect_.origin.x, elementRect_.origin.y), changed);
     if (NSView* content = contentView_.get())
         ElementViewsMove(content, NSMakeRect(0, 0, borderRect_.size.width, borderRect_.size.height), changed);
+}
+
+int SUIBaseElement::refreshingViews_ = 0;
+
+void SUIBaseElement::ScheduleViewRefresh() {
+    if (refreshingViews_ > 0) return;  // the pass or refresh under way takes the mark
+    auto* top = static_cast<SUIBaseElement*>(root());
+    // A tree not shown yet gets its views, up to its values, from its first layout pass.
+    if (top->refreshScheduled_ || !top->outermostView()) return;
+    top->refreshScheduled_ = true;
+    // The queued turn must not keep the tree alive (a retained target would outlive whoever
+    // released the tree, the window and the machine behind its views): it holds only a token
+    // that goes with the element.
+    if (!top->alive_) top->alive_ = std::make_shared<bool>(true);
+    performSelectorAfterDelay(
+        nullptr,
+        [top, alive = std::weak_ptr<bool>(top->alive_)] {
+            if (alive.expired()) return;
+            top->refreshScheduled_ = false;
+            top->RefreshMarkedViews();
+        },
+        0, {NSRunLoopCommonModes});
+}
+
+void SUIBaseElement::RefreshMarkedViews() {
+    // What a refresh changes in turn (a button's face follows its state) is taken by this walk or
+    // the next one, never by a turn of its own: a view that changes a value at each refresh must
+    // not keep the run loop busy.
+    SUIRef<SUIBaseElement> keep(this);
+    ++refreshingViews_;
+    for (int walk = 0; walk < 2 && RefreshMarkedIn(); ++walk) {
+    }
+    --refreshingViews_;
+}
+
+bool SUIBaseElement::RefreshMarkedIn() {
+    if (viewsStale_) {
+        RefreshViewsInTree();
+        return true;
+    }
+    if (isCollapsed()) return false;  // expanding lays out the whole tree
+    bool found = false;
+    for (SUIBaseElement* child : ElementChildren()) found = child->RefreshMarkedIn() || found;
+    return found;
+}
+
+void SUIBaseElement::RefreshViewsInTree() {
+    viewsStale_ = false;
+    if (NSView* content = contentView_.get()) {
+        updateBorderView();
+        updateView(content);
+        content->setNeedsDisplay(true);
+        if (NSView* border = borderView_.get()) border->setNeedsDisplay(true);
+    } else if (isVirtualElement()) {
+        updateBorderView();
+    } else {
+        return;  // no views yet
+    }
+    if (isCollapsed()) return;
+    for (SUIBaseElement* child : ElementChildren()) child->RefreshViewsInTree();
 }
 
 void SUIBaseElement::removeViewFromParent() {

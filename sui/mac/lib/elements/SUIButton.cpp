@@ -129,6 +129,9 @@ void SUIButton::initializeView(NSView* view) {
     if (!m_button) {
         // Below the internal elements' views, which are added after it: it takes the focus, not the mouse.
         m_button = new SNButton(view ? NSMakeRect(0, 0, view->frame().size.width, view->frame().size.height) : NSRect{});
+        // It follows the size of the view it fills as a pass resizes that view: its focus ring
+        // must not stay at the old size until the button's next refresh.
+        m_button->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
         m_button->setButtonType(NSMomentaryPushInButton);
         m_button->setBezelStyle(NSShadowlessSquareBezelStyle);
         m_button->setBordered(false);

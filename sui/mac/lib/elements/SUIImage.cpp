@@ -49,6 +49,12 @@ SUIBaseElement::ViewFactory SUIImage::viewClass() const { return &ImageMakeView;
 
 SUIImageView* SUIImage::imageView() const { return dynamic_cast<SUIImageView*>(outerContentView()); }
 
+SUIImage::~SUIImage() {
+    // Its view may outlive it where it is shown (a window's views hold it), and would go on
+    // stepping a picture that nothing owns.
+    if (SUIImageView* view = imageView()) view->setAnimationRunning(false);
+}
+
 void SUIImage::LogPictureProblem(const std::string& what) {
     if (m_problemLogged) return;
     m_problemLogged = true;

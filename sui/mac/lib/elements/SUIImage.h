@@ -46,6 +46,9 @@ public:
     // Whether the text reads as a binding expression.
     bool ParsesAsExpression(const std::u16string& text);
 
+protected:
+    ~SUIImage() override;
+
 private:
     CGImageRef createBaseImage();
     CGImageRef createImageFromURL(CFURLRef url, const std::string& name);

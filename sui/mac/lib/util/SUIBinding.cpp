@@ -104,10 +104,14 @@ NSString* SUIBinding::evaluate() {
 
 bool SUIBinding::evaluationHasChanged() {
     if (parseTried_ && !tree_) return false;  // reported once; nothing ever changes
-    if (!evaluated_) return true;
-    NSString* text = EvaluateText();
-    if (!text || !lastEvaluation_) return text != lastEvaluation_.get();
-    return !text->isEqualToString(lastEvaluation_.get());
+    return !evaluated_ || evaluationDiffersFrom(lastEvaluation_.get());
+}
+
+bool SUIBinding::evaluationDiffersFrom(const NSString* text) {
+    if (parseTried_ && !tree_) return false;
+    NSString* now = EvaluateText();
+    if (!now || !text) return now != text;
+    return !now->isEqualToString(text);
 }
 
 std::string SUIBinding::description() {

@@ -39,6 +39,8 @@ public:
     NSString* evaluate();
     // Whether a fresh evaluation's text differs from the last one (true before the first).
     bool evaluationHasChanged();
+    // Whether a fresh evaluation's text differs from the one given; neither keeps the new text.
+    bool evaluationDiffersFrom(const NSString* text);
 
     const std::u16string& expression() const { return expression_; }
     SUIBindingDelegate* delegate() const { return delegate_; }

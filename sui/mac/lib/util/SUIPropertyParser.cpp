@@ -319,29 +319,30 @@ SUIRef<NSObject> SUIPropertyParser::TypeValue(const char16_t* text, const char16
     return {};
 }
 
+void SUIPropertyParser::ReportRefused(const char16_t* text, const char16_t* name) const {
+    const SUIPropertyType type = typeOfProperty(name);
+    if (type != kSUIPropertyEnumeration && type != kSUIPropertyColor && type != kSUIPropertyCursor && type != kSUIPropertyBoolean)
+        return;
+    const std::string what = PropertyParserUtf8(text ? text : u""), property = PropertyParserUtf8(name);
+    SUI_ASSERT_FAILED(this, kSUIPropertyParserSource,
+                      "Failed to parse " + what + (type == kSUIPropertyEnumeration ? " for enumerated property " : " for property ") + property);
+}
+
 SUIRef<NSObject> SUIPropertyParser::parseValue(const char16_t* text, const char16_t* name, bool* refused) const {
     if (refused) *refused = false;
     SuiString error;
     SUIRef<NSObject> value = TypeValue(text, name, &error);
     if (value || error.IsEmpty()) return value;
-    SUIPropertyType type = typeOfProperty(name);
-    std::string what = PropertyParserUtf8(text ? text : u""), property = PropertyParserUtf8(name);
-    switch (type) {
-        case kSUIPropertyEnumeration:
-            SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for enumerated property " + property);
-            return SUIRef<NSObject>(NSNumber::numberWithInt(0));
-        case kSUIPropertyColor:
-            SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for property " + property);
-            return SUIRef<NSObject>(NSColor::blackColor());
-        case kSUIPropertyCursor:
-            SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for property " + property);
-            return SUIRef<NSObject>(NSCursor::arrowCursor());
+    ReportRefused(text, name);
+    switch (typeOfProperty(name)) {
+        case kSUIPropertyEnumeration: return SUIRef<NSObject>(NSNumber::numberWithInt(0));
+        case kSUIPropertyColor: return SUIRef<NSObject>(NSColor::blackColor());
+        case kSUIPropertyCursor: return SUIRef<NSObject>(NSCursor::arrowCursor());
         case kSUIPropertyBoolean:
             // A boolean reads one way wherever its text comes from (markup, a binding, code): only
             // "true" and "false" are values; any other text ("True", "yes") is refused and leaves the
             // value as it was, so that the same text never shows an element in markup and hides it
             // when set at run time.
-            SUI_ASSERT_FAILED(this, kSUIPropertyParserSource, "Failed to parse " + what + " for property " + property);
             if (refused) *refused = true;
             return {};
         default:

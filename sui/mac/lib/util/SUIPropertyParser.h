@@ -53,6 +53,9 @@ public:
     // is reported and gives null with `refused` set, and the property keeps the value it had, as
     // markup and bindings leave it.
     SUIRef<NSObject> parseValue(const char16_t* text, const char16_t* name, bool* refused = nullptr) const;
+    // Reports a text the property refused as parseValue reports it (the assertion "Failed to parse
+    // TEXT for property NAME"); a number that does not read is reported where it is read instead.
+    void ReportRefused(const char16_t* text, const char16_t* name) const;
     // The index of an enumerated text, -1 when the property has no value list or the text is not in it.
     static int parseValueForEnumeratedProperty(const char16_t* text, const char16_t* name);
     // The value text at an index of the property's value list; null outside the list, and for a

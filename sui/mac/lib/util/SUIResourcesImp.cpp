@@ -49,7 +49,10 @@ protected:
         for (int i = 0; attributes[i]; i += 2) raw.emplace_back(attributes[i], attributes[i + 1]);
         std::u16string key = id.c_str();
         switch (kind) {
-            case MarkupResourceKind::Defaults: resources_.unparsedDefaults_[key] = raw; break;
+            case MarkupResourceKind::Defaults:
+                ReportRefusedDefaults(raw);
+                resources_.unparsedDefaults_[key] = raw;
+                break;
             case MarkupResourceKind::Color:
                 for (const auto& [property, value] : raw)
                     if (property == u"Color") resources_.colors_[key] = SUIRef<NSColor>(SUIPropertyParser::globalParser()->parseColor(value.c_str()));
@@ -71,6 +74,19 @@ protected:
     }
 
 private:
+    // A boolean its property refuses ("True", "yes") is left out of the set when the set is typed
+    // (on demand), so the element keeps the value it would have without it; it is reported here,
+    // once, where the file holds it, as a markup value is.
+    void ReportRefusedDefaults(const SUIResourcesImp::Raw& raw) {
+        for (const auto& [property, value] : raw) {
+            if (SUIPropertyParser::typeOfProperty(property.c_str()) != kSUIPropertyBoolean || (!value.empty() && value[0] == u'~'))
+                continue;
+            SuiString error;
+            if (!SUIPropertyParser::globalParser()->TypeValue(value.c_str(), property.c_str(), &error) && !error.IsEmpty())
+                Problem(error.c_str());
+        }
+    }
+
     SUIResourcesImp& resources_;
     std::string file_;
     std::u16string tag_;

@@ -81,6 +81,8 @@ public:
     SUIElement* rootElement() const { return sheetElement_; }
     NSWindow* window() const { return panel_; }
     bool isLoaded() const { return loaded_; }
+    // A layout pass was asked for and has not run yet (for tests and tools).
+    bool LayoutPassPending() const { return !updateRunLoops_.empty(); }
 
     // The kind's answers (the base closes on nothing and answers nil).
     virtual NSObject* sheetFinishedByControlHit(SUIElement* element);

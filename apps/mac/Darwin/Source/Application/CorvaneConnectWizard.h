@@ -74,9 +74,10 @@ public:
     // The close box of the window the wizard made.
     bool windowShouldClose(NSWindow* sender) override;
 
-    // How many layout passes ran, and how many of them laid out the whole window (for tests and
-    // tools).
+    // How many layout passes ran, and how many of them laid out the whole window, and whether one
+    // asked for is still to run (for tests and tools).
     int LayoutPassCount() const { return updatePasses_; }
+    bool LayoutPassPending() const { return !suiUpdateRunLoops_.empty() || windowLayoutPending_; }
     int WindowLayoutCount() const { return windowLayouts_; }
 
 protected:
