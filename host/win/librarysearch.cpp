@@ -39,7 +39,7 @@ struct SearchSettings {
 
 SearchSettings& Settings(sim::Machine& machine) { return machine.State<SearchSettings>(); }
 
-std::string Lower(std::string text) {
+std::string SearchLower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
@@ -102,7 +102,7 @@ std::optional<FoundLibrary> SearchLibrary(sim::Machine& machine, const std::stri
     }
     for (const std::string& folder : LibrarySearchFolders(machine)) {
         if (folder.empty()) continue;
-        if (Lower(folder) == Lower(system) && inSystemFolder(name)) return FoundLibrary{Joined(system, name), true};
+        if (SearchLower(folder) == SearchLower(system) && inSystemFolder(name)) return FoundLibrary{Joined(system, name), true};
         const std::string path = Joined(folder, name);
         if (machine.disk().Exists(path)) return FoundLibrary{path, false};
     }
