@@ -35,6 +35,7 @@
 #include "apps/mac/Darwin/Source/Application/ShowAllGallery.h"
 #include "apps/mac/linux/MacBundleInstall.h"
 #include "apps/mac/linux/MacDrawingCheckMode.h"
+#include "apps/mac/linux/MacHeapHighWater.h"
 #include "apps/mac/linux/MacPerson.h"
 #include "apps/mac/linux/MacUpdateService.h"
 #include "apps/mac/linux/MacUserPlan.h"
@@ -474,6 +475,8 @@ int main(int argc, char** argv) {
         person.Gallery(options.gallery, pseudoMode);
     }
     person.Begin();
+    setupmac::MacHeapHighWater heap;
+    heap.Begin();
     std::unique_ptr<setupmac::MacDrawingCheckMode> drawingCheck;
     if (setupmac::MacDrawingCheckRequested()) {
         drawingCheck = std::make_unique<setupmac::MacDrawingCheckMode>(machine->clock(), kEntryClockFactor,
@@ -511,6 +514,7 @@ int main(int argc, char** argv) {
     }
     person.End();
     if (drawingCheck) drawingCheck->End();
+    heap.End();
     hostmac::SetMainNib(nullptr);
     if (otherPid) {
         for (uint32_t front : hostmac::FrontProcesses())
@@ -604,6 +608,7 @@ int main(int argc, char** argv) {
     // The process's peak resident memory: runs that differ only in the passes back compare it.
     // The plan's problems stay the report's last lines.
     std::cout << "peak memory: " << EntryPeakMemoryKb() << " kB\n";
+    std::cout << "peak heap after a pass: " << heap.HighestKb() << " kB\n";
     // The plan could not be acted out (an element it names is not there, or cannot take the act).
     for (const std::string& problem : seen.problems) {
         std::cout << "user could not act: " << problem << "\n";

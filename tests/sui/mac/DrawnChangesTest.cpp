@@ -34,6 +34,8 @@ constexpr const char* kDrawnPage =
     "<ListBox Id='list' BackgroundColor='#FFFFFF'><ListBoxItem>North</ListBoxItem><ListBoxItem>South</ListBoxItem>"
     "</ListBox>"
     "<DropDown Id='choice'><DropDownItem>Home</DropDownItem><DropDownItem>Work</DropDownItem></DropDown>"
+    "<VerticalPanel Id='later' Collapsed='true'>"
+    "<ProgressBar ProgressImageId='bar.png' MinWidth='100' MaxWidth='100' Progress='40'/></VerticalPanel>"
     "</VerticalPanel>";
 
 class DrawnChanges : public ControlsTest {
@@ -119,6 +121,8 @@ TEST_F(DrawnChanges, EveryChangeOfALookDrawsAsAWholeLayoutAndDrawingWould) {
         {"DropDown disabled", [&] { Set(u"choice", u"Disabled", u"true"); }},
         {"panel collapsed", [&] { Set(u"box", u"Collapsed", u"true"); }},
         {"panel expanded", [&] { Set(u"box", u"Collapsed", u"false"); }},
+        // Its fill's width follows the bar's, which its first layout gives.
+        {"ProgressBar laid out for the first time", [&] { Set(u"later", u"Collapsed", u"false"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,26 +100,39 @@ bool SUIProgressBar::ensureImageLoaded() {
 
 void SUIProgressBar::redraw() {
     if (!ensureImageLoaded() || !boolValueForProperty(u"Visible") || !m_progressImage) return;
+    PlaceFill(layoutRect().size.width);
+    if (intValueForProperty(u"ProgressRange") != 0 && !m_progressImage->boolValueForProperty(u"Visible"))
+        m_progressImage->setValueForProperty(u"true", u"Visible");
+}
+
+bool SUIProgressBar::PlaceFill(CGFloat barWidth) {
     SUIImage* fill = m_progressImage.get();
-    int range = intValueForProperty(u"ProgressRange");
-    CGFloat barWidth = layoutRect().size.width;
-    if (range != 0) {
+    if (!fill) return false;
+    long long width = 0, left = 0;
+    if (int range = intValueForProperty(u"ProgressRange"); range != 0) {
         // Kept within the bar: a value past the range fills it, a negative one leaves it empty.
         double wanted = std::floor(barWidth * intValueForProperty(u"Progress") / static_cast<double>(range));
-        long long width = static_cast<long long>(std::clamp(wanted, 0.0, std::max<double>(barWidth, 0)));
-        SUISetIntPropertyIfChanged(fill, u"MinWidth", width);
-        SUISetIntPropertyIfChanged(fill, u"MaxWidth", width);
-        SUISetIntPropertyIfChanged(fill, u"PaddingLeft", 0);
-        if (!fill->boolValueForProperty(u"Visible")) fill->setValueForProperty(u"true", u"Visible");
-        return;
+        width = static_cast<long long>(std::clamp(wanted, 0.0, std::max<double>(barWidth, 0)));
+    } else {
+        int reach = m_animationFrame * kProgressBarSweepStep;
+        left = std::max(reach - kProgressBarSweepBlock, 0);
+        width = std::max(static_cast<int>(std::min<double>(barWidth, reach)) - left, 0LL);
     }
-    int reach = m_animationFrame * kProgressBarSweepStep;
-    int left = std::max(reach - kProgressBarSweepBlock, 0);
-    int width = static_cast<int>(std::min<double>(barWidth, reach)) - left;
-    width = std::max(width, 0);
+    if (fill->intValueForProperty(u"MaxWidth") == width && fill->intValueForProperty(u"MinWidth") == width &&
+        fill->intValueForProperty(u"PaddingLeft") == left)
+        return false;
     SUISetIntPropertyIfChanged(fill, u"MaxWidth", width);
     SUISetIntPropertyIfChanged(fill, u"MinWidth", width);
     SUISetIntPropertyIfChanged(fill, u"PaddingLeft", left);
+    return true;
+}
+
+void SUIProgressBar::arrangeChildrenInRect(NSRect rect) {
+    // The fill's width follows the bar's, which is known only here: a bar laid out anew (its page
+    // shown again) would otherwise keep the fill it got at its old width until progress moves.
+    // The fill is measured again at once, so that it is placed at its new size in this pass.
+    if (PlaceFill(rect.size.width)) m_progressImage->updateElementSizeWithMax(rect.size);
+    SUIOverlapPanel::arrangeChildrenInRect(rect);
 }
 
 void SUIProgressBar::startAnimationTimer() {

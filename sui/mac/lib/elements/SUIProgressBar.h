@@ -18,6 +18,7 @@ public:
     const char16_t* elementName() const override { return u"ProgressBar"; }
     SUIDefaults* elementDefaults() const override;
     void updateView(NSView* view) override;
+    void arrangeChildrenInRect(NSRect rect) override;
     bool handlePropertyChanged(const char16_t* name) override;
     void releaseCachedObjects() override;
 
@@ -39,6 +40,10 @@ protected:
     ~SUIProgressBar() override;
 
 private:
+    // Sizes the fill for a bar of that width (Progress out of ProgressRange, or the sweep's block
+    // at its frame); true when that changed it.
+    bool PlaceFill(CGFloat barWidth);
+
     SUIRef<SUIAnimatedImage> m_backgroundSourceImage;
     SUIRef<SUIImage> m_backgroundImage;
     SUIRef<SUIAnimatedImage> m_progressSourceImage;
