@@ -8,14 +8,18 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace setupmac {
+namespace {
 
-MacHeapHighWater::~MacHeapHighWater() { End(); }
-
-size_t MacHeapHighWater::BytesInUse() {
+// The allocator's bytes in use now: the sanitizer's allocator when one runs, else malloc's.
+size_t BytesInUse() {
     if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
+
+}  // namespace
+
+MacHeapHighWater::~MacHeapHighWater() { End(); }
 
 void MacHeapHighWater::Begin() {
     if (observer_) return;

@@ -22,9 +22,6 @@ public:
     void End();
     size_t HighestKb() const { return highest_ / 1024; }
 
-    // The allocator's bytes in use now (the sanitizer's allocator when one runs, else malloc's).
-    static size_t BytesInUse();
-
 private:
     void Sample();
 

@@ -605,8 +605,9 @@ int main(int argc, char** argv) {
             result = std::max(result, 1);
         }
     }
-    // The process's peak resident memory: runs that differ only in the passes back compare it.
-    // The plan's problems stay the report's last lines.
+    // The process's peak resident memory, and the most heap it held after a pass of its run loop,
+    // which runs that differ only in the passes back compare. The plan's problems stay the
+    // report's last lines.
     std::cout << "peak memory: " << EntryPeakMemoryKb() << " kB\n";
     std::cout << "peak heap after a pass: " << heap.HighestKb() << " kB\n";
     // The plan could not be acted out (an element it names is not there, or cannot take the act).
