@@ -61,16 +61,20 @@ TEST_F(MacElementProperties, OnlyChangesThatAffectLayoutAskTheHostForAPass) {
     EXPECT_FALSE(root->isVisible());
 }
 
-// A boolean reads one way wherever its text comes from: "true" and "false" are its only values,
-// and any other text is refused, reported, and leaves what the element had (the default, for
-// markup and for a first set alike), so that Visible="True" never shows an element in markup and
-// hides it at run time.
+// A boolean reads one way wherever its text comes from (markup, a set, a binding): "true" and
+// "false" are its only values, and any other text, the empty one too, is refused, reported, and
+// leaves what the element had (the default, for markup, a first set and a first result alike), so
+// that Visible="True" never shows an element in markup and hides it at run time.
 TEST_F(MacElementProperties, BooleansReadOneWayInMarkupAndAtRunTime) {
     struct Case {
         const char16_t* text;
         bool visible, disabled;
         bool refused;
-    } cases[] = {{u"true", true, true, false}, {u"True", true, false, true}, {u"yes", true, false, true}, {u"false", false, false, false}};
+    } cases[] = {{u"true", true, true, false},
+                 {u"True", true, false, true},
+                 {u"yes", true, false, true},
+                 {u"", true, false, true},
+                 {u"false", false, false, false}};
     for (const Case& c : cases) {
         std::string text = SUIUtf8(c.text);
         seen.problems.clear();
@@ -82,10 +86,17 @@ TEST_F(MacElementProperties, BooleansReadOneWayInMarkupAndAtRunTime) {
         set->setValueForProperty(c.text, u"Visible");
         set->setValueForProperty(c.text, u"Disabled");
         EXPECT_EQ(handler->failures.size(), c.refused ? 2u : 0u) << text << ": and each refused set";
-        for (SUIBaseElement* element : {marked, set}) {
-            EXPECT_EQ(element->boolValueForProperty(u"Visible"), c.visible) << text << (element == set ? " set" : " in markup");
-            EXPECT_EQ(element->boolValueForProperty(u"Disabled"), c.disabled) << text << (element == set ? " set" : " in markup");
+        handler->failures.clear();
+        SUIBaseElement* bound = Make(u"Text");
+        bound->setValueForBinding(Text(c.text), u"Given");
+        bound->setValueForProperty(u"~Given", u"Visible");
+        bound->setValueForProperty(u"~Given", u"Disabled");
+        for (SUIBaseElement* element : {marked, set, bound}) {
+            const char* from = element == set ? " set" : element == bound ? " bound" : " in markup";
+            EXPECT_EQ(element->boolValueForProperty(u"Visible"), c.visible) << text << from;
+            EXPECT_EQ(element->boolValueForProperty(u"Disabled"), c.disabled) << text << from;
         }
+        EXPECT_EQ(handler->failures.size(), c.refused ? 2u : 0u) << text << ": and each refused result of a binding";
     }
     SUIBaseElement* hidden = Make(u"Text");
     hidden->setValueForProperty(u"false", u"Visible");
@@ -216,7 +227,7 @@ TEST_F(MacElementProperties, ABoundValueThePropertyRefusesLeavesTheLastOne) {
         const char16_t* text;
         bool visible;
         size_t reports;  // so far
-    } results[] = {{u"false", false, 0}, {u"yes", false, 1}, {u"no", false, 2}, {u"true", true, 2}, {u"yes", true, 3}};
+    } results[] = {{u"false", false, 0}, {u"yes", false, 1}, {u"no", false, 2}, {u"true", true, 2}, {u"", true, 3}, {u"yes", true, 4}};
     handler->failures.clear();
     for (const Result& r : results) {
         text->setValueForBinding(Text(r.text), u"Shown");

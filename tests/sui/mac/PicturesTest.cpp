@@ -588,26 +588,42 @@ TEST_F(MacPictures, AnimationAdvancesOnTheClockAndKeepsItsStepThroughRefreshes) 
     image->stopAnimatingAll();
 }
 
-// An image released while its view is still shown (a window's views hold it) stops its frame
-// timer: the view would otherwise go on stepping a picture that nothing owns.
-TEST_F(MacPictures, AnImageReleasedWhileItsViewIsShownStopsItsAnimation) {
+// A released element stops the animations of what outlives it: an image's own view still shown (a
+// window's views hold it), or an image child held elsewhere when its parent goes. Either would
+// otherwise go on stepping its picture.
+TEST_F(MacPictures, AReleasedElementStopsTheAnimationsThatOutliveIt) {
     Picture("two.png", PngOf(Strip({kRed, kGreen}, 2, 2)));
-    auto* image = static_cast<SUIImage*>(parser->createElement(u"Image"));  // the one reference
-    image->setValueForProperty(u"two.png", u"ImageId");
-    image->setValueForProperty(u"2", u"AnimationFrames");
-    image->setValueForProperty(u"0-1:100", u"AnimationScript");
-    image->updateLayoutAll();
-    SUIRef<NSView> shown = SUIRef<NSView>::Adopt(new NSView(NSMakeRect(0, 0, 40, 40)));
-    shown->addSubview(image->view());
-    SUIRef<SUIImageView> view(image->imageView());
-    image->startAnimatingAll();
-    RunFor(150);
-    ASSERT_EQ(view->currentAnimationStep(), 1);
-    image->release();
-    EXPECT_EQ(view->superview()->superview(), shown.get()) << "its views stay where they were shown";
-    EXPECT_FALSE(view->animationRunning());
-    RunFor(300);
-    EXPECT_EQ(view->currentAnimationStep(), 0) << "no step after its element went";
+    for (bool parentReleased : {false, true}) {
+        SCOPED_TRACE(parentReleased ? "its parent released, the image held elsewhere" : "the image released, its view shown");
+        auto* image = static_cast<SUIImage*>(parser->createElement(u"Image"));  // the test's reference
+        image->setValueForProperty(u"two.png", u"ImageId");
+        image->setValueForProperty(u"2", u"AnimationFrames");
+        image->setValueForProperty(u"0-1:100", u"AnimationScript");
+        SUIBaseElement* released = image;
+        if (parentReleased) {
+            released = static_cast<SUIBaseElement*>(parser->createElement(u"VerticalPanel"));
+            released->addChild(image);
+        }
+        released->updateLayoutAll();
+        SUIRef<NSView> shown = SUIRef<NSView>::Adopt(new NSView(NSMakeRect(0, 0, 40, 40)));
+        shown->addSubview(released->view());
+        SUIRef<SUIImageView> view(image->imageView());
+        ASSERT_NE(view.get(), nullptr);
+        released->startAnimatingAll();
+        RunFor(150);
+        ASSERT_EQ(view->currentAnimationStep(), 1);
+        released->release();
+        EXPECT_FALSE(view->animationRunning());
+        RunFor(300);
+        EXPECT_EQ(view->currentAnimationStep(), 0) << "no step after its element or its parent went";
+        if (parentReleased) {
+            EXPECT_FALSE(image->animationRunning()) << "the image that lives on is stopped, as a hidden one is";
+            EXPECT_EQ(image->parent(), nullptr);
+            image->release();
+        } else {
+            EXPECT_EQ(view->superview()->superview(), shown.get()) << "its views stay where they were shown";
+        }
+    }
 }
 
 TEST_F(MacPictures, AStepWithoutDurationHoldsThePicture) {

@@ -9,6 +9,7 @@
 #include "sui/mac/lib/util/SUIAssert.h"
 #include "sui/mac/lib/util/SUIParserImp.h"
 #include "sui/mac/lib/util/SUIStrings.h"
+#include "sui/mac/lib/views/SUIView.h"
 
 namespace {
 
@@ -29,12 +30,18 @@ bool IsTrue(NSObject* value) {
 SUIBaseElement::SUIBaseElement() = default;
 
 SUIBaseElement::~SUIBaseElement() {
-    // A child that lives on (held elsewhere) ends without its parent and without a view in the
-    // views of an element that is gone.
+    // Released, an element stops its animations, its children's first. A child that lives on (held
+    // elsewhere) ends without animating, without its parent and without a view in the views of an
+    // element that is gone.
     for (const SUIRef<SUIBaseElement>& child : children_) {
+        child->stopAnimatingAll();
         child->removeViewFromParent();
         child->parent_ = nullptr;
     }
+    // The element's class is gone here, so its own view is stopped directly: the view may outlive
+    // it where it is shown (a window's views hold it), and would go on stepping a picture that
+    // nothing owns.
+    if (auto* animated = dynamic_cast<SUIView*>(contentView_.get())) animated->setAnimationRunning(false);
     children_.clear();
     if (toolTip_) toolTip_->parent_ = nullptr;
 }
@@ -311,7 +318,7 @@ NSObject* SUIBaseElement::Evaluated(NSObject* value, const char16_t* name) {
         const std::u16string units = text->Units();
         SuiString error;
         if (SUIRef<NSObject> typed = propertyParser()->TypeValue(units.c_str(), name, &error)) {
-            result.refused.clear();
+            result.refused.reset();
             return (result.value = typed).get();
         }
         if (!error.IsEmpty() && result.refused != units && SUIPropertyParser::typeOfProperty(name) == kSUIPropertyBoolean) {

@@ -12,6 +12,7 @@
 // finishCreateElement, handlePropertyChanged...).
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -352,10 +353,11 @@ private:
     NSObject* answered_ = nullptr;
     NSNumber* answeredNumber_ = nullptr;
     // What each bound property's binding last gave: the last value typed from its text, and the
-    // last text the property refused (reported once, not at every read, until another result).
+    // last text the property refused (reported once, not at every read, until another result; the
+    // empty text is refused as any other).
     struct BindingResult {
         SUIRef<NSObject> value;
-        std::u16string refused;
+        std::optional<std::u16string> refused;
     };
     std::map<std::u16string, BindingResult> bindingResults_;
     SUIBaseElement* parent_ = nullptr;

@@ -49,11 +49,8 @@ SUIBaseElement::ViewFactory SUIImage::viewClass() const { return &ImageMakeView;
 
 SUIImageView* SUIImage::imageView() const { return dynamic_cast<SUIImageView*>(outerContentView()); }
 
-SUIImage::~SUIImage() {
-    // Its view may outlive it where it is shown (a window's views hold it), and would go on
-    // stepping a picture that nothing owns.
-    if (SUIImageView* view = imageView()) view->setAnimationRunning(false);
-}
+// Its view's animation is stopped by the base element's release.
+SUIImage::~SUIImage() = default;
 
 void SUIImage::LogPictureProblem(const std::string& what) {
     if (m_problemLogged) return;

@@ -36,7 +36,7 @@ public:
         m_verticalStretchMode = vertical;
         setNeedsDisplay(true);
     }
-    void setAnimationRunning(bool running);
+    void setAnimationRunning(bool running) override;
     bool animationRunning() const { return m_running; }
     int currentAnimationStep() const { return m_currentAnimationStep; }
 
