@@ -39,7 +39,6 @@ public:
     PictureList() = default;  // none: the run writes no pictures
     // Adds to the manifest `name` that PrepareOutputFolder made in `folder`.
     PictureList(const std::string& folder, const std::string& name);
-    bool Enabled() const { return !folder_.empty(); }
     // Writes the picture `file` as WriteFolderPicture does and, once it is there, lists it; the
     // path written, or empty with `error`.
     std::string Write(const std::string& file, const std::function<bool(const std::string& path)>& write, std::string& error);
