@@ -5,6 +5,7 @@
 #include <thread>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -25,6 +26,7 @@
 #include "setup/engine/Setup.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
 #include "tools/scripted-user/MacScriptedUser.h"
+#include "tools/setup-run/lib/PictureManifest.h"
 #if __has_include("apps/mac/Darwin/Source/Application/CorvaneConnectSheet.h")
 #include "apps/mac/Darwin/Source/Application/CorvaneConnectSheet.h"
 #define SETUP_MAC_PERSON_SHEETS 1
@@ -125,6 +127,7 @@ struct MacPerson::State {
     NSObject* target = nullptr;  // the key of the person's performs
     std::map<std::string, int> visits;
     int pictures = 0;
+    setuprun::PictureList pagesList;  // the manifest of the pictures of pages and sheets
     MacSetup* app = nullptr;     // the start whose log was noted
     std::vector<MacSetupThread*> setupThreads;  // of the start that runs
 
@@ -142,7 +145,9 @@ struct MacPerson::State {
     int ticksSinceGivingUp = 0;
     std::chrono::steady_clock::time_point lastChange = std::chrono::steady_clock::now();
 
-    State(MacUserPlan p, std::string dir, MacPersonReport& r) : plan(std::move(p)), pagesDir(std::move(dir)), report(r) {}
+    State(MacUserPlan p, std::string dir, MacPersonReport& r) : plan(std::move(p)), pagesDir(std::move(dir)), report(r) {
+        if (!pagesDir.empty()) pagesList = setuprun::PictureList(pagesDir, kMacPictureManifest);
+    }
 
     void Schedule() {
         performSelectorAfterDelay(target, [this] { Tick(); }, kPersonTickSeconds, {NSRunLoopCommonModes});
@@ -165,6 +170,12 @@ struct MacPerson::State {
         char file[96];
         std::snprintf(file, sizeof file, "%02d-%s.png", ++pictures, name.c_str());
         return (std::filesystem::path(pagesDir) / file).string();
+    }
+
+    // Writes the picture NextPicture named through `write` and lists it in the manifest.
+    bool WritePagePicture(const std::string& path, const std::function<bool(const std::string&)>& write) {
+        std::string error;
+        return !pagesList.Write(std::filesystem::path(path).filename().string(), write, error).empty();
     }
 
     void Tick() {
@@ -235,12 +246,15 @@ struct MacPerson::State {
         galleryDone = true;
         ShowAllGalleryRun run;
         std::string error;
-        const bool ran = RunScreenGallery(galleryFolder, galleryMode,
-                                          [](NSWindow* wizard, NSWindow* sheet, const std::string& path) {
-                                              // A pop-up's state: the screen, where the sheet lies over the wizard.
-                                              return sheet ? hostmac::WriteScreenPng(path) : hostmac::WriteWindowPng(wizard, path);
-                                          },
-                                          run, error);
+        // Each picture is listed in the folder's manifest as soon as it is written.
+        setuprun::PictureList written(galleryFolder, kMacPictureManifest);
+        auto writer = [&written](NSWindow* wizard, NSWindow* sheet, const std::string& path) {
+            // A pop-up's state: the screen, where the sheet lies over the wizard.
+            auto write = [&](const std::string& to) { return sheet ? hostmac::WriteScreenPng(to) : hostmac::WriteWindowPng(wizard, to); };
+            std::string fault;
+            return !written.Write(std::filesystem::path(path).filename().string(), write, fault).empty();
+        };
+        const bool ran = RunScreenGallery(galleryFolder, galleryMode, writer, run, error);
         report.galleryStates = run.states;
         report.galleryPictures = run.written;
         for (const std::string& clipped : run.clipped) report.galleryFindings.push_back("clipped: " + clipped);
@@ -266,7 +280,8 @@ struct MacPerson::State {
         const std::string name = PersonUtf8(Setup::GetPageName(visit.page));
         const std::string path = NextPicture(name);
         std::cout << "page " << visit.page << " " << name << " -> " << path << std::endl;
-        if (NSWindow* window = wizard.window(); !window || !hostmac::WriteWindowPng(window, path))
+        NSWindow* window = wizard.window();
+        if (!window || !WritePagePicture(path, [window](const std::string& to) { return hostmac::WriteWindowPng(window, to); }))
             report.problems.push_back(name + ": the wizard window could not be pictured into " + path);
     }
 
@@ -305,7 +320,8 @@ struct MacPerson::State {
         if (!pagesDir.empty()) {
             const std::string path = NextPicture(name.substr(0, name.size() - (IsSheetKey(name) ? 4 : 0)));
             std::cout << "sheet " << name << " -> " << path << std::endl;
-            if (!hostmac::WriteWindowPng(sheet.window, path)) report.problems.push_back(name + ": could not be pictured into " + path);
+            if (!WritePagePicture(path, [&sheet](const std::string& to) { return hostmac::WriteWindowPng(sheet.window, to); }))
+                report.problems.push_back(name + ": could not be pictured into " + path);
         }
         if (looksOnly || !sheet.root) return;
         scripted::MacScriptedUser user(sheet.root);

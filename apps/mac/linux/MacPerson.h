@@ -17,6 +17,11 @@
 
 namespace setupmac {
 
+// The manifest beside the pictures of --pages and --gallery: the name of each picture the run wrote
+// there, one a line (tools/setup-run/lib/PictureManifest.h); the next run into the folder removes
+// exactly those. Not the Windows entry's "pictures.tsv", which a check of the Windows pictures reads.
+constexpr const char* kMacPictureManifest = "SetupMac-pictures.txt";
+
 struct MacPersonReport {
     std::vector<std::string> pages;     // each page shown, by name, in order (a page shown again at once counts once)
     std::vector<std::string> sheets;    // each sheet shown, by its file (or "sheet" when none matched)

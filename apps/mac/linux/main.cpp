@@ -348,7 +348,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [option, folder] : {std::pair{"--pages", &options.pages}, std::pair{"--gallery", &options.gallery}}) {
         if (folder->empty()) continue;
-        if (const std::string fault = setuprun::PrepareOutputFolder(*folder); !fault.empty()) {
+        if (const std::string fault = setuprun::PrepareOutputFolder(*folder, setupmac::kMacPictureManifest); !fault.empty()) {
             std::cerr << "SetupMac: " << option << ": " << fault << "\n";
             return 2;
         }

@@ -21,6 +21,7 @@
 #include "host/win/wide.h"
 #include "sui/win/core/Color.h"
 #include "sui/win/elements/Text.h"
+#include "tools/setup-run/lib/PictureManifest.h"
 
 namespace setupapp {
 
@@ -235,7 +236,10 @@ std::string PictureFolder::Write(const std::string& kind, const std::string& nam
     std::snprintf(number, sizeof number, "%02d-", ++written_);
     const std::string file = number + (kind == "page" ? "" : kind + "-") + PictureNamePart(name) + ".png";
     const std::string path = (std::filesystem::path(folder_) / file).string();
-    if (!raster::WritePng(*picture.pixels, path, raster::PngAlpha::Ignore, &error)) return {};
+    error = setuprun::WriteFolderPicture(folder_, file, [&](const std::string& written) {
+        return raster::WritePng(*picture.pixels, written, raster::PngAlpha::Ignore, nullptr);
+    });
+    if (!error.empty()) return {};
     manifest_ << file << '\t' << kind << '\t' << FieldText(name) << '\t' << DrawnTextFields(picture.title, &picture.client)
               << '\t' << DrawnTextFields(picture.body, nullptr) << '\n'
               << std::flush;

@@ -49,7 +49,9 @@ WindowPicture PictureMessageBox(HWND box);
 constexpr const char* kPictureManifest = "pictures.tsv";
 
 // The folder of pictures: NN-[kind-]name.png in the order written, and the manifest
-// "pictures.tsv", one line per picture, its fields separated by tabs: file, kind (page, popup,
+// "pictures.tsv", one line per picture, written as soon as the picture is (so that it names only
+// what this run wrote, also when the run ends early: the next run removes exactly those pictures,
+// tools/setup-run/lib/OutputFolder.h). Its fields are separated by tabs: file, kind (page, popup,
 // messagebox), name, then the title (title, its box, the client area's box), its font, colour and
 // format, then the body's text, box, font, colour and format. A box is left,top,right,bottom in
 // the picture; a font height,weight,italic,underline,quality,face (the LOGFONTW's fields); a colour

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
         return setupapp::kEntryExitBadInput;
     }
     if (!options.pages.empty()) {
-        // The manifest is the program's own file there, beside its pictures.
-        if (const std::string fault = setuprun::PrepareOutputFolder(options.pages, {setupapp::kPictureManifest});
+        // The earlier run's manifest names its pictures, which go; this run's replaces it.
+        if (const std::string fault = setuprun::PrepareOutputFolder(options.pages, setupapp::kPictureManifest);
             !fault.empty()) {
             std::cerr << "Setup: --pages: " << fault << "\n";
             return setupapp::kEntryExitBadInput;
