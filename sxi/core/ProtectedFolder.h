@@ -22,10 +22,10 @@
 // access list alone do not tell it from another elevated program's folder that the user moved
 // there (a user may move any folder out of a folder of its own), so the making leaves a proof in
 // the folder while it is held: the file kProofName, holding the folder's own identity
-// (FolderIdentity). On Windows nobody but the elevated program may add to the folder or change what
-// it holds, so the proof cannot be forged or put into another folder, and a copy would name another
-// folder. On the Mac the folder is the user's own and the proof only tells it from the user's
-// other folders.
+// (FolderIdentity). On Windows nobody without an administrator's elevated token may add to the
+// folder or change what it holds, so the user can neither forge the proof nor put it into another
+// folder, and a copy would name another folder. On the Mac the folder is the user's own and the
+// proof only tells it from the user's other folders.
 //
 // Copies share one record {path, held handle}; Release lets go for every copy. The record is not
 // locked: one object must not be used by two threads at once.
