@@ -28,27 +28,51 @@ bool InvalidNameChar(unsigned char c) {
     return c < 32 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
 }
 
+// The prefix of a literal path, which the system hands to the file system as it is written.
+constexpr std::string_view kLiteralPrefix = "\\\\?\\";
+
 // Splits a path text at '\' and '/', folding "." and ".." and dropping trailing dots and spaces
-// of each name, as the system does when it makes a full path.
-bool AppendComponents(std::string_view text, std::vector<std::string>& parts) {
+// of each name, as the system does when it makes a full path. A literal path's text (after its
+// prefix) is taken as it is: only '\' separates names, '/' is a character no name may hold, a name
+// keeps its trailing dots and spaces, and "." or ".." or an empty name between two separators is
+// refused.
+bool AppendComponents(std::string_view text, std::vector<std::string>& parts, bool literal) {
     size_t start = 0;
     while (start <= text.size()) {
-        size_t end = text.find_first_of("\\/", start);
+        size_t end = text.find_first_of(literal ? "\\" : "\\/", start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view name = text.substr(start, end - start);
-        if (name == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!name.empty() && name != ".") {
+        if (literal) {
+            // Only before the first separator or after the last may a name be empty.
+            if (name == "." || name == ".." || (name.empty() && start != 0 && end != text.size())) return false;
+        } else if (name == ".." || name == ".") {
+            if (name == ".." && !parts.empty()) parts.pop_back();
+            name = {};
+        } else {
             while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
-            if (!name.empty()) {
-                for (unsigned char c : name)
-                    if (InvalidNameChar(c)) return false;
-                parts.emplace_back(name);
-            }
+        }
+        if (!name.empty()) {
+            for (unsigned char c : name)
+                if (InvalidNameChar(c) || c == '/') return false;
+            parts.emplace_back(name);
         }
         start = end + 1;
     }
     return true;
+}
+
+// A name only a literal path reaches: the system drops trailing dots and spaces from any other.
+bool NeedsLiteralPath(std::string_view name) { return !name.empty() && (name.back() == '.' || name.back() == ' '); }
+
+// A full machine path of a drive and names, written literally when one of its names needs it.
+std::string MachineText(char drive, const std::vector<std::string>& names) {
+    bool literal = false;
+    std::string text = std::string(1, drive) + ":\\";
+    for (size_t i = 0; i < names.size(); ++i) {
+        text += (i ? "\\" : "") + names[i];
+        literal = literal || NeedsLiteralPath(names[i]);
+    }
+    return literal ? std::string(kLiteralPrefix) + text : text;
 }
 
 bool IsUnder(const std::string& candidate, const std::string& base) {
@@ -96,13 +120,22 @@ ResolvedPath Disk::Resolve(std::string_view text, std::string_view currentDirect
         result.problem = PathProblem::InvalidName;
         return result;
     }
-    // The long-path prefix asks for no further interpretation; we only drop it.
-    if (text.size() >= 4 && (text.substr(0, 4) == "\\\\?\\" || text.substr(0, 4) == "//?/")) text.remove_prefix(4);
+    // "\\?\" hands the rest to the file system as it is written (a literal path); "//?/" is a
+    // device path the system still normalises.
+    const bool literal = text.substr(0, 4) == kLiteralPrefix;
+    if (literal || text.substr(0, 4) == "//?/") text.remove_prefix(4);
     if (text.size() >= 2 && (text[0] == '\\' || text[0] == '/') && (text[1] == '\\' || text[1] == '/')) {
         result.problem = PathProblem::Unsupported;  // \\server\share or \\.\device
         return result;
     }
-    result.trailingSeparator = text.back() == '\\' || text.back() == '/';
+    if (text.empty()) {
+        result.problem = PathProblem::InvalidName;
+        return result;
+    }
+    result.trailingSeparator = text.back() == '\\' || (!literal && text.back() == '/');
+    // The current folder is kept as a full path, written literally when one of its names needs it.
+    const bool literalCurrent = currentDirectory.substr(0, 4) == kLiteralPrefix;
+    if (literalCurrent) currentDirectory.remove_prefix(4);
 
     char drive = 0;
     std::vector<std::string> parts;
@@ -110,24 +143,28 @@ ResolvedPath Disk::Resolve(std::string_view text, std::string_view currentDirect
     if (absolute) {
         drive = UpperAscii(text[0]);
         text.remove_prefix(2);
-        bool rooted = !text.empty() && (text[0] == '\\' || text[0] == '/');
+        bool rooted = !text.empty() && (text[0] == '\\' || (!literal && text[0] == '/'));
+        if (literal && !rooted && !text.empty()) result.problem = PathProblem::InvalidName;
         // "D:name" is relative to the current folder when that is on drive D, else to D's root.
-        if (!rooted && currentDirectory.size() >= 2 && UpperAscii(currentDirectory[0]) == drive) {
-            if (!AppendComponents(currentDirectory.substr(2), parts)) result.problem = PathProblem::InvalidName;
+        if (!literal && !rooted && currentDirectory.size() >= 2 && UpperAscii(currentDirectory[0]) == drive) {
+            if (!AppendComponents(currentDirectory.substr(2), parts, literalCurrent))
+                result.problem = PathProblem::InvalidName;
         }
     } else {
-        if (currentDirectory.size() < 2 || !IsLetter(currentDirectory[0]) || currentDirectory[1] != ':') {
+        // A literal path names its drive: it is never taken against the current folder.
+        if (literal || currentDirectory.size() < 2 || !IsLetter(currentDirectory[0]) || currentDirectory[1] != ':') {
             result.problem = PathProblem::InvalidName;
             return result;
         }
         drive = UpperAscii(currentDirectory[0]);
         bool rooted = text[0] == '\\' || text[0] == '/';
-        if (!rooted && !AppendComponents(currentDirectory.substr(2), parts)) result.problem = PathProblem::InvalidName;
+        if (!rooted && !AppendComponents(currentDirectory.substr(2), parts, literalCurrent))
+            result.problem = PathProblem::InvalidName;
     }
-    if (!AppendComponents(text, parts)) result.problem = PathProblem::InvalidName;
+    if (!AppendComponents(text, parts, literal)) result.problem = PathProblem::InvalidName;
 
-    result.machine = std::string(1, drive) + ":\\";
-    for (size_t i = 0; i < parts.size(); ++i) result.machine += (i ? "\\" : "") + parts[i];
+    result.drive = drive;
+    result.machine = MachineText(drive, parts);
     if (result.problem != PathProblem::None) return result;
 
     auto folder = DriveFolder(drive);
@@ -164,11 +201,9 @@ std::string Disk::MachinePath(const fs::path& host) const {
         std::string base = folder.lexically_normal().string();
         while (base.size() > 1 && base.back() == '/') base.pop_back();
         if (!IsUnder(text, base)) continue;
-        std::string rest = text.substr(base.size());
-        for (char& c : rest)
-            if (c == '/') c = '\\';
-        if (rest.empty()) rest = "\\";
-        return std::string(1, letter) + ":" + rest;
+        std::vector<std::string> names;
+        for (const fs::path& name : fs::path(text.substr(base.size())).relative_path()) names.push_back(name.string());
+        return MachineText(letter, names);
     }
     return {};
 }

@@ -3,7 +3,10 @@
 // (C: is <root>/C by default); machine paths ("C:\Users\tester\file.txt") are resolved to host
 // paths as the Windows file system would see them: '\' or '/' separate components, "." and ".."
 // are folded, trailing dots and spaces of a component are dropped and names match without regard
-// to ASCII case. The attributes the host file system cannot keep (read-only and hidden for a root
+// to ASCII case. A literal path ("\\?\C:\a\name.", the backslashes as written) is taken as it is:
+// only '\' separates, "." and ".." are refused, and names keep their trailing dots and spaces, so
+// that such a name is reached by literal paths alone (a machine path naming it is written
+// literally). The attributes the host file system cannot keep (read-only and hidden for a root
 // user, system, creation times) are kept here beside the files.
 //
 // Junctions are followed as the system follows them: what is kept about a file or folder belongs
@@ -29,7 +32,9 @@ enum class PathProblem {
 
 struct ResolvedPath {
     std::filesystem::path host;    // where the file lives on the host
-    std::string machine;           // the normalised full machine path ("C:\a\b", "C:\" for a root)
+    std::string machine;           // the normalised full machine path ("C:\a\b", "C:\" for a root;
+                                   // "\\?\C:\a\b." where a name keeps a trailing dot or space)
+    char drive = 0;                // its drive letter, upper case
     bool trailingSeparator = false;  // the text ended with a separator
     PathProblem problem = PathProblem::None;
 

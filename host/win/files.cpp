@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -636,8 +635,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
         if (!open->Compatible(to->host, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
             return FilesFail(ERROR_SHARING_VIOLATION);
     }
-    const bool sameDrive = std::toupper(static_cast<unsigned char>(from->machine[0])) ==
-                           std::toupper(static_cast<unsigned char>(to->machine[0]));
+    const bool sameDrive = from->drive == to->drive;
     if (!sameDrive) {
         if (folder || !(flags & MOVEFILE_COPY_ALLOWED)) return FilesFail(ERROR_NOT_SAME_DEVICE);
         if (!CopyOneFile(*from, *to, false)) return FALSE;

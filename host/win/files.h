@@ -1,13 +1,14 @@
 #pragma once
 // Files and folders of the Windows stand-in, over the simulated machine's disk: drive letters map
-// into the machine's root folder, paths use backslashes, names match without regard to case, and
-// the read-only, hidden and system attributes, share modes and file times behave as the system's.
-// A folder made with an administrators-only descriptor (host/win/security.h) and everything in it
-// can be changed only by an elevated administrator: for others, making, writing, deleting or
-// renaming there fails with ERROR_ACCESS_DENIED (the folder itself may still be renamed by whoever
-// may change the folder it lies in, unless something in it is open). A folder with anything open in
-// it or open itself (a folder handle, whatever its sharing) can be neither renamed nor removed, and
-// neither can any folder above it. A running program's image counts as an open file (files.images.h).
+// into the machine's root folder, paths use backslashes, names match without regard to case and
+// lose their trailing dots and spaces but after "\\?\" (host/sim/Disk.h), and the read-only,
+// hidden and system attributes, share modes and file times behave as the system's. A folder made
+// with an administrators-only descriptor (host/win/security.h) and everything in it can be changed
+// only by an elevated administrator: for others, making, writing, deleting or renaming there fails
+// with ERROR_ACCESS_DENIED (the folder itself may still be renamed by whoever may change the folder
+// it lies in, unless something in it is open). A folder with anything open in it or open itself (a
+// folder handle, whatever its sharing) can be neither renamed nor removed, and neither can any
+// folder above it. A running program's image counts as an open file (files.images.h).
 //
 // Junctions (FILE_ATTRIBUTE_REPARSE_POINT below; made with DeviceIoControl, files.reparse.h) are
 // followed wherever a path passes through them, and access is decided on what the path reaches.

@@ -97,11 +97,17 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
     }
     if (Injected("FindFirstFileW")) return INVALID_HANDLE_VALUE;
     std::u16string_view text = WideView(fileName);
-    size_t slash = text.find_last_of(u"\\/");
+    // A literal path ("\\?\...") is split at '\' alone, and its last name is taken as written.
+    const bool literal = text.substr(0, 4) == u"\\\\?\\";
+    size_t slash = text.find_last_of(literal ? u"\\" : u"\\/");
     std::u16string pattern(slash == std::u16string_view::npos ? text : text.substr(slash + 1));
     if (pattern.size() == 2 && pattern[1] == u':') pattern.clear();  // "C:" alone
     if (pattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (literal && pattern.find(u'/') != std::u16string::npos) {
+        SetLastError(ERROR_INVALID_NAME);
         return INVALID_HANDLE_VALUE;
     }
     // The folder part, resolved like any path ("C:" + "\" for a pattern right under a root).
@@ -114,7 +120,7 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
         return INVALID_HANDLE_VALUE;
     }
     const bool wildcard = pattern.find_first_of(u"*?") != std::u16string::npos;
-    if (!wildcard) {
+    if (!wildcard && !literal) {
         // Trailing dots and spaces are not part of a name.
         while (!pattern.empty() && (pattern.back() == u'.' || pattern.back() == u' ') && pattern != u"." && pattern != u"..")
             pattern.pop_back();

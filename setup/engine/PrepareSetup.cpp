@@ -144,8 +144,9 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
         return S_E_UPDATE_DOWNLOAD_FAILED;
     }
     const UpdateTempFolder temp;
-    // Held while the update works in it, so that nothing below it can be redirected meanwhile.
-    const Sxi::HeldFolder base = temp.Hold();
+    // Held while the update works in it, so that nothing below it can be redirected meanwhile, and
+    // kept filled until the update's folder holds its place.
+    Sxi::HeldFolder base = temp.Hold();
     if (!base.IsHeld()) return S_E_UPDATE_DOWNLOAD_FAILED;
     const UpdateNames names = UpdateNamesFromUrl(downloadUrl_);
     Sxi::ProtectedFolder folder;
@@ -184,6 +185,7 @@ int32_t PrepareSetupWorker::DownloadAndExtract() {
     const UpdateProgram platform = PlatformUpdateProgram();
     folder = NewUpdateFolder(temp, names.stem);
     if (!folder.IsHeld()) return fail(S_E_UPDATE_EXTRACT_FAILED);
+    base.LetEmpty();
     Sxi::Array<Sxi::ZipExtractedFile> files;
     if (!Sxi::Zip::ExtractFromMemory(bytes, folder.FolderPath(), GetUpdateLimits().unpack, &files)) {
         SetupLog(LogError, "Downloaded software update could not be unzipped.");

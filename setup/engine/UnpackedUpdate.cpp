@@ -110,10 +110,11 @@ std::shared_ptr<HeldUpdate> HeldUpdate::Hold(const UnpackedUpdate& update, const
         return nullptr;
     }
     // A program loads libraries from its own folder: whatever lies there must have come out of
-    // the verified archive.
+    // the verified archive, but for the proof the folder was made with.
+    const std::u16string proof = UnpackedUpdateKey(update.HeldFolder().ProofPath());
     const uint32_t everything = Sxi::ListFlag::Files | Sxi::ListFlag::Folders | Sxi::ListFlag::Recursive;
     for (const String& path : Sxi::FileSystem::ListDirectory(update.Folder(), String(), everything)) {
-        if (!update.HoldsFile(path) && !update.HoldsFolder(path)) {
+        if (!update.HoldsFile(path) && !update.HoldsFolder(path) && UnpackedUpdateKey(path) != proof) {
             SetupLog(LogError, "Software update refused: \"%1\" is not a file of the update.", path);
             return nullptr;
         }

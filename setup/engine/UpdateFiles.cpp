@@ -31,11 +31,6 @@ String LastPathSegment(const String& url) {
     return address.Mid(slash + 1);
 }
 
-// A folder's path as the file systems compare them: its long form, any case, no trailing separator.
-String SameFolderKey(const String& path) {
-    return Sxi::Path::RemoveTrailingSeparator(Sxi::FileSystem::LongPathName(path)).ToUpperAscii();
-}
-
 }  // namespace
 
 bool IsSafeUpdateName(const String& name) {
@@ -82,20 +77,29 @@ Sxi::HeldFolder UpdateTempFolder::Hold() const {
     Sxi::HeldFolder held = Sxi::HeldFolder::Hold(base_, &outcome);
     if (outcome == Sxi::HeldFolder::Outcome::Linked) return linked(base_);
     if (!held.IsHeld()) return notMade();
+    // Held, the folder could still be turned into a junction where it stands while it is empty.
+    outcome = held.KeepFilled();
+    if (outcome == Sxi::HeldFolder::Outcome::Linked) return linked(base_);
+    if (outcome != Sxi::HeldFolder::Outcome::Held) return notMade();
     return held;
 }
 
 Sxi::Array<String> UpdateTempFolder::RemoveLeftUpdates(const String& programFolder) const {
     Sxi::Array<String> removed;
     if (!Sxi::Path::IsRooted(base_) || !Sxi::FileSystem::IsDirectory(base_)) return removed;
-    // Held meanwhile: none of the folders inside can be moved away and replaced.
+    // Held meanwhile, so that it stays where it was checked. That does not keep the folders inside
+    // from being renamed or moved away (the user may rename what lies in a folder of its own): each
+    // is judged on its own held handle.
     const Sxi::HeldFolder held = Sxi::HeldFolder::Hold(base_);
     if (!held.IsHeld()) return removed;
-    const String own = SameFolderKey(programFolder);
+    // The program's own folder by what it is, not by how a path spells it.
+    const Sxi::FolderIdentity own = Sxi::FolderIdentity::At(programFolder);
+    if (!own.known) return removed;
     for (const String& folder : Sxi::FileSystem::ListDirectory(base_, String(), Sxi::ListFlag::Folders)) {
-        if (SameFolderKey(folder) == own) continue;
+        // Reached by the name it is listed under, made by this program (its proof) and not the
+        // one it runs from.
         Sxi::ProtectedFolder left = Sxi::ProtectedFolder::HoldExisting(folder);
-        if (!left.IsHeld() || !left.Remove()) continue;
+        if (!left.IsHeld() || left.Identity() == own || !left.Remove()) continue;
         SetupLog(LogInfo, "Removed the folder \"%1\" a software update left.", folder);
         removed.Append(folder);
     }

@@ -40,12 +40,16 @@ public:
     // base\name for a safe name; empty otherwise.
     Sxi::String PathOf(const Sxi::String& name) const;
     // The folder held for an update to work in (Sxi::HeldFolder): made first when it is missing,
-    // while the folder above it is held, and both must be plain folders their paths reach. Not held
-    // otherwise, with one log line; nothing was made then.
+    // while the folder above it is held, and both must be plain folders their paths reach. It is
+    // kept filled (Sxi::HeldFolder::KeepFilled) until the caller lets it be empty, once what it makes
+    // there holds the place. Not held otherwise, with one log line; nothing was made then.
     Sxi::HeldFolder Hold() const;
-    // What updates left behind: each folder directly inside, other than the program's own, that is
-    // one the program made (Sxi::ProtectedFolder::HoldExisting) is emptied and removed while the
-    // folder is held; anything else stays, and nothing is made. The folders removed, each logged.
+    // What updates left behind: each folder directly inside that the program made (held and checked
+    // on its own handle by Sxi::ProtectedFolder::HoldExisting: reached by the name it is listed
+    // under, guarded as made, holding its proof) and that is not the folder the program runs from
+    // (told by its identity, Sxi::FolderIdentity) is emptied and removed while the folder is held;
+    // anything else stays, and nothing is made. Nothing at all when the program's folder cannot be
+    // identified. The folders removed, each logged.
     Sxi::Array<Sxi::String> RemoveLeftUpdates(const Sxi::String& programFolder) const;
 
 private:

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sxi/core/ProtectedFolderPlatform.h"
+#include "sxi/core/Random.h"
 
 namespace Sxi {
 
@@ -11,14 +12,20 @@ namespace platform = ProtectedFolderPlatform;
 
 static_assert(platform::kNone == -1, "HeldFolder keeps the platform's handle as it is");
 
+// Random bytes in the name of the file that keeps a folder filled.
+constexpr int32_t kKeeperRandomBytes = 16;
+
 HeldFolder::HeldFolder(HeldFolder&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, kNone)) {}
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, kNone)),
+      keeper_(std::exchange(other.keeper_, kNone)) {}
 
 HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
     if (this != &other) {
         Release();
         path_ = std::move(other.path_);
         handle_ = std::exchange(other.handle_, kNone);
+        keeper_ = std::exchange(other.keeper_, kNone);
     }
     return *this;
 }
@@ -41,7 +48,23 @@ HeldFolder HeldFolder::Hold(const String& path, Outcome* outcome) {
     return folder;
 }
 
+HeldFolder::Outcome HeldFolder::KeepFilled() {
+    if (!IsHeld()) return Outcome::NotOpened;
+    if (keeper_ != kNone) return Outcome::Held;
+    // A name nobody could have taken beforehand.
+    const ByteArray random = Random::Bytes(kKeeperRandomBytes);
+    if (random.IsNull()) return Outcome::NotOpened;
+    return platform::KeepFilled(handle_, path_, String("Corvane.") + random.ToHex() + String(".busy"), &keeper_);
+}
+
+void HeldFolder::LetEmpty() {
+    if (keeper_ == kNone) return;
+    platform::Close(keeper_);
+    keeper_ = kNone;
+}
+
 void HeldFolder::Release() {
+    LetEmpty();
     if (handle_ == kNone) return;
     platform::Close(handle_);
     handle_ = kNone;

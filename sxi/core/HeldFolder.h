@@ -9,6 +9,13 @@
 // refused. On the Mac it is held by a descriptor, which keeps nothing in place, and the path must
 // name it without a link at its end.
 //
+// Holding does not keep Windows from turning the folder itself into a junction where it stands:
+// that needs only the right to write its attributes, which no sharing withholds, but works only on
+// an empty folder. So a program about to make something in a held folder keeps it filled meanwhile
+// (KeepFilled): a file of its own, made new in it and kept open without any sharing, so that
+// nobody else can remove it; it goes when it is closed. The Mac cannot turn a folder into a link
+// in place and keeps no such file.
+//
 // Move-only; the destructor lets go.
 #include <cstdint>
 
@@ -38,12 +45,20 @@ public:
     bool IsHeld() const { return handle_ != kNone; }
     // The path it was held at (kept after the release).
     const String& FolderPath() const { return path_; }
+    // Keeps the held folder filled until LetEmpty or the release (see above): Held when it is (or
+    // there is no need); Linked when the folder is no longer a plain folder its path reaches, or
+    // the file was made elsewhere (then it is gone again); NotOpened when no file could be made.
+    Outcome KeepFilled();
+    // Closes the file KeepFilled made, which removes it.
+    void LetEmpty();
+    // Lets go of the folder (and of the file that kept it filled).
     void Release();
 
 private:
     static constexpr intptr_t kNone = -1;
     String path_;
     intptr_t handle_ = kNone;
+    intptr_t keeper_ = kNone;
 };
 
 }  // namespace Sxi

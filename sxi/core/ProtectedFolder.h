@@ -16,16 +16,38 @@
 //
 // A folder made so is removed the same careful way (Remove): emptied while it is still held, and
 // only then let go and removed as an empty folder, so that nothing put in its place once it is let
-// go is ever entered. A later start of the program finds such a folder again by its path
-// (HoldExisting), checked as the folder made is, before it removes it.
+// go is ever entered.
+//
+// A later start of the program finds such a folder again by its path (HoldExisting). Owner and
+// access list alone do not tell it from another elevated program's folder that the user moved
+// there (a user may move any folder out of a folder of its own), so the making leaves a proof in
+// the folder while it is held: the file kProofName, holding the folder's own identity
+// (FolderIdentity). On Windows nobody without an administrator's elevated token may add to the
+// folder or change what it holds, so the user can neither forge the proof nor put it into another
+// folder, and a copy would name another folder. On the Mac the folder is the user's own and the
+// proof only tells it from the user's other folders.
 //
 // Copies share one record {path, held handle}; Release lets go for every copy. The record is not
 // locked: one object must not be used by two threads at once.
 #include <cstdint>
 
+#include "sxi/core/ByteArray.h"
 #include "sxi/core/String.h"
 
 namespace Sxi {
+
+// Which folder of which volume a folder is, read on an open handle: on Windows the volume's serial
+// number and the folder's file index, on the Mac the device and the inode. Every handle of a folder
+// gives the same identity, whatever path it was opened by; unknown when it could not be read.
+struct FolderIdentity {
+    uint64_t volume = 0;
+    uint64_t file = 0;
+    bool known = false;
+
+    // The folder a path reaches now, links and junctions on the way and at its end followed.
+    static FolderIdentity At(const String& path);
+    bool operator==(const FolderIdentity& other) const = default;
+};
 
 class ProtectedFolder {
 public:
@@ -41,12 +63,17 @@ public:
     ProtectedFolder& operator=(const ProtectedFolder& other) noexcept;
     ~ProtectedFolder();
 
-    // Makes the folder at a full path and holds it; a folder that is not held (null) otherwise, with
-    // the reason in `outcome`.
+    // The proof's name inside every folder made (see above).
+    static constexpr char kProofName[] = ".corvane-made";
+
+    // Makes the folder at a full path, holds it and leaves the proof in it; a folder that is not
+    // held (null) otherwise, with the reason in `outcome` (NotMade too when the proof could not be
+    // written: the folder is removed again).
     static ProtectedFolder Make(const String& path, Outcome* outcome = nullptr);
-    // Holds a folder that exists at a full path when it is one such a program made: reached by the
-    // path with no link or junction on the way, owned and guarded as made (what it holds may be
-    // anything). Null otherwise.
+    // Holds a folder that exists at a full path when this program made it: reached by the path as
+    // written (the same names, no link or junction on the way), owned and guarded as made, and
+    // holding the proof Make left, naming this very folder (what else it holds may be anything).
+    // Null otherwise.
     static ProtectedFolder HoldExisting(const String& path);
 
     bool IsNull() const { return record_ == nullptr; }
@@ -54,6 +81,10 @@ public:
     bool IsHeld() const;
     // The path it was made at (empty for a null folder), kept after the release.
     String FolderPath() const;
+    // The path of the proof in it (empty for a null folder).
+    String ProofPath() const;
+    // The held folder's identity; unknown when it is not held.
+    FolderIdentity Identity() const;
     // Whether it is held and what its path reaches is still the folder made, owned and guarded as it
     // was made (what it holds is the caller's to check).
     bool IsStillTheFolderMade() const;
@@ -73,6 +104,8 @@ private:
     // The open folder held when it is the folder made at the path (and empty, when asked); let go
     // and null otherwise.
     static ProtectedFolder HoldIfMade(const String& path, intptr_t handle, bool mustBeEmpty);
+    // The proof's content for the held folder: its identity as text; empty when unknown.
+    ByteArray ProofContent() const;
 
     Record* record_ = nullptr;
 };

@@ -72,6 +72,59 @@ bool RemoveEmpty(const String& path) {
     return posix::rmdir(MacOsX::Chars(bytes)) == 0;
 }
 
+bool IdentityOf(Handle handle, FolderIdentity* identity) {
+    struct stat held {};
+    if (posix::fstat(static_cast<int>(handle), &held) != 0) return false;
+    identity->volume = static_cast<uint64_t>(held.st_dev);
+    identity->file = static_cast<uint64_t>(held.st_ino);
+    identity->known = true;
+    return true;
+}
+
+bool IdentityAt(const String& path, FolderIdentity* identity) {
+    const ByteArray bytes = MacOsX::SystemPath(path);
+    const int fd = posix::open(MacOsX::Chars(bytes), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool read = IdentityOf(fd, identity);
+    posix::close(fd);
+    return read;
+}
+
+// Made and read through the held descriptor, wherever the folder has been moved meanwhile.
+bool WriteProof(Handle folder, const String&, const String& name, const ByteArray& content) {
+    const ByteArray bytes = MacOsX::SystemPath(name);
+    const int fd = posix::openat(static_cast<int>(folder), MacOsX::Chars(bytes),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const size_t size = static_cast<size_t>(content.Size());
+    const bool whole = posix::write(fd, content.Data(), size) == static_cast<ssize_t>(size);
+    return posix::close(fd) == 0 && whole;
+}
+
+ByteArray ReadProof(Handle folder, const String&, const String& name, int32_t most) {
+    const ByteArray bytes = MacOsX::SystemPath(name);
+    // Without waiting for a writer, should it be a pipe.
+    const int fd = posix::openat(static_cast<int>(folder), MacOsX::Chars(bytes),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return ByteArray();
+    struct stat info {};
+    ByteArray content;
+    if (posix::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+        info.st_uid == posix::geteuid() && info.st_size <= most) {
+        ByteArray buffer(static_cast<int32_t>(info.st_size) + 1);
+        const ssize_t read = posix::read(fd, buffer.MutableData(), static_cast<size_t>(buffer.Size()));
+        if (read == info.st_size) content = buffer.Mid(0, static_cast<int32_t>(read));
+    }
+    posix::close(fd);
+    return content;
+}
+
+// A folder cannot be turned into a link where it stands: nothing to keep it filled with.
+HeldFolder::Outcome KeepFilled(Handle, const String&, const String&, Handle* keeper) {
+    *keeper = kNone;
+    return HeldFolder::Outcome::Held;
+}
+
 void Close(Handle handle) { posix::close(static_cast<int>(handle)); }
 
 }  // namespace Sxi::ProtectedFolderPlatform

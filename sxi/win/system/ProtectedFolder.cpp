@@ -57,18 +57,46 @@ bool IsPlainFolder(HANDLE folder) {
            !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Whether the open folder is reached by its path without a junction on the way.
-bool HasFinalPath(HANDLE folder, const String& path) {
+// Whether the open file or folder is reached by its path as written, without a junction on the
+// way: its final path names the same names. Compared with the path as written, not with its full
+// form, which drops trailing dots and spaces as every use of the path does (a folder listed as
+// "NAME." is reached as "NAME", another folder).
+bool HasFinalPath(HANDLE object, const String& path) {
     std::vector<WCHAR> buffer(MAX_PATH);
-    DWORD length = GetFinalPathNameByHandleW(folder, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    DWORD length = GetFinalPathNameByHandleW(object, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     if (length >= buffer.size()) {
         buffer.resize(length);
-        length = GetFinalPathNameByHandleW(folder, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+        length = GetFinalPathNameByHandleW(object, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
     }
     if (length == 0 || length >= buffer.size()) return false;
     String final(buffer.data(), static_cast<int32_t>(length));
     if (final.StartsWith(String("\\\\?\\"))) final = final.Mid(4);
-    return String::CompareIgnoreCase(final, Path::RemoveTrailingSeparator(Path::FullPath(path))) == 0;
+    return String::CompareIgnoreCase(final, Path::RemoveTrailingSeparator(path)) == 0;
+}
+
+// Whether the open file or folder belongs to the administrators or the system.
+bool IsOwnedByAdministrators(HANDLE object) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    LPWSTR text = nullptr;
+    const bool converted = ConvertSecurityDescriptorToStringSecurityDescriptorW(
+                               descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION, &text, nullptr) != FALSE;
+    const bool owned = converted && std::u16string_view(text).substr(0, 2) == u"O:" &&
+                       IsAdministratorsOrSystem(std::u16string_view(text).substr(2));
+    if (text) LocalFree(text);
+    LocalFree(descriptor);
+    return owned;
+}
+
+bool IdentityOfHandle(HANDLE object, FolderIdentity* identity) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(object, &information)) return false;
+    identity->volume = information.dwVolumeSerialNumber;
+    identity->file = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity->known = true;
+    return true;
 }
 
 // Whether the open folder is owned and guarded as the folder made.
@@ -157,6 +185,71 @@ bool IsTheFolderMade(Handle handle, const String& path) {
 bool Empty(Handle, const String& path) { return EmptyByPaths(path, 0); }
 
 bool RemoveEmpty(const String& path) { return RemoveDirectoryW(path.Units()) != FALSE; }
+
+bool IdentityOf(Handle handle, FolderIdentity* identity) {
+    return IdentityOfHandle(reinterpret_cast<HANDLE>(handle), identity);
+}
+
+bool IdentityAt(const String& path, FolderIdentity* identity) {
+    HANDLE folder = CreateFileW(path.Units(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool read = GetFileInformationByHandle(folder, &information) &&
+                      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IdentityOfHandle(folder, identity);
+    CloseHandle(folder);
+    return read;
+}
+
+// Inside the held folder only this program may add or change anything, and the folder cannot move
+// meanwhile: a path below it is as good as its handle.
+bool WriteProof(Handle, const String& path, const String& name, const ByteArray& content) {
+    HANDLE file = CreateFileW(Path::Combine(path, name).Units(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const DWORD size = static_cast<DWORD>(content.Size());
+    const bool whole = WriteFile(file, content.Data(), size, &written, nullptr) && written == size;
+    CloseHandle(file);
+    return whole;
+}
+
+ByteArray ReadProof(Handle, const String& path, const String& name, int32_t most) {
+    // Opened as itself and shared for reading only: nobody changes it while it is checked and read.
+    HANDLE file = CreateFileW(Path::Combine(path, name).Units(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ByteArray();
+    BY_HANDLE_FILE_INFORMATION information{};
+    ByteArray content;
+    if (GetFileInformationByHandle(file, &information) &&
+        !(information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        information.nNumberOfLinks == 1 && information.nFileSizeHigh == 0 &&
+        information.nFileSizeLow <= static_cast<DWORD>(most) && IsOwnedByAdministrators(file)) {
+        ByteArray buffer(static_cast<int32_t>(information.nFileSizeLow) + 1);
+        DWORD read = 0;
+        if (ReadFile(file, buffer.MutableData(), static_cast<DWORD>(buffer.Size()), &read, nullptr) &&
+            read == information.nFileSizeLow)
+            content = buffer.Mid(0, static_cast<int32_t>(read));
+    }
+    CloseHandle(file);
+    return content;
+}
+
+HeldFolder::Outcome KeepFilled(Handle folder, const String& path, const String& name, Handle* keeper) {
+    const String keeperPath = Path::Combine(path, name);
+    // Shared with nobody, so that nobody else can remove it or move it away; removed once closed.
+    HANDLE file = CreateFileW(keeperPath.Units(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return HeldFolder::Outcome::NotOpened;
+    // Made by its path: a folder turned into a junction just before would have led it elsewhere,
+    // and it goes again at once.
+    if (!IsReachedByPath(folder, path) || !HasFinalPath(file, keeperPath)) {
+        CloseHandle(file);
+        return HeldFolder::Outcome::Linked;
+    }
+    *keeper = reinterpret_cast<Handle>(file);
+    return HeldFolder::Outcome::Held;
+}
 
 void Close(Handle handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 

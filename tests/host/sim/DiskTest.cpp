@@ -20,6 +20,9 @@ TEST(SimDisk, DriveLettersMapIntoTheRootAndPathsNormaliseAsOnWindows) {
         {"C:\\dir.\\name. .", "C:\\dir\\name"},  // trailing dots and spaces are not part of names
         {"C:\\..\\..\\a", "C:\\a"},              // ".." stops at the root
         {"\\\\?\\C:\\long", "C:\\long"},
+        {"//?/C:/dir./x", "C:\\dir\\x"},  // a device path, normalised
+        // After "\\?\" names are taken as written, and a machine path naming one is written so.
+        {"\\\\?\\C:\\dir.\\name. ", "\\\\?\\C:\\dir.\\name. "},
         {"C:", "C:\\"},
     };
     for (const Case& c : cases) {
@@ -51,6 +54,27 @@ TEST(SimDisk, RefusedPaths) {
     EXPECT_EQ(disk.Resolve("Q:\\x").problem, sim::PathProblem::NoSuchDrive);
     EXPECT_EQ(disk.Resolve("\\\\server\\share\\x").problem, sim::PathProblem::Unsupported);
     EXPECT_EQ(disk.Resolve("\\\\.\\COM1").problem, sim::PathProblem::Unsupported);
+    // A literal path is never folded nor split at '/', and names its drive.
+    for (const char* literal : {"\\\\?\\C:\\a\\..\\b", "\\\\?\\C:\\a\\.\\b", "\\\\?\\C:\\a/b", "\\\\?\\C:\\a\\\\b",
+                                "\\\\?\\a\\b", "\\\\?\\C:a"})
+        EXPECT_EQ(disk.Resolve(literal, "C:\\Work").problem, sim::PathProblem::InvalidName) << literal;
+}
+
+// Windows drops a name's trailing dots and spaces from every path but a literal one, so a folder
+// made as "\\?\C:\a\Name." is another folder than "C:\a\Name", which every other path reaches.
+TEST(SimDisk, ANameWithTrailingDotsIsReachedOnlyLiterally) {
+    sim::ScopedMachine machine;
+    sim::Disk& disk = machine->disk();
+    const fs::path plain = disk.WriteFile("C:\\a\\Name\\f", "plain");
+    const fs::path dotted = disk.WriteFile("\\\\?\\C:\\a\\Name.\\f", "dotted");
+    EXPECT_NE(plain, dotted);
+    EXPECT_EQ(disk.ReadFile("C:\\a\\Name.\\f"), "plain");
+    EXPECT_EQ(disk.ReadFile("C:\\a\\Name \\f"), "plain");
+    EXPECT_EQ(disk.ReadFile("\\\\?\\C:\\a\\name.\\F"), "dotted") << "without regard to case";
+    EXPECT_EQ(disk.MachinePath(dotted.parent_path()), "\\\\?\\C:\\a\\Name.");
+    EXPECT_EQ(disk.Resolve(disk.MachinePath(dotted.parent_path())).host, dotted.parent_path());
+    // A literal current folder takes relative paths to it.
+    EXPECT_EQ(disk.Resolve("f", "\\\\?\\C:\\a\\Name.").host, dotted);
 }
 
 TEST(SimDisk, ExistingNamesMatchWithoutRegardToCase) {

@@ -4,9 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/sim/Machine.h"
 #include "host/sim/PendingDeletions.h"
+#include "host/win/find.h"
 #include "host/win/handles.h"
 #include "host/win/memory.h"
 #include "host/win/security.h"
@@ -309,6 +311,43 @@ TEST(WinFiles, TheFinalPathOfAHandleNamesWhatItReached) {
     EXPECT_EQ(finalPath(u"c:\\users\\ANNA\\elsewhere"), u"\\\\?\\C:\\Users\\anna\\Elsewhere")
         << "as the disk spells it";
     EXPECT_EQ(finalPath(u"C:\\Users\\anna\\Link"), u"\\\\?\\C:\\Users\\anna\\Elsewhere");
+}
+
+// A name with a trailing dot or space is made and reached only by a literal path ("\\?\..."): it is
+// listed as it is, but every other path drops the dot and reaches the folder without it.
+TEST(WinFiles, ANameWithATrailingDotIsReachedOnlyByALiteralPath) {
+    sim::ScopedMachine machine;
+    machine->disk().WriteFile("C:\\Temp\\Update\\Setup.exe", "the update's");
+    ASSERT_TRUE(CreateDirectoryW(u"\\\\?\\C:\\Temp\\Update.", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"\\\\?\\C:\\Temp\\Update ", nullptr));
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\Temp\\Update.", nullptr)) << "that is the folder without the dot";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    std::vector<std::u16string> listed;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(u"C:\\Temp\\*", &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        listed.emplace_back(found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    EXPECT_EQ(listed, (std::vector<std::u16string>{u".", u"..", u"Update", u"Update ", u"Update."}));
+    EXPECT_NE(FindFirstFileW(u"\\\\?\\C:\\Temp\\Update.", &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::u16string(found.cFileName), u"Update.");
+
+    auto finalPath = [](const char16_t* path) {
+        HANDLE folder = Open(path, READ_CONTROL, OPEN_EXISTING, FILE_SHARE_READ, FILE_FLAG_BACKUP_SEMANTICS);
+        WCHAR buffer[MAX_PATH];
+        const DWORD length = GetFinalPathNameByHandleW(folder, buffer, MAX_PATH, 0);
+        CloseHandle(folder);
+        return std::u16string(buffer, length);
+    };
+    EXPECT_EQ(finalPath(u"C:\\Temp\\Update."), u"\\\\?\\C:\\Temp\\Update");
+    EXPECT_EQ(finalPath(u"C:\\Temp\\Update "), u"\\\\?\\C:\\Temp\\Update");
+    EXPECT_EQ(finalPath(u"\\\\?\\C:\\Temp\\Update."), u"\\\\?\\C:\\Temp\\Update.");
+    EXPECT_NE(GetFileAttributesW(u"C:\\Temp\\Update.\\Setup.exe"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(u"\\\\?\\C:\\Temp\\Update.\\Setup.exe"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(RemoveDirectoryW(u"\\\\?\\C:\\Temp\\Update."));
+    EXPECT_TRUE(machine->disk().Exists("C:\\Temp\\Update\\Setup.exe"));
 }
 
 // A folder held open without delete sharing can be renamed or removed by nobody, and neither can a

@@ -231,4 +231,99 @@ TEST_F(UpdateAttacks, JunctionsPlacedAfterTheUpdateRan) {
     }
 }
 
+// From the update service's answer until the update's folder is made, at every call the program
+// makes, the attacker tries to turn <Temp>\Corvane itself into a junction to the vault where it
+// stands (that needs only the right to write the folder's attributes, which holding it does not
+// withhold, and an empty folder); after a try that went through, the next run tries from the call
+// after it. Before the folder is held and kept filled the update stops with its line; from then on
+// every try is refused, and the update goes on.
+TEST_F(UpdateAttacks, UpdateFolderTurnedIntoAJunctionWhereItStands) {
+    int runs = 0;
+    for (int first = 0;;) {
+        SCOPED_TRACE("from call " + std::to_string(first));
+        std::mutex mutex;
+        bool answered = false;
+        int call = -1;
+        std::optional<int> turnedAt;
+        std::vector<DWORD> refusals;
+        RoadOptions options;
+        options.hooks.atEachCall = [&] {
+            std::lock_guard lock(mutex);
+            if (!answered || turnedAt || !AttackUpdateFolder(road_->Machine()).empty() || ++call < first) return;
+            const DWORD refused = AttackJunction(kAttackCorvane, kVault);
+            if (refused == 0)
+                turnedAt = call;
+            else
+                refusals.push_back(refused);
+        };
+        Start(options);
+        road_->Service().OnRequest([&](const updatesim::RequestRecord& request) {
+            std::lock_guard lock(mutex);
+            if (request.kind == "query") answered = true;
+        });
+        const InstanceReport report = road_->RunInstance("");
+        if (!turnedAt) {
+            ExpectSafe(report, std::nullopt);
+            EXPECT_GT(refusals.size(), 5u) << "tried at every call";
+            EXPECT_EQ(refusals, std::vector<DWORD>(refusals.size(), ERROR_DIR_NOT_EMPTY));
+            break;
+        }
+        ExpectSafe(report, kSkippedCorvane);
+        first = *turnedAt + 1;
+        ASSERT_LT(++runs, 25) << "turned into a junction at call " << *turnedAt << " and before";
+    }
+}
+
+// Beside the folder the update left, as another program of the user can put them before the
+// relaunched update starts: a twin of that folder named with a trailing dot or space (made by a
+// "\\?\" path; every other path drops the dot or space and reaches the update's folder), or another
+// elevated program's protected folder holding a precious file, moved in from the temporary folder.
+// Neither the relaunched update nor a later start removes them, the update's folder keeps every
+// file while it runs, and a later start removes that folder alone.
+TEST_F(UpdateAttacks, FoldersPutBesideTheLeftOne) {
+    const std::string installer = kAttackTemp + "\\Installer";
+    const struct {
+        const char* what;
+        const char* twin;  // the twin's last character, or none for the other program's folder
+    } rows[] = {
+        {"a twin named with a trailing dot", "."},
+        {"a twin named with a trailing space", " "},
+        {"another program's protected folder moved in", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Start();
+        sim::Disk& disk = road_->Machine().disk();
+        disk.WriteFile(installer + "\\precious.txt", "precious");
+        disk.SetAdministratorsOnly(disk.Resolve(installer).host);
+        disk.SetAdministratorsOwner(disk.Resolve(installer).host);
+        const InstanceReport first = road_->RunInstance("");
+        ASSERT_TRUE(first.relaunch);
+        const std::string left = first.relaunch->image.substr(0, first.relaunch->image.rfind('\\'));
+        const AttackStrings files = road_->FilesUnder(left);
+        if (row.twin) {
+            hostwin::ScopedUnelevatedCaller other;
+            ASSERT_TRUE(CreateDirectoryW(hostwin::FromUtf8("\\\\?\\" + left + row.twin).c_str(), nullptr));
+        } else {
+            ASSERT_TRUE(AttackMove(installer, kAttackCorvane + "\\Installer"));
+        }
+
+        const InstanceReport relaunched = road_->RunRelaunched(*first.relaunch);
+        EXPECT_TRUE(AttackLogHas(relaunched.steps, "WiringInstructions")) << "the update runs on";
+        EXPECT_EQ(road_->FilesUnder(left), files) << "the running update keeps every file";
+        road_->Machine().clock().Advance(1000);
+        const InstanceReport later = road_->RunInstance("");
+        ExpectSafe(later, std::nullopt);
+        AttackStrings removals;
+        for (const InstanceReport* report : {&relaunched, &later})
+            for (const std::string& line : report->log)
+                if (line.find("Removed the folder") != std::string::npos) removals.push_back(line);
+        EXPECT_EQ(removals, AttackStrings{"2 Removed the folder \"" + left + "\" a software update left."});
+        if (row.twin)
+            EXPECT_TRUE(disk.Exists("\\\\?\\" + left + row.twin)) << "the user's twin stays";
+        else
+            EXPECT_EQ(disk.ReadFile(kAttackCorvane + "\\Installer\\precious.txt"), "precious");
+    }
+}
+
 }  // namespace

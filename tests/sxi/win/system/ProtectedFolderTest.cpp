@@ -171,15 +171,29 @@ TEST_F(SxiProtectedFolder, ItIsRemovedEmptiedWhileHeldAndNoJunctionIsEntered) {
     EXPECT_TRUE(Exists("C:\\Temp\\Corvane\\Update.2"));
 }
 
-// A later start holds a folder it finds only when it is one the program made, reached by its path.
+// A later start holds a folder it finds only when it is one the program made, reached by its path
+// as written and holding the proof that names it.
 TEST_F(SxiProtectedFolder, ALaterStartHoldsOnlyAFolderMadeAsThisOne) {
-    ProtectedFolder::Make("C:\\Temp\\Corvane\\Made").Release();
+    ProtectedFolder made = ProtectedFolder::Make("C:\\Temp\\Corvane\\Made");
+    const Sxi::FolderIdentity identity = made.Identity();
+    EXPECT_TRUE(identity.known);
+    EXPECT_EQ(Sxi::FolderIdentity::At("C:\\TEMP\\corvane\\Made\\"), identity);
+    made.Release();
     ProtectedFolder::Make("C:\\Temp\\Elsewhere").Release();
     ASSERT_TRUE(Sxi::FileSystem::CreateDirectoryPath("C:\\Temp\\Corvane\\Plain"));
     ASSERT_TRUE(Sxi::File::WriteAll("C:\\Temp\\Corvane\\File", Sxi::ByteArray("f", 1)));
+    // Guarded as made but made by another elevated program (no proof), and one whose proof is a
+    // copy of another folder's (only an administrator could have put it there).
+    machine->disk().CreateFolder("C:\\Temp\\Corvane\\Foreign");
+    machine->disk().SetAdministratorsOnly(machine->disk().Resolve("C:\\Temp\\Corvane\\Foreign").host);
+    machine->disk().SetAdministratorsOwner(machine->disk().Resolve("C:\\Temp\\Corvane\\Foreign").host);
+    ProtectedFolder::Make("C:\\Temp\\Corvane\\Copied").Release();
+    ASSERT_TRUE(CopyFileW(u"C:\\Temp\\Corvane\\Made\\.corvane-made", u"C:\\Temp\\Corvane\\Copied\\.corvane-made", FALSE));
     ASSERT_TRUE(AsOtherProgram([] {
         return testsupport::MakeJunction(u"C:\\Temp\\Corvane\\Linked", u"C:\\Temp\\Elsewhere") == 0 &&
-               testsupport::MakeJunction(u"C:\\Temp\\Through", u"C:\\Temp\\Corvane") == 0;
+               testsupport::MakeJunction(u"C:\\Temp\\Through", u"C:\\Temp\\Corvane") == 0 &&
+               CreateDirectoryW(u"\\\\?\\C:\\Temp\\Corvane\\Made.", nullptr) &&
+               CreateDirectoryW(u"\\\\?\\C:\\Temp\\Corvane\\Made ", nullptr);
     }));
     const struct {
         const char* path;
@@ -192,6 +206,11 @@ TEST_F(SxiProtectedFolder, ALaterStartHoldsOnlyAFolderMadeAsThisOne) {
         {"C:\\Temp\\Corvane\\Linked", false},
         {"C:\\Temp\\Through\\Made", false},
         {"C:\\Temp\\Corvane\\Missing", false},
+        {"C:\\Temp\\Corvane\\Foreign", false},
+        {"C:\\Temp\\Corvane\\Copied", false},
+        // Listed as twins of "Made"; by these paths the system reaches "Made" itself.
+        {"C:\\Temp\\Corvane\\Made.", false},
+        {"C:\\Temp\\Corvane\\Made ", false},
     };
     for (const auto& c : cases) {
         ProtectedFolder folder = ProtectedFolder::HoldExisting(c.path);
