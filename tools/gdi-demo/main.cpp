@@ -35,6 +35,12 @@ using nlohmann::json;
 
 json scene;
 
+const char kGdiDemoUsage[] =
+    "usage: gdi-demo OUT [--scene FILE]\n"
+    "Exit status: 0 drawn and written, no GDI object left; 1 otherwise (a scene that cannot be read or\n"
+    "drawn, or a folder OUT that cannot be made, is one line naming it and why); 2 a command line it\n"
+    "cannot take.\n";
+
 COLORREF Colour(const json& text) {
     unsigned long value = std::stoul(text.get<std::string>().substr(1), nullptr, 16);
     return RGB(static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value));
@@ -239,11 +245,7 @@ int main(int argc, char** argv) {
     auto mistake = [](const std::string& what) { return toolsupport::UsageMistake("gdi-demo", what); };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (toolsupport::IsHelpOption(arg)) return toolsupport::PrintUsage(
-                "usage: gdi-demo OUT [--scene FILE]\n"
-                "Exit status: 0 drawn and written, no GDI object left; 1 otherwise (a scene that cannot be read or\n"
-                "drawn, or a folder OUT that cannot be made, is one line naming it and why); 2 a command line it\n"
-                "cannot take.\n");
+        if (toolsupport::IsHelpOption(arg)) return toolsupport::PrintUsage(kGdiDemoUsage);
         if (arg == "--scene") {
             if (i + 1 >= argc) return mistake("--scene needs a value");
             scenePath = argv[++i];

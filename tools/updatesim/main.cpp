@@ -74,8 +74,10 @@ bool ReadsAsPem(const std::string& text, Pem kind) {
 std::string ReadOrExit(const std::string& option, const std::string& path, Pem kind) {
     std::string text, why;
     if (!hostinput::ReadInputFile(path, text, why)) exit(UpdateSimMistake(option + ": " + hostinput::CannotRead(path, why)));
-    if (!ReadsAsPem(text, kind))
-        exit(UpdateSimMistake(option + ": " + path + ": not a PEM " + (kind == Pem::kCertificate ? "certificate" : "private key")));
+    if (!ReadsAsPem(text, kind)) {
+        const char* what = kind == Pem::kCertificate ? "certificate" : "private key";
+        exit(UpdateSimMistake(option + ": " + path + ": not a PEM " + what));
+    }
     return text;
 }
 
