@@ -106,10 +106,11 @@ public:
     }
 
     // The machine's path of a host file copied into it; false (with the message, which says why)
-    // when it cannot be read: a folder, a missing or an empty file.
-    bool Bring(const std::string& host, std::u16string& machinePath) {
+    // when it cannot be read: a folder, a missing or (unless it may be) an empty file.
+    bool Bring(const std::string& host, std::u16string& machinePath,
+               hostinput::EmptyFile empty = hostinput::EmptyFile::kRefused) {
         std::string bytes, why;
-        if (!hostinput::ReadInputFile(host, bytes, why)) {
+        if (!hostinput::ReadInputFile(host, bytes, why, empty)) {
             errors_ << hostinput::CannotRead(host, why) << "\n";
             return false;
         }
@@ -282,7 +283,9 @@ int Export(Session& session, const Arguments& a) {
 int Import(Session& session, const Arguments& a) {
     if (a.words.size() != 2 || a.formats.size() != 1 || a.formats[0] == "--sus" || a.lcid) return kUsage;
     std::u16string path;
-    if (!session.Bring(a.words[0], path)) return kFailed;
+    // A resource script without a string table (an empty one among them) is a table without entries.
+    const auto empty = a.formats[0] == "--rc" ? hostinput::EmptyFile::kAllowed : hostinput::EmptyFile::kRefused;
+    if (!session.Bring(a.words[0], path, empty)) return kFailed;
     LocalizableStringTable table;
     SuiString error;
     bool read = a.formats[0] == "--rc"    ? ReadRcStringTable(table, path.c_str(), &error)

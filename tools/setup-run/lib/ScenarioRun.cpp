@@ -145,7 +145,7 @@ void PutResources(sim::Machine& machine, headless::HeadlessApplication& app, con
     const std::string language = Utf8(app.GetLocaleResourcesFolder(Sxi::Locale())) + "\\1033";
     for (const char* name : kWordLists) {
         std::string bytes, why;
-        if (!hostinput::ReadInputFile((source / name).string(), bytes, why))
+        if (!hostinput::ReadInputFile((source / name).string(), bytes, why, hostinput::EmptyFile::kAllowed))
             throw BadScenario("the word list " + hostinput::CannotRead((source / name).string(), why));
         const std::string target = language + "\\" + name;
         if (!machine.disk().Exists(target)) machine.disk().WriteFile(target, bytes);
