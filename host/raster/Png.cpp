@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/input/InputFile.h"
+
 namespace raster {
 
 namespace {
@@ -107,13 +109,12 @@ std::shared_ptr<Surface> DecodePng(std::span<const uint8_t> data, std::string* e
 }
 
 std::shared_ptr<Surface> ReadPng(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open '" + path + "'";
+    std::string bytes, why;
+    if (!hostinput::ReadInputFile(path, bytes, why)) {
+        if (error) *error = hostinput::CannotRead(path, why);
         return nullptr;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DecodePng(data, error);
+    return DecodePng(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), error);
 }
 
 }  // namespace raster

@@ -1,5 +1,6 @@
 #include "host/sim/Disk.h"
 
+#include "host/input/InputFile.h"
 #include "host/sim/HostEntries.h"
 
 #include <fstream>
@@ -310,9 +311,10 @@ fs::path Disk::WriteFile(std::string_view machinePath, std::string_view bytes) {
 std::optional<std::string> Disk::ReadFile(std::string_view machinePath) const {
     ResolvedPath resolved = Resolve(machinePath);
     if (!resolved) return std::nullopt;
-    std::ifstream in(resolved.host, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A folder is no file to read, as a missing one (the streams would throw at its first read).
+    std::string bytes, why;
+    if (!hostinput::ReadInputFile(resolved.host.string(), bytes, why, hostinput::EmptyFile::kAllowed)) return std::nullopt;
+    return bytes;
 }
 
 fs::path Disk::CreateFolder(std::string_view machinePath) {

@@ -1,12 +1,12 @@
 #include "host/sim/Scenario.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <vector>
 
+#include "host/input/InputFile.h"
 #include "host/sim/Base64.h"
 #include "host/sim/PeImage.h"
 #include "host/sim/Processes.h"
@@ -336,9 +336,10 @@ std::string DecodeBase64(std::string_view text) {
 std::string ReadScenarioHostFile(const std::string& path, const ScenarioContext& context) {
     fs::path source = path;
     if (source.is_relative()) source = context.baseFolder / source;
-    std::ifstream in(source, std::ios::binary);
-    if (!in) throw ScenarioError("cannot read '" + source.string() + "'");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes, why;
+    if (!hostinput::ReadInputFile(source.string(), bytes, why, hostinput::EmptyFile::kAllowed))
+        throw ScenarioError(hostinput::CannotRead(source.string(), why));
+    return bytes;
 }
 
 
@@ -383,18 +384,28 @@ void ApplyScenarioText(Machine& machine, std::string_view text, const ScenarioCo
 }
 
 std::shared_ptr<Machine> LoadScenarioFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScenarioError("cannot read scenario file " + file.string());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    json scenario = json::parse(text, nullptr, false, /*ignore_comments=*/true);
-    if (scenario.is_discarded()) throw ScenarioError(file.string() + " is not valid JSON");
+    std::string text, why;
+    if (!hostinput::ReadInputFile(file.string(), text, why))
+        throw ScenarioError(hostinput::CannotRead(file.string(), why));
+    json scenario;
+    try {
+        scenario = json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    } catch (const json::exception& error) {  // the parser's reason names the line and column
+        throw ScenarioError(file.string() + " is not valid JSON: " + error.what());
+    }
     if (!scenario.is_object()) throw ScenarioError(file.string() + ": a scenario is a JSON object");
     ScenarioContext context{file.parent_path()};
     std::shared_ptr<Machine> machine;
     if (auto root = scenario.find("root"); root != scenario.end()) {
+        if (!root->is_string())
+            throw ScenarioError(file.string() + ": 'root' is the folder of the machine's files, a path");
         fs::path folder = root->get<std::string>();
         if (folder.is_relative()) folder = context.baseFolder / folder;
-        fs::create_directories(folder);
+        std::error_code made;
+        fs::create_directories(folder, made);
+        if (made || !fs::is_directory(folder))
+            throw ScenarioError(file.string() + ": cannot make the machine's folder " + folder.string() + ": " +
+                                (made ? made.message() : "not a folder"));
         machine = std::make_shared<Machine>(folder);
     } else {
         machine = std::make_shared<Machine>();

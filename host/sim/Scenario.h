@@ -87,7 +87,9 @@ std::string DecodeBase64(std::string_view text);
 std::string ReadScenarioHostFile(const std::string& path, const ScenarioContext& context);
 
 // A new machine from a scenario file. Its root folder is the scenario's "root" (relative to the
-// file's folder; kept) or, without one, a new temporary folder removed with the machine.
+// file's folder; kept) or, without one, a new temporary folder removed with the machine. A file
+// that cannot be read (missing, a folder, empty...) or is not a scenario is a ScenarioError naming
+// the file and the reason; nothing else is thrown for what the file holds.
 std::shared_ptr<Machine> LoadScenarioFile(const std::filesystem::path& file);
 // The file of a named scenario shipped with the simulator (host/sim/scenarios/<name>.json).
 std::filesystem::path NamedScenarioFile(std::string_view name);

@@ -2,7 +2,9 @@
 // stand-in's GDI (rectangles, a rounded region, an alpha blend, gradients, a stretched bitmap,
 // the framework's rounded frames with both corner grids, DejaVu and fixed-font text) into a 24-bit
 // back buffer, as the product's windows paint, and writes OUT/window.png and OUT/screen.png.
-// reference.py draws the same scene with PIL.
+// reference.py draws the same scene with PIL. Exit 0 when both are written and no GDI object is
+// left; 1 otherwise, with one line on standard error for a scene that cannot be read or drawn (the
+// file and why) or a folder OUT that cannot be made.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/input/InputFile.h"
 #include "host/sim/Display.h"
 #include "host/sim/Machine.h"
 #include "host/win/gdi.draw.h"
@@ -23,14 +26,20 @@
 #include "host/win/user.screen.h"
 #include "host/win/windows.h"
 #include "sui/win/core/Drawing.h"
+#include "tools/gdi-demo/SceneCheck.h"
 #include "tools/support/CommandLine.h"
-#include "tools/support/InputFile.h"
 
 namespace {
 
 using nlohmann::json;
 
 json scene;
+
+const char kGdiDemoUsage[] =
+    "usage: gdi-demo OUT [--scene FILE]\n"
+    "Exit status: 0 drawn and written, no GDI object left; 1 otherwise (a scene that cannot be read or\n"
+    "drawn, or a folder OUT that cannot be made, is one line naming it and why); 2 a command line it\n"
+    "cannot take.\n";
 
 COLORREF Colour(const json& text) {
     unsigned long value = std::stoul(text.get<std::string>().substr(1), nullptr, 16);
@@ -236,7 +245,7 @@ int main(int argc, char** argv) {
     auto mistake = [](const std::string& what) { return toolsupport::UsageMistake("gdi-demo", what); };
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (toolsupport::IsHelpOption(arg)) return toolsupport::PrintUsage("usage: gdi-demo OUT [--scene FILE]\n");
+        if (toolsupport::IsHelpOption(arg)) return toolsupport::PrintUsage(kGdiDemoUsage);
         if (arg == "--scene") {
             if (i + 1 >= argc) return mistake("--scene needs a value");
             scenePath = argv[++i];
@@ -250,8 +259,8 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return mistake("no OUT folder given");
     std::string sceneText, why;
-    if (!toolsupport::ReadInputFile(scenePath, sceneText, why)) {
-        std::fprintf(stderr, "gdi-demo: %s\n", toolsupport::CannotRead(scenePath, why).c_str());
+    if (!hostinput::ReadInputFile(scenePath, sceneText, why)) {
+        std::fprintf(stderr, "gdi-demo: %s\n", hostinput::CannotRead(scenePath, why).c_str());
         return 1;
     }
     scene = json::parse(sceneText, nullptr, false);
@@ -259,7 +268,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gdi-demo: %s is not JSON\n", scenePath.c_str());
         return 1;
     }
-    std::filesystem::create_directories(out);
+    if (std::string fault = gdidemo::SceneFault(scene); !fault.empty()) {
+        std::fprintf(stderr, "gdi-demo: %s: %s\n", scenePath.c_str(), fault.c_str());
+        return 1;
+    }
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (made || !std::filesystem::is_directory(out, made)) {
+        std::fprintf(stderr, "gdi-demo: cannot make the folder %s: %s\n", out.c_str(),
+                     made ? made.message().c_str() : "a file is in its place");
+        return 1;
+    }
 
     sim::ScopedMachine machine;
     machine->clock().UseManual();

@@ -41,7 +41,9 @@ const char kMacDaemonUsage[] =
     "  prompts                    the authorization prompts shown so far\n"
     "  log                        the daemon's and the client's logs\n"
     "  wait MS                    lets MS milliseconds of machine time pass\n"
-    "Each code is printed with its name.\n";
+    "Each code is printed with its name.\n"
+    "Exit status: 0 done, 1 a scenario file that cannot be read or is no scenario (one line names it and\n"
+    "why), 2 a command line it cannot take or a step that cannot run.\n";
 
 const std::vector<std::string> kMacDaemonSteps = {"install", "heartbeat", "send", "uninstall", "status", "prompts", "log", "wait"};
 

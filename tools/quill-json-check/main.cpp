@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/input/InputFile.h"
 #include "quill/runtime/JsonReader.h"
 #include "tools/quill-json-check/JsonTranscript.h"
 #include "tools/support/CommandLine.h"
-#include "tools/support/InputFile.h"
 
 namespace {
 
@@ -51,8 +51,10 @@ int main(int argc, char** argv) {
     }
     if (!path) return JsonCheckMistake("no FILE given");
     std::string data, why;
-    if (!toolsupport::ReadInputFile(path, data, why)) {
-        fprintf(stderr, "quill-json-check: %s\n", toolsupport::CannotRead(path, why).c_str());
+    // An empty file is a document as any other here (the reader rejects it as incomplete), as the
+    // public test suites hold one.
+    if (!hostinput::ReadInputFile(path, data, why, hostinput::EmptyFile::kAllowed)) {
+        fprintf(stderr, "quill-json-check: %s\n", hostinput::CannotRead(path, why).c_str());
         return 2;
     }
 

@@ -297,7 +297,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Written once everything listens: scripts wait for it.
-    simtool::WritePortFile(portFile, server.Port());
+    if (std::string why; !simtool::WritePortFile(portFile, server.Port(), why)) {
+        fprintf(stderr, "routersim: cannot write the port file %s: %s\n", portFile.c_str(), why.c_str());
+        return 1;
+    }
     printf("routersim: %s %s (serial %s) serves ORLA at %s/ORLA/ (user %s)\n", config.manufacturer.c_str(),
            config.modelNumber.c_str(), config.serialNumber.c_str(), server.Url().c_str(), config.adminUser.c_str());
     printf("routersim: control at %s/sim/state, /sim/requests, /sim/fault, /sim/wan-cable; Ctrl-C stops\n",

@@ -7,6 +7,8 @@ Usage: render_screens.py SUI_WINDOW TREE OUT
 sui-window shows a wizard's first page and loads no theme, so each picture is made from a copy of
 the screen: the theme's resources are put into its root, and for the wizard the page to show is
 moved to the front. The pictures are OUT/<lcid>/NN-PageName.png and OUT/<lcid>/popup-Name.png.
+Exit 0 when every screen rendered, 1 when one failed, 2 for a command line it cannot take or a TREE
+that cannot be read (one line names the file and says why).
 """
 import os
 import re
@@ -33,7 +35,7 @@ SAMPLE_PROPERTIES = {
 
 
 def theme_resources(tree):
-    theme = ET.parse(os.path.join(tree, "Setup.app", "Contents", "Resources", "Setup.src")).getroot()
+    theme = tool_command_line.read_xml(os.path.join(tree, "Setup.app", "Contents", "Resources", "Setup.src")).getroot()
     return list(theme)
 
 
@@ -48,7 +50,7 @@ BUTTON_TEXTS = {"NextButtonText": "IDS_NEXT", "CancelButtonText": "IDS_CANCEL"}
 
 
 def button_texts(language):
-    table = ET.parse(os.path.join(language, "Strings.sus")).getroot()
+    table = tool_command_line.read_xml(os.path.join(language, "Strings.sus")).getroot()
     texts = {entry.get("RcFileId"): entry.get("BaseText") for entry in table.iter() if entry.get("RcFileId")}
     return {name: texts.get(key, "") for name, key in BUTTON_TEXTS.items()}
 
@@ -83,6 +85,7 @@ def render(tool, markup, folder, png, frame=None):
 def main(tool, tree, out):
     ET.register_namespace("r", RESOURCES_NS)
     ET.register_namespace("e", "urn:schemas:sable-net:sui:expressions")
+    tool_command_line.check_folder(tree)
     resources_folder = os.path.join(tree, "Setup.app", "Contents", "Resources")
     languages = sorted(os.listdir(os.path.join(resources_folder, "lcid")))
     failures = []
@@ -96,12 +99,12 @@ def main(tool, tree, out):
         for folder in (language, os.path.join(resources_folder, "images")):
             for name in os.listdir(folder):
                 shutil.copy(os.path.join(folder, name), work)
-        wizard = ET.parse(os.path.join(language, "Setup.sui")).getroot()
+        wizard = tool_command_line.read_xml(os.path.join(language, "Setup.sui")).getroot()
         pages = [child for child in wizard if local_name(child) != "Property" and child.get("Id", "").endswith("Page")]
         if len(pages) == 0:
             failures.append(f"{lcid}/Setup.sui: no pages")
         for number, page in enumerate(pages):
-            copy = ET.parse(os.path.join(language, "Setup.sui")).getroot()
+            copy = tool_command_line.read_xml(os.path.join(language, "Setup.sui")).getroot()
             moved = [child for child in copy if child.get("Id") == page.get("Id")][0]
             copy.remove(moved)
             first = [i for i, child in enumerate(copy) if child.get("Id", "").endswith("Page")][0]
@@ -115,7 +118,7 @@ def main(tool, tree, out):
                 failures.append(f"{lcid} page {number} {page.get('Id')}: {problem}")
             count += 1
         for popup in POPUPS:
-            root = with_theme(ET.parse(os.path.join(language, popup)).getroot(), theme_resources(tree))
+            root = with_theme(tool_command_line.read_xml(os.path.join(language, popup)).getroot(), theme_resources(tree))
             with_samples(root, popup)
             markup = os.path.join(work, "themed-" + popup)
             ET.ElementTree(root).write(markup, encoding="utf-8", xml_declaration=False)

@@ -9,7 +9,8 @@ names), one a line. A screen's texts are its translatable attributes and text co
 its properties are declared with, and the quoted texts inside its bindings: a text bound or
 declared as a property is shown as written and is never translated, so it must not be English on
 another language's screen. Texts without a letter (" %") are no words. Each text found is printed
-with its screen and language; exit 1 when there is one, 0 when there is none.
+with its screen and language; exit 1 when there is one, 0 when there is none, 2 for a command line
+it cannot take or a TREE or SAME that cannot be read (one line names the file and says why).
 """
 import os
 import re
@@ -25,7 +26,7 @@ QUOTED = re.compile(r"'((?:[^']|'')*)'")
 def texts_of(path):
     """The texts a person sees on the screen at `path`, as written."""
     found = set()
-    for element in ET.parse(path).getroot().iter():
+    for element in tool_command_line.read_xml(path).getroot().iter():
         if element.tag == f"{{{EXPRESSIONS_NS}}}Property":
             if "StringValue" in element.attrib:
                 found.add(element.attrib["StringValue"])
@@ -45,8 +46,12 @@ def texts_of(path):
 
 
 def main(tree, same_file):
-    with open(same_file, encoding="utf-8") as lines:
-        same = {line.strip() for line in lines if line.strip() and not line.startswith("#")}
+    try:
+        with open(same_file, encoding="utf-8") as lines:
+            same = {line.strip() for line in lines if line.strip() and not line.startswith("#")}
+    except UnicodeDecodeError:
+        raise tool_command_line.InputError(f"{same_file}: not UTF-8 text") from None
+    tool_command_line.check_folder(tree)
     languages = os.path.join(tree, "Setup.app", "Contents", "Resources", "lcid")
     english_folder = os.path.join(languages, "1033")
     screens = sorted(name for name in os.listdir(english_folder)

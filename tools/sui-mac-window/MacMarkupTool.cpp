@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "host/input/InputFile.h"
 #include "host/mac/CFNumber.h"
 #include "host/mac/CFURL.h"
 #include "host/mac/NSColor.h"
@@ -243,15 +244,27 @@ void DescribeValues(SUIBaseElement* element, int depth, const Recorder& recorder
     for (SUIElement* child : element->children()) DescribeValues(static_cast<SUIBaseElement*>(child), depth + 1, recorder, out);
 }
 
+// Every file and folder the command line names, told before anything is shown: "" when each can
+// be read, else "cannot read PATH: WHY" for the first that cannot (a folder, a missing or an empty
+// file; a script may be empty, as one of comments only).
+std::string UnreadableInput(const MacMarkupOptions& options) {
+    std::string bytes, why;
+    if (!hostinput::ReadInputFile(options.file, bytes, why)) return hostinput::CannotRead(options.file, why);
+    if (!options.resourcesFolder.empty() && !hostinput::CheckInputFolder(options.resourcesFolder, why))
+        return hostinput::CannotRead(options.resourcesFolder, why);
+    if (!options.input.empty() && !hostinput::ReadInputFile(options.input, bytes, why, hostinput::EmptyFile::kAllowed))
+        return hostinput::CannotRead(options.input, why);
+    return {};
+}
+
 }  // namespace
 
 MacMarkupResult RunMacMarkupTool(const MacMarkupOptions& options) {
     MacMarkupResult result;
     NSAutoreleasePool* pool = NSAutoreleasePool::alloc()->init();
     fs::path file = fs::absolute(options.file).lexically_normal();
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        result.error = "cannot read " + options.file;
+    if (std::string unreadable = UnreadableInput(options); !unreadable.empty()) {
+        result.error = unreadable;
         pool->drain();
         return result;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "host/input/InputFile.h"
 #include "host/mac/NSApplication.h"
 #include "host/mac/NSColor.h"
 #include "host/mac/NSRunLoop.h"
@@ -82,14 +83,16 @@ void DescribeLayout(SUIBaseElement* element, NSWindow* window, int depth, std::s
 
 // Plays the script's steps on the window; false with `error` at the first step that fails.
 bool PlayMacScript(SUIBaseElement* root, NSWindow* window, const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path;
+    std::string text, why;
+    if (!hostinput::ReadInputFile(path, text, why, hostinput::EmptyFile::kAllowed)) {
+        error = hostinput::CannotRead(path, why);
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<suiwindow::ScriptStep> steps;
-    if (!suiwindow::ParseInputScript(text, steps, error)) return false;
+    if (!suiwindow::ParseInputScript(text, steps, error)) {
+        error = path + ": " + error;  // "SCRIPT: line N: ...", as sui-window names it
+        return false;
+    }
     scripted::MacScriptedUser user(root);
     sim::InputStream& input = hostmac::CurrentMachine().State<sim::InputStream>();
     using Kind = suiwindow::ScriptStep::Kind;

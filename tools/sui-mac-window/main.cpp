@@ -2,14 +2,15 @@
 // [--lcid N]: reads FILE with the Mac framework's readers on a simulated Mac and prints its tree
 // (or the resource file's entries) as the markup fixtures' dump writes it, or the resolved value of
 // each property the document set; the problems read past go to the standard error. Exit 0 when the
-// file read, 1 when it gave nothing, 2 for a bad command line.
+// file read, 1 when it gave nothing, 2 for a bad command line or a file or folder it names that
+// cannot be read (FILE, --resources, --input: one line names it and why).
 // Showing: [--png OUT] [--screen-png OUT] [--layout] [--size WxH] [--fixed-font] [--input SCRIPT]
 // [--present] shows the root in a titled window (laid out, or arranged in WxH), plays the input
 // script on it (named steps find elements by Id, then by shown text), writes the window or the
 // screen as PNG and prints each element's rectangles (MacWindowShow.h); with --present it mirrors
 // the window on the X11 display of DISPLAY and runs until the window is closed (headless, with one
-// line on the standard error, when there is no server); 125 when the window cannot be shown or the
-// script cannot be read or a step fails.
+// line on the standard error, when there is no server); 125 when the window cannot be shown or a
+// step of the script fails.
 // A Window root shows in its own window (MacWindowElementShow.h): --refuse-close answers NO when
 // its close box asks (each question printed as "close? ID: YES|NO"), --change NAME=LITERAL changes
 // a global after the script (in turn, a layout apart), and each web page load prints "load: URL".

@@ -1,13 +1,12 @@
 #include "tools/sui-markup-check/MarkupCheck.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "host/input/InputFile.h"
 #include "host/win/wide.h"
 #include "sui/win/core/ElementParser.h"
 #include "sui/win/core/Panels.h"
@@ -44,9 +43,8 @@ bool ServeHostFile(const WCHAR* identifier, const WCHAR*, const void** data, DWO
     std::filesystem::path path = g_files->folder / name;
     auto it = g_files->loaded.find(path.string());
     if (it == g_files->loaded.end()) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in || std::filesystem::is_directory(path)) return false;
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes, why;
+        if (!hostinput::ReadInputFile(path.string(), bytes, why, hostinput::EmptyFile::kAllowed)) return false;
         it = g_files->loaded.emplace(path.string(), std::move(bytes)).first;
     }
     *data = it->second.data();
@@ -205,12 +203,11 @@ bool CheckMarkupFile(const std::string& path, const MarkupCheckOptions& options,
                      std::string& warnings) {
     output.clear();
     warnings.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        output = "cannot read " + path;
+    std::string bytes, why;
+    if (!hostinput::ReadInputFile(path, bytes, why)) {
+        output = hostinput::CannotRead(path, why);
         return false;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     HostFiles files{std::filesystem::path(path).parent_path(), {}};
     g_files = &files;
     SuiSetAllowFileResources(true);

@@ -16,7 +16,8 @@ struct MarkupCheckOptions {
 bool StartMarkupCheckFramework();
 
 // Parses one file. On success `output` receives the description (with `dump`), else nothing; on
-// failure the reader's error text. Answers whether the file parsed.
+// failure the reader's error text, or "cannot read PATH: WHY" for a file that cannot be read (a
+// folder, a missing or an empty file). Answers whether the file parsed.
 bool CheckMarkupFile(const std::string& path, const MarkupCheckOptions& options, std::string& output);
 // The same, with a line in `warnings` for each doubtful thing a screen that parsed holds: a
 // RadioButton without RadioGroupId (all such buttons of a screen form one group, even on

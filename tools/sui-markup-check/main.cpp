@@ -1,8 +1,9 @@
 // sui-markup-check [--resources] [--dump] [--lenient] FILE...
 // Parses markup screens (or, with --resources, resource files) with the framework's readers and
 // every element type the program registers, so each element's properties are checked by its class.
-// Exit 0 when every file parsed; 1 after printing each failing file's error text; 2 on bad usage.
-// Warnings (a RadioButton without RadioGroupId) go to standard error and leave the exit alone.
+// Exit 0 when every file parsed; 1 after one line on standard error for each failing file (the file
+// and the reader's error text, or why it cannot be read); 2 on bad usage. Warnings (a RadioButton
+// without RadioGroupId) go to standard error too and leave the exit alone.
 //   --dump     prints what each document built: every element's type with the properties,
 //              bindings (name=~"expression") and texts the document set, children indented
 //   --lenient  elements of names no class of this process registers become placeholders that
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <vector>
 
+#include "host/input/InputFile.h"
 #include "host/sim/Machine.h"
 #include "sui/win/core/SuiRuntime.h"
 #include "tools/sui-markup-check/MarkupCheck.h"
@@ -33,23 +35,30 @@ int main(int argc, char** argv) {
     if (files.empty()) return toolsupport::UsageMistake("sui-markup-check", "no FILE given");
     sim::ScopedMachine machine;
     if (!StartMarkupCheckFramework()) {
-        std::cerr << "the framework did not start\n";
+        std::cerr << "sui-markup-check: the framework did not start\n";
         return 2;
     }
     int status = 0;
     for (const std::string& file : files) {
+        std::string text, why;
+        if (!hostinput::ReadInputFile(file, text, why)) {
+            std::cerr << "sui-markup-check: " << hostinput::CannotRead(file, why) << "\n";
+            status = 1;
+            continue;
+        }
         std::string output, warnings;
-        bool parsed = CheckMarkupFile(file, options, output, warnings);
-        if (files.size() > 1 && (!parsed || options.dump)) std::cout << "== " << file << "\n";
+        if (!CheckMarkupFile(file, options, output, warnings)) {
+            while (!output.empty() && output.back() == '\n') output.pop_back();
+            std::cerr << file << ": " << output << "\n";
+            status = 1;
+            continue;
+        }
+        if (files.size() > 1 && options.dump) std::cout << "== " << file << "\n";
         std::cout << output;
         for (size_t start = 0, end; start < warnings.size(); start = end + 1) {
             end = warnings.find('\n', start);
             std::cerr << file << ": " << warnings.substr(start, end - start) << "\n";
             if (end == std::string::npos) break;
-        }
-        if (!parsed) {
-            std::cout << "\n";
-            status = 1;
         }
     }
     SuiUninitialize();

@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
 
 #include <unistd.h>
 
+#include "host/input/InputFile.h"
 #include "host/sim/Machine.h"
 #include "host/win/wide.h"
 #include "sui/core/LocalizableStringTable.h"
@@ -60,7 +60,7 @@ Arguments SplitArguments(const std::vector<std::string>& args) {
         } else if (arg == "--sus" || arg == "--rc" || arg == "--wxl" || arg == "--quoted") {
             parsed.formats.push_back(arg);
         } else if (arg.rfind("--", 0) == 0) {
-            parsed.problem = "unknown option " + arg;
+            parsed.problem = "unknown option '" + arg + "'";
             return parsed;
         } else {
             parsed.words.push_back(arg);
@@ -105,14 +105,15 @@ public:
         if (started_) SuiUninitialize();
     }
 
-    // The machine's path of a host file copied into it; false (with the message) when it cannot be read.
-    bool Bring(const std::string& host, std::u16string& machinePath) {
-        std::ifstream in(host, std::ios::binary);
-        if (!in || fs::is_directory(host)) {
-            errors_ << host << ": cannot be read\n";
+    // The machine's path of a host file copied into it; false (with the message, which says why)
+    // when it cannot be read: a folder, a missing or (unless it may be) an empty file.
+    bool Bring(const std::string& host, std::u16string& machinePath,
+               hostinput::EmptyFile empty = hostinput::EmptyFile::kRefused) {
+        std::string bytes, why;
+        if (!hostinput::ReadInputFile(host, bytes, why, empty)) {
+            errors_ << hostinput::CannotRead(host, why) << "\n";
             return false;
         }
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string name = fs::path(host).filename().string();
         std::string path = "C:\\Work\\" + std::to_string(++count_) + "\\" + name;
         machine_->disk().WriteFile(path, bytes);
@@ -282,7 +283,9 @@ int Export(Session& session, const Arguments& a) {
 int Import(Session& session, const Arguments& a) {
     if (a.words.size() != 2 || a.formats.size() != 1 || a.formats[0] == "--sus" || a.lcid) return kUsage;
     std::u16string path;
-    if (!session.Bring(a.words[0], path)) return kFailed;
+    // A resource script without a string table (an empty one among them) is a table without entries.
+    const auto empty = a.formats[0] == "--rc" ? hostinput::EmptyFile::kAllowed : hostinput::EmptyFile::kRefused;
+    if (!session.Bring(a.words[0], path, empty)) return kFailed;
     LocalizableStringTable table;
     SuiString error;
     bool read = a.formats[0] == "--rc"    ? ReadRcStringTable(table, path.c_str(), &error)
@@ -300,7 +303,8 @@ int Extract(Session& session, const Arguments& a) {
     if (a.words.size() < 2 || !a.formats.empty() || a.lcid) return kUsage;
     const std::string& output = a.words.back();
     LocalizableStringTable table;
-    if (fs::exists(output) && !session.LoadTable(output, table)) return kFailed;
+    std::error_code absent;
+    if (fs::exists(output, absent) && !session.LoadTable(output, table)) return kFailed;
     for (size_t i = 0; i + 1 < a.words.size(); ++i) {
         std::u16string path;
         if (!session.Bring(a.words[i], path)) return kFailed;
@@ -351,6 +355,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         out << kUsageText;
         return kOk;
     }
+    // No command starts with a dash: a word that does is an option this tool does not have.
+    if (args[0].rfind("-", 0) == 0) return mistake("unknown option '" + args[0] + "'");
     Arguments parsed = SplitArguments(args);
     if (!parsed.problem.empty()) return mistake(parsed.problem);
     for (const auto& command : kCommands) {

@@ -1,12 +1,12 @@
 #include "tools/sui-window/SuiWindowTool.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
 
+#include "host/input/InputFile.h"
 #include "host/sim/Display.h"
 #include "host/sim/InputStream.h"
 #include "host/sim/Keyboard.h"
@@ -33,13 +33,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kResourceFolder = "C:\\Setup\\";
 
-bool ReadHostFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    bytes = out.str();
-    return true;
+// A host file the command line names; false with "cannot read PATH: WHY" on the error stream (a
+// folder, a missing or, unless it may be, an empty file).
+bool ReadHostFile(const std::string& path, std::string& bytes, std::ostream& errors,
+                  hostinput::EmptyFile empty = hostinput::EmptyFile::kRefused) {
+    std::string why;
+    if (hostinput::ReadInputFile(path, bytes, why, empty)) return true;
+    errors << hostinput::CannotRead(path, why) << "\n";
+    return false;
 }
 
 // The element name the document starts with ("" when there is none).
@@ -239,26 +240,29 @@ private:
     Runner& runner_;
 };
 
-bool CopyToMachine(sim::Machine& machine, const std::string& host, const std::string& name, std::ostream& errors) {
+bool CopyToMachine(sim::Machine& machine, const std::string& host, const std::string& name, std::ostream& errors,
+                   hostinput::EmptyFile empty = hostinput::EmptyFile::kRefused) {
     std::string bytes;
-    if (!ReadHostFile(host, bytes)) {
-        errors << "cannot read " << host << "\n";
-        return false;
-    }
+    if (!ReadHostFile(host, bytes, errors, empty)) return false;
     machine.disk().WriteFile(kResourceFolder + name, bytes);
     return true;
 }
 
+// A resource may be an empty file; a folder that cannot be listed to its end is named with why.
 bool CopyResources(sim::Machine& machine, const std::string& host, std::ostream& errors) {
     std::error_code ec;
-    if (!fs::is_directory(host, ec)) return CopyToMachine(machine, host, fs::path(host).filename().string(), errors);
-    for (const auto& entry : fs::recursive_directory_iterator(host, ec)) {
-        if (!entry.is_regular_file()) continue;
-        std::string relative = fs::relative(entry.path(), host).string();
+    if (!fs::is_directory(host, ec))
+        return CopyToMachine(machine, host, fs::path(host).filename().string(), errors, hostinput::EmptyFile::kAllowed);
+    fs::recursive_directory_iterator it(host, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_regular_file(kind)) continue;
+        std::string relative = it->path().lexically_relative(host).string();
         for (char& c : relative)
             if (c == '/') c = '\\';
-        if (!CopyToMachine(machine, entry.path().string(), relative, errors)) return false;
+        if (!CopyToMachine(machine, it->path().string(), relative, errors, hostinput::EmptyFile::kAllowed)) return false;
     }
+    if (ec) errors << hostinput::CannotRead(host, ec.message()) << "\n";
     return !ec;
 }
 
@@ -300,20 +304,15 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
     std::vector<ScriptStep> steps;
     if (!options.input.empty()) {
         std::string script, error;
-        if (!ReadHostFile(options.input, script)) {
-            errors << "cannot read " << options.input << "\n";
-            return kToolFailed;
-        }
+        // A script with nothing in it plays nothing, as one of comments only.
+        if (!ReadHostFile(options.input, script, errors, hostinput::EmptyFile::kAllowed)) return kToolFailed;
         if (!ParseInputScript(script, steps, error)) {
             errors << options.input << ": " << error << "\n";
             return kToolFailed;
         }
     }
     std::string markupText;
-    if (!ReadHostFile(options.markup, markupText)) {
-        errors << "cannot read " << options.markup << "\n";
-        return kToolFailed;
-    }
+    if (!ReadHostFile(options.markup, markupText, errors)) return kToolFailed;
 
     sim::ScopedMachine machine;
     machine->clock().UseManual();
@@ -345,8 +344,9 @@ int RunSuiWindow(const ToolOptions& options, std::ostream& errors) {
             ok = CopyToMachine(*machine, options.frame, frameName, errors);
         } else if (ok && !options.defaultFrame.empty()) {
             // A missing default frame leaves dialogs frameless, as on a machine without the file.
-            std::string bytes;
-            if (ReadHostFile(options.defaultFrame, bytes)) machine->disk().WriteFile("C:\\Setup\\SableDialogFrame.sui", bytes);
+            std::string bytes, why;
+            if (hostinput::ReadInputFile(options.defaultFrame, bytes, why))
+                machine->disk().WriteFile("C:\\Setup\\SableDialogFrame.sui", bytes);
         }
         if (ok) {
             std::u16string markupId = hostwin::FromUtf8(markupName), frameId = hostwin::FromUtf8(frameName);

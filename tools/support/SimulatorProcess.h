@@ -4,8 +4,10 @@
 // ends the program.
 #include <pthread.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace simtool {
@@ -15,13 +17,22 @@ inline bool IsSimulatedAddress(const std::string& address) {
     return address.rfind("127.", 0) == 0 && address.rfind("127.0.0.", 0) != 0;
 }
 
-// Writes the port number to the file (nothing for an empty path).
-inline void WritePortFile(const std::string& path, int port) {
-    if (path.empty()) return;
-    if (FILE* file = fopen(path.c_str(), "w")) {
-        fprintf(file, "%d\n", port);
-        fclose(file);
+// Writes the port number to the file (nothing for an empty path); false with the reason in `why`
+// when it cannot be written (a folder in its place, a missing folder): the script waiting for it
+// would wait in vain, so the program says so and ends.
+inline bool WritePortFile(const std::string& path, int port, std::string& why) {
+    if (path.empty()) return true;
+    FILE* file = fopen(path.c_str(), "w");
+    if (!file) {
+        why = std::strerror(errno);
+        return false;
     }
+    const bool written = fprintf(file, "%d\n", port) > 0;
+    if (fclose(file) != 0 || !written) {
+        why = "the write failed";
+        return false;
+    }
+    return true;
 }
 
 // Interrupts (SIGINT, SIGTERM) are taken by WaitForInterrupt, not by whichever thread they happen

@@ -28,7 +28,10 @@ namespace {
 
 using Sxi::String;
 
-const char kUsage[] = "usage: sxi-mac-info [--scenario FILE]\n";
+const char kUsage[] =
+    "usage: sxi-mac-info [--scenario FILE]\n"
+    "Exit status: 0 done, 1 a scenario file that cannot be read or is no scenario (one line names it and\n"
+    "why), 2 a command line it cannot take.\n";
 
 void Line(const char* label, const String& value) {
     std::printf("%-22s %s\n", label, Sxi::MacOsX::Utf8(value).c_str());

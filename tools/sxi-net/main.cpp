@@ -52,7 +52,9 @@ const char kUsage[] =
     "                                 (the best security both sides offer); --save stores the profile first\n"
     "  wifi delete ID SSID            deletes every stored profile of the network\n"
     "  wifi power ID on|off           switches the radio\n"
-    "ID is an adapter id ({GUID}, in any letter case).\n";
+    "ID is an adapter id ({GUID}, in any letter case).\n"
+    "Exit status: 0 done, 1 a scenario file that cannot be read or is no scenario (one line names it and\n"
+    "why), 2 a command line it cannot take or a command that cannot run.\n";
 
 class TracePrinter : public ITraceCallback {
 public:
@@ -233,6 +235,9 @@ int main(int argc, char** argv) {
             if (!toolsupport::ParsePortNumber(port, value))
                 return mistake("--router-port takes a whole number from 0 to 65535, not '" + port + "'");
             routersim::RouterWorld::OverrideScenarioPort(value);
+        } else if (!words.Done() && words.Peek().rfind("-", 0) == 0) {
+            // No command starts with a dash: an option this tool does not have, not a command.
+            return mistake("unknown option '" + words.Peek() + "'");
         } else {
             break;
         }

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include "host/input/InputFile.h"
 #include "tools/support/CommandLine.h"
-#include "tools/support/InputFile.h"
 #include "tools/support/SimulatorProcess.h"
 #include "tools/updatesim/lib/Certificates.h"
 #include "tools/updatesim/lib/UpdateServer.h"
@@ -43,11 +47,37 @@ constexpr const char* kUpdateSimTool = "updatesim";
 
 int UpdateSimMistake(const std::string& what) { return toolsupport::UsageMistake(kUpdateSimTool, what); }
 
-// A file the command line names; one line with the reason and the usage code when it cannot be read.
-std::string ReadOrExit(const std::string& option, const std::string& path) {
+enum class Pem { kCertificate, kPrivateKey };
+
+// Whether OpenSSL reads the text as that PEM object (an encrypted key is not asked a password for).
+bool ReadsAsPem(const std::string& text, Pem kind) {
+    BIO* bio = BIO_new_mem_buf(text.data(), static_cast<int>(text.size()));
+    if (!bio) return false;
+    pem_password_cb* noPassword = [](char*, int, int, void*) { return 0; };
+    bool read = false;
+    if (kind == Pem::kCertificate) {
+        X509* certificate = PEM_read_bio_X509(bio, nullptr, noPassword, nullptr);
+        read = certificate != nullptr;
+        X509_free(certificate);
+    } else {
+        EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, noPassword, nullptr);
+        read = key != nullptr;
+        EVP_PKEY_free(key);
+    }
+    BIO_free(bio);
+    ERR_clear_error();
+    return read;
+}
+
+// A PEM file the command line names; one line with the reason and the usage code when it cannot be
+// read or holds no such PEM object, before anything is served.
+std::string ReadOrExit(const std::string& option, const std::string& path, Pem kind) {
     std::string text, why;
-    if (!toolsupport::ReadInputFile(path, text, why)) exit(UpdateSimMistake(option + ": " + toolsupport::CannotRead(path, why)));
-    if (text.empty()) exit(UpdateSimMistake(option + ": " + path + " is empty"));
+    if (!hostinput::ReadInputFile(path, text, why)) exit(UpdateSimMistake(option + ": " + hostinput::CannotRead(path, why)));
+    if (!ReadsAsPem(text, kind)) {
+        const char* what = kind == Pem::kCertificate ? "certificate" : "private key";
+        exit(UpdateSimMistake(option + ": " + path + ": not a PEM " + what));
+    }
     return text;
 }
 
@@ -87,11 +117,11 @@ int main(int argc, char** argv) {
         } else if (option == "--port-file") {
             portFile = value;
         } else if (option == "--cert") {
-            identity.certificatePem = ReadOrExit(option, value);
+            identity.certificatePem = ReadOrExit(option, value, Pem::kCertificate);
         } else if (option == "--key") {
-            identity.keyPem = ReadOrExit(option, value);
+            identity.keyPem = ReadOrExit(option, value, Pem::kPrivateKey);
         } else if (option == "--signing-key") {
-            config.signingKeyPem = ReadOrExit(option, value);
+            config.signingKeyPem = ReadOrExit(option, value, Pem::kPrivateKey);
         } else if (option == "--offer") {
             config.offerVersion = value;
         } else if (option == "--model") {
@@ -128,7 +158,10 @@ int main(int argc, char** argv) {
                 port > 0 && port < 1024 ? "ports below 1024 need root; try --port 0" : "address in use or bad certificate?");
         return 1;
     }
-    simtool::WritePortFile(portFile, server.Port());
+    if (std::string why; !simtool::WritePortFile(portFile, server.Port(), why)) {
+        fprintf(stderr, "updatesim: cannot write the port file %s: %s\n", portFile.c_str(), why.c_str());
+        return 1;
+    }
     printf("updatesim: offers %s at %s%s (redirect domain %s)\n", config.offerVersion.c_str(), server.BaseUrl().c_str(),
            updatesim::kQueryPath, server.RedirDomain().c_str());
     printf("updatesim: control at %s/sim/requests, /sim/fault; Ctrl-C stops\n", server.BaseUrl().c_str());

@@ -1,11 +1,10 @@
 #include "apps/mac/linux/MacBundleInstall.h"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "apps/daemon/Daemon.h"
 #include "apps/daemon/InstallTool.h"
+#include "host/input/InputFile.h"
 #include "host/sim/MacDisk.h"
 #include "host/sim/MacIdentity.h"
 #include "host/sim/Machine.h"
@@ -15,11 +14,10 @@ namespace setupmac {
 namespace {
 
 std::string BundleHostFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BadBundle("cannot read " + path.string());
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::string bytes, why;
+    if (!hostinput::ReadInputFile(path.string(), bytes, why, hostinput::EmptyFile::kAllowed))
+        throw BadBundle(hostinput::CannotRead(path.string(), why));
+    return bytes;
 }
 
 // A program entry with the C entry's arguments.

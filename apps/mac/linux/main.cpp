@@ -69,7 +69,7 @@
 #include "tools/setup-run/lib/UpdateServiceConfig.h"
 #include "tools/setup-run/mac/MacScenarioRun.h"
 #include "tools/support/CommandLine.h"
-#include "tools/support/InputFile.h"
+#include "host/input/InputFile.h"
 
 #include <nlohmann/json.hpp>
 #if SETUP_MAC_PRESENTER
@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
         scenario = EntryLoadScenario(options.scenario, routerTexts, secondInstance, firstStart);
         loaded = setuprun::LoadMacMachine(scenario);
         if (!options.user.empty()) {
-            plan = toolsupport::ParseInputFile<setupmac::BadMacPlan>(options.user, &setupmac::ParseMacUserPlan);
+            plan = hostinput::ParseInputFile<setupmac::BadMacPlan>(options.user, &setupmac::ParseMacUserPlan);
             const std::set<std::string> pages = EntryPageNames();
             for (const auto& [key, answers] : plan)
                 if (!setupmac::IsSheetKey(key) && !pages.count(key)) throw setupmac::BadMacPlan("'" + key + "' names no page");

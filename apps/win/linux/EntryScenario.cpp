@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/input/InputFile.h"
 #include "host/sim/Machine.h"
-#include "tools/support/InputFile.h"
 
 namespace setupapp {
 
 std::string ReadEntryFile(const std::string& path) {
     std::string bytes, why;
-    if (!toolsupport::ReadInputFile(path, bytes, why)) throw std::runtime_error(toolsupport::CannotRead(path, why));
+    if (!hostinput::ReadInputFile(path, bytes, why)) throw std::runtime_error(hostinput::CannotRead(path, why));
     return bytes;
 }
 

@@ -37,7 +37,7 @@
 #include "tools/routersim/world/RouterWorld.h"
 #include "tools/setup-run/lib/OutputFolder.h"
 #include "tools/setup-run/lib/UpdateServiceConfig.h"
-#include "tools/support/InputFile.h"
+#include "host/input/InputFile.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     try {
         scenario = setupapp::LoadEntryScenario(options.scenario);
         if (!options.user.empty())
-            plan = toolsupport::ParseInputFile<setupapp::BadPlan>(options.user, &setupapp::ParseUserPlan);
+            plan = hostinput::ParseInputFile<setupapp::BadPlan>(options.user, &setupapp::ParseUserPlan);
         EntryCheckPlan(plan);
     } catch (const std::exception& error) {
         std::cerr << "Setup: " << error.what() << "\n";

@@ -76,6 +76,10 @@ TEST(RasterPng, SurfacesSurviveARoundTripAndBadDataIsRefused) {
     EXPECT_FALSE(DecodePng(cut, &error));
     EXPECT_FALSE(ReadPng("/nonexistent/picture.png", &error));
     EXPECT_NE(error.find("/nonexistent/picture.png"), std::string::npos);
+    // A folder named like a picture is an error with its reason, not the stream's exception.
+    const std::string folder = ::testing::TempDir();
+    EXPECT_FALSE(ReadPng(folder, &error));
+    EXPECT_EQ(error, "cannot read " + folder + ": a folder, not a file");
 }
 
 }  // namespace

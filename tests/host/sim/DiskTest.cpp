@@ -77,6 +77,17 @@ TEST(SimDisk, ANameWithTrailingDotsIsReachedOnlyLiterally) {
     EXPECT_EQ(disk.Resolve("f", "\\\\?\\C:\\a\\Name.").host, dotted);
 }
 
+// A folder opens for reading on the host and fails only at the read, which the C++ streams turned
+// into an exception that ended the process: it is no file to read, as a missing one.
+TEST(SimDisk, AFolderIsNoFileToRead) {
+    sim::ScopedMachine machine;
+    sim::Disk& disk = machine->disk();
+    disk.WriteFile("C:\\Data\\empty.txt", "");
+    EXPECT_EQ(disk.ReadFile("C:\\Data"), std::nullopt);
+    EXPECT_EQ(disk.ReadFile("C:\\Data\\missing.txt"), std::nullopt);
+    EXPECT_EQ(disk.ReadFile("C:\\Data\\empty.txt"), "") << "an empty file is a file";
+}
+
 TEST(SimDisk, ExistingNamesMatchWithoutRegardToCase) {
     sim::ScopedMachine machine;
     sim::Disk& disk = machine->disk();

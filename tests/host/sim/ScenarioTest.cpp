@@ -115,6 +115,48 @@ TEST(SimScenario, FilesLoadIntoAMachineOfTheirOwn) {
     EXPECT_THROW(sim::LoadScenarioFile(folder / "missing.json"), sim::ScenarioError);
 }
 
+// A scenario file a person names may be anything: each one that cannot be used is a ScenarioError
+// that names the file and why (a folder once threw the stream's own exception past every tool).
+TEST(SimScenario, AFileThatIsNoScenarioIsNamedWithWhy) {
+    sim::ScopedMachine scratch;
+    const fs::path folder = scratch->root() / "scenarios";
+    fs::create_directories(folder / "a-folder.json");
+    std::ofstream(folder / "empty.json") << "";
+    std::ofstream(folder / "broken.json") << "{\"os\": ";
+    std::ofstream(folder / "list.json") << "[]";
+    std::ofstream(folder / "root-number.json") << R"({"root": 5})";
+    std::ofstream(folder / "root-file.json") << R"({"root": "broken.json"})";
+    std::ofstream(folder / "bad-section.json") << R"({"user": {"administrator": "yes"}})";
+    std::ofstream(folder / "missing-host-file.json") << R"({"files": {"C:\\x.bin": {"hostFile": "gone.bin"}}})";
+    std::ofstream(folder / "folder-host-file.json") << R"({"files": {"C:\\x.bin": {"hostFile": "a-folder.json"}}})";
+    const std::string at = folder.string() + "/";
+    const struct {
+        const char* file;
+        std::string message;  // its start
+    } cases[] = {
+        {"a-folder.json", "cannot read " + at + "a-folder.json: a folder, not a file"},
+        {"missing.json", "cannot read " + at + "missing.json: No such file or directory"},
+        {"empty.json", "cannot read " + at + "empty.json: the file is empty"},
+        {"broken.json", at + "broken.json is not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 8"},
+        {"list.json", at + "list.json: a scenario is a JSON object"},
+        {"root-number.json", at + "root-number.json: 'root' is the folder of the machine's files, a path"},
+        {"root-file.json", at + "root-file.json: cannot make the machine's folder " + at + "broken.json: "},
+        {"bad-section.json", at + "bad-section.json: section 'user': "},
+        {"missing-host-file.json", at + "missing-host-file.json: section 'files': cannot read " + at + "gone.bin: No such file"},
+        {"folder-host-file.json",
+         at + "folder-host-file.json: section 'files': cannot read " + at + "a-folder.json: a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            sim::LoadScenarioFile(folder / c.file);
+            ADD_FAILURE() << "loaded";
+        } catch (const sim::ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, c.message.size()), c.message) << error.what();
+        }
+    }
+}
+
 TEST(SimScenario, NamedScenariosLoad) {
     auto seven = sim::LoadScenarioFile(sim::NamedScenarioFile("windows7"));
     EXPECT_EQ(seven->os.minor, 1u);

@@ -101,12 +101,13 @@ TEST_F(MacWindowTool, ScriptsFindElementsByIdOrTextAndRefuseHiddenOrCoveredOnes)
     struct {
         const char* script;
         const char* error;  // "" when the script plays through
+        bool unread = false;  // a line the script reader refuses: the error names the script first
     } cases[] = {
         {"expect \"over\"\nclick \"over\"\nkey CMD+TAB\nwait 50\npng step.png\n", ""},
         {"click \"ghost\"\n", "line 1: 'ghost' is not visible"},
         {"move 1 1\nclick \"under\"\n", "line 2: 'under' is covered"},
         {"expect \"nothing\"\n", "line 1: no element with the Id or text 'nothing'"},
-        {"key CMD+NOPE\n", "line 1:"},
+        {"key CMD+NOPE\n", "line 1:", true},
         {"move \"over\"\ndrag \"over\" \"under\"\npng step.png\n", ""},  // a drop target may lie under others
         {"drag \"over\" \"ghost\"\n", "line 1: 'ghost' is not visible"},
         {"move \"under\"\n", "line 1: 'under' is covered"},
@@ -124,7 +125,8 @@ TEST_F(MacWindowTool, ScriptsFindElementsByIdOrTextAndRefuseHiddenOrCoveredOnes)
         MacMarkupResult result = RunMacMarkupTool(options);
         if (*c.error) {
             EXPECT_FALSE(result.read);
-            EXPECT_EQ(result.error.rfind(c.error, 0), 0u) << result.error;
+            const std::string expected = (c.unread ? script.string() + ": " : std::string()) + c.error;
+            EXPECT_EQ(result.error.rfind(expected, 0), 0u) << result.error;
         } else {
             EXPECT_TRUE(result.read) << result.error;
             EXPECT_TRUE(fs::exists(folder / "step.png")) << "the png step wrote the window";

@@ -183,6 +183,7 @@ TEST_F(SuiStringsTool, FailuresSayWhyAndWriteNothing) {
     std::ofstream(At("plain.txt"), std::ios::binary) << "no quotes\nat all\n";
     std::ofstream(At("open.rc"), std::ios::binary) << "STRINGTABLE\nBEGIN\n  IDS_A \"open\nEND\n";
     std::ofstream(At("kept.rc"), std::ios::binary) << "old";
+    std::ofstream(At("empty.sus"), std::ios::binary) << "";
     const std::vector<std::string> before = Names();
     const struct {
         std::vector<std::string> args;
@@ -195,7 +196,12 @@ TEST_F(SuiStringsTool, FailuresSayWhyAndWriteNothing) {
         {{"lookup", table_, "K", "--lcid", "German"}, 2, "--lcid takes"},
         {{"export", table_, "--sus", "--rc", At("x")}, 2, "usage: sui-strings export TABLE"},
         {{"translate", At("rich.sui"), table_, At("x.sui")}, 2, "usage: sui-strings translate MARKUP"},
-        {{"count", At("missing.sus")}, 1, "missing.sus: cannot be read"},
+        // A file that cannot be read is named with the reason, never read as an empty one.
+        {{"count", At("missing.sus")}, 1, "cannot read " + At("missing.sus") + ": No such file or directory\n"},
+        {{"count", folder_.string()}, 1, "cannot read " + folder_.string() + ": a folder, not a file\n"},
+        {{"count", At("empty.sus")}, 1, "cannot read " + At("empty.sus") + ": the file is empty\n"},
+        {{"import", "--rc", folder_.string(), At("x.sus")}, 1, ": a folder, not a file\n"},
+        {{"extract", folder_.string(), At("x.sus")}, 1, ": a folder, not a file\n"},
         {{"count", At("broken.sus")}, 1, "broken.sus: Line 2, character 2: Unknown element."},
         {{"export", At("broken.sus"), "--sus", At("x.sus")}, 1, "Unknown element."},
         {{"export", At("no-id.sus"), "--rc", At("kept.rc")}, 1, "needs an RcFileId"},

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
 
+#include "host/input/InputFile.h"
 #include "host/sim/Clock.h"
 #include "host/sim/Machine.h"
 #include "host/sim/Registry.h"
@@ -144,12 +144,11 @@ void PutResources(sim::Machine& machine, headless::HeadlessApplication& app, con
     const std::filesystem::path source = std::filesystem::path(ResourcesFolder(options)) / "lcid" / "1033";
     const std::string language = Utf8(app.GetLocaleResourcesFolder(Sxi::Locale())) + "\\1033";
     for (const char* name : kWordLists) {
-        std::ifstream in(source / name, std::ios::binary);
-        if (!in) throw BadScenario("the word list " + (source / name).string() + " cannot be read");
-        std::stringstream bytes;
-        bytes << in.rdbuf();
+        std::string bytes, why;
+        if (!hostinput::ReadInputFile((source / name).string(), bytes, why, hostinput::EmptyFile::kAllowed))
+            throw BadScenario("the word list " + hostinput::CannotRead((source / name).string(), why));
         const std::string target = language + "\\" + name;
-        if (!machine.disk().Exists(target)) machine.disk().WriteFile(target, bytes.str());
+        if (!machine.disk().Exists(target)) machine.disk().WriteFile(target, bytes);
     }
     const std::string model = Utf8(app.GetResourcesFolder()) + "\\model.txt";
     if (!machine.disk().Exists(model)) machine.disk().WriteFile(model, scenario.model);

@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
+#include "host/input/InputFile.h"
 #include "setup/engine/Setup.h"
-#include "tools/support/InputFile.h"
 
 namespace setuprun {
 
@@ -267,7 +267,7 @@ namespace {
 
 std::string ScenarioFileText(const std::filesystem::path& file) {
     std::string text, why;
-    if (!toolsupport::ReadInputFile(file.string(), text, why)) throw BadScenario(toolsupport::CannotRead(file.string(), why));
+    if (!hostinput::ReadInputFile(file.string(), text, why)) throw BadScenario(hostinput::CannotRead(file.string(), why));
     return text;
 }
 

@@ -6,12 +6,12 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "apps/daemon/protocol/DaemonProtocol.h"
 #include "apps/mac/Darwin/Source/DaemonAdapterCommands.h"
 #include "apps/mac/Darwin/Source/MacShortcut.h"
+#include "host/input/InputFile.h"
 #include "host/mac/CaptiveNetwork.h"
 #include "host/mac/NSWorkspace.h"
 #include "host/sim/MacAuthorization.h"
@@ -68,11 +68,10 @@ const char* const kDaemonFiles[] = {"/Library/LaunchDaemons/com.corvane.corvanec
 [[noreturn]] void MacBad(const std::string& where, const std::string& what) { throw BadScenario("section '" + where + "': " + what); }
 
 std::string HostFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BadScenario("the resource " + path.string() + " cannot be read");
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::string bytes, why;
+    if (!hostinput::ReadInputFile(path.string(), bytes, why, hostinput::EmptyFile::kAllowed))
+        throw BadScenario("the resource " + hostinput::CannotRead(path.string(), why));
+    return bytes;
 }
 
 std::string MacResourcesFolder(const RunOptions& options) {
@@ -274,8 +273,10 @@ MacScenarioMachine LoadMacMachine(const Scenario& scenario) {
 
     // The shipped machine with the scenario's sections in place of its own.
     const std::filesystem::path baseFile = sim::NamedScenarioFile(base);
-    std::ifstream baseIn(baseFile, std::ios::binary);
-    json machineSections = json::parse(baseIn, nullptr, false, /*ignore_comments=*/true);
+    std::string baseText, why;
+    json machineSections = hostinput::ReadInputFile(baseFile.string(), baseText, why)
+                               ? json::parse(baseText, nullptr, false, /*ignore_comments=*/true)
+                               : json();
     if (!machineSections.is_object()) MacBad("base", "'" + base + "' is no shipped machine");
     // A section replaces the base's, but the files and the Mac's facts add to them.
     for (const auto& [key, value] : sections.items()) {

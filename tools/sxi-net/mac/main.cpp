@@ -55,7 +55,9 @@ const char kUsage[] =
     "  wifi delete ID SSID            forgets every remembered entry of the network\n"
     "  wifi power ID on|off | wifi autosave ID on|off  the radio; remembering joined networks\n"
     "  tools-log                      the system tools the commands ran, with their arguments\n"
-    "ID is a network service id.\n";
+    "ID is a network service id.\n"
+    "Exit status: 0 done, 1 a scenario file (or --also) that cannot be read or is no scenario, or no such\n"
+    "user (one line says which and why), 2 a command line it cannot take or a command that cannot run.\n";
 
 // Errors and warnings always; the information lines with --trace.
 class TracePrinter : public ITraceCallback {
@@ -230,6 +232,9 @@ int main(int argc, char** argv) {
             else routersim::RouterWorld::OverrideScenarioPort(port);
         } else if (words.NextIs("--trace")) {
             trace = true;
+        } else if (!words.Done() && words.Peek().rfind("-", 0) == 0) {
+            // No command starts with a dash: an option this tool does not have, not a command.
+            return mistake("unknown option '" + words.Peek() + "'");
         } else {
             break;
         }
@@ -239,9 +244,14 @@ int main(int argc, char** argv) {
     std::shared_ptr<sim::Machine> machine;
     try {
         machine = sim::LoadScenarioFile(scenario);
-        if (!also.empty()) sim::ApplyScenarioText(*machine, also);
     } catch (const sim::ScenarioError& error) {
         std::fprintf(stderr, "sxi-net-mac: %s\n", error.what());
+        return 1;
+    }
+    try {
+        if (!also.empty()) sim::ApplyScenarioText(*machine, also);
+    } catch (const sim::ScenarioError& error) {
+        std::fprintf(stderr, "sxi-net-mac: --also: %s\n", error.what());
         return 1;
     }
     sim::ScopedMachine current(machine);

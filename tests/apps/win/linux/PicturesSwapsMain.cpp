@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input/InputFile.h"
 #include "host/raster/Png.h"
 #include "host/sim/Machine.h"
 #include "tests/apps/win/linux/PicturesCheck.h"
@@ -78,8 +79,19 @@ bool WholeCheckCatches(const std::string& root, const std::filesystem::path& scr
 
 int main(int argc, char** argv) {
     if (argc == 2 && toolsupport::IsHelpOption(argv[1])) return toolsupport::PrintUsage("usage: setup-pictures-swaps ROOT NAME...\n");
+    // The tool has no option: a word that starts with a dash is a mistake, not a folder.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-')
+            return toolsupport::UsageMistake("setup-pictures-swaps", std::string("unknown option '") + argv[i] + "'");
     if (argc < 3) return toolsupport::UsageMistake("setup-pictures-swaps", "give ROOT and at least one NAME");
     const std::string root = argv[1];
+    for (int i = 1; i < argc; ++i) {
+        const std::string folder = i == 1 ? root : root + "/" + argv[i];
+        if (std::string why; !hostinput::CheckInputFolder(folder, why)) {
+            std::cerr << "setup-pictures-swaps: " << hostinput::CannotRead(folder, why) << "\n";
+            return toolsupport::kUsageExit;
+        }
+    }
     sim::ScopedMachine machine;
     // The folders' copies, in a folder of the run's own.
     std::string scratchName = (std::filesystem::temp_directory_path() / "setup-pictures-swaps-XXXXXX").string();
