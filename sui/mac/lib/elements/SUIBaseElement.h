@@ -25,6 +25,7 @@
 #include "host/mac/NSWindow.h"
 #include "sui/mac/lib/public/SUIElement.h"
 #include "sui/mac/lib/util/SUIBinding.h"
+#include "sui/mac/lib/util/SUIBindingSources.h"
 #include "sui/mac/lib/util/SUIDefaults.h"
 #include "sui/mac/lib/util/SUIObjectCache.h"
 #include "sui/mac/lib/util/SUIPropertyParser.h"
@@ -106,7 +107,7 @@ public:
     SUIDefaults* propertyDefaults() const { return defaults_.get(); }
     void setPropertyParser(SUIPropertyParser* parser) { parser_ = SUIRef<SUIPropertyParser>(parser); }
     SUIPropertyParser* propertyParser() const;
-    void setHost(SUIHost* host) { host_ = host; }
+    void setHost(SUIHost* host);
     void setResources(SUIResources* resources) { resources_ = SUIRef<SUIResources>(resources); }
     SUIResources* resources() const { return resources_.get(); }
 
@@ -136,7 +137,7 @@ public:
     // The nearest declaration of that kind and id from this element up through its parents.
     NSObject* FindMarkupResource(const std::u16string& kind, const std::u16string& id);
     // While the markup reader holds the element, before its parent has it: where lookups go up.
-    void SetReadingParent(SUIBaseElement* parent) { readingParent_ = parent; }
+    void SetReadingParent(SUIBaseElement* parent);
 
     // ---- Tooltip ----
     void setToolTip(SUIBaseElement* tip);
@@ -300,8 +301,14 @@ private:
     // The element is the ancestor or lies under it.
     bool IsWithin(const SUIBaseElement* ancestor) const;
     bool HiddenByVirtualParent();
+    // Whether every change of what the element's bindings read is counted (SUIBindingSources): the
+    // host at the top of the tree the names resolve through says so.
+    bool BindingValuesCounted() const;
+    void ValidateLoadedBindings(bool counted);
+    void ValidateBindingsInTree(bool counted);
 
-    // A resolved value, and whether it is a binding (evaluated on every read).
+    // A resolved value, and whether it is a binding (evaluated again at a read once a name it reads
+    // may have changed).
     struct LoadedValue {
         SUIRef<NSObject> value;
         NSNumber* number = nullptr;  // the value when it is a number
@@ -316,6 +323,17 @@ private:
         // pass counts a change from it, so that reads since (each evaluates anew) hide none.
         SUIRef<NSString> takenText;
         bool taken = false;
+        // The change count (SUIBindingSources) when the text a pass compares with (the taken text,
+        // or before the first read the binding's last evaluation) was last known to equal an
+        // evaluation: while nothing the binding reads changes after that, a pass knows without
+        // evaluating it that it did not change.
+        SUIBindingSources::Count sameSince = 0;
+        bool sameKnown = false;
+        // The typed value of the last evaluation and the count read before it: while no name the
+        // binding reads changes after that, a read answers it without evaluating again.
+        SUIRef<NSObject> evaluated;
+        SUIBindingSources::Count evaluatedAt = 0;
+        bool hasEvaluated = false;
     };
     // Names hashed as texts, so a read looks up the name it is given without copying it.
     struct NameHash {
@@ -323,6 +341,9 @@ private:
         size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
     };
     LoadedValue& Loaded(const char16_t* name);
+    // A read of a loaded binding: its last typed value while nothing it reads has changed since
+    // (when that is counted), else a new evaluation (Evaluated), kept for the reads to come.
+    NSObject* EvaluatedBinding(LoadedValue& loaded, const char16_t* name);
     // Reads name the same few properties over and over, nearly always by the same literal: the
     // entries last found by each name pointer (a few ways per set of pointers), checked against
     // the name's text before use, and forgotten whenever an entry leaves the cache.
@@ -348,6 +369,7 @@ private:
     std::u16string text_;
     // Resolved values; a resolved miss is kept as a null reference.
     std::unordered_map<std::u16string, LoadedValue, NameHash, std::equal_to<>> loaded_;
+    size_t loadedBindings_ = 0;  // the entries of loaded_ that hold a binding
     LoadedValue* recent_[kRecentSets][kRecentWays] = {};
     NSObject* answered_ = nullptr;
     NSNumber* answeredNumber_ = nullptr;
