@@ -119,6 +119,8 @@ void SUIBaseElement::setParent(SUIBaseElement* parent) {
     if (parent_ != parent || readingParent_) SUIBindingSources::AllChanged();
     parent_ = parent;
     readingParent_ = nullptr;
+    if (viewsStale_ || staleBelow_)
+        for (SUIBaseElement* up = parent_; up; up = up->parent_) up->staleBelow_ = true;  // its marks go with it
     invalidateAllLoadedProperties();  // inherited values may change
 }
 
@@ -444,7 +446,7 @@ void SUIBaseElement::ValueChanged(const char16_t* name, bool duringPass) {
     // comes before the change that caused it.
     lastChanged_.assign(name ? name : u"");
     lastChangeSerial_ = ++changeSerial_;
-    viewsStale_ = true;
+    MarkViewsStale();
     if (handled) {
         ScheduleViewRefresh();  // no layout pass: no pass's walk brings the views up to the value
         return;

@@ -413,13 +413,17 @@ private:
     // up to their values and drawn by the layout pass the change asks for, or, for a change that
     // needs none, by a turn of their own (RefreshMarkedViews at the root).
     bool viewsStale_ = false;
+    bool staleBelow_ = false;  // a descendant's views may be marked (set on every ancestor of a mark)
     bool refreshScheduled_ = false;  // at a root: the turn that refreshes marked views is asked for
     std::shared_ptr<bool> alive_;    // expires with the element: the asked-for turn then does nothing
     static int refreshingViews_;     // inside a layout pass or a refresh, which takes the marks made
     void ScheduleViewRefresh();
     void RefreshMarkedViews();
+    void MarkViewsStale();
+    bool ChildViewsStale() const;
     bool RefreshMarkedIn();
-    void RefreshViewsInTree();
+    // `drawnAbove`: an ancestor's views were marked for drawing by this refresh.
+    void RefreshViewsInTree(bool drawnAbove);
     std::u16string lastChanged_;
     uint64_t lastChangeSerial_ = 0;
     static uint64_t changeSerial_;
