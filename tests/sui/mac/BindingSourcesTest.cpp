@@ -30,8 +30,8 @@ constexpr const char* kBindingSourcesPage =
 
 class MacBindingSources : public MacSuiTest {
 protected:
-    SUIBaseElement* LoadWith(TestHost& with) {
-        Place("Page.sui", kBindingSourcesPage);
+    SUIBaseElement* LoadWith(TestHost& with, const char* markup = kBindingSourcesPage) {
+        Place("Page.sui", markup);
         parser = SUIRef<SUIParserImp>::Adopt(SUIParserImp::MakeWithHost(&with));
         CFURLRef url = MakeFileUrl(PathOf("Page.sui"));
         auto* root = static_cast<SUIBaseElement*>(parser->loadFile(url));
@@ -94,6 +94,41 @@ TEST_F(MacBindingSources, APassFindsEveryChangeOfWhatABindingReads) {
         EXPECT_EQ(named->text(), c.named ? c.named : namedWas);
         EXPECT_EQ(clock->text(), c.clock ? c.clock : clockWas);
     }
+}
+
+TEST_F(MacBindingSources, AWalkThatFoundNothingIsSkippedOnlyWhileNothingItWouldLookAtChanged) {
+    CountingHost counting;
+    counting.Set(u"Name", u"one");
+    SUIBaseElement* root = LoadWith(counting,
+                                    "<VerticalPanel><VerticalPanel Id='folded' Collapsed='true'><Text Id='inside' Text='~Name'/>"
+                                    "</VerticalPanel><Text Id='open'/></VerticalPanel>");
+    ASSERT_NE(root, nullptr);
+    SUIBaseElement* folded = Child(root, u"folded");
+    SUIBaseElement* inside = Child(root, u"inside");
+    SUIBaseElement* open = Child(root, u"open");
+    ASSERT_TRUE(folded && inside && open);
+    EXPECT_EQ(inside->text(), u"one");
+    root->validateLoadedBindingsInTree();
+    // The walk stops at the collapsed panel: its text's name changes unseen...
+    counting.Set(u"Name", u"two");
+    root->validateLoadedBindingsInTree();
+    const uint64_t before = inside->LastChangeSerial();
+    root->validateLoadedBindingsInTree();
+    EXPECT_EQ(inside->LastChangeSerial(), before);
+    // ...until the panel is expanded: the next walk goes there, though no name changed since.
+    folded->setValueForProperty(u"false", u"Collapsed");
+    root->validateLoadedBindingsInTree();
+    EXPECT_NE(inside->LastChangeSerial(), before);
+    EXPECT_EQ(inside->text(), u"two");
+
+    // A binding loaded and not read yet counts as changed at the next walk, though no name changed.
+    open->setValueForProperty(u"~Name", u"ToolTipText");
+    root->validateLoadedBindingsInTree();
+    ASSERT_NE(open->loadedPropertyWithName(u"ToolTipText"), nullptr);
+    const uint64_t loaded = open->LastChangeSerial();
+    root->validateLoadedBindingsInTree();
+    EXPECT_NE(open->LastChangeSerial(), loaded);
+    EXPECT_EQ(open->LastChangedProperty(), u"ToolTipText");
 }
 
 TEST_F(MacBindingSources, OnlyAHostThatCountsItsChangesSparesTheEvaluations) {

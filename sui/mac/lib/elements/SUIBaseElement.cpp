@@ -269,10 +269,13 @@ SUIBaseElement::LoadedValue& SUIBaseElement::Loaded(const char16_t* name) {
         auto [stored, added] = loaded_.try_emplace(std::u16string(key));
         if (!added) {
             Answered(nullptr, nullptr);  // loading stored this name already; its value is gone
-            if (stored->second.binding) --loadedBindings_;
+            if (stored->second.binding) ForgetBindingEntry(&stored->second);
         }
         stored->second = std::move(loaded);
-        if (stored->second.binding) ++loadedBindings_;
+        if (stored->second.binding) {
+            loadedBindings_.push_back(&stored->second);
+            ++bindingsLoaded_;  // a walk must look at it before it can be skipped
+        }
         cached = stored;
         cached->second.name = &cached->first;
     }
@@ -503,15 +506,17 @@ void SUIBaseElement::ForgetDerivedValues() {
 
 void SUIBaseElement::ForgetValues(const char16_t* name) {
     ForgetDerivedValues();
+    // Collapsed may read otherwise now: the walk of the bindings may stop at other elements.
+    if (!name || StringsEqual(name, u"Collapsed")) ++collapsedChanges_;
     if (!name) {
         loaded_.clear();
-        loadedBindings_ = 0;
+        loadedBindings_.clear();
         ForgetRecentNames();
         return;
     }
     if (auto loaded = loaded_.find(std::u16string_view(name)); loaded != loaded_.end()) {
         ForgetRecentNames();
-        if (loaded->second.binding) --loadedBindings_;
+        if (loaded->second.binding) ForgetBindingEntry(&loaded->second);
         loaded_.erase(loaded);
     }
 }
@@ -602,12 +607,19 @@ NSObject* SUIBaseElement::EvaluatedBinding(LoadedValue& loaded, const char16_t* 
 
 void SUIBaseElement::validateLoadedBindings() { ValidateLoadedBindings(BindingValuesCounted()); }
 
+void SUIBaseElement::ForgetBindingEntry(const LoadedValue* entry) {
+    auto found = std::find(loadedBindings_.begin(), loadedBindings_.end(), entry);
+    if (found != loadedBindings_.end()) loadedBindings_.erase(found);
+}
+
 void SUIBaseElement::ValidateLoadedBindings(bool counted) {
-    if (loadedBindings_ == 0) return;
+    if (loadedBindings_.empty()) return;
     // The names to forget are collected first: forgetting changes the cache.
     std::vector<std::u16string> changed;
-    for (auto& [name, loaded] : loaded_) {
-        if (!loaded.binding) continue;
+    // By index: evaluating reaches the host, which may read (and load) values of this element.
+    for (size_t i = 0; i < loadedBindings_.size(); ++i) {
+        LoadedValue& loaded = *loadedBindings_[i];
+        const std::u16string& name = *loaded.name;
         // Counted from what the element took in, not from the last evaluation: the engine
         // focusing the Next button it has just enabled reads its Disabled before this pass.
         auto* binding = static_cast<SUIBinding*>(loaded.value.get());
@@ -628,7 +640,25 @@ void SUIBaseElement::ValidateLoadedBindings(bool counted) {
     }
 }
 
-void SUIBaseElement::validateLoadedBindingsInTree() { ValidateBindingsInTree(BindingValuesCounted()); }
+uint64_t SUIBaseElement::bindingsLoaded_ = 0;
+uint64_t SUIBaseElement::collapsedChanges_ = 0;
+
+void SUIBaseElement::validateLoadedBindingsInTree() {
+    const bool counted = BindingValuesCounted();
+    // Nothing a binding reads changed since the last walk from here found every binding as it was
+    // taken, no binding was loaded since, and what is collapsed (where the walk stops) is as it
+    // was: this walk would find nothing either.
+    const SUIBindingSources::Count now = SUIBindingSources::Now();
+    if (counted && walkedClean_ && walkedAt_ == now && walkedLoads_ == bindingsLoaded_ && walkedCollapses_ == collapsedChanges_)
+        return;
+    walkedAt_ = now;
+    walkedLoads_ = bindingsLoaded_;
+    walkedCollapses_ = collapsedChanges_;
+    const uint64_t changesBefore = changeSerial_;
+    ValidateBindingsInTree(counted);
+    // A walk that found changes ran their handling, which may load and change more.
+    walkedClean_ = counted && changeSerial_ == changesBefore;
+}
 
 void SUIBaseElement::ValidateBindingsInTree(bool counted) {
     ValidateLoadedBindings(counted);

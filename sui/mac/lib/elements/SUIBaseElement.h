@@ -369,7 +369,16 @@ private:
     std::u16string text_;
     // Resolved values; a resolved miss is kept as a null reference.
     std::unordered_map<std::u16string, LoadedValue, NameHash, std::equal_to<>> loaded_;
-    size_t loadedBindings_ = 0;  // the entries of loaded_ that hold a binding
+    // The entries of loaded_ that hold a binding (a pass's walk looks at these only).
+    std::vector<LoadedValue*> loadedBindings_;
+    void ForgetBindingEntry(const LoadedValue* entry);
+    // What the last walk of the bindings from this element found (validateLoadedBindingsInTree):
+    // the change count, the process's count of bindings loaded and of changes of what is
+    // collapsed when it started, and whether it found nothing changed under a host that counts.
+    SUIBindingSources::Count walkedAt_ = 0;
+    uint64_t walkedLoads_ = 0, walkedCollapses_ = 0;
+    bool walkedClean_ = false;
+    static uint64_t bindingsLoaded_, collapsedChanges_;
     LoadedValue* recent_[kRecentSets][kRecentWays] = {};
     NSObject* answered_ = nullptr;
     NSNumber* answeredNumber_ = nullptr;
