@@ -1,5 +1,6 @@
 #include "apps/daemon/Daemon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -109,6 +110,7 @@ int Daemon::run() {
     // A reply to a client that went away must not end the daemon.
     posix::signal(SIGPIPE, SIG_IGN);
     buffer_.assign(kReceiveBufferSize, 0);
+    bufferUsed_ = 0;
     fillCommandTable();
     int result = launch();
     commands_.clear();
@@ -120,7 +122,10 @@ int Daemon::launch() {
         log_.Write(0, "launch(): Not initialized!");
         return 1;
     }
-    if (buffer_.size() != kReceiveBufferSize) buffer_.assign(kReceiveBufferSize, 0);
+    if (buffer_.size() != kReceiveBufferSize) {
+        buffer_.assign(kReceiveBufferSize, 0);
+        bufferUsed_ = 0;
+    }
     for (;;) {
         int count = posix::kevent(queue_, nullptr, 0, &listenerEvent_, 1, &waitTimeout_);
         if (count == 0) {
@@ -149,7 +154,8 @@ int Daemon::launch() {
 }
 
 int64_t Daemon::readRequest(int connection) {
-    std::fill(buffer_.begin(), buffer_.end(), 0);
+    std::fill(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(bufferUsed_), 0);
+    bufferUsed_ = 0;
     size_t total = 0;
     const int64_t deadline = DaemonNowMs() + kReceiveWindowMs;
     for (;;) {
@@ -174,6 +180,7 @@ int64_t Daemon::readRequest(int connection) {
         }
         if (got == 0) return static_cast<int64_t>(total);
         total += static_cast<size_t>(got);
+        bufferUsed_ = std::max(bufferUsed_, total);
         if (total > static_cast<size_t>(kDaemonMaxRequestBytes)) {
             log_.Write(0, "launch(): request longer than %1 bytes refused!", kDaemonMaxRequestBytes);
             return -2;
@@ -216,6 +223,7 @@ void Daemon::serveConnection(int connection) {
         result = length >= 0 ? parseAndRun(buffer_.data()) : ERROR_COMMAND_INVALID_STRING;
     }
     std::fill(buffer_.begin(), buffer_.begin() + 16, 0);
+    bufferUsed_ = std::max<size_t>(bufferUsed_, 16);
     int written = std::snprintf(buffer_.data(), 16, "%i", result);
     if (posix::send(connection, buffer_.data(), static_cast<size_t>(written), 0) < 0) log_.Write(0, "launch(): send error!");
     posix::close(connection);

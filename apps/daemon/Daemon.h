@@ -83,6 +83,10 @@ private:
     char peerAddress_[128] = {};
     struct posix::kevent listenerEvent_ = {};
     std::vector<char> buffer_;
+    // How far the buffer may hold other bytes than zero (the last request and reply): zeroing that
+    // much before a receive leaves it as zeroing all of it would, without writing a megabyte for
+    // every request.
+    size_t bufferUsed_ = 0;
     bool startedLibrary_ = false;
     int listenersRegistered_ = 0;
     // What must happen once the reply is out (UNINSTALL starts the removal then).

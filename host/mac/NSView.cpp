@@ -270,7 +270,8 @@ void NSView::DisplayArea(NSRect marked) {
         ring = convertRectFromView(ring, nullptr);
         if (NSIntersectsRect(ring, marked)) marked = NSUnionRect(marked, ring);
     }
-    NSRect drawn = NSIntersectionRect(marked, visibleRect());
+    // (Nothing marked draws nothing here: the walk down for marks below needs no visible area.)
+    NSRect drawn = NSIsEmptyRect(marked) ? NSRect{} : NSIntersectionRect(marked, visibleRect());
     CGContextRef ringsLimited = nullptr;
     if (ringContext && !NSIsEmptyRect(drawn)) {
         ringsLimited = ringContext->graphicsPort();

@@ -95,14 +95,19 @@ Coverage PathEmptyCoverage(const Rect& area) {
 
 }  // namespace
 
-bool IsPixelRectangle(const Polygon& p) {
+bool IsAxisRectangle(const Polygon& p) {
     if (p.size() != 4) return false;
-    auto whole = [](double v) { return v == std::floor(v); };
-    for (const auto& point : p)
-        if (!whole(point.x) || !whole(point.y)) return false;
     bool horizontalFirst = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
     bool verticalFirst = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
     return horizontalFirst || verticalFirst;
+}
+
+bool IsPixelRectangle(const Polygon& p) {
+    if (!IsAxisRectangle(p)) return false;
+    auto whole = [](double v) { return v == std::floor(v); };
+    for (const auto& point : p)
+        if (!whole(point.x) || !whole(point.y)) return false;
+    return true;
 }
 
 Coverage Rasterize(const std::vector<Polygon>& polygons, FillRule rule, const Rect& area, bool antialias) {
@@ -129,13 +134,39 @@ Coverage Rasterize(const std::vector<Polygon>& polygons, FillRule rule, const Re
     if (edges.empty()) return coverage;
     std::vector<double> ys = PathBandEdges(edges);
 
+    // The rows rasterized, each run of them an image of its own (pixman moves the trapezoids up by
+    // its first row, a whole number, so every row is sampled as in one image of the area).
+    struct PathRows {
+        pixman_image_t* image;
+        int first;
+    };
+    std::vector<PathRows> targets;
     std::vector<uint32_t> bits;
-    pixman_image_t* target = nullptr;
-    if (antialias) {
-        target = PathMaskImage(coverage);
+    // A rectangle along the axes off whole pixels (a view of a fractional size clipped to): every
+    // row it covers from top to bottom is covered alike, so only the rows down to the first of
+    // those and from the end of them on are rasterized, and that row is copied into the others.
+    int wholeRow = -1, wholeEnd = -1;
+    if (antialias && polygons.size() == 1 && IsAxisRectangle(polygons[0]) && edges.size() == 2) {
+        const int first = std::max(0, static_cast<int>(std::ceil(edges[0].y0)));
+        const int end = std::min(height, static_cast<int>(std::floor(edges[0].y1)));
+        if (end - first > 2) {
+            wholeRow = first;
+            wholeEnd = end;
+        }
+    }
+    if (wholeRow >= 0) {
+        for (auto [first, end] : {std::pair{0, wholeRow + 1}, std::pair{wholeEnd, height}}) {
+            if (end <= first) continue;
+            targets.push_back({pixman_image_create_bits(PIXMAN_a8, width, end - first,
+                                                        reinterpret_cast<uint32_t*>(&coverage.alpha[static_cast<size_t>(first) * coverage.stride]),
+                                                        coverage.stride),
+                               first});
+        }
+    } else if (antialias) {
+        targets.push_back({PathMaskImage(coverage), 0});
     } else {
         bits.assign(static_cast<size_t>((width + 31) / 32) * height, 0);
-        target = pixman_image_create_bits(PIXMAN_a1, width, height, bits.data(), ((width + 31) / 32) * 4);
+        targets.push_back({pixman_image_create_bits(PIXMAN_a1, width, height, bits.data(), ((width + 31) / 32) * 4), 0});
     }
     std::vector<const PathEdge*> active;
     for (size_t band = 0; band + 1 < ys.size(); ++band) {
@@ -158,16 +189,20 @@ Coverage Rasterize(const std::vector<Polygon>& polygons, FillRule rule, const Re
                 pixman_trapezoid_t trapezoid{pixman_double_to_fixed(std::max(top, -1.0)),
                                              pixman_double_to_fixed(std::min(bottom, height + 1.0)), PathLineOf(*left),
                                              PathLineOf(*edge)};
-                pixman_rasterize_trapezoid(target, &trapezoid, 0, 0);
+                for (const PathRows& rows : targets) pixman_rasterize_trapezoid(rows.image, &trapezoid, 0, -rows.first);
             }
         }
     }
     if (!antialias) {
         pixman_image_t* mask = PathMaskImage(coverage);
-        pixman_image_composite32(PIXMAN_OP_SRC, target, nullptr, mask, 0, 0, 0, 0, 0, 0, width, height);
+        pixman_image_composite32(PIXMAN_OP_SRC, targets[0].image, nullptr, mask, 0, 0, 0, 0, 0, 0, width, height);
         pixman_image_unref(mask);
     }
-    pixman_image_unref(target);
+    for (const PathRows& rows : targets) pixman_image_unref(rows.image);
+    if (wholeRow >= 0) {
+        const uint8_t* row = &coverage.alpha[static_cast<size_t>(wholeRow) * coverage.stride];
+        for (int y = wholeRow + 1; y < wholeEnd; ++y) std::copy_n(row, width, &coverage.alpha[static_cast<size_t>(y) * coverage.stride]);
+    }
     return coverage;
 }
 

@@ -28,8 +28,9 @@ struct Coverage {
     uint8_t At(int x, int y) const { return alpha[static_cast<size_t>(y - area.top) * stride + (x - area.left)]; }
 };
 
-// Whether a polygon is a rectangle on whole pixels (four corners, sides along the axes): it covers
-// exactly the pixels inside it, antialiased or not.
+// Whether a polygon is a rectangle along the axes (four corners, sides along the axes).
+bool IsAxisRectangle(const Polygon& polygon);
+// Whether it is one on whole pixels: it covers exactly the pixels inside it, antialiased or not.
 bool IsPixelRectangle(const Polygon& polygon);
 // The coverage of the polygons over `area` (nothing covered for an empty area).
 Coverage Rasterize(const std::vector<Polygon>& polygons, FillRule rule, const Rect& area, bool antialias);

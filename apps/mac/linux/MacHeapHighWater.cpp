@@ -3,6 +3,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 // Defined by the sanitizers' runtimes only; weak, so that a build without one links.
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
@@ -18,6 +20,11 @@ size_t BytesInUse() {
 }
 
 }  // namespace
+
+bool MacHeapHighWaterRequested() {
+    const char* text = std::getenv("SETUPMAC_PEAK_HEAP");
+    return text && std::strcmp(text, "1") == 0;
+}
 
 MacHeapHighWater::~MacHeapHighWater() { End(); }
 

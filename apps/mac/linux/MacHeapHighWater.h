@@ -4,11 +4,15 @@
 // was emptied. Unlike the resident peak, it counts only what the program holds, not what the
 // allocator keeps for reuse (a sanitizer's allocator never gives freed memory back) or how the
 // system counts pages, so two runs on any machine compare by what their passes kept.
+// Test only (SETUPMAC_PEAK_HEAP=1): reading the allocator's totals walks its arenas, a cost a run
+// that does not compare its heap should not pay at every pass.
 #include <cstddef>
 
 #include "host/mac/CFRunLoop.h"
 
 namespace setupmac {
+
+bool MacHeapHighWaterRequested();
 
 class MacHeapHighWater {
 public:

@@ -476,7 +476,8 @@ int main(int argc, char** argv) {
     }
     person.Begin();
     setupmac::MacHeapHighWater heap;
-    heap.Begin();
+    const bool heapSampled = setupmac::MacHeapHighWaterRequested();
+    if (heapSampled) heap.Begin();
     std::unique_ptr<setupmac::MacDrawingCheckMode> drawingCheck;
     if (setupmac::MacDrawingCheckRequested()) {
         drawingCheck = std::make_unique<setupmac::MacDrawingCheckMode>(machine->clock(), kEntryClockFactor,
@@ -605,11 +606,11 @@ int main(int argc, char** argv) {
             result = std::max(result, 1);
         }
     }
-    // The process's peak resident memory, and the most heap it held after a pass of its run loop,
-    // which runs that differ only in the passes back compare. The plan's problems stay the
-    // report's last lines.
+    // The process's peak resident memory, and, when the run asked for it, the most heap it held
+    // after a pass of its run loop, which runs that differ only in the passes back compare. The
+    // plan's problems stay the report's last lines.
     std::cout << "peak memory: " << EntryPeakMemoryKb() << " kB\n";
-    std::cout << "peak heap after a pass: " << heap.HighestKb() << " kB\n";
+    if (heapSampled) std::cout << "peak heap after a pass: " << heap.HighestKb() << " kB\n";
     // The plan could not be acted out (an element it names is not there, or cannot take the act).
     for (const std::string& problem : seen.problems) {
         std::cout << "user could not act: " << problem << "\n";

@@ -117,6 +117,8 @@ TEST_F(DaemonCommands, BadRequestsGetTheirCodeAndTheDaemonSurvivesEveryClient) {
              return text;
          }(), "0"},
         {"oversize", std::string(kDaemonMaxRequestBytes + 1, 'A'), "66"},
+        // The receive buffer holds nothing of the request before.
+        {"heartbeat after the oversize one", HexRequest("12"), "0"},
     };
     for (const Case& c : cases) {
         RawClient raw;

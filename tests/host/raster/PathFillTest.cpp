@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,48 @@ TEST(RasterPathFill, ARectangleOnWholePixelsCoversWhatItsOutlineCovers) {
     EXPECT_FALSE(IsPixelRectangle({{1, 1}, {6, 1}, {6, 4.5}, {1, 4.5}})) << "a side between pixels";
     EXPECT_FALSE(IsPixelRectangle({{1, 1}, {6, 1}, {7, 4}, {1, 4}})) << "a slanted side";
     EXPECT_FALSE(IsPixelRectangle({{1, 1}, {6, 1}, {6, 4}})) << "three corners";
+}
+
+// A rectangle along the axes between pixels (the clip of a view of a fractional size) covers what
+// the trapezoids of the same outline with one more corner on a side cover, pixel for pixel.
+TEST(RasterPathFill, ARectangleBetweenPixelsCoversWhatItsOutlineCovers) {
+    std::vector<Polygon> rectangles = {
+        {{0, 20}, {242, 20}, {242, 421.1}, {0, 421.1}},          // a view 401.1 tall
+        {{288.5, 183.25}, {421.6, 183.25}, {421.6, 236.9}, {288.5, 236.9}},
+        {{3.5, 2}, {3.5, 30}, {9, 30}, {9, 2}},                  // whole rows, sides between pixels
+        {{3, 2.5}, {9, 2.5}, {9, 6.5}, {3, 6.5}},                // too few whole rows to copy
+        {{-7.3, -3.3}, {50.2, -3.3}, {50.2, 60.7}, {-7.3, 60.7}}, // reaching out of the area
+        {{4.2, 10.9}, {4.2, 10.9}, {8.7, 40.1}, {8.7, 40.1}},    // no width: not a rectangle
+    };
+    // And rectangles of every kind of fraction, the same each run.
+    unsigned seed = 12345;
+    auto next = [&](double most) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 10000 / 10000.0 * most;
+    };
+    for (int i = 0; i < 200; ++i) {
+        const double left = next(40) - 5, top = next(60) - 5, right = left + next(30), bottom = top + next(70);
+        rectangles.push_back({{left, top}, {right, top}, {right, bottom}, {left, bottom}});
+    }
+    const size_t drawnSizes = 6;  // the first ones in a window's area as well
+    for (size_t i = 0; i < rectangles.size(); ++i) {
+        Polygon outline = rectangles[i];
+        outline.insert(outline.begin() + 1, PathPoint{(outline[0].x + outline[1].x) / 2, (outline[0].y + outline[1].y) / 2});
+        for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+            for (const Rect& in : {Rect{1, 2, 47, 80}, Rect{0, 0, 460, 440}}) {
+                if (in.right == 460 && i >= drawnSizes) continue;
+                const Coverage fast = Rasterize({rectangles[i]}, rule, in, true);
+                const Coverage general = Rasterize({outline}, rule, in, true);
+                ASSERT_EQ(fast.alpha.size(), general.alpha.size());
+                const auto differs = std::mismatch(fast.alpha.begin(), fast.alpha.end(), general.alpha.begin());
+                ASSERT_TRUE(differs.first == fast.alpha.end())
+                    << "rectangle " << i << ": byte " << (differs.first - fast.alpha.begin()) << " is " << int{*differs.first}
+                    << ", the outline's " << int{*differs.second};
+            }
+        }
+    }
+    EXPECT_TRUE(IsAxisRectangle({{1.5, 1}, {6, 1}, {6, 4.5}, {1.5, 4.5}}));
+    EXPECT_FALSE(IsAxisRectangle({{1, 1}, {6, 1}, {7, 4}, {1, 4}})) << "a slanted side";
 }
 
 // A mask multiplied by another keeps nothing outside the other's area and the rounded product

@@ -16,6 +16,7 @@
 #include "host/sim/InputStream.h"
 #include "host/raster/Png.h"
 #include "sui/mac/lib/elements/SUIBaseElement.h"
+#include "sui/mac/lib/util/SUIBindingSources.h"
 #include "sxi/core/Trace.h"
 #include "tests/sui/mac/MacSuiTest.h"
 
@@ -38,6 +39,14 @@ public:
     void scheduleElementLayout() override {
         ++elementLayouts;
         scheduleUpdate();
+    }
+    // A host that counts every change of its names, as the wizard does (SetName tells), has its
+    // trees evaluate a binding again only after a change of a name it reads.
+    bool counting = false;
+    bool countsBindingValueChanges() const override { return counting; }
+    void SetName(const char16_t* name, NSObject* value) {
+        names[name] = SUIRef<NSObject>(value);
+        if (counting) SUIBindingSources::NameChanged(name);
     }
 
     static std::string Id(SUIElement* element) { return element ? Utf8(element->elementId()) : ""; }

@@ -2,7 +2,8 @@
 // and the pass the host was asked for (only the parts that changed, as the wizard lays out), the
 // window's pixels are those of a whole layout and drawing of the same tree. Each class's looks:
 // Disabled, texts, checked marks, Visible, Collapsed, opacity, focus, a selection, a binding's new
-// result.
+// result; under a host that counts the changes of its names (bindings evaluated again only after
+// one) and under one that does not.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,10 +39,11 @@ constexpr const char* kDrawnPage =
     "<ProgressBar ProgressImageId='bar.png' MinWidth='100' MaxWidth='100' Progress='40'/></VerticalPanel>"
     "</VerticalPanel>";
 
-class DrawnChanges : public ControlsTest {
+class DrawnChanges : public ControlsTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
+        controls.counting = GetParam();
         window->setFrame(NSMakeRect(0, 100, 420, 520), true);
         Picture("button.png", StripPng({0xFF6090C0, 0xFF70A0D0, 0xFF5080B0, 0xFFC8C8C8, 0xFF3070E0}, 60, 22));
         std::vector<uint32_t> marks;
@@ -50,7 +52,7 @@ protected:
         Picture("radiobutton.png", StripPng(marks, 16, 16));
         Picture("picture.png", StripPng({0xFFC04020}, 24, 24));
         Picture("bar.png", StripPng({0xFFD0D0D0, 0xFF20A040}, 50, 12));
-        controls.names[u"Locked"] = SUIRef<NSObject>(suimactest::Text(u"true"));
+        controls.SetName(u"Locked", suimactest::Text(u"true"));
     }
     // The turns after a change: what it deferred (a refresh, the focus), the pass the host was
     // asked for (the changed parts when an element asked, else the whole tree), the drawing.
@@ -76,7 +78,7 @@ protected:
     int elementLayoutsSeen = 0;
 };
 
-TEST_F(DrawnChanges, EveryChangeOfALookDrawsAsAWholeLayoutAndDrawingWould) {
+TEST_P(DrawnChanges, EveryChangeOfALookDrawsAsAWholeLayoutAndDrawingWould) {
     ASSERT_NE(Show(kDrawnPage), nullptr);
     passesSeen = controls.layoutPasses;
     elementLayoutsSeen = controls.elementLayouts;
@@ -95,11 +97,11 @@ TEST_F(DrawnChanges, EveryChangeOfALookDrawsAsAWholeLayoutAndDrawingWould) {
         {"Button hidden", [&] { Set(u"back", u"Visible", u"false"); }},
         {"Button shown", [&] { Set(u"back", u"Visible", u"true"); }},
         {"a binding's new result disables a button", [&] {
-             controls.names[u"Locked"] = SUIRef<NSObject>(suimactest::Text(u"false"));
+             controls.SetName(u"Locked", suimactest::Text(u"false"));
              controls.scheduleElementLayout();
          }},
         {"a binding's new result read before the pass (as focusing the button reads it)", [&] {
-             controls.names[u"Locked"] = SUIRef<NSObject>(suimactest::Text(u"true"));
+             controls.SetName(u"Locked", suimactest::Text(u"true"));
              EXPECT_TRUE(Find(u"bound")->boolValueForProperty(u"Disabled"));
              controls.scheduleElementLayout();
          }},
@@ -132,6 +134,9 @@ TEST_F(DrawnChanges, EveryChangeOfALookDrawsAsAWholeLayoutAndDrawingWould) {
         EXPECT_FALSE(difference.has_value()) << scripted::DescribeDrawingDifference(*difference);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, DrawnChanges, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Counting" : "NotCounting"; });
 
 }  // namespace
 }  // namespace suimaccontrols

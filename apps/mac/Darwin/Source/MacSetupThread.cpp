@@ -25,8 +25,10 @@ std::vector<MacSetupThread*> g_setupThreads;
 // kMPTaskStoppedErr and kMPProcessTerminatedErr of the platform: the wait was ended from outside.
 constexpr OSStatus kMacSetupTaskStopped = -29292;
 constexpr OSStatus kMacSetupProcessTerminated = -29289;
-// How often a sleeping setup thread serves its run loop.
-constexpr CFTimeInterval kMacSetupSleepSlice = 0.01;
+// How often a sleeping setup thread serves its run loop; a timer or perform on the thread is at
+// most this late. Each pass wakes the thread, and the engine sleeps in steps of 200 ms, often for
+// minutes of the machine's clock: a pass every 10 ms cost a tenth of the program's system time.
+constexpr CFTimeInterval kMacSetupSleepSlice = 0.1;
 
 }  // namespace
 

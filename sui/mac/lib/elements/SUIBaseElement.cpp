@@ -42,6 +42,7 @@ SUIBaseElement::~SUIBaseElement() {
     // it where it is shown (a window's views hold it), and would go on stepping a picture that
     // nothing owns.
     if (auto* animated = dynamic_cast<SUIView*>(contentView_.get())) animated->setAnimationRunning(false);
+    if (!children_.empty() || toolTip_) SUIBindingSources::AllChanged();  // names resolve elsewhere now
     children_.clear();
     if (toolTip_) toolTip_->parent_ = nullptr;
 }
@@ -105,6 +106,7 @@ void SUIBaseElement::removeChild(SUIElement* element) {
     children_.erase(it);
     layoutState_ = LayoutState::Whole;
     child->parent_ = nullptr;
+    SUIBindingSources::AllChanged();  // its names no longer resolve through this element
     child->invalidateAllLoadedProperties();
 }
 
@@ -121,8 +123,11 @@ void SUIBaseElement::removeAllChildren() {
 
 void SUIBaseElement::setParent(SUIBaseElement* parent) {
     if (parent_ && parent_ != parent) parent_->removeChild(this);
+    if (parent_ != parent || readingParent_) SUIBindingSources::AllChanged();
     parent_ = parent;
     readingParent_ = nullptr;
+    if (viewsStale_ || staleBelow_)
+        for (SUIBaseElement* up = parent_; up; up = up->parent_) up->staleBelow_ = true;  // its marks go with it
     invalidateAllLoadedProperties();  // inherited values may change
 }
 
@@ -189,6 +194,7 @@ SUIBaseElement* SUIBaseElement::toolTip() {
 }
 
 void SUIBaseElement::setToolTip(SUIBaseElement* tip) {
+    if (tip != toolTip_.get()) SUIBindingSources::AllChanged();
     textTip_ = false;
     if (toolTip_) toolTip_->parent_ = nullptr;
     toolTip_ = SUIRef<SUIBaseElement>(tip);
@@ -267,8 +273,16 @@ SUIBaseElement::LoadedValue& SUIBaseElement::Loaded(const char16_t* name) {
         else loaded.value = SUIRef<NSObject>(value);
         loaded.binding = binding != nullptr;
         if (!loaded.binding) loaded.number = SUIAs<NSNumber>(loaded.value.get());
-        auto [stored, added] = loaded_.insert_or_assign(std::u16string(key), std::move(loaded));
-        if (!added) Answered(nullptr, nullptr);  // loading stored this name already; its value is gone
+        auto [stored, added] = loaded_.try_emplace(std::u16string(key));
+        if (!added) {
+            Answered(nullptr, nullptr);  // loading stored this name already; its value is gone
+            if (stored->second.binding) ForgetBindingEntry(&stored->second);
+        }
+        stored->second = std::move(loaded);
+        if (stored->second.binding) {
+            loadedBindings_.push_back(&stored->second);
+            ++bindingsLoaded_;  // a walk must look at it before it can be skipped
+        }
         cached = stored;
         cached->second.name = &cached->first;
     }
@@ -336,7 +350,7 @@ NSObject* SUIBaseElement::valueForProperty(const char16_t* name, bool useGlobalD
     if (binding) {
         ++volatileReads_;
         Answered(nullptr, nullptr);
-        value = Evaluated(value, name);  // may reach back into this element and its cache
+        value = EvaluatedBinding(loaded, name);  // may reach back into this element and its cache
     } else if (value) {
         Answered(value, loaded.number);
         return value;
@@ -442,7 +456,7 @@ void SUIBaseElement::ValueChanged(const char16_t* name, bool duringPass) {
     // comes before the change that caused it.
     lastChanged_.assign(name ? name : u"");
     lastChangeSerial_ = ++changeSerial_;
-    viewsStale_ = true;
+    MarkViewsStale();
     if (handled) {
         ScheduleViewRefresh();  // no layout pass: no pass's walk brings the views up to the value
         return;
@@ -499,13 +513,17 @@ void SUIBaseElement::ForgetDerivedValues() {
 
 void SUIBaseElement::ForgetValues(const char16_t* name) {
     ForgetDerivedValues();
+    // Collapsed may read otherwise now: the walk of the bindings may stop at other elements.
+    if (!name || StringsEqual(name, u"Collapsed")) ++collapsedChanges_;
     if (!name) {
         loaded_.clear();
+        loadedBindings_.clear();
         ForgetRecentNames();
         return;
     }
     if (auto loaded = loaded_.find(std::u16string_view(name)); loaded != loaded_.end()) {
         ForgetRecentNames();
+        if (loaded->second.binding) ForgetBindingEntry(&loaded->second);
         loaded_.erase(loaded);
     }
 }
@@ -530,8 +548,16 @@ bool SUIBaseElement::parentChainIncludesValue(NSObject* value, const char16_t* n
 // ---- Bindings -------------------------------------------------------------------------------------
 
 void SUIBaseElement::setValueForBinding(NSObject* value, const char16_t* identifier) {
-    if (value) bindingValues_[identifier] = SUIRef<NSObject>(value);
-    else bindingValues_.erase(identifier);
+    const std::u16string key = identifier ? identifier : u"";
+    auto own = bindingValues_.find(key);
+    NSObject* before = own == bindingValues_.end() ? nullptr : own->second.get();
+    // The same text again changes nothing a binding reads (the engine sets its values again at
+    // every key typed); any other value is a change.
+    auto* beforeText = SUIAs<NSString>(before);
+    auto* text = SUIAs<NSString>(value);
+    if (before != value && !(beforeText && text && beforeText->isEqualToString(text))) SUIBindingSources::NameChanged(key.c_str());
+    if (value) bindingValues_[key] = SUIRef<NSObject>(value);
+    else if (own != bindingValues_.end()) bindingValues_.erase(own);
 }
 
 NSObject* SUIBaseElement::valueForBinding(const char16_t* identifier) {
@@ -548,16 +574,71 @@ NSObject* SUIBaseElement::resolveBinding(const char16_t* identifier) {
     return host_ ? host_->resolveBinding(SUIMakeNSString(identifier ? identifier : u"")) : nullptr;
 }
 
-void SUIBaseElement::validateLoadedBindings() {
+void SUIBaseElement::setHost(SUIHost* host) {
+    if (host != host_) SUIBindingSources::AllChanged();  // at the top, names resolve there
+    host_ = host;
+}
+
+void SUIBaseElement::SetReadingParent(SUIBaseElement* parent) {
+    if (parent != readingParent_) SUIBindingSources::AllChanged();
+    readingParent_ = parent;
+}
+
+bool SUIBaseElement::BindingValuesCounted() const {
+    const SUIBaseElement* top = this;
+    while (const SUIBaseElement* up = top->LookupParent()) top = up;
+    return top->host_ && top->host_->countsBindingValueChanges();
+}
+
+NSObject* SUIBaseElement::EvaluatedBinding(LoadedValue& loaded, const char16_t* name) {
+    auto* binding = static_cast<SUIBinding*>(loaded.value.get());
+    if (loaded.hasEvaluated && BindingValuesCounted() && !binding->SourcesChangedSince(loaded.evaluatedAt))
+        return loaded.evaluated.get();
+    // Read before evaluating: a change made while the binding reads its names counts after it.
+    const SUIBindingSources::Count at = SUIBindingSources::Now();
+    const bool wasTaken = loaded.taken;
+    NSObject* value = Evaluated(binding, name);
+    // Evaluating may have changed the cache: the entry is found again, if it still holds the binding.
+    auto entry = loaded_.find(std::u16string_view(name ? name : u""));
+    if (entry == loaded_.end() || entry->second.value.get() != binding) return value;
+    LoadedValue& kept = entry->second;
+    if (!wasTaken && kept.taken) {
+        kept.sameSince = at;  // the text taken is this evaluation's
+        kept.sameKnown = true;
+    }
+    kept.evaluated = SUIRef<NSObject>(value);
+    kept.evaluatedAt = at;
+    kept.hasEvaluated = true;
+    return value;
+}
+
+void SUIBaseElement::validateLoadedBindings() { ValidateLoadedBindings(BindingValuesCounted()); }
+
+void SUIBaseElement::ForgetBindingEntry(const LoadedValue* entry) {
+    auto found = std::find(loadedBindings_.begin(), loadedBindings_.end(), entry);
+    if (found != loadedBindings_.end()) loadedBindings_.erase(found);
+}
+
+void SUIBaseElement::ValidateLoadedBindings(bool counted) {
+    if (loadedBindings_.empty()) return;
     // The names to forget are collected first: forgetting changes the cache.
     std::vector<std::u16string> changed;
-    for (const auto& [name, loaded] : loaded_) {
-        if (!loaded.binding) continue;
+    // By index: evaluating reaches the host, which may read (and load) values of this element.
+    for (size_t i = 0; i < loadedBindings_.size(); ++i) {
+        LoadedValue& loaded = *loadedBindings_[i];
+        const std::u16string& name = *loaded.name;
         // Counted from what the element took in, not from the last evaluation: the engine
         // focusing the Next button it has just enabled reads its Disabled before this pass.
         auto* binding = static_cast<SUIBinding*>(loaded.value.get());
-        if (loaded.taken ? binding->evaluationDiffersFrom(loaded.takenText.get()) : binding->evaluationHasChanged())
+        // Nothing it reads changed since its text was last found equal to the one compared with.
+        if (counted && loaded.sameKnown && !binding->SourcesChangedSince(loaded.sameSince)) continue;
+        const SUIBindingSources::Count at = SUIBindingSources::Now();
+        if (loaded.taken ? binding->evaluationDiffersFrom(loaded.takenText.get()) : binding->evaluationHasChanged()) {
             changed.push_back(name);
+        } else {
+            loaded.sameSince = at;
+            loaded.sameKnown = true;
+        }
     }
     std::sort(changed.begin(), changed.end());  // in name order, whatever order the cache keeps
     for (const std::u16string& name : changed) {
@@ -566,10 +647,30 @@ void SUIBaseElement::validateLoadedBindings() {
     }
 }
 
+uint64_t SUIBaseElement::bindingsLoaded_ = 0;
+uint64_t SUIBaseElement::collapsedChanges_ = 0;
+
 void SUIBaseElement::validateLoadedBindingsInTree() {
-    validateLoadedBindings();
+    const bool counted = BindingValuesCounted();
+    // Nothing a binding reads changed since the last walk from here found every binding as it was
+    // taken, no binding was loaded since, and what is collapsed (where the walk stops) is as it
+    // was: this walk would find nothing either.
+    const SUIBindingSources::Count now = SUIBindingSources::Now();
+    if (counted && walkedClean_ && walkedAt_ == now && walkedLoads_ == bindingsLoaded_ && walkedCollapses_ == collapsedChanges_)
+        return;
+    walkedAt_ = now;
+    walkedLoads_ = bindingsLoaded_;
+    walkedCollapses_ = collapsedChanges_;
+    const uint64_t changesBefore = changeSerial_;
+    ValidateBindingsInTree(counted);
+    // A walk that found changes ran their handling, which may load and change more.
+    walkedClean_ = counted && changeSerial_ == changesBefore;
+}
+
+void SUIBaseElement::ValidateBindingsInTree(bool counted) {
+    ValidateLoadedBindings(counted);
     if (isCollapsed()) return;
-    for (const SUIRef<SUIBaseElement>& child : children_) child->validateLoadedBindingsInTree();
+    for (const SUIRef<SUIBaseElement>& child : children_) child->ValidateBindingsInTree(counted);
 }
 
 // ---- Markup resources -----------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "host/mac/NSWindow.h"
 #include "sui/mac/lib/public/SUIElement.h"
 #include "sui/mac/lib/util/SUIBinding.h"
+#include "sui/mac/lib/util/SUIBindingSources.h"
 #include "sui/mac/lib/util/SUIDefaults.h"
 #include "sui/mac/lib/util/SUIObjectCache.h"
 #include "sui/mac/lib/util/SUIPropertyParser.h"
@@ -107,7 +108,7 @@ public:
     SUIDefaults* propertyDefaults() const { return defaults_.get(); }
     void setPropertyParser(SUIPropertyParser* parser) { parser_ = SUIRef<SUIPropertyParser>(parser); }
     SUIPropertyParser* propertyParser() const;
-    void setHost(SUIHost* host) { host_ = host; }
+    void setHost(SUIHost* host);
     void setResources(SUIResources* resources) { resources_ = SUIRef<SUIResources>(resources); }
     SUIResources* resources() const { return resources_.get(); }
 
@@ -137,7 +138,7 @@ public:
     // The nearest declaration of that kind and id from this element up through its parents.
     NSObject* FindMarkupResource(const std::u16string& kind, const std::u16string& id);
     // While the markup reader holds the element, before its parent has it: where lookups go up.
-    void SetReadingParent(SUIBaseElement* parent) { readingParent_ = parent; }
+    void SetReadingParent(SUIBaseElement* parent);
 
     // ---- Tooltip ----
     void setToolTip(SUIBaseElement* tip);
@@ -301,8 +302,14 @@ private:
     // The element is the ancestor or lies under it.
     bool IsWithin(const SUIBaseElement* ancestor) const;
     bool HiddenByVirtualParent();
+    // Whether every change of what the element's bindings read is counted (SUIBindingSources): the
+    // host at the top of the tree the names resolve through says so.
+    bool BindingValuesCounted() const;
+    void ValidateLoadedBindings(bool counted);
+    void ValidateBindingsInTree(bool counted);
 
-    // A resolved value, and whether it is a binding (evaluated on every read).
+    // A resolved value, and whether it is a binding (evaluated again at a read once a name it reads
+    // may have changed).
     struct LoadedValue {
         SUIRef<NSObject> value;
         NSNumber* number = nullptr;  // the value when it is a number
@@ -317,6 +324,17 @@ private:
         // pass counts a change from it, so that reads since (each evaluates anew) hide none.
         SUIRef<NSString> takenText;
         bool taken = false;
+        // The change count (SUIBindingSources) when the text a pass compares with (the taken text,
+        // or before the first read the binding's last evaluation) was last known to equal an
+        // evaluation: while nothing the binding reads changes after that, a pass knows without
+        // evaluating it that it did not change.
+        SUIBindingSources::Count sameSince = 0;
+        bool sameKnown = false;
+        // The typed value of the last evaluation and the count read before it: while no name the
+        // binding reads changes after that, a read answers it without evaluating again.
+        SUIRef<NSObject> evaluated;
+        SUIBindingSources::Count evaluatedAt = 0;
+        bool hasEvaluated = false;
     };
     // Names hashed as texts, so a read looks up the name it is given without copying it.
     struct NameHash {
@@ -324,6 +342,9 @@ private:
         size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
     };
     LoadedValue& Loaded(const char16_t* name);
+    // A read of a loaded binding: its last typed value while nothing it reads has changed since
+    // (when that is counted), else a new evaluation (Evaluated), kept for the reads to come.
+    NSObject* EvaluatedBinding(LoadedValue& loaded, const char16_t* name);
     // Reads name the same few properties over and over, nearly always by the same literal: the
     // entries last found by each name pointer (a few ways per set of pointers), checked against
     // the name's text before use, and forgotten whenever an entry leaves the cache.
@@ -349,6 +370,16 @@ private:
     std::u16string text_;
     // Resolved values; a resolved miss is kept as a null reference.
     std::unordered_map<std::u16string, LoadedValue, NameHash, std::equal_to<>> loaded_;
+    // The entries of loaded_ that hold a binding (a pass's walk looks at these only).
+    std::vector<LoadedValue*> loadedBindings_;
+    void ForgetBindingEntry(const LoadedValue* entry);
+    // What the last walk of the bindings from this element found (validateLoadedBindingsInTree):
+    // the change count, the process's count of bindings loaded and of changes of what is
+    // collapsed when it started, and whether it found nothing changed under a host that counts.
+    SUIBindingSources::Count walkedAt_ = 0;
+    uint64_t walkedLoads_ = 0, walkedCollapses_ = 0;
+    bool walkedClean_ = false;
+    static uint64_t bindingsLoaded_, collapsedChanges_;
     LoadedValue* recent_[kRecentSets][kRecentWays] = {};
     NSObject* answered_ = nullptr;
     NSNumber* answeredNumber_ = nullptr;
@@ -393,13 +424,17 @@ private:
     // up to their values and drawn by the layout pass the change asks for, or, for a change that
     // needs none, by a turn of their own (RefreshMarkedViews at the root).
     bool viewsStale_ = false;
+    bool staleBelow_ = false;  // a descendant's views may be marked (set on every ancestor of a mark)
     bool refreshScheduled_ = false;  // at a root: the turn that refreshes marked views is asked for
     std::shared_ptr<bool> alive_;    // expires with the element: the asked-for turn then does nothing
     static int refreshingViews_;     // inside a layout pass or a refresh, which takes the marks made
     void ScheduleViewRefresh();
     void RefreshMarkedViews();
+    void MarkViewsStale();
+    bool ChildViewsStale() const;
     bool RefreshMarkedIn();
-    void RefreshViewsInTree();
+    // `drawnAbove`: an ancestor's views were marked for drawing by this refresh.
+    void RefreshViewsInTree(bool drawnAbove);
     std::u16string lastChanged_;
     uint64_t lastChangeSerial_ = 0;
     static uint64_t changeSerial_;

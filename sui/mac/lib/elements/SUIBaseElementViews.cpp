@@ -215,31 +215,55 @@ void SUIBaseElement::RefreshMarkedViews() {
     --refreshingViews_;
 }
 
+void SUIBaseElement::MarkViewsStale() {
+    viewsStale_ = true;
+    // Every ancestor, even one marked already: a walk under way clears the marks of the elements it
+    // goes through and takes back those still needed from their children once it has been through.
+    for (SUIBaseElement* up = parent_; up; up = up->parent_) up->staleBelow_ = true;
+}
+
+bool SUIBaseElement::ChildViewsStale() const {
+    for (const SUIRef<SUIBaseElement>& child : children_)
+        if (child->viewsStale_ || child->staleBelow_) return true;
+    return false;
+}
+
 bool SUIBaseElement::RefreshMarkedIn() {
     if (viewsStale_) {
-        RefreshViewsInTree();
+        RefreshViewsInTree(false);
         return true;
     }
-    if (isCollapsed()) return false;  // expanding lays out the whole tree
+    // Only where a mark lies below: the walk runs after every pass and every handled change.
+    if (!staleBelow_ || isCollapsed()) return false;  // expanding lays out the whole tree
+    staleBelow_ = false;
     bool found = false;
     for (SUIBaseElement* child : ElementChildren()) found = child->RefreshMarkedIn() || found;
+    staleBelow_ = staleBelow_ || ChildViewsStale();
     return found;
 }
 
-void SUIBaseElement::RefreshViewsInTree() {
+void SUIBaseElement::RefreshViewsInTree(bool drawnAbove) {
     viewsStale_ = false;
     if (NSView* content = contentView_.get()) {
         updateBorderView();
         updateView(content);
-        content->setNeedsDisplay(true);
-        if (NSView* border = borderView_.get()) border->setNeedsDisplay(true);
+        // The element's views are drawn whole, and with them every view inside them: its
+        // descendants' views need no marks of their own (each would be handed up through every
+        // view above it and joined with the others there, to the same area).
+        if (!drawnAbove) {
+            content->setNeedsDisplay(true);
+            if (NSView* border = borderView_.get()) border->setNeedsDisplay(true);
+        }
+        drawnAbove = true;
     } else if (isVirtualElement()) {
-        updateBorderView();
+        updateBorderView();  // without views of its own: its children's views are marked
     } else {
         return;  // no views yet
     }
     if (isCollapsed()) return;
-    for (SUIBaseElement* child : ElementChildren()) child->RefreshViewsInTree();
+    staleBelow_ = false;
+    for (SUIBaseElement* child : ElementChildren()) child->RefreshViewsInTree(drawnAbove);
+    staleBelow_ = staleBelow_ || ChildViewsStale();
 }
 
 void SUIBaseElement::removeViewFromParent() {

@@ -27,6 +27,11 @@ public:
     // The value of an identifier no element provides: an NSString, an NSNumber, a CFBoolean, or
     // nil (undefined).
     virtual NSObject* resolveBinding(const NSString* identifier) = 0;
+    // YES when every change of what resolveBinding answers is counted as it happens
+    // (SUIBindingSources: NameChanged for a name, AllChanged for anything else): the trees it hosts
+    // then evaluate a binding again only after a change of a name it reads. Otherwise every read
+    // and every layout pass evaluates it.
+    virtual bool countsBindingValueChanges() const { return false; }
     // The file URL of a markup or document file by name, or nil.
     virtual CFURLRef resourceFileWithName(const NSString* name) = 0;
     virtual CFURLRef imageByName(const NSString* name, bool isFile) = 0;

@@ -9,6 +9,7 @@
 #include "host/mac/CFRunLoop.h"
 #include "host/mac/CFTimeZone.h"
 #include "sui/core/ExpressionFunctions.h"
+#include "sui/mac/lib/util/SUIBindingSources.h"
 
 namespace {
 
@@ -47,7 +48,10 @@ private:
                       now.hour, now.minute, static_cast<int>(now.second));
         char16_t wide[20];
         for (int i = 0; i < 20; ++i) wide[i] = static_cast<char16_t>(text[i]);
-        if (value_.SetString(wide, 19)) PropagateChange();
+        if (!value_.SetString(wide, 19)) return;
+        PropagateChange();
+        // No name stands for the clock: every binding is evaluated again.
+        SUIBindingSources::AllChanged();
     }
 
     CFRunLoopTimerRef timer_ = nullptr;

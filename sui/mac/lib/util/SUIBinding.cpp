@@ -114,6 +114,20 @@ bool SUIBinding::evaluationDiffersFrom(const NSString* text) {
     return !now->isEqualToString(text);
 }
 
+bool SUIBinding::SourcesChangedSince(SUIBindingSources::Count at) {
+    if (!parseTried_) return true;
+    if (!tree_) return false;
+    if (SUIBindingSources::AllChangedAt() > at) return true;
+    if (!leafCountsTaken_) {
+        for (int i = 0; i < context_.GetPropertyCount(); ++i)
+            leafCounts_.push_back(SUIBindingSources::CellOf(context_.GetPropertyNodeAt(i)->GetName().c_str()));
+        leafCountsTaken_ = true;
+    }
+    for (const std::atomic<SUIBindingSources::Count>* count : leafCounts_)
+        if (count->load(std::memory_order_acquire) > at) return true;
+    return false;
+}
+
 std::string SUIBinding::description() {
     NSString* text = EvaluateText();
     NSString* written = SUIMakeNSString(expression_);

@@ -10,12 +10,15 @@
 //
 // A text that does not parse is reported once (as a warning of the trace) and evaluates to no
 // text at all; such a binding never reports a change.
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "host/mac/CFString.h"
 #include "sui/core/ExpressionNodes.h"
 #include "sui/core/ExpressionProperties.h"
 #include "sui/core/SuiString.h"
+#include "sui/mac/lib/util/SUIBindingSources.h"
 #include "sui/mac/lib/util/SUIRef.h"
 
 // Whom a binding asks for its names' values: its element (or a host).
@@ -41,6 +44,11 @@ public:
     bool evaluationHasChanged();
     // Whether a fresh evaluation's text differs from the one given; neither keeps the new text.
     bool evaluationDiffersFrom(const NSString* text);
+    // Whether a name the expression reads, or where names resolve, may have changed since the count
+    // `at` (SUIBindingSources): false only when every change since is counted and none reaches it,
+    // so that an evaluation now gives the text an evaluation after reading `at` gave. Never true
+    // for a text that does not parse; always true before the text was parsed.
+    bool SourcesChangedSince(SUIBindingSources::Count at);
 
     const std::u16string& expression() const { return expression_; }
     SUIBindingDelegate* delegate() const { return delegate_; }
@@ -65,4 +73,7 @@ private:
     bool parseTried_ = false;
     SUIRef<NSString> lastEvaluation_;
     bool evaluated_ = false;
+    // The change counts of the names the expression reads, taken once it is parsed.
+    std::vector<const std::atomic<SUIBindingSources::Count>*> leafCounts_;
+    bool leafCountsTaken_ = false;
 };

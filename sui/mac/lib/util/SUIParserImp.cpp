@@ -126,10 +126,6 @@ void SUIParserImp::Finish(void* element) {
     open->element->finishCreateElement();
 }
 
-void SUIParserImp::Note(void* element, const std::string& note) {
-    if (observer_) observer_->Note(element, note);
-}
-
 bool SUIParserImp::ReadPast(MarkupReader&, const char16_t* positioned, const char16_t* tag) {
     // Before the root only the version instruction can have a problem.
     SUILogReadingProblem(observer_, files_.empty() ? std::string() : files_.back(), positioned, *tag ? tag : u"Sui");
@@ -176,7 +172,7 @@ void SUIParserImp::SetValue(MarkupReader& reader, void* element, const char16_t*
     if (!open) return;
     if (StandsForText(*open, name)) {
         AddTextEquivalent(reader, *open, value ? value : u"", TextSource::Attribute);
-        Note(element, SUIUtf8(name) + "=" + SUIQuoted(value));
+        Note(element, [&] { return SUIUtf8(name) + "=" + SUIQuoted(value); });
         return;
     }
     SuiString error;
@@ -194,7 +190,7 @@ void SUIParserImp::SetValue(MarkupReader& reader, void* element, const char16_t*
         return;
     }
     open->defaults->SetValueWhileMaking(name, typed);
-    Note(element, SUIUtf8(name) + "=" + SUIQuoted(value));
+    Note(element, [&] { return SUIUtf8(name) + "=" + SUIQuoted(value); });
 }
 
 bool SUIParserImp::ParseBinding(MarkupReader& reader, SUIBinding* binding, const char16_t* name) {
@@ -212,14 +208,14 @@ void SUIParserImp::Bind(MarkupReader& reader, void* element, const char16_t* nam
     if (!open) return;
     if (StandsForText(*open, name)) {
         AddTextEquivalent(reader, *open, expression, TextSource::Binding, name);
-        Note(element, SUIUtf8(name) + "=~" + SUIQuoted(expression));
+        Note(element, [&] { return SUIUtf8(name) + "=~" + SUIQuoted(expression); });
         return;
     }
     SUIRef<SUIBinding> binding =
         SUIRef<SUIBinding>::Adopt(SUIBinding::bindingWithAttribute(expression, open->element.get()));
     if (!ParseBinding(reader, binding.get(), name)) return;
     open->defaults->SetValueWhileMaking(name, binding);
-    Note(element, SUIUtf8(name) + "=~" + SUIQuoted(expression));
+    Note(element, [&] { return SUIUtf8(name) + "=~" + SUIQuoted(expression); });
 }
 
 bool SUIParserImp::StandsForText(const Open& open, const char16_t* name) {
@@ -284,7 +280,7 @@ void SUIParserImp::AddText(MarkupReader& reader, void* element, const char16_t* 
         AddTextEquivalent(reader, *open, text, TextSource::Content);
     else
         open->element->addText(text);
-    Note(element, "text " + SUIQuoted(text));
+    Note(element, [&] { return "text " + SUIQuoted(text); });
 }
 
 void SUIParserImp::EndElement(MarkupReader& reader, void* element, void* parent) {

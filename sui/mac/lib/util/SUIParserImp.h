@@ -79,7 +79,12 @@ private:
     SUIBaseElement* Make(const char16_t* type);
     // The Defaults of an id as the element sees it: declared in markup up from it, else the resources'.
     SUIDefaults* FindDefaults(SUIBaseElement* element, const std::u16string& id);
-    void Note(void* element, const std::string& note);
+    // Tells the observer what the reader did with the element; the note is made only when there is
+    // one to tell (a screen sets hundreds of values).
+    template <class MakeNote>
+    void Note(void* element, MakeNote makeNote) {
+        if (observer_) observer_->Note(element, makeNote());
+    }
     // Parses a binding of the markup; a bad one is reported once, by the reader.
     bool ParseBinding(MarkupReader& reader, SUIBinding* binding, const char16_t* name);
     // Whether a property of the element is its text standing for a child (a link's Text).

@@ -13,6 +13,8 @@
 # stack of every allocation; both count in the resident peak and grow with any work, so this check
 # has it reuse freed memory at once and keep no stacks (the other runs of the program keep both).
 set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:quarantine_size_mb=0:malloc_context_size=0")
+# The entry samples its heap at every pass only when asked.
+set(ENV{SETUPMAC_PEAK_HEAP} 1)
 
 function(peak_memory_of run heap_out resident_out)
   set(scenario ${HERE}/${run}-107.json)

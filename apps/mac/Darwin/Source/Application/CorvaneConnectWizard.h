@@ -67,6 +67,8 @@ public:
     void controlDoubleClicked(SUIElement* element) override;
     void controlHit(SUIElement* element) override;
     NSObject* resolveBinding(const NSString* identifier) override;
+    // The global properties count each change (MacSetup::StoreBinding).
+    bool countsBindingValueChanges() const override { return true; }
     CFURLRef resourceFileWithName(const NSString* name) override;
     CFURLRef imageByName(const NSString* name, bool isFile) override;
     NSArray* resourcesURLs() override;

@@ -15,6 +15,7 @@
 #include "setup/router/CorvaneConnectWifiAdapter.h"
 #include "setup/router/PrivilegedAdapterCommands.h"
 #include "sui/mac/lib/public/SUIInitialize.h"
+#include "sui/mac/lib/util/SUIBindingSources.h"
 #include "sxi/core/FileSystem.h"
 #include "sxi/core/Library.h"
 #include "sxi/core/Path.h"
@@ -29,6 +30,7 @@ MacSetup::PageObserver& MacSetupPageObserver() {
 }  // namespace
 
 MacSetup::MacSetup(int argc, char** argv) : argc_(argc), argv_(argv) {
+    SUIBindingSources::AllChanged();  // the wizard's names resolve to this object's values now
     strings_ = std::make_unique<macsetup::MacStringTable>(GetResourcesPath());
     daemon_ = std::make_unique<DaemonClient>(Log(), GetDaemonFolder());
     startupError_ = kStartupErrorNotElevated;
@@ -67,6 +69,7 @@ MacSetup::~MacSetup() {
     }
     for (auto& [name, value] : bindings_) value->release();
     bindings_.clear();
+    SUIBindingSources::AllChanged();  // the wizard's names resolve to nothing from now on
     strings_.reset();
     ReleaseInstanceMutex();
     if (sxiStarted_) Sxi::Uninitialize();

@@ -12,6 +12,7 @@
 #include "setup/engine/SetupLog.h"
 #include "setup/router/Hotspot.h"
 #include "sui/mac/lib/public/SUIParser.h"
+#include "sui/mac/lib/util/SUIBindingSources.h"
 #include "sui/mac/lib/util/SUIRef.h"
 
 namespace {
@@ -128,6 +129,8 @@ void MacSetup::StoreBinding(const Sxi::String& name, const Sxi::String& value) {
         it->second = text;
         if (unchanged) return;
     }
+    // The wizard's bindings that read the name are evaluated again (it counts every change).
+    SUIBindingSources::NameChanged(name.Units());
     ScheduleLayout();
 }
 
