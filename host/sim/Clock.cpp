@@ -15,21 +15,32 @@ int64_t RealUtcFileTime() {
 }
 
 // How long a waiter sleeps at most before it looks at the simulated time again, so that a
-// switch of mode or a manual Advance is seen promptly.
+// switch of mode or a manual Advance is seen promptly; and at most in the other modes (a stretch
+// without a look longer than twice this is a stall, Clock::kStallGap).
 constexpr auto kPollSlice = std::chrono::milliseconds(2);
+constexpr auto kLongestSlice = kPollSlice * 5;
+static_assert(Clock::kStallGap == 2 * kLongestSlice);
 }  // namespace
 
-Clock::Clock() : anchorReal_(Steady::now()), utcOffset100ns_(RealUtcFileTime()) {}
+Clock::Clock() : anchorReal_(Steady::now()), lastLook_(anchorReal_), utcOffset100ns_(RealUtcFileTime()) {}
 
 uint64_t Clock::ElapsedNsLocked() const {
     if (mode_ == Mode::Manual) return anchorElapsedNs_;
-    auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now() - anchorReal_).count();
+    const Steady::time_point now = Steady::now();
+    if (mode_ == Mode::Faster) {
+        // Nothing looked since lastLook_: what went past kStallGap did not happen for the machine.
+        // Every earlier look was at lastLook_ or before, so time still never goes back.
+        if (now - lastLook_ > kStallGap) anchorReal_ += (now - lastLook_) - kStallGap;
+        lastLook_ = now;
+    }
+    auto real = std::chrono::duration_cast<std::chrono::nanoseconds>(now - anchorReal_).count();
     return anchorElapsedNs_ + static_cast<uint64_t>(static_cast<double>(real) * factor_);
 }
 
 void Clock::ReanchorLocked() {
     anchorElapsedNs_ = ElapsedNsLocked();
     anchorReal_ = Steady::now();
+    lastLook_ = anchorReal_;
 }
 
 void Clock::UseRealTime() {
@@ -105,7 +116,6 @@ std::chrono::nanoseconds Clock::RealWaitFor(uint64_t simulatedMs) const {
     std::lock_guard lock(mutex_);
     if (mode_ == Mode::Manual) return kPollSlice;
     // Compare in floating point before converting: an endless deadline must not overflow.
-    constexpr auto kLongestSlice = kPollSlice * 5;
     double realNs = static_cast<double>(simulatedMs) * 1e6 / factor_;
     if (realNs >= static_cast<double>(std::chrono::nanoseconds(kLongestSlice).count())) return kLongestSlice;
     return std::chrono::nanoseconds(static_cast<int64_t>(realNs) + 1);

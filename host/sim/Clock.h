@@ -4,7 +4,11 @@
 //
 // Three ways to run:
 //  - real time (the default): simulated time advances with the real steady clock;
-//  - faster by a factor: simulated time advances factor times faster than real time;
+//  - faster by a factor: simulated time advances factor times faster than real time while the
+//    process runs. A stretch in which nothing looked at the clock for longer than kStallGap (the
+//    process stood still on a loaded machine) counts as kStallGap only: a stall of the host is not
+//    factor times as much time for the simulated machine, and the time-outs of work under way do
+//    not run out for it;
 //  - manual: time stands still until the test calls Advance (optionally, a Sleep advances
 //    the clock by itself, so single-threaded code under test sleeps without any real wait).
 #include <chrono>
@@ -68,6 +72,11 @@ public:
     }
 
     static constexpr uint64_t kInfinite = UINT64_MAX;
+    // In the faster mode, the longest stretch of real time between two looks at the clock that
+    // counts in full: twice the longest slice a waiter sleeps before it looks again (10 ms). A
+    // longer stretch means that the process did not get to run (or that nothing in it waited on
+    // the machine's time, which then may pass the slower).
+    static constexpr std::chrono::milliseconds kStallGap{20};
 
     // Agents are held weakly: one that is gone is skipped and forgotten.
     void AddAgent(std::weak_ptr<ClockAgent> agent);
@@ -87,7 +96,9 @@ private:
     Mode mode_ = Mode::Real;
     double factor_ = 1.0;
     bool advanceOnSleep_ = false;
-    Steady::time_point anchorReal_;
+    // Mutable: a look at the faster clock after a stall moves the anchor past the stall.
+    mutable Steady::time_point anchorReal_;
+    mutable Steady::time_point lastLook_;  // the faster mode's last look at the real clock
     uint64_t anchorElapsedNs_ = 0;  // simulated elapsed time at anchorReal_
     int64_t utcOffset100ns_ = 0;    // UtcFileTime = utcOffset100ns_ + elapsed / 100
 

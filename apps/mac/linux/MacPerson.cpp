@@ -43,7 +43,10 @@ constexpr uint64_t kPersonPictureAfterMs = 300;
 // A page that still waits for the person this long after their answer gets the next answer.
 constexpr uint64_t kPersonAnswerAgainMs = 5000;
 constexpr int kPersonMostVisits = 6;
-// Nothing happening for this long (real time) while the person has nothing to do is a hang.
+// Nothing happening for this long (real time) while the person has nothing to do is a hang. It is
+// counted from the program's last move or from the end of the person's last act or picture: the
+// person's own time (typing into three fields, each key drawn and on a loaded machine checked
+// against a whole drawing) is not the program's.
 constexpr std::chrono::seconds kPersonHangAfter{180};
 // The sheets the program shows, by file.
 const char* const kPersonSheetFiles[] = {"SetupCancelPrompt.sui", "SetupBackPrompt.sui", "ViewEula.sui", "ErrorDetails.sui",
@@ -206,6 +209,7 @@ struct MacPerson::State {
                     ~Done() { flag = false; }
                 } done{sheetActing};
                 AnswerSheet(*running, sheet);
+                PersonDone();
             }
             return;
         }
@@ -222,6 +226,7 @@ struct MacPerson::State {
             if (now - visit.shownAt < kPersonPictureAfterMs) return;
             visit.pictured = true;
             PicturePage(*wizard);
+            PersonDone();
             return;
         }
         if (looksOnly || !AwaitsPerson(*running)) {
@@ -233,14 +238,21 @@ struct MacPerson::State {
         if (visit.answered && now - visit.answeredAt < kPersonAnswerAgainMs) return;
         if (gaveUp) return;
         if (!galleryFolder.empty()) {
-            if (visit.page == SetupPage::Eula && !galleryDone) RunGallery();
+            if (visit.page == SetupPage::Eula && !galleryDone) {
+                RunGallery();
+                PersonDone();
+            }
             return;
         }
         visit.answered = true;
         const int32_t answering = visit.page;
         AnswerPage(*running, *wizard);
+        PersonDone();
         if (visit.page == answering) visit.answeredAt = PersonNowMs();
     }
+
+    // The person has done their part: the program's turn begins.
+    void PersonDone() { lastChange = std::chrono::steady_clock::now(); }
 
     void RunGallery() {
         galleryDone = true;

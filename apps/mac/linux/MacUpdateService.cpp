@@ -33,6 +33,10 @@ MacUpdateService::MacUpdateService(sim::Machine& machine, const setuprun::Update
     config.bundleFolder = bundleFolder;
     if (!settings.junction.empty()) throw setuprun::BadScenario("section 'updateService.junction': Windows only");
     service_ = std::make_unique<updatesim::UpdateService>(config);
+    // The archive is made now, before the program asks: the query's answer carries its checksum,
+    // and making it (the whole bundle, compressed) inside the query would spend a good part of the
+    // query's five seconds, on a loaded machine all of them. A real service has its archive ready.
+    service_->Archive();
     server_ = std::make_unique<updatesim::UpdateServer>(*service_);
     // The program asks https://{redirect domain}/ for updates and http://{redirect domain}/ for its
     // metrics: the debug list names the internet's bare address, and when the internet or the

@@ -55,6 +55,7 @@
 #include "host/sim/Processes.h"
 #include "host/sim/Scenario.h"
 #include "setup/engine/Setup.h"
+#include "setup/engine/SoftwareUpdate.h"
 #include "setup/engine/UpdateSigningKey.h"
 #include "setup/router/AdapterRestoreRecord.h"
 #include "setup/router/AutosaveSuspension.h"
@@ -204,6 +205,18 @@ std::chrono::milliseconds EntryStartDelay() {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     return std::chrono::milliseconds(*end == 0 && value > 0 ? value : 0);
+}
+
+// Test only (SETUPMAC_UPDATE_QUERY_SECONDS): the update query's time limit in place of the
+// program's five seconds, for runs that do not check that limit. The query's TLS handshake and its
+// answer run in this process beside the program, which on a loaded machine may take longer.
+std::optional<int32_t> EntryUpdateQuerySeconds() {
+    const char* text = std::getenv("SETUPMAC_UPDATE_QUERY_SECONDS");
+    if (!text || !*text) return std::nullopt;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != 0 || value <= 0 || value > 3600) return std::nullopt;
+    return static_cast<int32_t>(value);
 }
 
 // How long, in real time, the processes a start spawned have to end once the start has ended.
@@ -431,6 +444,11 @@ int main(int argc, char** argv) {
             std::cerr << "SetupMac: " << error.what() << "\n";
             return 1;
         }
+    }
+    if (const std::optional<int32_t> seconds = EntryUpdateQuerySeconds()) {
+        UpdateLimits limits = GetUpdateLimits();
+        limits.queryTimeoutSeconds = *seconds;
+        SetUpdateLimits(limits);
     }
     {
         const std::string model = std::string(setupmac::kMacResourcesPath) + "/model.txt";

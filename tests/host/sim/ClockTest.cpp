@@ -62,6 +62,23 @@ TEST(SimClock, FasterClockShortensRealWaits) {
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(2));
 }
 
+// The process standing still (here: nothing looks at the clock for 600 ms) is no time of the
+// faster machine beyond kStallGap, so a time-out under way does not run out for it; real time
+// counts it all.
+TEST(SimClock, AStallOfTheProcessCountsAsAMomentOnlyOnTheFasterClock) {
+    const auto stall = std::chrono::milliseconds(600);
+    sim::Clock real;
+    sim::Clock faster;
+    faster.RunFaster(20.0);
+    const uint64_t realBefore = real.TickCountMs(), fasterBefore = faster.TickCountMs();
+    std::this_thread::sleep_for(stall);
+    EXPECT_GE(real.TickCountMs() - realBefore, static_cast<uint64_t>(stall.count()));
+    const uint64_t counted = faster.TickCountMs() - fasterBefore;
+    const uint64_t moment = 20 * static_cast<uint64_t>(sim::Clock::kStallGap.count());
+    EXPECT_GE(counted, moment - 1);
+    EXPECT_LE(counted, moment + 1);
+}
+
 TEST(SimClock, WaitUntilReturnsAtOnceWhenSignalled) {
     sim::Clock clock;
     clock.UseManual();

@@ -23,6 +23,7 @@
 #include "host/win/wide.h"
 #include "tests/setup/engine/support/TestApplication.h"
 #include "tests/support/Junctions.h"
+#include "tests/tools/update-road/RoadOnALoadedMachine.h"
 #include "tools/update-road/lib/UpdateRoad.h"
 
 namespace {
@@ -78,7 +79,7 @@ class UpdateAttacks : public testing::Test {
 protected:
     void Start(RoadOptions options = RoadOptions()) {
         road_.reset();  // the previous road gives its machine back first
-        road_ = std::make_unique<UpdateRoad>(std::move(options));
+        road_ = std::make_unique<UpdateRoad>(RoadOnALoadedMachine(std::move(options)));
         ASSERT_TRUE(road_->Ready()) << road_->Error();
         sim::Disk& disk = road_->Machine().disk();
         for (const std::string& file : kVaultFiles) disk.WriteFile(kVault + "\\" + file, "precious " + file);

@@ -22,8 +22,8 @@
 #include "setup/engine/Setup.h"
 #include "tests/setup/engine/support/HeadlessHost.h"
 #include "tests/setup/engine/support/TestApplication.h"
+#include "tests/tools/update-road/RoadOnALoadedMachine.h"
 #include "tools/update-road/lib/UpdateRoad.h"
-#include "tests/support/RealTime.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ class UpdateRoadTest : public testing::Test {
 protected:
     void Start(RoadOptions options = RoadOptions()) {
         road_.reset();  // the previous road gives its machine back first
-        road_ = std::make_unique<UpdateRoad>(std::move(options));
+        road_ = std::make_unique<UpdateRoad>(RoadOnALoadedMachine(std::move(options)));
         ASSERT_TRUE(road_->Ready()) << road_->Error();
         road_->Machine().disk().WriteFile(std::string(kTemp) + "\\Corvane-keep\\kept.txt", "kept");
         road_->Machine().disk().WriteFile(std::string(kTemp) + "\\CorvaneUpdate.zip", "kept");

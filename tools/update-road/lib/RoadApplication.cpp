@@ -127,7 +127,7 @@ int32_t RoadApplication::RunUi() {
     if (user_) user_(host);
     host.Initialize();
     host.Start();
-    const bool ended = host.RunUntilDone();
+    const bool ended = host.RunUntilDone(hangAfter_);
     host.StopThreads();
     sim::Machine::Current().failures().SetWatcher(nullptr);
     steps_ = steps.Executed();

@@ -4,6 +4,7 @@
 // removes what earlier updates left in "<Temp>\Corvane", as the Windows program's does, and then is
 // the engine tests' recording host driving a run with the real prepare step and the other steps
 // scripted to succeed; the relaunch is recorded and a simulated process started for it.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@ namespace updateroad {
 
 class RoadApplication : public ApplicationBase {
 public:
-    explicit RoadApplication(UserScript user = {}, RoadHooks hooks = {})
-        : user_(std::move(user)), hooks_(std::move(hooks)) {}
+    // hangAfter: how long the UI loop waits for the setup thread's next notification before it
+    // gives the run up as hung (RoadOptions::hangAfter).
+    RoadApplication(UserScript user, RoadHooks hooks, std::chrono::milliseconds hangAfter)
+        : user_(std::move(user)), hooks_(std::move(hooks)), hangAfter_(hangAfter) {}
 
     bool IsOsSupported() override { return true; }
     void LaunchOsUpdate() override {}
@@ -45,6 +48,7 @@ public:
 private:
     UserScript user_;
     RoadHooks hooks_;
+    std::chrono::milliseconds hangAfter_;
     std::optional<Relaunch> relaunch_;
     std::vector<std::string> globalWrites_;
     std::vector<std::string> steps_;

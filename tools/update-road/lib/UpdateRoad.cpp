@@ -18,7 +18,8 @@ const char kDebugKey[] = "Software\\Corvane\\Corvane Connect Setup Debug";
 
 }  // namespace
 
-UpdateRoad::UpdateRoad(RoadOptions options) : previousLimits_(GetUpdateLimits()), hooks_(options.hooks) {
+UpdateRoad::UpdateRoad(RoadOptions options)
+    : previousLimits_(GetUpdateLimits()), hooks_(options.hooks), hangAfter_(options.hangAfter) {
     try {
         machine_ = sim::LoadScenarioFile(options.scenario.empty() ? sim::NamedScenarioFile("update-road")
                                                                   : options.scenario);
@@ -64,7 +65,7 @@ InstanceReport UpdateRoad::RunInstance(const std::string& arguments, uint32_t pr
     std::optional<sim::ProcessScope> scope;
     if (processId) scope.emplace(processId);
     InstanceReport report;
-    RoadApplication application(user, hooks_);
+    RoadApplication application(user, hooks_, hangAfter_);
     report.exitCode = application.Execute(Sxi::String::FromUtf8(arguments.c_str()));
     report.log = setuptest::ReadLogLines(
         setuptest::NewestLogFile(setuptest::Utf8(application.GetDataFolder()) + "\\Log"));

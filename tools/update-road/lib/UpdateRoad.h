@@ -6,6 +6,7 @@
 // engine tests' recording host, the other six steps scripted to succeed at once). The relaunch of
 // a downloaded update is recorded (image and command line, as the Windows program starts it) with
 // a simulated process for it, in which the new instance can then be run.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,10 @@ struct RoadOptions {
     std::string filesBaseUrl;                // where the offer points (default: the server itself)
     UpdateLimits limits;  // the "oversize" fault streams one byte past limits.maxArchiveBytes
     RoadHooks hooks;
+    // How long, in real time, a run may go without a word from its setup thread before it counts
+    // as hung and ends (the headless host's bound). The prepare step downloads, checks and unpacks
+    // the update without one, which on a loaded machine may take longer than this default.
+    std::chrono::milliseconds hangAfter = std::chrono::seconds(20);
 };
 
 class UpdateRoad {
@@ -105,6 +110,7 @@ private:
     std::unique_ptr<updatesim::UpdateServer> server_;
     UpdateLimits previousLimits_;
     RoadHooks hooks_;
+    std::chrono::milliseconds hangAfter_;
     std::string error_;
 };
 
