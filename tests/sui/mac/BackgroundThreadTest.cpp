@@ -144,7 +144,9 @@ TEST_F(MacBackgroundThread, TheReportMayAbandonOrRestartTheObject) {
     EXPECT_EQ(delegate->retainCount(), 2) << "kept by the object after the report";
 
     work->startWithDelegate(nullptr, nullptr);  // no delegate: the work runs, nobody hears
-    ASSERT_TRUE(TurnUntil([&] { return work->runs() == 3 && !work->running(); }));
+    // Nothing is heard, so the end is that the worker and its report have let go of the object:
+    // a worker that no longer runs may still be handing its report to the main thread.
+    ASSERT_TRUE(TurnUntil([&] { return work->runs() == 3 && !work->running() && work->retainCount() == 1; }));
     EXPECT_EQ(delegate->retainCount(), 1);
     work->release();
     delegate->release();
